@@ -1,7 +1,7 @@
 // Reading delimited text files: every data file of the program (network file
 // sets, labels, cities, colour files, routes, language file) goes through
 // ReadDelimitedLine, and a route or city file can hold a hundred thousand lines.
-#include "core/TextHelpers.h"
+#include "core/DelimitedText.h"
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>

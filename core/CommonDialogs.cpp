@@ -1,7 +1,7 @@
 #include "core/CommonDialogs.h"
 
 #include "core/DrawFont.h"
-#include "core/TextHelpers.h"
+#include "core/PathText.h"
 
 #include <QColorDialog>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "core/CodePage.h"
 #include "core/LanguageFile.h"
-#include "core/MessageBox.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
-#include "core/TextHelpers.h"
+#include "core/UserMessages.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>

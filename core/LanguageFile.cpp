@@ -1,7 +1,7 @@
 #include "core/LanguageFile.h"
 
+#include "core/DelimitedText.h"
 #include "core/Language.h"
-#include "core/TextHelpers.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QBuffer>

@@ -3,19 +3,12 @@
 #include "core/Language.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
 namespace {
-
-MessageResponder& responder() {
-    static MessageResponder r;
-    return r;
-}
 
 // A message is never shown beside the splash window: the first one found is
 // closed before the box appears.
@@ -70,11 +63,9 @@ QMessageBox::Icon iconOf(int style) {
 
 } // namespace
 
-void SetMessageResponder(MessageResponder r) { responder() = std::move(r); }
-
-int ShowMessage(const QString& text, int style) {
+int ShowMessageBox(const QString& text, int style) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) closeSplash();
-    if (responder()) return responder()(text, style);
+    if (const MessageResponder& r = CurrentMessageResponder()) return r(text, style);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return MsgResult::Failed;
 
     // The box lives on the heap and is watched: its owner window may be
@@ -97,33 +88,4 @@ int ShowMessage(const QString& text, int style) {
     return buttons.size() == 1 ? buttons.front().code : MsgResult::Failed;
 }
 
-void ListAddItem(QListWidget* list, const QString& text) {
-    list->addItem(text);
-    if (list->isSortingEnabled()) list->sortItems();
-}
-
-void ListAddItem(QComboBox* list, const QString& text) { list->addItem(text); }
-
-QString ListGetItem(const QListWidget* list, int index) {
-    if (index < 0 || index >= list->count()) return QString();
-    return list->item(index)->text();
-}
-
-QString ListGetItem(const QComboBox* list, int index) {
-    if (index < 0 || index >= list->count()) return QString();
-    return list->itemText(index);
-}
-
-void ListSetItem(QListWidget* list, int index, const QString& text) {
-    if (index < 0 || index >= list->count()) return;
-    list->item(index)->setText(text);
-}
-
-void ListSetItem(QComboBox* list, int index, const QString& text) {
-    if (index < 0 || index >= list->count()) return;
-    list->setItemText(index, text);
-}
-
-QByteArray KmlHeader() {
-    return QByteArray("\xEF\xBB\xBF") + QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)");
-}
+void InstallMessageBox() { SetMessagePresenter(ShowMessageBox); }

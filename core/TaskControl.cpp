@@ -4,6 +4,9 @@
 #include "core/Language.h"
 #include "core/ValueHelpers.h"
 
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -289,4 +292,17 @@ bool HandleTaskKey(int key) {
     }
     JobYield(true);
     return true;
+}
+
+void LetWindowsCatchUp() { processEvents(); }
+
+void WaitSeconds(double seconds) {
+    // The slice of event processing between two looks at the clock.
+    constexpr int kWaitSlice_ms = 20;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        QEventLoop slice;
+        QTimer::singleShot(kWaitSlice_ms, &slice, &QEventLoop::quit);
+        slice.exec();
+    } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds);
 }

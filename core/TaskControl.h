@@ -116,6 +116,15 @@ void SetProgress(double value);
 // write the pause/slow status text.
 void JobYield(bool force);
 
+// Runs the window events that are waiting (the busy pointer appearing, a
+// dialog that just closed being repainted) outside a task. With JobYield the
+// only places where the program yields to the window system.
+void LetWindowsCatchUp();
+
+// Waits the given seconds while the window system's events are processed (at
+// least once), on the monotonic clock.
+void WaitSeconds(double seconds);
+
 void SetStatusText(const QString& text);
 
 // Tells the running task to stop: TaskCode becomes 0. The task notices at

@@ -2,10 +2,10 @@
 
 #include "core/CodePage.h"
 #include "core/FormTranslation.h"
+#include "core/frmSplash.h"
 #include "core/Language.h"
 #include "core/ScreenUnits.h"
 #include "core/Settings.h"
-#include "core/frmSplash.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "internet/DownloadEngine.h"
 
-#include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "internet/ContentCheck.h"
 #include "internet/CurlTransfer.h"
 #include "platform/SafeFileWrite.h"
@@ -55,7 +55,7 @@ InternetState& state() {
 }
 
 void pumpEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    LetWindowsCatchUp();
 }
 
 void pauseOnFailure() {

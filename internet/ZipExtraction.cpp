@@ -1,6 +1,5 @@
 #include "internet/ZipExtraction.h"
 
-#include "internet/UnzipPasswordPrompt.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QFile>
@@ -68,7 +67,8 @@ QString entryName(zip_t* z, zip_uint64_t index) {
 std::optional<QString> askPassword(const QString& entry) {
     ZipState& st = zipState();
     if (st.passwordRefused) return std::nullopt;
-    const std::optional<QString> answer = st.prompt ? st.prompt(entry) : AskUnzipPassword(entry);
+    // Without a prompt (no window layer) nobody can answer: as if cancelled.
+    const std::optional<QString> answer = st.prompt ? st.prompt(entry) : std::nullopt;
     if (!answer || answer->isEmpty()) {
         st.passwordRefused = true;
         return std::nullopt;

@@ -13,13 +13,14 @@
 //  [ITM] G. A. Hufford, "The ITS Irregular Terrain Model, version 1.2.2:
 //        The Algorithm", NTIA/ITS 1995: effective earth curvature
 //        gamma_e = gamma_a (1 - 0.04665 exp(N_s / 179.3)).
-#include "core/CoordinateState.h"
-#include "core/GeoTransforms.h"
-#include "core/SphereGeometry.h"
+#include "coordinates/CoordinateState.h"
+#include "coordinates/GeoTransforms.h"
+#include "coordinates/SphereGeometry.h"
 #include "core/ValueHelpers.h"
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
 #include "terrain/LandCover.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 #include "terrain/PointElevation.h"
 

@@ -1,6 +1,6 @@
 // ExtractGridProfile: a straight line across the current map's elevation
 // grid between two units, sampled by bilinear interpolation.
-#include "coverage/AntennaAiming.h"
+#include "antenna/AntennaAiming.h"
 #include "core/ValueHelpers.h"
 #include "link/LinkState.h"
 #include "link/PathProfile.h"

@@ -2,8 +2,8 @@
 // pair in a net.
 #include "link/LinkParameters.h"
 
+#include "antenna/AntennaAiming.h"
 #include "core/ValueHelpers.h"
-#include "coverage/AntennaAiming.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"

@@ -1,6 +1,6 @@
 // The one message of a command whose propagation calls failed.
 #include "core/Language.h"
-#include "core/MessageBox.h"
+#include "core/UserMessages.h"
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 

@@ -1,7 +1,5 @@
 #include "live/LivePositions.h"
 
-#include "mainwindow/PollTimer.h"
-#include "mainwindow/frmMain.h"
 
 namespace live {
 
@@ -10,8 +8,13 @@ LiveSettings& settings() {
     return s;
 }
 
+PollTimerSwitch& pollTimerSwitch() {
+    static PollTimerSwitch s;
+    return s;
+}
+
 void EnablePollTimer() {
-    if (frmMain* main = MainForm()) main->setTimer1Interval(mainwindow::kPollInterval_ms);
+    if (const auto& run = pollTimerSwitch().run) run(true);
 }
 
 void StartGps() {}
@@ -23,7 +26,7 @@ void CloseGpsSerialPort() {}
 void CloseGpsSockets() {}
 
 void StopPollTimerAndWinsock() {
-    if (frmMain* main = MainForm()) main->setTimer1Interval(0);
+    if (const auto& run = pollTimerSwitch().run) run(false);
 }
 
 } // namespace live

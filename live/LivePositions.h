@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace live {
 
@@ -44,6 +45,13 @@ struct LiveSettings {
 LiveSettings& settings();
 
 // Starts the main window's poll timer (200 ms).
+// The main window's poll timer, switched on (true) and off; the main window
+// sets it when it is created.
+struct PollTimerSwitch {
+    std::function<void(bool on)> run;
+};
+PollTimerSwitch& pollTimerSwitch();
+
 void EnablePollTimer();
 // Opens the sources GPSstatus enables (none can be opened yet).
 void StartGps();

@@ -1,6 +1,6 @@
 #include "mainwindow/PictureSaveOffer.h"
 
-#include "core/TextHelpers.h"
+#include "core/PathText.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "mainwindow/PollTimer.h"
 
+#include "core/DelimitedText.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
 #include "mainwindow/StatusLights.h"
 #include "platform/MachineInfo.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/RecentFiles.h"
 
 #include "core/Language.h"
+#include "core/PathText.h"
 #include "core/Settings.h"
-#include "core/TextHelpers.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "mainwindow/UnitIcons.h"
 
-#include "core/TextHelpers.h"
+#include "core/PathText.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -1,11 +1,13 @@
 #include "mainwindow/frmMain.h"
 
-#include "core/CursorReadout.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "live/LivePositions.h"
+#include "mainwindow/frmMenu.h"
 #include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/MapArea.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/StatusBar.h"
@@ -14,10 +16,10 @@
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/UnitIcons.h"
 #include "mainwindow/WindowPlacement.h"
-#include "mainwindow/frmMenu.h"
+#include "pictures/CursorReadout.h"
+#include "pictures/frmGrid.h"
 #include "pictures/NeighbourLinks.h"
 #include "platform/ProgramFolder.h"
-#include "terrain/frmGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +119,11 @@ frmMain::~frmMain() {
     links.cursorReadout = {};
     links.setCursorReadout = {};
     links.mainWindowClosing = {};
+    links.mainWindow = {};
+    links.activeChild = {};
+    links.documentArea = {};
+    links.mapAreaPixels = {};
+    live::pollTimerSwitch().run = {};
     cursorReadoutHooks().gridViewerWanted = {};
     terrain::DisconnectGridViewer();
 }
@@ -138,6 +145,11 @@ void frmMain::connectPictureWindows() {
     links.cursorReadout = [this] { return m_status->progressLabel(); };
     links.setCursorReadout = [this](const QString& text) { m_status->setProgressLabel(text); };
     links.mainWindowClosing = [this] { return m_closing; };
+    links.mainWindow = [this]() -> QWidget* { return this; };
+    links.activeChild = [this] { return activeChild(); };
+    links.documentArea = [this] { return m_mdiArea; };
+    links.mapAreaPixels = [this] { return mainwindow::MapAreaPixels(*this); };
+    live::pollTimerSwitch().run = [this](bool on) { setTimer1Interval(on ? mainwindow::kPollInterval_ms : 0); };
 }
 
 void frmMain::Load() {

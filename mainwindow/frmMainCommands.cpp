@@ -2,24 +2,24 @@
 // language switch, and the View, Window and Help menus.
 #include "mainwindow/frmMain.h"
 
-#include "core/CoordinateState.h"
-#include "core/CursorReadout.h"
-#include "core/Language.h"
+#include "coordinates/CoordinateState.h"
+#include "coordinates/frmCoor.h"
 #include "core/frmAbout.h"
 #include "core/frmConversion.h"
-#include "core/MessageBox.h"
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/ToolbarTable.h"
 #include "mainwindow/WindowArrange.h"
-#include "mainwindow/frmCoor.h"
+#include "pictures/CursorReadout.h"
 #include "platform/RegistryStore.h"
+#include "terrain/frmMapPro.h"
 #include "terrain/MapHistory.h"
 #include "terrain/MapState.h"
-#include "terrain/frmMapPro.h"
 
 #include <QAction>
 #include <QApplication>

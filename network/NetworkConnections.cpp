@@ -1,5 +1,4 @@
 #include "network/NetworkModel.h"
-#include "pictures/NeighbourLinks.h"
 #include "terrain/MapNeighbours.h"
 
 namespace network {
@@ -21,12 +20,6 @@ void ConnectNetworkToNeighbours() {
     map.setUnitElevation = [](int unit, float elevation_m) {
         if (UnitRecord* r = state().units.at(unit); r && unit >= 1) r->elevation_m = elevation_m;
     };
-
-    pictures::NeighbourLinks& pictureLinks = pictures::neighbourLinks();
-    pictureLinks.projectFile = [] { return state().ProjectFile; };
-    // Units are numbered from 1; entry 0 of the table is no unit.
-    pictureLinks.unitLowerBound = [] { return 1; };
-    pictureLinks.unitUpperBound = [] { return state().units.count(); };
 }
 
 } // namespace network

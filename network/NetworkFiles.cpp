@@ -1,29 +1,23 @@
 #include "network/NetworkFiles.h"
 
-#include "core/MessageBox.h"
+#include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
+#include "core/UserMessages.h"
 #include "network/BinaryNetworkFile.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
 #include "platform/ProgramFolder.h"
-#include "pictures/NeighbourLinks.h"
-#include "pictures/OpenPicture.h"
-#include "pictures/PictureWindows.h"
-#include "pictures/frmPic.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapState.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMdiArea>
 #include <QScreen>
 
 #include <algorithm>
@@ -57,7 +51,7 @@ private:
     bool active_ = true;
 };
 
-void letWindowEventsRun() { QCoreApplication::processEvents(); }
+void letWindowEventsRun() { LetWindowsCatchUp(); }
 
 // A message shows the normal pointer even while the busy one is on.
 void tellUser(const QString& text, int style) {
@@ -183,27 +177,9 @@ void bringMapAndPicturesInLine(const QStringList& pictures) {
     for (const QString& picture : pictures) {
         BeginTask(Task::Draw2DMap);
         SetStatusText(taskState().StatusText + QLatin1Char(' ') + FileNameOf(picture));
-        if (!picture.trimmed().isEmpty()) pictures::LoadPictureFile(picture, 2);
+        if (!picture.trimmed().isEmpty() && hooks.openPicture) hooks.openPicture(picture);
     }
     if (hooks.drawNetwork) hooks.drawNetwork(0);
-}
-
-// The files of the open picture windows but the world map, first opened
-// first: the pictures a network file names.
-QStringList openPictureFiles() {
-    QStringList names;
-    const QString worldMap = pictures::WorldMapCaptionText();
-    for (const frmPic* window : pictures::PictureWindows())
-        if (window->windowTitle() != worldMap) names << window->filename;
-    return names;
-}
-
-void focusFirstPicture() {
-    const std::vector<frmPic*> windows = pictures::PictureWindows();
-    if (windows.empty()) return;
-    frmPic* first = windows.front();
-    if (QMdiArea* area = first->mdiArea()) area->setActiveSubWindow(first);
-    first->setFocus();
 }
 
 } // namespace
@@ -255,7 +231,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing) {
     if (TaskCode() != 0) EndTask();
 
     letWindowEventsRun();
-    focusFirstPicture();
+    if (const auto& focus = neighbours().focusFirstPicture) focus();
 }
 
 bool SaveNetwork(const QString& givenPath) {
@@ -271,7 +247,7 @@ bool SaveNetwork(const QString& givenPath) {
             settings.coverage = s.coverage;
             settings.style = s.style;
             settings.mapFile = CurrentMapFile();
-            settings.pictures = openPictureFiles();
+            if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
             settings.radioSysIndex = s.RadioSysIndex;
             if (neighbours().landHeightFile) settings.landHeightFile = neighbours().landHeightFile();
 

@@ -2,8 +2,8 @@
 // What a new network and the network files need of the rest of the program:
 // the clutter heights, the map area of the main window, the drawing of the
 // network, the recent-files list, and the values of the coverage, view and
-// link tools that a new network resets. (The current map and the picture
-// windows are reached directly: terrain/, pictures/.) Each owner connects its hooks when it starts; a hook
+// link tools that a new network resets, and the picture windows a network
+// file names. (The current map is reached directly: terrain/.) Each owner connects its hooks when it starts; a hook
 // left unset is skipped, as a step that fails is skipped.
 #include <QSize>
 #include <QString>
@@ -37,6 +37,13 @@ struct Neighbours {
     std::function<void(const QString& path)> useLandHeightFile;
 
     // ---- Picture windows and their drawing ----
+    // Opens a picture a network file names, in a new picture window.
+    std::function<void(const QString& path)> openPicture;
+    // The files of the open picture windows but the world map, first opened
+    // first: the pictures a network file names.
+    std::function<QStringList()> networkPictureFiles;
+    // Brings the first picture window to the front after a network opens.
+    std::function<void()> focusFirstPicture;
     // Usable size in pixels of the main window's area for a new map (at
     // least 400 x 200).
     std::function<QSize()> mapAreaPixels;

@@ -1,7 +1,7 @@
 #include "network/NewNetwork.h"
 
+#include "core/PathText.h"
 #include "core/Settings.h"
-#include "core/TextHelpers.h"
 #include "core/ValueHelpers.h"
 #include "network/NetworkModel.h"
 #include "platform/ProgramFolder.h"

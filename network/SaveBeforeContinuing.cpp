@@ -1,6 +1,6 @@
 #include "network/SaveBeforeContinuing.h"
 
-#include "core/TextHelpers.h"
+#include "core/PathText.h"
 
 #include <QDir>
 #include <QFileInfo>

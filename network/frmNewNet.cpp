@@ -1,9 +1,9 @@
 #include "network/frmNewNet.h"
 
 #include "core/FormTranslation.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
-#include "core/TextHelpers.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"

@@ -1,7 +1,7 @@
 #include "pictures/ColorScales.h"
 
+#include "core/NumberText.h"
 #include "core/Settings.h"
-#include "core/TextHelpers.h"
 #include "pictures/SideFileText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"

@@ -1,9 +1,10 @@
 #include "pictures/ExportSideFiles.h"
 
 #include "core/Language.h"
-#include "core/MessageBox.h"
-#include "core/TextHelpers.h"
+
+#include "core/PathText.h"
 #include "core/ValueHelpers.h"
+#include "core/XmlText.h"
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
 

@@ -1,8 +1,8 @@
 #include "pictures/GrayScale.h"
 
-#include "core/MessageBox.h"
 #include "core/TaskControl.h"
-#include "mainwindow/frmMain.h"
+#include "core/UserMessages.h"
+#include "pictures/frmPic.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/MapPicture.h"
 #include "pictures/NeighbourLinks.h"
@@ -10,7 +10,6 @@
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/frmPic.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 
@@ -97,8 +96,7 @@ bool FindSource2DPicture() {
     st.CurrentPicture = nullptr;
     terrain::ComputeMapCorners(terrain::state().mapHeader);
     std::vector<frmPic*> candidates;
-    if (frmMain* main = MainForm())
-        if (frmPic* active = AsPictureWindow(main->activeChild())) candidates.push_back(active);
+    if (frmPic* active = AsPictureWindow(MainActiveChild())) candidates.push_back(active);
     for (frmPic* w : PictureWindows()) candidates.push_back(w);
     for (frmPic* w : candidates) {
         if (IsSource2DPicture(w)) {

@@ -1,7 +1,7 @@
 #include "pictures/ImageLibrary.h"
 
-#include "core/MessageBox.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
 #include "pictures/SideFileText.h"

@@ -2,13 +2,13 @@
 
 #include "core/FormTranslation.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
-#include "mainwindow/frmMain.h"
+#include "core/TempFiles.h"
+#include "pictures/frmKeep.h"
+#include "pictures/frmPic.h"
+#include "pictures/NeighbourLinks.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/frmKeep.h"
-#include "pictures/frmPic.h"
 
 #include <QFile>
 
@@ -50,7 +50,7 @@ bool KeepPictureChange(PictureBox* box, const QString& what) {
         const std::int16_t task = TaskCode();
         int choice = Keep::InPicture;
         if (!st.SilentKeep) {
-            frmKeep question(MainForm());
+            frmKeep question(MainWindowWidget());
             SetControlCaption(&question, KeepQuestionCaption(what));
             question.exec();
             choice = st.KeepChoice;

@@ -2,9 +2,9 @@
 
 #include "core/Language.h"
 #include "network/NetworkModel.h"
+#include "pictures/frmPic.h"
 #include "pictures/PictureState.h"
 #include "pictures/SideFileText.h"
-#include "pictures/frmPic.h"
 #include "terrain/MapState.h"
 
 #include <QFontMetricsF>

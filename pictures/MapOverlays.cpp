@@ -1,7 +1,7 @@
 #include "pictures/MapOverlays.h"
 
-#include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
+#include "pictures/PictureWindows.h"
 
 #include <QLabel>
 

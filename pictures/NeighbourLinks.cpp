@@ -1,6 +1,7 @@
 #include "pictures/NeighbourLinks.h"
 
-#include "core/CursorReadout.h"
+#include "network/NetworkModel.h"
+#include "pictures/CursorReadout.h"
 #include "terrain/MapState.h"
 
 namespace pictures {
@@ -33,7 +34,7 @@ QString WorldMapCaptionText() {
 
 QString CurrentProjectFile() {
     const auto& f = neighbourLinks().projectFile;
-    return f ? f() : QString();
+    return f ? f() : network::state().ProjectFile;
 }
 
 int MainChildState() {
@@ -44,6 +45,16 @@ int MainChildState() {
 void SetMainChildState(int state) {
     if (const auto& f = neighbourLinks().setChildState) f(state);
     else fallbackChildState = state;
+}
+
+QWidget* MainWindowWidget() {
+    const auto& f = neighbourLinks().mainWindow;
+    return f ? f() : nullptr;
+}
+
+QWidget* MainActiveChild() {
+    const auto& f = neighbourLinks().activeChild;
+    return f ? f() : nullptr;
 }
 
 QString MainCursorReadout() {
@@ -68,7 +79,7 @@ int UnitTableLowerBound() {
 
 int UnitTableUpperBound() {
     const auto& f = neighbourLinks().unitUpperBound;
-    return f ? f() : 0;
+    return f ? f() : network::state().units.count();
 }
 
 QSize ElevationGridPictureSize() {

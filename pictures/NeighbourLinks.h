@@ -9,16 +9,27 @@
 #include <QString>
 #include <functional>
 
+class QMdiArea;
+class QWidget;
+
 namespace pictures {
 
 struct NeighbourLinks {
     // Language layer: "World Map", the caption of the world-map window.
     std::function<QString()> worldMapCaption;
     // Network files: path of the current network file ("" when none).
+    // Unset: the network state's own.
     std::function<QString()> projectFile;
     // Main window: its ChildState (window state the next picture window takes).
     std::function<int()> childState;
     std::function<void(int)> setChildState;
+    // Main window: the window itself (owner of the picture dialogs), its
+    // active child window, the document area that holds the picture windows,
+    // and the size a new map picture may fill.
+    std::function<QWidget*()> mainWindow;
+    std::function<QWidget*()> activeChild;
+    std::function<QMdiArea*()> documentArea;
+    std::function<QSize()> mapAreaPixels;
     // Main window: the caption of the cursor read-out label in the status bar.
     std::function<QString()> cursorReadout;
     std::function<void(const QString&)> setCursorReadout;
@@ -26,6 +37,7 @@ struct NeighbourLinks {
     // stopping a task).
     std::function<bool()> mainWindowClosing;
     // Network model: lowest and highest index of the unit table (markers).
+    // Unset: 1 and the number of units.
     std::function<int()> unitLowerBound;
     std::function<int()> unitUpperBound;
 };
@@ -37,6 +49,9 @@ QString WorldMapCaptionText();
 QString CurrentProjectFile();
 int MainChildState();
 void SetMainChildState(int state);
+// The main window and its active child; nullptr without a main window.
+QWidget* MainWindowWidget();
+QWidget* MainActiveChild();
 QString MainCursorReadout();
 void SetMainCursorReadout(const QString& text);
 bool MainWindowIsClosing();

@@ -1,16 +1,16 @@
 #include "pictures/OpenPicture.h"
 
-#include "core/MessageBox.h"
+#include "core/PathText.h"
 #include "core/Settings.h"
-#include "core/TextHelpers.h"
+#include "core/UserMessages.h"
 #include "pictures/BusyPointer.h"
 #include "pictures/CalibrationFile.h"
+#include "pictures/frmPic.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/SideFileText.h"
-#include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>

@@ -1,32 +1,33 @@
 #include "pictures/PictureConnections.h"
 
-#include "core/CursorReadout.h"
 #include "core/TaskControl.h"
-#include "mainwindow/MainWindowHooks.h"
-#include "mainwindow/frmMain.h"
 #include "network/NetworkNeighbours.h"
+#include "pictures/CursorReadout.h"
+#include "pictures/frmPic.h"
 #include "pictures/GrayScale.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/Legend.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/MapPicture.h"
+#include "pictures/NeighbourLinks.h"
+#include "pictures/OpenPicture.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/frmPic.h"
 #include "terrain/MapNeighbours.h"
+
+#include <QMdiArea>
 
 namespace pictures {
 
 namespace {
 
 // The active child window as a picture window, or nullptr.
-frmPic* activePicture() {
-    frmMain* main = MainForm();
-    return main ? AsPictureWindow(main->activeChild()) : nullptr;
-}
+frmPic* activePicture() { return AsPictureWindow(MainActiveChild()); }
 
-void redrawLastLegend() {
+} // namespace
+
+void RedrawLastLegend() {
     frmPic* w = activePicture();
     PictureState& st = state();
     if (!w || st.LastLegendKind <= 0) return;
@@ -38,14 +39,32 @@ void redrawLastLegend() {
     TaskCode() = 0;
 }
 
-void grayActivePicture() {
+void GrayActivePicture() {
     frmPic* w = activePicture();
     if (!w) return;
     state().CurrentPicture = w;
     ForceGrayScale();
 }
 
-} // namespace
+void ConnectPicturesToNetwork() {
+    network::Neighbours& net = network::neighbours();
+    net.mapAreaPixels = [] { return QSize(GetMapAreaWidth(), GetMapAreaHeight()); };
+    net.openPicture = [](const QString& path) { LoadPictureFile(path, 2); };
+    net.networkPictureFiles = [] {
+        QStringList names;
+        const QString worldMap = WorldMapCaptionText();
+        for (const frmPic* window : PictureWindows())
+            if (window->windowTitle() != worldMap) names << window->filename;
+        return names;
+    };
+    net.focusFirstPicture = [] {
+        const std::vector<frmPic*> windows = PictureWindows();
+        if (windows.empty()) return;
+        frmPic* first = windows.front();
+        if (QMdiArea* area = first->mdiArea()) area->setActiveSubWindow(first);
+        first->setFocus();
+    };
+}
 
 void ConnectPicturesToProgram() {
     static bool connected = false;
@@ -56,25 +75,15 @@ void ConnectPicturesToProgram() {
     map.buildColorTables = [] { BuildColorTables(); };
     map.showMapPicture = ShowMapPicture;
     // The picture an extraction ends with is the active one.
-    map.forceGrayScale = grayActivePicture;
+    map.forceGrayScale = GrayActivePicture;
 
-    network::neighbours().mapAreaPixels = [] { return QSize(GetMapAreaWidth(), GetMapAreaHeight()); };
+    ConnectPicturesToNetwork();
 
-    mainwindow::MainWindowHooks& main = mainwindow::hooks();
-    main.redrawMarkersAllForms = RedrawMarkersAllForms;
-    main.clearMapOverlays = ClearMapOverlays;
     cursorReadoutHooks().centreAllPictures = [] { RedrawMarkersAllForms(QString()); };
 
     // Every task but coverage starts on pictures without overlays.
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::overlaysClearRequested, &TaskNotifier::instance(),
                      ClearMapOverlays);
-}
-
-void ConnectPictureCommands(frmMain* main) {
-    ConnectPicturesToProgram();
-    if (!main) return;
-    main->connectCommand(QStringLiteral("mnuGrey"), grayActivePicture);
-    main->connectCommand(QStringLiteral("mnuLegend"), redrawLastLegend);
 }
 
 } // namespace pictures

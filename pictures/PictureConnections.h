@@ -1,18 +1,23 @@
 #pragma once
 // How the picture windows plug into the rest of the program: the map's hooks
 // (colour tables, the map picture after an extraction, gray scale), the size
-// of a new network's map, the cursor read-out's centring, the task's overlay
-// clearing and the main window's picture commands.
-class frmMain;
+// of a new network's map, the cursor read-out's centring and the task's
+// overlay clearing; and the picture commands the main window offers.
 
 namespace pictures {
 
-// Sets the hooks of the map, the network, the cursor read-out and the main
-// window. Once per run; later calls do nothing.
+// What a network file needs of the picture windows: the size of a new map,
+// opening the pictures it names, the list of pictures to save in it and the
+// first picture brought forward. Part of ConnectPicturesToProgram.
+void ConnectPicturesToNetwork();
+
+// Sets the hooks of the map, the network and the cursor read-out. Once per
+// run; later calls do nothing.
 void ConnectPicturesToProgram();
 
-// The main window's commands "Force gray scale" (mnuGrey) and "Redraw last
-// legend" (mnuLegend), after ConnectPicturesToProgram.
-void ConnectPictureCommands(frmMain* main);
+// "Force gray scale" (mnuGrey) on the active picture window.
+void GrayActivePicture();
+// "Redraw last legend" (mnuLegend) on the active picture window.
+void RedrawLastLegend();
 
 } // namespace pictures

@@ -1,20 +1,19 @@
 #include "pictures/PictureHelpers.h"
+#include "pictures/PictureGeoRef.h"
 
-#include "core/CoordinateState.h"
+#include "coordinates/CoordinateState.h"
+#include "coordinates/GeoTransforms.h"
 #include "core/FormTranslation.h"
-#include "core/GeoTransforms.h"
+#include "core/PathText.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
 #include "core/ValueHelpers.h"
-#include "mainwindow/StatusBar.h"
-#include "mainwindow/ToolbarStrip.h"
-#include "mainwindow/frmMain.h"
+#include "pictures/frmPic.h"
+#include "pictures/frmPng.h"
+#include "pictures/NeighbourLinks.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/VirtualKeys.h"
-#include "pictures/frmPic.h"
-#include "pictures/frmPng.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -27,21 +26,17 @@ namespace pictures {
 
 namespace {
 
-constexpr int kTwipsPerInch = 1440;
-constexpr double kMapAreaMarginX_twips = 300;
-constexpr double kMapAreaMarginY_twips = 500;
+// The map area a new map gets without a main window.
 constexpr int kMinMapAreaWidth_px = 400;
 constexpr int kMinMapAreaHeight_px = 200;
 constexpr unsigned long kSettlePause_ms = 100;
 constexpr int kShiftAndCtrl = ShiftState::Shift | ShiftState::Ctrl;
 constexpr int kShiftedPositions = 10;
 
-double twipsPerPixelX(const QWidget* w) { return double(kTwipsPerInch) / w->logicalDpiX(); }
-double twipsPerPixelY(const QWidget* w) { return double(kTwipsPerInch) / w->logicalDpiY(); }
 
 // Keeps the main window from taking commands while events run.
 void settle(bool eventsFirst) {
-    frmMain* main = MainForm();
+    QWidget* main = MainWindowWidget();
     if (main) main->setEnabled(false);
     if (eventsFirst) QCoreApplication::processEvents();
     QThread::msleep(kSettlePause_ms);
@@ -58,9 +53,9 @@ void scrollTo(QScrollBar* bar, float position, int visible) {
 } // namespace
 
 void RestoreMdiWindow() {
-    frmMain* main = MainForm();
+    QWidget* main = MainWindowWidget();
     if (!main || !main->isMinimized()) return;
-    main->setWindowState(main->ChildState == WindowStateCode::Maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    main->setWindowState(MainChildState() == WindowStateCode::Maximised ? Qt::WindowMaximized : Qt::WindowNoState);
     if (main->isMinimized()) main->setWindowState(Qt::WindowMaximized);
 }
 
@@ -159,26 +154,13 @@ void PrepareWebPng(frmPic* source) {
 }
 
 int GetMapAreaWidth() {
-    frmMain* main = MainForm();
-    if (!main) return kMinMapAreaWidth_px;
-    const double tpp = twipsPerPixelX(main);
-    double w_twips = 0;
-    if (main->toolbarStrip()->isVisible()) w_twips = main->toolbarStrip()->width() * tpp;
-    if (main->statusPanel()->isVisible()) w_twips = main->statusPanel()->width() * tpp;
-    if (w_twips == 0) w_twips = std::nearbyint(main->frameGeometry().width() * tpp - kMapAreaMarginX_twips);
-    return static_cast<int>(std::nearbyint(MaxVar(double(kMinMapAreaWidth_px), (w_twips - kMapAreaMarginX_twips) / tpp)));
+    const auto& f = neighbourLinks().mapAreaPixels;
+    return f ? f().width() : kMinMapAreaWidth_px;
 }
 
 int GetMapAreaHeight() {
-    frmMain* main = MainForm();
-    if (!main) return kMinMapAreaHeight_px;
-    const double tpp = twipsPerPixelY(main);
-    const QWidget* toolbar = main->toolbarStrip();
-    const QWidget* status = main->statusPanel();
-    const double b = toolbar->isVisible() ? toolbar->height() * tpp : 0;
-    double c = status->isVisible() ? status->y() * tpp - status->height() * tpp - b : 0;
-    if (c == 0) c = std::nearbyint(main->frameGeometry().height() * tpp - kMapAreaMarginY_twips - b);
-    return static_cast<int>(MaxVar(double(kMinMapAreaHeight_px), std::floor((c - kMapAreaMarginY_twips) / tpp)));
+    const auto& f = neighbourLinks().mapAreaPixels;
+    return f ? f().height() : kMinMapAreaHeight_px;
 }
 
 } // namespace pictures

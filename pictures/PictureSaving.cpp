@@ -1,17 +1,17 @@
 #include "pictures/PictureSaving.h"
 
 #include "core/FormTranslation.h"
-#include "core/MessageBox.h"
+#include "core/PathText.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
+#include "core/UserMessages.h"
 #include "pictures/BmpFile.h"
 #include "pictures/BusyPointer.h"
 #include "pictures/CalibrationFile.h"
 #include "pictures/ExportSideFiles.h"
-#include "pictures/ImageLibrary.h"
-#include "pictures/SideFileText.h"
 #include "pictures/frmPic.h"
 #include "pictures/frmPng.h"
+#include "pictures/ImageLibrary.h"
+#include "pictures/SideFileText.h"
 
 #include <QFileInfo>
 

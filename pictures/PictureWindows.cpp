@@ -1,8 +1,7 @@
 #include "pictures/PictureWindows.h"
 
-#include "mainwindow/frmMain.h"
-#include "pictures/NeighbourLinks.h"
 #include "pictures/frmPic.h"
+#include "pictures/NeighbourLinks.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -40,11 +39,8 @@ frmPic* AsPictureWindow(QObject* object) {
 }
 
 QMdiArea* PictureHostArea() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<frmMain*>(w)) return main->mdiArea();
-    }
-    return nullptr;
+    const auto& area = neighbourLinks().documentArea;
+    return area ? area() : nullptr;
 }
 
 frmPic* CreatePictureWindow() {

@@ -1,8 +1,8 @@
 #include "pictures/RasterHelpers.h"
 
-#include "core/MessageBox.h"
-#include "pictures/BusyPointer.h"
+#include "core/UserMessages.h"
 #include "pictures/BmpFile.h"
+#include "pictures/BusyPointer.h"
 #include "pictures/PictureBox.h"
 
 #include <QPainter>

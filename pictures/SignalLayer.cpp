@@ -1,8 +1,8 @@
 #include "pictures/SignalLayer.h"
 
 #include "core/Language.h"
-#include "core/TextHelpers.h"
-#include "link/LevelToSUnits.h"
+#include "core/LevelToSUnits.h"
+#include "core/NumberText.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QFile>

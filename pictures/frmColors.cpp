@@ -2,13 +2,14 @@
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
-#include "core/Language.h"
-#include "core/MessageBox.h"
-#include "core/Settings.h"
-#include "core/TextHelpers.h"
 #include "core/frmConversion.h"
-#include "mainwindow/frmMain.h"
+#include "core/Language.h"
+#include "core/NumberText.h"
+#include "core/PathText.h"
+#include "core/Settings.h"
+#include "core/UserMessages.h"
 #include "pictures/ColorScales.h"
+#include "pictures/NeighbourLinks.h"
 #include "pictures/PictureState.h"
 #include "pictures/SideFileText.h"
 #include "platform/ProgramFolder.h"
@@ -308,7 +309,7 @@ bool frmColors::saveTo(const QString& path) {
 namespace pictures {
 
 void ShowColorScaleDialog() {
-    frmColors dialog(MainForm());
+    frmColors dialog(MainWindowWidget());
     dialog.exec();
 }
 

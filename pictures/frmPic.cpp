@@ -1,8 +1,8 @@
 #include "pictures/frmPic.h"
 
 #include "core/FormTranslation.h"
+#include "core/PathText.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureLayout.h"

@@ -2,7 +2,7 @@
 
 #include "core/FormTranslation.h"
 #include "core/TextBoxHelpers.h"
-#include "mainwindow/frmMain.h"
+#include "pictures/NeighbourLinks.h"
 #include "pictures/PictureState.h"
 
 #include <QCheckBox>
@@ -59,7 +59,7 @@ frmPng::frmPng(QWidget* parent) : QDialog(parent) {
 namespace pictures {
 
 void ShowPngOptions() {
-    frmPng dialog(MainForm());
+    frmPng dialog(MainWindowWidget());
     dialog.exec();
 }
 

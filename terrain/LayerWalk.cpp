@@ -1,7 +1,7 @@
 #include "terrain/LayerWalk.h"
 
-#include "core/MessageBox.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"

@@ -1,8 +1,8 @@
 #include "terrain/MapFile.h"
 
-#include "core/MessageBox.h"
+#include "core/PathText.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
+#include "core/UserMessages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapFileFormat.h"

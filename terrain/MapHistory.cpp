@@ -1,6 +1,6 @@
 #include "terrain/MapHistory.h"
 
-#include "core/TextHelpers.h"
+#include "core/PathText.h"
 #include "terrain/MapState.h"
 
 namespace terrain {

@@ -2,10 +2,10 @@
 // (layer folder, zip in the layer folder, local SRTM folder, download).
 #include "terrain/SrtmLayer.h"
 
-#include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
+#include "core/TempFiles.h"
+#include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "internet/ZipExtraction.h"
 #include "terrain/ElevationReaderCache.h"
@@ -51,7 +51,7 @@ SrtmSettings readSettings() {
 }
 
 void pumpEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    LetWindowsCatchUp();
 }
 
 // The layer folder, or its sub-folder "srtm" when that holds files.

@@ -22,7 +22,7 @@ constexpr int kLowestValidPost = -999;
 constexpr double kEdgeTolerance_posts = 1e-6;
 
 void pumpEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    LetWindowsCatchUp();
 }
 
 // The file `name` in `folder`, else in its sub-folder named by the tile's

@@ -1,8 +1,8 @@
 // Unit conversions and the conversion tool, opened by Shift + mouse release on
 // real boxes and from the menu.
+#include "core/frmConversion.h"
 #include "core/Language.h"
 #include "core/UnitConversion.h"
-#include "core/frmConversion.h"
 #include "tests/core/ModalDriver.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core/CodePage.h"
 #include "core/Language.h"
 #include "core/LanguageFile.h"
-#include "core/MessageBox.h"
+#include "core/UserMessages.h"
 #include "platform/ProgramFolder.h"
 #include "tests/core/LanguageReset.h"
 #include "tests/support/TestSupport.h"

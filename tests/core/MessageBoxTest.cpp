@@ -1,4 +1,7 @@
+#include "core/ListItems.h"
 #include "core/MessageBox.h"
+#include "core/UserMessages.h"
+#include "core/XmlText.h"
 
 #include "core/Language.h"
 #include "tests/support/TestSupport.h"

@@ -1,12 +1,12 @@
 // The splash window and the About box, as real windows offscreen.
-#include "core/Language.h"
-#include "core/MessageBox.h"
-#include "core/Settings.h"
-#include "core/TaskControl.h"
 #include "core/frmAbout.h"
 #include "core/frmSplash.h"
-#include "tests/core/ModalDriver.h"
+#include "core/Language.h"
+#include "core/Settings.h"
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "tests/core/LanguageReset.h"
+#include "tests/core/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,9 @@
-#include "core/TextHelpers.h"
+#include "core/DelimitedText.h"
+#include "core/NumberText.h"
+#include "core/PathText.h"
+#include "core/SystemText.h"
+#include "core/TempFiles.h"
+#include "core/XmlText.h"
 
 #include "core/TextBoxHelpers.h"
 #include "tests/support/TestSupport.h"

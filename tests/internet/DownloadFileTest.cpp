@@ -1,8 +1,8 @@
 // DownloadFile over HTTP and HTTPS against a server on 127.0.0.1, and the
 // local copy.
-#include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "tests/internet/LoopbackServer.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 // profiles of a map extracted from the same tiles.
 #include "LinkFixture.h"
 
-#include "core/MessageBox.h"
+#include "core/UserMessages.h"
 #include "link/PathProfile.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapExtraction.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Every link test starts from a fresh network, current map, link state and
 // clutter table, with a private settings store and no task running.
+#include "coordinates/CoordinateState.h"
 #include "core/ComputationLibrary.h"
-#include "core/CoordinateState.h"
 #include "core/FixElevThreshold.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"

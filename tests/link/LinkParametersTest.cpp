@@ -2,7 +2,7 @@
 // through the computation library of the build.
 #include "LinkFixture.h"
 
-#include "core/MessageBox.h"
+#include "core/UserMessages.h"
 #include "link/LinkParameters.h"
 #include "link/PathProfile.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,6 @@
 // Longley-Rice call of the build's computation library.
 #include "LinkFixture.h"
 
-#include "core/MessageBox.h"
 #include "link/LinkParameters.h"
 #include "link/PathProfile.h"
 #include "network/NewNetwork.h"

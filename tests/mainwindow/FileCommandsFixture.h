@@ -3,24 +3,24 @@
 // every part joined, the start-up network, settings in a file of the test's
 // own and a temporary current folder. Questions are answered by a
 // MessageCapture the test sets up; dialogs are driven with WhenModal.
+#include "app/Startup.h"
+#include "app/SubsystemConnections.h"
 #include "core/Settings.h"
-#include "core/Startup.h"
-#include "core/SubsystemConnections.h"
 #include "core/TaskControl.h"
 #include "core/WorkFiles.h"
 #include "mainwindow/FileCommands.h"
-#include "mainwindow/Shutdown.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/Shutdown.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
+#include "pictures/frmPic.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/frmPic.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapState.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/core/ModalDriver.h"
-#include "tests/core/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

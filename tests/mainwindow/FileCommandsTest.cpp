@@ -1,9 +1,9 @@
 // The File menu's network, map and picture commands on the real main window.
 #include "tests/mainwindow/FileCommandsFixture.h"
 
+#include "mainwindow/frmSaveNet.h"
 #include "mainwindow/RecentFiles.h"
 #include "network/frmNewNet.h"
-#include "network/frmSaveNet.h"
 #include "terrain/MapRecords.h"
 
 #include <QCloseEvent>

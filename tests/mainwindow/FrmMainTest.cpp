@@ -1,12 +1,12 @@
 #include "MainWindowFixture.h"
 
 #include "core/Language.h"
-#include "core/MessageBox.h"
-#include "mainwindow/WindowPlacement.h"
+#include "core/UserMessages.h"
 #include "mainwindow/frmMenu.h"
+#include "mainwindow/WindowPlacement.h"
+#include "pictures/frmPic.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/frmPic.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/TestSupport.h"
 

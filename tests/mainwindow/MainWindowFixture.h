@@ -3,6 +3,7 @@
 // reset around each test.
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/RecentFiles.h"
@@ -10,7 +11,6 @@
 #include "mainwindow/StatusLights.h"
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/ToolbarTable.h"
-#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

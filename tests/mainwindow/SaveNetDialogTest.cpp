@@ -2,8 +2,8 @@
 // and asks, and what "No", "Cancel", Escape and Enter report.
 #include "tests/mainwindow/FileCommandsFixture.h"
 
+#include "mainwindow/frmSaveNet.h"
 #include "network/SaveBeforeContinuing.h"
-#include "network/frmSaveNet.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // cancelled save leaves the program running.
 #include "tests/mainwindow/FileCommandsFixture.h"
 
+#include "mainwindow/frmSaveNet.h"
 #include "mainwindow/WindowPlacement.h"
-#include "network/frmSaveNet.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "core/CoordinateState.h"
-#include "core/CursorReadout.h"
+#include "coordinates/CoordinateState.h"
+#include "pictures/CursorReadout.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDesktopServices>

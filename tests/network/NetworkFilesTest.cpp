@@ -1,17 +1,18 @@
-#include "core/MessageBox.h"
+#include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
+#include "core/UserMessages.h"
 #include "network/BinaryNetworkFile.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
-#include "tests/network/NetworkTestSupport.h"
-#include "pictures/OpenPicture.h"
-#include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureConnections.h"
+#include "pictures/PictureWindows.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapState.h"
+#include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ class NetworkFiles : public networktest::FreshNetwork {
 protected:
     void SetUp() override {
         FreshNetwork::SetUp();
+        // The picture windows a network file names, as the program connects them.
+        pictures::ConnectPicturesToNetwork();
         savedDir = QDir::currentPath();
         folder = dir.path();
         Neighbours& h = neighbours();

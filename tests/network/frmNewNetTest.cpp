@@ -1,6 +1,6 @@
 #include "core/Settings.h"
-#include "network/NetworkModel.h"
 #include "network/frmNewNet.h"
+#include "network/NetworkModel.h"
 #include "tests/network/NetworkTestSupport.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Colour scales: defaults, relative thresholds, colour files read, rejected
 // and written, and the colour scale dialog.
 #include "pictures/ColorScales.h"
-#include "pictures/PictureState.h"
 #include "pictures/frmColors.h"
+#include "pictures/PictureState.h"
 #include "terrain/MapState.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/pictures/PictureFixtures.h"

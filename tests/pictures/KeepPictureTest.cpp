@@ -2,11 +2,11 @@
 #include "pictures/KeepPicture.h"
 
 #include "core/TaskControl.h"
+#include "pictures/frmKeep.h"
+#include "pictures/frmPic.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/frmKeep.h"
-#include "pictures/frmPic.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/pictures/RenderFixtures.h"

@@ -3,9 +3,9 @@
 
 #include "core/Language.h"
 #include "network/NetworkModel.h"
+#include "pictures/frmPic.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureState.h"
-#include "pictures/frmPic.h"
 #include "terrain/MapState.h"
 #include "tests/pictures/RenderFixtures.h"
 

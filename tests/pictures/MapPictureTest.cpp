@@ -4,10 +4,10 @@
 #include "pictures/MapPicture.h"
 
 #include "core/ComputationLibrary.h"
-#include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
-#include "core/TextHelpers.h"
+#include "core/UserMessages.h"
+
 #include "pictures/Legend.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/OpenPicture.h"

@@ -1,8 +1,8 @@
 #include "pictures/frmPic.h"
 
-#include "core/CursorReadout.h"
 #include "core/TaskControl.h"
 #include "mainwindow/frmMain.h"
+#include "pictures/CursorReadout.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureLayout.h"
 #include "pictures/PictureState.h"

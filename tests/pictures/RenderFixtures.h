@@ -6,11 +6,12 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/PictureCommands.h"
 #include "pictures/ColorScales.h"
+#include "pictures/frmPic.h"
 #include "pictures/PictureConnections.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
@@ -107,7 +108,7 @@ protected:
         st.ColorScaleKind = 0;
         st.LastLegendKind = 0;
         pictures::colorScales() = pictures::ColorScales();
-        pictures::ConnectPictureCommands(main);
+        mainwindow::ConnectPictureCommands(main);
         WriteSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"));
         TaskCode() = 0;
         ASSERT_TRUE(terrain::ReallocateMapGrids(terrain::kStartGridSide, terrain::kStartGridSide));

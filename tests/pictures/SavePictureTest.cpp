@@ -2,14 +2,14 @@
 // the questions of a save, and what a failed or declined save leaves.
 #include "pictures/PictureSaving.h"
 
-#include "core/MessageBox.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "pictures/CalibrationFile.h"
+#include "pictures/frmPic.h"
+#include "pictures/frmPng.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureState.h"
 #include "pictures/SideFileText.h"
-#include "pictures/frmPic.h"
-#include "pictures/frmPng.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/pictures/RenderFixtures.h"

@@ -1,7 +1,7 @@
 #include "pictures/SignalLayer.h"
 
-#include "pictures/PictureState.h"
 #include "pictures/frmPic.h"
+#include "pictures/PictureState.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>

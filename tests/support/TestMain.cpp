@@ -1,5 +1,6 @@
 // Entry of every test program: an offscreen application with its own settings
 // folder, bound to the build's program folder.
+#include "core/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     if (!testsupport::ProgramDir().isEmpty()) platform::SetProgramFolder(testsupport::ProgramDir());
+    // Messages are shown by the real box, as in the program.
+    InstallMessageBox();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #include "tests/support/TestSupport.h"
 
-#include "core/MessageBox.h"
+#include "core/UserMessages.h"
 
 #include <QFile>
 #include <QProcess>

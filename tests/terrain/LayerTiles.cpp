@@ -1,7 +1,7 @@
 #include "tests/terrain/LayerTiles.h"
 
-#include "tests/support/TestSupport.h"
 #include "terrain/MapRecords.h"
+#include "tests/support/TestSupport.h"
 #include "tests/terrain/ElevationTiles.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "terrain/MapExtraction.h"
 
-#include "TerrainFixture.h"
 #include "core/TaskControl.h"
 #include "terrain/ElevationLayers.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapNeighbours.h"
+#include "TerrainFixture.h"
 
 #include <map>
 

@@ -3,8 +3,8 @@
 // same elevation and land-cover class at the position of each grid point.
 #include "terrain/MapFile.h"
 
-#include "TerrainFixture.h"
 #include "terrain/MapGeometry.h"
+#include "TerrainFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>

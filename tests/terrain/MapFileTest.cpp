@@ -1,10 +1,10 @@
 #include "terrain/MapFile.h"
 
-#include "TerrainFixture.h"
-#include "core/MessageBox.h"
+#include "core/UserMessages.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapFileFormat.h"
 #include "terrain/MapNeighbours.h"
+#include "TerrainFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "terrain/MapGeometry.h"
 
-#include "TerrainFixture.h"
 #include "core/TaskControl.h"
+#include "TerrainFixture.h"
 
 #include <QObject>
 

@@ -2,8 +2,8 @@
 // binding, against statistics computed here.
 #include "terrain/MapStatistics.h"
 
-#include "TerrainFixture.h"
 #include "core/ComputationLibrary.h"
+#include "TerrainFixture.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,8 +4,8 @@
 // be seen), local files only, and every message box answered and recorded.
 #include "TerrainFixture.h"
 
-#include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "core/UserMessages.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"

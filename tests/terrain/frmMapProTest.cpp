@@ -1,10 +1,10 @@
 #include "terrain/frmMapPro.h"
 
-#include "TerrainFixture.h"
 #include "core/Settings.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapHistory.h"
 #include "terrain/MapNeighbours.h"
+#include "TerrainFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

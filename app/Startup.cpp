@@ -1,0 +1,268 @@
+#include "app/Startup.h"
+
+#include "app/SettingConversions.h"
+#include "app/StartupFiles.h"
+#include "app/StartupSettings.h"
+#include "app/SubsystemConnections.h"
+#include "coordinates/CoordinateState.h"
+#include "coordinates/GridSystems.h"
+#include "core/ComputationLibrary.h"
+#include "core/FixElevThreshold.h"
+#include "core/frmSplash.h"
+#include "core/Language.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "core/StartupState.h"
+#include "core/SystemText.h"
+#include "core/TaskControl.h"
+#include "core/WorkFiles.h"
+#include "internet/UnzipPasswordPrompt.h"
+#include "internet/ZipExtraction.h"
+#include "live/LivePositions.h"
+#include "mainwindow/FileCommands.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/RecentFiles.h"
+#include "network/NetworkModel.h"
+#include "network/NewNetwork.h"
+#include "pictures/ColorScales.h"
+#include "pictures/CursorReadout.h"
+#include "pictures/frmPic.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureWindows.h"
+#include "platform/MachineInfo.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RegistryStore.h"
+#include "terrain/MapState.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// A step after the library check that fails is passed over: the failure is
+// logged and the next step runs.
+template <class Step>
+void runStep(int number, Step&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qWarning("start-up step %d failed: %s", number, e.what());
+    }
+}
+
+// The language index lives in the per-user store in both settings modes.
+void readLanguageIndex() {
+    const std::optional<QString> stored =
+        platform::RegistryRead(ProductTitle(), QString::fromLatin1(kSettingsSection), QStringLiteral("LangueIndex"));
+    ConvertNumValue(stored.value_or(QStringLiteral("1")), languageState().LangueIndex);
+}
+
+// The installation identifier: made once per settings store and kept.
+void makeInstallationId() {
+    QString& id = startupState().AppId;
+    id = ReadSetting(QStringLiteral("AppId"), QString());
+    if (!id.isEmpty()) return;
+    id = MachineIdHex();
+    if (IsWine()) id += QLatin1Char('L');
+    WriteSetting(QStringLiteral("AppId"), id);
+}
+
+template <class Hook>
+void callHook(const Hook& hook) {
+    if (hook) hook();
+}
+
+void readLandCover() {
+    ReadLandCoverAndTerrainSettings();
+    const StartupNeighbours& n = startupNeighbours();
+    callHook(n.setLandCoverGrid);
+    callHook(n.initLandCoverColors);
+    callHook(n.resetClutterHeights);
+}
+
+void readOptionalFiles() {
+    ImagerySettings& imagery = programSettings().imagery;
+    const std::array<QString, kMapLinkHostCount + 1> hosts =
+        ReadMapLinkHosts(platform::ProgramFile(QString::fromLatin1(kMapLinkFileName)));
+    std::copy(hosts.begin(), hosts.end(), imagery.MapLinkHosts.begin());
+    programSettings().coverage.AntennaFolder = ChooseAntennaFolder(platform::ProgramFolder());
+}
+
+void checkWebVersion() {
+    if (!programSettings().imagery.WWWstart || !mainwindow::hooks().checkWebVersion) return;
+    QCoreApplication::processEvents();
+    mainwindow::hooks().checkWebVersion(0);
+}
+
+void openStartupFile(frmMain* main, const QString& commandLine) {
+    const StartupFile file = ChooseStartupFile(commandLine, network::state().ProjectFile);
+    switch (file.kind) {
+    case StartupFile::Kind::Nothing:
+        break;
+    case StartupFile::Kind::Network:
+        // The main window takes input while the network loads (its questions
+        // and the pictures it opens).
+        main->setEnabled(true);
+        // The last network may have gone since; a file named on the command
+        // line was asked for and its absence is reported.
+        mainwindow::LoadNetworkAndNoteFiles(file.path, file.fromCommandLine ? network::MissingFile::Report
+                                                                            : network::MissingFile::Quiet);
+        main->setEnabled(false);
+        break;
+    case StartupFile::Kind::Picture:
+        main->setWindowTitle(QString());
+        if (const frmPic* window = pictures::LoadPictureFile(file.path, 0)) NoteWorkFile(window->filename);
+        break;
+    }
+}
+
+void giveFirstPictureTheChildState(const frmMain* main) {
+    const std::vector<frmPic*> windows = pictures::PictureWindows();
+    if (!windows.empty()) windows.front()->setWindowStateCode(main->ChildState);
+}
+
+void setStartupSignalColors() {
+    const std::array<QRgb, 12> ramp = StartupSignalRamp();
+    auto& table = pictures::colorScales().SignalColorTable;
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        table[i] = pictures::ScaleRgb(qRed(ramp[i]), qGreen(ramp[i]), qBlue(ramp[i]));
+}
+
+} // namespace
+
+StartupNeighbours& startupNeighbours() {
+    static StartupNeighbours hooks;
+    return hooks;
+}
+
+StartupWaits& startupWaits() {
+    static StartupWaits waits;
+    return waits;
+}
+
+QString ProcessCommandLine() { return QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')); }
+
+StartupFile ChooseStartupFile(const QString& commandLine, QString& projectFile) {
+    StartupFile file;
+    QString path;
+    if (commandLine.trimmed().isEmpty()) {
+        path = projectFile;
+    } else {
+        path = commandLine;
+        projectFile.clear();
+        file.fromCommandLine = true;
+    }
+    path.remove(QLatin1Char('"'));
+    path = path.trimmed();
+    if (path.isEmpty()) return file;
+    const QString ending = path.right(3).toLower();
+    file.kind = ending == QLatin1String("net") || ending == QLatin1String("csv") ? StartupFile::Kind::Network
+                                                                                  : StartupFile::Kind::Picture;
+    file.path = path;
+    return file;
+}
+
+bool Main(const QString& commandLine) {
+    StartupState& st = startupState();
+    st.StartupDone = false;
+    // Every message of the run is shown by the real box.
+    InstallMessageBox();
+    internet::SetUnzipPasswordPrompt(internet::AskUnzipPassword);
+
+    // 1. Where the settings live, decided once for the whole run.
+    ChooseSettingsStore(platform::ProgramFolder());
+    SetSettingsErrorHandler([](const QString& message) { ShowMessage(message, MsgStyle::Exclamation); });
+    // 2-3.
+    readLanguageIndex();
+    SetIsMainProgram(true);
+
+    // 4-5. The splash; its first tick runs the language set-up. A message box
+    // closes and deletes it, hence the guarded pointer.
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    WaitSeconds(startupWaits().splash_s);
+
+    // 6. Without the computation library at the right version nothing else
+    // works: say which file and what is wrong, then end with nothing written.
+    const QString libraryProblem = complib::CheckInterfaceVersion();
+    if (!libraryProblem.isEmpty()) {
+        ShowMessage(libraryProblem, MsgStyle::Exclamation);
+        delete splash.data();
+        return false;
+    }
+
+    // 7. From here on a step that fails is passed over.
+    runStep(8, [] { SetGridSystem(ReadSetting(QStringLiteral("Coor"), QStringLiteral("QRA"))); });
+    runStep(9, [&st] {
+        coordinateState().HemisphereLetters = {QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("E"),
+                                               QStringLiteral("W")};
+        st.WorldMapCaption = QStringLiteral("World Map");
+    });
+    // 10. The main window's load puts the help file in the program folder.
+
+    // 11. The main window, disabled until the start-up ends; the start-up
+    // counts as a running task meanwhile.
+    auto* main = new frmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->setEnabled(false);
+    TaskCode() = 1;
+    ConnectSubsystems(main);
+    main->show();
+    WaitSeconds(startupWaits().mainWindow_s);
+    if (IsWine()) WaitSeconds(startupWaits().mainWindow_s);
+
+    runStep(12, [] { DeleteCoverageLog(platform::ProgramFolder()); });
+    runStep(13, [] {
+        FixElevThreshold() = ReadFixElevThreshold(platform::ProgramFile(QString::fromLatin1(kFixElevThresholdFileName)));
+    });
+    runStep(14, makeInstallationId);
+    runStep(15, ReadHomeAndCursorSettings);
+    runStep(16, readLandCover);
+    runStep(17, [] { network::NewNetwork(false); });
+    runStep(18, ReadFileAndDrawingSettings);
+    runStep(19, [] {
+        programSettings().imagery.MergeContrast = 1.0f;
+        programSettings().imagery.MergeBrightness = 1.0f;
+    });
+    // 20. The elevation layers were read with the terrain switches (step 16).
+    runStep(21, [] { mainwindow::RecentFiles::instance().loadFromSettings(); });
+    runStep(22, readOptionalFiles);   // Map_Link.txt, then (23) the antenna folder
+    runStep(24, checkWebVersion);
+    runStep(25, [main, &commandLine] { openStartupFile(main, commandLine); });
+    runStep(26, [main] { giveFirstPictureTheChildState(main); });
+    runStep(27, [] {
+        const terrain::MapHeader& map = terrain::state().mapHeader;
+        ShowCursorPosition(map.lon, map.lat, 0);
+    });
+    runStep(28, ReadGpsSettings);
+    runStep(29, [] {
+        live::EnablePollTimer();
+        live::StartGps();
+    });
+    runStep(30, [] {
+        ReadAprsSettings();
+        live::ConnectPacketNode();
+    });
+    runStep(31, setStartupSignalColors);
+    runStep(32, [] { pictures::LoadColorFile(pictures::colorScales().SignalColorFile, pictures::ColorFileMode::Signal); });
+    runStep(33, ReadLastSettings);
+    runStep(34, [] {
+        if (TaskCode() > 0) EndTask();
+    });
+
+    // 35-36.
+    delete splash.data();
+    main->setEnabled(true);
+    main->activateWindow();
+    main->raise();
+    st.StartupDone = true;
+    return true;
+}

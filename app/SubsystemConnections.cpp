@@ -1,0 +1,164 @@
+#include "app/SubsystemConnections.h"
+#include "terrain/MapGridLookup.h"
+
+#include "app/Startup.h"
+#include "coordinates/CoordinateState.h"
+#include "coordinates/CoordinateText.h"
+#include "coordinates/frmDMS.h"
+#include "coordinates/GeoTransforms.h"
+#include "core/ProgramSettings.h"
+#include "core/TaskControl.h"
+#include "core/WorkFiles.h"
+#include "link/LinkState.h"
+#include "live/LivePositions.h"
+#include "mainwindow/FileCommands.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/PictureCommands.h"
+#include "mainwindow/PollTimer.h"
+#include "mainwindow/RecentFiles.h"
+#include "mainwindow/Shutdown.h"
+#include "network/NetworkModel.h"
+#include "network/NetworkNeighbours.h"
+#include "pictures/NeighbourLinks.h"
+#include "pictures/PictureConnections.h"
+#include "terrain/ElevationReaderCache.h"
+#include "terrain/MapNeighbours.h"
+#include "terrain/MapState.h"
+
+#include <QAction>
+
+#include <algorithm>
+
+namespace {
+
+// Latitude and longitude with tenths of seconds, separated by a blank.
+QString latLonTenths(float lat_deg, float lon_deg) {
+    FormatLatDms(lat_deg);
+    FormatLonDms(lon_deg);
+    const CoordinateState& c = coordinateState();
+    return c.LatDmsTenths + QLatin1Char(' ') + c.LonDmsTenths;
+}
+
+void connectNetwork() {
+    network::Neighbours& n = network::neighbours();
+    // Every network file opened or saved goes first in the recent files and
+    // counts as the file that holds the network.
+    n.updateMruList = [](const QString& path) {
+        QString entry = path;
+        mainwindow::UpdateMruList(entry);
+        NoteWorkFile(path);
+    };
+    n.home = [] {
+        const HomePosition& h = programSettings().home;
+        return network::MapArea{h.HomeLon_deg, h.HomeLat_deg, h.HomeSize_km};
+    };
+    n.setHome = [](const network::MapArea& area) {
+        HomePosition& h = programSettings().home;
+        h.HomeLon_deg = area.centreLon_deg;
+        h.HomeLat_deg = area.centreLat_deg;
+        h.HomeSize_km = area.size_km;
+    };
+    n.setObjectDrive = [](const QString& folder) { programSettings().overlays.ObjectDrive = folder; };
+    n.landHeightFile = [] { return programSettings().landCover.LandHeightFile; };
+    n.useLandHeightFile = [](const QString& path) {
+        programSettings().landCover.LandHeightFile = path;
+        if (const auto& reload = startupNeighbours().resetClutterHeights) reload();
+    };
+    n.formatLatLonTenths = latLonTenths;
+}
+
+void connectMap() {
+    terrain::MapNeighbours& m = terrain::neighbours();
+    m.formatLatDms = [](float lat_deg) { return FormatLatDms(lat_deg); };
+    m.formatLonDms = [](float lon_deg) { return FormatLonDms(lon_deg); };
+    m.formatLatLonTenths = latLonTenths;
+    m.formatGridRef = [](float lon_deg, float lat_deg) { return FormatGridRef(lon_deg, lat_deg); };
+    m.gridSystemName = [] { return coordinateState().GridSystem; };
+    m.cursorPosition = [](float& lon_deg, float& lat_deg) {
+        const CoordinateState& c = coordinateState();
+        lon_deg = c.CursorLon;
+        lat_deg = c.CursorLat;
+        return true;
+    };
+    // The coordinate entry dialog works on the pending header's centre and
+    // answers through TaskCode (1 = OK).
+    m.enterCoordinates = [](QWidget* parent) {
+        TaskCode() = 0;
+        terrain::PendingMapHeader& pending = terrain::state().pendingMapHeader;
+        frmDMS dialog(pending.lon, pending.lat, parent);
+        dialog.exec();
+        const bool confirmed = TaskCode() == 1;
+        TaskCode() = 0;
+        return confirmed;
+    };
+    m.autoRedrawOn = [] {
+        const frmMain* main = MainForm();
+        const QAction* item = main ? main->menuItem(QStringLiteral("mnuViewAutoRedraw")) : nullptr;
+        return item && item->isChecked();
+    };
+    ConnectMapElevationHook();
+}
+
+void connectMainWindow() {
+    mainwindow::MainWindowHooks& h = mainwindow::hooks();
+    h.projectFile = [] { return network::state().ProjectFile; };
+    h.useLandCover = [] { return terrain::state().UseLandCover; };
+    h.setUseLandCover = [](bool on) { terrain::state().UseLandCover = on; };
+    h.queryUnload = mainwindow::QueryUnload;
+
+    pictures::neighbourLinks().worldMapCaption = [] { return startupState().WorldMapCaption; };
+}
+
+// The longest any open tile file of the elevation readers has been idle, in
+// seconds; 0 when none is open.
+double longestReaderIdle_s() {
+    const double now_s = terrain::ReaderClock_s();
+    double idle_s = 0;
+    for (const terrain::ReaderFile& f : terrain::elevationReaderCache().files)
+        if (f.isOpen()) idle_s = std::max(idle_s, now_s - f.lastAccess_s);
+    return idle_s;
+}
+
+bool anyReaderFileOpen() {
+    const auto& files = terrain::elevationReaderCache().files;
+    return std::any_of(files.begin(), files.end(), [](const terrain::ReaderFile& f) { return f.isOpen(); });
+}
+
+// The poll timer reads the live settings and closes the tile files of the
+// elevation readers once idle. The readers keep more files than the timer
+// has slots (one per elevation format) and their own steady clock, so they
+// take part as one entry: due as soon as any file is idle long enough, and
+// closing only the files that are.
+void connectPollTimer() {
+    mainwindow::PollHooks& p = mainwindow::pollHooks();
+    p.liveSettings = [] {
+        const live::LiveSettings& s = live::settings();
+        mainwindow::LiveTimerSettings t;
+        t.GPSstatus = s.GPSstatus;
+        t.GPSunit = s.GPSunit;
+        t.GPStx_s = s.GPStx_s;
+        t.GPSdraw_s = s.GPSdraw_s;
+        t.GPSplay_s = s.GPSplay_s;
+        t.AprsMode = s.AprsMode;
+        return t;
+    };
+    mainwindow::CachedTileFile& readers = p.tileFiles[mainwindow::kSrtmTileFile];
+    readers.isOpen = anyReaderFileOpen;
+    readers.lastAccess_s = [] { return mainwindow::PollClock() - longestReaderIdle_s(); };
+    readers.close = terrain::CloseIdleElevationFiles;
+}
+
+} // namespace
+
+void ConnectSubsystems(frmMain* main) {
+    connectNetwork();
+    radiolink::ConnectLinkToNeighbours();
+    connectMap();
+    connectMainWindow();
+    connectPollTimer();
+    mainwindow::ConnectFileCommands(main);
+    // The picture windows: the map's picture hooks, the size of a new
+    // network's map and the picture commands.
+    mainwindow::ConnectPictureCommands(main);
+}

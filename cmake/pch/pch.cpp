@@ -1,0 +1,1 @@
+// Compiles the precompiled headers once; the folder libraries reuse them.

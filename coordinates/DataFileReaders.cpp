@@ -1,0 +1,6 @@
+#include "coordinates/DataFileReaders.h"
+
+DataFileReaders& dataFileReaders() {
+    static DataFileReaders readers;
+    return readers;
+}

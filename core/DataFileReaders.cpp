@@ -1,6 +1,0 @@
-#include "core/DataFileReaders.h"
-
-DataFileReaders& dataFileReaders() {
-    static DataFileReaders readers;
-    return readers;
-}

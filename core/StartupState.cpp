@@ -1,0 +1,6 @@
+#include "core/StartupState.h"
+
+StartupState& startupState() {
+    static StartupState state;
+    return state;
+}

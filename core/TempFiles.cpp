@@ -1,0 +1,17 @@
+#include "core/TempFiles.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+QString TempPath() {
+    QString path = QDir::tempPath();
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path;
+}
+
+QString TempFileName(const QString& extension) {
+    QTemporaryFile file(TempPath() + QLatin1String("vltmpXXXXXXXXXX.") + extension);
+    file.setAutoRemove(false);
+    if (!file.open()) return QString();   // created with O_EXCL and mode 0600
+    return file.fileName();
+}

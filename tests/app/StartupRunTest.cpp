@@ -1,0 +1,223 @@
+// The program started and ended as a user does, in a temporary home and
+// program folder: what the start-up opens and what the exit writes.
+#include "tests/app/ProgramRun.h"
+#include "tests/core/ModalDriver.h"
+
+#include "core/FixElevThreshold.h"
+#include "mainwindow/frmSaveNet.h"
+#include "network/NetworkFiles.h"
+#include "pictures/frmPic.h"
+#include "pictures/PictureWindows.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+using programrun::ProgramRun;
+using testsupport::MessageCapture;
+using testsupport::WriteFile;
+
+namespace {
+
+// A network file with one named unit, written by the program itself.
+void writeNetwork(const QString& path, const QString& unitName) {
+    network::NewNetwork(false);
+    network::state().units[1].name.set(unitName);
+    ASSERT_TRUE(network::SaveNetwork(path));
+    programrun::resetProgramState();
+}
+
+QString unitName(int unit) { return network::state().units[unit].name.trimmed(); }
+
+QStringList settingsFileKeys(const QString& path) {
+    QStringList keys;
+    for (const QByteArray& line : testsupport::ReadFile(path).split('\n')) {
+        const int tab = line.indexOf('\t');
+        if (tab > 0) keys << QString::fromLatin1(line.left(tab));
+    }
+    return keys;
+}
+
+QString settingsFileValue(const QString& path, const QString& key) {
+    for (const QByteArray& line : testsupport::ReadFile(path).split('\n'))
+        if (line.startsWith(key.toLatin1() + '\t')) return QString::fromLatin1(line.mid(key.size() + 1)).trimmed();
+    return QStringLiteral("<absent>");
+}
+
+using StartAndExit = ProgramRun;
+
+TEST_F(StartAndExit, WithoutSettingsFileEverySettingIsKeptPerUser) {
+    MessageCapture answers(6);   // Yes to "Are you sure ..."
+    ASSERT_TRUE(Main(QString()));
+    frmMain* main = MainForm();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(startupState().StartupDone);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(main->Timer1()->isActive());
+    EXPECT_EQ(main->Timer1()->interval(), 200);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "frmSplash" && w->isVisible());
+    // The default last network is missing: nothing is said about it.
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_EQ(network::state().ProjectFile, "Default.net");
+    EXPECT_NE(userSetting("AppId"), "<absent>");
+
+    ASSERT_TRUE(closeProgram());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, "Are you sure you want to terminate the program ");
+    EXPECT_EQ(userSetting("GPSspeed"), "4800");
+    EXPECT_EQ(userSetting("HomeLat"), "45.5");
+    EXPECT_EQ(userSetting("HomeLon"), "-73.5");
+    EXPECT_EQ(userSetting("DrawFontBold"), "True");
+    EXPECT_EQ(userSetting("NetAutoRedraw"), "False");
+    EXPECT_EQ(userSetting("ColorFile2"), program.filePath("colors.dat"));
+    EXPECT_NE(userSetting("ActBut"), "<absent>");
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("vlt.ini")));
+}
+
+TEST_F(StartAndExit, WithSettingsFileTheKeysAreWrittenThereInTheExitOrder) {
+    const QString ini = program.filePath("vlt.ini");
+    WriteFile(ini, "DrawFontbold\t0\r\n");
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    EXPECT_EQ(SettingsFilePath(), ini);
+    ASSERT_TRUE(closeProgram());
+
+    QStringList expected{"DrawFontBold", "AppId"};
+    for (const auto& [key, value] : mainwindow::ExitSettingValues())
+        if (!value.isEmpty() && key != "DrawFontBold") expected << key;
+    expected << "ActBut";
+    // The exit list is read again after the window is gone; its four bounds
+    // are then "0", which does not change which keys are written.
+    EXPECT_EQ(settingsFileKeys(ini), expected);
+    // One key in any letter case: read as DrawFontbold, written back in place.
+    EXPECT_EQ(settingsFileValue(ini, "DrawFontBold"), "0");
+    EXPECT_EQ(settingsFileValue(ini, "DrawTransparent"), "1");
+    EXPECT_FALSE(settingsFileKeys(ini).contains("LangueIndex"));
+    EXPECT_FALSE(userSettingsFileExists());   // nothing went to the per-user store
+}
+
+TEST_F(StartAndExit, QuotedUpperCaseNetworkOnTheCommandLineOpens) {
+    ASSERT_TRUE(QDir(work.path()).mkdir("My Nets"));
+    const QString path = work.filePath("My Nets/DEMO.NET");
+    writeNetwork(path, "Hilltop");
+    WriteSetting(QStringLiteral("LastProject"), work.filePath("other.net"));
+
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main("\"" + path + "\""));
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_EQ(network::state().ProjectFile, path);
+    EXPECT_EQ(unitName(1), "Hilltop");
+    EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), path);
+    EXPECT_TRUE(MainForm()->isEnabled());
+}
+
+TEST_F(StartAndExit, WithoutArgumentTheLastNetworkOpens) {
+    const QString path = work.filePath("last.net");
+    writeNetwork(path, "Ridge");
+    WriteSetting(QStringLiteral("LastProject"), path);
+
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    EXPECT_EQ(network::state().ProjectFile, path);
+    EXPECT_EQ(unitName(1), "Ridge");
+}
+
+TEST_F(StartAndExit, AMissingNetworkNamedOnTheCommandLineIsReported) {
+    MessageCapture answers(1);
+    const QString path = work.filePath("gone.net");
+    ASSERT_TRUE(Main(path));
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.contains(path));
+    EXPECT_TRUE(network::state().ProjectFile.isEmpty());
+    EXPECT_TRUE(startupState().StartupDone);
+}
+
+TEST_F(StartAndExit, APictureOnTheCommandLineOpensInAPictureWindow) {
+    const QString path = work.filePath("valley.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(path));
+
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(path)) << (answers.messages().empty() ? QString() : answers.messages()[0].text).toStdString();
+    const std::vector<frmPic*> windows = pictures::PictureWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->filename, path);
+    EXPECT_EQ(windows[0]->Picture1->ScaleWidth(), 40);
+    EXPECT_TRUE(network::state().ProjectFile.isEmpty());
+    EXPECT_TRUE(IsWorkFile(path));
+}
+
+TEST_F(StartAndExit, OptionalFilesOfTheProgramFolderAreRead) {
+    WriteFile(program.filePath("fix_elev_thr.dat"), " 2500 m\r\n");
+    WriteFile(program.filePath("Map_Link.txt"), "'none\r\nve.example.net\r\n");
+    QByteArray colors = "Color File\r\n0\r\n0\r\n";
+    for (int i = 0; i < 11; ++i) colors += "0\r\n";
+    for (int i = 0; i < 12; ++i) colors += "0000FF\r\n";
+    WriteFile(program.filePath("colors.dat"), colors);
+    WriteFile(program.filePath("covlog.txt"), "old\n");
+
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    EXPECT_FLOAT_EQ(FixElevThreshold(), 2500);
+    EXPECT_EQ(programSettings().imagery.MapLinkHosts[1], "");
+    EXPECT_EQ(programSettings().imagery.MapLinkHosts[2], "ve.example.net");
+    EXPECT_EQ(pictures::colorScales().SignalColorTable[0], pictures::ScaleRgb(255, 0, 0));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath("covlog.txt")));
+    EXPECT_EQ(programSettings().coverage.AntennaFolder, program.path() + "/");
+}
+
+TEST_F(StartAndExit, WithoutColourFileTheStartupRampStands) {
+    QFile::remove(program.filePath("colors.dat"));   // the program ships one
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    const auto& table = pictures::colorScales().SignalColorTable;
+    EXPECT_EQ(table[0], pictures::ScaleRgb(255, 255, 255));
+    EXPECT_EQ(table[4], pictures::ScaleRgb(100, 255, 192));
+    EXPECT_EQ(table[11], pictures::ScaleRgb(255, 50, 90));
+}
+
+TEST_F(StartAndExit, ALibraryOfAnotherVersionEndsTheStartWithNothingWritten) {
+    const QString library = program.filePath("libvltdlx32.so");
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_V32_LIBRARY), library));
+    complib::SetLibraryPath(QString());
+
+    MessageCapture answers(1);
+    EXPECT_FALSE(Main(QString()));
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.endsWith("v32 <> v33"));
+    EXPECT_TRUE(answers.messages()[0].text.contains(library));
+    EXPECT_EQ(answers.messages()[0].style, 48);
+    EXPECT_EQ(MainForm(), nullptr);
+    EXPECT_FALSE(userSettingsFileExists());
+}
+
+TEST_F(StartAndExit, CancellingTheSaveDialogKeepsTheProgramFullyRunning) {
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    frmMain* main = MainForm();
+    network::state().NetworkModified = true;
+
+    bool dialogShown = false;
+    testsupport::WhenModal<frmSaveNet>([&](frmSaveNet* dialog) {
+        dialogShown = true;
+        dialog->Command3->click();
+    });
+    EXPECT_FALSE(closeProgram());
+    EXPECT_TRUE(dialogShown);
+    ASSERT_EQ(MainForm(), main);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->ExitCancelled);
+    EXPECT_TRUE(main->Timer1()->isActive());
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(userSetting("GPSspeed"), "4800");   // the settings were written before the question
+
+    // "No" in the save dialog then lets the program end.
+    testsupport::WhenModal<frmSaveNet>([](frmSaveNet* dialog) { dialog->Command2->click(); });
+    EXPECT_TRUE(closeProgram());
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// The settings the start-up reads and how each stored text becomes a value.
+#include "app/SettingConversions.h"
+#include "app/StartupSettings.h"
+#include "coordinates/CoordinateState.h"
+#include "core/DrawFont.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "link/LinkState.h"
+#include "live/LivePositions.h"
+#include "network/NetworkModel.h"
+#include "pictures/PictureState.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Every test reads from a settings file of its own.
+class StartupSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("vlt.ini"));
+        testsupport::WriteFile(path, QByteArray());
+        SetSettingsFilePath(path);
+        programSettings() = ProgramSettings{};
+        live::settings() = live::LiveSettings{};
+        coordinateState() = CoordinateState{};
+        pictures::state().PngOpacity = 255;
+        pictures::state().KeepChoice = 0;
+        network::state().RadioSysIndex = 0;
+        drawFont() = DrawFontState{};
+        radiolink::state().MaxPflPts = radiolink::kMaxPflPtsDefault;
+    }
+    void TearDown() override { SetSettingsFilePath(QString()); }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+// ------------------------------------------------------------ conversions
+
+struct NumCase {
+    const char* text;
+    std::optional<NumRange> range;
+    std::int16_t before;
+    std::int16_t expected;
+};
+
+class LeadingNumberToI16 : public ::testing::TestWithParam<NumCase> {};
+
+TEST_P(LeadingNumberToI16, ClampsRoundsAndRefusesWhatDoesNotFit) {
+    const NumCase& c = GetParam();
+    std::int16_t target = c.before;
+    ConvertNumValue(QString::fromLatin1(c.text), target, c.range);
+    EXPECT_EQ(target, c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeadingNumberToI16,
+    ::testing::Values(NumCase{"7", NumRange{0, 2}, 9, 2},           // LandsatSave 7 -> 2
+                      NumCase{"-3", NumRange{0, 2}, 9, 0},          // LandsatSave -3 -> 0
+                      NumCase{"1.5", std::nullopt, 9, 2},           // halves to even
+                      NumCase{"2.5", std::nullopt, 9, 2},
+                      NumCase{" 4 800 baud", std::nullopt, 9, 4800},  // blanks ignored, text after the number too
+                      NumCase{"abc", std::nullopt, 9, 0},           // no number: 0
+                      NumCase{"40000", std::nullopt, 9, 9},         // beyond i16: unchanged
+                      NumCase{"3,7", std::nullopt, 9, 3}));         // "." is the only decimal separator
+
+TEST(SettingConversions, LocaleConversionLeavesTheTargetOnTextThatDoesNotConvert) {
+    std::int16_t i16 = 17;
+    EXPECT_FALSE(ConvertLocaleValue(QStringLiteral("seven"), i16));
+    EXPECT_EQ(i16, 17);
+    EXPECT_FALSE(ConvertLocaleValue(QStringLiteral("70000"), i16));   // does not fit
+    EXPECT_EQ(i16, 17);
+    EXPECT_TRUE(ConvertLocaleValue(QStringLiteral("12.5"), i16));     // halves to even
+    EXPECT_EQ(i16, 12);
+
+    bool flag = true;
+    EXPECT_TRUE(ConvertLocaleValue(QStringLiteral("false"), flag));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(ConvertLocaleValue(QStringLiteral("-1"), flag));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(ConvertLocaleValue(QStringLiteral("maybe"), flag));
+    EXPECT_TRUE(flag);
+
+    float value = 1;
+    EXPECT_TRUE(ConvertLocaleValue(QStringLiteral("45.5"), value));
+    EXPECT_FLOAT_EQ(value, 45.5f);
+}
+
+TEST(SettingConversions, DefaultsAreWrittenAsTheUserTypesThem) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(DefaultSettingText(45.5), "45,5");
+    EXPECT_EQ(DefaultSettingText(2000.0), "2000");   // no group separator
+    float value = 0;
+    ConvertLocaleValue(DefaultSettingText(-73.5), value);
+    EXPECT_FLOAT_EQ(value, -73.5f);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(DefaultSettingText(true), "True");
+}
+
+// ------------------------------------------------------ the reading steps
+
+struct StepCase {
+    const char* name;
+    const char* key;
+    const char* stored;   // nullptr: the key is absent
+    std::function<void()> step;
+    std::function<double()> value;
+    double expected;
+};
+
+class StartupSteps : public StartupSettings, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StartupSteps, ReadTheStoredValueOrTheDefault) {
+    const StepCase& c = GetParam();
+    if (c.stored) WriteSetting(QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
+    c.step();
+    EXPECT_DOUBLE_EQ(c.value(), c.expected) << c.key << " = " << (c.stored ? c.stored : "(absent)");
+}
+
+const auto cursLabel = [] { return double(coordinateState().CursLabel); };
+const auto exportRecords = [] { return double(programSettings().link.ExportRecordCount); };
+const auto pngOpacity = [] { return double(pictures::state().PngOpacity); };
+const auto gpsStatus = [] { return double(live::settings().GPSstatus); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, StartupSteps,
+    ::testing::Values(
+        StepCase{"CursLabelWithoutMarkerGainsFields", "CursLabel", "7", ReadHomeAndCursorSettings, cursLabel, 63},
+        StepCase{"CursLabelWithMarkerStays", "CursLabel", "61", ReadHomeAndCursorSettings, cursLabel, 61},
+        StepCase{"CursLabelDefault", "CursLabel", nullptr, ReadHomeAndCursorSettings, cursLabel, 61},
+        StepCase{"HomeLatDefault", "HomeLat", nullptr, ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLat_deg); }, 45.5},
+        StepCase{"HomeLonStored", "HomeLon", "7.25", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLon_deg); }, 7.25},
+        StepCase{"ExportRecordsDefault", "MaxPflPts", nullptr, ReadFileAndDrawingSettings, exportRecords, 158},
+        StepCase{"ExportRecordsAtLeast3", "MaxPflPts", "0", ReadFileAndDrawingSettings, exportRecords, 3},
+        StepCase{"ExportRecordsAtLeast3From1", "MaxPflPts", "1", ReadFileAndDrawingSettings, exportRecords, 3},
+        StepCase{"ExportRecordsAtMost2000", "MaxPflPts", "5000", ReadFileAndDrawingSettings, exportRecords, 2000},
+        StepCase{"PngOpacityAtLeast1", "PngTransparency", "0", ReadFileAndDrawingSettings, pngOpacity, 1},
+        StepCase{"PngOpacityAtMost255", "PngTransparency", "300", ReadFileAndDrawingSettings, pngOpacity, 255},
+        StepCase{"LandsatSaveClamped", "LandsatSave", "7", ReadFileAndDrawingSettings,
+                 [] { return double(programSettings().imagery.saveMode[ImagerySource::Landsat]); }, 2},
+        StepCase{"YahooSaveClamped", "YahooMapSave", "-3", ReadFileAndDrawingSettings,
+                 [] { return double(programSettings().imagery.saveMode[ImagerySource::YahooMap]); }, 0},
+        StepCase{"ToporamaGridClamped", "ToporamaGrid", "5", ReadFileAndDrawingSettings,
+                 [] { return double(programSettings().imagery.ToporamaGrid); }, 1},
+        StepCase{"RadioSysIndexLeadingNumber", "RadioSysIndex", "12 (mine)", ReadFileAndDrawingSettings,
+                 [] { return double(network::state().RadioSysIndex); }, 12},
+        StepCase{"UnitFontSizeNotANumberKeepsZero", "UnitFontSize", "big", ReadFileAndDrawingSettings,
+                 [] { return double(programSettings().overlays.UnitFontSize); }, 0},
+        StepCase{"PlaybackNeverResumes", "GPSstatus", "6", ReadGpsSettings, gpsStatus, 4},
+        StepCase{"OtherLiveBitsStay", "GPSstatus", "5", ReadGpsSettings, gpsStatus, 5},
+        StepCase{"FastGpsReceiver", "GPSspeed", "38400", ReadGpsSettings,
+                 [] { return double(live::settings().GPSspeed); }, 38400},
+        StepCase{"GpsSendPeriod", "GPStx", "12.5", ReadGpsSettings,
+                 [] { return double(live::settings().GPStx_s); }, 12.5},
+        StepCase{"AprsPortDefault", "AprsPort", nullptr, ReadAprsSettings,
+                 [] { return double(live::settings().AprsPort); }, 8000},
+        StepCase{"NetHeightDefault", "NetHeight", nullptr, ReadLastSettings,
+                 [] { return double(programSettings().views.NetHeight_m); }, 2000},
+        StepCase{"SUnitStep", "SU4", "4.5 dB", ReadLastSettings,
+                 [] { return double(programSettings().link.SU4_dB); }, 4.5},
+        StepCase{"CoverageOptionsDefault", "CombSav", nullptr, ReadLastSettings,
+                 [] { return double(programSettings().coverage.CombSav); }, 32}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupSettings, KeysMatchInAnyLetterCase) {
+    // The exit writes DrawFontBold and AprsServerFilter; the start-up reads
+    // DrawFontbold and APRSserverFilter.
+    WriteSetting(QStringLiteral("DrawFontBold"), QStringLiteral("False"));
+    WriteSetting(QStringLiteral("AprsServerFilter"), QStringLiteral("r/45/-73/50"));
+    ReadFileAndDrawingSettings();
+    ReadAprsSettings();
+    EXPECT_FALSE(drawFont().DrawFontBold);
+    EXPECT_EQ(live::settings().APRSserverFilter, "r/45/-73/50");
+}
+
+TEST_F(StartupSettings, LastProjectNamesTheNetworkToReopen) {
+    ReadFileAndDrawingSettings();
+    EXPECT_EQ(network::state().ProjectFile, "Default.net");
+    WriteSetting(QStringLiteral("LastProject"), QStringLiteral("/data/nets/hills.net"));
+    ReadFileAndDrawingSettings();
+    EXPECT_EQ(network::state().ProjectFile, "/data/nets/hills.net");
+}
+
+// ------------------------------------------------------- the signal ramp
+
+TEST(StartupSignalColors, RampRunsFromWhiteOverBlueGreenAndRedToRose) {
+    const int expected[12][3] = {{255, 255, 255}, {100, 100, 255}, {100, 220, 255}, {100, 255, 255},
+                                 {100, 255, 192}, {100, 255, 100}, {100, 255, 100}, {192, 255, 100},
+                                 {255, 255, 100}, {255, 220, 100}, {255, 100, 100}, {255, 50, 90}};
+    const std::array<QRgb, 12> ramp = StartupSignalRamp();
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(qRed(ramp[std::size_t(i)]), expected[i][0]) << i;
+        EXPECT_EQ(qGreen(ramp[std::size_t(i)]), expected[i][1]) << i;
+        EXPECT_EQ(qBlue(ramp[std::size_t(i)]), expected[i][2]) << i;
+    }
+}
+
+} // namespace

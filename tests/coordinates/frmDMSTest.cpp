@@ -1,0 +1,179 @@
+#include "coordinates/frmDMS.h"
+
+#include "coordinates/GridSystems.h"
+#include "tests/coordinates/CoordinateTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The dialog shown (modeless, offscreen) over a pending centre, typed into
+// with real key events.
+class CoordinateEntry : public CoordinateTest {
+protected:
+    std::unique_ptr<frmDMS> dlg;
+    static void setPending(GeoPoint centre) {
+        terrain::state().pendingMapHeader.lon = centre.lon_deg;
+        terrain::state().pendingMapHeader.lat = centre.lat_deg;
+    }
+    static GeoPoint pending() {
+        return GeoPoint{terrain::state().pendingMapHeader.lon, terrain::state().pendingMapHeader.lat};
+    }
+    void open(GeoPoint centre) {
+        setPending(centre);
+        dlg = std::make_unique<frmDMS>(terrain::state().pendingMapHeader.lon, terrain::state().pendingMapHeader.lat);
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+    void TearDown() override {
+        dlg.reset();
+        CoordinateTest::TearDown();
+    }
+    // Replaces a box's text by typing, as a user would.
+    static void type(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    QStringList dmsBoxes() const {
+        QStringList out;
+        for (int i : {0, 1, 2}) out << dlg->Text1[std::size_t(i)]->text();
+        out << dlg->Command1->text();
+        for (int i : {3, 4, 5}) out << dlg->Text1[std::size_t(i)]->text();
+        out << dlg->Command2->text();
+        return out;
+    }
+    static QColor textColour(const QLineEdit* box) { return box->palette().color(QPalette::Text); }
+};
+
+TEST_F(CoordinateEntry, OpensOnThePendingCentreInAllThreeNotations) {
+    open(GeoPoint{-73.5f, 45.5f});
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Coordinates"));
+    EXPECT_EQ(dmsBoxes(), (QStringList{"073", "30", "00.0", "W", "45", "30", "00.0", "N"}));
+    EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("-73.5"));
+    EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("45.5"));
+    EXPECT_EQ(dlg->Text2->text(), QStringLiteral("FN35FM"));
+    EXPECT_EQ(dlg->Label9->text(), QStringLiteral("QRA"));
+}
+
+TEST_F(CoordinateEntry, TypingALocatorFillsTheDegreeBoxes) {
+    open(GeoPoint{0, 0});
+    type(dlg->Text2, QStringLiteral("fn35fm"));
+    EXPECT_EQ(dmsBoxes(), (QStringList{"073", "32", "30.0", "W", "45", "31", "15.0", "N"}));
+    EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("-73.541664"));   // the float nearest -73.541667
+    EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("45.520832"));
+    // The box being typed in keeps the user's text.
+    EXPECT_EQ(dlg->Text2->text(), QStringLiteral("fn35fm"));
+}
+
+TEST_F(CoordinateEntry, SecondsUseTheLocaleDecimalSeparator) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    open(GeoPoint{2.375f, 48.875f});
+    EXPECT_EQ(dlg->Text1[2]->text(), QStringLiteral("30,0"));
+    EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("2,375"));
+    type(dlg->Text1[5], QStringLiteral("15,5"));
+    EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("48,870972"));
+}
+
+TEST_F(CoordinateEntry, DecimalLatitudeIsClampedButKeepsTheTypedText) {
+    open(GeoPoint{10, 10});
+    type(dlg->Text3[1], QStringLiteral("95"));
+    EXPECT_EQ(dmsBoxes().mid(4), (QStringList{"90", "00", "00.0", "N"}));
+    EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("95"));
+    EXPECT_EQ(dlg->workingPosition().lat_deg, 90.0f);
+}
+
+TEST_F(CoordinateEntry, HemisphereButtonTurnsTheSign) {
+    open(GeoPoint{-73.5f, 45.5f});
+    QTest::mouseClick(dlg->Command1, Qt::LeftButton);
+    EXPECT_EQ(dlg->Command1->text(), QStringLiteral("E"));
+    EXPECT_EQ(dlg->workingPosition().lon_deg, 73.5f);
+    EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("73.5"));
+    QTest::mouseClick(dlg->Command1, Qt::LeftButton);
+    EXPECT_EQ(dlg->workingPosition().lon_deg, -73.5f);
+    QTest::mouseClick(dlg->Command2, Qt::LeftButton);
+    EXPECT_EQ(dlg->Command2->text(), QStringLiteral("S"));
+    EXPECT_EQ(dlg->workingPosition().lat_deg, -45.5f);
+}
+
+TEST_F(CoordinateEntry, AnEmptiedDegreesBoxCountsAsZero) {
+    open(GeoPoint{-73.5f, 45.5f});
+    type(dlg->Text1[3], QString());   // latitude degrees emptied: 0° 30' 00"
+    EXPECT_EQ(dlg->workingPosition().lat_deg, 0.5f);
+    EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("0.5"));
+    QTest::keyClicks(dlg->Text1[3], QStringLiteral("12"));
+    EXPECT_EQ(dlg->workingPosition().lat_deg, 12.5f);
+    // The same on a second keystroke into an emptied box: never the old value.
+    type(dlg->Text1[0], QString());
+    EXPECT_EQ(dlg->workingPosition().lon_deg, -0.5f);
+}
+
+TEST_F(CoordinateEntry, UnreadableUtmTurnsRedAndKeepsThePosition) {
+    SetGridSystem(QStringLiteral("UTM"));
+    open(GeoPoint{-73.5f, 45.5f});
+    EXPECT_EQ(dlg->Text2->text(), QStringLiteral("18 E617190 N5039591"));
+    EXPECT_EQ(dlg->Label9->text(), QStringLiteral("UTM"));
+    const QStringList before = dmsBoxes();
+    type(dlg->Text2, QStringLiteral("18 617190 N5039591"));   // no E
+    EXPECT_EQ(textColour(dlg->Text2), QColor(255, 0, 0));
+    EXPECT_EQ(dmsBoxes(), before);
+    EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("-73.5"));
+
+    type(dlg->Text2, QStringLiteral("56 E338145 S6250326"));
+    EXPECT_EQ(textColour(dlg->Text2), QColor(0, 0, 0));
+    EXPECT_NEAR(dlg->workingPosition().lon_deg, 151.25, 2e-5);
+    EXPECT_NEAR(dlg->workingPosition().lat_deg, -33.875, 2e-5);
+    EXPECT_EQ(coordinateState().GridSystem, QStringLiteral("UTM"));
+}
+
+TEST_F(CoordinateEntry, OkWritesThePositionBackAndSetsTaskCode) {
+    open(GeoPoint{-73.5f, 45.5f});
+    QTest::keyClick(dlg->Text3[0], Qt::Key_Return);   // OK is the default button
+    EXPECT_EQ(TaskCode(), 1);
+    EXPECT_EQ(pending().lon_deg, -73.5f);
+    EXPECT_EQ(pending().lat_deg, 45.5f);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(CoordinateEntry, OkAfterAnEditWritesTheNewPosition) {
+    open(GeoPoint{-73.5f, 45.5f});
+    type(dlg->Text3[0], QStringLiteral("7.25"));
+    QTest::mouseClick(dlg->Command3, Qt::LeftButton);
+    EXPECT_EQ(TaskCode(), 1);
+    EXPECT_EQ(pending().lon_deg, 7.25f);
+}
+
+TEST_F(CoordinateEntry, CancelAndEscapeChangeNothing) {
+    open(GeoPoint{-73.5f, 45.5f});
+    type(dlg->Text3[0], QStringLiteral("7.25"));
+    QTest::mouseClick(dlg->Command4, Qt::LeftButton);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(pending().lon_deg, -73.5f);
+    EXPECT_FALSE(dlg->isVisible());
+
+    open(GeoPoint{-73.5f, 45.5f});
+    type(dlg->Text3[0], QStringLiteral("7.25"));
+    QTest::keyClick(dlg->Text3[0], Qt::Key_Escape);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(pending().lon_deg, -73.5f);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(CoordinateEntry, OnlyThePendingCentreIsTouched) {
+    terrain::state().pendingMapHeader.size = 55;
+    open(GeoPoint{1.5f, 2.5f});
+    dlg->Text3[1]->setText(QStringLiteral("3"));
+    dlg->Command3->click();
+    EXPECT_EQ(pending().lat_deg, 3.0f);
+    EXPECT_EQ(pending().lon_deg, 1.5f);
+    EXPECT_EQ(terrain::state().pendingMapHeader.size, 55);
+}
+
+} // namespace
