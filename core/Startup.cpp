@@ -175,13 +175,15 @@ StartupFile ChooseStartupFile(const QString& commandLine, QString& projectFile) 
     return file;
 }
 
-void WaitSeconds(double seconds) {
-    const double start_s = platform::SecondsSinceMidnight();
+void WaitSeconds(double seconds) { WaitSeconds(seconds, platform::MonotonicSeconds); }
+
+void WaitSeconds(double seconds, const std::function<double()>& clock_s) {
+    const double start_s = clock_s();
     do {
         QEventLoop slice;
         QTimer::singleShot(kWaitSlice_ms, &slice, &QEventLoop::quit);
         slice.exec();
-    } while (std::fabs(platform::SecondsSinceMidnight() - start_s) < seconds);
+    } while (clock_s() - start_s < seconds);
 }
 
 bool Main(const QString& commandLine) {

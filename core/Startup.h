@@ -68,9 +68,12 @@ struct StartupFile {
 // "csv" (any letter case) is a network, anything else a picture.
 StartupFile ChooseStartupFile(const QString& commandLine, QString& projectFile);
 
-// Waits the given seconds of the time of day while the window system's
-// events are processed (at least once). A wait across midnight ends at once.
+// Waits the given seconds on the monotonic clock (platform::MonotonicSeconds)
+// while the window system's events are processed (at least once); the time
+// of day, midnight included, plays no part.
 void WaitSeconds(double seconds);
+// The same wait on another clock (tests).
+void WaitSeconds(double seconds, const std::function<double()>& clock_s);
 
 // The waits of the start-up: the splash's second (its first tick runs the
 // language set-up) and the main window's second to lay itself out. Tests

@@ -3,9 +3,9 @@
 #include "core/ComputationLibrary.h"
 #include "core/Language.h"
 #include "core/ValueHelpers.h"
+#include "platform/MachineInfo.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <cmath>
@@ -28,16 +28,9 @@ constexpr int kSettleRounds = 100;
 constexpr float kDownloadScale = 100;
 constexpr float kOpenMapFileScale = 512;
 
-// The redraw clock, in seconds. A monotonic clock: reading the time of day
-// costs more than the rest of a progress update, and it jumps at midnight.
-double monotonicSeconds() {
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.nsecsElapsed() * 1e-9;
-}
+// The redraw clock, in seconds: the monotonic clock, which is cheap to read
+// and never jumps.
+double monotonicSeconds() { return platform::MonotonicSeconds(); }
 
 std::function<double()>& taskClock() {
     static std::function<double()> clock = monotonicSeconds;
@@ -106,7 +99,8 @@ double progressValueOf(std::int32_t count) {
     }
 }
 
-// The redraw time has passed, or the clock went back (midnight).
+// The redraw time has passed, or the clock went back (only a clock a test
+// put in place can).
 bool redrawDue(double now, double nextRedraw) {
     if (float(now) >= float(nextRedraw)) return true;
     return now < nextRedraw - kRedrawInterval_s - 1.0;

@@ -137,6 +137,6 @@ QString TaskStatusText(std::int16_t code);
 QString TaskCompletedText();
 QString TaskStoppedText();
 
-// The clock of the progress redraws, in seconds (monotonic); tests replace it.
-// A clock that goes back (a time-of-day clock at midnight) counts as passed.
+// The clock of the progress redraws, in seconds (platform::MonotonicSeconds);
+// tests replace it. A replaced clock that goes back counts as passed.
 void SetTaskClock(std::function<double()> clock);
