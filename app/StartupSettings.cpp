@@ -62,8 +62,8 @@ void ReadFileAndDrawingSettings() {
     LinkToolSettings& link = p.link;
 
     ReadTextSetting(key("LastProject"), text("Default.net"), network::state().ProjectFile);
-    ReadTextSetting(key("AdrgDrive"), text("C"), imagery.AdrgDrive);
-    ReadTextSetting(key("ObjectDrive"), text("C"), overlays.ObjectDrive);
+    ReadTextSetting(key("AdrgDrive"), QString(), imagery.AdrgDrive);   // unset: no folder
+    ReadTextSetting(key("ObjectDrive"), QString(), overlays.ObjectDrive);
     for (int i = 0; i < ImagerySource::Count; ++i) {
         const QString name = QString::fromLatin1(kImagerySourceNames[std::size_t(i)]);
         ReadTextSetting(name + QStringLiteral("Path"), QString(), imagery.cachePath[std::size_t(i)]);

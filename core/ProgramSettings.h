@@ -38,7 +38,7 @@ inline constexpr int Count = 7;
 extern const std::array<const char*, ImagerySource::Count> kImagerySourceNames;
 
 struct ImagerySettings {
-    QString AdrgDrive = QStringLiteral("C");         // drive or folder of ADRG raster maps
+    QString AdrgDrive;                               // folder of ADRG raster maps; "" sets none
     // Local cache folder and download mode (0 temporary file, 1 keep a local
     // copy, 2 local files only) of each source.
     std::array<QString, ImagerySource::Count> cachePath;
@@ -68,7 +68,7 @@ struct LandCoverFiles {
 
 // Overlays drawn on pictures: objects, unit labels, the world map.
 struct OverlaySettings {
-    QString ObjectDrive = QStringLiteral("C");       // folder searched first for object files
+    QString ObjectDrive;                             // folder searched first for object files; "" sets none
     std::int16_t UnitFontSize = 0;                    // 0 small unit label font, else normal
     std::int16_t WmapMode = 1;                        // which world-map picture, 1 or 2
     bool DrawTransparent = true;                      // text drawn without a background box

@@ -3,12 +3,11 @@
 #include "core/ComputationLibrary.h"
 #include "core/Language.h"
 #include "core/ValueHelpers.h"
+#include "platform/MachineInfo.h"
 
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <cmath>
@@ -31,16 +30,9 @@ constexpr int kSettleRounds = 100;
 constexpr float kDownloadScale = 100;
 constexpr float kOpenMapFileScale = 512;
 
-// The redraw clock, in seconds. A monotonic clock: reading the time of day
-// costs more than the rest of a progress update, and it jumps at midnight.
-double monotonicSeconds() {
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.nsecsElapsed() * 1e-9;
-}
+// The redraw clock, in seconds: the monotonic clock, which is cheap to read
+// and never jumps.
+double monotonicSeconds() { return platform::MonotonicSeconds(); }
 
 std::function<double()>& taskClock() {
     static std::function<double()> clock = monotonicSeconds;
@@ -109,7 +101,8 @@ double progressValueOf(std::int32_t count) {
     }
 }
 
-// The redraw time has passed, or the clock went back (midnight).
+// The redraw time has passed, or the clock went back (only a clock a test
+// put in place can).
 bool redrawDue(double now, double nextRedraw) {
     if (float(now) >= float(nextRedraw)) return true;
     return now < nextRedraw - kRedrawInterval_s - 1.0;
@@ -296,13 +289,15 @@ bool HandleTaskKey(int key) {
 
 void LetWindowsCatchUp() { processEvents(); }
 
-void WaitSeconds(double seconds) {
+void WaitSeconds(double seconds) { WaitSeconds(seconds, platform::MonotonicSeconds); }
+
+void WaitSeconds(double seconds, const std::function<double()>& clock_s) {
     // The slice of event processing between two looks at the clock.
     constexpr int kWaitSlice_ms = 20;
-    const auto start = std::chrono::steady_clock::now();
+    const double start_s = clock_s();
     do {
         QEventLoop slice;
         QTimer::singleShot(kWaitSlice_ms, &slice, &QEventLoop::quit);
         slice.exec();
-    } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds);
+    } while (clock_s() - start_s < seconds);
 }

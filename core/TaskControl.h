@@ -121,9 +121,12 @@ void JobYield(bool force);
 // only places where the program yields to the window system.
 void LetWindowsCatchUp();
 
-// Waits the given seconds while the window system's events are processed (at
-// least once), on the monotonic clock.
+// Waits the given seconds on the monotonic clock (platform::MonotonicSeconds)
+// while the window system's events are processed (at least once); the time
+// of day, midnight included, plays no part.
 void WaitSeconds(double seconds);
+// The same wait on another clock (tests).
+void WaitSeconds(double seconds, const std::function<double()>& clock_s);
 
 void SetStatusText(const QString& text);
 
@@ -146,6 +149,6 @@ QString TaskStatusText(std::int16_t code);
 QString TaskCompletedText();
 QString TaskStoppedText();
 
-// The clock of the progress redraws, in seconds (monotonic); tests replace it.
-// A clock that goes back (a time-of-day clock at midnight) counts as passed.
+// The clock of the progress redraws, in seconds (platform::MonotonicSeconds);
+// tests replace it. A replaced clock that goes back counts as passed.
 void SetTaskClock(std::function<double()> clock);

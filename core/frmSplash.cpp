@@ -101,7 +101,7 @@ void frmSplash::showEvent(QShowEvent* event) {
 
 void frmSplash::firstTick() {
     m_ticked = true;
-    m_firstTickTime = platform::SecondsSinceMidnight();
+    m_firstTickTime = platform::MonotonicSeconds();
     // The language set-up runs here, before the start-up reads any setting.
     TranslateForm(this);
     lblCompany->setText(ProductNotice());

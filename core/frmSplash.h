@@ -17,7 +17,7 @@ class frmSplash : public QWidget {
 public:
     explicit frmSplash(QWidget* parent = nullptr);
 
-    // Seconds since midnight of the first tick; 0 before it.
+    // The first tick's time on platform::MonotonicSeconds (never 0); 0 before it.
     double firstTickTime() const { return m_firstTickTime; }
 
     QTimer* Timer1 = nullptr;

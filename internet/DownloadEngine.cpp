@@ -1,5 +1,6 @@
 #include "internet/DownloadEngine.h"
 
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -24,7 +25,8 @@ constexpr int kFailurePause_ms = 1000;          // a failure stays on the status
 constexpr qint64 kCopyBlock = 1 << 16;
 
 constexpr char kFailedConnecting[] = "*** Failed connecting to internet ***";
-constexpr char kUserAgent[] = "Internet Explorer";
+// The program's name, before its version in the User-Agent header.
+constexpr char kUserAgentProduct[] = "Velatra";
 // Anonymous FTP login; the password is a neutral address, nobody's own.
 constexpr char kAnonymousFtpLogin[] = "anonymous:guest@";
 constexpr int kFtpPort = 21;
@@ -278,7 +280,7 @@ std::int16_t downloadFromInternet(const Call& call) {
     if (!handle) return failConnecting(st, call, QStringLiteral("the internet session could not be opened"));
 
     TransferOptions options;
-    options.userAgent = QString::fromLatin1(kUserAgent);
+    options.userAgent = DownloadUserAgent();
     options.connectTimeout_s = st.limits.connectTimeout_s;
     options.stallTimeout_s = st.limits.stallTimeout_s;
     options.extraCaFile = st.limits.extraCaFile;
@@ -423,6 +425,8 @@ std::int16_t copyLocalFile(const Call& call) {
 } // namespace
 
 void SetDownloadLimits(const DownloadLimits& limits) { state().limits = limits; }
+
+QString DownloadUserAgent() { return QLatin1String(kUserAgentProduct) + QLatin1Char('/') + ProgramVersion(); }
 DownloadLimits GetDownloadLimits() { return state().limits; }
 
 void CloseFtpConnection() {

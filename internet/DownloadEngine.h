@@ -71,6 +71,10 @@ struct DownloadLimits {
 void SetDownloadLimits(const DownloadLimits& limits);
 DownloadLimits GetDownloadLimits();
 
+// The User-Agent header of every HTTP request: the program's name and
+// version, "Velatra/1.0.0".
+QString DownloadUserAgent();
+
 // The FTP connection of the running task; EndTask closes it.
 void CloseFtpConnection();
 

@@ -50,7 +50,7 @@ inline constexpr double kLossNotComputed_dB = 1000.0;
 inline constexpr double kAntennaAboveSeaLevelFlag_m = 100000.0;
 
 // The command's end: when propagation calls failed since the last report,
-// shows "DLL error" / "Cannot compute." once, with the reason of the first
+// shows "Computation library error" / "Cannot compute." once, with the reason of the first
 // failure, and forgets them. Returns true when a message was shown.
 bool ReportPropagationFailure();
 

@@ -11,7 +11,12 @@ bool ReportPropagationFailure() {
     if (failure.count == 0) return false;
     const QString reason = failure.reason;
     failure = PropagationFailure{};
-    QString text = EditionText("DLL error", "004500720072006F0072006500200044004C004C") + QLatin1Char('\r') +
+    // The first line says which part failed; the reason below names the
+    // library file and what went wrong with it.
+    QString text = EditionText("Computation library error",
+                               "004500720072006F00720065002000640065006C006C00610020006C0069006200720065007200690061"
+                               "002000640069002000630061006C0063006F006C006F") +
+                   QLatin1Char('\r') +
                    EditionText("Cannot compute.",
                                "0049006D0070006F00730073006900620069006C0065002000630061006C0063006F006C006100720065002E");
     if (!reason.isEmpty()) text += QLatin1Char('\r') + reason;

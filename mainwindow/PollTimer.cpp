@@ -17,7 +17,7 @@ namespace mainwindow {
 namespace {
 
 std::function<double()>& pollClock() {
-    static std::function<double()> clock = [] { return platform::SecondsSinceMidnight(); };
+    static std::function<double()> clock = [] { return platform::MonotonicSeconds(); };
     return clock;
 }
 
@@ -125,7 +125,8 @@ void runTick(double now_s) {
     PollState& st = pollState();
     const PollHooks& h = pollHooks();
 
-    // 1. Midnight: the clock restarted at 0.
+    // 1. The clock went back: only a replaced clock does (the program's own is
+    // monotonic), and the times in the state belong to the old one.
     if (now_s < st.LastTickTime) {
         st.LedOffTime.fill(now_s);
         st.schedule = LiveSchedule{now_s, now_s, now_s};
@@ -191,7 +192,7 @@ void PollTick(double now_s) {
 void PollTimerTick() { PollTick(PollClock()); }
 
 void SetPollClock(std::function<double()> clock) {
-    pollClock() = clock ? std::move(clock) : [] { return platform::SecondsSinceMidnight(); };
+    pollClock() = clock ? std::move(clock) : [] { return platform::MonotonicSeconds(); };
 }
 
 double PollClock() { return pollClock()(); }

@@ -2,7 +2,7 @@
 // The program's main loop for everything that happens without a user action:
 // one tick every 200 ms on the window thread (the main window's Timer1).
 // In this order a tick
-//   1. resets the schedules after midnight,
+//   1. resets the schedules when the clock went back (a replaced clock),
 //   2. dims the status lights whose on-time is over,
 //   3. remembers the tick's time,
 //   4. hides picture tool-tips older than 20 s,
@@ -38,7 +38,7 @@ inline constexpr std::int32_t LeaveTrace = 0x100;      // redraw my unit leaving
 // AprsMode bit: the APRS link is enabled.
 inline constexpr std::int16_t kAprsLinkEnabled = 0x1;
 
-// Times of day (seconds since midnight) of the periodic live work
+// Times on the poll clock (seconds, PollClock) of the periodic live work
 // (LiveSchedule). The live sources set them (0 = due at the next tick that
 // meets its condition); the tick advances them by whole periods.
 struct LiveSchedule {
@@ -48,7 +48,7 @@ struct LiveSchedule {
 };
 
 struct PollState {
-    double LastTickTime = 0;                       // s since midnight
+    double LastTickTime = 0;                       // s on the poll clock
     std::array<double, 3> LedOffTime{};            // GPS, Tx, Rx; 0 = nothing pending
     double PicTooltipTime = 0;                     // when a picture showed its unit tool-tip; 0 none
     LiveSchedule schedule;
@@ -68,7 +68,7 @@ struct LiveTimerSettings {
 // A tile file an elevation reader keeps open between reads.
 struct CachedTileFile {
     std::function<bool()> isOpen;
-    std::function<double()> lastAccess_s;   // s since midnight
+    std::function<double()> lastAccess_s;   // s on the poll clock
     std::function<void()> close;            // closes and forgets it; its failure is ignored
 };
 enum TileFileSlot : int { kSrtmTileFile = 0, kDtedTileFile = 1, kGtopo30TileFile = 2, kLandCoverTileFile = 3 };
@@ -100,15 +100,16 @@ struct PollHooks {
 };
 PollHooks& pollHooks();
 
-// One tick at the given time of day. Ticks do not nest: a tick that arrives
+// One tick at the given time of the poll clock. Ticks do not nest: a tick that arrives
 // while one runs (through the event processing of the drains) is skipped.
 void PollTick(double now_s);
 
 // One tick at the poll clock's time: what Timer1 runs.
 void PollTimerTick();
 
-// The clock of the tick: seconds since midnight; tests replace it. An empty
-// function restores the system clock.
+// The clock of the tick: seconds on the monotonic clock
+// (platform::MonotonicSeconds); tests replace it. An empty function restores
+// the monotonic clock.
 void SetPollClock(std::function<double()> clock);
 double PollClock();
 

@@ -35,7 +35,7 @@ private:
     std::array<bool, kStatusLightCount> m_shown{true, true, true};
 };
 
-// Lights a lamp until offTime_s (seconds since midnight, the clock of the
+// Lights a lamp until offTime_s (seconds on PollClock, the clock of the
 // poll timer), when the poll timer dims it: the call the live sources make on
 // every fix, datagram or packet (LedOffTime).
 void LightStatusLamp(int light, double offTime_s);

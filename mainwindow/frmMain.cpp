@@ -247,8 +247,9 @@ void frmMain::connectMenus() {
 void frmMain::connectItem(QAction* action, const QString& key) {
     const auto [name, index] = splitItemKey(key);
     // Qt has already inverted a checkable item's check when it reports the
-    // click, so the command runs without toggling again.
-    connect(action, &QAction::triggered, this, [this, name, index] {
+    // click, so the command runs without toggling again. The bindings are
+    // copied by name: clang 14 does not capture structured bindings.
+    connect(action, &QAction::triggered, this, [this, name = name, index = index] {
         if (name != QLatin1String(kStopItemName) && taskRunning()) return;
         if (commandAvailable(name, index)) findCommand(name)->run(index);
     });

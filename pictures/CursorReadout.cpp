@@ -25,7 +25,7 @@ constexpr double kZoomRefresh_s = 0.25;
 constexpr int kViewerRadius = 2;   // the viewer shows 2 posts on each side of the cursor
 
 std::function<double()>& cursorClock() {
-    static std::function<double()> clock = [] { return platform::SecondsSinceMidnight(); };
+    static std::function<double()> clock = [] { return platform::MonotonicSeconds(); };
     return clock;
 }
 
@@ -105,7 +105,7 @@ GridViewerContents gridViewerContents(float lon, float lat, float column, float 
     if (zoomOn) {
         const double now = cursorClock()();
         double& last = lastZoomRefresh_s();
-        // A time before the last refresh means the clock passed midnight.
+        // A time before the last refresh: a replaced clock went back.
         if (now - last > kZoomRefresh_s || now < last) {
             last = now;
             v.refreshZoom = true;
@@ -127,7 +127,7 @@ CursorNotifier& CursorNotifier::instance() {
 }
 
 void SetCursorClock(std::function<double()> clock) {
-    cursorClock() = clock ? std::move(clock) : [] { return platform::SecondsSinceMidnight(); };
+    cursorClock() = clock ? std::move(clock) : [] { return platform::MonotonicSeconds(); };
     lastZoomRefresh_s() = -1;
 }
 

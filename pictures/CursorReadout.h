@@ -97,5 +97,6 @@ CursorCross PlaceCursorCross(const PictureGeoRef& picture, const QString& source
 // under the cursor on the main window's active picture ("" when none).
 QString PlaceCursorCrosses(float lon_deg, float lat_deg, float elevation_m);
 
-// Seconds since midnight for the zoom box's schedule; tests replace it.
+// The zoom box's schedule clock, in seconds (platform::MonotonicSeconds);
+// tests replace it.
 void SetCursorClock(std::function<double()> clock);

@@ -8,7 +8,10 @@
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
 
+#include <QXmlStreamWriter>
+
 #include <cmath>
+#include <utility>
 
 namespace pictures {
 
@@ -86,19 +89,38 @@ bool WantsGroundOverlay(const PictureVariables& v) {
 }
 
 QByteArray GroundOverlayBytes(const PictureVariables& v) {
-    const QByteArray name = XmlEscape(FileNameOf(v.filename)).toUtf8();
-    auto coordinate = [](float value) { return PrintFormNumber(value).toUtf8(); };
-    const QByteArray crlf("\r\n");
-    QByteArray kml = KmlHeader() + crlf;
-    kml += "<kml><GroundOverlay><name>" + name + "</name><color>88ffffff</color><Icon>" + crlf;
-    kml += "<href>" + name + "</href>" + crlf;
-    kml += "<viewBoundScale>0.75</viewBoundScale></Icon><LatLonBox>" + crlf;
-    kml += "<north>" + coordinate(v.lat1) + "</north>" + crlf;
-    kml += "<south>" + coordinate(v.lat3) + "</south>" + crlf;
-    kml += "<east>" + coordinate(v.lon3) + "</east>" + crlf;
-    kml += "<west>" + coordinate(v.lon1) + "</west>" + crlf;
-    kml += "</LatLonBox></GroundOverlay></kml>" + crlf;
-    return kml;
+    const QString name = FileNameOf(v.filename);
+    const QString crlf = QStringLiteral("\r\n");
+    // The writer escapes the name and keeps the document well-formed; the
+    // line ends are written where the overlay always had them, so that the
+    // file reads line by line as before.
+    QByteArray body;
+    {
+        QXmlStreamWriter xml(&body);
+        xml.writeStartElement(QStringLiteral("kml"));
+        xml.writeStartElement(QStringLiteral("GroundOverlay"));
+        xml.writeTextElement(QStringLiteral("name"), name);
+        xml.writeTextElement(QStringLiteral("color"), QStringLiteral("88ffffff"));
+        xml.writeStartElement(QStringLiteral("Icon"));
+        xml.writeCharacters(crlf);
+        xml.writeTextElement(QStringLiteral("href"), name);
+        xml.writeCharacters(crlf);
+        xml.writeTextElement(QStringLiteral("viewBoundScale"), QStringLiteral("0.75"));
+        xml.writeEndElement();   // Icon
+        xml.writeStartElement(QStringLiteral("LatLonBox"));
+        const std::pair<const char*, float> box[] = {
+            {"north", v.lat1}, {"south", v.lat3}, {"east", v.lon3}, {"west", v.lon1}};
+        for (const auto& [side, value_deg] : box) {
+            xml.writeCharacters(crlf);
+            xml.writeTextElement(QLatin1String(side), PrintFormNumber(value_deg));
+        }
+        xml.writeCharacters(crlf);
+        xml.writeEndElement();   // LatLonBox
+        xml.writeEndElement();   // GroundOverlay
+        xml.writeEndElement();   // kml
+        xml.writeCharacters(crlf);
+    }
+    return KmlHeader() + "\r\n" + body;
 }
 
 bool WriteGroundOverlay(const QString& path, const PictureVariables& vars, QString* error) {

@@ -93,7 +93,9 @@ Dib to24Bits(FIBITMAP* dib) { return toColour(dib, FreeImage_ConvertTo24Bits); }
 
 } // namespace
 
-QString ImageLibraryMissingText() { return QStringLiteral("Free Image DLL missing"); }
+QString ImageLibraryMissingText() {
+    return QStringLiteral("The image library (FreeImage) cannot be used: pictures cannot be read or written");
+}
 
 int ImageFileType(const QString& path) {
     if (!QFileInfo(path).isFile()) return ImageFormat::Unknown;

@@ -21,7 +21,8 @@ inline constexpr int Tiff = 18;
 inline constexpr int Gif = 25;
 } // namespace ImageFormat
 
-// "Free Image DLL missing".
+// "The image library (FreeImage) cannot be used: ...", for a library that
+// is not there at all (a file it cannot read is reported by name instead).
 QString ImageLibraryMissingText();
 
 // The library's format of a file, from its first 16 bytes; Unknown when it

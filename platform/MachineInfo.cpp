@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <chrono>
 #include <cstring>
 #include <sys/statvfs.h>
 
@@ -27,6 +28,12 @@ QString SystemErrorText(int code) {
 double SecondsSinceMidnight() {
     const QTime now = QTime::currentTime();
     return now.msecsSinceStartOfDay() / 1000.0;
+}
+
+double MonotonicSeconds() {
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point started = Clock::now() - std::chrono::seconds(1);
+    return std::chrono::duration<double>(Clock::now() - started).count();
 }
 
 } // namespace platform

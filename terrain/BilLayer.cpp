@@ -134,6 +134,7 @@ BilReadResult ReadBilFile(const QString& path) {
 }
 
 bool ExtractBil(const QString& folder) {
+    if (LayerWithoutFolder(folder, QStringLiteral("BIL"))) return true;
     BeginTask(Task::ExtractBil);
     CloseElevationReaderFile(ReaderSlot::Bil);
     elevationReaderCache().bil.listed = false;   // the point reader lists the folder again

@@ -20,7 +20,9 @@ namespace {
 std::vector<BilRaster> listRasters(const QString& folder) {
     std::vector<BilRaster> rasters;
     const QString root = LayerFolderPath(folder);
-    if (root == QLatin1String("/")) return rasters;   // a folder nobody set: never the whole file system
+    // No folder set, or a bare drive letter: never the working folder nor
+    // the whole file system.
+    if (root.isEmpty() || root == QLatin1String("/")) return rasters;
     QStringList paths;
     internet::ListFilesBelow(root, paths, [] { return true; });
     for (const QString& path : paths) {

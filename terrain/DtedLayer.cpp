@@ -118,6 +118,7 @@ std::vector<DtedCell> DtedCellsOf(const LayerExtent& map) {
 }
 
 bool ExtractDted(const QString& folder) {
+    if (LayerWithoutFolder(folder, QStringLiteral("DTED"))) return true;
     TaskState& task = taskState();
     task.TilesDone = 0;
     const LayerExtent map = CurrentLayerExtent();

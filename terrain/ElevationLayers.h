@@ -7,6 +7,7 @@
 // What a layer reader must do, called as reader(folder) with the layer's
 // folder (DRV of ElevationSources, letter case as the user typed it):
 //   - run as a task of its own: BeginTask(its task code) ... EndTask();
+//     a layer whose folder is not set (LayerFolderSet) looks for nothing;
 //   - compute the map's corners first with ComputeMapCorners(state().mapHeader)
 //     and place its data by the grid geometry of MapRecords.h;
 //   - write only the cells of state().elevationGrid for which it has valid

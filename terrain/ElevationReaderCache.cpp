@@ -1,6 +1,6 @@
 #include "terrain/ElevationReaderCache.h"
 
-#include <QElapsedTimer>
+#include "platform/MachineInfo.h"
 
 #include <cmath>
 
@@ -9,14 +9,7 @@
 namespace terrain {
 namespace {
 
-double steadySeconds() {
-    static QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.nsecsElapsed() * 1e-9;
-}
+double steadySeconds() { return platform::MonotonicSeconds(); }
 
 std::function<double()>& clock() {
     static std::function<double()> c = steadySeconds;

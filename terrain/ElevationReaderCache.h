@@ -98,7 +98,8 @@ void CloseElevationReaderFile(ReaderSlot slot);
 // kReaderIdleClose_s. Cheap when nothing is open; call it on every tick.
 void CloseIdleElevationFiles();
 
-// Seconds on a steady clock (the readers' and the idle check's time).
+// Seconds on the monotonic clock, platform::MonotonicSeconds (the readers'
+// and the idle check's time).
 double ReaderClock_s();
 // Replaces the clock (tests); an empty function restores the steady clock.
 void SetElevationReaderClock(std::function<double()> clock);

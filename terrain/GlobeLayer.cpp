@@ -139,6 +139,7 @@ GlobeRead ReadGlobeTile(const QString& path, int tileRows, const GlobePlacement&
 }
 
 bool ExtractGlobe(const QString& folder) {
+    if (LayerWithoutFolder(folder, QStringLiteral("GLOBE"))) return true;
     BeginTask(Task::ExtractGlobe);
     CloseElevationReaderFile(ReaderSlot::Globe);
     const LayerExtent map = CurrentLayerExtent();

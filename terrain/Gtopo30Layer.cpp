@@ -60,6 +60,7 @@ std::vector<Gtopo30Tile> Gtopo30TilesOf(const LayerExtent& map) {
 }
 
 bool ExtractGtopo30(const QString& folder) {
+    if (LayerWithoutFolder(folder, QStringLiteral("GTOPO30"))) return true;
     BeginTask(Task::ExtractGtopo30);
     CloseElevationReaderFile(ReaderSlot::Gtopo30);
     const LayerExtent map = CurrentLayerExtent();

@@ -60,6 +60,14 @@ TileAttempt ReadTileAsking(const TileQuestions& questions, const std::function<T
     }
 }
 
+bool LayerWithoutFolder(const QString& folder, const QString& format) {
+    if (LayerFolderSet(folder)) return false;
+    ShowMessage(format + QLatin1String(" layer not used: no folder is set for it.\n"
+                                       "Choose the folder that holds its files in the map properties."),
+                MsgStyle::Exclamation);
+    return true;
+}
+
 bool EndLayerTask() {
     const bool result = TaskCode() != 0;
     EndTask();

@@ -73,6 +73,11 @@ struct TileQuestions {
 // asked once the task was stopped.
 TileAttempt ReadTileAsking(const TileQuestions& questions, const std::function<TileAttempt()>& attempt);
 
+// True when the layer folder `folder` (DRV) is not set: the layer is then not
+// used, and the warning "<format> layer not used: no folder is set for it."
+// says so once, instead of tiles being looked for nowhere one by one.
+bool LayerWithoutFolder(const QString& folder, const QString& format);
+
 // The end of a layer's task: true unless the task was stopped (taken before
 // EndTask runs).
 bool EndLayerTask();

@@ -152,9 +152,9 @@ struct ElevationSources {
     std::array<std::int16_t, kLayerCount> DATASOURCE{SourceType::Srtm, SourceType::None,
                                                      SourceType::None, SourceType::None,
                                                      SourceType::None};
-    std::array<QString, kLayerCount> DRV{QStringLiteral("C"), QStringLiteral("C"),
-                                         QStringLiteral("C"), QStringLiteral("C"),
-                                         QStringLiteral("C")};
+    // The layers' folders; "" (the default) sets none and the layer is not
+    // used (LayerFolderSet).
+    std::array<QString, kLayerCount> DRV{};
     // Fill elevation, m: the value of every cell no layer covers, and the
     // point readers' answer when no layer answers.
     std::int16_t mapNoData = 0;

@@ -65,7 +65,7 @@ void ReadElevationSettings() {
         const int type = int(LeadingNumber(ReadSetting(layerKey("DATASOURCE", i), i == 0 ? "1" : "")));
         src.DATASOURCE[i] = std::int16_t(type >= SourceType::None && type <= SourceType::Last ? type
                                                                                            : SourceType::None);
-        src.DRV[i] = ReadSetting(layerKey("DRV", i), QStringLiteral("C")).trimmed();
+        src.DRV[i] = ReadSetting(layerKey("DRV", i), QString()).trimmed();   // unset: no folder
     }
     const int noData = ReadSettingInt(QStringLiteral("mapNoData"), 0);
     src.mapNoData = std::int16_t(std::clamp(noData, -32768, 32767));

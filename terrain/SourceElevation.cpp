@@ -2,6 +2,7 @@
 #include "terrain/MapRecords.h"
 #include "terrain/MapState.h"
 #include "terrain/PointElevation.h"
+#include "terrain/TileFiles.h"
 
 #include <cmath>
 
@@ -14,6 +15,7 @@ std::int16_t GetSourceElevation(double lat_deg, double lon_deg, float& elevation
         float value = kNoPointElevation_m;
         bool found = false;
         const QString& folder = sources.DRV[std::size_t(layer)];
+        if (!LayerFolderSet(folder)) continue;   // a layer without a folder is not used
         switch (sources.DATASOURCE[std::size_t(layer)]) {
         case SourceType::Srtm: found = GetSrtmElevation(lat_deg, lon_deg, value, folder); break;
         case SourceType::Dted: found = GetDtedElevation(lat_deg, lon_deg, value, folder); break;

@@ -27,7 +27,13 @@ namespace terrain {
 namespace {
 
 constexpr char kTileNotFound[] = "SRTM file not found.";
-constexpr char kUnzipMissing[] = "UNZIP32 DLL is Missing";
+
+// The zip library did not answer its version query (CheckUnzipDll): `zip`,
+// and every other zipped tile, cannot be unpacked.
+QString zipLibraryUnusable(const QString& zip) {
+    return zip + QLatin1String(": cannot be unpacked: the zip library (libzip) does not answer, "
+                               "so no zipped SRTM tile can be read");
+}
 
 // SRTMinternet: what may be downloaded.
 enum DownloadMode { kDownloadForThisUse = 0, kDownloadAndKeep = 1, kLocalFilesOnly = 2 };
@@ -122,7 +128,7 @@ private:
         if (zip.isEmpty()) zip = FindTileFile(m_folder, m_tile.left(3) + QLatin1Char('/') + name);
         if (zip.isEmpty()) return Outcome::NotHere;
         if (!CheckUnzipDll()) {
-            ShowMessage(QString::fromLatin1(kUnzipMissing), MsgStyle::OkCancel);
+            ShowMessage(zipLibraryUnusable(zip), MsgStyle::OkCancel);
             return Outcome::EndLayer;
         }
         const std::unique_ptr<QTemporaryDir> unpack = privateTempFolder();
@@ -170,8 +176,9 @@ private:
             m_reasons << QStringLiteral("no download site is set for SRTM tiles");
             return Outcome::NotHere;
         }
+        const QString url = base + m_tile + QLatin1String(".hgt.zip");
         if (!CheckUnzipDll()) {
-            ShowMessage(QString::fromLatin1(kUnzipMissing), MsgStyle::OkCancel);
+            ShowMessage(zipLibraryUnusable(url), MsgStyle::OkCancel);
             return Outcome::EndLayer;
         }
         const QString zip = TempFileName(QStringLiteral("zip"));
@@ -179,7 +186,6 @@ private:
             m_reasons << TempPath() + QLatin1String(": no temporary file could be made");
             return Outcome::NotHere;
         }
-        const QString url = base + m_tile + QLatin1String(".hgt.zip");
         const std::int16_t result = DownloadFile(url, zip, m_label, false, true, false);
         if (TaskCode() == 0) {
             QFile::remove(zip);

@@ -34,6 +34,7 @@ bool sameStamp(const FolderListing& l, const struct stat& st) {
 // The listing of `folder` (with its final "/"), or nullptr when it is not a
 // readable folder.
 const FolderListing* listingOf(const QString& folder) {
+    if (folder.isEmpty()) return nullptr;   // no folder set: not the working folder
     struct stat st {};
     if (stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         listings().remove(folder);
@@ -74,7 +75,10 @@ QString LayerFolderPath(const QString& drv) {
     return WithFinalSlash(folder);
 }
 
+bool LayerFolderSet(const QString& drv) { return !LayerFolderPath(drv).isEmpty(); }
+
 QString FindTileFile(const QString& folder, const QString& relativePath) {
+    if (folder.isEmpty()) return QString();
     const QString base = WithFinalSlash(folder);
     const QString direct = base + relativePath;
     if (QFileInfo(direct).isFile()) return direct;

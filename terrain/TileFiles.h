@@ -12,11 +12,20 @@ namespace terrain {
 // The folder a layer setting (DRV) names, with a final "/". "\" counts as
 // "/". A single letter or a drive prefix ("C", "c:", "c:\srtm") comes from
 // the settings of a system with drive letters: it names the file-system
-// root (the default "C" of a layer nobody edited is "/").
+// root. An empty setting, the default of a layer nobody edited, names no
+// folder and gives "".
 QString LayerFolderPath(const QString& drv);
+
+// True when the layer setting names a folder. A layer without one is not
+// used: nothing is looked for, neither in the file-system root nor in the
+// working folder.
+bool LayerFolderSet(const QString& drv);
 
 // `folder` with a final "/" ("" stays "").
 QString WithFinalSlash(const QString& folder);
+
+// The look-ups below find nothing in the folder "": no folder is set, and
+// the working folder is never searched in its place.
 
 // The file `relativePath` ("N45W074.hgt", "N45/N45W074.hgt") under `folder`,
 // each of its components matched without regard to letter case; "" when

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using testsupport::WriteFile;
 
@@ -167,3 +170,26 @@ TEST_F(ColorFileTest, AForeignShortOrMissingFileChangesNothing) {
 }
 
 } // namespace
+
+// WaitSeconds looks at its clock after each slice of event processing and
+// ends at the first look that shows the time has passed; the events meanwhile
+// are processed. The clock here moves a quarter second per look, from just
+// before midnight as a time of day would read.
+TEST(WaitSeconds, EndsWhenItsClockHasMovedOnTheTime) {
+    int looks = 0;
+    const auto clock_s = [&looks] { return 86399.9 + 0.25 * looks++; };
+    bool eventProcessed = false;
+    QTimer::singleShot(0, [&] { eventProcessed = true; });
+    WaitSeconds(1.0, clock_s);
+    EXPECT_EQ(looks, 5);   // the start, then +0.25, +0.5, +0.75, +1.0
+    EXPECT_TRUE(eventProcessed);
+}
+
+// On the program's own clock the wait lasts at least its time: a lower bound
+// that holds however slow the machine is. (The clock it used before, the
+// time of day, ended a wait across midnight at once.)
+TEST(WaitSeconds, WaitsAtLeastItsTimeOnTheProgramClock) {
+    const auto start = std::chrono::steady_clock::now();
+    WaitSeconds(0.15);
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.15);
+}

@@ -9,6 +9,7 @@
 #include "tests/core/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -111,7 +112,7 @@ TEST(Splash, MessageBoxClosesItFirst) {
     QPointer<frmSplash> splash = new frmSplash;
     splash->show();
     testsupport::MessageCapture capture;
-    ShowMessage(QStringLiteral("VLTDLX32.DLL is missing"), MsgStyle::Exclamation);
+    ShowMessage(QStringLiteral("The computation library libvltdlx32.so is missing"), MsgStyle::Exclamation);
     EXPECT_TRUE(!splash || !splash->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
@@ -172,16 +173,54 @@ TEST(About, ClickOnALinkOpensItMinimisesTheMainWindowAndCloses) {
     EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);
 }
 
-TEST(About, OkAndEscapeClose) {
+void pressKey(QWidget* w, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+struct CloseCase {
+    const char* name;
+    void (*close)(frmAbout*);
+    int result;   // how the box ended
+};
+
+class AboutCloses : public ::testing::TestWithParam<CloseCase> {};
+
+// The box is shown modally with its caption and texts; the way out closes
+// it, and ShowAboutBox returns. A box that stays open is closed by the test
+// after a second, and the test fails.
+TEST_P(AboutCloses, OnItsWayOut) {
     LanguageReset reset;
-    WhenModal<frmAbout>([](frmAbout* about) { about->cmdOK->click(); });
-    ShowAboutBox(nullptr);
-    WhenModal<frmAbout>([](frmAbout* about) {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(about, &esc);
+    bool shown = false;
+    QString title, version;
+    int result = -1;
+    bool closedByTheTest = false;
+    WhenModal<frmAbout>([&](frmAbout* about) {
+        shown = about->isVisible();
+        title = about->windowTitle();
+        version = about->lblVersion->text();
+        QObject::connect(about, &QDialog::finished, [&result](int r) { result = r; });
+        GetParam().close(about);
+        QTimer::singleShot(1000, about, [about, &closedByTheTest] {
+            closedByTheTest = true;
+            about->done(-2);
+        });
     });
     ShowAboutBox(nullptr);
-    SUCCEED();   // both returned
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(title, QStringLiteral("About Velatra"));
+    EXPECT_TRUE(version.startsWith(kVersion)) << version.toStdString();
+    EXPECT_FALSE(closedByTheTest);
+    EXPECT_EQ(result, GetParam().result);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AboutCloses,
+    ::testing::Values(CloseCase{"ok_button", [](frmAbout* a) { a->cmdOK->click(); }, QDialog::Accepted},
+                      CloseCase{"enter_on_the_default_button", [](frmAbout* a) { pressKey(a, Qt::Key_Return); },
+                                QDialog::Accepted},
+                      CloseCase{"escape", [](frmAbout* a) { pressKey(a, Qt::Key_Escape); }, QDialog::Rejected}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -132,6 +132,16 @@ TEST_F(DownloadFileTest, SchemeInCapitalsIsDownloaded) {
     EXPECT_EQ(ReadFile(dest("note.txt")), kText);
 }
 
+// The request names the program and its version, as the build numbers it;
+// the server answers with the User-Agent it received.
+TEST_F(DownloadFileTest, RequestCarriesTheProgramNameAndVersion) {
+    const QString expected =
+        QStringLiteral("Velatra/%1.%2.%3").arg(VLT_VERSION_MAJOR).arg(VLT_VERSION_MINOR).arg(VLT_VERSION_PATCH);
+    EXPECT_EQ(internet::DownloadUserAgent(), expected);
+    ASSERT_EQ(fetch(url("/agent/who.txt"), dest("who.txt")), DownloadResult::Done);
+    EXPECT_EQ(QString::fromLatin1(ReadFile(dest("who.txt"))), expected);
+}
+
 TEST_F(DownloadFileTest, RedirectIsFollowed) {
     EXPECT_EQ(fetch(url("/redirect/tile.zip"), dest("t.zip")), DownloadResult::Done);
     EXPECT_EQ(ReadFile(dest("t.zip")), kZip);

@@ -244,7 +244,8 @@ TEST_F(LinkParameters, FailedCallsAreReportedOnce) {
     EXPECT_TRUE(radiolink::ReportPropagationFailure());
     ASSERT_EQ(messages.messages().size(), 1u);
     const QString text = messages.messages()[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("DLL error\rCannot compute."))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Computation library error\rCannot compute.")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("missing/libvltdlx32.so"))) << text.toStdString();
     EXPECT_EQ(messages.messages()[0].style, MsgStyle::Exclamation);
     EXPECT_FALSE(radiolink::ReportPropagationFailure());

@@ -2,6 +2,7 @@
 
 #include "core/TaskControl.h"
 #include "mainwindow/StatusLights.h"
+#include "platform/MachineInfo.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -329,6 +330,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdleTileFiles,
                                            IdleCase{"recent", 99.0, 100.0, false},
                                            IdleCase{"read_before_midnight", 86399.0, 0.2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without a replaced clock the tick runs on the program's monotonic clock
+// (the idle tile files compare it with the readers' clock), not on a time
+// of day.
+TEST_F(PollTimer, TheDefaultClockIsTheMonotonicClock) {
+    SetPollClock({});
+    const double before_s = platform::MonotonicSeconds();
+    const double poll_s = PollClock();
+    const double after_s = platform::MonotonicSeconds();
+    EXPECT_GE(poll_s, before_s);
+    EXPECT_LE(poll_s, after_s);
+}
 
 TEST_F(PollTimer, ClosedTileFilesAreLeftAlone) {
     int closes = 0;

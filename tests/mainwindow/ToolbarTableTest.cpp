@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace mainwindow;
 
 namespace {
@@ -10,11 +12,46 @@ QString actBut(const char* text) { return QString::fromLatin1(text); }
 
 ToolbarFlags defaultFlags() { return ToolbarFlagsFromActBut(actBut(kActButDefault)); }
 
+// The buttons a fresh installation shows, written out here rather than taken
+// from the table: the file, map and picture commands, copy and paste as new,
+// merge, grey scale, distance scale, fit map, elevation grid, peak, show
+// networks, the radio link, polar, cartesian and visual coverage, the network
+// manager, GPS and internet options, and Stop.
+struct DefaultButton {
+    int k;
+    const char* toolTip;
+};
+const DefaultButton kShownByDefault[] = {
+    {0, "New networks"},        {1, "Open networks"},
+    {2, "Save networks"},       {4, "Networks properties"},
+    {5, "Units properties"},    {6, "Open map"},
+    {7, "Save map as..."},      {8, "Map properties"},
+    {9, "Previous map"},        {10, "Next map"},
+    {11, "New picture"},        {12, "Open picture"},
+    {13, "Save picture as..."}, {14, "Picture properties"},
+    {15, "Print"},              {16, "Copy"},
+    {18, "Paste as new picture"}, {19, "Merge pictures..."},
+    {27, "Force gray scale"},   {29, "Distance scale"},
+    {31, "Fit map to picture/selection"}, {33, "Elevation grid"},
+    {35, "Find peak elevation"}, {37, "Show networks"},
+    {42, "Radio link"},         {43, "Polar radio coverage"},
+    {44, "Cartesian radio coverage"}, {49, "Visual coverage"},
+    {53, "Network manager"},    {59, "GPS options"},
+    {61, "Internet options"},   {63, "Stop"},
+};
+
 TEST(ActBut, DefaultShowsTheDefaultButtonsAndHidesLandCover) {
     const ToolbarFlags flags = defaultFlags();
-    for (int k = 0; k < kToolbarButtonCount; ++k)
-        EXPECT_EQ(flags[k], ToolbarButtons()[k].shownByDefault) << "button " << k << " "
-                                                               << ToolbarButtons()[k].toolTip;
+    std::array<bool, kToolbarButtonCount> expected{};
+    for (const DefaultButton& b : kShownByDefault) {
+        expected[std::size_t(b.k)] = true;
+        EXPECT_STREQ(ToolbarButtons()[std::size_t(b.k)].toolTip, b.toolTip) << "button " << b.k;
+    }
+    for (int k = 0; k < kToolbarButtonCount; ++k) {
+        EXPECT_EQ(flags[k], expected[std::size_t(k)]) << "button " << k << " " << ToolbarButtons()[k].toolTip;
+        // The table's own mark says the same.
+        EXPECT_EQ(ToolbarButtons()[k].shownByDefault, expected[std::size_t(k)]) << "button " << k;
+    }
     EXPECT_FALSE(flags[kLandCoverEntry]);
     EXPECT_TRUE(flags[kStopButton]);
 }

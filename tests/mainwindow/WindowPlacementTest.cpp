@@ -1,6 +1,10 @@
 #include "mainwindow/WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mainwindow;
 
@@ -47,9 +51,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Twips, ConvertThroughTheScreenResolution) {
-    EXPECT_NEAR(TwipsPerPixelX() * 96, 1440, 1440 * 0.5);   // any sane screen: 48..144 dpi
+    // The offscreen platform the tests run on reports 96 dpi: 15 twips a pixel.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        EXPECT_DOUBLE_EQ(TwipsPerPixelX(), 15.0);
+        EXPECT_DOUBLE_EQ(TwipsPerPixelY(), 15.0);
+    }
     EXPECT_EQ(TwipsToPixelsX(PixelsToTwipsX(433)), 433);
     EXPECT_EQ(TwipsToPixelsY(PixelsToTwipsY(20)), 20);
+}
+
+// Whatever the platform, the conversions follow the primary screen's own
+// logical resolution: an inch (1440 twips) is that many pixels.
+TEST(Twips, FollowThePrimaryScreensResolution) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const double dpiX = screen->logicalDotsPerInchX(), dpiY = screen->logicalDotsPerInchY();
+    EXPECT_DOUBLE_EQ(TwipsPerPixelX(), kTwipsPerInch / dpiX);
+    EXPECT_DOUBLE_EQ(TwipsPerPixelY(), kTwipsPerInch / dpiY);
+    EXPECT_EQ(TwipsToPixelsX(kTwipsPerInch), std::lround(dpiX));
+    // The default restore bounds, 6500 twips square.
+    const StoredBounds_twips d;
+    EXPECT_EQ(TwipsToPixelsX(d.width), std::lround(d.width * dpiX / kTwipsPerInch));
+    EXPECT_EQ(TwipsToPixelsY(d.height), std::lround(d.height * dpiY / kTwipsPerInch));
+    EXPECT_DOUBLE_EQ(PixelsToTwipsX(433), 433 * kTwipsPerInch / dpiX);
+    EXPECT_DOUBLE_EQ(PixelsToTwipsY(20), 20 * kTwipsPerInch / dpiY);
 }
 
 } // namespace

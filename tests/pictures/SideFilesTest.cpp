@@ -8,7 +8,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
 
 using namespace pictures;
 using picturetest::crlfLines;
@@ -368,6 +372,71 @@ TEST_F(SideFiles, GroundOverlayLinesAndEscapedName) {
                              "<north> 45.51</north>\r\n<south> 45.01</south>\r\n"
                              "<east>-72.5</east>\r\n<west>-73.25</west>\r\n"
                              "</LatLonBox></GroundOverlay></kml>\r\n"));
+}
+
+// Every element of the overlay, as an XML reader sees it: its path from the
+// root ("kml/GroundOverlay/name") and its text, in document order.
+struct XmlElement {
+    QString path;
+    QString text;
+    bool operator==(const XmlElement&) const = default;
+};
+void PrintTo(const XmlElement& e, std::ostream* os) { *os << e.path.toStdString() << "=\"" << e.text.toStdString() << '"'; }
+std::vector<XmlElement> xmlElements(const QByteArray& document, QString* error) {
+    std::vector<XmlElement> elements;
+    QStringList open;
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            open << xml.name().toString();
+            elements.push_back({open.join('/'), QString()});
+            break;
+        case QXmlStreamReader::Characters:
+            if (!xml.isWhitespace()) elements.back().text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement: open.removeLast(); break;
+        default: break;
+        }
+    }
+    if (xml.hasError()) *error = xml.errorString() + QStringLiteral(" at line %1").arg(xml.lineNumber());
+    return elements;
+}
+
+// A file name with every character XML gives a meaning to: the overlay is
+// well-formed and the reader gets the name back as it was, in the name and
+// the picture reference, with the box of corners 1 and 3.
+TEST_F(SideFiles, GroundOverlayParsesWithAnyNameAndHoldsItsBox) {
+    PictureVariables v = northUpMap();
+    const QString name = QStringLiteral("A&B <1> \"x\" 'y'.png");
+    v.filename = QStringLiteral("/maps/") + name;
+    const QString kml = path("odd.kml");
+    ASSERT_TRUE(WriteGroundOverlay(kml, v));
+    const QByteArray bytes = testsupport::ReadFile(kml);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+
+    QString error;
+    const std::vector<XmlElement> elements = xmlElements(bytes.mid(3), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const std::vector<XmlElement> expected{
+        {"kml", ""},
+        {"kml/GroundOverlay", ""},
+        {"kml/GroundOverlay/name", name},
+        {"kml/GroundOverlay/color", "88ffffff"},
+        {"kml/GroundOverlay/Icon", ""},
+        {"kml/GroundOverlay/Icon/href", name},
+        {"kml/GroundOverlay/Icon/viewBoundScale", "0.75"},
+        {"kml/GroundOverlay/LatLonBox", ""},
+        {"kml/GroundOverlay/LatLonBox/north", " 45.51"},
+        {"kml/GroundOverlay/LatLonBox/south", " 45.01"},
+        {"kml/GroundOverlay/LatLonBox/east", "-72.5"},
+        {"kml/GroundOverlay/LatLonBox/west", "-73.25"},
+    };
+    EXPECT_EQ(elements, expected);
+    if (testsupport::HaveProgram("xmllint")) {
+        QByteArray out;
+        EXPECT_EQ(testsupport::RunProgram("xmllint", {"--noout", kml}, &out), 0) << out.constData();
+    }
 }
 
 TEST_F(SideFiles, GroundOverlayIsReadByXmlAndGisTools) {

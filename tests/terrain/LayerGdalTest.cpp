@@ -99,6 +99,53 @@ TEST_P(PointReaders, AgreeWithGdalAndWithExtraction) {
 INSTANTIATE_TEST_SUITE_P(Formats, PointReaders, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The layer type's name in the warning about a layer without a folder.
+QString formatName(TileFormat f) {
+    switch (f) {
+    case TileFormat::Gtopo30: return QStringLiteral("GTOPO30");
+    case TileFormat::Globe: return QStringLiteral("GLOBE");
+    case TileFormat::Bil: return QStringLiteral("BIL");
+    default: return QStringLiteral("DTED");
+    }
+}
+
+class LayerWithoutFolder : public PointReaders {
+protected:
+    void TearDown() override {
+        QDir::setCurrent(oldCurrent);
+        PointReaders::TearDown();
+    }
+    QString oldCurrent = QDir::currentPath();
+};
+
+// A layer whose folder was never set is not used: the tiles lie in the
+// working folder (where a relative look-up would find them) and still add
+// nothing, to the extracted map or to the point readers; the extraction
+// says once why. The same tiles with the folder set answer.
+TEST_P(LayerWithoutFolder, IsNotUsedAndSaysSo) {
+    WriteTilesOf(GetParam().format, layer.path(), Rugged);
+    ASSERT_TRUE(QDir::setCurrent(layer.path()));
+    state().elevationSources.mapNoData = -500;
+    useLayers({{1, SourceTypeOf(GetParam().format), QString()}});
+
+    ASSERT_EQ(extractTestMap().status, ExtractionStatus::Completed);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].text,
+              formatName(GetParam().format) +
+                  QStringLiteral(" layer not used: no folder is set for it.\n"
+                                 "Choose the folder that holds its files in the map properties."));
+    for (const std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, -500);
+    float e = 0;
+    EXPECT_EQ(GetSourceElevation(45.2, 7.3, e), -1);
+    EXPECT_FLOAT_EQ(e, -500);
+
+    state().elevationSources.DRV[1] = layer.path();
+    EXPECT_EQ(GetSourceElevation(45.2, 7.3, e), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LayerWithoutFolder, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Two layers over one area: the higher one wins; where it has a hole, the
 // lower one shows through, in the map and in the point readers alike.
 struct PriorityCase {

@@ -258,4 +258,30 @@ TEST(LayerFolders, DriveLettersNameTheRoot) {
     EXPECT_EQ(LayerFolderPath("tiles\\n45"), QStringLiteral("tiles/n45/"));
 }
 
+TEST(LayerFolders, AnEmptySettingNamesNoFolder) {
+    for (const char* unset : {"", "  "}) {
+        EXPECT_EQ(LayerFolderPath(unset), QString()) << unset;
+        EXPECT_FALSE(LayerFolderSet(unset)) << unset;
+    }
+    EXPECT_TRUE(LayerFolderSet("C"));
+    EXPECT_TRUE(LayerFolderSet("/data/Tiles"));
+    // A layer nobody edited.
+    for (const QString& folder : ElevationSources{}.DRV) EXPECT_FALSE(LayerFolderSet(folder));
+}
+
+// Tiles in the working folder are not those of a layer without a folder:
+// the look-ups never fall back to relative paths.
+TEST_F(PointElevationTest, NoFolderNeverMeansTheWorkingFolder) {
+    ASSERT_FALSE(GdalSrtmTile(layer.path(), 45, -74, kSrtm3Intervals, rugged).isEmpty());
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(layer.path()));
+    float e = 0;
+    EXPECT_FALSE(GetSrtmElevation(45.5, -73.5, e, QString()));
+    EXPECT_EQ(FindTileFile(QString(), QStringLiteral("N45W074.hgt")), QString());
+    EXPECT_TRUE(TileFilesMatching(QString(), QStringLiteral("*.hgt")).isEmpty());
+    EXPECT_EQ(FindTileFile(QStringLiteral("."), QStringLiteral("N45W074.hgt")), QStringLiteral("./N45W074.hgt"));
+    EXPECT_TRUE(GetSrtmElevation(45.5, -73.5, e, QStringLiteral(".")));
+    QDir::setCurrent(oldCurrent);
+}
+
 } // namespace

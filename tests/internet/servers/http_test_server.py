@@ -12,6 +12,7 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /slow/<any>       200, 200 KiB sent 1 KiB every 20 ms
   /stall/<any>      200, "PK", then nothing for a minute
   /redirect/<name>  302 to /files/<name>
+  /agent/<any>      200 with the request's User-Agent header as the body
   http://...        a request in proxy form: 200 "proxy NAME <url>"
 """
 import argparse
@@ -63,6 +64,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(200, HTML_PAGE, "text/html")
         elif kind == "empty":
             self.send_body(200, b"")
+        elif kind == "agent":
+            self.send_body(200, (self.headers.get("User-Agent") or "").encode(), "text/plain")
         elif kind == "redirect":
             self.send_response(302)
             self.send_header("Location", "/files/" + rest)
