@@ -319,23 +319,26 @@ INSTANTIATE_TEST_SUITE_P(
 // still opens: the limits turn away only what no map can have.
 TEST_F(MapFileTest, MapsAtTheEdgesOfThePlacementLimitsOpen) {
     const struct {
-        MapHeader header;
+        float lon, lat, size_km;
         MapCorners corners;
     } cases[] = {
-        {{-180.0f, 89.0f, 19900.0f}, {-5.7e6f, 5.7e6f, 5.7e6f, -5.7e6f, 178.5f, 178.5f, -0.5f, -0.5f, 0}},
-        {{179.9f, -90.0f, 0.0f}, {179.0f, 181.0f, 181.0f, 179.0f, -89.9f, -89.9f, -90.1f, -90.1f, 0}},
-        {{180.0f, 0.0f, -3.0f}, {-1e8f, 1e8f, 1e8f, -1e8f, 180.0f, 180.0f, -180.0f, -180.0f, 0}},
+        {-180.0f, 89.0f, 19900.0f, {-5.7e6f, 5.7e6f, 5.7e6f, -5.7e6f, 178.5f, 178.5f, -0.5f, -0.5f, 0}},
+        {179.9f, -90.0f, 0.0f, {179.0f, 181.0f, 181.0f, 179.0f, -89.9f, -89.9f, -90.1f, -90.1f, 0}},
+        {180.0f, 0.0f, -3.0f, {-1e8f, 1e8f, 1e8f, -1e8f, 180.0f, 180.0f, -180.0f, -180.0f, 0}},
     };
     for (const auto& c : cases) {
         makeGrid(3, 2, [](int col, int row) { return col + row; });
-        state().mapHeader = c.header;
+        state().mapHeader = DefaultMapHeader();
+        state().mapHeader.lon = c.lon;
+        state().mapHeader.lat = c.lat;
+        state().mapHeader.size = c.size_km;
         state().mapCorners = c.corners;
         const QByteArray saved = snapshot();
         const QString p = path("edge.map");
         ASSERT_TRUE(SaveMapFile(p));
         makeGrid(4, 4, [](int, int) { return 0; });
         MessageCapture messages;
-        ASSERT_TRUE(OpenMapFile(p)) << c.header.lat << " " << c.header.lon;
+        ASSERT_TRUE(OpenMapFile(p)) << c.lat << " " << c.lon;
         EXPECT_TRUE(messages.messages().empty());
         EXPECT_EQ(snapshot(), saved);
     }
