@@ -23,7 +23,12 @@ constexpr float kLocatorLatLimit_deg = 89;   // the poles fold onto the last row
 
 QChar offsetChar(char base, int offset) { return QChar(char16_t(base + offset)); }
 
-int floorIndex(float x, int count) { return ClampVar(0, count - 1, int(std::floor(x))); }
+// Limited while still a float: an int cannot hold every float (NaN gives 0).
+int floorIndex(float x, int count) {
+    const float f = std::floor(x);
+    if (!(f >= 0)) return 0;
+    return f < float(count - 1) ? int(f) : count - 1;
+}
 
 QString twoDigits(std::int64_t v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 

@@ -18,6 +18,18 @@ double lineNumber(QString text) {
     return LeadingNumber(text);
 }
 
+// Every ellipsoid of the earth a grid is drawn on has axes within these
+// (Everest 1830: b = 6 356 075 m; International 1924: a = 6 378 388 m;
+// spheres of 6 367 000 or 6 371 000 m), so an axis outside them is a wrong
+// unit or a damaged file. Checked where the file is read: an axis such as
+// 1e30 would overflow the grid letter arithmetic of every reference.
+constexpr double kMinEarthAxis_m = 6'300'000;
+constexpr double kMaxEarthAxis_m = 6'400'000;
+
+bool earthAxis(double axis_m) { return axis_m >= kMinEarthAxis_m && axis_m <= kMaxEarthAxis_m; }
+
+QString metres(double v) { return QString::number(v, 'g', 12); }
+
 bool fitsRowOffset(double value) {
     return std::isfinite(value) && value >= std::numeric_limits<std::int16_t>::min() &&
            value <= std::numeric_limits<std::int16_t>::max();
@@ -38,10 +50,37 @@ GridDefinition ReadGridDefinition(const QString& path) {
     };
     if (file.atEnd()) return missing(1);
     def.displayName = ReadTextLine(file);
+    // A refused axis takes nothing of the file into force: both axes keep
+    // their reset values. The value is shown as the line writes it ("1e999"
+    // reads as 0).
+    auto refused = [&](int line, const QString& expected, const QString& found) {
+        def.grid = GridParameters{};
+        def.error = path + QStringLiteral(": line %1: expected %2, found \"%3\"")
+                               .arg(line)
+                               .arg(expected, found.trimmed());
+        return def;
+    };
     if (file.atEnd()) return missing(2);
-    def.grid.SemiMajorAxis = lineNumber(ReadTextLine(file));
+    const QString line2 = ReadTextLine(file);
+    def.grid.SemiMajorAxis = lineNumber(line2);
+    // 0 stays what it always was: a grid without an ellipsoid, whose derived
+    // values keep their previous ones and whose references are read on the
+    // reset ellipsoid (ParseUtmMgrs).
+    if (def.grid.SemiMajorAxis != 0 && !earthAxis(def.grid.SemiMajorAxis))
+        return refused(
+            2, QStringLiteral("a semi-major axis of %1 to %2 m").arg(metres(kMinEarthAxis_m), metres(kMaxEarthAxis_m)),
+            line2);
     if (file.atEnd()) return missing(3);
-    def.grid.SemiMinorAxis = lineNumber(ReadTextLine(file));
+    const QString line3 = ReadTextLine(file);
+    def.grid.SemiMinorAxis = lineNumber(line3);
+    const double a = def.grid.SemiMajorAxis;
+    const double maxMinor_m = a == 0 ? kMaxEarthAxis_m : a;
+    if (!(earthAxis(def.grid.SemiMinorAxis) && def.grid.SemiMinorAxis <= maxMinor_m))
+        return refused(3,
+                       QStringLiteral("a semi-minor axis of %1 to %2 m%3")
+                           .arg(metres(kMinEarthAxis_m), metres(maxMinor_m),
+                                a == 0 ? QString() : QStringLiteral(" (at most the semi-major axis)")),
+                       line3);
     if (file.atEnd()) return missing(4);
     QString line4 = ReadTextLine(file);
     FixDecimalPoint(line4);

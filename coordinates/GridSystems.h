@@ -21,7 +21,8 @@ inline constexpr std::int16_t kMgrsRowOffset = 0;
 // and "MGRS" must match exactly; any other name is a file in the program
 // folder whose first line becomes GridSystem. A file that cannot be opened or
 // read to its fourth line, or whose row offset is no number, selects "QRA";
-// the axes it gave stay in force. Never fails outward.
+// the axes it gave stay in force. A file whose axes no earth ellipsoid has
+// (ReadGridDefinition) selects "QRA" on the reset axes. Never fails outward.
 void SetGridSystem(QString& name);
 void SetGridSystem(const QString& name);
 
@@ -33,5 +34,12 @@ struct GridDefinition {
     QString error;         // why it is not complete: names the file and the line
 };
 
-// Reads a grid definition file.
+// Reads a grid definition file. Axes are refused where they are read, the
+// reset axes taking their place and `error` naming the file, the line and
+// the value: a semi-major axis outside 6 300 000 .. 6 400 000 m (0 excepted:
+// a grid without an ellipsoid), a semi-minor axis outside that range or
+// larger than the semi-major axis ("GEOSYS.DAT: line 3: expected a
+// semi-minor axis of 6300000 to 6378137 m (at most the semi-major axis),
+// found "1e30"", the line as written). A line without a leading number reads
+// as 0, so no axis is ever NaN or infinite.
 GridDefinition ReadGridDefinition(const QString& path);

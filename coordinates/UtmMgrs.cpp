@@ -23,6 +23,7 @@ constexpr int kEquatorBand = 13;        // N: the first band north of the equato
 constexpr double kBandHeight_deg = 8;   // X spans 12 degrees, 72..84
 constexpr double kSquare_m = 100000;    // side of an MGRS square
 constexpr int kRowCycle = 20;           // row letters repeat every 2000 km
+constexpr double kMaxBandEdgeRows = 100;   // 100-km rows from the equator to a band edge, at most
 
 int letterPosition(QChar c) { return int(letterRow().indexOf(c)) + 1; }
 
@@ -113,7 +114,7 @@ std::optional<GeoPoint> readUtm(const GridParameters& g, const QString& text) {
     if (e < 0) return std::nullopt;
     // A band letter after the zone digits is passed over.
     const double zone = std::nearbyint(LeadingNumber(text.left(e)));
-    if (zone < 1 || zone > 60) return std::nullopt;
+    if (!(zone >= 1 && zone <= 60)) return std::nullopt;   // tested before it becomes an int
     const QString rest = text.mid(e + 1);
     double easting = 0, northing = 0;
     if (const qsizetype n = rest.indexOf(QLatin1Char('N')); n >= 0) {
@@ -156,8 +157,13 @@ std::optional<GeoPoint> readMgrs(const GridParameters& g, const QString& text) {
     // The 100-kilometre row of the band's southern edge, and how many rows
     // the letter lies above it. Band X is 12 degrees high (about 1330 km),
     // the others 8 (about 890 km).
-    const std::int64_t southRow = std::int64_t(
-        std::floor((band - kEquatorBand) * kBandHeight_deg * kDegToRad * g.SemiMinorAxis / kSquare_m));
+    const double southRow_rows =
+        std::floor((band - kEquatorBand) * kBandHeight_deg * kDegToRad * g.SemiMinorAxis / kSquare_m);
+    // Band edges lie within 80 degrees of the equator, fewer than 90 rows on
+    // any earth ellipsoid. A grid whose semi-minor axis puts them elsewhere
+    // (such as 1e30) reads nothing: the row would not fit an integer.
+    if (!(std::fabs(southRow_rows) <= kMaxBandEdgeRows)) return std::nullopt;
+    const std::int64_t southRow = std::int64_t(southRow_rows);
     const std::int64_t V = std::llabs((southRow + 200 + rowShift(zone) + g.GridRowOffset) % kRowCycle);
     const std::int64_t rowsAbove = ((row - (V + 1)) % kRowCycle + kRowCycle) % kRowCycle;
     const int maxRowsAbove = band == kBandX ? 14 : 9;

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -115,8 +116,30 @@ void checkCount(qsizetype offset, const char* what, int value, int max) {
                                       .arg(value)};
 }
 
+// A unit stands on the earth. Its position is checked where it is read: a
+// NaN, an infinity or a value such as 1e30 would otherwise reach the map
+// area, the distances and the tile arithmetic of every later command. The
+// oldest format's west-positive longitudes pass the same symmetric test.
+constexpr double kMaxUnitLat_deg = 90;
+constexpr double kMaxUnitLon_deg = 180;
+
+void checkCoordinate(qsizetype offset, const char* what, int unit, float value, double limit) {
+    if (!(value >= -limit && value <= limit))
+        throw FormatFailure{offset, QStringLiteral("expected the %1 of unit %2 within -%3..%3 degrees, found %4")
+                                        .arg(QLatin1String(what))
+                                        .arg(unit)
+                                        .arg(limit)
+                                        .arg(double(value))};
+}
+
 void readUnits(ByteReader& r, NetworkTables& t, int units) {
-    for (int u = 1; u <= units; ++u) t.units[u] = fromImage(r.take<UnitImage>("the unit records"));
+    for (int u = 1; u <= units; ++u) {
+        const qsizetype at = r.pos();
+        const UnitImage image = r.take<UnitImage>("the unit records");
+        checkCoordinate(at + offsetof(UnitImage, longitude), "longitude", u, image.longitude, kMaxUnitLon_deg);
+        checkCoordinate(at + offsetof(UnitImage, latitude), "latitude", u, image.latitude, kMaxUnitLat_deg);
+        t.units[u] = fromImage(image);
+    }
 }
 
 void readSystems(ByteReader& r, NetworkTables& t, int systems) {

@@ -38,7 +38,10 @@ struct NetworkFileContent {
 // Reads a whole network file from its bytes. On failure returns false with
 // "<path>: byte <offset>: <what is wrong>" in `error`; `out` is then
 // unspecified. Counts are checked against the limits of the new-network
-// dialog (1..50 nets, 1..2000 units and systems) before anything is sized.
+// dialog (1..50 nets, 1..2000 units and systems) before anything is sized;
+// a unit's longitude must lie within -180..180 and its latitude within
+// -90..90 ("Demo.net: byte 14: expected the latitude of unit 1 within
+// -90..90 degrees, found 1e+30"; NaN and infinities fail too).
 bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFileContent& out,
                        QString& error);
 

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
+#include "terrain/MapRecords.h"
 
 #include <QFile>
 #include <QStringList>
@@ -48,6 +49,31 @@ bool toSingle(double value, float& target) {
 class DatReader {
 public:
     DatReader(const QString& path, QString text) : m_path(path), m_reader(std::move(text)) {}
+
+    // The next number as a corner coordinate: besides fitting its variable it
+    // must lie where a map's corner can (MapRecords.h), so that a NaN, an
+    // infinity or 1e30 never reaches the drawing and position arithmetic.
+    bool nextCoordinate(float& target, const char* name, double limit_deg) {
+        if (m_failed || m_stopped) return false;
+        const int line = m_reader.lineNumber();
+        const std::optional<double> value = m_reader.readNumber();
+        if (!value) {
+            m_stopped = true;
+            return false;
+        }
+        if (!terrain::WithinLimit(*value, limit_deg)) {
+            m_failed = true;
+            m_error = QStringLiteral("%1: line %2: expected %3 within -%4..%4 degrees, found %5")
+                          .arg(m_path)
+                          .arg(line)
+                          .arg(QLatin1String(name))
+                          .arg(limit_deg)
+                          .arg(*value);
+            return false;
+        }
+        target = static_cast<float>(*value);
+        return true;
+    }
 
     template <class T>
     bool next(T& target, const char* name) {
@@ -99,6 +125,19 @@ private:
     QString m_error;
 };
 
+// A text item in double quotes. A folder on this system may contain a double
+// quote (/data/my"maps), which would otherwise end the item early and lose the
+// rest of the folder. It is written twice, as the program's text network
+// files write their quotes (CsvQuote), rather than refused: the item is the
+// last of the file, so a reader that does not know the doubling still finds
+// every other item where it was and loses only what follows the first quote,
+// as it always did; SideFileReader reads the doubled quote back as one.
+QString quotedItem(const QString& text) {
+    QString doubled = text;
+    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
 } // namespace
 
 bool ReadCalibrationFile(const QString& path, PictureVariables& vars, QString* error) {
@@ -122,9 +161,11 @@ bool ReadCalibrationFile(const QString& path, PictureVariables& vars, QString* e
     }
 
     // Lines 2..5: corners 1 to 4, longitude before latitude.
-    in.next(v.lon1, "lon1") && in.next(v.lat1, "lat1") && in.next(v.lon2, "lon2") &&
-        in.next(v.lat2, "lat2") && in.next(v.lon3, "lon3") && in.next(v.lat3, "lat3") &&
-        in.next(v.lon4, "lon4") && in.next(v.lat4, "lat4");
+    const double lonLimit = terrain::kMaxMapCornerLon_deg, latLimit = terrain::kMaxMapCornerLat_deg;
+    in.nextCoordinate(v.lon1, "lon1", lonLimit) && in.nextCoordinate(v.lat1, "lat1", latLimit) &&
+        in.nextCoordinate(v.lon2, "lon2", lonLimit) && in.nextCoordinate(v.lat2, "lat2", latLimit) &&
+        in.nextCoordinate(v.lon3, "lon3", lonLimit) && in.nextCoordinate(v.lat3, "lat3", latLimit) &&
+        in.nextCoordinate(v.lon4, "lon4", lonLimit) && in.nextCoordinate(v.lat4, "lat4", latLimit);
 
     // Line 6: Source, the raw text.
     if (!in.failed() && !in.stopped()) {
@@ -166,8 +207,7 @@ QStringList CalibrationFileLines(const PictureVariables& v) {
         lines << whole(v.Mapmode) << WriteFormNumber(v.maxx) << WriteFormNumber(v.minx)
               << WriteFormNumber(v.light) << WriteFormNumber(v.con) << WriteFormNumber(v.bri)
               << whole(v.c1) << whole(v.adjust) << whole(v.city) << WriteFormNumber(v.hmin)
-              << WriteFormNumber(v.hmax) << WriteFormNumber(v.hmoy)
-              << QLatin1Char('"') + v.ObjDrive + QLatin1Char('"');
+              << WriteFormNumber(v.hmax) << WriteFormNumber(v.hmoy) << quotedItem(v.ObjDrive);
     } else if (v.Pictype == PicType::View3D) {
         for (float value : {v.amplx, v.phi, v.theta, v.disto, v.aper, v.size, v.ofx, v.ofy, v.w3,
                             v.h3, v.q3, v.hmoy})
@@ -189,16 +229,23 @@ bool ReadCornerFile(const QString& path, PictureVariables& vars, QString* error)
     for (int i = 0; i < 4; ++i) {
         const int line = in.lineNumber();
         const std::optional<double> value = source ? in.readNumber() : std::nullopt;
-        if (!value || !(std::fabs(*value) <= FLT_MAX)) {
-            if (error)
+        const bool isNumber = value.has_value();
+        const double number = value.value_or(0);
+        // Where a map's corner can lie (MapRecords.h); NaN and infinities
+        // fail the same test.
+        const double limit_deg = i % 2 == 0 ? terrain::kMaxMapCornerLon_deg : terrain::kMaxMapCornerLat_deg;
+        if (!isNumber || !terrain::WithinLimit(number, limit_deg)) {
+            if (error) {
                 *error = QStringLiteral("%1: line %2: expected the %3 of the %4 corner")
                              .arg(path)
                              .arg(line)
                              .arg(QLatin1String(i % 2 == 0 ? "longitude" : "latitude"))
                              .arg(QLatin1String(i < 2 ? "upper-left" : "lower-right"));
+                if (isNumber) *error += QStringLiteral(" within -%1..%1 degrees, found %2").arg(limit_deg).arg(number);
+            }
             return false;
         }
-        values[i] = *value;
+        values[i] = number;
     }
     const float west = static_cast<float>(-values[0]);
     const float north = static_cast<float>(values[1]);

@@ -78,10 +78,17 @@ std::optional<QString> SideFileReader::readItem() {
     QString item;
     if (m_text.at(m_pos) == QLatin1Char('"')) {
         ++m_pos;
-        const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_pos);
-        const qsizetype end = close < 0 ? m_text.size() : close;
-        item = m_text.mid(m_pos, end - m_pos);
-        m_pos = close < 0 ? end : end + 1;
+        // A doubled quote inside the item is one quote of the text (the .dat
+        // writes folders that contain one so); a single one closes the item.
+        for (;;) {
+            const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_pos);
+            const qsizetype end = close < 0 ? m_text.size() : close;
+            item += QStringView(m_text).mid(m_pos, end - m_pos);
+            m_pos = close < 0 ? end : end + 1;
+            if (close < 0 || m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('"')) break;
+            item += QLatin1Char('"');
+            ++m_pos;
+        }
         // Whatever follows the closing quote up to the delimiter is dropped.
         while (!atLineEnd() && m_text.at(m_pos) != QLatin1Char(',')) ++m_pos;
     } else {

@@ -38,7 +38,8 @@ public:
     int lineNumber() const { return m_line; }
     // The rest of the current line, without its line end.
     std::optional<QString> readLine();
-    // The next item; quotes of a quoted item are removed.
+    // The next item; quotes of a quoted item are removed, and a doubled quote
+    // inside it reads as one.
     std::optional<QString> readItem();
     // The next item as a number in either form (spaces and an exponent
     // allowed; an empty item is 0); nothing when the item is not a number.

@@ -74,7 +74,7 @@ float valueOf(const BilRaster& raster, double lat_deg, double lon_deg) {
 
 bool GetBilElevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder) {
     elevation_m = kNoPointElevation_m;
-    if (!std::isfinite(lat_deg) || !std::isfinite(lon_deg)) return false;
+    if (!IsPointOnEarth(lat_deg, lon_deg)) return false;
     BilReaderKey& key = elevationReaderCache().bil;
     const double now = ReaderClock_s();
     if (!key.listed || key.folder != folder || std::abs(now - key.lastUse_s) > kReaderIdleClose_s) {

@@ -44,7 +44,7 @@ bool fail(QString* why, const QString& text) {
 
 bool sideFrom(const QString& value, const char* keyword, int& side, QString* why) {
     const double v = std::nearbyint(LeadingNumber(value));
-    if (v < 2 || v > kMaxSide)
+    if (!(v >= 2 && v <= kMaxSide))
         return fail(why, QStringLiteral("%1 is %2; it must be at least 2").arg(QLatin1String(keyword), value));
     side = int(v);
     return true;
@@ -94,7 +94,11 @@ std::optional<BilHeader> ParseBilHeader(const QByteArray& text, QString* why) {
         } else if (keyword == QLatin1String("NCOLS")) {
             if (!sideFrom(value, "NCOLS", h.columns, why)) return std::nullopt;
         } else if (keyword == QLatin1String("NBITS")) {
-            h.bits = int(LeadingNumber(value));
+            // Limited before it becomes an int: "NBITS 1e30" fits none.
+            const double bits = LeadingNumber(value);
+            if (!(bits >= 0 && bits <= 64))
+                return reject(QStringLiteral("NBITS is %1; only 8, 16 and 32 are read").arg(value));
+            h.bits = int(bits);
         } else if (keyword == QLatin1String("BYTEORDER") && value != QLatin1String("I")) {
             return reject(QStringLiteral("byte order %1 is not read (only I, least significant byte first)").arg(value));
         } else if (keyword == QLatin1String("LAYOUT") && value != QLatin1String("BIL")) {

@@ -68,7 +68,7 @@ bool openDtedCell(DtedReaderKey& key) {
 
 bool GetDtedElevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder) {
     elevation_m = kNoPointElevation_m;
-    if (!std::isfinite(lat_deg) || !std::isfinite(lon_deg)) return false;
+    if (!IsPointOnEarth(lat_deg, lon_deg)) return false;
     ElevationReaderCache& cache = elevationReaderCache();
     DtedReaderKey& key = cache.dted;
     const int a = int(std::floor(lat_deg));

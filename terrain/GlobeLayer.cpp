@@ -58,9 +58,16 @@ int GlobeTileRows(int row) { return row == 0 || row == kTileRowCount - 1 ? 4800 
 int GlobeRowNorth(int row) { return std::min(90, 100 - 50 * row); }
 
 void GlobeTileOf(double lat_deg, double lon_deg, int& row, int& column) {
+    // Limited and reduced while still floating point: turning a latitude or
+    // longitude such as 1e30 into an int first is undefined. NaN (which no
+    // comparison passes) gives row and column 0.
     // A point on the boundary of two rows belongs to the southern one.
-    row = std::clamp(int(std::floor((100 - lat_deg) / 50)), 0, kTileRowCount - 1);
-    column = wrapped(int(std::floor((lon_deg + 180) / kTileWidth_deg)));
+    const double rowIndex = std::floor((100 - lat_deg) / 50);
+    row = rowIndex >= 0 ? int(std::min(rowIndex, double(kTileRowCount - 1))) : 0;
+    double east_deg = std::fmod(lon_deg + 180, 360.0);   // exact, also for huge values
+    if (east_deg < 0) east_deg += 360;
+    const double columnIndex = std::floor(east_deg / kTileWidth_deg);
+    column = columnIndex >= 0 ? wrapped(int(std::min(columnIndex, double(kTilesPerRow)))) : 0;
 }
 
 QString FindGlobeTile(const QString& folder, QChar letter) {

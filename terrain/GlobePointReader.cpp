@@ -35,7 +35,7 @@ bool readPair(int row, int column, std::int16_t (&v)[2]) {
 
 bool GetGlobeElevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder) {
     elevation_m = kNoPointElevation_m;
-    if (!std::isfinite(lat_deg) || !std::isfinite(lon_deg)) return false;
+    if (!IsPointOnEarth(lat_deg, lon_deg)) return false;
     lon_deg -= 360.0 * std::floor((lon_deg + 180.0) / 360.0);   // into -180..180
     int row = 0, column = 0;
     GlobeTileOf(lat_deg, lon_deg, row, column);

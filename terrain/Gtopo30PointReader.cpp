@@ -43,7 +43,7 @@ bool openGtopo30Tile(const Gtopo30ReaderKey& key) {
 
 bool GetGtopo30Elevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder) {
     elevation_m = kNoPointElevation_m;
-    if (!std::isfinite(lat_deg) || !std::isfinite(lon_deg)) return false;
+    if (!IsPointOnEarth(lat_deg, lon_deg)) return false;
     ElevationReaderCache& cache = elevationReaderCache();
     Gtopo30ReaderKey& key = cache.gtopo30;
     const int top = 90 - int(std::floor((90 - lat_deg) / 50)) * 50;

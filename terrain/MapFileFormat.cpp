@@ -45,6 +45,49 @@ bool readExactly(QFile& file, void* into, qint64 size) {
     return file.read(static_cast<char*>(into), size) == size;
 }
 
+// File offsets of the placement fields.
+constexpr int kHeaderLonOffset = 12, kHeaderLatOffset = 16, kHeaderSizeOffset = 20;
+constexpr int kCornerLonOffset = 12 + kMapHeaderFileSize;   // lon1..lon4, then lat1..lat4
+constexpr int kCornerLatOffset = kCornerLonOffset + 16;
+
+QString placementError(int offset, const char* what, double limit, const char* unit, float found) {
+    return QStringLiteral("byte %1: expected %2 within -%3..%3 %4, found %5")
+        .arg(offset)
+        .arg(QLatin1String(what))
+        .arg(limit)
+        .arg(QLatin1String(unit))
+        .arg(double(found));
+}
+
+// The map's place on the earth (MapRecords.h: where a map can lie), checked
+// where it is read: a NaN, an infinity or a value such as 1e30 would
+// otherwise reach the tile and cell arithmetic of extraction and of every
+// drawing. "" when the header and corners can describe a map.
+QString placementProblem(const MapHeader& h, const MapCorners& c) {
+    if (!WithinLimit(h.lat, kMaxMapCentreLat_deg))
+        return placementError(kHeaderLatOffset, "a centre latitude", kMaxMapCentreLat_deg, "degrees", h.lat);
+    if (!WithinLimit(h.lon, kMaxMapCentreLon_deg))
+        return placementError(kHeaderLonOffset, "a centre longitude", kMaxMapCentreLon_deg, "degrees", h.lon);
+    // Sizes below the smallest map are raised to it when the corners are
+    // computed; only what no sphere holds is refused.
+    if (!(h.size <= kMaxMapSize_km))
+        return QStringLiteral("byte %1: expected a map size of at most %2 km, found %3")
+            .arg(kHeaderSizeOffset)
+            .arg(kMaxMapSize_km)
+            .arg(double(h.size));
+    const float lons[4] = {c.lon1, c.lon2, c.lon3, c.lon4};
+    const float lats[4] = {c.lat1, c.lat2, c.lat3, c.lat4};
+    for (int k = 0; k < 4; ++k) {
+        if (!WithinLimit(lons[k], kMaxMapCornerLon_deg))
+            return placementError(kCornerLonOffset + 4 * k, "a corner longitude", kMaxMapCornerLon_deg, "degrees",
+                                  lons[k]);
+        if (!WithinLimit(lats[k], kMaxMapCornerLat_deg))
+            return placementError(kCornerLatOffset + 4 * k, "a corner latitude", kMaxMapCornerLat_deg, "degrees",
+                                  lats[k]);
+    }
+    return QString();
+}
+
 
 } // namespace
 
@@ -162,6 +205,8 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
 
     content.header = UnpackMapHeader(head + 12);
     content.corners = UnpackMapCorners(head + 12 + kMapHeaderFileSize);
+    result.error = placementProblem(content.header, content.corners);
+    if (!result.error.isEmpty()) return result;
     if (!content.elevation.reallocate(columns, rows, &result.error)) return result;
     auto cells = content.elevation.cells();
     if (!readExactly(file, cells.data(), gridBytes)) {

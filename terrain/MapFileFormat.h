@@ -60,8 +60,11 @@ QByteArray EncodeMapFile(const MapHeader& header, const MapCorners& corners, con
                          const LandCoverGrid& landCover);
 
 // Reads the file at `path` into `content`. The grid size is checked against
-// the file's length before any grid is allocated; on any failure `content`
-// holds nothing usable and must be dropped.
+// the file's length before any grid is allocated, and the centre, size and
+// corners against where a map can lie (MapRecords.h); a NaN, an infinity or a
+// value such as 1e30 there fails ("byte 16: expected a centre latitude
+// within -90..90 degrees, found 1e+30"). On any failure `content` holds
+// nothing usable and must be dropped.
 MapReadResult ReadMapFile(const QString& path, MapFileContent& content);
 
 // The packed forms of the header and the corners.

@@ -36,6 +36,24 @@ using MapHeader = ::vlt_map_header;
 
 inline constexpr float kMinMapSize_km = 0.5f;
 
+// Where a map can lie, for the readers of files that hold one. Its centre is
+// a point of the earth. Its size is at most half a meridian of the sphere the
+// map is measured on (pi x 6367 km = 20002.3 km, rounded down; the map dialog
+// stops at 19900 km), so its corners lie less than 90 degrees of latitude
+// beyond the centre. Its corners' longitudes grow as 1 / cos(centre
+// latitude) toward the poles and are not wrapped (CornersForGrid): the
+// widest map the dialog can make (centre at 89 degrees, 19900 km, 10000 by
+// 10 pixels) reaches about 5.7e6 degrees, so the bound turns away only values
+// no map can have, such as 1e30, and keeps whole degrees within 32 bits.
+inline constexpr double kMaxMapCentreLat_deg = 90;
+inline constexpr double kMaxMapCentreLon_deg = 180;
+inline constexpr double kMaxMapSize_km = 20002.0;
+inline constexpr double kMaxMapCornerLat_deg = 180;
+inline constexpr double kMaxMapCornerLon_deg = 1e8;
+
+// |value| <= limit; false for NaN.
+inline bool WithinLimit(double value, double limit) { return value >= -limit && value <= limit; }
+
 // Bits of MapHeader::adjust.
 namespace AdjustBits {
 inline constexpr std::uint8_t AdjustUnitElevations = 1;

@@ -21,10 +21,19 @@ inline constexpr float kNoPointElevation_m = -5000.f;
 // -1 with the fill elevation (mapNoData) when no layer answers.
 std::int16_t GetSourceElevation(double lat_deg, double lon_deg, float& elevation_m);
 
+// A position the point readers answer for: latitude within -90..90 and
+// longitude within -180..180, NaN neither. The readers test it before any
+// tile arithmetic, whatever the caller passes: turning 1e30 or NaN degrees
+// into a whole tile or post number is undefined.
+inline bool IsPointOnEarth(double lat_deg, double lon_deg) {
+    return lat_deg >= -90.0 && lat_deg <= 90.0 && lon_deg >= -180.0 && lon_deg <= 180.0;
+}
+
 // The format readers. Each sets elevation_m to kNoPointElevation_m first and
-// answers true exactly when it found a valid value (a point on a void, a
-// missing tile or an unusable file answers false). `folder` is a layer
-// folder as the settings hold it (LayerFolderPath).
+// answers true exactly when it found a valid value (a point off the earth as
+// IsPointOnEarth sees it, on a void, a missing tile or an unusable file
+// answers false). `folder` is a layer folder as the settings hold it
+// (LayerFolderPath).
 bool GetSrtmElevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder);
 bool GetDtedElevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder);
 bool GetGtopo30Elevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder);

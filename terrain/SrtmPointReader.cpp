@@ -38,7 +38,7 @@ bool openSrtmTile(const SrtmReaderKey& key, int& postsFactor) {
 
 bool GetSrtmElevation(double lat_deg, double lon_deg, float& elevation_m, const QString& folder) {
     elevation_m = kNoPointElevation_m;
-    if (!std::isfinite(lat_deg) || !std::isfinite(lon_deg)) return false;
+    if (!IsPointOnEarth(lat_deg, lon_deg)) return false;
     ElevationReaderCache& cache = elevationReaderCache();
     SrtmReaderKey& key = cache.srtm;
     const int a = int(std::floor(lat_deg));

@@ -123,6 +123,83 @@ TEST_F(GridSelection, AnAxisOfZeroKeepsTheValuesItCannotGive) {
     (void)FormatGridRef(10.0f, 50.0f);
 }
 
+// An ellipsoid no grid of the earth has is refused where it is read: the
+// message names the file, the line and the value as written; the axes of
+// the file never come into force and the locator is selected on the reset
+// ellipsoid, as for a file that cannot be read.
+struct AbsurdAxes {
+    const char* name;
+    const char* major;
+    const char* minor;
+    const char* inMessage;
+};
+void PrintTo(const AbsurdAxes& c, std::ostream* os) { *os << c.name; }
+
+class AbsurdEllipsoid : public GridSelection, public ::testing::WithParamInterface<AbsurdAxes> {};
+
+TEST_P(AbsurdEllipsoid, IsRefusedNamingFileLineAndValue) {
+    const AbsurdAxes& c = GetParam();
+    const QByteArray content = QByteArray("Absurd\n") + c.major + "\n" + c.minor + "\n10\t0\t0\n";
+    writeDefinition(QStringLiteral("ABSURD.DAT"), content);
+    const GridDefinition def = ReadGridDefinition(dir.filePath(QStringLiteral("ABSURD.DAT")));
+    EXPECT_FALSE(def.complete);
+    EXPECT_TRUE(def.error.startsWith(dir.filePath(QStringLiteral("ABSURD.DAT")) + QStringLiteral(": line ")))
+        << def.error.toStdString();
+    EXPECT_TRUE(def.error.contains(QString::fromLatin1(c.inMessage))) << def.error.toStdString();
+    EXPECT_EQ(def.grid.SemiMajorAxis, GridParameters{}.SemiMajorAxis);
+    EXPECT_EQ(def.grid.SemiMinorAxis, GridParameters{}.SemiMinorAxis);
+
+    // Selected after a user grid of its own: the absurd axes never reach the state.
+    writeDefinition(QStringLiteral("bessel.dat"), "Bessel\n6377397.155\n6356078.963\n10\n");
+    SetGridSystem(QStringLiteral("bessel.dat"));
+    SetGridSystem(QStringLiteral("ABSURD.DAT"));
+    EXPECT_EQ(coordinateState().GridSystem, QStringLiteral("QRA"));
+    const GridParameters reset = ResetGridParameters();
+    EXPECT_EQ(grid().SemiMajorAxis, reset.SemiMajorAxis);
+    EXPECT_EQ(grid().SemiMinorAxis, reset.SemiMinorAxis);
+    EXPECT_DOUBLE_EQ(grid().e2, reset.e2);
+    EXPECT_DOUBLE_EQ(grid().arcA, reset.arcA);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AbsurdEllipsoid,
+    ::testing::Values(
+        AbsurdAxes{"minor_1e30", "6378137", "1e30",
+                   "line 3: expected a semi-minor axis of 6300000 to 6378137 m (at most the semi-major axis), "
+                   "found \"1e30\""},
+        AbsurdAxes{"minor_zero", "6378137", "0", "line 3: expected a semi-minor axis of 6300000 to 6378137 m"},
+        AbsurdAxes{"minor_negative", "6378137", "-6356752.314", "found \"-6356752.314\""},
+        AbsurdAxes{"minor_above_major", "6378137", "6378138", "(at most the semi-major axis), found \"6378138\""},
+        AbsurdAxes{"minor_beyond_double", "6378137", "1e999", "line 3: expected a semi-minor axis"},
+        AbsurdAxes{"minor_not_a_number", "6378137", "nan", "found \"nan\""},
+        AbsurdAxes{"minor_infinite", "6378137", "inf", "found \"inf\""},
+        AbsurdAxes{"minor_1e30_without_major", "0", "1e30",
+                   "line 3: expected a semi-minor axis of 6300000 to 6400000 m, found \"1e30\""},
+        AbsurdAxes{"major_1e30", "1e30", "6356752.314",
+                   "line 2: expected a semi-major axis of 6300000 to 6400000 m, found \"1e30\""},
+        AbsurdAxes{"major_negative", "-6378137", "6356752.314", "line 2:"},
+        AbsurdAxes{"major_in_kilometres", "6378,137", "6356752.314", "found \"6378,137\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every ellipsoid the earth has been drawn on is read as it stands.
+TEST_F(GridSelection, EarthEllipsoidsAreRead) {
+    const struct {
+        const char* axes;
+        double a, b;
+    } cases[] = {
+        {"6377276.345\n6356075.413", 6377276.345, 6356075.413},   // Everest 1830
+        {"6378388\n6356911.946", 6378388, 6356911.946},             // International 1924
+        {"6371000\n6371000", 6371000, 6371000},                     // a sphere
+    };
+    for (const auto& c : cases) {
+        writeDefinition(QStringLiteral("e.dat"), QByteArray("Earth\n") + c.axes + "\n10\n");
+        SetGridSystem(QStringLiteral("e.dat"));
+        EXPECT_EQ(coordinateState().GridSystem, QStringLiteral("Earth")) << c.axes;
+        EXPECT_DOUBLE_EQ(grid().SemiMajorAxis, c.a);
+        EXPECT_DOUBLE_EQ(grid().SemiMinorAxis, c.b);
+    }
+}
+
 TEST_F(GridSelection, ReadGridDefinitionNamesTheFileAndTheLine) {
     writeDefinition(QStringLiteral("two.dat"), "Two\n6378137\n");
     const GridDefinition def = ReadGridDefinition(dir.filePath(QStringLiteral("two.dat")));

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -319,6 +320,74 @@ TEST_F(GridReading, ReadingNeverSwitchesTheGridSystem) {
     EXPECT_LT(separation_m(-73.5, 45.5, lon, lat), 2.0);
     EXPECT_EQ(coordinateState().GridSystem, QStringLiteral("Broken grid"));
     EXPECT_EQ(coordinateState().grid.SemiMajorAxis, 0);
+}
+
+// Texts and grids that no position can come from read as nothing, without
+// an integer overflow or an out-of-range conversion on the way (checked by
+// the sanitizer build).
+TEST_F(GridReading, AbsurdTextsAreRefusedCleanly) {
+    const struct {
+        const char* system;
+        const char* text;
+    } cases[] = {
+        {"MGRS", "99999999999999999999999999999999T XR 17190 39591"},   // a zone of 32 digits
+        {"MGRS", "18T XR 12345678901234567890 12345678901234567890"},   // 20-digit groups
+        {"MGRS", "18T XR 99999999999 99999999999"},
+        {"UTM", "99999999999999999999 E500000 N5000000"},
+        {"UTM", "18 E1e308 N1e308"},
+        {"UTM", "18 E99999999999999999999999999999999 N5000000"},
+        {"UTM", "18 E500000 N99999999999999999999999999999999"},
+        {"UTM", "18 E500000 S99999999999999999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        SetGridSystem(QString::fromLatin1(c.system));
+        float lon = 12.5f, lat = -7.25f;
+        EXPECT_FALSE(ParseUtmMgrs(QString::fromLatin1(c.text), lon, lat)) << c.system << " " << c.text;
+        EXPECT_EQ(lon, 12.5f);
+        EXPECT_EQ(lat, -7.25f);
+    }
+}
+
+// A grid whose semi-minor axis places the band edges nowhere on the earth
+// reads no MGRS text; whatever such a grid is asked, no conversion on the
+// way is undefined (checked by the sanitizer build).
+TEST_F(GridReading, GridsWithAbsurdAxesHaveNoOverflowPath) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double a, b, falseEasting, falseNorthing;
+        bool mgrsRefused;
+    } cases[] = {
+        {"minor_1e30", 6378137, 1e30, 0, 0, true},
+        {"minor_minus_1e30", 6378137, -1e30, 0, 0, true},
+        {"minor_nan", 6378137, nan, 0, 0, true},
+        {"minor_infinite", 6378137, inf, 0, 0, true},
+        {"major_1e30", 1e30, 6356752.314, 0, 0, false},
+        {"offsets_1e300", 6378137, 6356752.314, 1e300, -1e300, true},
+    };
+    for (const auto& c : cases) {
+        GridParameters g = ResetGridParameters();
+        g.SemiMajorAxis = c.a;
+        g.SemiMinorAxis = c.b;
+        g.FalseEasting = c.falseEasting;
+        g.FalseNorthing = c.falseNorthing;
+        ComputeDerivedValues(g);
+        const auto mgrs = coords::ReadGridReference(g, coords::GridTextForm::Mgrs, QStringLiteral("18T XR 17190 39591"));
+        if (c.mgrsRefused) {
+            EXPECT_FALSE(mgrs) << c.name;
+        }
+        for (const double lat : {45.5, -33.875, 0.0, 84.0, -80.0}) {
+            const auto p = coords::ReadGridReference(
+                g, coords::GridTextForm::Mgrs, coords::GridReferenceText(g, coords::GridTextForm::Mgrs, -73.5, lat));
+            if (p) {
+                EXPECT_TRUE(p->lat_deg > -90 && p->lat_deg < 90) << c.name;
+                EXPECT_TRUE(p->lon_deg >= -180 && p->lon_deg < 180) << c.name;
+            }
+            (void)coords::ReadGridReference(g, coords::GridTextForm::Utm, QStringLiteral("18 E617190 N5039591"));
+            (void)coords::ProjectToGrid(g, -73.5, lat);
+        }
+    }
 }
 
 TEST_F(GridReading, UserGridOffsetsRoundTrip) {

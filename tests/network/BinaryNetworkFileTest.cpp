@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace network;
 using networktest::FixtureCoverage;
@@ -391,6 +393,16 @@ TEST_P(BadNetworkFile, IsRefusedWithTheFileNameAndTheReason) {
 
 QByteArray defaultFile() { return encode(defaultTables(), defaultSettings()); }
 
+// The default file with the f32 at `offset` replaced.
+QByteArray withFloatAt(qsizetype offset, float value) {
+    QByteArray b = defaultFile();
+    std::memcpy(b.data() + offset, &value, sizeof value);
+    return b;
+}
+
+// Unit u's record starts after the marker and the counts, 44 bytes a unit.
+constexpr qsizetype unitAt(int u) { return 10 + 44 * (u - 1); }
+
 QByteArray withCounts(std::int16_t nets, std::int16_t units, std::int16_t systems) {
     FixtureWriter w;
     w.f32(4000.0f);
@@ -423,8 +435,45 @@ INSTANTIATE_TEST_SUITE_P(
                     b.chop(2);   // the list's closing 0 becomes -2
                     return b + QByteArray::fromHex("FEFF");
                 },
-                "negative length -2"}),
+                "negative length -2"},
+        // A unit off the earth is refused where it is read, naming the
+        // field's byte and the value.
+        BadFile{"unit_latitude_1e30", [] { return withFloatAt(unitAt(1) + 4, 1e30f); },
+                "byte 14: expected the latitude of unit 1 within -90..90 degrees, found 1e+30"},
+        BadFile{"unit_latitude_91", [] { return withFloatAt(unitAt(50) + 4, 91); },
+                "expected the latitude of unit 50 within -90..90 degrees, found 91"},
+        BadFile{"unit_latitude_minus_infinite",
+                [] { return withFloatAt(unitAt(2) + 4, -std::numeric_limits<float>::infinity()); }, "found -inf"},
+        BadFile{"unit_longitude_nan", [] { return withFloatAt(unitAt(3), std::numeric_limits<float>::quiet_NaN()); },
+                "byte 98: expected the longitude of unit 3 within -180..180 degrees, found nan"},
+        BadFile{"unit_longitude_minus_181", [] { return withFloatAt(unitAt(3), -181); },
+                "expected the longitude of unit 3 within -180..180 degrees, found -181"},
+        BadFile{"oldest_format_longitude_1e30",
+                [] {
+                    FixtureWriter w;
+                    w.varText(QStringLiteral("old.map"));
+                    for (int u = 1; u <= 50; ++u) w.unit(FixtureUnit{.lon = u == 7 ? 1e30f : 2.0f, .lat = 45.5f});
+                    for (int s = 1; s <= 25; ++s) w.system(FixtureSystem{});
+                    for (int n = 1; n <= 25; ++n) w.net(FixtureNet{});
+                    return w.bytes();
+                },
+                "byte 273: expected the longitude of unit 7 within -180..180 degrees, found 1e+30"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Units on the edges of the earth are read as they are.
+TEST(BinaryNetworkFile, UnitsOnTheEdgesOfTheEarthAreRead) {
+    NetworkTables t = defaultTables(1, 4, 1);
+    const float edges[4][2] = {{-180, -90}, {180, 90}, {0, 0}, {-0.0f, 89.999f}};
+    for (int u = 1; u <= 4; ++u) {
+        t.units[u].longitude_deg = edges[u - 1][0];
+        t.units[u].latitude_deg = edges[u - 1][1];
+    }
+    const NetworkFileContent c = decode(encode(t, defaultSettings()));
+    for (int u = 1; u <= 4; ++u) {
+        EXPECT_EQ(c.tables.units[u].longitude_deg, edges[u - 1][0]);
+        EXPECT_EQ(c.tables.units[u].latitude_deg, edges[u - 1][1]);
+    }
+}
 
 TEST(BinaryNetworkFile, CountsWithinTheDialogLimitsAreRead) {
     FixtureWriter w;

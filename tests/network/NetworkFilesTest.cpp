@@ -360,7 +360,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadOpen{"wrong_marker", QByteArray("GIF89a").repeated(2000), "unknown format marker"},
         BadOpen{"absurd_counts",
                 QByteArray::fromHex("00007A45FF7FFF7FFF7F") + QByteArray(100, '\0'), "found 32767"},
-        BadOpen{"map_file", QByteArray::fromHex("00409C45") + QByteArray(100, '\0'), "map file"}),
+        BadOpen{"map_file", QByteArray::fromHex("00409C45") + QByteArray(100, '\0'), "map file"},
+        // Unit 1's latitude (byte 14) is 1e30.
+        BadOpen{"unit_off_the_earth", defaultNetworkFile().replace(14, 4, QByteArray::fromHex("CA F2 49 71")),
+                "byte 14: expected the latitude of unit 1 within -90..90 degrees, found 1e+30"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FailedOpen, PathsThatNameNoNetworkAreIgnored) {

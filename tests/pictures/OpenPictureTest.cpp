@@ -274,6 +274,18 @@ TEST_F(OpenPicture, ACalibrationValueThatDoesNotFitEndsTheOpening) {
     EXPECT_TRUE(PictureWindows().empty());
 }
 
+TEST_F(OpenPicture, ACornerNoMapCanHaveEndsTheOpening) {
+    NEED_IMAGEMAGICK();
+    const QString file = picture("off.png", pattern(4, 4));
+    testsupport::WriteFile(path("off.dat"), crlfLines({"2", "7.25,1e30", "7.75,45.5", "7.75,45", "7.25,45", "s"}));
+    EXPECT_EQ(LoadPictureFile(file, 2), nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(path("off.dat") + ": line 2: expected lat1 within -180..180 degrees, found 1e+30"))
+        << text.toStdString();
+    EXPECT_TRUE(PictureWindows().empty());
+}
+
 TEST_F(OpenPicture, ABadSignalFileIsReportedAndThePictureOpensWithoutALayer) {
     NEED_IMAGEMAGICK();
     const QString file = picture("cover.png", pattern(16, 16));

@@ -131,6 +131,24 @@ TEST(SideFileReaderItems, ReadsItemsSeparatedByCommasOrLineEnds) {
     EXPECT_FALSE(in.readItem().has_value());
 }
 
+TEST(SideFileReaderItems, ADoubledQuoteInsideAQuotedItemIsOneQuote) {
+    const struct {
+        const char* text;
+        const char* item;
+    } cases[] = {
+        {"\"/data/my\"\"maps\"\r\n", "/data/my\"maps"},
+        {"\"end\"\"\"", "end\""},
+        {"\"\"\"\"", "\""},
+        {"\"\"", ""},
+        {"\"cut\" rest", "cut"},   // a single quote still ends the item
+        {"\"open to the end", "open to the end"},
+    };
+    for (const auto& c : cases) {
+        SideFileReader in(QString::fromLatin1(c.text));
+        EXPECT_EQ(in.readItem(), QString::fromLatin1(c.item)) << c.text;
+    }
+}
+
 class SideFiles : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -247,6 +265,91 @@ TEST_F(SideFiles, AValueThatDoesNotFitIsRefusedNamingFileAndLine) {
     EXPECT_TRUE(error.contains("line 13")) << error.toStdString();
     EXPECT_TRUE(error.contains("c1")) << error.toStdString();
     EXPECT_EQ(read.Pictype, 7);   // nothing taken over
+}
+
+// A folder may hold a double quote on this system; it comes back whole
+// instead of being cut at the quote.
+TEST_F(SideFiles, ObjectFolderWithAQuoteComesBackWhole) {
+    for (const char* folder : {"/data/my\"maps", "/data/\"quoted\"/", "/data/x\"", "\""}) {
+        PictureVariables saved = northUpMap();
+        saved.ObjDrive = QString::fromLatin1(folder);
+        ASSERT_TRUE(WriteCalibrationFile(path("q.dat"), saved));
+        PictureVariables read;
+        ASSERT_TRUE(ReadCalibrationFile(path("q.dat"), read));
+        EXPECT_EQ(read.ObjDrive, saved.ObjDrive) << folder;
+        expectSameGeoReference(read, saved);
+    }
+    // The doubled quote of the written line, as the text network files write theirs.
+    PictureVariables v = northUpMap();
+    v.ObjDrive = QStringLiteral("/data/my\"maps");
+    EXPECT_EQ(CalibrationFileLines(v).last(), QStringLiteral("\"/data/my\"\"maps\""));
+}
+
+// Corner coordinates no map can have are refused where they are read, with
+// the file, the line and the value; nothing is taken over.
+struct BadCorner {
+    const char* name;
+    const char* line2;   // "lon1,lat1"
+    int line;
+    const char* inMessage;
+};
+void PrintTo(const BadCorner& c, std::ostream* os) { *os << c.name; }
+
+class DatCorners : public SideFiles, public ::testing::WithParamInterface<BadCorner> {};
+
+TEST_P(DatCorners, AreRefusedNamingFileLineAndValue) {
+    const BadCorner& c = GetParam();
+    testsupport::WriteFile(path("c.dat"), crlfLines({"1", c.line2, "3,4", "5,6", "7,8", "src", "2"}));
+    PictureVariables read;
+    read.Pictype = 7;
+    read.Source = QStringLiteral("kept");
+    read.lon1 = 12.5f;
+    QString error;
+    EXPECT_FALSE(ReadCalibrationFile(path("c.dat"), read, &error));
+    EXPECT_TRUE(error.startsWith(path("c.dat") + QStringLiteral(": line %1: ").arg(c.line))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(c.inMessage))) << error.toStdString();
+    EXPECT_EQ(read.Pictype, 7);
+    EXPECT_EQ(read.Source, "kept");
+    EXPECT_EQ(read.lon1, 12.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DatCorners,
+    ::testing::Values(
+        BadCorner{"longitude_nan", "nan,45", 2, "expected lon1 within -1e+08..1e+08 degrees, found nan"},
+        BadCorner{"longitude_infinite", "inf,45", 2, "found inf"},
+        BadCorner{"latitude_minus_infinite", "7,-inf", 2, "expected lat1 within -180..180 degrees, found -inf"},
+        BadCorner{"latitude_1e30", "7,1e30", 2, "expected lat1 within -180..180 degrees, found 1e+30"},
+        BadCorner{"latitude_181", "7,181", 2, "found 181"},
+        BadCorner{"longitude_1e40", "1e40,45", 2, "found 1e+40"},   // beyond single precision as well
+        BadCorner{"longitude_minus_1e9", "-1e9,45", 2, "expected lon1 within -1e+08..1e+08 degrees, found -1e+09"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SideFiles, CornerFileWithACoordinateNoMapCanHaveIsRefused) {
+    const struct {
+        const char* lines[4];
+        const char* inMessage;
+    } cases[] = {
+        {{"sheet", "1e30,45.2", "12.3", "45.0"},
+         "line 2: expected the longitude of the upper-left corner within -1e+08..1e+08 degrees, found 1e+30"},
+        {{"sheet", "12.5,nan", "12.3", "45.0"},
+         "line 2: expected the latitude of the upper-left corner within -180..180 degrees, found nan"},
+        {{"sheet", "12.5,45.2", "12.3", "-200"},
+         "line 4: expected the latitude of the lower-right corner within -180..180 degrees, found -200"},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFile(path("bad.adr"), crlfLines({c.lines[0], c.lines[1], c.lines[2], c.lines[3]}));
+        PictureVariables read;
+        read.Source = QStringLiteral("kept");
+        read.lat1 = 3.5f;
+        QString error;
+        EXPECT_FALSE(ReadCornerFile(path("bad.adr"), read, &error));
+        EXPECT_TRUE(error.startsWith(path("bad.adr") + QStringLiteral(": "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.inMessage))) << error.toStdString();
+        EXPECT_EQ(read.Source, "kept");
+        EXPECT_EQ(read.lat1, 3.5f);
+        EXPECT_EQ(read.Pictype, PicType::Uncalibrated);
+    }
 }
 
 TEST_F(SideFiles, WholeNumbersAreRoundedHalvesToEven) {

@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"no_rows", "NCOLS 4\nNBITS 16\n", false, "NROWS"},
         HeaderCase{"one_column", "NROWS 3\nNCOLS 1\nNBITS 16\n", false, "NCOLS"},
         HeaderCase{"twelve_bits", "NROWS 3\nNCOLS 4\nNBITS 12\n", false, "NBITS"},
-        HeaderCase{"absurd_side", "NROWS 3\nNCOLS 99999999999\nNBITS 16\n", false, "NCOLS"}),
+        HeaderCase{"absurd_side", "NROWS 3\nNCOLS 99999999999\nNBITS 16\n", false, "NCOLS"},
+        // Tested before it becomes an int, which could not hold it.
+        HeaderCase{"absurd_bits", "NROWS 3\nNCOLS 4\nNBITS 1E30\n", false, "NBITS is 1E30"},
+        HeaderCase{"negative_bits", "NROWS 3\nNCOLS 4\nNBITS -16\n", false, "NBITS is -16"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BilHeaderTypes, PixelTypeChoosesTheSampleKind) {

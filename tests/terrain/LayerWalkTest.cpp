@@ -5,6 +5,7 @@
 #include "terrain/Gtopo30Layer.h"
 
 #include <QStringList>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace terrain;
@@ -200,6 +201,27 @@ TEST(GlobeTiles, RowsAndTileOfAPoint) {
     EXPECT_EQ(GlobeTileLetter(row, column), QChar('P'));
     GlobeTileOf(90.0, -180.0, row, column);
     EXPECT_EQ(GlobeTileLetter(row, column), QChar('A'));
+}
+
+// Any position gives a tile without undefined float-to-int conversions
+// (checked by the sanitizer build): rows are limited, longitudes reduced by
+// whole turns, NaN takes the first row or column.
+TEST(GlobeTiles, PositionsFarOffTheEarthStillGiveATile) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double lat, lon;
+        char letter;
+    } cases[] = {
+        {1e30, 0.0, 'C'},    {-1e30, 0.0, 'O'},  {nan, 0.0, 'C'},     {inf, 0.0, 'C'},
+        {-inf, 0.0, 'O'},    {45.0, 1e30, 'E'},  {45.0, -1e30, 'H'},  {45.0, nan, 'E'},
+        {45.0, inf, 'E'},    {45.0, 200.0, 'E'}, {45.0, -160.0, 'E'}, {45.0, 3600.5, 'G'},
+    };
+    for (const auto& c : cases) {
+        int row = -1, column = -1;
+        GlobeTileOf(c.lat, c.lon, row, column);
+        EXPECT_EQ(GlobeTileLetter(row, column), QChar(c.letter)) << c.lat << " " << c.lon;
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <limits>
+
 
 using namespace terrain;
 using terraintest::TerrainTest;
@@ -60,6 +62,12 @@ protected:
 };
 
 QByteArray I32(std::int32_t v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray F32(float v) {
     QByteArray b(4, '\0');
     qToLittleEndian(v, b.data());
     return b;
@@ -277,7 +285,64 @@ INSTANTIATE_TEST_SUITE_P(
                 true, "grid size 60000 by 60000"},
         BadFile{"grid_larger_than_file",
                 [](const QByteArray& g) { return QByteArray(g).replace(4, 8, I32(10000) + I32(10000)); }, true,
-                "needs 200000096 bytes"}));
+                "needs 200000096 bytes"},
+        // A place no map can have is refused where it is read, naming the
+        // field's byte and the value, before it reaches any tile arithmetic.
+        BadFile{"centre_latitude_1e30", [](const QByteArray& g) { return QByteArray(g).replace(16, 4, F32(1e30f)); },
+                true, "byte 16: expected a centre latitude within -90..90 degrees, found 1e+30"},
+        BadFile{"centre_latitude_nan",
+                [](const QByteArray& g) {
+                    return QByteArray(g).replace(16, 4, F32(std::numeric_limits<float>::quiet_NaN()));
+                },
+                true, "byte 16: expected a centre latitude within -90..90 degrees, found nan"},
+        BadFile{"centre_latitude_91", [](const QByteArray& g) { return QByteArray(g).replace(16, 4, F32(91)); }, true,
+                "found 91"},
+        BadFile{"centre_longitude_infinite",
+                [](const QByteArray& g) {
+                    return QByteArray(g).replace(12, 4, F32(std::numeric_limits<float>::infinity()));
+                },
+                true, "byte 12: expected a centre longitude within -180..180 degrees, found inf"},
+        BadFile{"centre_longitude_minus_181", [](const QByteArray& g) { return QByteArray(g).replace(12, 4, F32(-181)); },
+                true, "byte 12: expected a centre longitude within -180..180 degrees, found -181"},
+        BadFile{"size_1e30", [](const QByteArray& g) { return QByteArray(g).replace(20, 4, F32(1e30f)); }, true,
+                "byte 20: expected a map size of at most 20002 km, found 1e+30"},
+        BadFile{"corner_longitude_minus_1e30",
+                [](const QByteArray& g) { return QByteArray(g).replace(62 + 8, 4, F32(-1e30f)); }, true,
+                "byte 70: expected a corner longitude within -1e+08..1e+08 degrees, found -1e+30"},
+        BadFile{"corner_latitude_minus_infinite",
+                [](const QByteArray& g) {
+                    return QByteArray(g).replace(62 + 28, 4, F32(-std::numeric_limits<float>::infinity()));
+                },
+                true, "byte 90: expected a corner latitude within -180..180 degrees, found -inf"}));
+
+// Everything a map reaching past the date line or near a pole may hold
+// still opens: the limits turn away only what no map can have.
+TEST_F(MapFileTest, MapsAtTheEdgesOfThePlacementLimitsOpen) {
+    const struct {
+        float lon, lat, size_km;
+        MapCorners corners;
+    } cases[] = {
+        {-180.0f, 89.0f, 19900.0f, {-5.7e6f, 5.7e6f, 5.7e6f, -5.7e6f, 178.5f, 178.5f, -0.5f, -0.5f, 0}},
+        {179.9f, -90.0f, 0.0f, {179.0f, 181.0f, 181.0f, 179.0f, -89.9f, -89.9f, -90.1f, -90.1f, 0}},
+        {180.0f, 0.0f, -3.0f, {-1e8f, 1e8f, 1e8f, -1e8f, 180.0f, 180.0f, -180.0f, -180.0f, 0}},
+    };
+    for (const auto& c : cases) {
+        makeGrid(3, 2, [](int col, int row) { return col + row; });
+        state().mapHeader = DefaultMapHeader();
+        state().mapHeader.lon = c.lon;
+        state().mapHeader.lat = c.lat;
+        state().mapHeader.size = c.size_km;
+        state().mapCorners = c.corners;
+        const QByteArray saved = snapshot();
+        const QString p = path("edge.map");
+        ASSERT_TRUE(SaveMapFile(p));
+        makeGrid(4, 4, [](int, int) { return 0; });
+        MessageCapture messages;
+        ASSERT_TRUE(OpenMapFile(p)) << c.lat << " " << c.lon;
+        EXPECT_TRUE(messages.messages().empty());
+        EXPECT_EQ(snapshot(), saved);
+    }
+}
 
 // ---- saving ----
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QPointF>
 
+#include <limits>
+
 using namespace terrain;
 using namespace terraintest;
 
@@ -247,6 +249,69 @@ TEST_F(PointElevationTest, LayersAnswerFromTheTopDown) {
     EXPECT_FLOAT_EQ(e, 0);
     EXPECT_EQ(GetSourceElevation(-30.5, 10.5, e), -1);
     EXPECT_FLOAT_EQ(e, -77);
+}
+
+// Positions off the earth answer "no data" in every format reader, whatever
+// the folder holds: turning them into tile or post numbers is undefined.
+struct OffEarth {
+    const char* name;
+    double lat, lon;
+};
+void PrintTo(const OffEarth& c, std::ostream* os) { *os << c.name; }
+
+class OffEarthPoints : public PointElevationTest, public ::testing::WithParamInterface<OffEarth> {};
+
+TEST_P(OffEarthPoints, AnswerNoDataInEveryReader) {
+    const OffEarth& c = GetParam();
+    // A tile the SRTM reader does answer from, so that the refusal comes
+    // from the position.
+    ASSERT_TRUE(WriteHgt(layer.filePath("N45W074.hgt"), kSrtm3Intervals, [](int, int) { return 250; }));
+    float e = 0;
+    ASSERT_TRUE(GetSrtmElevation(45.5, -73.5, e, layer.path()));
+
+    using Reader = bool (*)(double, double, float&, const QString&);
+    const std::pair<const char*, Reader> readers[] = {{"SRTM", GetSrtmElevation},
+                                                      {"DTED", GetDtedElevation},
+                                                      {"GTOPO30", GetGtopo30Elevation},
+                                                      {"GLOBE", GetGlobeElevation},
+                                                      {"BIL", GetBilElevation}};
+    for (const auto& [name, read] : readers) {
+        e = 123;
+        EXPECT_FALSE(read(c.lat, c.lon, e, layer.path())) << name;
+        EXPECT_EQ(e, kNoPointElevation_m) << name;
+    }
+    useLayers({{0, {SourceType::Srtm, layer.path()}}, {1, {SourceType::Globe, layer.path()}}});
+    state().elevationSources.mapNoData = -77;
+    EXPECT_EQ(GetSourceElevation(c.lat, c.lon, e), -1);
+    EXPECT_FLOAT_EQ(e, -77);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, OffEarthPoints,
+    ::testing::Values(OffEarth{"nan_latitude", kNaN, -73.5}, OffEarth{"nan_longitude", 45.5, kNaN},
+                      OffEarth{"infinite_latitude", kInf, -73.5}, OffEarth{"minus_infinite_longitude", 45.5, -kInf},
+                      OffEarth{"latitude_1e30", 1e30, -73.5}, OffEarth{"longitude_minus_1e30", 45.5, -1e30},
+                      OffEarth{"latitude_91", 91, -73.5}, OffEarth{"latitude_past_the_south_pole", -90.0001, -73.5},
+                      OffEarth{"both_1e30", 1e30, 1e30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The format readers take longitudes within -180..180 only; bringing one
+// back from further out is GetSourceElevation's work
+// (Longitude180IsLookedUpAtMinus180).
+TEST_F(PointElevationTest, FormatReadersDoNotWrapLongitudes) {
+    ASSERT_TRUE(WriteHgt(layer.filePath("N45W074.hgt"), kSrtm3Intervals, [](int, int) { return 250; }));
+    float e = 0;
+    ASSERT_TRUE(GetSrtmElevation(45.5, -73.5, e, layer.path()));
+    for (const double lon : {-73.5 + 360, -73.5 - 360, 181.0, -181.0}) {
+        EXPECT_FALSE(GetSrtmElevation(45.5, lon, e, layer.path())) << lon;
+        EXPECT_EQ(e, kNoPointElevation_m) << lon;
+    }
+    useLayers({{0, {SourceType::Srtm, layer.path()}}});
+    EXPECT_EQ(GetSourceElevation(45.5, -73.5 + 360, e), 0);
+    EXPECT_FLOAT_EQ(e, 250);
 }
 
 TEST(LayerFolders, DriveLettersNameTheRoot) {
