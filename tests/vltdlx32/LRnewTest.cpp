@@ -173,6 +173,91 @@ INSTANTIATE_TEST_SUITE_P(
                       UncomputableCase{"PercentageNotANumber", 50, 30, 100, 3500, kNaN, true}),
     [](const ::testing::TestParamInfo<UncomputableCase>& info) { return std::string(info.param.name); });
 
+// Inputs that describe no radio path at all: the call refuses them at the door (warning 4,
+// 1000 dB, zeroes) or, for a low antenna, computes with warning 4; never a non-finite output
+// nor undefined behaviour (the sanitizer build runs this table).
+struct AbsurdCase {
+    const char* name;
+    void (*change)(std::vector<double>& elevations, PropagationRecord& r, ClutterTables& clutter);
+    bool refused;            // 1000 dB and zeroes; otherwise computed with warning 4
+    bool countUsable = true; // the per-point array is written
+    friend void PrintTo(const AbsurdCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AbsurdInput : public ::testing::TestWithParam<AbsurdCase> {};
+
+TEST_P(AbsurdInput, GivesWarningFourAndFiniteOutputs) {
+    const AbsurdCase& c = GetParam();
+    const Profile p = flatProfile(50, 30, 100);
+    std::vector<double> elevations = p.elevations();
+    std::vector<std::uint8_t> classes(kArraySize, 13);   // urban along the whole path
+    PropagationRecord r = exampleRecord();
+    r.variabilityMode = 101;   // with a city loss, so that the clutter table counts
+    r.city = 50;
+    r.pointCount = 0;
+    ClutterTables clutter = defaultClutter();
+    c.change(elevations, r, clutter);
+    std::vector<double> losses(kArraySize, -7.0);
+    const int32_t answer =
+        LRnew(elevations.data(), losses.data(), clutter.heights_m, clutter.densities, classes.data(), &r);
+    EXPECT_EQ(answer, 4);
+    EXPECT_EQ(vltdlx32::getField(r, vltdlx32::field::warningCode), 4);
+    EXPECT_TRUE(allOutputsFinite(r));
+    const double total_dB = vltdlx32::getField(r, vltdlx32::field::totalLoss_dB);
+    if (c.refused) {
+        EXPECT_EQ(total_dB, VLT_LOSS_NOT_COMPUTED);
+        EXPECT_EQ(vltdlx32::getField(r, vltdlx32::field::distance_m), 0.0);
+    } else {
+        EXPECT_LT(total_dB, VLT_LOSS_NOT_COMPUTED);
+    }
+    if (!c.countUsable) {
+        for (double v : losses) ASSERT_EQ(v, -7.0);
+        return;
+    }
+    EXPECT_EQ(losses[3], 0.0);
+    for (int i = 1; i <= p.intervals(); ++i)
+        ASSERT_TRUE(std::isfinite(losses[3 + i]) && losses[3 + i] > 0.0) << i;
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+using E = std::vector<double>;
+using R = PropagationRecord;
+using C = ClutterTables;
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, AbsurdInput,
+    ::testing::Values(
+        AbsurdCase{"SpacingNotANumber", [](E& e, R&, C&) { e[2] = kNaN; }, true},
+        AbsurdCase{"SpacingInfinite", [](E& e, R&, C&) { e[2] = kInf; }, true},
+        AbsurdCase{"Spacing1e174", [](E& e, R&, C&) { e[2] = 1e174; }, true},
+        AbsurdCase{"PathLongerThanHalfTheEarth", [](E& e, R&, C&) { e[2] = 1e6; }, true},
+        AbsurdCase{"SpacingOf1eMinus300", [](E& e, R&, C&) { e[2] = 1e-300; }, true},
+        AbsurdCase{"Elevation1e174", [](E& e, R&, C&) { e[3 + 20] = 1e174; }, true},
+        AbsurdCase{"ElevationMinusInfinity", [](E& e, R&, C&) { e[3 + 50] = -kInf; }, true},
+        AbsurdCase{"TxHeightNotANumber", [](E&, R& r, C&) { r.txHeight_m = kNaN; }, true},
+        AbsurdCase{"TxHeight1e174", [](E&, R& r, C&) { r.txHeight_m = 1e174; }, true},
+        AbsurdCase{"TxHeightMinus1e174", [](E&, R& r, C&) { r.txHeight_m = -1e174; }, true},
+        AbsurdCase{"RxHeightInfinite", [](E&, R& r, C&) { r.rxHeight_m = kInf; }, true},
+        AbsurdCase{"RxHeight1e30", [](E&, R& r, C&) { r.rxHeight_m = 1e30; }, true},
+        AbsurdCase{"RxHeightMinus1e9", [](E&, R& r, C&) { r.rxHeight_m = -1e9; }, true},
+        AbsurdCase{"RxHeightFiftyMetresUnderground", [](E&, R& r, C&) { r.rxHeight_m = -50; }, false},
+        AbsurdCase{"FrequencyZero", [](E&, R& r, C&) { r.frequency_MHz = 0; }, true},
+        AbsurdCase{"Frequency1e30", [](E&, R& r, C&) { r.frequency_MHz = 1e30; }, true},
+        AbsurdCase{"FrequencyOf1eMinus30", [](E&, R& r, C&) { r.frequency_MHz = 1e-30; }, true},
+        AbsurdCase{"FrequencyNegative", [](E&, R& r, C&) { r.frequency_MHz = -146; }, true},
+        AbsurdCase{"FrequencyInfinite", [](E&, R& r, C&) { r.frequency_MHz = kInf; }, true},
+        AbsurdCase{"Refractivity1e300", [](E&, R& r, C&) { r.refractivity_N = 1e300; }, true},
+        AbsurdCase{"PermittivityMinus1e300", [](E&, R& r, C&) { r.permittivity = -1e300; }, true},
+        AbsurdCase{"Conductivity1e300", [](E&, R& r, C&) { r.conductivity_Spm = 1e300; }, true},
+        AbsurdCase{"ClutterHeight1e174", [](E&, R&, C& c) { c.heights_m[13] = 1e174; }, true},
+        AbsurdCase{"CountNotANumber", [](E& e, R&, C&) { e[1] = kNaN; }, true, false},
+        AbsurdCase{"CountInfinite", [](E& e, R&, C&) { e[1] = kInf; }, true, false},
+        AbsurdCase{"CountNegative", [](E& e, R&, C&) { e[1] = -1; }, true, false},
+        AbsurdCase{"Count1e30", [](E& e, R&, C&) { e[1] = 1e30; }, true, false},
+        AbsurdCase{"CountRoundingPastTheArray", [](E& e, R&, C&) { e[1] = 1002.6; }, true, false},
+        AbsurdCase{"CountRoundingToZero", [](E& e, R&, C&) { e[1] = 0.4; }, true, false}),
+    [](const ::testing::TestParamInfo<AbsurdCase>& info) { return std::string(info.param.name); });
+
 TEST(LRnew, MissingArraysAndRecordAreSafe) {
     PropagationRecord r = exampleRecord();
     EXPECT_EQ(LRnew(nullptr, nullptr, nullptr, nullptr, nullptr, &r), 4);
