@@ -44,8 +44,11 @@
  * earth ones); 4 parameters out of range (frequency outside 20 MHz..20 GHz, antennas outside
  * 0.5..3000 m, surface refractivity outside 250..400 N, distance outside 1..2000 km...): the
  * loss is still computed but may be meaningless. When no finite loss can be computed at all
- * (no profile, a spacing or frequency of 0, values that are not numbers) the code is 4, the
- * total loss 1000 dB and every other output 0.
+ * the code is 4, the total loss 1000 dB and every other output 0: no profile, values that are
+ * not numbers, or inputs that describe no radio path on the earth (a spacing below 1e-6 m or
+ * a path longer than 20000 km, elevations, antenna heights or clutter beyond 100 km, a
+ * frequency outside 2 MHz..200 GHz, a surface refractivity outside 0..1000 N, ground
+ * constants beyond 1e6).
  *
  * Every output is finite for every input.
  */
