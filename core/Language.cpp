@@ -101,7 +101,10 @@ bool loadLanguageFile(LanguageState& st) {
         if (fatalHandler()) fatalHandler()();
         return false;
     }
-    langfile::LanguageTable table = langfile::ParseLanguageLines(*working, st.LangueIndex);
+    langfile::LanguageTable table = langfile::ParseLanguageLines(
+        *working, st.LangueIndex, platform::ProgramFile(QLatin1String(kLanguageFileName)));
+    // A file whose first lines disagree still loads, settled as said.
+    if (!table.problems.isEmpty()) ShowMessage(table.problems.join(QLatin1Char('\n')), MsgStyle::Exclamation);
     st.LanguageNames = table.names;
     st.LanguageTexts = table.texts;
     st.LangueIndex = table.langueIndex;

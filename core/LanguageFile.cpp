@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace langfile {
 namespace {
 
@@ -28,6 +30,43 @@ char unscrambleByte(char c) {
 
 // Field numbers (1-based as the file describes them) to table indices.
 constexpr int kReferenceField = 2;
+
+// Line 2's entry of a column that holds texts but is no language to select.
+constexpr char kNoLanguage[] = "mul";
+
+// The selected language (a column number), from the names of line 1 and the
+// entries of line 2 (both from field 2 on). The texts of language k are read
+// from field k + 1, so the languages are the columns 1, 2, ... from the first
+// on that have a name and an entry; where the two lines disagree, the shorter
+// run wins and the disagreement is reported.
+std::int16_t selectableLanguage(const QStringList& names, const QStringList& entries, std::int16_t wanted,
+                                const QString& fileName, QStringList& problems) {
+    const auto isLanguage = [](const QString& entry) { return !entry.isEmpty() && entry != QLatin1String(kNoLanguage); };
+    std::int16_t count = 0;
+    while (count < entries.size() && isLanguage(entries[count]) && count < names.size() && !names[count].isEmpty())
+        ++count;
+    // Columns past the run that still claim to be languages, or are named
+    // without saying what they are.
+    for (qsizetype k = 0; k < std::max(names.size(), entries.size()); ++k) {
+        const QString name = k < names.size() ? names[k] : QString();
+        const QString entry = k < entries.size() ? entries[k] : QString();
+        const int field = int(k) + 2;
+        if (isLanguage(entry) && name.isEmpty())
+            problems << QStringLiteral("%1: line 1, field %2: expected the name of language \"%3\" of line 2, "
+                                       "found none; it cannot be selected")
+                            .arg(fileName).arg(field).arg(entry);
+        else if (!name.isEmpty() && entry.isEmpty())
+            problems << QStringLiteral("%1: line 2, field %2: expected a language entry (or \"mul\") for "
+                                       "\"%3\" of line 1, found none; it cannot be selected")
+                            .arg(fileName).arg(field).arg(name);
+        else if (isLanguage(entry) && k > count)
+            problems << QStringLiteral("%1: line 2, field %2: language \"%3\" follows a column that is no "
+                                       "language; it cannot be selected")
+                            .arg(fileName).arg(field).arg(name);
+    }
+    if (wanted < 1) wanted = 1;
+    return std::min(wanted, count);
+}
 
 } // namespace
 
@@ -87,25 +126,24 @@ QString AdjustToReference(const QString& text, const QString& reference) {
     return out;
 }
 
-LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t langueIndex) {
+LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t langueIndex, const QString& fileName) {
     LanguageTable table;
-    table.langueIndex = langueIndex;
     QByteArray bytes = workingCopy;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QStringList fields(kLanguageMaxFields);
+    QStringList nameFields;   // line 1, fields 2..20 as they stand
+    int linesRead = -1;       // of the language file (line 0 is the stamp)
     // Line 0 is the stamp; lines 1..5000 are those of the language file.
     for (int n = 0; n <= kLanguageMaxLines && !buffer.atEnd(); ++n) {
         ReadDelimitedLine(buffer, fields, kDelimTab, TextEncoding::Utf8);
+        linesRead = n;
         if (n == 1) {
-            for (int f = 1; f < kLanguageMaxFields; ++f)
-                if (!fields[f].isEmpty()) table.names.append(fields[f]);
+            nameFields = fields.mid(1);
+            for (const QString& name : std::as_const(nameFields))
+                if (!name.isEmpty()) table.names.append(name);
         } else if (n == 2) {
-            std::int16_t count = 0;
-            for (int f = 1; f < kLanguageMaxFields; ++f)
-                if (!fields[f].isEmpty() && fields[f] != QLatin1String("mul")) ++count;
-            if (table.langueIndex < 1) table.langueIndex = 1;
-            if (count < table.langueIndex) table.langueIndex = count;
+            table.langueIndex = selectableLanguage(nameFields, fields.mid(1), langueIndex, fileName, table.problems);
         } else if (n >= 3) {
             while (table.texts.size() <= n) table.texts.append(QString());
             // Field LangueIndex + 1 holds the selected language's text.
@@ -113,6 +151,14 @@ LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t lan
             const QString text = (field >= 0 && field < kLanguageMaxFields) ? fields[field] : QString();
             table.texts[n] = AdjustToReference(text, fields[kReferenceField - 1]);
         }
+    }
+    if (linesRead < 2) {
+        // No language entries: nothing can be selected; field 1 it is.
+        table.langueIndex = 0;
+        table.problems << QStringLiteral("%1: line %2: expected the language names on line 1 and the "
+                                         "language entries on line 2, found the end of the file")
+                              .arg(fileName)
+                              .arg(linesRead + 1);
     }
     return table;
 }

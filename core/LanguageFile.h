@@ -45,12 +45,20 @@ struct LanguageTable {
     QStringList names;              // the language names, in order
     QStringList texts;              // entry n: text of line n (entries 0..2 empty)
     std::int16_t langueIndex = 0;   // the selected language after clamping
+    // What did not fit and how it was settled, one line each, naming the
+    // file and the line ("lang_utf8.txt: line 2: ...").
+    QStringList problems;
 };
 
 // Reads a working copy (stamp line, then the language file) for the selected
-// language. LangueIndex is clamped to 1..number of languages (0 when there
-// are none, which selects field 1).
-LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t langueIndex);
+// language. The selectable languages are the columns 1, 2, ... from the
+// first on that have both a name on line 1 and a language entry on line 2;
+// LangueIndex is clamped to 1..their number (0 when there are none, which
+// selects field 1). Line 1 and line 2 disagreeing (a language without a
+// name, a name whose entry is empty), or a file of fewer than two lines, is
+// settled that way and said in problems; fileName names the file there.
+LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t langueIndex,
+                                 const QString& fileName = QStringLiteral("lang_utf8.txt"));
 
 // A translated text shaped like its reference wording: a leading or trailing
 // blank of the reference is added when missing, and "..." at the end when

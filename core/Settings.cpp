@@ -3,7 +3,7 @@
 #include "core/Language.h"
 #include "platform/Cp1252.h"
 #include "platform/RegistryStore.h"
-#include "platform/SafeFileWrite.h"
+#include "platform/KeptFile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -44,34 +44,28 @@ bool sameKey(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Lines of the settings file without their CR LF. The file is code page 1252.
+// Lines of the settings file without their CR LF, kept in memory between reads
+// (platform/KeptFile.h). The file is code page 1252, whose 256 bytes all decode
+// to distinct characters and encode back to the same bytes.
 enum class ReadResult { Ok, Missing, Failed };
 ReadResult readSettingsLines(const QString& path, QStringList& lines, QString& error) {
-    QFile file(path);
-    if (!file.exists()) return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return ReadResult::Failed;
+    const platform::KeptLines file = platform::ReadKeptLines(path);
+    switch (file.status) {
+    case platform::KeptLines::Status::Missing: return ReadResult::Missing;
+    case platform::KeptLines::Status::Failed: error = file.error; return ReadResult::Failed;
+    case platform::KeptLines::Status::Ok: break;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return ReadResult::Failed;
-    }
-    if (bytes.isEmpty()) return ReadResult::Ok;
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(platform::fromCp1252(line));
-    }
-    // split() leaves one empty piece after the final line end.
-    if (!lines.isEmpty() && lines.last().isEmpty() && bytes.endsWith('\n')) lines.removeLast();
+    lines.reserve(file.lines.size());
+    for (const QByteArray& line : file.lines)
+        lines.append(platform::fromCp1252(line.endsWith('\r') ? line.chopped(1) : line));
     return ReadResult::Ok;
 }
 
-// The user's number format, without group separators (they would not read
-// back in every locale).
-QLocale userNumberLocale() {
-    QLocale locale;
+// Numbers are stored with "." whatever the user's locale, and without group
+// separators: a store written under a decimal-comma locale must read back
+// under any other (and did not, "1,5" being fifteen to an English reader).
+QLocale storedNumberLocale() {
+    QLocale locale = QLocale::c();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
@@ -163,7 +157,7 @@ void WriteSetting(const QString& key, const QString& value) {
         bytes += "\r\n";
     }
     QString writeError;
-    if (!platform::WriteFileSafely(path, bytes, &writeError))
+    if (!platform::WriteKeptFile(path, bytes, &writeError))
         reportError(QStringLiteral("%1; the setting %2 was not saved.").arg(writeError, key));
 }
 
@@ -186,8 +180,17 @@ bool ConvertSettingBool(const QString& text, bool& target) {
 bool ConvertSettingNumber(const QString& text, double& target) {
     const QString t = text.trimmed();
     bool ok = false;
-    double value = QLocale().toDouble(t, &ok);
-    if (!ok) value = QLocale::c().toDouble(t, &ok);
+    // "." first: what the store writes. Group separators are refused: to the
+    // C locale "0,001" would be 1.
+    QLocale point = QLocale::c();
+    point.setNumberOptions(QLocale::RejectGroupSeparator);
+    double value = point.toDouble(t, &ok);
+    // One "," and no ".": a decimal comma (written by earlier versions under a
+    // decimal-comma locale, or typed by hand).
+    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        value = point.toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    // Last, the user's own format, group separators included.
+    if (!ok) value = QLocale().toDouble(t, &ok);
     if (!ok) return false;
     target = value;
     return true;
@@ -238,7 +241,7 @@ int ReadSettingInt(const QString& key, int defaultValue) {
 
 double ReadSettingDouble(const QString& key, double defaultValue) {
     double value = defaultValue;
-    if (!ConvertSettingNumber(ReadSetting(key, userNumberLocale().toString(defaultValue, 'g', 17)), value))
+    if (!ConvertSettingNumber(ReadSetting(key, storedNumberLocale().toString(defaultValue, 'g', 17)), value))
         return defaultValue;
     return value;
 }
@@ -252,5 +255,5 @@ void WriteSettingInt(const QString& key, int value) {
 }
 
 void WriteSettingDouble(const QString& key, double value) {
-    WriteSetting(key, userNumberLocale().toString(value, 'g', 15));
+    WriteSetting(key, storedNumberLocale().toString(value, 'g', 15));
 }

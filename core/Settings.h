@@ -4,7 +4,8 @@
 // vlt.ini of the program folder (when it exists at start-up) or in the
 // per-user store (platform/RegistryStore.h) under the application name
 // ProductTitle and the section "Settings". Callers supply every default; keys
-// match in any letter case.
+// match in any letter case. Either store is read from disk once and kept in
+// memory until the file changes (platform/KeptFile.h).
 #include <QString>
 #include <functional>
 
@@ -32,20 +33,23 @@ QString ReadSetting(const QString& key, const QString& defaultValue);
 // unreadable settings file is left untouched (and reported, see below).
 void WriteSetting(const QString& key, const QString& value);
 
-// Typed reads. The text is converted in the user's number format (the C
-// format is accepted too); a text that does not convert gives the default.
+// Typed reads. Numbers are read with "." as the decimal separator, or with a
+// single "," ("1,5" is 1.5), or last in the user's own format; a text that
+// does not convert gives the default.
 // Booleans accept "True"/"False" in any letter case and numbers (non-zero
 // meaning True).
 bool ReadSettingBool(const QString& key, bool defaultValue);
 int ReadSettingInt(const QString& key, int defaultValue);
 double ReadSettingDouble(const QString& key, double defaultValue);
 
-// Typed writes: booleans as "True"/"False", numbers in the user's format.
+// Typed writes: booleans as "True"/"False", numbers with "." and without
+// group separators whatever the locale, so that they read back under any.
 void WriteSettingBool(const QString& key, bool value);
 void WriteSettingInt(const QString& key, int value);
 void WriteSettingDouble(const QString& key, double value);
 
-// Conversions of setting texts, for callers that convert themselves.
+// Conversions of setting texts, for callers that convert themselves (numbers
+// as the typed reads above take them).
 bool ConvertSettingBool(const QString& text, bool& target);
 bool ConvertSettingNumber(const QString& text, double& target);
 // "num": the leading number of the text with "." as decimal separator and

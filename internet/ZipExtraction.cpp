@@ -100,7 +100,7 @@ Entry openEntry(zip_t* z, zip_uint64_t index, const QString& name, QByteArray& p
 
 // Copies one open entry into `target`, replacing it only once every byte is
 // written.
-bool writeEntry(zip_file_t* entry, const QString& target, QString& why) {
+bool writeEntry(zip_file_t* entry, const QString& target, qint64 largest_bytes, QString& why) {
     platform::PendingFile pending(target);
     if (pending.tempPath().isEmpty()) {
         why = pending.error();
@@ -112,11 +112,20 @@ bool writeEntry(zip_file_t* entry, const QString& target, QString& why) {
         return false;
     }
     QByteArray block(qsizetype(kReadBlock), Qt::Uninitialized);
+    qint64 written_bytes = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(entry, block.data(), kReadBlock);
         if (n == 0) break;
         if (n < 0) {
             why = QString::fromUtf8(zip_file_strerror(entry));
+            return false;
+        }
+        // The bytes that come out, whatever the header said: the temporary
+        // file goes (PendingFile) before it passes the bound.
+        written_bytes += n;
+        if (written_bytes > largest_bytes) {
+            why = QStringLiteral("expands beyond %1 bytes, more than any tile has (its header declared less); "
+                                 "not extracted").arg(largest_bytes);
             return false;
         }
         if (out.write(block.constData(), n) != n) {
@@ -144,7 +153,7 @@ bool& UnzipPasswordRefused() { return zipState().passwordRefused; }
 
 } // namespace internet
 
-bool UnzipFile(const QString& zipPath, const QString& folder, QString* error) {
+bool UnzipFile(const QString& zipPath, const QString& folder, QString* error, qint64 largestEntry_bytes) {
     using namespace internet;
     zipState().messages.clear();
     if (!QFileInfo(folder).isDir()) return fail(folder + QLatin1String(": no such folder"), error);
@@ -178,9 +187,18 @@ bool UnzipFile(const QString& zipPath, const QString& folder, QString* error) {
         const QString bare = bareName(name);
         if (bare.isEmpty() || bare == QLatin1String(".")) continue;   // a folder entry
         QString why;
+        // The size the archive declares, before anything is written.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+            stat.size > zip_uint64_t(largestEntry_bytes))
+            return fail(zipPath + QLatin1String(": ") + name + QLatin1String(": ") +
+                            QStringLiteral("declares %1 bytes, more than the %2 any tile has; not extracted")
+                                .arg(stat.size).arg(largestEntry_bytes),
+                        error);
         Entry entry = openEntry(archive.get(), zip_uint64_t(i), name, password, why);
         if (!entry) return fail(zipPath + QLatin1String(": ") + name + QLatin1String(": ") + why, error);
-        if (!writeEntry(entry.get(), base + bare, why))
+        if (!writeEntry(entry.get(), base + bare, largestEntry_bytes, why))
             return fail(zipPath + QLatin1String(": ") + name + QLatin1String(": ") + why, error);
     }
     return true;

@@ -9,10 +9,27 @@
 #include <functional>
 #include <optional>
 
+#include <QtGlobal>
+
+namespace internet {
+
+// The largest entry extracted. What is unzipped here is an elevation tile, a
+// land-cover tile or a map sheet: a 1-arc-second SRTM tile is 25 MB, the
+// largest sheets a few hundred MB. An entry that declares or produces more is
+// no tile but a decompression bomb (a 1 MB archive of zeros expands to
+// 1 GiB) that would fill the disk; it is refused and nothing of it stays.
+inline constexpr qint64 kLargestUnzippedEntry_bytes = qint64(512) << 20;
+
+} // namespace internet
+
 // Extracts every entry of the archive into the folder (which must exist).
 // True when every entry was written. On failure *error names the archive
-// (or the file) and the problem; entries already written stay.
-bool UnzipFile(const QString& zipPath, const QString& folder, QString* error = nullptr);
+// (or the file) and the problem; entries already written stay. An entry whose
+// size as the archive declares it, or as its bytes actually come out (a
+// header may lie), is beyond largestEntry_bytes stops the extraction; the
+// file of that entry is not left behind.
+bool UnzipFile(const QString& zipPath, const QString& folder, QString* error = nullptr,
+               qint64 largestEntry_bytes = internet::kLargestUnzippedEntry_bytes);
 
 // True when the zip library can be used.
 bool CheckUnzipDll();

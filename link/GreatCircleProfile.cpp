@@ -87,7 +87,7 @@ PointSample samplePoint(double lat_deg, double lon_deg) {
 double bulgeFactor() {
     const LinkState& link = state();
     if (link.linkPair.Net < 1) return 1.0 / kBulgeDenominator;
-    const double n = link.propagationRecord.refractivity_N;
+    const double n = vltdlx32::getField(link.propagationRecord, vltdlx32::field::refractivity_N);
     return (1.0 - kRefractivityCoefficient * std::exp(n / kRefractivityScale_N)) / kBulgeDenominator;
 }
 
@@ -157,7 +157,7 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
     const double length_km = length_m / 1000.0;
     const double step = 1.0 / count;
     const bool withNet = link.linkPair.Net >= 1;
-    const double frequency_MHz = link.propagationRecord.frequency_MHz;
+    const double frequency_MHz = vltdlx32::getField(link.propagationRecord, vltdlx32::field::frequency_MHz);
     const int lastBuiltPoint = profile.intervals();   // the profile's own end B (resampling modes)
     bool anyFound = false;
     double f = 0;

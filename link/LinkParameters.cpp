@@ -13,6 +13,11 @@
 
 namespace radiolink {
 
+// The record is packed: its fields are copied in and out (vltdlx32/PropagationCall.h says why).
+using vltdlx32::getField;
+using vltdlx32::setField;
+namespace field = vltdlx32::field;
+
 namespace {
 
 // A transmitter of no power counts as 1e-8 W (-50 dBm): the logarithm
@@ -25,18 +30,18 @@ constexpr double kDbmPerDbw = 30.0;
 // count, the city and forest inputs and the propagation mode belong to
 // ComputeLinkLoss; the outputs to the library.
 void clearLinkParameters(PropagationRecord& r, LinkSummary& s) {
-    r.frequency_MHz = 0;
-    r.refractivity_N = 0;
-    r.permittivity = 0;
-    r.conductivity_Spm = 0;
-    r.polarization = 0;
-    r.climate = 0;
-    r.variabilityMode = 0;
-    r.txHeight_m = 0;
-    r.rxHeight_m = 0;
-    r.timePercent = 0;
-    r.locationPercent = 0;
-    r.situationPercent = 0;
+    setField(r, field::frequency_MHz, 0.0);
+    setField(r, field::refractivity_N, 0.0);
+    setField(r, field::permittivity, 0.0);
+    setField(r, field::conductivity_Spm, 0.0);
+    setField(r, field::polarization, 0);
+    setField(r, field::climate, 0);
+    setField(r, field::variabilityMode, 0);
+    setField(r, field::txHeight_m, 0.0);
+    setField(r, field::rxHeight_m, 0.0);
+    setField(r, field::timePercent, 0.0);
+    setField(r, field::locationPercent, 0.0);
+    setField(r, field::situationPercent, 0.0);
     s.SystemGainForward = 0;
     s.SystemGainReverse = 0;
     s.NominalGainForward = 0;
@@ -114,25 +119,25 @@ bool SetLinkParameters(std::int16_t unitA, std::int16_t unitB, std::int16_t net)
     // The net's radio parameters.
     if (network.nets.contains(net)) {
         const network::NetRecord& n = network.nets[net];
-        record.refractivity_N = n.refractivity_N;
-        record.polarization = n.polarization;
-        record.permittivity = n.permittivity;
-        record.conductivity_Spm = n.conductivity_Spm;
-        record.climate = n.climate;
+        setField(record, field::refractivity_N, n.refractivity_N);
+        setField(record, field::polarization, n.polarization);
+        setField(record, field::permittivity, n.permittivity);
+        setField(record, field::conductivity_Spm, n.conductivity_Spm);
+        setField(record, field::climate, n.climate);
         // The city or forest loss (+100, +200) stays in the mode only when
         // the net has a percentage for it and land cover does not model the
         // clutter already.
         const double additional_pct = network.additionalLossPercent[net];
         const bool keepAdditional = additional_pct > 0 && !terrain::state().UseLandCover;
-        record.variabilityMode = keepAdditional ? n.statisticsMode : n.statisticsMode % 100;
-        record.timePercent = n.timePercent;
-        record.locationPercent = n.locationPercent;
-        record.situationPercent = n.situationPercent;
-        record.frequency_MHz = (double(n.minFrequency_MHz) + double(n.maxFrequency_MHz)) * 0.5;
+        setField(record, field::variabilityMode, keepAdditional ? n.statisticsMode : n.statisticsMode % 100);
+        setField(record, field::timePercent, n.timePercent);
+        setField(record, field::locationPercent, n.locationPercent);
+        setField(record, field::situationPercent, n.situationPercent);
+        setField(record, field::frequency_MHz, (double(n.minFrequency_MHz) + double(n.maxFrequency_MHz)) * 0.5);
     }
     if (pairInNet) {
-        record.txHeight_m = network::UnitAntennaHeight(net, unitA);
-        record.rxHeight_m = network::UnitAntennaHeight(net, unitB);
+        setField(record, field::txHeight_m, network::UnitAntennaHeight(net, unitA));
+        setField(record, field::rxHeight_m, network::UnitAntennaHeight(net, unitB));
     }
 
     link.linkParameterProblem = problem;

@@ -12,6 +12,11 @@
 
 namespace radiolink {
 
+// The record is packed: its fields are copied in and out (vltdlx32/PropagationCall.h says why).
+using vltdlx32::getField;
+using vltdlx32::setField;
+namespace field = vltdlx32::field;
+
 namespace {
 
 // Variability mode / 100: which additional loss the net asks for.
@@ -35,7 +40,7 @@ bool callLongleyRice(PropagationRecord& record, QString& reason) {
     const terrain::ClutterTable& clutter = terrain::clutterTable();
     lrnew(link.pathProfile.elevations.data(), link.pathProfile.pathLosses.data(), clutter.height_m.data(),
           clutter.density.data(), link.pathProfile.landCoverClasses.data(), &record);
-    if (!std::isfinite(record.totalLoss_dB)) {
+    if (!std::isfinite(getField(record, field::totalLoss_dB))) {
         reason = QStringLiteral("%1: LRnew gave no total loss").arg(complib::LibraryPath());
         return false;
     }
@@ -51,18 +56,18 @@ double ComputeLinkLoss(std::int16_t, std::int16_t, std::int16_t net, std::int16_
     const network::NetworkState& network = network::state();
 
     // The interval count of the profile, never beyond its arrays.
-    record.pointCount = perPointFlag > 0 ? link.pathProfile.intervals() : 0;
-    record.city = 0;
-    record.forest = 0;
+    setField(record, field::pointCount, perPointFlag > 0 ? link.pathProfile.intervals() : 0);
+    setField(record, field::city, 0.0);
+    setField(record, field::forest, 0.0);
     const double additional_pct =
         network.additionalLossPercent.contains(net) ? network.additionalLossPercent[net] : 0.0;
-    switch (record.variabilityMode / 100) {
-    case kCityLoss: record.city = additional_pct; break;
-    case kForestLoss: record.forest = additional_pct; break;
+    switch (getField(record, field::variabilityMode) / 100) {
+    case kCityLoss: setField(record, field::city, additional_pct); break;
+    case kForestLoss: setField(record, field::forest, additional_pct); break;
     default: break;
     }
     // The network's propagation mode travels in the record.
-    record.propagationMode = network.style.propagationMode;
+    setField(record, field::propagationMode, network.style.propagationMode);
 
     // The clutter table is loaded on first use.
     terrain::GetLandHeight(0);
@@ -72,22 +77,24 @@ double ComputeLinkLoss(std::int16_t, std::int16_t, std::int16_t net, std::int16_
         // Antenna heights at or above the threshold are antenna tops above
         // sea level: the library learns it from the flag. The caller's
         // heights come back exactly as they were.
-        const double txHeight_m = record.txHeight_m;
-        const double rxHeight_m = record.rxHeight_m;
+        const double txHeight_m = getField(record, field::txHeight_m);
+        const double rxHeight_m = getField(record, field::rxHeight_m);
         const float threshold_m = FixElevThreshold();
         if (threshold_m > 0) {
-            if (float(txHeight_m) >= threshold_m) record.txHeight_m += kAntennaAboveSeaLevelFlag_m;
-            if (float(rxHeight_m) >= threshold_m) record.rxHeight_m += kAntennaAboveSeaLevelFlag_m;
+            if (float(txHeight_m) >= threshold_m)
+                setField(record, field::txHeight_m, txHeight_m + kAntennaAboveSeaLevelFlag_m);
+            if (float(rxHeight_m) >= threshold_m)
+                setField(record, field::rxHeight_m, rxHeight_m + kAntennaAboveSeaLevelFlag_m);
         }
         QString reason;
         computed = callLongleyRice(record, reason);
-        record.txHeight_m = txHeight_m;
-        record.rxHeight_m = rxHeight_m;
+        setField(record, field::txHeight_m, txHeight_m);
+        setField(record, field::rxHeight_m, rxHeight_m);
         if (!computed) recordFailure(reason);
     }
     // A link that could not be computed fails in every reader.
-    if (!computed) record.totalLoss_dB = kLossNotComputed_dB;
-    return MinVar(summary.SystemGainForward, summary.SystemGainReverse) - record.totalLoss_dB;
+    if (!computed) setField(record, field::totalLoss_dB, kLossNotComputed_dB);
+    return MinVar(summary.SystemGainForward, summary.SystemGainReverse) - getField(record, field::totalLoss_dB);
 }
 
 } // namespace radiolink

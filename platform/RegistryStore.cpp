@@ -1,11 +1,12 @@
 #include "platform/RegistryStore.h"
 
-#include "platform/SafeFileWrite.h"
+#include "platform/Cp1252.h"
+#include "platform/KeptFile.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringList>
+#include <QStringDecoder>
 
 namespace platform {
 namespace {
@@ -39,26 +40,42 @@ QString unescapeValue(const QString& stored) {
     return out;
 }
 
-bool isSectionLine(const QString& line) {
-    return line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+// Lines are handled as bytes: only the line of the key being written is encoded anew, every
+// other line goes back to the file exactly as it was read. A value typed into the file by
+// hand in Latin-1 is no UTF-8; decoded and encoded again it would become U+FFFD for good at
+// the next unrelated write.
+QString decodeText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    // Not UTF-8: a hand edit in the single-byte code page of the program's other files.
+    if (utf8.hasError()) text = fromCp1252(bytes);
+    return text;
+}
+
+QByteArray withoutCr(const QByteArray& line) { return line.endsWith('\r') ? line.chopped(1) : line; }
+
+// The section name of a "[Section]" line.
+bool sectionOf(const QByteArray& rawLine, QString& section) {
+    const QByteArray line = withoutCr(rawLine);
+    if (!line.startsWith('[') || !line.endsWith(']')) return false;
+    section = decodeText(line.mid(1, line.size() - 2));
+    return true;
 }
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Reads the file as lines; a missing file gives no lines and true.
-bool readLines(const QString& path, QStringList& lines, QString* error) {
-    QFile file(path);
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = path + QLatin1String(": ") + file.errorString();
-        return false;
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+// The key of a "key<TAB>value" line.
+bool keyOf(const QByteArray& line, QString& key) {
+    const qsizetype tab = line.indexOf('\t');
+    if (tab < 0) return false;
+    key = decodeText(line.left(tab));
     return true;
+}
+
+QString valueOf(const QByteArray& line) {
+    return unescapeValue(decodeText(withoutCr(line.mid(line.indexOf('\t') + 1))));
 }
 
 } // namespace
@@ -70,17 +87,16 @@ QString RegistryFilePath(const QString& application) {
 
 std::optional<QString> RegistryRead(const QString& application, const QString& section,
                                     const QString& key) {
-    QStringList lines;
-    if (!readLines(RegistryFilePath(application), lines, nullptr)) return std::nullopt;
+    const KeptLines file = ReadKeptLines(RegistryFilePath(application));
+    if (file.status != KeptLines::Status::Ok) return std::nullopt;
     bool inSection = false;
-    for (const QString& line : lines) {
-        if (isSectionLine(line)) {
-            inSection = sameName(line.mid(1, line.size() - 2), section);
+    QString name;
+    for (const QByteArray& line : file.lines) {
+        if (sectionOf(line, name)) {
+            inSection = sameName(name, section);
             continue;
         }
-        if (!inSection) continue;
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab >= 0 && sameName(line.left(tab), key)) return unescapeValue(line.mid(tab + 1));
+        if (inSection && keyOf(line, name) && sameName(name, key)) return valueOf(line);
     }
     return std::nullopt;
 }
@@ -88,25 +104,28 @@ std::optional<QString> RegistryRead(const QString& application, const QString& s
 bool RegistryWrite(const QString& application, const QString& section, const QString& key,
                    const QString& value, QString* error) {
     const QString path = RegistryFilePath(application);
-    QStringList lines;
+    KeptLines file = ReadKeptLines(path);
     // An unreadable store is left alone: rewriting it would lose every value.
-    if (!readLines(path, lines, error)) return false;
+    if (file.status == KeptLines::Status::Failed) {
+        if (error) *error = file.error;
+        return false;
+    }
+    QList<QByteArray>& lines = file.lines;
 
-    const QString newLine = key + QLatin1Char('\t') + escapeValue(value);
+    const QByteArray newLine = (key + QLatin1Char('\t') + escapeValue(value)).toUtf8();
     bool inSection = false;
     qsizetype sectionEnd = -1;   // where a new key of the section goes
     bool written = false;
+    QString name;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (isSectionLine(line)) {
-            inSection = sameName(line.mid(1, line.size() - 2), section);
+        if (sectionOf(lines[i], name)) {
+            inSection = sameName(name, section);
             if (inSection) sectionEnd = i + 1;
             continue;
         }
         if (!inSection) continue;
         sectionEnd = i + 1;
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab >= 0 && sameName(line.left(tab), key)) {
+        if (keyOf(lines[i], name) && sameName(name, key)) {
             if (written) {
                 lines.removeAt(i--);
             } else {
@@ -117,7 +136,7 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
     }
     if (!written) {
         if (sectionEnd < 0) {
-            lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+            lines.append('[' + section.toUtf8() + ']');
             lines.append(newLine);
         } else {
             lines.insert(sectionEnd, newLine);
@@ -128,7 +147,9 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
         if (error) *error = QFileInfo(path).absolutePath() + QLatin1String(": cannot create folder");
         return false;
     }
-    return WriteFileSafely(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), error);
+    QByteArray bytes;
+    for (const QByteArray& line : lines) bytes += line + '\n';
+    return WriteKeptFile(path, bytes, error);
 }
 
 } // namespace platform

@@ -5,6 +5,10 @@
 // made of "[Section]" lines and "key<TAB>value" lines. Key names match in any
 // letter case, as registry value names do; a rewritten key keeps its place.
 // Line breaks and backslashes inside values are escaped (\n, \r, \\).
+// A write re-encodes only the line of its own key: every other line keeps its
+// bytes, and a value typed in by hand in a single-byte code page (no UTF-8)
+// reads as code page 1252 and survives unrelated writes byte for byte. The
+// file is read once and kept in memory until it changes (platform/KeptFile.h).
 #include <QString>
 #include <optional>
 

@@ -4,25 +4,87 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
+// "<target>.tmp-<pid>-" then mkstemp's six characters.
+constexpr char kTempMark[] = ".tmp-";
+constexpr int kRandomChars = 6;
+
 QString reason(const QString& path, int err) {
     return path + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(err));
 }
 
-// Creates an empty, exclusive temporary file beside the target; returns its
-// descriptor (or -1) and its name.
+QByteArray folderOf(const QString& target) {
+    return QFile::encodeName(QFileInfo(target).absolutePath());
+}
+
+// The pid a temporary file name carries, or -1 when the name is not one.
+pid_t tempOwner(const char* name) {
+    const char* mark = nullptr;
+    for (const char* at = std::strstr(name, kTempMark); at; at = std::strstr(at + 1, kTempMark)) mark = at;
+    if (mark == nullptr || mark == name) return -1;
+    const char* p = mark + sizeof kTempMark - 1;
+    long long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && p - digits < 10) pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p != '-' || pid <= 0) return -1;
+    ++p;
+    if (std::strlen(p) != kRandomChars) return -1;
+    for (; *p; ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) return -1;
+    return static_cast<pid_t>(pid);
+}
+
+// Alive, or existing under another user (EPERM): either way not ours to judge dead.
+bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the file when no running save owns it (see the header).
+bool removeIfStray(int folderFd, const char* name) {
+    const pid_t owner = tempOwner(name);
+    if (owner < 0 || owner == ::getpid() || processAlive(owner)) return false;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool removed = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removed = ::unlinkat(folderFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+int removeStrayIn(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strstr(entry->d_name, kTempMark) && removeIfStray(::dirfd(dir), entry->d_name)) ++removed;
+    ::closedir(dir);
+    return removed;
+}
+
+// Creates an empty, exclusive temporary file beside the target, locked as
+// owned by this save; returns its descriptor (or -1) and its name. Strays of
+// killed saves in the folder go first.
 int makeTempBeside(const QString& target, QString& tempName) {
-    QByteArray pattern = QFile::encodeName(target) + ".tmpXXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd >= 0) tempName = QFile::decodeName(pattern);
+    removeStrayIn(folderOf(target));
+    QByteArray pattern = QFile::encodeName(target) + kTempMark + QByteArray::number(::getpid()) + '-' +
+                         QByteArray(kRandomChars, 'X');
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Cannot fail on a fresh file but where the file system has no locks; the
+    // pid in the name still protects it then.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    tempName = QFile::decodeName(pattern);
     return fd;
 }
 
@@ -53,11 +115,25 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
+// Renames, then flushes the folder: until its entry is on disk, a power loss
+// can bring back the old name (or none at all on some file systems). The
+// flush of the folder is not reported: the save is done by then, and some
+// file systems refuse to flush folders (EINVAL).
 bool renameOver(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+    const int dirFd = ::open(folderOf(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
 }
 
 } // namespace
+
+bool IsSaveTempFileName(const QString& fileName) { return tempOwner(QFile::encodeName(fileName).constData()) > 0; }
+
+int RemoveStrayTempFiles(const QString& folder) { return removeStrayIn(QFile::encodeName(folder)); }
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
     QString temp;
@@ -69,34 +145,30 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
     bool ok = fchmod(fd, targetMode(path)) == 0 && writeAll(fd, bytes.constData(), bytes.size()) &&
               fsync(fd) == 0;
     int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
+    // The descriptor, and with it the lock, stays until the rename is done.
     if (ok && !renameOver(temp, path)) {
         ok = false;
         err = errno;
     }
-    if (!ok) {
-        QFile::remove(temp);
-        if (error) *error = reason(path, err);
-    }
+    if (!ok) QFile::remove(temp);
+    ::close(fd);   // after fsync succeeded, a close cannot lose data any more
+    if (!ok && error) *error = reason(path, err);
     return ok;
 }
 
 PendingFile::PendingFile(const QString& target) : m_target(target) {
-    const int fd = makeTempBeside(target, m_temp);
-    if (fd < 0) {
+    m_lockFd = makeTempBeside(target, m_temp);
+    if (m_lockFd < 0) {
         m_error = reason(target, errno);
         m_temp.clear();
         return;
     }
-    fchmod(fd, targetMode(target));
-    ::close(fd);
+    fchmod(m_lockFd, targetMode(target));
 }
 
 PendingFile::~PendingFile() {
     if (!m_committed && !m_temp.isEmpty()) QFile::remove(m_temp);
+    if (m_lockFd >= 0) ::close(m_lockFd);
 }
 
 bool PendingFile::commit(QString* error) {
@@ -104,7 +176,9 @@ bool PendingFile::commit(QString* error) {
         if (error) *error = m_error;
         return false;
     }
-    const int fd = ::open(QFile::encodeName(m_temp).constData(), O_RDONLY);
+    // Flushed by name: a writer may have replaced the file we created (and
+    // locked) by one of its own.
+    const int fd = ::open(QFile::encodeName(m_temp).constData(), O_RDONLY | O_CLOEXEC);
     bool ok = fd >= 0 && fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (fd >= 0) ::close(fd);

@@ -1,12 +1,27 @@
 #pragma once
 // Saving without losing data: the new content goes to a temporary file beside
 // the target, every byte is checked as it is written and flushed to disk, and
-// only then is the temporary renamed over the target. A failure at any step
-// leaves the old file exactly as it was.
+// only then is the temporary renamed over the target; the folder is flushed
+// too, so that the new name survives a power loss. A failure at any step, or
+// a save killed at any moment, leaves the old file exactly as it was.
 //
 // (QSaveFile is not enough: a write cut short by the file-size limit or a full
 // disk is reported as success by its buffered writer and the short file is
 // committed.)
+//
+// Temporary files are named "<target>.tmp-<pid>-XXXXXX" (XXXXXX: six random
+// characters). A save killed part-way leaves one behind; the next save into
+// that folder removes every such file that no running save owns, and
+// RemoveStrayTempFiles does the same for a folder at start-up. A file is owned
+// while its save runs; it is taken as stray only when both hold:
+//   - the process named in it is not alive on this machine (a save of our own
+//     process is never touched; a recycled pid only delays the removal), and
+//   - an exclusive flock on it can be taken: every save holds one on its
+//     temporary file until the rename, and the kernel drops it when the
+//     process dies. This also protects the save of another machine writing
+//     into a shared folder, whose pid means nothing here.
+// The pid closes the moment between creating the file and locking it; the
+// lock covers what the pid cannot see.
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +30,13 @@ namespace platform {
 // Writes the bytes to `path` as described above. On failure returns false
 // with "<path>: <reason>" in *error.
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Removes the temporary files of saves into `folder` that were killed before
+// they finished (see above); returns how many were removed.
+int RemoveStrayTempFiles(const QString& folder);
+
+// True when the file name has the form of a temporary file of a save.
+bool IsSaveTempFileName(const QString& fileName);
 
 // For writers that need a file name of their own (image libraries, streamed
 // writers): they write to tempPath(), then commit() renames it over the
@@ -36,6 +58,7 @@ private:
     QString m_target;
     QString m_temp;
     QString m_error;
+    int m_lockFd = -1;   // holds the flock that marks the temporary file as owned
     bool m_committed = false;
 };
 

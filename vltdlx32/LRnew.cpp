@@ -42,67 +42,86 @@ double reportedLoss(const itm::PathLoss& path, const TerminalLosses& t) {
     return std::max(path.loss_dB + t.city_dB + t.forest_dB, kSmallestLoss_dB);
 }
 
-void writeNotComputed(PropagationRecord& r, double* pathLosses, int intervals, bool allPoints) {
-    r.totalLoss_dB = VLT_LOSS_NOT_COMPUTED;
-    r.terrainIrregularity_m = 0;
-    r.distance_m = 0;
-    r.horizonDistanceA_m = r.horizonDistanceB_m = 0;
-    r.horizonAngleA_rad = r.horizonAngleB_rad = 0;
-    r.earthCurvature_perm = 0;
-    r.freeSpaceLoss_dB = 0;
-    r.obstructionLoss_dB = 0;
-    r.surfaceRefractivity_N = 0;
-    r.city = r.forest = 0;
-    r.warningCode = static_cast<int32_t>(itm::Warning::OutOfRange);
-    r.lineOfSight = 0;
-    r.scatter = 0;
+// The record's outputs, written field by field through memcpy (PropagationCall.h says why).
+struct RecordOutputs {
+    double totalLoss_dB = VLT_LOSS_NOT_COMPUTED;
+    double terrainIrregularity_m = 0, distance_m = 0;
+    double horizonDistanceA_m = 0, horizonDistanceB_m = 0, horizonAngleA_rad = 0, horizonAngleB_rad = 0;
+    double earthCurvature_perm = 0, freeSpaceLoss_dB = 0, obstructionLoss_dB = 0, surfaceRefractivity_N = 0;
+    double city_dB = 0, forest_dB = 0;
+    int32_t warningCode = static_cast<int32_t>(itm::Warning::OutOfRange);
+    int32_t lineOfSight = 0, scatter = 0;
+};
+
+void store(PropagationRecord& r, const RecordOutputs& out) {
+    setField(r, field::totalLoss_dB, out.totalLoss_dB);
+    setField(r, field::terrainIrregularity_m, out.terrainIrregularity_m);
+    setField(r, field::distance_m, out.distance_m);
+    setField(r, field::horizonDistanceA_m, out.horizonDistanceA_m);
+    setField(r, field::horizonDistanceB_m, out.horizonDistanceB_m);
+    setField(r, field::horizonAngleA_rad, out.horizonAngleA_rad);
+    setField(r, field::horizonAngleB_rad, out.horizonAngleB_rad);
+    setField(r, field::earthCurvature_perm, out.earthCurvature_perm);
+    setField(r, field::freeSpaceLoss_dB, out.freeSpaceLoss_dB);
+    setField(r, field::obstructionLoss_dB, out.obstructionLoss_dB);
+    setField(r, field::surfaceRefractivity_N, out.surfaceRefractivity_N);
+    setField(r, field::city, out.city_dB);
+    setField(r, field::forest, out.forest_dB);
+    setField(r, field::warningCode, out.warningCode);
+    setField(r, field::lineOfSight, out.lineOfSight);
+    setField(r, field::scatter, out.scatter);
+}
+
+// Warning 4, 1000 dB and zeroes; the per-point array, when asked for and its count usable,
+// 0 at point 0 and 1000 dB beyond.
+int32_t writeNotComputed(PropagationRecord& r, double* pathLosses, int intervals, bool allPoints) {
+    const RecordOutputs none;
+    store(r, none);
     if (allPoints && pathLosses != nullptr && intervals >= 1 && intervals <= VLT_PROFILE_MAX_INTERVALS) {
         pathLosses[3] = 0.0;
         std::fill(pathLosses + 4, pathLosses + 4 + intervals, VLT_LOSS_NOT_COMPUTED);
     }
+    return none.warningCode;
 }
 
-void writeOutputs(PropagationRecord& r, const itm::PathLoss& path, const TerminalLosses& t, int warningCode) {
+int32_t writeOutputs(PropagationRecord& r, const itm::PathLoss& path, const TerminalLosses& t, int warningCode) {
     const itm::PathGeometry& g = path.geometry;
-    r.totalLoss_dB = reportedLoss(path, t);
-    r.terrainIrregularity_m = g.irregularity_m;
-    r.distance_m = g.distance_m;
-    r.horizonDistanceA_m = g.horizonDistance_m[0];
-    r.horizonDistanceB_m = g.horizonDistance_m[1];
-    r.horizonAngleA_rad = g.horizonAngle_rad[0];
-    r.horizonAngleB_rad = g.horizonAngle_rad[1];
-    r.earthCurvature_perm = path.atmosphere.earthCurvature_perm;
-    r.freeSpaceLoss_dB = path.freeSpace_dB;
-    r.obstructionLoss_dB = path.reference_dB;
-    r.surfaceRefractivity_N = path.atmosphere.surfaceRefractivity_N;
-    r.city = t.city_dB;
-    r.forest = t.forest_dB;
-    r.warningCode = warningCode;
-    r.lineOfSight = path.lineOfSight ? 1 : 0;
-    r.scatter = !path.lineOfSight && path.region == itm::PropagationRegion::Troposcatter ? 1 : 0;
+    RecordOutputs out;
+    out.totalLoss_dB = reportedLoss(path, t);
+    out.terrainIrregularity_m = g.irregularity_m;
+    out.distance_m = g.distance_m;
+    out.horizonDistanceA_m = g.horizonDistance_m[0];
+    out.horizonDistanceB_m = g.horizonDistance_m[1];
+    out.horizonAngleA_rad = g.horizonAngle_rad[0];
+    out.horizonAngleB_rad = g.horizonAngle_rad[1];
+    out.earthCurvature_perm = path.atmosphere.earthCurvature_perm;
+    out.freeSpaceLoss_dB = path.freeSpace_dB;
+    out.obstructionLoss_dB = path.reference_dB;
+    out.surfaceRefractivity_N = path.atmosphere.surfaceRefractivity_N;
+    out.city_dB = t.city_dB;
+    out.forest_dB = t.forest_dB;
+    out.warningCode = warningCode;
+    out.lineOfSight = path.lineOfSight ? 1 : 0;
+    out.scatter = !path.lineOfSight && path.region == itm::PropagationRegion::Troposcatter ? 1 : 0;
+    store(r, out);
+    return out.warningCode;
 }
 
 int32_t computeLink(const double* elevations, double* pathLosses, const double* clutterHeights_m,
                     const double* clutterDensities, const uint8_t* landCoverClasses, PropagationRecord& r) {
     const PropagationInputs in =
         readPropagationInputs(elevations, clutterHeights_m, clutterDensities, landCoverClasses, r);
-    if (!in.computable) {
-        writeNotComputed(r, pathLosses, in.intervals, in.allPoints);
-        return r.warningCode;
-    }
+    if (!in.computable) return writeNotComputed(r, pathLosses, in.intervals, in.allPoints);
     const int n = in.intervals;
     const itm::TerrainPath terrain(in.ground_m, in.spacing_m, in.clutter_m);
 
     // The whole path, on its own: the same result whether or not every point is asked for.
     itm::PointToPoint whole(terrain, in.link, n, n);
     const itm::PathLoss total = whole.path(n);
-    if (!total.computed) {
-        writeNotComputed(r, pathLosses, n, in.allPoints);
-        return r.warningCode;
-    }
+    if (!total.computed) return writeNotComputed(r, pathLosses, n, in.allPoints);
     itm::Warnings warnings = in.warnings;
     warnings.raise(total.warnings.level());
-    writeOutputs(r, total, terminalLosses(in, total.geometry), warnings.code());
+    const int32_t warningCode = writeOutputs(r, total, terminalLosses(in, total.geometry), warnings.code());
 
     if (in.allPoints && pathLosses != nullptr) {
         pathLosses[3] = 0.0;
@@ -112,9 +131,9 @@ int32_t computeLink(const double* elevations, double* pathLosses, const double* 
             pathLosses[3 + m] =
                 path.computed ? reportedLoss(path, terminalLosses(in, path.geometry)) : VLT_LOSS_NOT_COMPUTED;
         }
-        pathLosses[3 + n] = r.totalLoss_dB;
+        pathLosses[3 + n] = getField(r, field::totalLoss_dB);
     }
-    return r.warningCode;
+    return warningCode;
 }
 
 } // namespace
@@ -132,8 +151,7 @@ extern "C" VLTDLX32_API int32_t LRnew(const double* elevations, double* pathLoss
         // Out of memory for the working arrays: reported like any call that could not compute.
         const double count = elevations != nullptr ? elevations[1] : 0.0;
         const bool usable = std::isfinite(count) && count >= 0.5 && count < VLT_PROFILE_MAX_INTERVALS + 0.5;
-        vltdlx32::writeNotComputed(*record, pathLosses, usable ? static_cast<int>(std::lround(count)) : 0,
-                                   record->pointCount == 0);
-        return record->warningCode;
+        return vltdlx32::writeNotComputed(*record, pathLosses, usable ? static_cast<int>(std::lround(count)) : 0,
+                                          vltdlx32::getField(*record, vltdlx32::field::pointCount) == 0);
     }
 }

@@ -44,8 +44,11 @@
  * earth ones); 4 parameters out of range (frequency outside 20 MHz..20 GHz, antennas outside
  * 0.5..3000 m, surface refractivity outside 250..400 N, distance outside 1..2000 km...): the
  * loss is still computed but may be meaningless. When no finite loss can be computed at all
- * (no profile, a spacing or frequency of 0, values that are not numbers) the code is 4, the
- * total loss 1000 dB and every other output 0.
+ * the code is 4, the total loss 1000 dB and every other output 0: no profile, values that are
+ * not numbers, or inputs that describe no radio path on the earth (a spacing below 1e-6 m or
+ * a path longer than 20000 km, elevations, antenna heights or clutter beyond 100 km, a
+ * frequency outside 2 MHz..200 GHz, a surface refractivity outside 0..1000 N, ground
+ * constants beyond 1e6).
  *
  * Every output is finite for every input.
  */
@@ -159,6 +162,72 @@ static_assert(offsetof(PropagationRecord, forest) == 188);
 static_assert(offsetof(PropagationRecord, warningCode) == 196);
 static_assert(offsetof(PropagationRecord, lineOfSight) == 200);
 static_assert(offsetof(PropagationRecord, scatter) == 204);
+
+/* C++ access to the record. Most of its doubles sit at offsets that are not multiples of 8
+ * (44, 52, 92, ...). Reading or assigning a member through the record itself is fine, but a
+ * reference or pointer bound to one (std::max, std::clamp, a const double& parameter, a test
+ * macro) claims an alignment the address does not have: undefined behaviour, which the
+ * sanitizers report and an optimiser may act on. Every reader and writer in C++ therefore
+ * copies the bytes with memcpy through getField / setField, named by the field constants
+ * below; offsets come from the struct itself, so the layout stays the one asserted above. */
+#include <cstring>
+#include <type_traits>
+
+namespace vltdlx32 {
+
+template <typename T, std::size_t Offset>
+struct Field {
+    using Type = T;
+    static constexpr std::size_t offset = Offset;
+    static_assert(Offset + sizeof(T) <= sizeof(PropagationRecord));
+};
+
+namespace field {
+inline constexpr Field<double, offsetof(PropagationRecord, frequency_MHz)> frequency_MHz{};
+inline constexpr Field<double, offsetof(PropagationRecord, refractivity_N)> refractivity_N{};
+inline constexpr Field<double, offsetof(PropagationRecord, permittivity)> permittivity{};
+inline constexpr Field<double, offsetof(PropagationRecord, conductivity_Spm)> conductivity_Spm{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, polarization)> polarization{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, climate)> climate{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, variabilityMode)> variabilityMode{};
+inline constexpr Field<double, offsetof(PropagationRecord, txHeight_m)> txHeight_m{};
+inline constexpr Field<double, offsetof(PropagationRecord, rxHeight_m)> rxHeight_m{};
+inline constexpr Field<double, offsetof(PropagationRecord, timePercent)> timePercent{};
+inline constexpr Field<double, offsetof(PropagationRecord, locationPercent)> locationPercent{};
+inline constexpr Field<double, offsetof(PropagationRecord, situationPercent)> situationPercent{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, propagationMode)> propagationMode{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, pointCount)> pointCount{};
+inline constexpr Field<double, offsetof(PropagationRecord, totalLoss_dB)> totalLoss_dB{};
+inline constexpr Field<double, offsetof(PropagationRecord, terrainIrregularity_m)> terrainIrregularity_m{};
+inline constexpr Field<double, offsetof(PropagationRecord, distance_m)> distance_m{};
+inline constexpr Field<double, offsetof(PropagationRecord, horizonDistanceA_m)> horizonDistanceA_m{};
+inline constexpr Field<double, offsetof(PropagationRecord, horizonDistanceB_m)> horizonDistanceB_m{};
+inline constexpr Field<double, offsetof(PropagationRecord, horizonAngleA_rad)> horizonAngleA_rad{};
+inline constexpr Field<double, offsetof(PropagationRecord, horizonAngleB_rad)> horizonAngleB_rad{};
+inline constexpr Field<double, offsetof(PropagationRecord, earthCurvature_perm)> earthCurvature_perm{};
+inline constexpr Field<double, offsetof(PropagationRecord, freeSpaceLoss_dB)> freeSpaceLoss_dB{};
+inline constexpr Field<double, offsetof(PropagationRecord, obstructionLoss_dB)> obstructionLoss_dB{};
+inline constexpr Field<double, offsetof(PropagationRecord, surfaceRefractivity_N)> surfaceRefractivity_N{};
+inline constexpr Field<double, offsetof(PropagationRecord, city)> city{};
+inline constexpr Field<double, offsetof(PropagationRecord, forest)> forest{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, warningCode)> warningCode{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, lineOfSight)> lineOfSight{};
+inline constexpr Field<int32_t, offsetof(PropagationRecord, scatter)> scatter{};
+} // namespace field
+
+template <typename T, std::size_t Offset>
+T getField(const PropagationRecord& record, Field<T, Offset>) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&record) + Offset, sizeof value);
+    return value;
+}
+
+template <typename T, std::size_t Offset>
+void setField(PropagationRecord& record, Field<T, Offset>, std::type_identity_t<T> value) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&record) + Offset, &value, sizeof value);
+}
+
+} // namespace vltdlx32
 #endif
 
 #endif /* VLTDLX32_PROPAGATION_CALL_H */

@@ -333,6 +333,56 @@ TEST_F(Multilingual, OnlyTheFirst5000LinesAndTwentyFieldsCount) {
     EXPECT_EQ(LanguageString(5001), QString());
 }
 
+// Line 1 (names) and line 2 (language entries) that disagree, and files too short to have
+// them: settled to a selectable language, never a negative one, and said naming the file.
+struct HeadCase {
+    const char* name;
+    QByteArray file;
+    std::int16_t wanted;
+    std::int16_t expectedIndex;
+    const char* problem;   // a part of the one problem expected; nullptr: none
+};
+
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+
+class LanguageFileHead : public ::testing::TestWithParam<HeadCase> {};
+
+TEST_P(LanguageFileHead, IsSettledAndSaid) {
+    const HeadCase& c = GetParam();
+    const langfile::LanguageTable table =
+        langfile::ParseLanguageLines("2024-01-01T00:00:00.000\r\n" + c.file, c.wanted, QStringLiteral("/opt/vlt/lang_utf8.txt"));
+    EXPECT_EQ(table.langueIndex, c.expectedIndex);
+    if (c.problem == nullptr) {
+        EXPECT_TRUE(table.problems.isEmpty()) << table.problems.join('\n').toStdString();
+        return;
+    }
+    ASSERT_EQ(table.problems.size(), 1) << table.problems.join('\n').toStdString();
+    EXPECT_TRUE(table.problems[0].startsWith("/opt/vlt/lang_utf8.txt: ")) << table.problems[0].toStdString();
+    EXPECT_TRUE(table.problems[0].contains(QString::fromUtf8(c.problem))) << table.problems[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageFileHead,
+    ::testing::Values(
+        HeadCase{"Agreeing", "\tEnglish\tItaliano\tExtra\r\n\ten\tit\tmul\r\n\t1252\t1252\t1252\r\n", 2, 2, nullptr},
+        HeadCase{"EmptyFile", "", 2, 0, "line 1: expected the language names"},
+        HeadCase{"NamesOnly", "\tEnglish\tItaliano\r\n", 2, 0, "line 2: expected"},
+        HeadCase{"NamesOnlyAndANegativeIndex", "\tEnglish\tItaliano\r\n", -3, 0, "line 2: expected"},
+        HeadCase{"ALanguageWithoutAName", "\tEnglish\r\n\ten\tit\r\n", 2, 1, "line 1, field 3: expected the name of language \"it\""},
+        HeadCase{"ANameWithoutAnEntry", "\tEnglish\tItaliano\r\n\ten\r\n", 2, 1, "line 2, field 3: expected a language entry (or \"mul\") for \"Italiano\""},
+        HeadCase{"ALanguageAfterAGap", "\tEnglish\tAll\tDeutsch\r\n\ten\tmul\tde\r\n", 3, 1, "line 2, field 4: language \"Deutsch\" follows"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Multilingual, DisagreeingHeadLinesLoadWithAMessageNamingTheFile) {
+    writeLanguageFile("\tEnglish\r\n\ten\tit\r\n\t1252\t1252\r\n\t0\t0\r\n\tOpen\tApri\r\n", 100);
+    const auto messages = load(2);
+    EXPECT_EQ(languageState().LangueIndex, 1);
+    EXPECT_EQ(LanguageString(5), QStringLiteral("Open"));
+    bool named = false;
+    for (const auto& m : messages) named = named || (m.text.contains(languagePath()) && m.text.contains("\"it\""));
+    EXPECT_TRUE(named);
+}
+
 TEST(LanguageFile, ScramblingIsReversedByteByByte) {
     QByteArray all;
     for (int b = 0; b < 256; ++b) all.append(char(b));

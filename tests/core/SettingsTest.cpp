@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Language.h"
+#include "platform/KeptFile.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/TestSupport.h"
 
@@ -8,6 +9,10 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+#include <string>
 
 
 using testsupport::ReadFile;
@@ -161,10 +166,109 @@ TEST_F(SettingsStore, NumbersRoundTripUnderADecimalCommaLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     WriteSettingDouble(QStringLiteral("HomeLat"), 45.25);
     WriteSettingInt(QStringLiteral("GPSspeed"), 4800);
-    EXPECT_EQ(ReadSetting(QStringLiteral("HomeLat"), QString()), QStringLiteral("45,25"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("HomeLat"), QString()), QStringLiteral("45.25"));
     EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("HomeLat"), 0), 45.25);
     EXPECT_EQ(ReadSettingInt(QStringLiteral("GPSspeed"), 0), 4800);
     QLocale::setDefault(QLocale::c());
+}
+
+// Restores the default locale and LC_NUMERIC however the test ends.
+class GermanNumbers {
+public:
+    GermanNumbers() : m_numeric(std::setlocale(LC_NUMERIC, nullptr)) {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // The C library's decimal comma too, where the machine has the locale.
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~GermanNumbers() {
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_NUMERIC, m_numeric.c_str());
+    }
+
+private:
+    std::string m_numeric;
+};
+
+TEST_F(SettingsStore, NumbersAreWrittenWithAPointUnderADecimalCommaLocale) {
+    for (const bool file : {true, false}) {
+        if (file) useFile("");
+        else SetSettingsFilePath(QString());   // the per-user store
+        {
+            const GermanNumbers german;
+            WriteSettingDouble(QStringLiteral("PointLat"), 1.5);
+            WriteSettingDouble(QStringLiteral("PointBig"), 1234567.25);
+            EXPECT_EQ(ReadSetting(QStringLiteral("PointLat"), QString()), QStringLiteral("1.5")) << file;
+            EXPECT_EQ(ReadSetting(QStringLiteral("PointBig"), QString()), QStringLiteral("1234567.25")) << file;
+            EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("PointLat"), 0), 1.5) << file;
+        }
+        // ... and read back the same under the C locale.
+        EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("PointBig"), 0), 1234567.25) << file;
+    }
+}
+
+struct NumberText {
+    const char* text;
+    double expected;
+};
+
+TEST_F(SettingsStore, NumbersReadWithAPointOrAComma) {
+    const NumberText cases[] = {{"1.5", 1.5}, {"1,5", 1.5}, {" -2,25 ", -2.25}, {"1e3", 1000},
+                                {"45.25", 45.25}, {"0,001", 0.001}};
+    QByteArray content;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        content += "N" + QByteArray::number(qulonglong(i)) + '\t' + cases[i].text + "\r\n";
+    useFile(content);
+    for (const bool german : {false, true}) {
+        std::optional<GermanNumbers> locale;
+        if (german) locale.emplace();
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("N%1").arg(i), -99), cases[i].expected)
+                << cases[i].text << (german ? " (German)" : "");
+    }
+}
+
+TEST_F(SettingsStore, RegistryKeepsAHandEditedLatin1ValueThroughAnUnrelatedWrite) {
+    useRegistry();
+    WriteSetting(QStringLiteral("Latin1First"), QStringLiteral("x"));
+    const QString path = platform::RegistryFilePath(ProductTitle());
+    // Typed into the file by hand in Latin-1: no UTF-8.
+    const QByteArray handEdited = "Operator\tJos\xe9 M\xfcller \xb0\n";
+    const QByteArray before = ReadFile(path) + handEdited;
+    WriteFile(path, before);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Operator"), QString()), QString::fromLatin1("Jos\xe9 M\xfcller \xb0"));
+
+    WriteSetting(QStringLiteral("Latin1After"), QStringLiteral("y"));
+    const QByteArray after = ReadFile(path);
+    EXPECT_TRUE(after.startsWith(before)) << after.toStdString();
+    EXPECT_EQ(after.mid(before.size()), QByteArray("Latin1After\ty\n"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Operator"), QString()), QString::fromLatin1("Jos\xe9 M\xfcller \xb0"));
+}
+
+TEST_F(SettingsStore, EitherStoreIsReadOnceUntilTheFileChanges) {
+    QByteArray content;
+    for (int i = 0; i < 100; ++i) content += "Key" + QByteArray::number(i) + "\tv" + QByteArray::number(i) + "\r\n";
+    useFile(content);
+    const int before = platform::KeptFileDiskReads();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(ReadSetting(QStringLiteral("key%1").arg(i), QString()), QStringLiteral("v%1").arg(i));
+    EXPECT_LE(platform::KeptFileDiskReads() - before, 1);
+
+    // Our own write is kept as written: no read from disk either.
+    const int afterReads = platform::KeptFileDiskReads();
+    WriteSetting(QStringLiteral("Key5"), QStringLiteral("five"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Key5"), QString()), QStringLiteral("five"));
+    EXPECT_EQ(platform::KeptFileDiskReads(), afterReads);
+
+    // A change made by someone else is seen at the next read.
+    WriteFile(iniPath(), "Key5\tedited by hand\r\n");
+    EXPECT_EQ(ReadSetting(QStringLiteral("Key5"), QString()), QStringLiteral("edited by hand"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Key6"), QStringLiteral("gone")), QStringLiteral("gone"));
+
+    SetSettingsFilePath(QString());   // the per-user store
+    WriteSetting(QStringLiteral("RegistryKept"), QStringLiteral("1"));
+    const int registryReads = platform::KeptFileDiskReads();
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(ReadSetting(QStringLiteral("registrykept"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(platform::KeptFileDiskReads(), registryReads);
 }
 
 struct LeadingCase {

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,59 @@ TEST_F(UnzipFileTest, MissingFolderFails) {
     QString error;
     EXPECT_FALSE(UnzipFile(zip, m_work.filePath("nowhere"), &error));
     EXPECT_TRUE(error.contains("nowhere")) << error.toStdString();
+}
+
+// Entries beyond the bound of what a tile can be. The bound is made small (1 MiB) so that
+// the archives stay small; the default is checked apart below.
+constexpr qint64 kTestBound_bytes = qint64(1) << 20;
+
+// Files in the folder, with their sizes.
+QMap<QString, qint64> sizesIn(const QString& folder) {
+    QMap<QString, qint64> sizes;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        sizes.insert(f.fileName(), f.size());
+    return sizes;
+}
+
+TEST_F(UnzipFileTest, AnEntryDeclaredBeyondTheBoundIsNotExtracted) {
+    // A 4 MiB file of zeros compresses to a few kilobytes; a tile before it extracts.
+    WriteFile(m_work.filePath("N45W074.hgt"), QByteArray(1000, 'a'));
+    WriteFile(m_work.filePath("zeros.hgt"), QByteArray(4 << 20, '\0'));
+    zipIn(m_work.path(), {m_work.filePath("bomb.zip"), "N45W074.hgt", "zeros.hgt"});
+    ASSERT_LT(QFileInfo(m_work.filePath("bomb.zip")).size(), 100'000);
+
+    QString error;
+    EXPECT_FALSE(UnzipFile(m_work.filePath("bomb.zip"), m_out, &error, kTestBound_bytes));
+    EXPECT_TRUE(error.contains("zeros.hgt") && error.contains("declares 4194304 bytes")) << error.toStdString();
+    EXPECT_EQ(internet::UnzipMessages(), error);
+    const QMap<QString, qint64> expected{{"N45W074.hgt", 1000}};
+    EXPECT_EQ(sizesIn(m_out), expected);
+
+    // At the bound itself it is a tile.
+    EXPECT_TRUE(UnzipFile(m_work.filePath("bomb.zip"), m_out, &error, qint64(4) << 20));
+    EXPECT_EQ(sizesIn(m_out).value("zeros.hgt"), qint64(4) << 20);
+}
+
+TEST_F(UnzipFileTest, AnEntryWhoseHeaderUnderstatesItsSizeStopsAtTheBound) {
+    // 3 MiB of zeros whose local and central headers claim 1000 bytes.
+    const QString zip = m_work.filePath("liar.zip");
+    const QString script = QStringLiteral(
+        "import struct,sys,zipfile\n"
+        "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('N45W074.hgt', bytes(3<<20))\n"
+        "z.close()\n"
+        "b=bytearray(open(sys.argv[1],'rb').read())\n"
+        "i=b.find(b'PK\\x03\\x04'); b[i+22:i+26]=struct.pack('<I',1000)\n"
+        "i=b.find(b'PK\\x01\\x02'); b[i+24:i+28]=struct.pack('<I',1000)\n"
+        "open(sys.argv[1],'wb').write(b)\n");
+    QByteArray output;
+    ASSERT_EQ(RunProgram(testsupport::TestPython(), {"-c", script, zip}, &output), 0) << output.toStdString();
+
+    QString error;
+    EXPECT_FALSE(UnzipFile(zip, m_out, &error, kTestBound_bytes));
+    EXPECT_TRUE(error.contains("N45W074.hgt") && error.contains("expands beyond 1048576 bytes")) << error.toStdString();
+    // Nothing of it stays: neither the tile nor a temporary file beside it.
+    EXPECT_TRUE(sizesIn(m_out).isEmpty()) << QStringList(sizesIn(m_out).keys()).join(' ').toStdString();
 }
 
 TEST(CheckUnzipDll, LibraryIsThere) { EXPECT_TRUE(CheckUnzipDll()); }

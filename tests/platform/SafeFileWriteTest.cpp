@@ -4,8 +4,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <random>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 
 using testsupport::ReadFile;
@@ -65,6 +72,102 @@ TEST(PendingFile, CommitRenamesAndNoCommitRemoves) {
     }
     EXPECT_EQ(ReadFile(target), QByteArray("fresh"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+// A save killed at random moments: the target always reads whole (one generation of
+// equal bytes, full length), and the temporary files the killed saves left are gone after
+// the next save into the folder.
+TEST(SafeFileWrite, KilledSavesLeaveTheTargetWholeAndTheNextSaveRemovesTheirTemporaryFiles) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("large.net"));
+    constexpr qsizetype kSize = 4 << 20;
+    ASSERT_TRUE(platform::WriteFileSafely(target, QByteArray(kSize, 'A')));
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> delay_ms(0, 120);
+    for (int run = 0; run < 20; ++run) {
+        QProcess child;
+        child.start(QStringLiteral(SAFE_SAVE_CHILD), {QStringLiteral("loop"), target, QString::number(kSize)});
+        ASSERT_TRUE(child.waitForStarted()) << run;
+        QThread::msleep(static_cast<unsigned long>(delay_ms(random)));
+        child.kill();   // SIGKILL
+        ASSERT_TRUE(child.waitForFinished()) << run;
+        ASSERT_NE(child.exitCode(), 1) << run << ": " << child.readAllStandardError().toStdString();
+        const QByteArray bytes = ReadFile(target);
+        ASSERT_EQ(bytes.size(), kSize) << "run " << run;
+        ASSERT_EQ(bytes, QByteArray(kSize, bytes.front())) << "run " << run;
+        // At most the killed save's own: each save first removes those of earlier killed ones.
+        const QStringList temps = filesIn(dir.path()).filter(QStringLiteral(".tmp-"));
+        ASSERT_LE(temps.size(), 1) << temps.join(' ').toStdString();
+    }
+    ASSERT_TRUE(platform::WriteFileSafely(target, "after"));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("large.net")});
+}
+
+// A save still running owns its temporary file: neither another save nor the start-up
+// clean-up touches it; once its process is gone, the file is stray.
+TEST(SafeFileWrite, TheTemporaryFileOfARunningSaveIsKept) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Demo.net"));
+    QProcess child;
+    child.start(QStringLiteral(SAFE_SAVE_CHILD), {QStringLiteral("hold"), target});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForReadyRead());
+    const QString temp = QString::fromLocal8Bit(child.readLine().trimmed());
+    ASSERT_TRUE(QFileInfo(temp).isFile()) << temp.toStdString();
+    ASSERT_TRUE(platform::IsSaveTempFileName(QFileInfo(temp).fileName()));
+
+    ASSERT_TRUE(platform::WriteFileSafely(target, "saved meanwhile"));
+    EXPECT_EQ(platform::RemoveStrayTempFiles(dir.path()), 0);
+    EXPECT_TRUE(QFileInfo::exists(temp));
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(platform::RemoveStrayTempFiles(dir.path()), 1);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("Demo.net")});
+}
+
+// A temporary file whose pid is dead here but whose lock is held (the save of another
+// machine in a shared folder) is kept until the lock goes.
+TEST(SafeFileWrite, ALockedTemporaryFileIsKeptWhateverItsPid) {
+    QTemporaryDir dir;
+    QProcess finished;
+    finished.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(finished.waitForFinished());
+    const qint64 deadPid = finished.processId() > 0 ? finished.processId() : 999'999'999;
+    const QString temp = dir.filePath(QStringLiteral("Demo.net.tmp-%1-a1B2c3").arg(deadPid));
+    WriteFile(temp, "half a save");
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(platform::RemoveStrayTempFiles(dir.path()), 0);
+    EXPECT_TRUE(QFileInfo::exists(temp));
+    ::close(fd);
+    EXPECT_EQ(platform::RemoveStrayTempFiles(dir.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+}
+
+TEST(SafeFileWrite, OnlyNamesOfTheSavesOwnPatternAreTemporaryFiles) {
+    struct Name {
+        const char* name;
+        bool temporary;
+    };
+    const Name names[] = {{"Demo.net.tmp-4242-a1B2c3", true},  {"vlt.ini.tmp-1-XXXXXX", true},
+                          {"Demo.net.tmpa1B2c3", false},       {"Demo.net.tmp-4242-a1B2c", false},
+                          {"Demo.net.tmp-4242-a1B2c3d", false}, {"Demo.net.tmp-abc-a1B2c3", false},
+                          {"notes.tmp", false},                {".tmp-4242-a1B2c3", false}};
+    QTemporaryDir dir;
+    for (const Name& n : names) {
+        EXPECT_EQ(platform::IsSaveTempFileName(QString::fromLatin1(n.name)), n.temporary) << n.name;
+        WriteFile(dir.filePath(QString::fromLatin1(n.name)), "x");
+    }
+    // pid 4242 and 1 may be alive; the others are not temporary files at all.
+    platform::RemoveStrayTempFiles(dir.path());
+    for (const Name& n : names)
+        if (!n.temporary) {
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(n.name)))) << n.name;
+        }
 }
 
 } // namespace

@@ -63,10 +63,10 @@ TEST(LRnew, ABeyondTheHorizonPathReportsDiffractionAndItsHorizons) {
     const PropagationRecord& out = call.record;
     EXPECT_EQ(out.lineOfSight, 0);
     EXPECT_EQ(out.scatter, 0);
-    EXPECT_GT(out.obstructionLoss_dB, 10.0);
+    EXPECT_GT(double(out.obstructionLoss_dB), 10.0);
     EXPECT_NEAR(out.horizonDistanceA_m + out.horizonDistanceB_m, 30000.0, 2000.0);
-    EXPECT_GT(out.horizonAngleA_rad, 0.0);
-    EXPECT_GT(out.horizonAngleB_rad, 0.0);
+    EXPECT_GT(double(out.horizonAngleA_rad), 0.0);
+    EXPECT_GT(double(out.horizonAngleB_rad), 0.0);
     EXPECT_NEAR(out.totalLoss_dB, out.freeSpaceLoss_dB + out.obstructionLoss_dB, 3.0);
 }
 
@@ -100,7 +100,7 @@ TEST_P(OutOfRangeInput, IsComputedWithWarningFourAndFiniteOutputs) {
     EXPECT_EQ(call.record.warningCode, 4);
     EXPECT_EQ(call.answer, 4);
     EXPECT_TRUE(allOutputsFinite(call.record));
-    EXPECT_LT(call.record.totalLoss_dB, VLT_LOSS_NOT_COMPUTED);
+    EXPECT_LT(double(call.record.totalLoss_dB), VLT_LOSS_NOT_COMPUTED);
     for (int i = 1; i <= p.intervals(); ++i) {
         ASSERT_TRUE(std::isfinite(call.losses[3 + i]) && call.losses[3 + i] > 0.0) << i;
     }
@@ -147,10 +147,10 @@ TEST_P(UncomputableInput, GivesWarningFourAThousandDecibelsAndZeroes) {
     const int32_t answer = LRnew(elevations.data(), losses.data(), nullptr, nullptr, nullptr, &r);
     EXPECT_EQ(answer, 4);
     EXPECT_EQ(r.warningCode, 4);
-    EXPECT_EQ(r.totalLoss_dB, 1000.0);
-    EXPECT_EQ(r.freeSpaceLoss_dB, 0.0);
-    EXPECT_EQ(r.horizonDistanceA_m, 0.0);
-    EXPECT_EQ(r.city, 0.0);
+    EXPECT_EQ(double(r.totalLoss_dB), 1000.0);
+    EXPECT_EQ(double(r.freeSpaceLoss_dB), 0.0);
+    EXPECT_EQ(double(r.horizonDistanceA_m), 0.0);
+    EXPECT_EQ(double(r.city), 0.0);
     EXPECT_EQ(r.lineOfSight, 0);
     if (c.expectLossArray) {
         EXPECT_EQ(losses[3], 0.0);
@@ -173,10 +173,111 @@ INSTANTIATE_TEST_SUITE_P(
                       UncomputableCase{"PercentageNotANumber", 50, 30, 100, 3500, kNaN, true}),
     [](const ::testing::TestParamInfo<UncomputableCase>& info) { return std::string(info.param.name); });
 
+// Inputs that describe no radio path at all: the call refuses them at the door (warning 4,
+// 1000 dB, zeroes); inputs just inside its bounds, or an antenna under the ground, are
+// computed with warning 4. Never a non-finite output nor undefined behaviour (the sanitizer
+// build runs this table).
+struct AbsurdCase {
+    const char* name;
+    void (*change)(std::vector<double>& elevations, PropagationRecord& r, ClutterTables& clutter);
+    // Refused: 1000 dB and zeroes. Computed: a loss below 1000 dB. AtTheDoor: let in, and
+    // whatever the model makes of it (it may find no loss, or one above 1000 dB) is finite.
+    enum class Expect { Refused, Computed, AtTheDoor } expect;
+    bool countUsable = true; // the per-point array is written
+    friend void PrintTo(const AbsurdCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AbsurdInput : public ::testing::TestWithParam<AbsurdCase> {};
+
+TEST_P(AbsurdInput, GivesWarningFourAndFiniteOutputs) {
+    const AbsurdCase& c = GetParam();
+    const Profile p = flatProfile(50, 30, 100);
+    std::vector<double> elevations = p.elevations();
+    std::vector<std::uint8_t> classes(kArraySize, 13);   // urban along the whole path
+    PropagationRecord r = exampleRecord();
+    r.variabilityMode = 101;   // with a city loss, so that the clutter table counts
+    r.city = 50;
+    r.pointCount = 0;
+    ClutterTables clutter = defaultClutter();
+    c.change(elevations, r, clutter);
+    std::vector<double> losses(kArraySize, -7.0);
+    const int32_t answer =
+        LRnew(elevations.data(), losses.data(), clutter.heights_m, clutter.densities, classes.data(), &r);
+    EXPECT_EQ(answer, 4);
+    EXPECT_EQ(vltdlx32::getField(r, vltdlx32::field::warningCode), 4);
+    EXPECT_TRUE(allOutputsFinite(r));
+    const double total_dB = vltdlx32::getField(r, vltdlx32::field::totalLoss_dB);
+    if (c.expect == AbsurdCase::Expect::Refused) {
+        EXPECT_EQ(total_dB, VLT_LOSS_NOT_COMPUTED);
+        EXPECT_EQ(vltdlx32::getField(r, vltdlx32::field::distance_m), 0.0);
+    } else if (c.expect == AbsurdCase::Expect::Computed) {
+        EXPECT_LT(total_dB, VLT_LOSS_NOT_COMPUTED);
+    }
+    if (!c.countUsable) {
+        for (double v : losses) ASSERT_EQ(v, -7.0);
+        return;
+    }
+    EXPECT_EQ(losses[3], 0.0);
+    for (int i = 1; i <= p.intervals(); ++i)
+        ASSERT_TRUE(std::isfinite(losses[3 + i]) && losses[3 + i] > 0.0) << i;
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+using E = std::vector<double>;
+using R = PropagationRecord;
+using C = ClutterTables;
+constexpr auto Refused = AbsurdCase::Expect::Refused;
+constexpr auto Computed = AbsurdCase::Expect::Computed;
+constexpr auto AtTheDoor = AbsurdCase::Expect::AtTheDoor;
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, AbsurdInput,
+    ::testing::Values(
+        AbsurdCase{"SpacingNotANumber", [](E& e, R&, C&) { e[2] = kNaN; }, Refused},
+        AbsurdCase{"SpacingInfinite", [](E& e, R&, C&) { e[2] = kInf; }, Refused},
+        AbsurdCase{"Spacing1e174", [](E& e, R&, C&) { e[2] = 1e174; }, Refused},
+        AbsurdCase{"PathLongerThanHalfTheEarth", [](E& e, R&, C&) { e[2] = 1e6; }, Refused},
+        AbsurdCase{"SpacingOf1eMinus300", [](E& e, R&, C&) { e[2] = 1e-300; }, Refused},
+        AbsurdCase{"Elevation1e174", [](E& e, R&, C&) { e[3 + 20] = 1e174; }, Refused},
+        AbsurdCase{"ElevationMinusInfinity", [](E& e, R&, C&) { e[3 + 50] = -kInf; }, Refused},
+        AbsurdCase{"TxHeightNotANumber", [](E&, R& r, C&) { r.txHeight_m = kNaN; }, Refused},
+        AbsurdCase{"TxHeight1e174", [](E&, R& r, C&) { r.txHeight_m = 1e174; }, Refused},
+        AbsurdCase{"TxHeightMinus1e174", [](E&, R& r, C&) { r.txHeight_m = -1e174; }, Refused},
+        AbsurdCase{"RxHeightInfinite", [](E&, R& r, C&) { r.rxHeight_m = kInf; }, Refused},
+        AbsurdCase{"RxHeight1e30", [](E&, R& r, C&) { r.rxHeight_m = 1e30; }, Refused},
+        AbsurdCase{"RxHeightMinus1e9", [](E&, R& r, C&) { r.rxHeight_m = -1e9; }, Refused},
+        AbsurdCase{"RxHeightFiftyMetresUnderground", [](E&, R& r, C&) { r.rxHeight_m = -50; }, Computed},
+        AbsurdCase{"FrequencyZero", [](E&, R& r, C&) { r.frequency_MHz = 0; }, Refused},
+        AbsurdCase{"Frequency1e30", [](E&, R& r, C&) { r.frequency_MHz = 1e30; }, Refused},
+        AbsurdCase{"FrequencyOf1eMinus30", [](E&, R& r, C&) { r.frequency_MHz = 1e-30; }, Refused},
+        AbsurdCase{"FrequencyNegative", [](E&, R& r, C&) { r.frequency_MHz = -146; }, Refused},
+        AbsurdCase{"FrequencyInfinite", [](E&, R& r, C&) { r.frequency_MHz = kInf; }, Refused},
+        AbsurdCase{"Refractivity1e300", [](E&, R& r, C&) { r.refractivity_N = 1e300; }, Refused},
+        AbsurdCase{"PermittivityMinus1e300", [](E&, R& r, C&) { r.permittivity = -1e300; }, Refused},
+        AbsurdCase{"Conductivity1e300", [](E&, R& r, C&) { r.conductivity_Spm = 1e300; }, Refused},
+        AbsurdCase{"ClutterHeight1e174", [](E&, R&, C& c) { c.heights_m[13] = 1e174; }, Refused},
+        // Just inside the door: computed, far outside the model's ranges.
+        AbsurdCase{"SpacingOfAMicrometre", [](E& e, R&, C&) { e[2] = 1e-6; }, AtTheDoor},
+        AbsurdCase{"PathOfHalfTheEarth", [](E& e, R&, C&) { e[2] = 2e7 / 50; }, AtTheDoor},
+        AbsurdCase{"ElevationsAt100Kilometres", [](E& e, R&, C&) { for (int i = 0; i <= 50; ++i) e[3 + i] = i % 2 ? 1e5 : -1e5; }, AtTheDoor},
+        AbsurdCase{"AntennaAt100Kilometres", [](E&, R& r, C&) { r.txHeight_m = 1e5 - 1.5; }, AtTheDoor},
+        AbsurdCase{"FrequencyOfTwoMegahertz", [](E&, R& r, C&) { r.frequency_MHz = 2; }, AtTheDoor},
+        AbsurdCase{"FrequencyOf200Gigahertz", [](E&, R& r, C&) { r.frequency_MHz = 2e5; }, AtTheDoor},
+        AbsurdCase{"RefractivityZero", [](E&, R& r, C&) { r.refractivity_N = 0; }, AtTheDoor},
+        AbsurdCase{"Refractivity1000", [](E&, R& r, C&) { r.refractivity_N = 1000; }, AtTheDoor},
+        AbsurdCase{"GroundConstantsOfAMillion", [](E&, R& r, C&) { r.permittivity = 1e6; r.conductivity_Spm = -1e6; }, AtTheDoor},
+        AbsurdCase{"CountNotANumber", [](E& e, R&, C&) { e[1] = kNaN; }, Refused, false},
+        AbsurdCase{"CountInfinite", [](E& e, R&, C&) { e[1] = kInf; }, Refused, false},
+        AbsurdCase{"CountNegative", [](E& e, R&, C&) { e[1] = -1; }, Refused, false},
+        AbsurdCase{"Count1e30", [](E& e, R&, C&) { e[1] = 1e30; }, Refused, false},
+        AbsurdCase{"CountRoundingPastTheArray", [](E& e, R&, C&) { e[1] = 1002.6; }, Refused, false},
+        AbsurdCase{"CountRoundingToZero", [](E& e, R&, C&) { e[1] = 0.4; }, Refused, false}),
+    [](const ::testing::TestParamInfo<AbsurdCase>& info) { return std::string(info.param.name); });
+
 TEST(LRnew, MissingArraysAndRecordAreSafe) {
     PropagationRecord r = exampleRecord();
     EXPECT_EQ(LRnew(nullptr, nullptr, nullptr, nullptr, nullptr, &r), 4);
-    EXPECT_EQ(r.totalLoss_dB, 1000.0);
+    EXPECT_EQ(double(r.totalLoss_dB), 1000.0);
     const std::vector<double> e = itsExampleProfile().elevations();
     EXPECT_EQ(LRnew(e.data(), nullptr, nullptr, nullptr, nullptr, nullptr), -1);
     r = exampleRecord();   // point count 0 without a loss array: the total only
@@ -241,20 +342,20 @@ TEST(LRnew, CityAndForestPercentagesAddTheTerminalClutterLossOfTheLowAntenna) {
     const CallResult city = callLRnew(p, mobileInTown(103, 20, 0), &clutter);
     const double cityLoss = 0.2 * vltdlx32::terminalClutterLoss_dB(2.0, 10.0, 146.0);
     EXPECT_NEAR(city.record.city, cityLoss, 1e-9);
-    EXPECT_EQ(city.record.forest, 0.0);
+    EXPECT_EQ(double(city.record.forest), 0.0);
     EXPECT_NEAR(city.record.totalLoss_dB, plain + cityLoss, 1e-9);
     for (int m = 1; m <= 200; m += 19)
         EXPECT_NEAR(city.losses[3 + m], callLRnew(p, mobileInTown(3, 0, 0), &clutter).losses[3 + m] + cityLoss, 1e-9);
 
     const CallResult forest = callLRnew(p, mobileInTown(201, 0, 35), &clutter);
     EXPECT_NEAR(forest.record.forest, 0.35 * vltdlx32::terminalClutterLoss_dB(2.0, 15.0, 146.0), 1e-9);
-    EXPECT_EQ(forest.record.city, 0.0);
+    EXPECT_EQ(double(forest.record.city), 0.0);
 
     // A percentage without its mode asks for nothing; an antenna above the clutter loses nothing.
-    EXPECT_EQ(callLRnew(p, mobileInTown(3, 20, 35), &clutter).record.city, 0.0);
+    EXPECT_EQ(double(callLRnew(p, mobileInTown(3, 20, 35), &clutter).record.city), 0.0);
     PropagationRecord high = mobileInTown(103, 100, 0);
     high.rxHeight_m = 12;
-    EXPECT_EQ(callLRnew(p, high, &clutter).record.city, 0.0);
+    EXPECT_EQ(double(callLRnew(p, high, &clutter).record.city), 0.0);
 }
 
 TEST(LRnew, ClutterAlongThePathObstructsButNotAtTheEnds) {
@@ -275,7 +376,7 @@ TEST(LRnew, ClutterAlongThePathObstructsButNotAtTheEnds) {
     for (int i = 40; i <= 60; ++i) forest.classes[static_cast<std::size_t>(i)] = 1;
     const CallResult blocked = callLRnew(forest, r, &clutter);
     EXPECT_EQ(blocked.record.lineOfSight, 0);
-    EXPECT_GT(blocked.record.totalLoss_dB, grass.record.totalLoss_dB + 6.0);
+    EXPECT_GT(double(blocked.record.totalLoss_dB), double(grass.record.totalLoss_dB) + 6.0);
     // The same forest at 10 % density is only 1.5 m high: the path stays clear.
     ClutterTables sparse = clutter;
     sparse.densities[1] = 0.1;
@@ -285,12 +386,12 @@ TEST(LRnew, ClutterAlongThePathObstructsButNotAtTheEnds) {
     Profile ends = open;
     ends.classes.front() = 13;
     ends.classes.back() = 1;
-    EXPECT_EQ(callLRnew(ends, r, &clutter).record.totalLoss_dB, grass.record.totalLoss_dB);
+    EXPECT_EQ(double(callLRnew(ends, r, &clutter).record.totalLoss_dB), double(grass.record.totalLoss_dB));
 
     // Without densities there is no clutter at all.
     ClutterTables bare = clutter;
     for (double& d : bare.densities) d = 0;
-    EXPECT_EQ(callLRnew(forest, r, &bare).record.totalLoss_dB, callLRnew(open, r).record.totalLoss_dB);
+    EXPECT_EQ(double(callLRnew(forest, r, &bare).record.totalLoss_dB), double(callLRnew(open, r).record.totalLoss_dB));
 }
 
 TEST(LRnew, TwoRayModesChangeOnlyTheLineOfSightRegion) {
@@ -317,7 +418,7 @@ TEST(LRnew, TwoRayModesChangeOnlyTheLineOfSightRegion) {
     EXPECT_TRUE(aboveFreeSpace);
     EXPECT_TRUE(deeperThanNormal);
     EXPECT_EQ(lobes.losses[3 + 600], normal.losses[3 + 600]);
-    EXPECT_NE(direct.record.totalLoss_dB, normal.record.totalLoss_dB);
+    EXPECT_NE(double(direct.record.totalLoss_dB), double(normal.record.totalLoss_dB));
 
     // Beyond the horizon the three modes agree.
     const Profile ridge = ridgeProfile(300, 200.0);
@@ -328,7 +429,7 @@ TEST(LRnew, TwoRayModesChangeOnlyTheLineOfSightRegion) {
     const double beyond = callLRnew(ridge, far).record.totalLoss_dB;
     for (int mode : {1, 2}) {
         far.propagationMode = mode;
-        EXPECT_EQ(callLRnew(ridge, far).record.totalLoss_dB, beyond) << mode;
+        EXPECT_EQ(double(callLRnew(ridge, far).record.totalLoss_dB), beyond) << mode;
     }
 }
 
@@ -348,7 +449,7 @@ TEST_P(SubstitutedInput, UsesTheDefaultAndWarnsTwo) {
     GetParam().change(changed);
     GetParam().equivalent(equivalent);
     const CallResult a = callLRnew(p, changed), b = callLRnew(p, equivalent);
-    EXPECT_EQ(a.record.totalLoss_dB, b.record.totalLoss_dB);
+    EXPECT_EQ(double(a.record.totalLoss_dB), double(b.record.totalLoss_dB));
     EXPECT_EQ(a.record.warningCode, std::max(2, b.record.warningCode));
 }
 

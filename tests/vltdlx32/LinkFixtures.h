@@ -1,6 +1,9 @@
 #pragma once
 // Profiles and records for the Longley-Rice tests, laid out as the program hands them to
 // LRnew: 1006-entry arrays with n at [1], spacing at [2] and point i at [3 + i].
+// The record is packed: its doubles sit at addresses that are not multiples of 8, and the
+// comparison macros take their arguments by reference, so the tests compare copies
+// (double(r.totalLoss_dB)); vltdlx32/PropagationCall.h says more.
 #include "vltdlx32/vltdlx32.h"
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace vltdlx32::itm;
@@ -73,6 +75,14 @@ TEST(ScatterFunctions, FrequencyGainInterpolatesBetweenWholeEfficiencies) {
     const double low = scatterFrequencyGain_dB(1.0, 2.0), high = scatterFrequencyGain_dB(1.0, 3.0);
     EXPECT_NEAR(scatterFrequencyGain_dB(1.0, 2.5), 0.5 * (low + high), 1e-12);
     EXPECT_EQ(scatterFrequencyGain_dB(1.0, 7.0), scatterFrequencyGain_dB(1.0, 5.0));
+}
+
+TEST(ScatterFunctions, FrequencyGainTakesAbsurdEfficienciesAsItsEnds) {
+    // A path of absurd length once sent eta_s = 1e174 into a conversion to int.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double eta : {1e174, inf}) EXPECT_EQ(scatterFrequencyGain_dB(1.0, eta), scatterFrequencyGain_dB(1.0, 5.0)) << eta;
+    for (double eta : {-1e174, -inf, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(scatterFrequencyGain_dB(1.0, eta), scatterFrequencyGain_dB(1.0, 1.0)) << eta;
 }
 
 TEST(ClimateCurve, StartsAtZeroAndTendsToItsFirstCoefficient) {

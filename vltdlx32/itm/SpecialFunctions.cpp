@@ -44,13 +44,14 @@ double scatterFrequencyGain_dB(double r, double eta_s) {
     // them [ALG 6.13]
     static constexpr std::array<double, 5> a = {25.0, 80.0, 177.0, 395.0, 705.0};
     static constexpr std::array<double, 5> b = {24.0, 45.0, 68.0, 80.0, 105.0};
-    int index = static_cast<int>(eta_s);   // truncation toward zero, as the model does
+    // Truncation toward zero, as the model does; eta_s is compared before it becomes an int,
+    // since a huge or undefined one (from a path of absurd length) overflows the conversion.
+    int index = 5;
     double fraction = 0.0;
-    if (index <= 0) {
+    if (!(eta_s >= 1.0)) {
         index = 1;
-    } else if (index >= 5) {
-        index = 5;
-    } else {
+    } else if (eta_s < 5.0) {
+        index = static_cast<int>(eta_s);
         fraction = eta_s - index;
     }
     const double x = 1.0 / (r * r);

@@ -22,9 +22,12 @@ FitLine fitFromSums(int ja, int jb, double sum0, double sum1, double lastIndex) 
 FitLine fitTerrain(const TerrainPath& terrain, int m, double x1_m, double x2_m) {
     const double spacing = terrain.spacing_m();
     const double last = m;
-    // Whole points inside [x1, x2]: the first at or after x1, the last at or before x2.
-    double first = std::floor(std::max(x1_m / spacing, 0.0));
-    double end = last - std::floor(std::max(last - x2_m / spacing, 0.0));
+    // Whole points inside [x1, x2]: the first at or after x1, the last at or before x2. Both
+    // stay on the path 0..m before they become ints (a NaN counts as 0): callers pass parts
+    // of the path, and an index beyond it would read outside the profile.
+    const auto onPath = [last](double index) { return index > 0.0 ? std::min(index, last) : 0.0; };
+    double first = std::floor(onPath(x1_m / spacing));
+    double end = last - std::floor(onPath(last - x2_m / spacing));
     if (end <= first) {   // no interval inside: widen by one point on each side
         first = std::max(first - 1.0, 0.0);
         end = last - std::max(last - (end + 1.0), 0.0);

@@ -38,11 +38,13 @@ double lowest(std::vector<double>& values, int rank) {
 
 double terrainIrregularity_m(const TerrainPath& terrain, int m, double x1_m, double x2_m,
                              IrregularityScratch& scratch) {
-    const double xa = x1_m / terrain.spacing_m();   // in point indices
-    const double xb = x2_m / terrain.spacing_m();
-    if (xb - xa < 2.0) return 0.0;
+    // In point indices, on the path 0..m (callers pass parts of it; kept there so that every
+    // index below stays inside the profile and every conversion to int is defined).
+    const double xa = std::clamp(x1_m / terrain.spacing_m(), 0.0, double(m));
+    const double xb = std::clamp(x2_m / terrain.spacing_m(), 0.0, double(m));
+    if (!(xb - xa >= 2.0)) return 0.0;   // also for a NaN
 
-    const int ka = std::clamp(static_cast<int>(0.1 * (xb - xa + 8.0)), 4, 25);
+    const int ka = static_cast<int>(std::clamp(0.1 * (xb - xa + 8.0), 4.0, 25.0));
     const int count = 10 * ka - 5;
     const double step = (xb - xa) / (count - 1);
 

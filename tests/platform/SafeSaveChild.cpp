@@ -1,0 +1,37 @@
+// A process for the save tests to kill: SafeFileWrite under a SIGKILL.
+//   SafeSaveChild loop <target> <bytes>   saves the target again and again, each time every
+//                                         byte equal (1, 2, 3, ...), until killed
+//   SafeSaveChild hold <target>           opens a pending save of the target, prints its
+//                                         temporary file's path and waits to be killed
+#include "platform/SafeFileWrite.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "loop") == 0) {
+        const QString target = QString::fromLocal8Bit(argv[2]);
+        const qsizetype size = std::atol(argv[3]);
+        for (unsigned generation = 1;; ++generation) {
+            const QByteArray bytes(size, char(1 + generation % 250));
+            QString error;
+            if (!platform::WriteFileSafely(target, bytes, &error)) {
+                std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+                return 1;
+            }
+        }
+    }
+    if (argc == 3 && std::strcmp(argv[1], "hold") == 0) {
+        platform::PendingFile pending(QString::fromLocal8Bit(argv[2]));
+        std::printf("%s\n", pending.tempPath().toLocal8Bit().constData());
+        std::fflush(stdout);
+        for (;;) ::pause();
+    }
+    std::fprintf(stderr, "usage: SafeSaveChild loop <target> <bytes> | hold <target>\n");
+    return 2;
+}
