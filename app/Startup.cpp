@@ -34,11 +34,13 @@
 #include "platform/MachineInfo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
+#include "platform/SafeFileWrite.h"
 #include "terrain/MapState.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -179,6 +181,10 @@ bool Main(const QString& commandLine) {
 
     // 1. Where the settings live, decided once for the whole run.
     ChooseSettingsStore(platform::ProgramFolder());
+    // A save killed part-way in an earlier run leaves its temporary file
+    // beside the target: the program's own folders are cleared of them.
+    platform::RemoveStrayTempFiles(platform::ProgramFolder());
+    platform::RemoveStrayTempFiles(QFileInfo(platform::RegistryFilePath(ProductTitle())).absolutePath());
     SetSettingsErrorHandler([](const QString& message) { ShowMessage(message, MsgStyle::Exclamation); });
     // 2-3.
     readLanguageIndex();

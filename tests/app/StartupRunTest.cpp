@@ -124,6 +124,26 @@ TEST_F(StartAndExit, WithoutArgumentTheLastNetworkOpens) {
     EXPECT_EQ(unitName(1), "Ridge");
 }
 
+TEST_F(StartAndExit, TemporaryFilesOfKilledSavesLeaveTheProgramsFolders) {
+    // Left by saves killed part-way: a process id no system hands out, so no
+    // running save can own them. A file of another pattern stays.
+    const QString userFolder = home.filePath(QStringLiteral("config/Velatra"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    const QStringList strays{program.filePath(QStringLiteral("vlt.ini.tmp-2147483646-a1B2c3")),
+                             QDir(userFolder).filePath(QStringLiteral("Velatra.ini.tmp-2147483646-Zz9y8X"))};
+    const QString unrelated = program.filePath(QStringLiteral("notes.tmp"));
+    for (const QString& path : strays + QStringList{unrelated}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a save");
+    }
+
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    for (const QString& path : strays) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+}
+
 TEST_F(StartAndExit, AMissingNetworkNamedOnTheCommandLineIsReported) {
     MessageCapture answers(1);
     const QString path = work.filePath("gone.net");
