@@ -236,7 +236,7 @@ void frmMain::connectItem(QAction* action, const QString& key) {
     const auto [name, index] = splitItemKey(key);
     // Qt has already inverted a checkable item's check when it reports the
     // click, so the command runs without toggling again.
-    connect(action, &QAction::triggered, this, [this, name, index] {
+    connect(action, &QAction::triggered, this, [this, name = name, index = index] {
         if (name != QLatin1String(kStopItemName) && taskRunning()) return;
         if (commandAvailable(name, index)) findCommand(name)->run(index);
     });
