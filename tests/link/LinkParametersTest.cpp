@@ -56,8 +56,8 @@ TEST_F(LinkParameters, RecordComesFromTheNetAndTheAntennas) {
     EXPECT_FLOAT_EQ(float(record().timePercent), 90);
     EXPECT_FLOAT_EQ(float(record().locationPercent), 80);
     EXPECT_FLOAT_EQ(float(record().situationPercent), 60);
-    EXPECT_EQ(record().txHeight_m, 2);
-    EXPECT_EQ(record().rxHeight_m, 12.5);
+    EXPECT_EQ(double(record().txHeight_m), 2);
+    EXPECT_EQ(double(record().rxHeight_m), 12.5);
     // Both ends see each other a little below the horizontal.
     EXPECT_LT(summary().ElevationAngleForward, 0);
     EXPECT_GT(summary().ElevationAngleReverse, -1);
@@ -115,8 +115,8 @@ TEST_F(LinkParameters, CityAndForestInputs) {
         ASSERT_TRUE(SetLinkParameters(1, 2, 1));
         EXPECT_EQ(record().variabilityMode, c.variabilityMode) << c.statisticsMode;
         ComputeLinkLoss(1, 2, 1, 1);
-        EXPECT_EQ(record().city, c.city) << c.statisticsMode;
-        EXPECT_EQ(record().forest, c.forest) << c.statisticsMode;
+        EXPECT_EQ(double(record().city), c.city) << c.statisticsMode;
+        EXPECT_EQ(double(record().forest), c.forest) << c.statisticsMode;
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(LinkParameters, CityLossCountsInTheTotal) {
     network::state().additionalLossPercent[1] = 80;
     ASSERT_TRUE(SetLinkParameters(1, 2, 1));
     const double city_dB = ComputeLinkLoss(1, 2, 1, 1);
-    EXPECT_GT(record().city, 0);   // the library's city loss, dB
+    EXPECT_GT(double(record().city), 0);   // the library's city loss, dB
     EXPECT_NEAR(open_dB - city_dB, record().city, 0.5);
 }
 
@@ -140,8 +140,8 @@ TEST_F(LinkParameters, MarginIsTheWeakerGainLessTheLoss) {
     join(1, 2, 0, 2);
     ASSERT_TRUE(SetLinkParameters(1, 2, 1));
     const double margin = ComputeLinkLoss(1, 2, 1, 1);
-    EXPECT_GT(record().totalLoss_dB, 90);
-    EXPECT_LT(record().totalLoss_dB, 200);
+    EXPECT_GT(double(record().totalLoss_dB), 90);
+    EXPECT_LT(double(record().totalLoss_dB), 200);
     EXPECT_NEAR(margin, summary().SystemGainReverse - record().totalLoss_dB, 1e-9);
     EXPECT_LT(summary().SystemGainReverse, summary().SystemGainForward);
     EXPECT_EQ(link().propagationFailure.count, 0) << link().propagationFailure.reason.toStdString();
@@ -178,14 +178,14 @@ TEST_F(LinkParameters, AntennaTopsAboveTheThreshold) {
     record().rxHeight_m = 450;
     const double top_dB = ComputeLinkLoss(1, 2, 1, 1);
     EXPECT_NEAR(top_dB, aboveGround_dB, 1e-9);
-    EXPECT_EQ(record().txHeight_m, 2);
-    EXPECT_EQ(record().rxHeight_m, 450);
+    EXPECT_EQ(double(record().txHeight_m), 2);
+    EXPECT_EQ(double(record().rxHeight_m), 450);
 
     record().rxHeight_m = 299.99;
     const double below_dB = ComputeLinkLoss(1, 2, 1, 1);
     FixElevThreshold() = 0;
     EXPECT_NEAR(ComputeLinkLoss(1, 2, 1, 1), below_dB, 1e-9);
-    EXPECT_EQ(record().rxHeight_m, 299.99);
+    EXPECT_EQ(double(record().rxHeight_m), 299.99);
 }
 
 TEST_F(LinkParameters, PropagationModeComesFromTheNetwork) {
@@ -215,13 +215,13 @@ TEST_F(LinkParameters, FailingStepNeverKeepsThePreviousLink) {
     EXPECT_NEAR(summary().AntennaGainForward, 2, 1e-6);   // unit 1's own antenna is known
     EXPECT_EQ(record().frequency_MHz, 274);               // the net's values are known
     EXPECT_LT(ComputeLinkLoss(1, 3, 1, 1), -900);
-    EXPECT_EQ(record().totalLoss_dB, radiolink::kLossNotComputed_dB);
+    EXPECT_EQ(double(record().totalLoss_dB), radiolink::kLossNotComputed_dB);
     EXPECT_EQ(link().propagationFailure.count, 0);
 
     // No such net: nothing of the net or the antennas is known.
     EXPECT_FALSE(SetLinkParameters(1, 2, 7));
     EXPECT_EQ(record().frequency_MHz, 0);
-    EXPECT_EQ(record().txHeight_m, 0);
+    EXPECT_EQ(double(record().txHeight_m), 0);
     EXPECT_EQ(summary().SystemGainForward, 0);
     EXPECT_LT(ComputeLinkLoss(1, 2, 7, 1), -900);
 

@@ -71,7 +71,7 @@ TEST_P(AllPoints, EachPointEqualsTheSeparateCallOnItsSubPath) {
         const CallResult every = callLRnew(profile, all, c.withClutter ? &clutter : nullptr);
         const int n = profile.intervals();
         EXPECT_EQ(every.losses[3], 0.0) << profile.name;
-        EXPECT_EQ(every.losses[3 + n], every.record.totalLoss_dB) << profile.name;
+        EXPECT_EQ(every.losses[3 + n], double(every.record.totalLoss_dB)) << profile.name;
         EXPECT_EQ(every.losses[3 + n + 1], -7.0) << profile.name << ": written beyond point n";
         double worst = 0.0;
         for (int m = 1; m <= n; ++m) {
@@ -109,7 +109,7 @@ TEST(AllPoints, TheTotalIsTheSameWhateverThePointCount) {
         r.pointCount = 0;
         const double withPoints = callLRnew(profile, r).record.totalLoss_dB;
         r.pointCount = profile.intervals();
-        EXPECT_EQ(callLRnew(profile, r).record.totalLoss_dB, withPoints) << profile.name;
+        EXPECT_EQ(double(callLRnew(profile, r).record.totalLoss_dB), withPoints) << profile.name;
     }
 }
 

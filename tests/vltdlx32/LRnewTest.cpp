@@ -63,10 +63,10 @@ TEST(LRnew, ABeyondTheHorizonPathReportsDiffractionAndItsHorizons) {
     const PropagationRecord& out = call.record;
     EXPECT_EQ(out.lineOfSight, 0);
     EXPECT_EQ(out.scatter, 0);
-    EXPECT_GT(out.obstructionLoss_dB, 10.0);
+    EXPECT_GT(double(out.obstructionLoss_dB), 10.0);
     EXPECT_NEAR(out.horizonDistanceA_m + out.horizonDistanceB_m, 30000.0, 2000.0);
-    EXPECT_GT(out.horizonAngleA_rad, 0.0);
-    EXPECT_GT(out.horizonAngleB_rad, 0.0);
+    EXPECT_GT(double(out.horizonAngleA_rad), 0.0);
+    EXPECT_GT(double(out.horizonAngleB_rad), 0.0);
     EXPECT_NEAR(out.totalLoss_dB, out.freeSpaceLoss_dB + out.obstructionLoss_dB, 3.0);
 }
 
@@ -100,7 +100,7 @@ TEST_P(OutOfRangeInput, IsComputedWithWarningFourAndFiniteOutputs) {
     EXPECT_EQ(call.record.warningCode, 4);
     EXPECT_EQ(call.answer, 4);
     EXPECT_TRUE(allOutputsFinite(call.record));
-    EXPECT_LT(call.record.totalLoss_dB, VLT_LOSS_NOT_COMPUTED);
+    EXPECT_LT(double(call.record.totalLoss_dB), VLT_LOSS_NOT_COMPUTED);
     for (int i = 1; i <= p.intervals(); ++i) {
         ASSERT_TRUE(std::isfinite(call.losses[3 + i]) && call.losses[3 + i] > 0.0) << i;
     }
@@ -147,10 +147,10 @@ TEST_P(UncomputableInput, GivesWarningFourAThousandDecibelsAndZeroes) {
     const int32_t answer = LRnew(elevations.data(), losses.data(), nullptr, nullptr, nullptr, &r);
     EXPECT_EQ(answer, 4);
     EXPECT_EQ(r.warningCode, 4);
-    EXPECT_EQ(r.totalLoss_dB, 1000.0);
-    EXPECT_EQ(r.freeSpaceLoss_dB, 0.0);
-    EXPECT_EQ(r.horizonDistanceA_m, 0.0);
-    EXPECT_EQ(r.city, 0.0);
+    EXPECT_EQ(double(r.totalLoss_dB), 1000.0);
+    EXPECT_EQ(double(r.freeSpaceLoss_dB), 0.0);
+    EXPECT_EQ(double(r.horizonDistanceA_m), 0.0);
+    EXPECT_EQ(double(r.city), 0.0);
     EXPECT_EQ(r.lineOfSight, 0);
     if (c.expectLossArray) {
         EXPECT_EQ(losses[3], 0.0);
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LRnew, MissingArraysAndRecordAreSafe) {
     PropagationRecord r = exampleRecord();
     EXPECT_EQ(LRnew(nullptr, nullptr, nullptr, nullptr, nullptr, &r), 4);
-    EXPECT_EQ(r.totalLoss_dB, 1000.0);
+    EXPECT_EQ(double(r.totalLoss_dB), 1000.0);
     const std::vector<double> e = itsExampleProfile().elevations();
     EXPECT_EQ(LRnew(e.data(), nullptr, nullptr, nullptr, nullptr, nullptr), -1);
     r = exampleRecord();   // point count 0 without a loss array: the total only
@@ -241,20 +241,20 @@ TEST(LRnew, CityAndForestPercentagesAddTheTerminalClutterLossOfTheLowAntenna) {
     const CallResult city = callLRnew(p, mobileInTown(103, 20, 0), &clutter);
     const double cityLoss = 0.2 * vltdlx32::terminalClutterLoss_dB(2.0, 10.0, 146.0);
     EXPECT_NEAR(city.record.city, cityLoss, 1e-9);
-    EXPECT_EQ(city.record.forest, 0.0);
+    EXPECT_EQ(double(city.record.forest), 0.0);
     EXPECT_NEAR(city.record.totalLoss_dB, plain + cityLoss, 1e-9);
     for (int m = 1; m <= 200; m += 19)
         EXPECT_NEAR(city.losses[3 + m], callLRnew(p, mobileInTown(3, 0, 0), &clutter).losses[3 + m] + cityLoss, 1e-9);
 
     const CallResult forest = callLRnew(p, mobileInTown(201, 0, 35), &clutter);
     EXPECT_NEAR(forest.record.forest, 0.35 * vltdlx32::terminalClutterLoss_dB(2.0, 15.0, 146.0), 1e-9);
-    EXPECT_EQ(forest.record.city, 0.0);
+    EXPECT_EQ(double(forest.record.city), 0.0);
 
     // A percentage without its mode asks for nothing; an antenna above the clutter loses nothing.
-    EXPECT_EQ(callLRnew(p, mobileInTown(3, 20, 35), &clutter).record.city, 0.0);
+    EXPECT_EQ(double(callLRnew(p, mobileInTown(3, 20, 35), &clutter).record.city), 0.0);
     PropagationRecord high = mobileInTown(103, 100, 0);
     high.rxHeight_m = 12;
-    EXPECT_EQ(callLRnew(p, high, &clutter).record.city, 0.0);
+    EXPECT_EQ(double(callLRnew(p, high, &clutter).record.city), 0.0);
 }
 
 TEST(LRnew, ClutterAlongThePathObstructsButNotAtTheEnds) {
@@ -275,7 +275,7 @@ TEST(LRnew, ClutterAlongThePathObstructsButNotAtTheEnds) {
     for (int i = 40; i <= 60; ++i) forest.classes[static_cast<std::size_t>(i)] = 1;
     const CallResult blocked = callLRnew(forest, r, &clutter);
     EXPECT_EQ(blocked.record.lineOfSight, 0);
-    EXPECT_GT(blocked.record.totalLoss_dB, grass.record.totalLoss_dB + 6.0);
+    EXPECT_GT(double(blocked.record.totalLoss_dB), grass.record.totalLoss_dB + 6.0);
     // The same forest at 10 % density is only 1.5 m high: the path stays clear.
     ClutterTables sparse = clutter;
     sparse.densities[1] = 0.1;
@@ -285,12 +285,12 @@ TEST(LRnew, ClutterAlongThePathObstructsButNotAtTheEnds) {
     Profile ends = open;
     ends.classes.front() = 13;
     ends.classes.back() = 1;
-    EXPECT_EQ(callLRnew(ends, r, &clutter).record.totalLoss_dB, grass.record.totalLoss_dB);
+    EXPECT_EQ(double(callLRnew(ends, r, &clutter).record.totalLoss_dB), double(grass.record.totalLoss_dB));
 
     // Without densities there is no clutter at all.
     ClutterTables bare = clutter;
     for (double& d : bare.densities) d = 0;
-    EXPECT_EQ(callLRnew(forest, r, &bare).record.totalLoss_dB, callLRnew(open, r).record.totalLoss_dB);
+    EXPECT_EQ(double(callLRnew(forest, r, &bare).record.totalLoss_dB), double(callLRnew(open, r).record.totalLoss_dB));
 }
 
 TEST(LRnew, TwoRayModesChangeOnlyTheLineOfSightRegion) {
@@ -317,7 +317,7 @@ TEST(LRnew, TwoRayModesChangeOnlyTheLineOfSightRegion) {
     EXPECT_TRUE(aboveFreeSpace);
     EXPECT_TRUE(deeperThanNormal);
     EXPECT_EQ(lobes.losses[3 + 600], normal.losses[3 + 600]);
-    EXPECT_NE(direct.record.totalLoss_dB, normal.record.totalLoss_dB);
+    EXPECT_NE(double(direct.record.totalLoss_dB), double(normal.record.totalLoss_dB));
 
     // Beyond the horizon the three modes agree.
     const Profile ridge = ridgeProfile(300, 200.0);
@@ -328,7 +328,7 @@ TEST(LRnew, TwoRayModesChangeOnlyTheLineOfSightRegion) {
     const double beyond = callLRnew(ridge, far).record.totalLoss_dB;
     for (int mode : {1, 2}) {
         far.propagationMode = mode;
-        EXPECT_EQ(callLRnew(ridge, far).record.totalLoss_dB, beyond) << mode;
+        EXPECT_EQ(double(callLRnew(ridge, far).record.totalLoss_dB), beyond) << mode;
     }
 }
 
@@ -348,7 +348,7 @@ TEST_P(SubstitutedInput, UsesTheDefaultAndWarnsTwo) {
     GetParam().change(changed);
     GetParam().equivalent(equivalent);
     const CallResult a = callLRnew(p, changed), b = callLRnew(p, equivalent);
-    EXPECT_EQ(a.record.totalLoss_dB, b.record.totalLoss_dB);
+    EXPECT_EQ(double(a.record.totalLoss_dB), double(b.record.totalLoss_dB));
     EXPECT_EQ(a.record.warningCode, std::max(2, b.record.warningCode));
 }
 

@@ -32,8 +32,8 @@ TEST(PublishedExamples, PointToPointExampleGivesItsLossAndIntermediateValues) {
     EXPECT_NEAR(out.horizonAngleB_rad * 1000, -0.856, 0.0005);
     EXPECT_NEAR(out.surfaceRefractivity_N, 251.5, 0.05);
     EXPECT_NEAR(out.terrainIrregularity_m, 3.2, 0.05);
-    EXPECT_EQ(out.city, 0.0);
-    EXPECT_EQ(out.forest, 0.0);
+    EXPECT_EQ(double(out.city), 0.0);
+    EXPECT_EQ(double(out.forest), 0.0);
 }
 
 struct ReferenceCase {
