@@ -58,6 +58,10 @@ QStringList entryFiles(const QString& path) {
 
 } // namespace
 
+// Full malloc stacks, so that scripts/lsan.supp can name the zip library
+// function whose own leak on a failed entry it suppresses.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::Initialize(argc, argv, {"zip_extraction", writeSeeds});
     internet::SetUnzipPasswordPrompt([](const QString&) { return std::optional<QString>(QString::fromLatin1(kPassword)); });

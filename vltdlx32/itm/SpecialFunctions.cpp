@@ -44,7 +44,9 @@ double scatterFrequencyGain_dB(double r, double eta_s) {
     // them [ALG 6.13]
     static constexpr std::array<double, 5> a = {25.0, 80.0, 177.0, 395.0, 705.0};
     static constexpr std::array<double, 5> b = {24.0, 45.0, 68.0, 80.0, 105.0};
-    int index = static_cast<int>(eta_s);   // truncation toward zero, as the model does
+    // Truncation toward zero, as the model does; compared first, so that a value
+    // beyond int (or not a number) is never converted.
+    int index = !(eta_s >= 1.0) ? 0 : eta_s >= 5.0 ? 5 : static_cast<int>(eta_s);
     double fraction = 0.0;
     if (index <= 0) {
         index = 1;
