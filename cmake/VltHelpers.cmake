@@ -47,4 +47,13 @@ function(vlt_add_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  if(VLT_SANITIZE)
+    # A finding ends the test program (and the programs it starts) with a
+    # report and a failing exit code. Leaks inside Qt and the system
+    # libraries are suppressed by name in scripts/lsan.supp; ours are not.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  endif()
 endfunction()

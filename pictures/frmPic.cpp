@@ -134,7 +134,12 @@ frmPic::frmPic(QWidget* parent) : QMdiSubWindow(parent) {
     Picture1->setAutoRedraw(true);
 }
 
-frmPic::~frmPic() { pictures::detail::UnregisterPictureWindow(this); }
+frmPic::~frmPic() {
+    // The sub-window's own destructor still reports a state change; by then
+    // this is no frmPic any more, so its handler must not be called.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, &frmPic::onStateChanged);
+    pictures::detail::UnregisterPictureWindow(this);
+}
 
 void frmPic::setUpOverlays() {
     auto line = [this](OverlayLine& l, const QColor& colour, int width, Qt::PenStyle style) {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Velatra needs. With "--tests" it adds what
 # the test suites use as independent counterparts (GDAL, zip, an FTP server,
-# GeographicLib, ImageMagick, Xvfb). Packages already present are skipped.
+# GeographicLib, ImageMagick, Xvfb, gpsfake, xmllint, a font with a bold
+# italic face); CI fails a test whose counterpart is missing. With "--fuzz"
+# it adds clang and its libFuzzer runtime (scripts/fuzz.sh). Packages already
+# present are skipped.
 set -euo pipefail
 
 build_packages=(
@@ -11,13 +14,18 @@ build_packages=(
 )
 test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
-  xvfb xauth gpsd-clients libxml2-utils
+  xvfb xauth gpsd-clients libxml2-utils fonts-dejavu-core
 )
+fuzz_packages=(clang libclang-rt-14-dev)
 
 packages=("${build_packages[@]}")
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=("${test_packages[@]}")
-fi
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "unknown option: $arg (use --tests, --fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing (the test counterparts included), builds, and runs
-# every test suite through ctest.
+# Installs what is missing (the test counterparts included), builds every
+# target with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-sanitize/ (scripts/run.sh's release build in build/ is left alone),
+# and runs every test suite through ctest. A sanitizer finding fails its test;
+# the benchmarks are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
-./scripts/build.sh
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE="${VLT_BUILD_TYPE:-RelWithDebInfo}" -DVLT_SANITIZE=ON >/dev/null
+cmake --build build-sanitize
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-cd build
+cd build-sanitize
 ctest --output-on-failure -j "$(nproc)"

@@ -31,7 +31,8 @@ void appendCells(QByteArray& out, const Grid<Cell>& grid) {
     out.resize(start + qsizetype(grid.cells().size_bytes()));
     auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
     if constexpr (sizeof(Cell) == 1) {
-        std::memcpy(dst, grid.cells().data(), grid.cells().size());
+        // An empty grid has no cells to copy (and no pointer memcpy may take).
+        if (!grid.empty()) std::memcpy(dst, grid.cells().data(), grid.cells().size());
     } else {
         for (Cell v : grid.cells()) {
             qToLittleEndian(v, dst);

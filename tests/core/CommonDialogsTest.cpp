@@ -200,7 +200,7 @@ QString familyWithBoldItalic() {
 
 TEST(DrawFontDialog, OkReplacesTheDrawingFontAndCancelKeepsIt) {
     const QString family = familyWithBoldItalic();
-    if (family.isEmpty()) GTEST_SKIP() << "no bold italic font installed";
+    REQUIRE_COUNTERPART(!family.isEmpty(), "a bold italic font (fonts-dejavu-core)");
     drawFont() = DrawFontState{};
     WhenModal<QFontDialog>([family](QFontDialog* d) {
         d->setCurrentFont(QFont(family, 12, QFont::Bold, true));

@@ -43,7 +43,7 @@ protected:
 
     void SetUp() override {
         LinkTest::SetUp();
-        if (!testsupport::HaveProgram(QStringLiteral("gdal_translate"))) GTEST_SKIP() << "gdal_translate missing";
+        REQUIRE_TOOL("gdal_translate");
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));   // local tiles only
         WriteSetting(QStringLiteral("SRTMlocalPath"), tiles.path());

@@ -31,7 +31,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 class ReadsImageMagickPictures : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ReadsImageMagickPictures, WithTheRightSizeAndPixels) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     const FormatCase& c = GetParam();
     QTemporaryDir dir;
     const QImage source = c.usePattern ? pattern(7, 5) : blocks(48, 32, 16);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageLibrary, GreyPicturesOpenAsGrey) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QString path = dir.filePath("grey.png");
     ASSERT_TRUE(convertWithImageMagick(pattern(6, 4), path, {"-colorspace", "Gray"}));
@@ -103,7 +103,7 @@ TEST(ImageLibrary, UnknownFileAnswersFalseWithoutAMessage) {
 }
 
 TEST(ImageLibrary, TruncatedPictureIsRefusedNamingTheFile) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QString path = dir.filePath("cut.png");
     ASSERT_TRUE(convertWithImageMagick(pattern(64, 64), path));
@@ -116,7 +116,7 @@ TEST(ImageLibrary, TruncatedPictureIsRefusedNamingTheFile) {
 }
 
 TEST(ImageLibrary, LoadsASubRectangleOrTheWholePicture) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QString path = dir.filePath("sub.png");
     const QImage source = pattern(9, 7);
@@ -137,7 +137,7 @@ TEST(ImageLibrary, LoadsASubRectangleOrTheWholePicture) {
 }
 
 TEST(ImageLibrary, VolatileLoadIsADrawingThatClsRemoves) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QString path = dir.filePath("v.tif");
     ASSERT_TRUE(convertWithImageMagick(pattern(5, 5), path));
@@ -158,7 +158,7 @@ struct SaveCase {
 };
 
 TEST(ImageLibrary, SavesEachTypeChosenByItsExtensionInAnyLetterCase) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     const SaveCase cases[] = {
         {"a.gif", "GIF", true},   {"b.GIF", "GIF", true},   {"c.png", "PNG", true},
         {"d.Png", "PNG", true},   {"e.jpg", "JPEG", false}, {"f.jpeg", "JPEG", false},
@@ -285,7 +285,7 @@ TEST(ImageLibrary, JpegIsWrittenAtQuality75AndTiffAsThreeByteBands) {
         testsupport::RunProgram("identify", {"-format", "%Q", dir.filePath("q.jpg")}, &quality);
         EXPECT_EQ(quality.trimmed(), "75");
     }
-    if (testsupport::HaveProgram("gdalinfo")) {
+    if (testsupport::ToolAvailable("gdalinfo")) {
         QByteArray info;
         ASSERT_EQ(testsupport::RunProgram("gdalinfo", {dir.filePath("t.tif")}, &info), 0);
         EXPECT_EQ(QString::fromUtf8(info).count(QStringLiteral("Type=Byte")), 3) << info.constData();
@@ -302,7 +302,7 @@ TEST(ImageLibrary, SaveIntoAMissingFolderFailsNamingTheFile) {
 }
 
 TEST(ImageLibrary, ConvertsTiffTilesOfAnyDepthToJpeg) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QImage source = blocks(64, 48, 16);
     struct TiffCase {
@@ -331,7 +331,7 @@ TEST(ImageLibrary, ConvertsTiffTilesOfAnyDepthToJpeg) {
 }
 
 TEST(ImageLibrary, PixelArrayHoldsBlueInTheLowestByteRowOneAtTheTop) {
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
+    REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QString path = dir.filePath("two.png");
     QImage two(2, 2, QImage::Format_RGB32);

@@ -60,8 +60,7 @@ protected:
     testsupport::MessageCapture messages;
 };
 
-#define NEED_IMAGEMAGICK() \
-    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed"
+#define NEED_IMAGEMAGICK() REQUIRE_TOOL("convert")
 
 TEST_F(OpenPicture, NewBlankPicturesAreNumberedAndTakeTheGridSize) {
     frmPic* first = LoadPictureFile(QString(), 2);

@@ -53,7 +53,7 @@ inline QByteArray crlfLines(std::initializer_list<const char*> lines) {
     return bytes;
 }
 
-inline bool haveImageMagick() { return testsupport::HaveProgram(QStringLiteral("convert")); }
+inline bool haveImageMagick() { return testsupport::ToolAvailable(QStringLiteral("convert")); }
 
 // Writes `image` through ImageMagick: convert <ppm> [options] [writer:]<target>.
 // The writer ("BMP3", "PNG8", ...) chooses one of ImageMagick's variants of a format.

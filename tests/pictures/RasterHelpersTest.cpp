@@ -193,7 +193,7 @@ TEST(BmpFiles, SavedPictureIsReadByOtherTools) {
     QImage read = QImageReader(path).read();
     ASSERT_EQ(read.size(), QSize(13, 7));
     EXPECT_EQ(maxComponentDifference(read, box.image()), 0);   // the drawing is in the file
-    if (testsupport::HaveProgram("gdallocationinfo")) {
+    if (testsupport::ToolAvailable("gdallocationinfo")) {
         QByteArray out;
         ASSERT_EQ(testsupport::RunProgram("gdallocationinfo", {"-valonly", path, "5", "3"}, &out), 0) << out.constData();
         const QRgb p = patternPixel(5, 3);

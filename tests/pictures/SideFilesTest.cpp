@@ -547,7 +547,7 @@ TEST_F(SideFiles, GroundOverlayIsReadByXmlAndGisTools) {
     v.filename = QStringLiteral("/maps/Été & co.png");
     const QString kml = path("overlay.kml");
     ASSERT_TRUE(WriteGroundOverlay(kml, v));
-    if (testsupport::HaveProgram("xmllint")) {
+    if (testsupport::ToolAvailable("xmllint")) {
         QByteArray out;
         ASSERT_EQ(testsupport::RunProgram("xmllint", {"--xpath", "string(//LatLonBox/north)", kml}, &out), 0) << out.constData();
         EXPECT_EQ(out.trimmed().toDouble(), 45.51);
@@ -556,7 +556,7 @@ TEST_F(SideFiles, GroundOverlayIsReadByXmlAndGisTools) {
         ASSERT_EQ(testsupport::RunProgram("xmllint", {"--xpath", "string(//GroundOverlay/name)", kml}, &out), 0);
         EXPECT_EQ(QString::fromUtf8(out).trimmed(), QString::fromUtf8("Été & co.png"));
     }
-    if (testsupport::HaveProgram("ogrinfo")) {
+    if (testsupport::ToolAvailable("ogrinfo")) {
         QByteArray out;
         ASSERT_EQ(testsupport::RunProgram("ogrinfo", {"-ro", "-al", kml}, &out), 0) << out.constData();
         // GDAL's libkml reader turns the overlay into a feature on its box.

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -41,6 +43,17 @@ int RunProgram(const QString& program, const QStringList& args, QByteArray* outp
 bool HaveProgram(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
+
+bool InCi() { return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
+
+bool CounterpartPresent(bool present, const QString& what) {
+    if (!present && InCi())
+        ADD_FAILURE() << qPrintable(what)
+                      << " is missing; scripts/install-deps.sh --tests installs it and CI needs it";
+    return present;
+}
+
+bool ToolAvailable(const QString& program) { return CounterpartPresent(HaveProgram(program), program); }
 
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& body) {
     std::signal(SIGXFSZ, SIG_IGN);   // a failed write, not a killed test

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,16 @@ int RunProgram(const QString& program, const QStringList& args, QByteArray* outp
                int timeoutMs = 60000);
 // True when the program is on PATH.
 bool HaveProgram(const QString& program);
+
+// True under CI (CI=true), where scripts/install-deps.sh --tests has put every
+// outside counterpart of the tests in place.
+bool InCi();
+// True when the outside counterpart (a program on PATH, a font...) that a
+// check needs is present. A missing one fails the running test under CI; on a
+// developer's machine the check is left out (REQUIRE_TOOL skips the test).
+bool CounterpartPresent(bool present, const QString& what);
+// The same for a program on PATH.
+bool ToolAvailable(const QString& program);
 
 // Runs `body` with the process's file-size limit at `bytes`: a write beyond
 // it fails even for root, so a test can make a save fail part-way.
@@ -47,3 +58,16 @@ private:
 };
 
 } // namespace testsupport
+
+// Skips the test when the outside program is missing, or fails it under CI.
+#define REQUIRE_TOOL(program)                                                       \
+    do {                                                                            \
+        if (!::testsupport::ToolAvailable(program))                                 \
+            GTEST_SKIP() << qPrintable(QString(program)) << " is not installed";    \
+    } while (0)
+// The same for any counterpart: `present` says whether it is there.
+#define REQUIRE_COUNTERPART(present, what)                                          \
+    do {                                                                            \
+        if (!::testsupport::CounterpartPresent((present), (what)))                  \
+            GTEST_SKIP() << qPrintable(QString(what)) << " is not installed";       \
+    } while (0)

@@ -59,8 +59,7 @@ void PrintTo(const Place& c, std::ostream* os) { *os << c.name; }
 class GdalReadsTheMap : public TerrainTest, public ::testing::WithParamInterface<Place> {};
 
 TEST_P(GdalReadsTheMap, AtEveryGridPoint) {
-    if (!testsupport::HaveProgram(QStringLiteral("gdallocationinfo")))
-        GTEST_SKIP() << "gdal-bin is not installed";
+    REQUIRE_TOOL("gdallocationinfo");
     const int W = 7, H = 5;
     state().UseLandCover = true;
     makeGrid(W, H, [](int c, int r) { return -300 + 97 * c + 1000 * r; });

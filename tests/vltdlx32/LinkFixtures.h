@@ -42,6 +42,8 @@ Profile itsExampleProfile();
 // tests/vltdlx32/data), in file order.
 std::vector<Profile> referenceProfiles();
 
+// The record is packed: tests compare its double fields as values (double(r.field)),
+// since the comparison macros would bind a reference to a misaligned double.
 // A record with the published example's values: 3500 MHz, 15 m and 3 m, climate 5, N0 301,
 // vertical, permittivity 15, conductivity 0.005, accidental, 50/50/50, two-ray normal.
 PropagationRecord exampleRecord();

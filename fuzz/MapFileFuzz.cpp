@@ -1,0 +1,67 @@
+// The map file reader (.map) on any bytes: a damaged file is refused with a
+// reason (the open command puts the path under it), and an accepted map is
+// written again and read back the same.
+#include "fuzz/FuzzSupport.h"
+#include "terrain/MapFileFormat.h"
+
+using namespace terrain;
+
+namespace {
+
+QByteArray encode(const MapFileContent& c) {
+    return EncodeMapFile(c.header, c.corners, c.elevation, c.landCover);
+}
+
+MapFileContent sampleMap(int columns, int rows, bool landCover) {
+    MapFileContent c;
+    c.header = {-73.5f, 45.25f, 12.5f, 3, 40, 60, -10, 500, 315, 9, 5, -48, 380, 123.25f, 0xA5, '\xE9'};
+    c.corners = {-73.6f, -73.4f, -73.4f, -73.6f, 45.3f, 45.3f, 45.2f, 45.2f, 1};
+    c.elevation.reallocate(columns, rows);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < columns; ++col) c.elevation(col, r) = std::int16_t(col * 100 - r * 7 - 20);
+    if (landCover) {
+        c.landCover.reallocate(columns, rows);
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < columns; ++col) c.landCover(col, r) = std::uint8_t((col + r) % 16);
+    } else {
+        c.landCover.reallocate(1, 1);
+    }
+    return c;
+}
+
+void writeSeeds(const QString& folder) {
+    fuzz::WriteSeed(folder, QStringLiteral("landcover.map"), encode(sampleMap(5, 4, true)));
+    fuzz::WriteSeed(folder, QStringLiteral("plain.map"), encode(sampleMap(3, 3, false)));
+    // A file that ends right after its elevations.
+    const QByteArray full = encode(sampleMap(2, 2, false));
+    fuzz::WriteSeed(folder, QStringLiteral("short.map"), full.left(kMapGridOffset + 2 * 4));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv, {"map_file", writeSeeds});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString path = fuzz::WriteScratchFile(QStringLiteral("fuzzed.map"), data, size);
+    MapFileContent content;
+    const MapReadResult read = ReadMapFile(path, content);
+    if (read.status == MapReadStatus::NotAMapFile) return 0;
+    if (read.status == MapReadStatus::Failed) {
+        fuzz::Check(!read.error.isEmpty(), "a refused map file gives no reason");
+        return 0;
+    }
+    fuzz::Check(read.error.isEmpty(), "a map that was read carries an error", read.error);
+    // As the open command does: without land cover the grid is 1 by 1.
+    if (!content.hasLandCover) content.landCover.reallocate(1, 1);
+    const QByteArray written = encode(content);
+    const QString again = fuzz::WriteScratchFile(QStringLiteral("written.map"), written);
+    MapFileContent back;
+    const MapReadResult reread = ReadMapFile(again, back);
+    fuzz::Check(reread.status == MapReadStatus::Ok, "a written map cannot be read", reread.error);
+    if (!back.hasLandCover) back.landCover.reallocate(1, 1);
+    fuzz::Check(encode(back) == written, "a written map reads back differently");
+    return 0;
+}

@@ -1,0 +1,141 @@
+// The settings stores on any file: the per-user store (platform/RegistryStore)
+// and the settings file vlt.ini (core/Settings). Writing one key reads back
+// the value written and leaves every other key as it read before.
+#include "core/Settings.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/Cp1252.h"
+#include "platform/RegistryStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kApplication = QStringLiteral("FuzzStore");
+
+using Place = std::pair<QString, QString>;   // section, key
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A key as the program names them: one line, no TAB, not opening with "[".
+bool usableKey(const QString& key) {
+    return !key.startsWith(QLatin1Char('[')) && !key.contains(QLatin1Char('\n')) && !key.contains(QLatin1Char('\r'));
+}
+
+// Up to a few section and key names found in the text, and one of our own.
+std::vector<Place> placesIn(const QStringList& lines) {
+    std::vector<Place> places;
+    QString section = QStringLiteral("Settings");
+    for (const QString& line : lines) {
+        if (places.size() >= 6) break;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab >= 0 && usableKey(line.left(tab))) places.emplace_back(section, line.left(tab));
+    }
+    places.emplace_back(QStringLiteral("Settings"), QStringLiteral("FuzzKey"));
+    return places;
+}
+
+// The value to write: the text after the input's last TAB.
+QString valueFrom(const QString& text) { return text.mid(text.lastIndexOf(QLatin1Char('\t')) + 1); }
+
+void perUserStore(const QByteArray& bytes, std::uint8_t choice) {
+    const QString path = platform::RegistryFilePath(kApplication);
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile file(path);
+        fuzz::Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
+                    "cannot write the store", path);
+    }
+    const QString text = QString::fromUtf8(bytes);
+    const std::vector<Place> places = placesIn(text.split(QLatin1Char('\n')));
+    std::vector<std::optional<QString>> before;
+    for (const Place& p : places) before.push_back(platform::RegistryRead(kApplication, p.first, p.second));
+
+    const Place& target = places[choice % places.size()];
+    const QString value = valueFrom(text);
+    QString error;
+    fuzz::Check(platform::RegistryWrite(kApplication, target.first, target.second, value, &error),
+                "a readable store cannot be written", error);
+    fuzz::Check(platform::RegistryRead(kApplication, target.first, target.second) == value,
+                "a value written to the store reads back differently", target.second + QLatin1Char('=') + value);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& p = places[i];
+        if (sameName(p.first, target.first) && sameName(p.second, target.second)) continue;
+        fuzz::Check(platform::RegistryRead(kApplication, p.first, p.second) == before[i],
+                    "writing one key of the store changed another", p.first + QLatin1Char('/') + p.second);
+    }
+}
+
+void settingsFile(const QByteArray& bytes, std::uint8_t choice) {
+    const QString path = fuzz::WriteScratchFile(QStringLiteral("vlt.ini"), bytes);
+    SetSettingsFilePath(path);
+    QStringList lines;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        lines.append(platform::fromCp1252(line));
+    }
+    std::vector<Place> places = placesIn(lines);
+    std::vector<QString> before;
+    const QString missing = QStringLiteral("(missing)");
+    for (const Place& p : places) before.push_back(ReadSetting(p.second, missing));
+
+    const QString key = places[choice % places.size()].second;
+    // A settings value is one line of code page 1252 text.
+    QString value = platform::fromCp1252(bytes.mid(bytes.lastIndexOf('\t') + 1));
+    value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    WriteSetting(key, value);
+    const QString expected = value.isEmpty()                    ? missing
+                             : value == QLatin1String("True")  ? QStringLiteral("1")
+                             : value == QLatin1String("False") ? QStringLiteral("0")
+                                                               : value;
+    fuzz::Check(ReadSetting(key, missing) == expected, "a setting written to vlt.ini reads back differently",
+                key + QLatin1Char('=') + value);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (sameName(places[i].second, key)) continue;
+        fuzz::Check(ReadSetting(places[i].second, missing) == before[i],
+                    "writing one setting of vlt.ini changed another", places[i].second);
+    }
+    SetSettingsFilePath(QString());
+}
+
+void writeSeeds(const QString& folder) {
+    // The per-user store as the program writes it.
+    const QString store = platform::RegistryFilePath(kApplication);
+    QFile::remove(store);
+    platform::RegistryWrite(kApplication, QStringLiteral("Settings"), QStringLiteral("MapFile"), QStringLiteral("/maps/a.map"));
+    platform::RegistryWrite(kApplication, QStringLiteral("Settings"), QStringLiteral("Note"), QStringLiteral("two\nlines \\ here"));
+    platform::RegistryWrite(kApplication, QStringLiteral("Other"), QStringLiteral("Mode"), QStringLiteral("3"));
+    fuzz::WriteSeed(folder, QStringLiteral("store.ini"), fuzz::ReadWholeFile(store));
+    // The settings file as the program writes it.
+    const QString file = fuzz::WriteScratchFile(QStringLiteral("seed-vlt.ini"), QByteArray());
+    SetSettingsFilePath(file);
+    WriteSetting(QStringLiteral("ColorFile"), QStringLiteral("default.col"));
+    WriteSetting(QStringLiteral("UseLandCover"), QStringLiteral("True"));
+    WriteSettingDouble(QStringLiteral("Frequency"), 446.5);
+    SetSettingsFilePath(QString());
+    fuzz::WriteSeed(folder, QStringLiteral("vlt.ini"), fuzz::ReadWholeFile(file));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv, {"settings_store", writeSeeds});
+    SetSettingsErrorHandler([](const QString& message) { fuzz::Check(false, "the settings store reported", message); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::uint8_t choice = size ? data[size - 1] : 0;
+    perUserStore(bytes, choice);
+    settingsFile(bytes, choice);
+    return 0;
+}
