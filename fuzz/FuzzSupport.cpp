@@ -1,6 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
-#include "core/MessageBox.h"
+#include "core/UserMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>

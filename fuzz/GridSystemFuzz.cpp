@@ -1,9 +1,9 @@
 // The grid definition file on any text, and the grid it selects: a file that
 // falls short is named in the reason, and positions are written and read back
 // on whatever ellipsoid the file gave.
-#include "core/CoordinateState.h"
-#include "core/GridSystems.h"
-#include "core/UtmMgrs.h"
+#include "coordinates/CoordinateState.h"
+#include "coordinates/GridSystems.h"
+#include "coordinates/UtmMgrs.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ProgramFolder.h"
 

@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
+# The folder order and the engine/window split, before anything is compiled.
+python3 scripts/check-includes.py
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE="${VLT_BUILD_TYPE:-RelWithDebInfo}" -DVLT_SANITIZE=ON >/dev/null
 cmake --build build-sanitize
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
