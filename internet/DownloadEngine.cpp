@@ -8,7 +8,6 @@
 #include "internet/CurlTransfer.h"
 #include "platform/SafeFileWrite.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -56,15 +55,11 @@ InternetState& state() {
     return st;
 }
 
-void pumpEvents() {
-    LetWindowsCatchUp();
-}
-
 void pauseOnFailure() {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < kFailurePause_ms) {
-        pumpEvents();
+        LetWindowsCatchUp();
         QThread::msleep(20);
     }
 }
@@ -75,7 +70,7 @@ void reportConnectFailure(bool showErrors) {
         return;
     }
     SetStatusText(QString::fromLatin1(kFailedConnecting));
-    pumpEvents();
+    LetWindowsCatchUp();
     pauseOnFailure();
 }
 
@@ -85,7 +80,7 @@ void reportReadFailure(bool showErrors) {
         return;
     }
     SetStatusText(QString::fromLatin1(kFailedConnecting));
-    pumpEvents();
+    LetWindowsCatchUp();
     pauseOnFailure();
 }
 
@@ -200,7 +195,7 @@ private:
         }
         advanceProgress();
         if (first || m_sinceUpdate.elapsed() > kStatusInterval_ms) showProgress();
-        pumpEvents();   // where the user's Stop reaches the download
+        LetWindowsCatchUp();   // where the user's Stop reaches the download
         return true;
     }
 
@@ -315,10 +310,10 @@ std::int16_t downloadFromInternet(const Call& call) {
     const TransferResult transfer = RunTransfer(
         *handle, options, [&](const char* data, std::size_t size) { return receiver.receive(data, size); },
         [&] {
-            pumpEvents();
+            LetWindowsCatchUp();
             return !(TaskCode() <= 0 && (receiver.opened() || taskWasRunning));
         });
-    pumpEvents();
+    LetWindowsCatchUp();
 
     std::int16_t result = DownloadResult::Failed;
     switch (transfer.status) {
@@ -462,10 +457,10 @@ std::int16_t DownloadFile(const QString& url, const QString& destination, const 
         call.statusPrefix = task.StatusText + label;
         SetStatusText(call.statusPrefix);
     }
-    pumpEvents();
+    LetWindowsCatchUp();
 
     const std::int16_t result = isInternetUrl(url) ? downloadFromInternet(call) : copyLocalFile(call);
-    pumpEvents();
+    LetWindowsCatchUp();
     if (result == DownloadResult::Done) st.lastError.clear();
     st.busy = false;
     return result;

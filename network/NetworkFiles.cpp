@@ -51,8 +51,6 @@ private:
     bool active_ = true;
 };
 
-void letWindowEventsRun() { LetWindowsCatchUp(); }
-
 // A message shows the normal pointer even while the busy one is on.
 void tellUser(const QString& text, int style) {
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
@@ -187,7 +185,7 @@ void bringMapAndPicturesInLine(const QStringList& pictures) {
 void LoadNetwork(const QString& givenPath, MissingFile missing) {
     if (givenPath.size() < 5 || givenPath[givenPath.size() - 4] != QLatin1Char('.')) return;
     BusyCursor busy;
-    letWindowEventsRun();
+    LetWindowsCatchUp();
 
     const QString path = cleanNetworkPath(givenPath);
     const QString kind = extensionOf(path, 3);
@@ -230,7 +228,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing) {
     // the menus come back.
     if (TaskCode() != 0) EndTask();
 
-    letWindowEventsRun();
+    LetWindowsCatchUp();
     if (const auto& focus = neighbours().focusFirstPicture) focus();
 }
 
@@ -242,7 +240,7 @@ bool SaveNetwork(const QString& givenPath) {
     {
         BusyCursor busy;
         if (kind == QLatin1String(".net")) {
-            letWindowEventsRun();
+            LetWindowsCatchUp();
             NetworkFileSettings settings;
             settings.coverage = s.coverage;
             settings.style = s.style;

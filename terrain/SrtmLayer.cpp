@@ -14,7 +14,6 @@
 #include "terrain/SrtmTiles.h"
 #include "terrain/TileFiles.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -54,10 +53,6 @@ SrtmSettings readSettings() {
     local.replace(QLatin1Char('\\'), QLatin1Char('/'));
     s.localFolder = local.isEmpty() ? TempPath() : WithFinalSlash(local);
     return s;
-}
-
-void pumpEvents() {
-    LetWindowsCatchUp();
 }
 
 // The layer folder, or its sub-folder "srtm" when that holds files.
@@ -255,7 +250,7 @@ bool ExtractSrtm(const QString& folder) {
             const int n = task.TilesDone + 1;
             SetStatusText(prefix + QLatin1Char(' ') + QString::number(n) + QLatin1Char('/') +
                           QString::number(task.TileCount));
-            pumpEvents();
+            LetWindowsCatchUp();
             // The tile's edges at their exact grid positions.
             const HgtPlacement at{(lon - west) / dLon * (columns - 1), (north - lat - 1) / dLat * (rows - 1),
                                   colStep, rowStep};

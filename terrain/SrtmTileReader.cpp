@@ -5,7 +5,6 @@
 #include "terrain/SrtmTiles.h"
 #include "terrain/TileFiles.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -20,10 +19,6 @@ constexpr int kLowestValidPost = -999;
 // A grid point this close to a tile's last post row or column (in posts)
 // lies on it: floating-point noise must not push an edge point off the tile.
 constexpr double kEdgeTolerance_posts = 1e-6;
-
-void pumpEvents() {
-    LetWindowsCatchUp();
-}
 
 // The file `name` in `folder`, else in its sub-folder named by the tile's
 // latitude part (N45/N45W074.hgt).
@@ -129,7 +124,7 @@ int ReadSrtmTile(const QString& folder, const QString& tile, const HgtPlacement&
     };
     const QString whole = findInTileFolder(folder, tile, tile + QLatin1String(".hgt"));
     if (!whole.isEmpty()) {
-        pumpEvents();
+        LetWindowsCatchUp();
         if (TaskCode() == 0) return 0;
         read(whole, at, false);
     }
@@ -138,7 +133,7 @@ int ReadSrtmTile(const QString& folder, const QString& tile, const HgtPlacement&
     const double rowsPerNinth = kSrtm3Intervals / at.rowStep / kNinthsPerDegree;
     for (int r = 1; r <= kNinthsPerDegree; ++r) {
         for (int c = 1; c <= kNinthsPerDegree; ++c) {
-            pumpEvents();
+            LetWindowsCatchUp();
             if (TaskCode() == 0) return result;
             const QString name = SrtmSubTileName(tile, r, c) + QLatin1String(".hgt");
             const QString path = findInTileFolder(folder, tile, name);
