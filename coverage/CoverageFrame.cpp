@@ -199,10 +199,11 @@ PlotResult RunCoveragePlot(const CoveragePlot& plot) {
     } catch (const std::exception& e) {
         result.failure = QString::fromLocal8Bit(e.what());
     } catch (...) {
+        result.failure = QStringLiteral("An unexpected error stopped the computation.");
     }
     if (failed) {
         result.end = PlotEnd::Failed;
-        if (result.failure.isEmpty()) result.failure = QStringLiteral("An unexpected error stopped the computation.");
+        if (result.failure.isEmpty()) result.failure = QStringLiteral("The computation failed.");
     }
 
     // F10. The painter state lives in each paint call: nothing to set back
