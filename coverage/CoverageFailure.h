@@ -1,0 +1,21 @@
+#pragma once
+// A failure inside a coverage plot: what could not be done, in words the user
+// understands ("unit 7 uses system 30 in net 2, which is not in the system
+// table"). An engine throws it from its computation; the plot frame ends the
+// plot through its clean-up and shows the text once.
+#include <QString>
+
+#include <stdexcept>
+
+namespace coverage {
+
+class CoverageFailure : public std::runtime_error {
+public:
+    explicit CoverageFailure(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace coverage
