@@ -108,6 +108,21 @@ TEST(GdiLine, PixelsOffThePictureAreSkipped) {
     EXPECT_EQ(inked(image).size(), 20u);   // too far off to walk: nothing
 }
 
+TEST(GdiLine, TheTraceDotIsAFilledRoundDotOfRadiusTwo) {
+    constexpr QRgb kFill = 0xFF00FFFFu;
+    QImage image = blank();
+    DrawDot(image, 10, 10, kInk, kFill);
+    // Rows from y = 8 down to 12: '.' untouched, 'o' outline, '#' fill.
+    const char* rows[] = {".ooo.", "o###o", "o###o", "o###o", ".ooo."};
+    for (int dy = 0; dy < 5; ++dy)
+        for (int dx = 0; dx < 5; ++dx) {
+            const char want = rows[dy][dx];
+            const QRgb expected = want == 'o' ? kInk : want == '#' ? kFill : kWhite;
+            EXPECT_EQ(image.pixel(8 + dx, 8 + dy), expected) << dx << "," << dy;
+        }
+    EXPECT_EQ(inked(image).size(), 12u);
+}
+
 TEST(GdiLine, ProgramColoursHaveRedInTheLowByte) {
     EXPECT_EQ(RgbOfProgramColour(0x0000FF), qRgb(255, 0, 0));
     EXPECT_EQ(RgbOfProgramColour(0x00FF00), qRgb(0, 255, 0));
