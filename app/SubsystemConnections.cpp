@@ -29,6 +29,7 @@
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
+#include "views/ViewConnections.h"
 
 #include <QAction>
 
@@ -190,4 +191,7 @@ void ConnectSubsystems(frmMain* main) {
     // The picture windows: the map's picture hooks, the size of a new
     // network's map and the picture commands.
     mainwindow::ConnectPictureCommands(main);
+    // The terrain views: the cursor cross on 3D pictures, the reset of the
+    // view by a new network.
+    views::ConnectViewsToProgram();
 }

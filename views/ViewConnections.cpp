@@ -1,0 +1,20 @@
+#include "views/ViewConnections.h"
+
+#include "network/NetworkNeighbours.h"
+#include "pictures/CursorReadout.h"
+#include "pictures/frmPic.h"
+#include "pictures/PictureHelpers.h"
+#include "views/View3D.h"
+
+namespace views {
+
+void ConnectViewsToProgram() {
+    neighbours().mapAreaPixels = [] { return QSize(pictures::GetMapAreaWidth(), pictures::GetMapAreaHeight()); };
+    cursorReadoutHooks().projectTo3D = [](const frmPic& picture, float lon_deg, float lat_deg, float elevation_m,
+                                          float& x, float& y) {
+        return ProjectGeoTo3DPicture(picture, lon_deg, lat_deg, elevation_m, x, y);
+    };
+    network::neighbours().resetViewsForNewNetwork = ResetViewsForNewNetwork;
+}
+
+} // namespace views
