@@ -23,12 +23,13 @@
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "pictures/NeighbourLinks.h"
-#include "pictures/CursorReadout.h"
+#include "pictures/frmPic.h"
 #include "pictures/PictureConnections.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
+#include "views/View3D.h"
 #include "views/ViewConnections.h"
 
 #include <QAction>
@@ -171,10 +172,9 @@ void connectUnitOverlays() {
     };
     o.markPositionsChanged = [] { live::PositionsChanged() = true; };
     // The live positions cannot send yet: SendUnitPosition stays unset.
-    // 3D pictures place points the way the cursor read-out does.
+    // Masts, link lines and name boxes on 3D pictures, from each picture's own view.
     o.project3D = [](const frmPic& view, float lon_deg, float lat_deg, float height_m, float& x, float& y) {
-        const Project3DFunction& project = cursorReadoutHooks().projectTo3D;
-        return project && project(view, lon_deg, lat_deg, height_m, x, y);
+        return views::ProjectGeoTo3DPicture(view, lon_deg, lat_deg, height_m, x, y);
     };
 }
 

@@ -11,11 +11,13 @@
 #include "network/NetworkModel.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/MapPicture.h"
+#include "pictures/OpenPicture.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "tests/pictures/RenderFixtures.h"
+#include "views/View3D.h"
 
 #include <QLabel>
 
@@ -163,6 +165,27 @@ protected:
         network::state().systems[bad].rxThreshold_dBm = kBaseThreshold_dBm + 10;
         setStyle(q0, false, false);
         pictures::ClearMapOverlays();
+    }
+
+    // A 3D picture window of the current map, `size` pixels, keeping the
+    // default view (as a 3D picture drawn now would); its picture is blank.
+    frmPic* open3DPicture(QSize size) {
+        frmPic* w = pictures::LoadPictureFile(QString(), PicType::View3D);
+        w->Picture1->setPictureSize(size.width(), size.height());
+        w->Source = QStringLiteral("3D view");
+        const terrain::MapState& m = terrain::state();
+        const terrain::MapCorners& k = m.mapCorners;
+        w->lon1 = k.lon1, w->lat1 = k.lat1, w->lon2 = k.lon2, w->lat2 = k.lat2;
+        w->lon3 = k.lon3, w->lat3 = k.lat3, w->lon4 = k.lon4, w->lat4 = k.lat4;
+        views::ViewParameters v;
+        views::SetDefaultViewParameters(v, size);
+        v.hmoy = m.mapHeader.hmoy;
+        const int lastColumn = kMapColumns - 1, lastRow = kMapRows - 1;
+        const views::ViewTerms terms = views::DeriveViewTerms(v, lastColumn, lastRow);
+        w->amplx = v.amplx, w->phi = v.phi, w->theta = v.theta, w->disto = v.disto, w->aper = v.aper;
+        w->size = v.size, w->ofx = v.ofx, w->ofy = v.ofy, w->hmoy = v.hmoy;
+        w->w3 = float(lastColumn), w->h3 = float(lastRow), w->q3 = terms.q3;
+        return w;
     }
 
     QRgb drawn(int x, int y) const { return map->Picture1->image().pixel(x, y); }

@@ -19,6 +19,7 @@
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
+#include "views/View3D.h"
 #include "tests/pictures/NetworkDrawingFixture.h"
 
 #include <QAction>
@@ -270,6 +271,31 @@ TEST_F(NetworkDrawing, ThreeDPicturesGetMastsLinesAndNameBoxes) {
     // No markers on the 3D picture.
     EXPECT_TRUE(view->Label4[1]->isHidden());
     unitOverlayHooks().project3D = saved;
+}
+
+TEST_F(NetworkDrawing, ThreeDPicturesPlaceTheNetworkWithTheirOwnView) {
+    sixClassNetwork(false);
+    frmPic* view = open3DPicture(QSize(480, 360));
+    programSettings().views.NetHeight_m = 2000;
+    network::UnitRecord& unit = network::state().units[2];
+    unit.backColor = 0x00C800;
+    DrawNetwork(NetworkDrawMode::All);
+    // The mast of unit 2 runs from its ground to NetHeight as the picture's
+    // own view projects them.
+    float gx = 0, gy = 0, tx = 0, ty = 0;
+    ASSERT_TRUE(views::ProjectGeoTo3DPicture(*view, unit.longitude_deg, unit.latitude_deg, unit.elevation_m, gx, gy));
+    ASSERT_TRUE(views::ProjectGeoTo3DPicture(*view, unit.longitude_deg, unit.latitude_deg, 2000, tx, ty));
+    EXPECT_LT(ty, gy - 10);   // the mast stands up
+    const QImage& image = view->Picture1->image();
+    for (double t : {0.25, 0.5, 0.75})
+        EXPECT_EQ(image.pixel(RoundPixel(gx + t * (tx - gx)), RoundPixel(gy + t * (ty - gy))), qRgb(0, 200, 0)) << t;
+    // Every class's colour shows among the lines between the mast tops.
+    for (const QRgb colour : {kRed, kYellow, kGreen}) {
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y)
+            for (int x = 0; x < image.width() && !found; ++x) found = image.pixel(x, y) == colour;
+        EXPECT_TRUE(found) << std::hex << colour;
+    }
 }
 
 } // namespace
