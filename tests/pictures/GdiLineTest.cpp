@@ -100,6 +100,31 @@ TEST(GdiLine, WidePensStampTheirWidthAroundEachPixel) {
     }
 }
 
+TEST(GdiLine, WideLinesInAnyDirectionCoverTheSquaresOfTheirPixels) {
+    // The squares stamped on every pixel of the thin line, as the oracle.
+    const std::vector<std::pair<QPoint, QPoint>> lines{
+        {{5, 5}, {30, 12}}, {{30, 25}, {6, 3}}, {{20, 2}, {14, 27}}, {{3, 26}, {33, 4}}, {{10, 10}, {11, 24}}};
+    for (const int width : {2, 3, 4}) {
+        for (const auto& [from, to] : lines) {
+            for (const bool nearEdge : {false, true}) {
+                // Near the edge some squares fall off the picture.
+                const QPoint shift = nearEdge ? QPoint(-6, -3) : QPoint(0, 0);
+                QImage image = blank();
+                DrawGdiLine(image, GdiPen{kInk, width, GdiLineStyle::Solid}, from.x() + shift.x(), from.y() + shift.y(),
+                            to.x() + shift.x(), to.y() + shift.y());
+                std::set<std::pair<int, int>> expected;
+                for (const QPoint& p : GdiLinePixels(from + shift, to + shift))
+                    for (int oy = -(width - 1) / 2; oy <= width / 2; ++oy)
+                        for (int ox = -(width - 1) / 2; ox <= width / 2; ++ox) {
+                            const QPoint q = p + QPoint(ox, oy);
+                            if (image.rect().contains(q)) expected.insert({q.x(), q.y()});
+                        }
+                EXPECT_EQ(inked(image), expected) << "width " << width << " from " << from.x() << "," << from.y();
+            }
+        }
+    }
+}
+
 TEST(GdiLine, PixelsOffThePictureAreSkipped) {
     QImage image = blank(10, 10);
     DrawGdiLine(image, GdiPen{kInk, 3, GdiLineStyle::Solid}, -5, 0, 15, 0);
