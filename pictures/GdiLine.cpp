@@ -126,7 +126,7 @@ void DrawGdiLine(QImage& image, const GdiPen& pen, double x1, double y1, double 
     // A line far off the picture would take long to walk and set nothing.
     constexpr int kFarOff_px = 1 << 20;
     for (const QPoint& p : {from, to})
-        if (std::abs(p.x()) > kFarOff_px || std::abs(p.y()) > kFarOff_px) return;
+        if (p.x() > kFarOff_px || p.x() < -kFarOff_px || p.y() > kFarOff_px || p.y() < -kFarOff_px) return;
     const int width = pen.width_px < 1 ? 1 : pen.width_px;
     const bool dotted = pen.style == GdiLineStyle::Dotted && width == 1;
     // The square of a wide pen: from -(w - 1) / 2 to w / 2 around the pixel.

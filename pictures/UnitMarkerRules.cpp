@@ -93,8 +93,9 @@ QString UnitCaption(const network::UnitRecord& unit) {
 
 bool UnitTicked(const network::UnitExtra& extra) {
     const double whole = std::nearbyint(double(extra.coverageBits));
-    if (!std::isfinite(whole)) return false;
-    return (static_cast<long long>(whole) & 1) != 0;
+    // Odd whole numbers have bit 0 set (two's complement for negative ones
+    // too); fmod keeps values beyond any integer type defined.
+    return std::isfinite(whole) && std::fmod(whole, 2.0) != 0;
 }
 
 int UnitIconIndex(int iconNumber, int iconCount) {

@@ -43,7 +43,6 @@ const char* const kIconProperty = "unitIconIndex";
 struct MarkerCall {
     UnitRange range;
     MarkerPainting painting;
-    int mode = 0;
     std::vector<char> shown;                 // by unit - range.first
     const std::vector<QImage>* icons = nullptr;
 };
@@ -194,7 +193,6 @@ void DrawUnits(int unit, int mode) {
     LetWindowsCatchUp();
     const UnitOverlayHooks& hooks = unitOverlayHooks();
     MarkerCall call;
-    call.mode = mode;
     call.range = UnitRangeFor(unit, network::state().units.count());
     call.painting = MarkerPaintingFor(mode, hooks.aprsDisplayMode && hooks.aprsDisplayMode());
     if (hooks.unitIcons) call.icons = &hooks.unitIcons();
