@@ -110,7 +110,7 @@ bool ViewValuesUsable(const PictureVariables& picture);
 
 struct ViewState {
     ViewParameters View3DParameters;   // zero until the start-up network resets it
-    ViewTerms terms;                     // of the last Set3DViewParameters (or picture projection)
+    ViewTerms terms;                   // of the last Set3DViewParameters (or picture projection)
 };
 ViewState& state();
 
@@ -133,8 +133,10 @@ bool Project3DPoint(float x, float y, float z_m, QPoint& point);
 // A longitude and latitude (degrees) at an elevation (metres above sea level)
 // to the pixel of a 3D picture (Pictype 3), from the view stored on the
 // picture alone: the map in memory plays no part. On success x and y hold the
-// pixel and View3DParameters holds the picture's view (its picture size is
-// not touched). False, with x and y untouched, when the picture is not a 3D
+// pixel. Once the position is found inside the picture's corners,
+// View3DParameters and the terms hold the picture's view (the picture size
+// is not touched), also when the point then lies behind the eye.
+// False, with x and y untouched, when the picture is not a 3D
 // picture, its stored view is unusable (ViewValuesUsable), the position lies
 // outside its corners (the corners themselves are inside) or the point is
 // not in front of the eye.
@@ -145,7 +147,8 @@ bool ProjectGeoTo3DPicture(const PictureVariables& picture, float lon_deg, float
                            float& x, float& y);
 
 // What a new network resets in the views: the 3D view to its defaults
-// (Set3DViewParameters(false)).
+// (Set3DViewParameters(false)). The observation options and the visual
+// coverage window join it when those views are built.
 void ResetViewsForNewNetwork();
 
 } // namespace views

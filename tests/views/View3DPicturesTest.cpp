@@ -249,7 +249,9 @@ TEST_F(PicturesWithViews, UnusableViewValuesInTheSideFileProjectNothing) {
         const bool usable = QLatin1String(c.name) == QLatin1String("good");
         float x = -5, y = -6;
         EXPECT_EQ(views::ProjectGeoTo3DPicture(*w, 7.4f, 45.25f, 500, x, y), usable);
-        if (!usable) EXPECT_EQ(QPointF(x, y), QPointF(-5, -6));
+        if (!usable) {
+            EXPECT_EQ(QPointF(x, y), QPointF(-5, -6));
+        }
         w->Line1.setVisible(true);
         ShowCursorPosition(7.4f, 45.25f);
         EXPECT_EQ(w->Line1.Visible(), usable);

@@ -142,7 +142,7 @@ struct ViewCase {
     ViewParameters view;
 };
 
-// The camera the Part describes for `v` (already in range) over a grid of
+// The camera of the view `v` (already in range) over a grid of
 // W x H cells: the eye aper x disto cells from the grid centre, focal length
 // aper x 1000 pixels.
 Camera cameraOf(const ViewParameters& v) {
