@@ -9,7 +9,9 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/WorkFiles.h"
+#include "link/LinkParameters.h"
 #include "link/LinkState.h"
+#include "link/NetworkLinks.h"
 #include "live/LivePositions.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/frmMain.h"
@@ -21,10 +23,13 @@
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "pictures/NeighbourLinks.h"
+#include "pictures/frmPic.h"
 #include "pictures/PictureConnections.h"
+#include "pictures/UnitOverlayHooks.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
+#include "views/View3D.h"
 #include "views/ViewConnections.h"
 
 #include <QAction>
@@ -148,6 +153,29 @@ void connectPollTimer() {
     readers.isOpen = anyReaderFileOpen;
     readers.lastAccess_s = [] { return mainwindow::PollClock() - longestReaderIdle_s(); };
     readers.close = terrain::CloseIdleElevationFiles;
+    p.positionsChanged = [] { return live::PositionsChanged(); };
+    p.clearPositionsChanged = [] { live::PositionsChanged() = false; };
+}
+
+// The units and links drawn on the pictures: the link matrix of the radio
+// link analysis, the live positions and the projection onto 3D pictures.
+void connectUnitOverlays() {
+    pictures::UnitOverlayHooks& o = pictures::unitOverlayHooks();
+    o.computeNetworkLinks = [](bool forced) { radiolink::ComputeNetworkLinks(forced ? 1 : 0); };
+    o.linkEntry = [](int net, int unit1, int unit2) { return radiolink::state().linkMatrix.at(net, unit1, unit2); };
+    o.shrinkLinkMatrix = [] { radiolink::state().linkMatrix.shrink(); };
+    o.reportLinkFailures = [] { radiolink::ReportPropagationFailure(); };
+    o.gpsStatus = [] { return live::settings().GPSstatus; };
+    o.aprsDisplayMode = [] {
+        const live::LiveSettings& s = live::settings();
+        return (s.AprsMode & 1) != 0 && s.AprsLog != 0;
+    };
+    o.markPositionsChanged = [] { live::PositionsChanged() = true; };
+    // The live positions cannot send yet: SendUnitPosition stays unset.
+    // Masts, link lines and name boxes on 3D pictures, from each picture's own view.
+    o.project3D = [](const frmPic& view, float lon_deg, float lat_deg, float height_m, float& x, float& y) {
+        return views::ProjectGeoTo3DPicture(view, lon_deg, lat_deg, height_m, x, y);
+    };
 }
 
 } // namespace
@@ -158,6 +186,7 @@ void ConnectSubsystems(frmMain* main) {
     connectMap();
     connectMainWindow();
     connectPollTimer();
+    connectUnitOverlays();
     mainwindow::ConnectFileCommands(main);
     // The picture windows: the map's picture hooks, the size of a new
     // network's map and the picture commands.

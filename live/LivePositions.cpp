@@ -8,6 +8,11 @@ LiveSettings& settings() {
     return s;
 }
 
+bool& PositionsChanged() {
+    static bool changed = false;
+    return changed;
+}
+
 PollTimerSwitch& pollTimerSwitch() {
     static PollTimerSwitch s;
     return s;

@@ -44,6 +44,10 @@ struct LiveSettings {
 
 LiveSettings& settings();
 
+// PositionsChanged: set when a unit moved (placed on a picture, received);
+// the poll timer redraws the networks when it is set and clears it.
+bool& PositionsChanged();
+
 // Starts the main window's poll timer (200 ms).
 // The main window's poll timer, switched on (true) and off; the main window
 // sets it when it is created.

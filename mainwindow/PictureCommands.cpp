@@ -2,9 +2,16 @@
 
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/PollTimer.h"
+#include "mainwindow/UnitIcons.h"
 #include "pictures/MapOverlays.h"
+#include "pictures/NetworkDrawing.h"
 #include "pictures/PictureConnections.h"
 #include "pictures/PictureHelpers.h"
+#include "pictures/UnitMarkers.h"
+#include "pictures/UnitOverlayHooks.h"
+
+#include <QAction>
 
 namespace mainwindow {
 
@@ -13,6 +20,19 @@ void ConnectPictureCommands(frmMain* main) {
     MainWindowHooks& h = hooks();
     h.redrawMarkersAllForms = pictures::RedrawMarkersAllForms;
     h.clearMapOverlays = pictures::ClearMapOverlays;
+    // View > Show networks (All, Units, Lines) and its toolbar buttons.
+    h.drawNetwork = [](int mode) { pictures::DrawNetwork(mode); };
+    // The timer: my GPS unit's markers and the periodic network redraw.
+    PollHooks& poll = pollHooks();
+    poll.drawUnits = [](int unit, int mode) { pictures::DrawUnits(unit, mode); };
+    poll.drawNetwork = [](int mode) { pictures::DrawNetwork(mode); };
+
+    pictures::UnitOverlayHooks& overlay = pictures::unitOverlayHooks();
+    overlay.unitIcons = []() -> const std::vector<QImage>& { return UnitIcons(); };
+    overlay.uncheckAutoRedraw = [] {
+        if (frmMain* form = MainForm())
+            if (QAction* item = form->menuItem(QStringLiteral("mnuViewAutoRedraw"))) item->setChecked(false);
+    };
     if (!main) return;
     main->connectCommand(QStringLiteral("mnuGrey"), pictures::GrayActivePicture);
     main->connectCommand(QStringLiteral("mnuLegend"), pictures::RedrawLastLegend);

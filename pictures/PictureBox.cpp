@@ -93,6 +93,12 @@ void OverlayShape::paint(QPainter& painter) const {
 }
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    // Printed text starts in the classic dialog font (8 points), fixed in
+    // pixels so that text measured and text drawn agree on any screen;
+    // DejaVu Sans stands in where that font is missing.
+    constexpr int kDefaultDrawFont_px = 11;
+    m_drawFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    m_drawFont.setPixelSize(kDefaultDrawFont_px);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     m_image = composed(1, 1);

@@ -11,7 +11,10 @@
 // Lines and rectangles that float over the picture without being part of it
 // (cross-hair, selection, link line, markers) are OverlayLine and
 // OverlayShape items painted after the image.
+#include "pictures/GdiLine.h"
+
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -132,6 +135,13 @@ public:
     // The image shown becomes the persistent picture.
     void MakePersistent();
 
+    // Drawing state of the line and text drawings: the pen (colour, width,
+    // style) of DrawLineGdi and the font of printed text.
+    pictures::GdiPen& Pen() { return m_pen; }
+    const pictures::GdiPen& Pen() const { return m_pen; }
+    const QFont& DrawFont() const { return m_drawFont; }
+    void setDrawFont(const QFont& font) { m_drawFont = font; }
+
     // Overlay items painted over the image in the order added.
     void addOverlay(const OverlayItem* item) { m_overlays.push_back(item); }
 
@@ -146,5 +156,7 @@ private:
     QColor m_backColor = QColor(128, 128, 128);
     bool m_autoRedraw = true;
     bool m_autoSize = false;
+    pictures::GdiPen m_pen;
+    QFont m_drawFont;
     std::vector<const OverlayItem*> m_overlays;
 };

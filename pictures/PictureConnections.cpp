@@ -9,6 +9,7 @@
 #include "pictures/Legend.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/MapPicture.h"
+#include "pictures/NetworkDrawing.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureHelpers.h"
@@ -76,8 +77,12 @@ void ConnectPicturesToProgram() {
     map.showMapPicture = ShowMapPicture;
     // The picture an extraction ends with is the active one.
     map.forceGrayScale = GrayActivePicture;
+    // An extraction redraws the network when the automatic redraw is on.
+    map.redrawNetwork = [] { DrawNetwork(NetworkDrawMode::All); };
 
     ConnectPicturesToNetwork();
+    // A network file ends its loading by drawing the network.
+    network::neighbours().drawNetwork = [](std::int16_t mode) { DrawNetwork(mode); };
 
     cursorReadoutHooks().centreAllPictures = [] { RedrawMarkersAllForms(QString()); };
 

@@ -59,6 +59,7 @@ inline void resetProgramState() {
     startupState() = StartupState{};
     programSettings() = ProgramSettings{};
     live::settings() = live::LiveSettings{};
+    live::PositionsChanged() = false;
     radiolink::state() = radiolink::LinkState{};
     pictures::colorScales() = pictures::ColorScales{};
     coordinateState() = CoordinateState{};
