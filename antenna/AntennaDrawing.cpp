@@ -22,6 +22,7 @@ constexpr float kDecibelsPerRadius = 20;
 constexpr int kOutlineWidth_px = 3;
 constexpr int kCurveWidth_px = 1;
 constexpr double kCentreDotRadius_px = 1;
+constexpr double kHalfPixel = 0.5;
 const QColor kBackgroundGrey(128, 128, 128);
 const QColor kOutlineColor(Qt::black);
 const QColor kCurveColor(Qt::yellow);
@@ -59,6 +60,11 @@ float PatternRadius_px(bool big) { return big ? kBigPatternRadius_px : kSmallPat
 void DrawAntennaPatternFigure(QPainter& painter, const AntennaPatternFigure& figure) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // A painter's pixel (x, y) spans x..x + 1: half a pixel across and down
+    // puts every point on the pixel its coordinates round to, so the border
+    // of width 3 lies one pixel to each side of the curve and the disc is
+    // centred on the unit's pixel.
+    painter.translate(kHalfPixel, kHalfPixel);
     const double radius_px = PatternRadius_px(figure.big);
 
     if (figure.background) {
