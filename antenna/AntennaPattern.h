@@ -28,6 +28,12 @@ inline constexpr char kIsotropicAntennaName[] = "omni.ant";
 // any letter case), reading it from the antenna folder first when no slot
 // holds it. "", "omni.ant" and every file that cannot be used give 0.
 // Problems are recorded for ReportAntennaPatternProblems; nothing is shown.
+// A file that cannot be used (missing, unreadable, empty, a folder, a name
+// with a folder part) takes no slot and is not looked for again until the
+// next report; a file read with gaps (fewer than 360 lines, a line without a
+// number) is used, with one warning per file and run.
+// Call it on the main thread before the loops that ask for gains: a load
+// may evict the pattern of a slot another caller still uses.
 AntennaSlot LoadAntennaPattern(const QString& name);
 
 // Gain in dB (rounded to 2 decimals) of the pattern in `slot` toward the
@@ -44,8 +50,13 @@ double InterpolateHorizontalGain(double angle_deg, AntennaSlot slot);
 double InterpolateVerticalGain(double angle_deg, AntennaSlot slot);
 
 // The names the antenna lists offer: "omni.ant", then every "*.ant" file of
-// the antenna folder, sorted without regard to letter case.
+// the antenna folder (".ANT" too), sorted without regard to letter case,
+// without a file named exactly "omni.ant".
 QStringList AntennaPatternNames();
+
+// The folder the pattern files are read from, ending in "/": the antenna
+// folder setting, or the program folder when that is empty.
+QString AntennaPatternFolder();
 
 // Shows, in one message, the pattern files that could not be read or were
 // read with gaps since the last call, and forgets them (a file that could not

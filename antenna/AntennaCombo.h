@@ -1,0 +1,12 @@
+#pragma once
+// The antenna lists of the coverage, interference, route, network and
+// pattern viewer dialogs.
+class QComboBox;
+
+namespace coverage {
+
+// Adds "omni.ant" and the antenna folder's pattern files (AntennaPatternNames)
+// after the items the list already has.
+void FillAntennaCombo(QComboBox* combo);
+
+} // namespace coverage
