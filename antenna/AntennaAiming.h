@@ -45,6 +45,9 @@ QString UnitAntennaPatternName(std::int16_t net, std::int16_t unit);
 // gain: GetAntennaGain of the system's pattern at the unit's aim. 0 for an
 // isotropic antenna. A pattern file that cannot be read counts as isotropic
 // and is left for the command to report (ReportAntennaPatternProblems).
+// It loads the pattern (LoadAntennaPattern), so it belongs on the main
+// thread; loops over many directions of one antenna load its slot once and
+// ask GetAntennaGain at the unit's aim (GetUnitAntennaAim).
 double GetUnitAntennaGain(std::int16_t net, std::int16_t unit, float azimuth_deg, float elevation_deg);
 
 } // namespace coverage
