@@ -210,8 +210,9 @@ AntennaSlot LoadAntennaPattern(const QString& name) {
     };
     const QString folder = antennaFolderPath();
     if (!isPlainFileName(n))
-        return fail(QStringLiteral("\"") + name + QStringLiteral("\": an antenna pattern is named as a file of ") +
-                    folder + QStringLiteral(", without a folder") + QLatin1String(kIsotropicNote));
+        return fail(QStringLiteral("\"") + name +
+                    QStringLiteral("\": an antenna pattern must be a file of the antenna folder (") + folder +
+                    QStringLiteral("), named without a folder") + QLatin1String(kIsotropicNote));
     QString problem;
     const QString path = findPatternFile(folder, n, problem);
     if (path.isEmpty()) return fail(problem);

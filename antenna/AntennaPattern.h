@@ -64,7 +64,8 @@ QString AntennaPatternFolder();
 // calls it once at its end. True when there was something to show.
 bool ReportAntennaPatternProblems();
 
-// Empties the cache (tests, and a changed antenna folder).
+// Empties the cache (tests, and a changed antenna folder) and forgets the
+// problems not yet reported and the warnings already given.
 void ClearAntennaPatternCache();
 
 } // namespace coverage
