@@ -10,6 +10,7 @@
 //        r = 1 / sqrt((sin phi / b)^2 + (cos phi / a)^2).
 #include "antenna/AntennaAiming.h"
 
+#include "antenna/AntennaPattern.h"
 #include "coordinates/CoordinateState.h"
 #include "coordinates/LinkGeometry.h"
 #include "coordinates/SphereGeometry.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 constexpr double kNoBearing_deg = -1;
+// The aim tables hold tenths of a degree.
+constexpr double kAimTenthsPerDegree = 10.0;
 
 struct UnitPosition {
     double lat_rad = 0;
@@ -100,9 +103,40 @@ double GetUnitElevationAngle(std::int16_t net, std::int16_t fromUnit, std::int16
     return std::isfinite(elevation_deg) ? elevation_deg : 0;
 }
 
-double GetUnitAntennaGain(std::int16_t, std::int16_t, float, float) {
-    // Every antenna is isotropic until the pattern files are read.
-    return 0;
+AntennaAim GetUnitAntennaAim(std::int16_t net, std::int16_t unit) {
+    const network::NetworkState& s = network::state();
+    AntennaAim aim;
+    if (!s.nets.contains(net) || !s.units.contains(unit)) return aim;
+    const std::int16_t aimCode = s.antennaAzimuth(net, unit);
+    if (aimCode >= network::kAimedAtUnit) {
+        // Aimed at unit n: its bearing and the elevation angle toward its
+        // antenna. A unit aimed at itself or at a unit that does not exist
+        // has no bearing (-1) and no tilt (0).
+        const auto target = std::int16_t(aimCode - network::kAimedAtUnit);
+        double bearingBack_deg = 0;
+        GetUnitBearings(unit, target, aim.azimuth_deg, bearingBack_deg);
+        aim.tilt_deg = GetUnitElevationAngle(net, unit, target);
+    } else {
+        aim.azimuth_deg = aimCode / kAimTenthsPerDegree;
+        aim.tilt_deg = s.antennaElevation(net, unit) / kAimTenthsPerDegree;
+    }
+    return aim;
+}
+
+QString UnitAntennaPatternName(std::int16_t net, std::int16_t unit) {
+    const network::NetworkState& s = network::state();
+    if (!s.nets.contains(net) || !s.units.contains(unit)) return {};
+    const int system = s.systemNumber(net, unit);
+    // A system outside its table has no antenna file: isotropic.
+    if (!s.systemExtras.contains(system)) return {};
+    return s.systemExtras[system].antennaType.toLower().trimmed();
+}
+
+double GetUnitAntennaGain(std::int16_t net, std::int16_t unit, float azimuth_deg, float elevation_deg) {
+    const QString name = UnitAntennaPatternName(net, unit);
+    const AntennaAim aim = GetUnitAntennaAim(net, unit);
+    const AntennaSlot slot = LoadAntennaPattern(name);
+    return GetAntennaGain(azimuth_deg, elevation_deg, float(aim.azimuth_deg), float(aim.tilt_deg), slot);
 }
 
 } // namespace coverage

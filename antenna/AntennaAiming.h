@@ -2,9 +2,11 @@
 // Antenna aiming geometry: the bearings and elevation angles between units
 // and the pattern gain of a unit's antenna toward a direction.
 //
-// The gain is isotropic (0 dB) until the antenna patterns exist: every gain
-// of the link budget goes through GetUnitAntennaGain, which the antenna
-// pattern cache replaces.
+// Every antenna gain of the link budget goes through GetUnitAntennaGain: the
+// pattern of the unit's system in the net (antenna/AntennaPattern.h), turned
+// to where the unit's antenna is aimed in that net.
+#include <QString>
+
 #include <cstdint>
 
 namespace coverage {
@@ -20,9 +22,32 @@ void GetUnitBearings(std::int16_t unitA, std::int16_t unitB, double& bearingAB_d
 // it cannot be computed (antennas at one place, an index outside the tables).
 double GetUnitElevationAngle(std::int16_t net, std::int16_t fromUnit, std::int16_t toUnit);
 
+// Where a unit's antenna points in a net, degrees.
+struct AntennaAim {
+    double azimuth_deg = 0;   // compass bearing of the boresight; -1 when aimed at no place
+    double tilt_deg = 0;      // elevation of the boresight above the horizontal
+};
+
+// The aim of the unit's antenna in the net: with an antenna azimuth of
+// network::kAimedAtUnit + n, the bearing toward unit n (GetUnitBearings) and
+// the elevation angle toward n's antenna (GetUnitElevationAngle); otherwise
+// the stored azimuth and elevation in tenths of a degree. A unit aimed at
+// itself or at no unit gets azimuth -1 and tilt 0. {0, 0} for a net or unit
+// outside the tables.
+AntennaAim GetUnitAntennaAim(std::int16_t net, std::int16_t unit);
+
+// The pattern file of the unit's system in the net, lower-cased and trimmed;
+// "" (isotropic) for a net, unit or system outside the tables.
+QString UnitAntennaPatternName(std::int16_t net, std::int16_t unit);
+
 // Pattern gain in dB of the unit's antenna in the net toward the direction
 // (azimuth and elevation angle in degrees), without the system's antenna
-// gain; 0 for an isotropic antenna.
+// gain: GetAntennaGain of the system's pattern at the unit's aim. 0 for an
+// isotropic antenna. A pattern file that cannot be read counts as isotropic
+// and is left for the command to report (ReportAntennaPatternProblems).
+// It loads the pattern (LoadAntennaPattern), so it belongs on the main
+// thread; loops over many directions of one antenna load its slot once and
+// ask GetAntennaGain at the unit's aim (GetUnitAntennaAim).
 double GetUnitAntennaGain(std::int16_t net, std::int16_t unit, float azimuth_deg, float elevation_deg);
 
 } // namespace coverage

@@ -17,7 +17,8 @@ namespace radiolink {
 // polarization, climate, variability mode, antenna heights, percentages)
 // from net k and the systems of the two units, and the budget fields of
 // state().linkSummary: elevation angles, antenna gains toward each other
-// (pattern plus system gain), system gains with and without the patterns.
+// (pattern plus system gain, coverage::GetUnitAntennaGain), system gains with
+// and without the patterns.
 // A is the transmitter end (point 0 of the profile); the azimuths of the
 // summary come from the profile, so the profile is built first.
 //

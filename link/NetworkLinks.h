@@ -22,6 +22,11 @@ namespace radiolink {
 // reused for its other nets. A pair without a profile gets no entries. A
 // propagation call that failed leaves the pair's direct entry at 1 and is
 // recorded for the caller's command to report (ReportPropagationFailure).
+// The antenna gains come from the pattern files of the systems: a file that
+// cannot be read counts as isotropic and is recorded as well. The command
+// that runs the matrix therefore ends with both reports, each shown once for
+// the whole run: ReportPropagationFailure() and
+// coverage::ReportAntennaPatternProblems() (antenna/AntennaPattern.h).
 void ComputeNetworkLinks(std::int16_t allNets);
 
 // The direct entry of a pair with this margin: 50 + the margin rounded to

@@ -73,7 +73,9 @@ TEST_F(AntennaAiming, ElevationAnglesOverTheCurvedEarth) {
     EXPECT_EQ(coverage::GetUnitElevationAngle(1, 1, 12), 0);  // no unit 12
 }
 
-TEST_F(AntennaAiming, AntennasAreIsotropicUntilPatternsExist) {
+// Unit 1's system names no pattern file: isotropic (the patterns themselves
+// are tested in tests/antenna).
+TEST_F(AntennaAiming, AUnitWithoutAPatternIsIsotropic) {
     EXPECT_EQ(coverage::GetUnitAntennaGain(1, 1, 45, 3), 0);
 }
 
