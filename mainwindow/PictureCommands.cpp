@@ -1,5 +1,6 @@
 #include "mainwindow/PictureCommands.h"
 
+#include "link/frmLink.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/PollTimer.h"
@@ -26,12 +27,20 @@ void ConnectPictureCommands(frmMain* main) {
     PollHooks& poll = pollHooks();
     poll.drawUnits = [](int unit, int mode) { pictures::DrawUnits(unit, mode); };
     poll.drawNetwork = [](int mode) { pictures::DrawNetwork(mode); };
+    // Live positions moved: the radio link window shows the link again.
+    poll.refreshLinkProfile = [] {
+        if (frmLink* link = frmLink::current(); link && link->isVisible()) link->menu2_Click(1);
+    };
 
     pictures::UnitOverlayHooks& overlay = pictures::unitOverlayHooks();
     overlay.unitIcons = []() -> const std::vector<QImage>& { return UnitIcons(); };
     overlay.uncheckAutoRedraw = [] {
         if (frmMain* form = MainForm())
             if (QAction* item = form->menuItem(QStringLiteral("mnuViewAutoRedraw"))) item->setChecked(false);
+    };
+    // Ctrl+clicks on unit labels choose the radio link's two units.
+    overlay.unitLabelCtrlClick = [](int unit, bool rightButton) {
+        RadioLinkUnitLabelClick(MainForm(), unit, rightButton);
     };
     if (!main) return;
     main->connectCommand(QStringLiteral("mnuGrey"), pictures::GrayActivePicture);

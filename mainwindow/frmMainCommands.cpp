@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "link/frmLink.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/ToolbarStrip.h"
@@ -81,6 +82,8 @@ void frmMain::registerOwnCommands() {
             options.exec();
         },
         always);
+    // The radio link window on the link pair (F2).
+    registerHookCommand(QStringLiteral("mnuRadioLink"), [this](int) { ShowRadioLinkWindow(this); }, always);
     // The conversion tool as a free-standing calculator, with no box to fill.
     registerHookCommand(QStringLiteral("mnuMetric"), [this](int) { OpenConversionToolFromMenu(this); }, always);
     registerMapCommands();

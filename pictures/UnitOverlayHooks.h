@@ -43,6 +43,10 @@ struct UnitOverlayHooks {
     // Reports the propagation calls that failed during the computation, once.
     std::function<void()> reportLinkFailures;
 
+    // Radio link analysis: a Ctrl+click with the left (false) or right
+    // (true) button on a unit's name label on a picture. Unset: nothing.
+    std::function<void(int unit, bool rightButton)> unitLabelCtrlClick;
+
     // Terrain views: where a position (degrees) at a height (m above sea
     // level) shows on a 3D picture window (ProjectGeoTo3DPicture); false when
     // it does not. Unset: nothing shows on 3D pictures.

@@ -8,12 +8,14 @@
 #include "pictures/PictureLayout.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
+#include "pictures/UnitOverlayHooks.h"
 #include "pictures/VirtualKeys.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -265,7 +267,10 @@ bool frmPic::eventFilter(QObject* watched, QEvent* event) {
         if (watched == inner) onResized();
         break;
     case QEvent::MouseButtonPress:
-        if (watched == Picture1) inFocus = true;
+        if (watched == Picture1) {
+            inFocus = true;
+            if (unitLabelCtrlClick(*static_cast<QMouseEvent*>(event))) return true;
+        }
         if (watched == Label1) Label1->hide();
         break;
     case QEvent::FocusOut:
@@ -292,6 +297,22 @@ bool frmPic::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QMdiSubWindow::eventFilter(watched, event);
+}
+
+bool frmPic::unitLabelCtrlClick(const QMouseEvent& mouse) {
+    const auto& hook = pictures::unitOverlayHooks().unitLabelCtrlClick;
+    const bool right = mouse.button() == Qt::RightButton;
+    if (!hook || mouse.modifiers() != Qt::ControlModifier || (mouse.button() != Qt::LeftButton && !right))
+        return false;
+    // The labels take no mouse of their own (they are disabled), so a click
+    // on one arrives here, at the picture under it.
+    const QPoint at = mouse.position().toPoint();
+    for (std::size_t u = 1; u < Label4.size(); ++u)
+        if (Label4[u] && Label4[u]->isVisible() && Label4[u]->geometry().contains(at)) {
+            hook(int(u), right);
+            return true;
+        }
+    return false;
 }
 
 void frmPic::onStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {

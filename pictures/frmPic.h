@@ -21,6 +21,7 @@
 #include <vector>
 
 class QLabel;
+class QMouseEvent;
 class QScrollBar;
 
 // Window states as the program counts them.
@@ -105,6 +106,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A Ctrl+click on a unit's name label, handed to the radio link; true
+    // when it was one.
+    bool unitLabelCtrlClick(const QMouseEvent& mouse);
     void onStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     void onActivated();
     void onCommandsLocked(bool locked);

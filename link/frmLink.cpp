@@ -1,0 +1,1057 @@
+#include "link/frmLink.h"
+
+#include "antenna/AntennaAiming.h"
+#include "antenna/AntennaOnPicture.h"
+#include "antenna/AntennaPattern.h"
+#include "core/FormTranslation.h"
+#include "core/Language.h"
+#include "core/ListItems.h"
+#include "core/ProgramSettings.h"
+#include "core/ScreenUnits.h"
+#include "core/Settings.h"
+#include "core/TaskControl.h"
+#include "core/TextBoxHelpers.h"
+#include "core/ValueHelpers.h"
+#include "core/frmConversion.h"
+#include "link/LinkDetails.h"
+#include "link/LinkLine.h"
+#include "link/LinkParameters.h"
+#include "link/LinkReadout.h"
+#include "link/LinkState.h"
+#include "link/LinkWindowText.h"
+#include "link/SMeter.h"
+#include "network/UnitQueries.h"
+#include "pictures/BusyPointer.h"
+#include "pictures/CursorReadout.h"
+#include "pictures/PictureHelpers.h"
+#include "pictures/PictureWindows.h"
+#include "pictures/VirtualKeys.h"
+#include "pictures/frmPic.h"
+#include "terrain/MapState.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace radiolink;
+
+namespace radiolink {
+
+LinkWindowState& linkWindowState() {
+    static LinkWindowState s;
+    return s;
+}
+
+} // namespace radiolink
+
+namespace {
+
+// Size of the profile picture and of the S-meters, pixels.
+constexpr int kProfileWidth_px = 780;
+constexpr int kProfileHeight_px = 300;
+constexpr int kMeterWidth_px = 195;
+constexpr int kMeterHeight_px = 11;
+
+// Colours of the window.
+const QColor kProfileDesignBack(192, 192, 192);
+const QColor kProfileRefreshBack(190, 190, 190);
+const QColor kValueLabelColour(0, 0, 192);
+const QColor kActiveHeightBack(160, 255, 160);
+const QColor kCursorLineColour(0, 0, 255);
+const QColor kReadoutEven = QColor::fromRgb(kReadoutCellEven);
+const QColor kReadoutOdd = QColor::fromRgb(kReadoutCellOdd);
+
+// The read-out box is this many text rows high beyond its rows.
+constexpr double kReadoutExtraRows = 0.2;
+// Text in a read-out cell starts this far right of the cell's left edge and
+// this far above its top (the cell's own margin of the font).
+constexpr int kReadoutTextLeft_px = 3;
+constexpr int kReadoutTextRaise_px = 1;
+
+// Frequency limits of a net, MHz.
+constexpr double kMinFrequency_MHz = 0.1;
+constexpr double kMaxFrequency_MHz = 100000;
+
+// Keys of the bracket keys as the program counts them (Ctrl+[ and Ctrl+]).
+constexpr int kKeyOpenBracket = 219;
+constexpr int kKeyCloseBracket = 221;
+// The low two bits of a membership byte index the topology's role names.
+constexpr int kRoleIndexMask = 3;
+constexpr int kTopologyKindMask = 255;
+
+// View command of the profile.
+constexpr int kProfileView = 1;
+constexpr int kViewCount = 6;
+
+QPointer<frmLink> g_window;
+
+network::NetworkState& net() { return network::state(); }
+
+// The number in a box as the user typed it; 0 when it is no number.
+double typedNumber(const QLineEdit* box) {
+    bool ok = false;
+    const double value = QLocale().toDouble(box->text().trimmed(), &ok);
+    return ok ? value : 0.0;
+}
+
+const network::SystemRecord* unitSystem(std::int16_t netNumber, std::int16_t unit) {
+    const network::NetworkState& s = net();
+    if (!s.systemNumber.contains(netNumber, unit)) return nullptr;
+    const int system = s.systemNumber(netNumber, unit);
+    return s.systems.contains(system) ? &s.systems[system] : nullptr;
+}
+
+QString antennaTypeOf(std::int16_t netNumber, std::int16_t unit) {
+    const network::NetworkState& s = net();
+    if (!s.systemNumber.contains(netNumber, unit)) return {};
+    const network::SystemExtra* extra = s.systemExtras.at(s.systemNumber(netNumber, unit));
+    return extra ? extra->antennaType.trimmed() : QString();
+}
+
+bool unitEnabled(std::int16_t unit) {
+    const network::UnitRecord* u = net().units.contains(unit) ? &net().units[unit] : nullptr;
+    return u && (u->flags & network::kUnitEnabled) != 0;
+}
+
+bool memberOf(int netNumber, std::int16_t unit) {
+    const std::uint8_t* m = net().membership.contains(netNumber, unit) ? &net().membership(netNumber, unit) : nullptr;
+    return m && (*m & network::kMemberBit) != 0;
+}
+
+QString roleName(std::int16_t netNumber, std::int16_t unit) {
+    network::NetworkState& s = net();
+    if (!s.nets.contains(netNumber) || !s.membership.contains(netNumber, unit)) return {};
+    s.CurrentTopology = std::int16_t(s.nets[netNumber].topology & kTopologyKindMask);
+    network::NetRoleNames();
+    const int role = s.membership(netNumber, unit) & kRoleIndexMask;
+    return role < int(s.RoleNames.size()) ? s.RoleNames[std::size_t(role)] : QString();
+}
+
+QString heightText(double height_m) { return ShortNumberText(RoundHalfEven(height_m, 3)); }
+
+int mouseButtonCode(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+// The key's code as KeyDown counts it, the bracket keys included.
+int keyCodeOf(const QKeyEvent* key) {
+    if (key->key() == Qt::Key_BracketLeft) return kKeyOpenBracket;
+    if (key->key() == Qt::Key_BracketRight) return kKeyCloseBracket;
+    return pictures::VirtualKeyCode(key);
+}
+
+int shiftStateOf(Qt::KeyboardModifiers m) {
+    using namespace pictures;
+    return (m.testFlag(Qt::ShiftModifier) ? ShiftState::Shift : 0) |
+           (m.testFlag(Qt::ControlModifier) ? ShiftState::Ctrl : 0) |
+           (m.testFlag(Qt::AltModifier) ? ShiftState::Alt : 0);
+}
+
+QLabel* valueLabel(QWidget* parent, int index) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("Label5(%1)").arg(index));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kValueLabelColour);
+    label->setPalette(palette);
+    label->setMinimumWidth(70);
+    return label;
+}
+
+} // namespace
+
+// ---- Window ----
+
+frmLink* frmLink::instance(QWidget* owner) {
+    if (!g_window) {
+        g_window = new frmLink(owner);
+        g_window->Form_Load();
+    }
+    return g_window;
+}
+
+frmLink* frmLink::current() { return g_window; }
+
+frmLink::frmLink(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("frmLink"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A fixed tool window without minimise and maximise buttons.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Radio Link"));
+    buildControls();
+    buildMenus();
+    // The window sees every key before its controls, and the mouse on its
+    // pictures; Enter in a box presses no button.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    connect(&TaskNotifier::instance(), &TaskNotifier::commandsLocked, this, [this](bool locked) {
+        for (int m = 1; m <= 3; ++m) menu[std::size_t(m)]->setEnabled(!locked);
+        menu[4]->setVisible(locked);
+    });
+}
+
+void frmLink::buildControls() {
+    auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    top->setContentsMargins(4, 4, 4, 4);
+
+    menuBar = new QMenuBar(this);
+    top->setMenuBar(menuBar);
+
+    Picture1 = new PictureBox(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setBackColor(kProfileDesignBack);
+    Picture1->setPictureSize(kProfileWidth_px, kProfileHeight_px);
+    Picture1->setFixedSize(kProfileWidth_px, kProfileHeight_px);
+    top->addWidget(Picture1);
+
+    Line1.setOwner(Picture1);
+    Line1.setBorderColor(kCursorLineColour);
+    Line1.setBorderStyle(Qt::DotLine);
+    Picture1->addOverlay(&Line1);
+
+    Picture3 = new PictureBox(Picture1);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->setFocusPolicy(Qt::NoFocus);
+    Picture3->hide();
+
+    Picture4 = new PictureBox(this);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    Picture4->hide();
+
+    auto* lower = new QHBoxLayout;
+    top->addLayout(lower);
+
+    const char* const sideTitles[2] = {"Transmitter", "Receiver"};
+    // Caption labels and value labels line by line, per side.
+    struct Line {
+        int caption;
+        const char* text;
+        std::array<int, 2> values;   // -1: none
+    };
+    const std::array<std::array<Line, 6>, 2> lines = {{
+        {{{100, "Role", {0, -1}},
+          {101, "Tx system name", {-1, -1}},
+          {102, "Tx power", {2, 3}},
+          {103, "Line loss", {4, -1}},
+          {104, "Antenna gain", {5, 6}},
+          {105, "Radiated power", {7, 8}}}},
+        {{{200, "Role", {10, -1}},
+          {201, "Rx system name", {-1, -1}},
+          {202, "Required E Field", {12, -1}},
+          {203, "Antenna gain", {13, 14}},
+          {204, "Line loss", {15, -1}},
+          {205, "Rx sensitivity", {16, 17}}}},
+    }};
+
+    QWidget* centre = new QWidget(this);
+    for (int i = 0; i < 2; ++i) {
+        QGroupBox* frame = new QGroupBox(QString::fromLatin1(sideTitles[i]), this);
+        frame->setObjectName(i == 0 ? QStringLiteral("FrameTx") : QStringLiteral("FrameRx"));
+        sideFrames[std::size_t(i)] = frame;
+        auto* grid = new QGridLayout(frame);
+        grid->setVerticalSpacing(2);
+
+        Combo1[std::size_t(i)] = new QComboBox(frame);
+        Combo1[std::size_t(i)]->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
+        grid->addWidget(Combo1[std::size_t(i)], 0, 0, 1, 5);
+
+        auto* meterRow = new QHBoxLayout;
+        Label1[std::size_t(i)] = new QLabel(QStringLiteral("S"), frame);
+        Label1[std::size_t(i)]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
+        Label1[std::size_t(i)]->setMinimumWidth(40);
+        Picture2[std::size_t(i)] = new PictureBox(frame);
+        Picture2[std::size_t(i)]->setObjectName(QStringLiteral("Picture2(%1)").arg(i));
+        Picture2[std::size_t(i)]->setFocusPolicy(Qt::NoFocus);
+        Picture2[std::size_t(i)]->setPictureSize(kMeterWidth_px, kMeterHeight_px);
+        Picture2[std::size_t(i)]->setFixedSize(kMeterWidth_px, kMeterHeight_px);
+        meterRow->addWidget(Label1[std::size_t(i)]);
+        meterRow->addWidget(Picture2[std::size_t(i)]);
+        meterRow->addStretch();
+        grid->addLayout(meterRow, 1, 0, 1, 5);
+
+        int row = 2;
+        for (const Line& line : lines[std::size_t(i)]) {
+            auto* caption = new QLabel(QString::fromLatin1(line.text), frame);
+            caption->setObjectName(QStringLiteral("Label5(%1)").arg(line.caption));
+            Label5[line.caption] = caption;
+            grid->addWidget(caption, row, 0);
+            if (line.values[0] < 0) {   // the system list
+                Combo3[std::size_t(i)] = new QComboBox(frame);
+                Combo3[std::size_t(i)]->setObjectName(QStringLiteral("Combo3(%1)").arg(i));
+                grid->addWidget(Combo3[std::size_t(i)], row, 1, 1, 4);
+            }
+            for (int k = 0; k < 2; ++k)
+                if (line.values[std::size_t(k)] >= 0) {
+                    QLabel* value = valueLabel(frame, line.values[std::size_t(k)]);
+                    Label5[line.values[std::size_t(k)]] = value;
+                    grid->addWidget(value, row, 1 + k);
+                }
+            if (qstrcmp(line.text, "Antenna gain") == 0) {
+                // The antenna gain line ends in the pattern viewer's button.
+                Command2[std::size_t(i)] = new QPushButton(QStringLiteral("+"), frame);
+                Command2[std::size_t(i)]->setObjectName(QStringLiteral("Command2(%1)").arg(i));
+                Command2[std::size_t(i)]->setFixedWidth(24);
+                grid->addWidget(Command2[std::size_t(i)], row, 3);
+            }
+            ++row;
+        }
+
+        auto* heightCaption = new QLabel(QStringLiteral("Antenna height (m)"), frame);
+        const int heightCaptionIndex = i == 0 ? 106 : 206;
+        heightCaption->setObjectName(QStringLiteral("Label5(%1)").arg(heightCaptionIndex));
+        Label5[heightCaptionIndex] = heightCaption;
+        grid->addWidget(heightCaption, row, 0);
+        Text1[std::size_t(i)] = new QLineEdit(frame);
+        Text1[std::size_t(i)]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
+        Text1[std::size_t(i)]->setFixedWidth(80);
+        grid->addWidget(Text1[std::size_t(i)], row, 1);
+        auto* steps = new QHBoxLayout;
+        Command3[std::size_t(i)] = new QPushButton(QStringLiteral("-"), frame);
+        Command3[std::size_t(i)]->setObjectName(QStringLiteral("Command3(%1)").arg(i));
+        Command4[std::size_t(i)] = new QPushButton(QStringLiteral("+"), frame);
+        Command4[std::size_t(i)]->setObjectName(QStringLiteral("Command4(%1)").arg(i));
+        Command1[std::size_t(i)] = new QPushButton(i == 1 ? QStringLiteral("Undo") : QString(), frame);
+        Command1[std::size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        for (QPushButton* b : {Command3[std::size_t(i)], Command4[std::size_t(i)]}) b->setFixedWidth(24);
+        steps->addWidget(Command3[std::size_t(i)]);
+        steps->addWidget(Command4[std::size_t(i)]);
+        steps->addWidget(Command1[std::size_t(i)]);
+        grid->addLayout(steps, row, 2, 1, 3);
+        InstallConversionShortcut(Text1[std::size_t(i)], 1);   // Shift + click: heights in feet and metres
+
+        if (i == 0) {
+            lower->addWidget(frame);
+            lower->addWidget(centre);
+        } else {
+            lower->addWidget(frame);
+        }
+    }
+
+    auto* middle = new QVBoxLayout(centre);
+    middle->setContentsMargins(0, 0, 0, 0);
+    Frame1 = new QGroupBox(QStringLiteral("Net"), centre);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* netBox = new QVBoxLayout(Frame1);
+    Combo2 = new QComboBox(Frame1);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setMinimumWidth(150);
+    netBox->addWidget(Combo2);
+    Frame4 = new QGroupBox(QStringLiteral("Frequency (MHz)"), centre);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    auto* frequencies = new QGridLayout(Frame4);
+    const char* const frequencyCaptions[2] = {"Minimum", "Maximum"};
+    for (int k = 0; k < 2; ++k) {
+        auto* caption = new QLabel(QString::fromLatin1(frequencyCaptions[k]), Frame4);
+        Text2[std::size_t(k)] = new QLineEdit(Frame4);
+        Text2[std::size_t(k)]->setObjectName(QStringLiteral("Text2(%1)").arg(k));
+        Text2[std::size_t(k)]->setFixedWidth(90);
+        frequencies->addWidget(caption, k, 0);
+        frequencies->addWidget(Text2[std::size_t(k)], k, 1);
+    }
+    middle->addWidget(Frame4);
+    middle->addStretch();
+    middle->addWidget(Frame1);
+
+    for (int i = 0; i < 2; ++i) {
+        connect(Combo1[std::size_t(i)], &QComboBox::activated, this, [this, i] { Combo1_Click(i); });
+        connect(Combo3[std::size_t(i)], &QComboBox::activated, this, [this, i] { Combo3_Click(i); });
+        connect(Text1[std::size_t(i)], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+        connect(Text2[std::size_t(i)], &QLineEdit::textChanged, this, [this, i] { Text2_Change(i); });
+        connect(Command1[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command3[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Command3_Click(i); });
+        connect(Command4[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Command4_Click(i); });
+        // No antenna pattern viewer yet: its buttons stay greyed.
+        Command2[std::size_t(i)]->setEnabled(false);
+        Command2[std::size_t(i)]->setToolTip(QStringLiteral("Antenna pattern"));
+    }
+    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
+}
+
+void frmLink::buildMenus() {
+    auto topMenu = [this](int index, const QString& caption) {
+        QMenu* m = menuBar->addMenu(caption);
+        menu[std::size_t(index)] = m->menuAction();
+        // Opening a menu first stops a running task (the Stop command's job).
+        connect(m, &QMenu::aboutToShow, this, [] { TaskCode() = 0; });
+        return m;
+    };
+    QMenu* edit = topMenu(1, QStringLiteral("&Edit"));
+    menu1[1] = edit->addAction(QStringLiteral("&Copy"));
+    edit->addSeparator();
+    menu1[3] = edit->addAction(QStringLiteral("&Export to..."));
+    menu1[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    // Copy and export arrive with the profile export.
+    for (QAction* a : {menu1[1], menu1[3]}) a->setEnabled(false);
+
+    QMenu* view = topMenu(2, QStringLiteral("&View"));
+    const std::pair<int, const char*> views[] = {
+        {1, "&Profile"}, {3, "&Details"}, {4, "&Range"}, {5, "&Distribution"}, {7, "&Large window"},
+    };
+    for (const auto& [index, caption] : views) {
+        if (index == 3 || index == 7) view->addSeparator();
+        QAction* a = view->addAction(QString::fromLatin1(caption));
+        a->setCheckable(index <= kViewCount);
+        menu2[index] = a;
+        connect(a, &QAction::triggered, this, [this, i = index] { menu2_Click(i); });
+        // The other views are not here yet.
+        a->setEnabled(index == kProfileView);
+    }
+    menu2[kProfileView]->setChecked(true);
+    view->addSeparator();
+    QMenu* observe = view->addMenu(QStringLiteral("&Observe"));
+    menu2[9] = observe->menuAction();
+    const char* const angles[5] = {"5", "10", "20", "40", "80"};
+    for (int k = 1; k <= 5; ++k) {
+        menu21[k] = observe->addAction(QString::fromLatin1(angles[k - 1]));
+        menu21[k]->setEnabled(false);
+    }
+    menu2[9]->setEnabled(false);
+
+    QAction* swap = menuBar->addAction(QStringLiteral("S&wap"));
+    menu[3] = swap;
+    connect(swap, &QAction::triggered, this, [this] { menu_Click(3); });
+    QAction* stop = menuBar->addAction(QStringLiteral("&Stop"));
+    menu[4] = stop;
+    stop->setVisible(false);
+    connect(stop, &QAction::triggered, this, [this] { menu_Click(4); });
+}
+
+void frmLink::Form_Load() {
+    TranslateForm(this);
+    for (auto& [k, item] : menu21) item->setText(item->text() + DegreeSign());
+    Picture1->clearPicture();
+    PatternsDrawn = false;
+
+    const network::NetworkState& s = net();
+    for (int u = 1; u <= s.units.count(); ++u) {
+        ListAddItem(Combo1[0], s.units[u].name.trimmed());
+        ListAddItem(Combo1[1], s.units[u].name.trimmed());
+    }
+    for (int k = 1; k <= s.systems.count(); ++k) {
+        ListAddItem(Combo3[0], s.systems[k].name.trimmed());
+        ListAddItem(Combo3[1], s.systems[k].name.trimmed());
+    }
+
+    // The units of the link pair; the second choice computes the link.
+    const LinkPair pair = state().linkPair;
+    setUnitChoice(0, MaxVar(0, pair.CentreUnit - 1));
+    setUnitChoice(1, MaxVar(0, pair.MobileUnit - 1));
+
+    placeOnScreen();
+    Command1[0]->setText(Command1[1]->text());
+
+    UndoHeights = network::NetUnitTable<float>(s.membership.nets(), s.membership.units(), 0.0f);
+    for (int k = 1; k <= UndoHeights.nets(); ++k)
+        for (int u = 1; u <= UndoHeights.units(); ++u)
+            UndoHeights(k, u) = UndoHeight_m(network::UnitAntennaHeight(std::int16_t(k), std::int16_t(u)));
+}
+
+void frmLink::placeOnScreen() {
+    adjustSize();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    bool ok = false;
+    const double left_twips = ReadSetting(QStringLiteral("LinkLeft"), QStringLiteral("0")).toDouble(&ok);
+    const int left_px = ok ? TwipsToPixelsX(int(std::lround(left_twips)), this) : 0;
+    const double top_twips = ReadSetting(QStringLiteral("LinkTop"), QStringLiteral("0")).toDouble(&ok);
+    const int top_px = ok ? TwipsToPixelsY(int(std::lround(top_twips)), this) : 0;
+    const QSize size = frameGeometry().size().expandedTo(sizeHint());
+    move(area.left() + MaxVar(0, MinVar(area.width() - size.width(), left_px)),
+         area.top() + MaxVar(0, MinVar(area.height() - size.height(), top_px)));
+}
+
+int frmLink::activeNet() const { return state().linkPair.Net; }
+
+// ---- The S-meters ----
+
+void frmLink::smeter(float reading, std::int16_t meter) {
+    if (meter < 0 || meter > 1) return;
+    DrawSMeter(Picture2[std::size_t(meter)], Label1[std::size_t(meter)], reading);
+}
+
+// ---- Units, nets and the refresh ----
+
+void frmLink::setUnitChoice(int i, int index) {
+    if (i < 0 || i > 1) return;
+    {
+        const QSignalBlocker quiet(Combo1[std::size_t(i)]);
+        Combo1[std::size_t(i)]->setCurrentIndex(index);
+    }
+    Combo1_Click(i);
+}
+
+void frmLink::Combo1_Click(int i) {
+    const network::NetworkState& s = net();
+    NetChoices.assign(std::size_t(s.nets.count()) + 1, 0);
+    {
+        const QSignalBlocker quiet(Combo2);
+        Combo2->clear();
+    }
+    TxUnit = std::int16_t(Combo1[0]->currentIndex() + 1);
+    RxUnit = std::int16_t(Combo1[1]->currentIndex() + 1);
+
+    for (QString& line : state().linkDetailLines) line.clear();
+    Line1.setVisible(false);
+    Picture3->hide();
+    smeter(0, 0);
+    smeter(0, 1);
+
+    if (TxUnit > 0 && RxUnit > 0 && TxUnit != RxUnit) {
+        int entries = 0;
+        int chosen = 0;
+        if (unitEnabled(TxUnit) && unitEnabled(RxUnit))
+            for (int k = 1; k <= s.nets.count(); ++k) {
+                if (!memberOf(k, TxUnit) || !memberOf(k, RxUnit)) continue;
+                ListAddItem(Combo2, s.nets[k].name.trimmed());
+                NetChoices[std::size_t(entries)] = std::int16_t(k);
+                if (k == state().linkPair.Net) chosen = entries;
+                ++entries;
+            }
+        if (entries == 0) ListAddItem(Combo2, QStringLiteral("No common net"));
+        {
+            const QSignalBlocker quiet(Combo2);
+            Combo2->setCurrentIndex(chosen);
+        }
+        Combo2_Click();
+    } else {
+        Picture1->Cls();
+    }
+    UpdateLinkControls(i);
+}
+
+void frmLink::Combo2_Click() { menu2_Click(kProfileView); }
+
+void frmLink::menu2_Click(int index) {
+    if (index != kProfileView) return;   // the other views come with their own code
+    refreshProfile();
+}
+
+void frmLink::refreshProfile() {
+    RefreshBusy = true;
+    const pictures::BusyPointer hourglass;
+    Picture1->setBackColor(kProfileRefreshBack);
+    Line1.setVisible(false);
+    Picture3->hide();
+    smeter(0, 0);
+    smeter(0, 1);
+    for (int k = 1; k <= kViewCount; ++k)
+        if (QAction* item = menu2.count(k) ? menu2[k] : nullptr) item->setChecked(k == kProfileView);
+
+    const int entry = Combo2->currentIndex();
+    if (entry >= 0 && entry < int(NetChoices.size()) && TxUnit > 0 && RxUnit > 0 && TxUnit != RxUnit) {
+        Line1.setVisible(true);
+        const std::int16_t netNumber = NetChoices[std::size_t(entry)];
+        state().linkPair = LinkPair{TxUnit, RxUnit, netNumber};
+        ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber);
+
+        if (netNumber > 0)
+            if (const network::SystemRecord* rx = unitSystem(netNumber, RxUnit))
+                RequiredEField = RequiredEField_dBuVpm(rx->rxThreshold_dBm, network::UnitLineLoss(netNumber, RxUnit),
+                                                       state().linkSummary.AntennaGainReverse,
+                                                       state().propagationRecord.frequency_MHz);
+
+        // After an edit the cursor stays where the user put it; otherwise it
+        // goes to the receiver (the read-out clamps the request to the end).
+        float x = EditBusy ? float(linkWindowState().CursorPoint)
+                           : state().linkProfileState.UserScaleLeft + state().linkProfileState.UserScaleWidth;
+        Picture1_MouseDown(0, 0, x, 0);
+
+        if (netNumber <= 0) {
+            if (!EditBusy) {
+                const LinkToolSettings& heights = programSettings().link;
+                SetTextSelectAll(ShortNumberText(heights.Def_h1_m), Text1[0]);
+                SetTextSelectAll(ShortNumberText(heights.Def_h2_m), Text1[1]);
+            }
+        } else {
+            fillTransmitterBudget(netNumber);
+            if (!EditBusy) {
+                SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, TxUnit)), Text1[0]);
+                SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, RxUnit)), Text1[1]);
+                if (net().nets.contains(netNumber)) {
+                    const network::NetRecord& r = net().nets[netNumber];
+                    SetTextSelectAll(ShortNumberText(r.minFrequency_MHz), Text2[0]);
+                    SetTextSelectAll(ShortNumberText(r.maxFrequency_MHz), Text2[1]);
+                }
+            }
+            fillReceiverBudget(netNumber);
+            aimAntennas(netNumber);
+            drawPatternsOnMaps(netNumber);
+        }
+    }
+    RefreshBusy = false;
+    // One message per refresh for what the computation could not do.
+    ReportPropagationFailure();
+    coverage::ReportAntennaPatternProblems();
+}
+
+void frmLink::fillTransmitterBudget(std::int16_t netNumber) {
+    Label5[0]->setText(roleName(netNumber, TxUnit));
+    const network::NetworkState& s = net();
+    if (s.systemNumber.contains(netNumber, TxUnit)) {
+        const int index = s.systemNumber(netNumber, TxUnit) - 1;
+        if (Combo3[0]->currentIndex() != index) {
+            const QSignalBlocker quiet(Combo3[0]);
+            Combo3[0]->setCurrentIndex(index);
+        }
+    }
+    const network::SystemRecord* system = unitSystem(netNumber, TxUnit);
+    if (!system) return;
+    Label5[2]->setText(TxPowerText(system->txPower_W));
+    if (const auto level = TxPowerLevelText(system->txPower_W)) Label5[3]->setText(*level);
+    const float lineLoss_dB = network::UnitLineLoss(netNumber, TxUnit);
+    if (const auto radiated =
+            RadiatedPowerText(system->txPower_W, state().linkSummary.AntennaGainForward, lineLoss_dB)) {
+        Label5[7]->setText(radiated->eirp);
+        Label5[8]->setText(radiated->erp);
+    }
+    Label5[4]->setText(LineLossText(system->lineLoss_dB, lineLoss_dB));
+}
+
+void frmLink::fillReceiverBudget(std::int16_t netNumber) {
+    Label5[10]->setText(roleName(netNumber, RxUnit));
+    const network::NetworkState& s = net();
+    if (s.systemNumber.contains(netNumber, RxUnit)) {
+        const int index = s.systemNumber(netNumber, RxUnit) - 1;
+        if (Combo3[1]->currentIndex() != index) {
+            const QSignalBlocker quiet(Combo3[1]);
+            Combo3[1]->setCurrentIndex(index);
+        }
+    }
+    const network::SystemRecord* system = unitSystem(netNumber, RxUnit);
+    if (!system) return;
+    Label5[15]->setText(LineLossText(system->lineLoss_dB, network::UnitLineLoss(netNumber, RxUnit)));
+    Label5[16]->setText(ThresholdMicrovoltText(system->rxThreshold_dBm));
+    Label5[17]->setText(ThresholdLevelText(system->rxThreshold_dBm));
+    Label5[12]->setText(RequiredEFieldText(RequiredEField));
+}
+
+void frmLink::aimAntennas(std::int16_t netNumber) {
+    const coverage::AntennaAim tx = coverage::GetUnitAntennaAim(netNumber, TxUnit);
+    const coverage::AntennaAim rx = coverage::GetUnitAntennaAim(netNumber, RxUnit);
+    TxAntennaAzimuth = tx.azimuth_deg;
+    TxAntennaTilt = tx.tilt_deg;
+    RxAntennaAzimuth = rx.azimuth_deg;
+    RxAntennaTilt = rx.tilt_deg;
+}
+
+void frmLink::drawPatternsOnMaps(std::int16_t netNumber) {
+    const QString txType = antennaTypeOf(netNumber, TxUnit);
+    const QString rxType = antennaTypeOf(netNumber, RxUnit);
+    bool drawn = false;
+    for (frmPic* window : pictures::PictureWindows()) {
+        if (PatternsDrawn) window->Picture1->Cls();
+        if (!txType.isEmpty()) {
+            coverage::DrawAntennaPattern(window->Picture1, TxUnit, txType, float(TxAntennaAzimuth), false, true);
+            drawn = true;
+        }
+        if (!rxType.isEmpty()) {
+            coverage::DrawAntennaPattern(window->Picture1, RxUnit, rxType, float(RxAntennaAzimuth), false, true);
+            drawn = true;
+        }
+    }
+    if (drawn) PatternsDrawn = true;
+}
+
+// ---- Controls that follow the choice ----
+
+void frmLink::UpdateLinkControls(int side) {
+    LinkWindowState& w = linkWindowState();
+    if (side >= 0) {
+        w.ActiveSide = std::int16_t(side);
+        const QColor normal = Text2[0]->palette().color(QPalette::Base);
+        for (int i = 0; i < 2; ++i) {
+            QPalette palette = Text1[std::size_t(i)]->palette();
+            palette.setColor(QPalette::Base, i == side ? kActiveHeightBack : normal);
+            Text1[std::size_t(i)]->setPalette(palette);
+        }
+    }
+    const std::int16_t netNumber = std::int16_t(activeNet());
+    const bool valid = side > -2 && netNumber > 0 && TxUnit > 0 && RxUnit > 0 && TxUnit != RxUnit;
+    for (int i = 0; i < 2; ++i) {
+        // The pattern buttons wait for the antenna pattern viewer.
+        Command2[std::size_t(i)]->setEnabled(false);
+        Combo3[std::size_t(i)]->setEnabled(valid);
+        Text2[std::size_t(i)]->setEnabled(valid);
+        const std::int16_t unit = i == 0 ? TxUnit : RxUnit;
+        const float* undo = UndoHeights.contains(netNumber, unit) ? &UndoHeights(netNumber, unit) : nullptr;
+        Command1[std::size_t(i)]->setEnabled(
+            undo && UndoHeight_m(network::UnitAntennaHeight(netNumber, unit)) != *undo);
+    }
+    Combo2->setEnabled(valid);
+    if (!valid)
+        for (auto& [index, label] : Label5)
+            if (index <= 17) label->clear();
+    const bool editable = side > -2 && TxUnit != RxUnit;
+    for (int i = 0; i < 2; ++i)
+        for (QWidget* c : std::initializer_list<QWidget*>{Text1[std::size_t(i)], Command3[std::size_t(i)],
+                                                          Command4[std::size_t(i)]})
+            c->setEnabled(editable);
+}
+
+// ---- Edits ----
+
+void frmLink::Text1_Change(int i) {
+    const std::int16_t unit = i == 1 ? RxUnit : TxUnit;
+    const double height_m = RoundHalfEven(ClampTextValue(kMinAntennaHeight_m, kMaxAntennaHeight_m, Text1[std::size_t(i)]), 3);
+    UpdateLinkControls(i);
+    if (RefreshBusy) return;
+    EditBusy = true;
+    const std::int16_t netNumber = std::int16_t(activeNet());
+    if (netNumber <= 0) {
+        LinkToolSettings& heights = programSettings().link;
+        (i == 1 ? heights.Def_h2_m : heights.Def_h1_m) = float(height_m);
+    } else if (const network::SystemRecord* system = unitSystem(netNumber, unit)) {
+        float& stored = net().antennaHeight_m(netNumber, unit);
+        const float override_m = HeightOverride_m(height_m, system->antennaHeight_m);
+        if (stored != override_m) {
+            stored = override_m;
+            net().NetworkModified = true;
+        }
+    }
+    refreshProfile();
+    UpdateLinkControls(i);
+    EditBusy = false;
+}
+
+void frmLink::writeHeightBox(int i, double height_m) {
+    QLineEdit* box = Text1[std::size_t(i)];
+    const QString text = heightText(height_m);
+    const bool same = box->text().trimmed() == text;
+    SetTextSelectAll(text, box);
+    if (same) Text1_Change(i);
+}
+
+void frmLink::Command3_Click(int i) { writeHeightBox(i, HalfMetreStep_m(typedNumber(Text1[std::size_t(i)]), false)); }
+
+void frmLink::Command4_Click(int i) { writeHeightBox(i, HalfMetreStep_m(typedNumber(Text1[std::size_t(i)]), true)); }
+
+void frmLink::Command1_Click(int i) {
+    const std::int16_t netNumber = std::int16_t(activeNet());
+    if (netNumber <= 0 || TxUnit == RxUnit) return;
+    const std::int16_t unit = i == 0 ? TxUnit : RxUnit;
+    if (!UndoHeights.contains(netNumber, unit)) return;
+    SetTextSelectAll(heightText(UndoHeights(netNumber, unit)), Text1[std::size_t(i)]);
+    UpdateLinkControls(i);
+    Picture1->setFocus();
+}
+
+void frmLink::Combo3_Click(int i) {
+    if (RefreshBusy) return;
+    const LinkPair pair = state().linkPair;
+    const std::int16_t unit = i == 0 ? pair.CentreUnit : pair.MobileUnit;
+    const std::int16_t netNumber = pair.Net;
+    network::NetworkState& s = net();
+    if (!s.systemNumber.contains(netNumber, unit)) return;
+    const int system = Combo3[std::size_t(i)]->currentIndex() + 1;
+    // The system already stored: nothing changes, an antenna height the
+    // user set for this unit stays.
+    if (s.systemNumber(netNumber, unit) == system || !s.systems.contains(system)) return;
+    s.systemNumber(netNumber, unit) = std::int16_t(system);
+    s.NetworkModified = true;
+    // The new system's own antenna height, without an override.
+    const float height_m = s.systems[system].antennaHeight_m;
+    writeHeightBox(i, height_m);
+    if (UndoHeights.contains(netNumber, unit)) UndoHeights(netNumber, unit) = UndoHeight_m(height_m);
+    refreshProfile();
+    UpdateLinkControls(i);
+}
+
+void frmLink::Text2_Change(int) {
+    const double minimum_MHz = ClampTextValue(kMinFrequency_MHz, kMaxFrequency_MHz, Text2[0]);
+    // The maximum may not lie below the minimum as typed.
+    const double maximum_MHz =
+        ClampTextValue(MinVar(kMaxFrequency_MHz, typedNumber(Text2[0])), kMaxFrequency_MHz, Text2[1]);
+    if (RefreshBusy) return;
+    EditBusy = true;
+    const std::int16_t netNumber = std::int16_t(activeNet());
+    if (netNumber > 0 && net().nets.contains(netNumber)) {
+        network::NetRecord& r = net().nets[netNumber];
+        if (r.minFrequency_MHz != float(minimum_MHz) || r.maxFrequency_MHz != float(maximum_MHz)) {
+            r.minFrequency_MHz = float(minimum_MHz);
+            r.maxFrequency_MHz = float(maximum_MHz);
+            net().NetworkModified = true;
+        }
+    }
+    refreshProfile();
+    EditBusy = false;
+}
+
+// ---- Menus ----
+
+void frmLink::menu_Click(int index) {
+    // Every top-level menu first stops a running task.
+    TaskCode() = 0;
+    if (index == 3) {
+        // Swap: both units and a net entry chosen.
+        if (TxUnit <= 0 || RxUnit <= 0 || Combo2->currentIndex() < 0) return;
+        const std::int16_t formerTx = TxUnit, formerRx = RxUnit;
+        setUnitChoice(0, formerRx - 1);
+        setUnitChoice(1, formerTx - 1);
+    }
+}
+
+// ---- The cursor read-out ----
+
+double frmLink::pointAtPixel(int x_px) const {
+    const LinkProfileState& scale = state().linkProfileState;
+    const int width_px = MaxVar(1, Picture1->ScaleWidth());
+    return scale.UserScaleLeft + (x_px + 0.5) / width_px * scale.UserScaleWidth;
+}
+
+void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float& x, float) {
+    const int n = state().pathProfile.intervals();
+    if (readoutBusy || !Line1.Visible() || n < 1) return;
+    readoutBusy = true;
+
+    const int point = ReadoutPoint(button, shift, x, n);
+    x = float(point);
+    if (!EditBusy) linkWindowState().CursorPoint = std::int16_t(point);
+
+    // The cursor line at the point, over the whole height.
+    const LinkProfileState& scale = state().linkProfileState;
+    const double width_px = Picture1->ScaleWidth();
+    const double x_px = scale.UserScaleWidth > 0
+                            ? (point - scale.UserScaleLeft) / scale.UserScaleWidth * width_px
+                            : (double(point) / n / 1.01 + 0.005) * width_px;
+    Line1.setEnds(std::floor(x_px), 0, std::floor(x_px), Picture1->ScaleHeight());
+
+    ReadoutInput in;
+    in.point = point;
+    in.net = std::int16_t(activeNet());
+    in.txUnit = TxUnit;
+    in.rxUnit = RxUnit;
+    in.txTop_m = scale.TxTop;
+    in.rxTop_m = scale.RxTop;
+    in.requiredEField_dBuVpm = RequiredEField;
+    in.lossParts = state().lossParts;
+    in.useLandCover = terrain::state().UseLandCover;
+    const ReadoutResult r = ComputeReadout(in);
+
+    // The box over the top of the profile: five cells by two or three rows.
+    const int rowHeight_px = QFontMetrics(Picture3->DrawFont()).height();
+    const int height_px = int(std::fabs(rowHeight_px * (r.rows + kReadoutExtraRows)));
+    Picture3->setGeometry(0, 0, Picture1->ScaleWidth(), height_px);
+    Picture3->setPictureSize(Picture1->ScaleWidth(), height_px);
+    Picture3->draw([&](QPainter& p) {
+        const double cellWidth = Picture3->ScaleWidth() / double(kReadoutColumns);
+        const double cellHeight = Picture3->ScaleHeight() / double(r.rows);
+        p.setFont(Picture3->DrawFont());
+        const int ascent = QFontMetrics(Picture3->DrawFont()).ascent();
+        for (int row = 0; row < r.rows; ++row)
+            for (int column = 0; column < kReadoutColumns; ++column) {
+                const QRectF cell(column * cellWidth, row * cellHeight, cellWidth, cellHeight);
+                p.fillRect(cell, (column + row) % 2 == 0 ? kReadoutEven : kReadoutOdd);
+                const ReadoutCell& c = r.cells[std::size_t(row)][std::size_t(column)];
+                const QPointF at(cell.left() + kReadoutTextLeft_px, cell.top() - kReadoutTextRaise_px + ascent);
+                p.setPen(Qt::black);
+                p.drawText(at, c.text);
+                if (!c.redText.isEmpty()) {
+                    p.setPen(Qt::red);
+                    p.drawText(at + QPointF(QFontMetricsF(p.font()).horizontalAdvance(c.text), 0), c.redText);
+                }
+            }
+    });
+
+    if (r.levels) {
+        const std::pair<int, QString> gains[] = {
+            {5, r.txGain_dBi}, {6, r.txGain_dBd}, {13, r.rxGain_dBi}, {14, r.rxGain_dBd}};
+        for (const auto& [index, text] : gains)
+            if (!text.isEmpty()) Label5[index]->setText(text);
+        smeter(r.rxSUnits, 1);
+        smeter(r.txSUnits, 0);
+    }
+    Picture3->show();
+
+    ShowCursorPosition(r.lon_deg, r.lat_deg, 0);
+    pictures::RedrawMarkersAllForms(r.statusText);
+    LetWindowsCatchUp();
+    readoutBusy = false;
+}
+
+void frmLink::Picture3_Click() {
+    const PathProfile& profile = state().pathProfile;
+    if (!(profile.spacing_m() > 0)) return;
+    float x = float(std::nearbyint(state().linkSummary.WorstClearanceDistance / profile.spacing_m() * 1000));
+    Picture1_MouseDown(1, 0, x, 0);
+}
+
+// ---- Keys ----
+
+bool frmLink::KeyDown(int keyCode, int shift) {
+    using namespace pictures;
+    if (keyCode == VirtualKey::Escape) {
+        if (TaskCode() < 1)
+            close();
+        else
+            TaskCode() = 0;   // the task stops; the window stays
+        return true;
+    }
+    if (TaskCode() >= 1) return false;
+    LinkWindowState& w = linkWindowState();
+    if (shift == ShiftState::Ctrl) {
+        SwitchPictureWindow(keyCode, shift);
+        activateWindow();
+    }
+    if (TxUnit == RxUnit) return false;
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QComboBox*>(focus)) return false;
+    if (focus == Text1[0]) w.ActiveSide = 0;
+    if (focus == Text1[1]) w.ActiveSide = 1;
+
+    bool used = false;
+    if (shift == ShiftState::Ctrl) {
+        if (keyCode == 'P') {
+            Picture1->setFocus();
+            used = true;
+        } else if (keyCode == 'T' || keyCode == kKeyOpenBracket || keyCode == kKeyCloseBracket) {
+            const bool pictureHadFocus = focus == Picture1;
+            w.ActiveSide = std::int16_t(keyCode == 'T' ? 1 - w.ActiveSide : keyCode == kKeyOpenBracket ? 0 : 1);
+            const int side = w.ActiveSide;
+            // The box's own text written back into it: all of it selected,
+            // and the edit applies it (which makes that end the active one).
+            Text1[std::size_t(side)]->selectAll();
+            Text1_Change(side);
+            if (pictureHadFocus)
+                Picture1->setFocus();
+            else
+                Text1[std::size_t(side)]->setFocus();
+            used = true;
+        }
+    }
+    UpdateLinkControls(w.ActiveSide);
+
+    if (keyCode == VirtualKey::PageUp || keyCode == VirtualKey::PageDown) {
+        const int side = w.ActiveSide;
+        const double height_m = PageStep_m(typedNumber(Text1[std::size_t(side)]), PageStepSize_m(shift),
+                                           keyCode == VirtualKey::PageUp);
+        writeHeightBox(side, height_m);
+        return true;
+    }
+    if (focus == Picture1) {
+        float x = 0;
+        switch (keyCode) {
+        case VirtualKey::Left:
+            x = float(w.CursorPoint - 1);
+            Picture1_MouseDown(1, std::int16_t(shift), x, 1);
+            return true;
+        case VirtualKey::Right:
+            x = float(w.CursorPoint + 1);
+            Picture1_MouseDown(2, std::int16_t(shift), x, 1);
+            return true;
+        case VirtualKey::Up:
+            if (state().pathProfile.spacing_m() > 0) Picture3_Click();
+            return true;
+        default: break;
+        }
+    }
+    return used;
+}
+
+void frmLink::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the window from one of its controls were offered to
+    // KeyDown when the control received them.
+    const QWidget* focus = focusWidget();
+    if ((!focus || focus == this) && KeyDown(keyCodeOf(event), pictures::ShiftStateOf(event))) return;
+    QWidget::keyPressEvent(event);
+}
+
+bool frmLink::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Offered once, by the control that has the focus: a key the control
+        // does not take travels on to its parents.
+        if (watched != focusWidget()) break;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (KeyDown(keyCodeOf(key), pictures::ShiftStateOf(key))) return true;
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == Picture1) {
+            Picture1->setFocus();
+            float x = float(pointAtPixel(int(mouse->position().x())));
+            Picture1_MouseDown(std::int16_t(mouseButtonCode(mouse->button())),
+                               std::int16_t(shiftStateOf(mouse->modifiers())), x, float(mouse->position().y()));
+            return true;
+        }
+        if (watched == Picture3) {
+            Picture3_Click();
+            return true;
+        }
+        if (watched == Text1[0] || watched == Text1[1]) UpdateLinkControls(watched == Text1[0] ? 0 : 1);
+        break;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLink::closeEvent(QCloseEvent* event) {
+    if (TaskCode() > 0) {
+        TaskCode() = 0;   // the task stops; the window stays
+        event->ignore();
+        return;
+    }
+    const QPoint at = pos();
+    const double twipsPerPixelX = double(kTwipsPerInch) / MaxVar(1, logicalDpiX());
+    const double twipsPerPixelY = double(kTwipsPerInch) / MaxVar(1, logicalDpiY());
+    WriteSetting(QStringLiteral("LinkTop"), QString::number(std::lround(at.y() * twipsPerPixelY)));
+    WriteSetting(QStringLiteral("LinkLeft"), QString::number(std::lround(at.x() * twipsPerPixelX)));
+    HideLinkLine();
+    UndoHeights = {};
+    // Gone for every caller from now on, also before the deferred delete.
+    if (g_window == this) g_window = nullptr;
+    QWidget::closeEvent(event);
+}
+
+// ---- Opening ----
+
+void ShowRadioLinkWindow(QWidget* owner) {
+    frmLink* window = frmLink::instance(owner);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->Picture1->setFocus();
+}
+
+void RadioLinkUnitLabelClick(QWidget* owner, int unit, bool rightButton) {
+    static int clicks = 0;
+    LinkPair& pair = state().linkPair;
+    (rightButton ? pair.MobileUnit : pair.CentreUnit) = std::int16_t(unit);
+    ++clicks;
+    if (clicks % 2 != 0 || pair.CentreUnit == pair.MobileUnit || pair.CentreUnit < 1 || pair.MobileUnit < 1) return;
+    const bool loaded = frmLink::current() != nullptr;
+    frmLink* window = frmLink::instance(owner);
+    if (loaded) {
+        // A window already open takes the two units as a user choosing them.
+        window->setUnitChoice(0, pair.CentreUnit - 1);
+        window->setUnitChoice(1, pair.MobileUnit - 1);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The radio link window: one link between a transmitter unit and a receiver
+// unit in a net they share. The upper picture shows the terrain profile with
+// the Fresnel zones and the cursor read-out; below it, for each end, the
+// unit, its radio system, its antenna height with the steps and Undo, the
+// S-meter and the budget; in the middle the common nets and the net's
+// frequency range. Every edit goes straight into the network tables and the
+// link is computed and drawn again at once.
+//
+// The window is modeless over the main window and exists once; it takes its
+// units and net from the link pair (radiolink::state().linkPair) when it
+// loads, writes them back at every refresh, and keeps its place on the
+// screen in the settings LinkLeft and LinkTop (twips).
+//
+// Handlers keep the names of the events they answer and can be called by
+// name, so that other windows (and tests) drive the window as a user would.
+#include "network/NetworkModel.h"
+#include "pictures/PictureBox.h"
+
+#include <QWidget>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace radiolink {
+
+// What the window keeps from one opening to the next during a run.
+struct LinkWindowState {
+    std::int16_t CursorPoint = 0;   // profile point of the cursor, kept while an edit recomputes
+    std::int16_t ActiveSide = 1;    // antenna height box stepped by Page Up and Page Down
+    float ObserveAngle = 0;         // observation views (kept for them)
+    std::int16_t LargeWindowCount = 0;
+};
+LinkWindowState& linkWindowState();
+
+} // namespace radiolink
+
+class frmLink : public QWidget {
+    Q_OBJECT
+public:
+    // The open window, made and loaded (which computes the link pair's link)
+    // when there is none; `owner` is the main window.
+    static frmLink* instance(QWidget* owner);
+    // The open window or nullptr.
+    static frmLink* current();
+
+    // The S-meter of one end: meter 0 the transmitter, 1 the receiver.
+    void smeter(float reading, std::int16_t meter);
+
+    // ---- Controls ----
+    PictureBox* Picture1 = nullptr;              // profile
+    PictureBox* Picture3 = nullptr;              // read-out box over the top of the profile
+    OverlayLine Line1;                           // cursor line in Picture1
+    PictureBox* Picture4 = nullptr;              // hidden scratch picture (copy)
+    std::array<QComboBox*, 2> Combo1{};          // units
+    std::array<PictureBox*, 2> Picture2{};       // S-meters
+    std::array<QLabel*, 2> Label1{};             // S-meter readings
+    std::array<QComboBox*, 2> Combo3{};          // systems
+    std::array<QLineEdit*, 2> Text1{};           // antenna heights, m
+    std::array<QPushButton*, 2> Command1{};      // Undo
+    std::array<QPushButton*, 2> Command2{};      // antenna pattern viewer
+    std::array<QPushButton*, 2> Command3{};      // "-" 0.5 m
+    std::array<QPushButton*, 2> Command4{};      // "+" 0.5 m
+    QGroupBox* Frame1 = nullptr;                 // "Net"
+    QComboBox* Combo2 = nullptr;                 // common nets
+    QGroupBox* Frame4 = nullptr;                 // "Frequency (MHz)"
+    std::array<QLineEdit*, 2> Text2{};           // minimum and maximum frequency
+    std::array<QGroupBox*, 2> sideFrames{};      // "Transmitter", "Receiver"
+    // Value labels 0..17 and caption labels 100..106, 200..206.
+    std::map<int, QLabel*> Label5;
+    QMenuBar* menuBar = nullptr;
+    std::array<QAction*, 5> menu{};              // 1 Edit, 2 View, 3 Swap, 4 Stop
+    std::map<int, QAction*> menu1;               // 1 Copy, 3 Export to...
+    std::map<int, QAction*> menu2;               // 1 Profile, 3 Details, 4 Range, 5 Distribution, 7 Large window, 9 Observe
+    std::map<int, QAction*> menu21;              // observation views 1..5
+
+    // ---- Event handlers ----
+    void Combo1_Click(int i);                    // unit change
+    void Combo2_Click();                         // net change
+    void Combo3_Click(int i);                    // system change
+    void Text1_Change(int i);                    // antenna height edit
+    void Text2_Change(int i);                    // frequency edit
+    void Command1_Click(int i);                  // Undo
+    void Command3_Click(int i);                  // height - 0.5 m
+    void Command4_Click(int i);                  // height + 0.5 m
+    void menu_Click(int index);                  // top-level menus: 3 Swap, 4 Stop
+    void menu2_Click(int index);                 // views: 1 Profile
+    void Picture3_Click();                       // cursor to the worst clearance
+    // The cursor read-out: x in profile points, written back as the point
+    // chosen; button 1 left, 2 right; shift bits 1 Shift, 2 Ctrl, 4 Alt.
+    void Picture1_MouseDown(std::int16_t button, std::int16_t shift, float& x, float y);
+    // A key (pictures::VirtualKey code and ShiftState bits); true when used.
+    bool KeyDown(int keyCode, int shift);
+    // Enables the controls for side 0 or 1 (made the active end), -1 to
+    // re-evaluate, -2 to disable everything.
+    void UpdateLinkControls(int side);
+
+    // Sets the unit list of end i to list index `index` and runs the unit
+    // change, as another window setting the list does.
+    void setUnitChoice(int i, int index);
+
+    // ---- State (read by the other views and by tests) ----
+    std::int16_t TxUnit = 0;
+    std::int16_t RxUnit = 0;
+    std::vector<std::int16_t> NetChoices;
+    network::NetUnitTable<float> UndoHeights;
+    bool RefreshBusy = false;
+    bool EditBusy = false;
+    bool PatternsDrawn = false;
+    float RequiredEField = 0;                    // dBµV/m
+    double TxAntennaAzimuth = 0, RxAntennaAzimuth = 0;
+    double TxAntennaTilt = 0, RxAntennaTilt = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    explicit frmLink(QWidget* owner);
+    void buildControls();
+    void buildMenus();
+    void Form_Load();
+    void placeOnScreen();
+    void refreshProfile();
+    void fillTransmitterBudget(std::int16_t net);
+    void fillReceiverBudget(std::int16_t net);
+    void aimAntennas(std::int16_t net);
+    void drawPatternsOnMaps(std::int16_t net);
+    // Writes the height into its box; when the box held that text already,
+    // runs the edit all the same (the writes that must apply the value).
+    void writeHeightBox(int i, double height_m);
+    // The point of the profile under a pixel column of Picture1.
+    double pointAtPixel(int x_px) const;
+    int activeNet() const;
+    bool readoutBusy = false;
+};
+
+// Opens the radio link window on the link pair (loading it when needed),
+// shows it modeless over the owner and gives it the focus: the main window's
+// "Radio link" command.
+void ShowRadioLinkWindow(QWidget* owner);
+
+// A Ctrl+click on a unit's label in a picture window: the left button makes
+// the unit the link pair's centre unit, the right button its mobile unit;
+// every second such click, when the two differ, shows the window on them.
+void RadioLinkUnitLabelClick(QWidget* owner, int unit, bool rightButton);
