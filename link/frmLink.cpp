@@ -912,17 +912,17 @@ bool frmLink::KeyDown(int keyCode, int shift) {
     }
     if (TaskCode() >= 1) return false;
     LinkWindowState& w = linkWindowState();
-    if (shift == ShiftState::Ctrl) {
-        SwitchPictureWindow(keyCode, shift);
+    bool used = false;
+    if (shift == ShiftState::Ctrl && SwitchPictureWindow(keyCode, shift)) {
         activateWindow();
+        used = true;
     }
-    if (TxUnit == RxUnit) return false;
+    if (TxUnit == RxUnit) return used;
     QWidget* focus = focusWidget();
-    if (qobject_cast<QComboBox*>(focus)) return false;
+    if (qobject_cast<QComboBox*>(focus)) return used;
     if (focus == Text1[0]) w.ActiveSide = 0;
     if (focus == Text1[1]) w.ActiveSide = 1;
 
-    bool used = false;
     if (shift == ShiftState::Ctrl) {
         if (keyCode == 'P') {
             Picture1->setFocus();
@@ -972,19 +972,16 @@ bool frmLink::KeyDown(int keyCode, int shift) {
 }
 
 void frmLink::keyPressEvent(QKeyEvent* event) {
-    // Keys that reach the window from one of its controls were offered to
-    // KeyDown when the control received them.
-    const QWidget* focus = focusWidget();
-    if ((!focus || focus == this) && KeyDown(keyCodeOf(event), pictures::ShiftStateOf(event))) return;
+    if (KeyDown(keyCodeOf(event), pictures::ShiftStateOf(event))) return;
     QWidget::keyPressEvent(event);
 }
 
 bool frmLink::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        // Offered once, by the control that has the focus: a key the control
-        // does not take travels on to its parents.
-        if (watched != focusWidget()) break;
+        // A key KeyDown leaves to the control, and the control does not take
+        // either, travels on to the control's parents and is offered again
+        // on the way: KeyDown does nothing twice for a key it leaves.
         auto* key = static_cast<QKeyEvent*>(event);
         if (KeyDown(keyCodeOf(key), pictures::ShiftStateOf(key))) return true;
         break;
