@@ -28,9 +28,8 @@ inline const QString kDetailIndentedBreak = QStringLiteral("\r\n ");
 // link from unit A to unit B in the net. Without a net (net <= 0) line 1 is
 // " Unable to show details", the other three are empty and the loss parts
 // keep their texts. declination_deg: the magnetic declination at unit A
-// (east positive); none leaves the magnetic azimuth out. A value that cannot
-// be had (a unit or system outside the tables) ends the line being built
-// there; the others are still written.
+// (east positive); none leaves the magnetic azimuth out. A unit outside the
+// table has no name; a system outside the tables adds no antenna part.
 void FillLinkDetailTexts(std::int16_t unitA, std::int16_t unitB, std::int16_t net,
                          std::optional<double> declination_deg);
 
