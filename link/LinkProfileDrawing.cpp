@@ -108,17 +108,15 @@ double bulgeFactor(double refractivity_N) {
     return (1 - kRefractivityFactor * std::exp(refractivity_N / kRefractivityScale_N)) / kBulgeDivisor;
 }
 
-// Colour of a level (dB above B's receiver threshold) by the network's
-// thresholds: green from the green threshold on, yellow above the yellow
-// one, red otherwise. Levels are truncated to whole dB first.
-QRgb levelColour(double level_dB, const pictures::LinkStyle& style) {
+} // namespace
+
+QRgb LevelLineColour(double level_dB, const network::NetworkStyle& style) {
+    const pictures::LinkStyle thresholds = pictures::LinkStyleOf(style);
     const double v = std::trunc(level_dB) + kLevelOffset;
-    if (v >= style.green) return kLevelGreen;
-    if (v > style.yellow) return kLevelYellow;
+    if (v >= thresholds.green) return kLevelGreen;
+    if (v > thresholds.yellow) return kLevelYellow;
     return kLevelRed;
 }
-
-} // namespace
 
 std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_t unitB, std::int16_t net) {
     LinkState& link = state();
@@ -254,7 +252,6 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
 
     // Masts and the level B's receiver would get at each point.
     line(image, kMastColour, kMastPen_px, GdiLineStyle::Solid, X(0), Y(ps.TxTop), X(0), Y(groundA_m));
-    const pictures::LinkStyle thresholds = pictures::LinkStyleOf(network::state().style);
     std::vector<QRgb> colour(std::size_t(n) + 1, kLevelNotComputed);
     std::vector<double> levelY(std::size_t(n) + 1, 0.0);
     double penX = X(0), penY = Y(groundA_m);
@@ -267,7 +264,7 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
                 coverage::GetUnitAntennaGain(net, unitB, float(summary.ReverseAzimuth),
                                              float(GetProfileElevationAngle(std::int16_t(i), true))) -
                 profile.pathLoss_dB(i);
-            colour[i] = levelColour(level_dB, thresholds);
+            colour[i] = LevelLineColour(level_dB, network::state().style);
         }
         levelY[i] = Y(ground[i]) + 1;
         if (i > 1) {

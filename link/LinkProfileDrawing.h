@@ -15,6 +15,8 @@
 // state it leaves (state().linkProfileState, the drawing heights of the
 // profile, the worst clearance of the summary) describes the last drawing,
 // whichever picture it went to.
+#include "network/NetworkModel.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -35,6 +37,12 @@ inline constexpr QRgb kLevelRed = qRgb(255, 0, 0);
 // A link without a common net is not computed: its level line and its line
 // on the maps are grey, not the colour of a margin it does not have.
 inline constexpr QRgb kLevelNotComputed = qRgb(128, 128, 128);
+
+// Colour of the level line at a point whose level is level_dB above B's
+// receiver threshold: the level truncated to whole dB, then green from the
+// network's green threshold on, yellow above its yellow threshold, red
+// otherwise (a level exactly at the yellow threshold is red).
+QRgb LevelLineColour(double level_dB, const network::NetworkStyle& style);
 
 // Computes the link from unit A (transmitter, point 0) to unit B in the net
 // (0 or less: no common net) and draws its side view into the image, which
