@@ -79,6 +79,28 @@ struct LinkSummary {
     double NominalGainReverse = 0;     // dB
 };
 
+// The scales and antenna tops of the last link profile drawing
+// (DrawLinkProfile), read by the scale functions and the cursor read-out.
+// Elevations map to rows, point indices to columns:
+//   y = (0.98 - (e - ElevMin) / (ElevMax - ElevMin) / 1.04) * PicHeight
+//   x = ((d - DistMin) / (DistMax - DistMin) / 1.01 + 0.005) * PicWidth
+struct LinkProfileState {
+    float ElevMin = 0;     // m, drawn at 98 % of the picture height
+    float ElevMax = 0;     // m, top of the scale
+    float PicHeight = 0;   // px, height of the picture drawn into
+    float DistMin = 0;     // first point index of the horizontal scale, always 0
+    float DistMax = 0;     // last point index, n
+    float PicWidth = 0;    // px, width of the picture drawn into
+    double TxTop = 0;      // m above sea level, top of the transmitter's antenna
+    double RxTop = 0;      // m above sea level, top of the receiver's antenna
+    // The horizontal user scale ComputeLinkDetails gives the radio link
+    // window's picture, in point indices: the left edge reads UserScaleLeft,
+    // the right edge UserScaleLeft + UserScaleWidth (ProfilePointAtX). Width
+    // 0 while no details were computed.
+    float UserScaleLeft = 0;
+    float UserScaleWidth = 0;
+};
+
 // One point of a resampled path (KML export), five doubles in this order.
 struct KmlPathPoint {
     double lat_deg = 0;

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,15 @@ struct LinkState {
     std::vector<std::uint8_t> kmlPathClasses = std::vector<std::uint8_t>(1, 0);
     LinkMatrix linkMatrix;
     LinkPair linkPair;
+
+    // The last link profile drawing (DrawLinkProfile) and the description of
+    // the last link whose details were computed (ComputeLinkDetails): four
+    // lines (distance and directions, terrain relief, propagation mode and
+    // worst clearance, the budget) and the five parts of the loss (free
+    // space, obstruction, urban, forest, statistics).
+    LinkProfileState linkProfileState;
+    std::array<QString, 4> linkDetailLines;
+    std::array<QString, 5> lossParts;
 
     // Largest number of intervals a profile may have; the data options
     // dialog keeps it within 50..1000. Builders never go beyond

@@ -16,6 +16,7 @@
 #include "link/LinkDetails.h"
 #include "link/LinkLine.h"
 #include "link/LinkParameters.h"
+#include "link/LinkProfileDrawing.h"
 #include "link/LinkReadout.h"
 #include "link/LinkState.h"
 #include "link/LinkWindowText.h"
@@ -816,12 +817,6 @@ void frmLink::menu_Click(int index) {
 
 // ---- The cursor read-out ----
 
-double frmLink::pointAtPixel(int x_px) const {
-    const LinkProfileState& scale = state().linkProfileState;
-    const int width_px = MaxVar(1, Picture1->ScaleWidth());
-    return scale.UserScaleLeft + (x_px + 0.5) / width_px * scale.UserScaleWidth;
-}
-
 void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float& x, float) {
     const int n = state().pathProfile.intervals();
     if (readoutBusy || !Line1.Visible() || n < 1) return;
@@ -990,7 +985,7 @@ bool frmLink::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == Picture1) {
             Picture1->setFocus();
-            float x = float(pointAtPixel(int(mouse->position().x())));
+            float x = float(ProfilePointAtX(mouse->position().x()));
             Picture1_MouseDown(std::int16_t(mouseButtonCode(mouse->button())),
                                std::int16_t(shiftStateOf(mouse->modifiers())), x, float(mouse->position().y()));
             return true;

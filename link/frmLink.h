@@ -142,8 +142,6 @@ private:
     // Writes the height into its box; when the box held that text already,
     // runs the edit all the same (the writes that must apply the value).
     void writeHeightBox(int i, double height_m);
-    // The point of the profile under a pixel column of Picture1.
-    double pointAtPixel(int x_px) const;
     int activeNet() const;
     bool readoutBusy = false;
 };

@@ -31,6 +31,11 @@ ClutterTable& clutterTable();
 // theirs) and answers the height of class 0.
 float GetLandHeight(std::int16_t landCoverClass);
 
+// Display colour of a land-cover class as a program colour (red + 256 green
+// + 65536 blue): classes 0..13 their own colour, 14 black, 15 and above
+// white.
+std::int32_t GetLandCoverColor(std::uint8_t landCoverClass);
+
 // The land-cover class at a place; 15 (no class known) while no land-cover
 // source is in use.
 std::uint8_t GetLandCover(float lat_deg, float lon_deg);
