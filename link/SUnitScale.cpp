@@ -138,7 +138,8 @@ double SUnitMarkLevel_uV(int mark, float s9_uV, float step_dB) {
 }
 
 QString SUnitMarkText(int mark, float s9_uV, float step_dB) {
-    return shortNumberText(SUnitMarkLevel_uV(mark, s9_uV, step_dB), mark < kHighestSUnit ? 2 : 1);
+    // S9 itself keeps 2 decimals, so the IARU level reads 50.06 as entered.
+    return shortNumberText(SUnitMarkLevel_uV(mark, s9_uV, step_dB), mark <= kHighestSUnit ? 2 : 1);
 }
 
 } // namespace radiolink

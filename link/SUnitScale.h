@@ -106,9 +106,9 @@ QString SUnitMarkName(int mark);
 // lie whole steps below S9, the S9+ marks 10 dB apart above it.
 double SUnitMarkLevel_uV(int mark, float s9_uV, float step_dB);
 
-// The level as the dialog writes it: 2 decimals for S1..S8, 1 decimal from
-// S9 on, rounded half to even, without trailing zeros, in the user's
-// decimal point ("25.09", "158.3", "5").
+// The level as the dialog writes it: 2 decimals for S1..S9, 1 decimal for
+// the S9+ marks, rounded half to even, without trailing zeros, in the
+// user's decimal point ("50.06", "25.09", "158.3", "5").
 QString SUnitMarkText(int mark, float s9_uV, float step_dB);
 
 } // namespace radiolink
