@@ -1,5 +1,6 @@
 // The main window's own commands: Stop, Exit, the toolbar chooser, the
-// language switch, and the View, Window and Help menus.
+// language switch, the coordinate and S-unit options, and the View, Window
+// and Help menus.
 #include "mainwindow/frmMain.h"
 
 #include "coordinates/CoordinateState.h"
@@ -11,6 +12,7 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "link/frmLink.h"
+#include "link/frmSunit.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/ToolbarStrip.h"
@@ -84,6 +86,14 @@ void frmMain::registerOwnCommands() {
         always);
     // The radio link window on the link pair (F2).
     registerHookCommand(QStringLiteral("mnuRadioLink"), [this](int) { ShowRadioLinkWindow(this); }, always);
+    // The S-meter scale; the dialog stores it into the settings on OK.
+    registerHookCommand(
+        QStringLiteral("mnuSunit"),
+        [this](int) {
+            frmSunit options(this);
+            options.exec();
+        },
+        always);
     // The conversion tool as a free-standing calculator, with no box to fill.
     registerHookCommand(QStringLiteral("mnuMetric"), [this](int) { OpenConversionToolFromMenu(this); }, always);
     registerMapCommands();
