@@ -110,8 +110,10 @@ TEST_F(LinkReadout, TransmitterEndShowsOnlyTheDistance) {
     EXPECT_FALSE(r.levels);
     EXPECT_TRUE(r.statusText.isEmpty());
     for (int row = 0; row < kReadoutMaxRows; ++row)
-        for (int column = 0; column < kReadoutColumns; ++column)
-            if (row != 0 || column != 4) EXPECT_TRUE(r.cells[std::size_t(row)][std::size_t(column)].text.isEmpty());
+        for (int column = 0; column < kReadoutColumns; ++column) {
+            if (row == 0 && column == 4) continue;
+            EXPECT_TRUE(r.cells[std::size_t(row)][std::size_t(column)].text.isEmpty()) << row << ", " << column;
+        }
     EXPECT_FLOAT_EQ(r.lon_deg, 7.0f);
     EXPECT_FLOAT_EQ(r.lat_deg, 45.0f);
 }
