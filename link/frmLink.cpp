@@ -455,6 +455,11 @@ void frmLink::Form_Load() {
         ListAddItem(Combo3[0], s.systems[k].name.trimmed());
         ListAddItem(Combo3[1], s.systems[k].name.trimmed());
     }
+    // Filled lists start with nothing chosen: the link pair chooses.
+    for (QComboBox* list : {Combo1[0], Combo1[1], Combo3[0], Combo3[1]}) {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(-1);
+    }
 
     // The units of the link pair; the second choice computes the link.
     const LinkPair pair = state().linkPair;
@@ -1031,10 +1036,9 @@ void ShowRadioLinkWindow(QWidget* owner) {
 }
 
 void RadioLinkUnitLabelClick(QWidget* owner, int unit, bool rightButton) {
-    static int clicks = 0;
     LinkPair& pair = state().linkPair;
     (rightButton ? pair.MobileUnit : pair.CentreUnit) = std::int16_t(unit);
-    ++clicks;
+    const std::int32_t clicks = ++linkWindowState().UnitLabelClicks;
     if (clicks % 2 != 0 || pair.CentreUnit == pair.MobileUnit || pair.CentreUnit < 1 || pair.MobileUnit < 1) return;
     const bool loaded = frmLink::current() != nullptr;
     frmLink* window = frmLink::instance(owner);

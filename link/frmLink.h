@@ -42,6 +42,7 @@ struct LinkWindowState {
     std::int16_t ActiveSide = 1;    // antenna height box stepped by Page Up and Page Down
     float ObserveAngle = 0;         // observation views (kept for them)
     std::int16_t LargeWindowCount = 0;
+    std::int32_t UnitLabelClicks = 0;   // Ctrl+clicks on unit labels; every second one shows the window
 };
 LinkWindowState& linkWindowState();
 

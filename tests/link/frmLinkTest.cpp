@@ -1,0 +1,460 @@
+// The radio link window driven as a user would (offscreen, QTest), over a
+// flat sea-level map with the computation library of the build: the nets it
+// offers, the budget it shows, the edits it writes into the network tables,
+// the steps and keys, Swap, Esc during a task, the cursor read-out, and what
+// it does with bad input.
+#include "LinkFixture.h"
+
+#include "core/Language.h"
+#include "core/ProgramSettings.h"
+#include "link/LinkLine.h"
+#include "link/LinkProfileDrawing.h"
+#include "link/LinkWindowText.h"
+#include "link/frmLink.h"
+#include "network/UnitQueries.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <cmath>
+
+using namespace linktest;
+using radiolink::LinkPair;
+
+namespace {
+
+const QString kMicrovolt = QStringLiteral("\u00B5V");
+
+// Systems of the test network.
+constexpr int kBase = 1;        // 1000 W, 3 dBi, 3 dB of cable, 12 m
+constexpr int kHandheld = 2;    // 10 W, 2 dBi, 0.5 dB, 2 m
+constexpr int kAmplifier = 3;   // 1500 W, 30 m
+
+class RadioLinkWindow : public LinkTest {
+protected:
+    // Every message the window shows is answered and kept.
+    testsupport::MessageCapture messages;
+    int linkLinesShown = 0;
+    int linkLinesHidden = 0;
+
+    void SetUp() override {
+        LinkTest::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        programSettings() = ProgramSettings{};
+        radiolink::linkWindowState() = radiolink::LinkWindowState{};
+        radiolink::linkLineHooks().showLinkLine = [this](std::int16_t, std::int16_t, QRgb) { ++linkLinesShown; };
+        radiolink::linkLineHooks().hideLinkLine = [this] { ++linkLinesHidden; };
+
+        // Sea level everywhere; units 3 and 5 about 10 km apart.
+        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
+        for (int u = 1; u <= 5; ++u) placeOnExactMap(u, 20 + 3 * (u - 1), 20 + (u % 2));
+        placeOnExactMap(5, 35, 21);   // 9 columns east of unit 3: 11 km
+
+        network::NetworkState& s = network::state();
+        const char* const netNames[] = {"North", "South", "East"};
+        for (int k = 1; k <= 3; ++k) s.nets[k].name.set(QString::fromLatin1(netNames[k - 1]));
+        s.nets[1].minFrequency_MHz = s.nets[1].maxFrequency_MHz = 1000;
+        s.nets[2].minFrequency_MHz = 440;
+        s.nets[2].maxFrequency_MHz = 450;
+        s.nets[2].topology = network::kStarNet;
+
+        setSystem(kBase, "Base", 1000, 3, 3, 12);
+        setSystem(kHandheld, "Handheld", 10, 2, 0.5f, 2);
+        setSystem(kAmplifier, "Amplifier", 1500, 3, 3, 30);
+
+        join(1, 3, 0, kBase);
+        join(1, 5, 1, kHandheld);
+        join(2, 3, 0, kBase);
+        join(2, 5, 1, kHandheld);
+        join(3, 4, 0, kBase);
+        s.NetworkModified = false;
+    }
+
+    void TearDown() override {
+        if (frmLink* w = frmLink::current()) {
+            TaskCode() = 0;
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        radiolink::linkLineHooks() = {};
+        LinkTest::TearDown();
+    }
+
+    static void setSystem(int k, const char* name, float power_W, float gain_dBi, float loss_dB, float height_m) {
+        network::SystemRecord& r = network::state().systems[k];
+        r.name.set(QString::fromLatin1(name));
+        r.txPower_W = power_W;
+        r.antennaGain_dBi = gain_dBi;
+        r.lineLoss_dB = loss_dB;
+        r.antennaHeight_m = height_m;
+        r.rxThreshold_dBm = -107;
+    }
+
+    frmLink& open(LinkPair pair) {
+        link().linkPair = pair;
+        ShowRadioLinkWindow(nullptr);
+        frmLink* w = frmLink::current();
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+
+    static QString label(frmLink& w, int index) { return w.Label5.at(index)->text(); }
+    static float storedOverride(int net, int unit) { return network::state().antennaHeight_m(net, unit); }
+    static int intervals() { return link().pathProfile.intervals(); }
+    static int cursorPoint() { return radiolink::linkWindowState().CursorPoint; }
+};
+
+TEST_F(RadioLinkWindow, OpensOnTheLinkPairsNetAndComputesItOnce) {
+    frmLink& w = open({3, 5, 2});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Radio Link"));
+    EXPECT_EQ(w.Combo1[0]->currentIndex(), 2);
+    EXPECT_EQ(w.Combo1[1]->currentIndex(), 4);
+    ASSERT_EQ(w.Combo2->count(), 2);
+    EXPECT_EQ(w.Combo2->itemText(0), QStringLiteral("North"));
+    EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("South"));
+    EXPECT_EQ(w.NetChoices[std::size_t(w.Combo2->currentIndex())], 2);
+    EXPECT_EQ(linkLinesShown, 1);
+    EXPECT_EQ(link().linkPair.Net, 2);
+    EXPECT_EQ(w.Text2[0]->text(), QStringLiteral("440"));
+    EXPECT_EQ(w.Text2[1]->text(), QStringLiteral("450"));
+    // The cursor starts at the receiver, with the read-out shown.
+    ASSERT_GT(intervals(), 2);
+    EXPECT_EQ(cursorPoint(), intervals());
+    EXPECT_TRUE(w.Line1.Visible());
+    EXPECT_TRUE(w.Picture3->isVisible());
+    // Star net: the transmitter is the master, the receiver a slave.
+    EXPECT_EQ(label(w, 0), QStringLiteral("Master"));
+    EXPECT_EQ(label(w, 10), QStringLiteral("Slave"));
+}
+
+TEST_F(RadioLinkWindow, AnUnsharedNetOfTheLinkPairGivesTheFirstCommonNet) {
+    frmLink& w = open({3, 5, 3});
+    EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("North"));
+    EXPECT_EQ(link().linkPair.Net, 1);
+    EXPECT_EQ(w.Text2[0]->text(), QStringLiteral("1000"));
+}
+
+TEST_F(RadioLinkWindow, TheBudgetOfBothEnds) {
+    frmLink& w = open({3, 5, 1});
+    EXPECT_EQ(w.Combo3[0]->currentText(), QStringLiteral("Base"));
+    EXPECT_EQ(w.Combo3[1]->currentText(), QStringLiteral("Handheld"));
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.Text1[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(label(w, 0), QStringLiteral("Command"));
+    EXPECT_EQ(label(w, 10), QStringLiteral("Subordinate"));
+    EXPECT_EQ(label(w, 2), QStringLiteral("1000 W"));
+    EXPECT_EQ(label(w, 3), QStringLiteral("60 dBm"));
+    EXPECT_EQ(label(w, 4), QStringLiteral("3 dB"));
+    // 1000 W, 3 dBi toward the receiver (isotropic pattern), 3 dB of cable.
+    EXPECT_EQ(label(w, 7), QStringLiteral("EIRP=1 kW"));
+    EXPECT_EQ(label(w, 8), QStringLiteral("ERP=0.61 kW"));
+    EXPECT_EQ(label(w, 15), QStringLiteral("0.5 dB"));
+    EXPECT_EQ(label(w, 16), QStringLiteral("1") + kMicrovolt);
+    EXPECT_EQ(label(w, 17), QStringLiteral("-107 dBm"));
+    // -107 dBm + 0.5 dB - 2 dBi + 77.21 + 20 log10(1000 MHz).
+    EXPECT_NEAR(w.RequiredEField, 28.71, 1e-4);
+    EXPECT_EQ(label(w, 12), QStringLiteral("28.71 dB") + kMicrovolt + QStringLiteral("/m"));
+    // The read-out at the receiver fills the antenna gains toward it.
+    EXPECT_EQ(label(w, 5), QStringLiteral("3 dBi"));
+    EXPECT_EQ(label(w, 13), QStringLiteral("2 dBi"));
+    EXPECT_TRUE(w.Label1[1]->text().startsWith(QLatin1Char('S')));
+
+    network::state().systems[kBase].txPower_W = 1500;
+    w.menu2_Click(1);
+    EXPECT_EQ(label(w, 2), QStringLiteral("1.5 kW"));
+}
+
+TEST_F(RadioLinkWindow, TypedHeightsGoIntoTheTablesAndUndoBringsThemBack) {
+    frmLink& w = open({3, 5, 1});
+    EXPECT_FALSE(w.Command1[0]->isEnabled());
+
+    w.Text1[0]->setText(QStringLiteral("12.0004"));   // the system's 12 m to 3 decimals
+    EXPECT_EQ(storedOverride(1, 3), 0.0f);
+    EXPECT_FALSE(network::state().NetworkModified);
+
+    w.Text1[0]->setText(QStringLiteral("12.01"));
+    EXPECT_EQ(storedOverride(1, 3), 12.01f);
+    EXPECT_TRUE(network::state().NetworkModified);
+    EXPECT_FLOAT_EQ(float(link().propagationRecord.txHeight_m), 12.01f);   // computed again at once
+    EXPECT_TRUE(w.Command1[0]->isEnabled());
+
+    QTest::mouseClick(w.Command1[0], Qt::LeftButton);
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("12"));
+    EXPECT_EQ(storedOverride(1, 3), 0.0f);
+    EXPECT_FALSE(w.Command1[0]->isEnabled());
+}
+
+TEST_F(RadioLinkWindow, HalfMetreButtons) {
+    frmLink& w = open({3, 5, 1});
+    const struct {
+        const char* from;
+        bool up;
+        const char* to;
+    } cases[] = {
+        {"10.2", true, "10.5"}, {"10.2", false, "9.5"}, {"10.25", true, "11"},
+        {"10.25", false, "10"}, {"99999", true, "99999"}, {"0.5", false, "0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << (c.up ? " +" : " -"));
+        w.Text1[1]->setText(QString::fromLatin1(c.from));
+        QTest::mouseClick(c.up ? w.Command4[1] : w.Command3[1], Qt::LeftButton);
+        EXPECT_EQ(w.Text1[1]->text(), QString::fromLatin1(c.to));
+        EXPECT_FLOAT_EQ(network::UnitAntennaHeight(1, 5), QString::fromLatin1(c.to).toFloat());
+    }
+}
+
+TEST_F(RadioLinkWindow, PageUpAndPageDownStepTheActiveHeight) {
+    frmLink& w = open({3, 5, 1});
+    const struct {
+        int side;
+        const char* from;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        const char* to;
+    } cases[] = {
+        {0, "123", Qt::ControlModifier, Qt::Key_PageUp, "130"},
+        {1, "2.03", Qt::ShiftModifier, Qt::Key_PageDown, "1.9"},
+        {0, "7.6", Qt::NoModifier, Qt::Key_PageUp, "9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        QLineEdit* box = w.Text1[std::size_t(c.side)];
+        box->setFocus();
+        box->setText(QString::fromLatin1(c.from));
+        QTest::keyClick(box, c.key, c.modifiers);
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.to));
+        EXPECT_EQ(radiolink::linkWindowState().ActiveSide, c.side);
+        EXPECT_FLOAT_EQ(network::UnitAntennaHeight(1, c.side == 0 ? 3 : 5), QString::fromLatin1(c.to).toFloat());
+    }
+    // From the profile the keys step the end made active last; Ctrl+T
+    // makes the other end active.
+    w.Picture1->setFocus();
+    QTest::keyClick(w.Picture1, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(radiolink::linkWindowState().ActiveSide, 1);
+    const QString before = w.Text1[1]->text();
+    QTest::keyClick(w.Picture1, Qt::Key_PageUp);
+    EXPECT_NE(w.Text1[1]->text(), before);
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("9"));
+}
+
+TEST_F(RadioLinkWindow, ChoosingAnotherNetComputesTheLinkInIt) {
+    frmLink& w = open({3, 5, 1});
+    const int drawnBefore = linkLinesShown;
+    w.Combo2->setFocus();
+    QTest::keyClick(w.Combo2, Qt::Key_Down);
+    EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("South"));
+    EXPECT_EQ(link().linkPair.Net, 2);
+    EXPECT_EQ(linkLinesShown, drawnBefore + 1);
+    EXPECT_DOUBLE_EQ(link().propagationRecord.frequency_MHz, 445);
+    EXPECT_EQ(w.Text2[0]->text(), QStringLiteral("440"));
+
+    // Its frequency range, edited, goes into the net.
+    network::state().NetworkModified = false;
+    w.Text2[1]->setText(QStringLiteral("460"));
+    EXPECT_EQ(network::state().nets[2].maxFrequency_MHz, 460.0f);
+    EXPECT_DOUBLE_EQ(link().propagationRecord.frequency_MHz, 450);
+    EXPECT_TRUE(network::state().NetworkModified);
+}
+
+TEST_F(RadioLinkWindow, SwapComputesTheLinkTheOtherWay) {
+    frmLink& w = open({3, 5, 1});
+    const double forward_deg = link().linkSummary.ForwardAzimuth;
+    w.menu[3]->trigger();
+    EXPECT_EQ(w.TxUnit, 5);
+    EXPECT_EQ(w.RxUnit, 3);
+    EXPECT_EQ(w.Combo1[0]->currentIndex(), 4);
+    EXPECT_EQ(w.Combo1[1]->currentIndex(), 2);
+    EXPECT_EQ(link().linkPair.CentreUnit, 5);
+    EXPECT_EQ(link().linkPair.MobileUnit, 3);
+    EXPECT_EQ(link().linkPair.Net, 1);
+    EXPECT_EQ(label(w, 0), QStringLiteral("Subordinate"));
+    EXPECT_EQ(label(w, 10), QStringLiteral("Command"));
+    EXPECT_EQ(w.Combo3[0]->currentText(), QStringLiteral("Handheld"));
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.Text1[1]->text(), QStringLiteral("12"));
+    EXPECT_EQ(label(w, 2), QStringLiteral("10 W"));
+    EXPECT_NEAR(link().linkSummary.ForwardAzimuth, std::fmod(forward_deg + 180, 360), 0.5);
+}
+
+TEST_F(RadioLinkWindow, EscStopsARunningTaskAndOtherwiseCloses) {
+    frmLink& w = open({3, 5, 1});
+    TaskCode() = Task::ComputeCoverage;
+    QTest::keyClick(w.Picture1, Qt::Key_Escape);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(frmLink::current(), &w);
+    EXPECT_TRUE(w.isVisible());
+
+    TaskCode() = Task::ComputeCoverage;   // the close box, too, only stops the task
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(frmLink::current(), &w);
+
+    const int hiddenBefore = linkLinesHidden;
+    QTest::keyClick(w.Picture1, Qt::Key_Escape);
+    EXPECT_EQ(frmLink::current(), nullptr);
+    EXPECT_EQ(linkLinesHidden, hiddenBefore + 1);   // the link leaves the maps
+    EXPECT_FALSE(ReadSetting(QStringLiteral("LinkLeft"), QString()).isEmpty());
+    EXPECT_FALSE(ReadSetting(QStringLiteral("LinkTop"), QString()).isEmpty());
+}
+
+TEST_F(RadioLinkWindow, TheWindowStaysOnTheScreen) {
+    WriteSetting(QStringLiteral("LinkLeft"), QStringLiteral("99999999"));
+    WriteSetting(QStringLiteral("LinkTop"), QStringLiteral("-5000"));
+    frmLink& w = open({3, 5, 1});
+    // As far right as the window still fits (at the left edge when it is
+    // wider than the screen), and at the top.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w.x(), screen.left() + std::max(0, screen.width() - w.frameGeometry().width()));
+    EXPECT_EQ(w.y(), screen.top());
+}
+
+TEST_F(RadioLinkWindow, TheReadoutFollowsTheMouseAndTheArrows) {
+    frmLink& w = open({3, 5, 1});
+    const int n = intervals();
+    ASSERT_GT(n, 4);
+    const int middle = n / 2;
+    const int x_px = int(std::lround(radiolink::ProfileDistToX(float(middle))));
+    QTest::mouseClick(w.Picture1, Qt::LeftButton, {}, QPoint(x_px, 100));
+    EXPECT_EQ(cursorPoint(), middle);
+    EXPECT_NEAR(w.Line1.X1(), x_px, 1.0);
+    EXPECT_EQ(w.Line1.Y2(), w.Picture1->ScaleHeight());
+    EXPECT_TRUE(taskState().StatusText.startsWith(QStringLiteral("Rx Relative=")));
+    // The box's first cell in the light green of an even cell.
+    EXPECT_EQ(QColor(w.Picture3->image().pixel(1, 1)), QColor(160, 255, 160));
+    EXPECT_EQ(w.Picture3->width(), w.Picture1->width());
+
+    w.Picture1->setFocus();
+    QTest::keyClick(w.Picture1, Qt::Key_Left);
+    EXPECT_EQ(cursorPoint(), middle - 1);
+    QTest::keyClick(w.Picture1, Qt::Key_Right);
+    EXPECT_EQ(cursorPoint(), middle);
+    QTest::keyClick(w.Picture1, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(cursorPoint(), 0);
+    QTest::keyClick(w.Picture1, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(cursorPoint(), n);
+    // Up jumps to the worst clearance, as a click on the box does.
+    QTest::keyClick(w.Picture1, Qt::Key_Up);
+    const double worst = link().linkSummary.WorstClearanceDistance / link().pathProfile.spacing_m() * 1000;
+    EXPECT_EQ(cursorPoint(), int(std::nearbyint(worst)));
+
+    // An edit keeps the cursor where it is.
+    QTest::mouseClick(w.Picture1, Qt::LeftButton, {}, QPoint(x_px, 100));
+    w.Text1[0]->setText(QStringLiteral("25"));
+    EXPECT_EQ(cursorPoint(), middle);
+    EXPECT_NEAR(w.Line1.X1(), x_px, 1.0);
+}
+
+// Choosing the system already stored changes nothing; another system takes
+// its own antenna height, without an override.
+TEST_F(RadioLinkWindow, SystemChoice) {
+    frmLink& w = open({3, 5, 1});
+    w.Text1[0]->setText(QStringLiteral("20"));
+    network::state().NetworkModified = false;
+
+    w.Combo3[0]->setCurrentIndex(kBase - 1);
+    w.Combo3_Click(0);
+    EXPECT_EQ(storedOverride(1, 3), 20.0f);
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("20"));
+    EXPECT_FALSE(network::state().NetworkModified);
+
+    w.Combo3[0]->setCurrentIndex(kAmplifier - 1);
+    w.Combo3_Click(0);
+    EXPECT_EQ(network::state().systemNumber(1, 3), kAmplifier);
+    EXPECT_EQ(storedOverride(1, 3), 0.0f);
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("30"));
+    EXPECT_EQ(w.UndoHeights(1, 3), 30.0f);
+    EXPECT_FALSE(w.Command1[0]->isEnabled());   // the new system's height is the one to go back to
+    EXPECT_EQ(label(w, 2), QStringLiteral("1.5 kW"));
+    EXPECT_TRUE(network::state().NetworkModified);
+}
+
+TEST_F(RadioLinkWindow, TextThatIsNoNumberCountsAsZeroAndIsClamped) {
+    frmLink& w = open({3, 5, 1});
+    w.Text1[0]->setText(QStringLiteral("abc"));
+    EXPECT_EQ(storedOverride(1, 3), float(radiolink::kMinAntennaHeight_m));
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("abc"));   // the box keeps what was typed, in red
+    EXPECT_EQ(w.Text1[0]->palette().color(QPalette::Text), QColor(255, 0, 0));
+    w.Text1[0]->setText(QStringLiteral("15"));
+    EXPECT_EQ(w.Text1[0]->palette().color(QPalette::Text), QColor(0, 0, 0));
+
+    w.Text2[0]->setText(QStringLiteral("x"));
+    EXPECT_EQ(network::state().nets[1].minFrequency_MHz, 0.1f);
+    EXPECT_EQ(network::state().nets[1].maxFrequency_MHz, 1000.0f);
+    EXPECT_EQ(w.Text2[0]->palette().color(QPalette::Text), QColor(255, 0, 0));
+    w.Text2[1]->setText(QStringLiteral("200000"));
+    EXPECT_EQ(network::state().nets[1].maxFrequency_MHz, 100000.0f);
+    EXPECT_EQ(w.Text2[1]->palette().color(QPalette::Text), QColor(255, 0, 0));
+}
+
+TEST_F(RadioLinkWindow, TheSameUnitTwiceComputesNothing) {
+    frmLink& w = open({3, 5, 1});
+    const int drawnBefore = linkLinesShown;
+    w.setUnitChoice(1, 2);   // unit 3 at both ends
+    EXPECT_EQ(w.Combo2->count(), 0);
+    EXPECT_EQ(linkLinesShown, drawnBefore);
+    EXPECT_TRUE(label(w, 2).isEmpty());
+    EXPECT_TRUE(label(w, 17).isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(w.Text1[std::size_t(i)]->isEnabled());
+        EXPECT_FALSE(w.Combo3[std::size_t(i)]->isEnabled());
+        EXPECT_FALSE(w.Text2[std::size_t(i)]->isEnabled());
+        EXPECT_FALSE(w.Command3[std::size_t(i)]->isEnabled());
+    }
+    EXPECT_FALSE(w.Combo2->isEnabled());
+}
+
+TEST_F(RadioLinkWindow, WithoutACommonNetOnlyTheDefaultHeightsChange) {
+    frmLink& w = open({3, 4, 1});
+    ASSERT_EQ(w.Combo2->count(), 1);
+    EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("No common net"));
+    EXPECT_EQ(w.NetChoices[0], 0);
+    EXPECT_EQ(link().linkPair.Net, 0);
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("2"));
+    EXPECT_TRUE(label(w, 2).isEmpty());
+    EXPECT_FALSE(w.Combo3[0]->isEnabled());
+    EXPECT_FALSE(w.Text2[0]->isEnabled());
+    EXPECT_FALSE(w.Command1[0]->isEnabled());
+    ASSERT_TRUE(w.Text1[0]->isEnabled());
+
+    w.Text1[0]->setText(QStringLiteral("7.5"));
+    EXPECT_EQ(programSettings().link.Def_h1_m, 7.5f);
+    EXPECT_FLOAT_EQ(float(link().propagationRecord.txHeight_m), 7.5f);
+    EXPECT_FALSE(network::state().NetworkModified);
+}
+
+TEST_F(RadioLinkWindow, AFailingLibraryGivesOneMessagePerRefresh) {
+    complib::SetLibraryPath(dir.filePath(QStringLiteral("missing/libvltdlx32.so")));
+    frmLink& w = open({3, 5, 1});
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Computation library error")));
+    w.menu2_Click(1);
+    EXPECT_EQ(messages.messages().size(), 2u);
+}
+
+TEST_F(RadioLinkWindow, CtrlClicksOnUnitLabelsChooseTheUnits) {
+    // Left: the centre unit; right: the mobile unit; every second click
+    // shows the window on them.
+    RadioLinkUnitLabelClick(nullptr, 5, false);
+    EXPECT_EQ(frmLink::current(), nullptr);
+    RadioLinkUnitLabelClick(nullptr, 3, true);
+    frmLink* w = frmLink::current();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->TxUnit, 5);
+    EXPECT_EQ(w->RxUnit, 3);
+
+    // With the window open the lists follow the next pair.
+    RadioLinkUnitLabelClick(nullptr, 3, false);
+    RadioLinkUnitLabelClick(nullptr, 5, true);
+    EXPECT_EQ(w->TxUnit, 3);
+    EXPECT_EQ(w->RxUnit, 5);
+    EXPECT_EQ(link().linkPair.Net, 1);
+}
+
+} // namespace
