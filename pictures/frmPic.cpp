@@ -308,7 +308,7 @@ bool frmPic::unitLabelCtrlClick(const QMouseEvent& mouse) {
     // on one arrives here, at the picture under it.
     const QPoint at = mouse.position().toPoint();
     for (std::size_t u = 1; u < Label4.size(); ++u)
-        if (Label4[u] && Label4[u]->isVisible() && Label4[u]->geometry().contains(at)) {
+        if (Label4[u] && Label4[u]->isVisibleTo(Picture1) && Label4[u]->geometry().contains(at)) {
             hook(int(u), right);
             return true;
         }

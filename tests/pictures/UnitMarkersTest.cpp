@@ -18,6 +18,7 @@
 #include "tests/pictures/RenderFixtures.h"
 
 #include <QLabel>
+#include <QTest>
 
 using namespace pictures;
 
@@ -338,6 +339,22 @@ TEST_F(UnitMarkers, ARepaintOfOneUnitLeavesTheOthersAsLiveItemsOnly) {
     EXPECT_FALSE(label(1)->isHidden());
     EXPECT_EQ(drawn(30, 58), underneath(30, 58));   // unit 1's cross went with the layer
     EXPECT_EQ(drawn(110, 58), kForeRgb);
+}
+
+// Ctrl with the left or right button on a unit's label chooses the radio
+// link's units; other clicks are not such a choice.
+TEST_F(UnitMarkers, ACtrlClickOnALabelGoesToTheRadioLink) {
+    place(1, 30, 60);
+    place(2, 110, 60);
+    DrawUnits(0, UnitDrawMode::Paint);
+    std::vector<std::pair<int, bool>> chosen;
+    unitOverlayHooks().unitLabelCtrlClick = [&](int unit, bool right) { chosen.emplace_back(unit, right); };
+    QTest::mouseClick(label(2), Qt::RightButton, Qt::ControlModifier, label(2)->rect().center());
+    QTest::mouseClick(label(1), Qt::LeftButton, Qt::ControlModifier, label(1)->rect().center());
+    QTest::mouseClick(label(1), Qt::LeftButton, Qt::NoModifier, label(1)->rect().center());
+    QTest::mouseClick(label(1), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, label(1)->rect().center());
+    QTest::mouseClick(map->Picture1, Qt::LeftButton, Qt::ControlModifier, QPoint(70, 20));   // beside the labels
+    EXPECT_EQ(chosen, (std::vector<std::pair<int, bool>>{{2, true}, {1, false}}));
 }
 
 TEST_F(UnitMarkers, PlacingAUnitTakesTheMapElevation) {
