@@ -56,6 +56,11 @@ public:
     static frmLink* instance(QWidget* owner);
     // The open window or nullptr.
     static frmLink* current();
+    ~frmLink() override;
+
+    // Views of the View menu (menu2): the profile, and how many there are.
+    static constexpr int kProfileView = 1;
+    static constexpr int kViewCount = 6;
 
     // The S-meter of one end: meter 0 the transmitter, 1 the receiver.
     void smeter(float reading, std::int16_t meter);
@@ -135,6 +140,8 @@ private:
     void buildMenus();
     void Form_Load();
     void placeOnScreen();
+    // LinkLeft and LinkTop, in twips.
+    void savePosition();
     void refreshProfile();
     void fillTransmitterBudget(std::int16_t net);
     void fillReceiverBudget(std::int16_t net);

@@ -304,6 +304,19 @@ TEST_F(RadioLinkWindow, EscStopsARunningTaskAndOtherwiseCloses) {
     EXPECT_FALSE(ReadSetting(QStringLiteral("LinkTop"), QString()).isEmpty());
 }
 
+TEST_F(RadioLinkWindow, ALongTaskLeavesOnlyStop) {
+    frmLink& w = open({3, 5, 1});
+    EXPECT_FALSE(w.menu[4]->isVisible());
+    BeginTask(Task::ComputeCoverage);
+    for (int m = 1; m <= 3; ++m) EXPECT_FALSE(w.menu[std::size_t(m)]->isEnabled()) << m;
+    EXPECT_TRUE(w.menu[4]->isVisible());
+    w.menu[4]->trigger();
+    EXPECT_EQ(TaskCode(), 0);
+    EndTask();
+    for (int m = 1; m <= 3; ++m) EXPECT_TRUE(w.menu[std::size_t(m)]->isEnabled()) << m;
+    EXPECT_FALSE(w.menu[4]->isVisible());
+}
+
 TEST_F(RadioLinkWindow, TheWindowStaysOnTheScreen) {
     WriteSetting(QStringLiteral("LinkLeft"), QStringLiteral("99999999"));
     WriteSetting(QStringLiteral("LinkTop"), QStringLiteral("-5000"));
