@@ -465,7 +465,8 @@ void frmLink::UpdateLinkControls(int side) {
 
 void frmLink::Text1_Change(int i) {
     const std::int16_t unit = i == 1 ? RxUnit : TxUnit;
-    const double height_m = RoundHalfEven(ClampTextValue(kMinAntennaHeight_m, kMaxAntennaHeight_m, Text1[std::size_t(i)]), 3);
+    QLineEdit* box = Text1[std::size_t(i)];
+    const double height_m = RoundHalfEven(ClampTextValue(kMinAntennaHeight_m, kMaxAntennaHeight_m, box), 3);
     UpdateLinkControls(i);
     if (RefreshBusy) return;
     EditBusy = true;

@@ -89,7 +89,8 @@ public:
     QMenuBar* menuBar = nullptr;
     std::array<QAction*, 5> menu{};              // 1 Edit, 2 View, 3 Swap, 4 Stop
     std::map<int, QAction*> menu1;               // 1 Copy, 3 Export to...
-    std::map<int, QAction*> menu2;               // 1 Profile, 3 Details, 4 Range, 5 Distribution, 7 Large window, 9 Observe
+    // Views: 1 Profile, 3 Details, 4 Range, 5 Distribution, 7 Large window, 9 Observe.
+    std::map<int, QAction*> menu2;
     std::map<int, QAction*> menu21;              // observation views 1..5
 
     // ---- Event handlers ----
