@@ -1,42 +1,22 @@
 #pragma once
 // S-meter reading of a received level: S0..S9, then S9 plus 10, 20, ... 60 dB.
-// This header is the least the picture windows need (the cursor read-out of a
-// signal layer in S-units): the conversion with the program's default scale,
-// relative to the receiver threshold (no S9 levels; 6 dB per S-unit below
-// 30 MHz, 3 dB from 30 MHz). The S-unit options dialog and its four settings
-// belong to the radio link analysis and replace the fixed scale below when
-// they arrive.
-#include <cmath>
+//
+// The scale is the one of the S-unit options (settings SU1..SU4, kept in
+// programSettings().link): per band, below 30 MHz and from 30 MHz up, an S9
+// level in microvolts across 50 ohms (0: the scale is relative to the
+// receiver threshold, which then counts as S1) and a step in dB per S-unit.
+// Every conversion reads the settings as they stand, so a change made in the
+// options dialog applies to the next reading everywhere.
 #include <cstdint>
 
-struct SUnitScale {
-    float s9Below30_uV = 0;     // 0: readings relative to the receiver threshold
-    float stepBelow30_dB = 6;
-    float s9From30_uV = 0;
-    float stepFrom30_dB = 3;
-};
+// The band edge of the two scales and the steps a band falls back to when its
+// setting holds 0 (the values a new installation starts with).
+inline constexpr float kSUnitBandEdge_MHz = 30.0f;
+inline constexpr float kSUnitStepBelow30Default_dB = 6.0f;
+inline constexpr float kSUnitStepFrom30Default_dB = 3.0f;
 
-inline SUnitScale& sUnitScale() {
-    static SUnitScale scale;
-    return scale;
-}
-
-// level_dBm: received level; relative_dB: level above the receiver threshold.
-inline std::int16_t LevelToSUnits(float level_dBm, float relative_dB, float frequency_MHz) {
-    SUnitScale& scale = sUnitScale();
-    const bool high = frequency_MHz >= 30.0f;
-    float& step_dB = high ? scale.stepFrom30_dB : scale.stepBelow30_dB;
-    if (step_dB == 0) step_dB = high ? 3.0f : 6.0f;
-    const float s9_uV = high ? scale.s9From30_uV : scale.s9Below30_uV;
-    // Level over S9 in dB; without an S9 level the receiver threshold counts as S1.
-    const float overS9_dB = s9_uV != 0
-                                ? static_cast<float>(level_dBm - 20.0 * std::log10(s9_uV) + 107.0)
-                                : relative_dB - 8.0f * step_dB;
-    // nearbyint rounds halves to the even neighbour.
-    if (overS9_dB >= 5) {
-        const double tens = 10.0 * std::nearbyint(overS9_dB / 10.0);
-        return static_cast<std::int16_t>(std::fmax(10.0, std::fmin(60.0, tens)));
-    }
-    const double units = std::nearbyint(overS9_dB / step_dB + 9.0);
-    return static_cast<std::int16_t>(std::fmax(0.0, std::fmin(9.0, units)));
-}
+// level_dBm: received level; relative_dB: level above the receiver threshold;
+// frequency_MHz picks the band. A band step of 0 in the settings is replaced
+// by that band's default there, for the rest of the run (and is written so at
+// exit). Reading: 0..9, or 10, 20, ..., 60 for S9 plus that many dB.
+std::int16_t LevelToSUnits(float level_dBm, float relative_dB, float frequency_MHz);

@@ -1,5 +1,6 @@
 // The main window's own commands: Stop, Exit, the toolbar chooser, the
-// language switch, and the View, Window and Help menus.
+// language switch, the coordinate and S-unit options, and the View, Window
+// and Help menus.
 #include "mainwindow/frmMain.h"
 
 #include "coordinates/CoordinateState.h"
@@ -10,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "link/frmSunit.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/ToolbarStrip.h"
@@ -78,6 +80,14 @@ void frmMain::registerOwnCommands() {
         QStringLiteral("mnuCoor"),
         [this](int) {
             frmCoor options(this, menuItem(QStringLiteral("mnuViewStatusBar"))->text());
+            options.exec();
+        },
+        always);
+    // The S-meter scale; the dialog stores it into the settings on OK.
+    registerHookCommand(
+        QStringLiteral("mnuSunit"),
+        [this](int) {
+            frmSunit options(this);
             options.exec();
         },
         always);

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "coordinates/CoordinateState.h"
+#include "core/ProgramSettings.h"
 #include "pictures/CursorReadout.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 using namespace mainwindow;
@@ -81,6 +84,28 @@ TEST_F(ViewCommands, CoordinatesOptionsOpenOverTheMainWindow) {
     item("mnuCoor")->trigger();
     EXPECT_EQ(shown, "frmCoor");
     EXPECT_TRUE(frameTitle.contains(QStringLiteral("Status Bar"))) << frameTitle.toStdString();
+}
+
+TEST_F(ViewCommands, SUnitOptionsOpenOverTheMainWindowAndOkStoresTheScale) {
+    make();
+    const LinkToolSettings saved = programSettings().link;
+    programSettings().link.SU1_uV = 0;
+    programSettings().link.SU3_uV = 0;
+    programSettings().link.SU2_dB = 6;
+    programSettings().link.SU4_dB = 3;
+    EXPECT_TRUE(item("mnuSunit")->isEnabled());
+    QString shown;
+    onModal([&](QWidget* modal) {
+        shown = modal->objectName();
+        // "IARU Region 1 standard", then OK.
+        if (auto* iaru = modal->findChild<QRadioButton*>(QStringLiteral("Option2_1"))) iaru->click();
+        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("Command1"))) ok->click();
+    });
+    item("mnuSunit")->trigger();
+    EXPECT_EQ(shown, "frmSunit");
+    EXPECT_FLOAT_EQ(programSettings().link.SU1_uV, 50.06f);
+    EXPECT_FLOAT_EQ(programSettings().link.SU4_dB, 6.0f);
+    programSettings().link = saved;
 }
 
 TEST_F(ViewCommands, CommandsOfOtherPartsComeAliveWhenTheirHookIsSet) {

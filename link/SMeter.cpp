@@ -1,0 +1,42 @@
+#include "link/SMeter.h"
+
+#include "link/SUnitScale.h"
+#include "pictures/PictureBox.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+
+#include <cmath>
+
+namespace radiolink {
+
+void DrawSMeter(PictureBox* meter, QLabel* label, float reading) {
+    const SMeterLook look = SMeterLookOf(reading);
+    if (meter) {
+        meter->setAutoRedraw(true);
+        if (meter->ScaleWidth() <= 1 && meter->ScaleHeight() <= 1)
+            meter->setPictureSize(int(kSMeterScaleWidth), int(kSMeterScaleHeight));
+        meter->Cls();
+        const double xScale = meter->ScaleWidth() / kSMeterScaleWidth;
+        const double yScale = meter->ScaleHeight() / kSMeterScaleHeight;
+        const auto px = [](double v) { return int(std::lround(v)); };
+        meter->draw([&](QPainter& painter) {
+            for (const SMeterSegment& seg : look.segments) {
+                // Both corners belong to the box, as filled boxes of the
+                // meter scale always have.
+                const QRect box(QPoint(px(seg.left * xScale), px(seg.top * yScale)),
+                                QPoint(px(seg.right * xScale), px(seg.bottom * yScale)));
+                painter.fillRect(box, seg.colour);
+            }
+        });
+    }
+    if (label) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, look.captionColour);
+        label->setPalette(palette);
+        label->setText(look.caption);
+    }
+}
+
+} // namespace radiolink
