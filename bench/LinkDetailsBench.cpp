@@ -7,7 +7,6 @@
 // under 100 ms, so that holding the key keeps up).
 //
 //   build/benchbin/bench_link_details
-#include "coordinates/MagneticDeclination.h"
 #include "link/LinkDetails.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
@@ -21,14 +20,6 @@
 
 #include <cmath>
 #include <cstdint>
-
-// The declination model is being built beside this window and is not linked
-// in yet: until it is, the refresh runs without a model (no magnetic
-// azimuth). Remove this definition once coordinates/MagneticDeclination.cpp
-// is part of the build.
-namespace coords {
-std::optional<double> MagneticDeclinationNow(double, double, double) { return std::nullopt; }
-} // namespace coords
 
 namespace {
 

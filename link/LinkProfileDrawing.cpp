@@ -168,8 +168,9 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
     ps.ElevMax = float(MaxVar(MaxVar(ps.TxTop, ps.RxTop), double(summary.TerrainMaximum)));
     if (summary.TerrainMaximum - summary.TerrainMinimum < kFlatRelief_m) ps.ElevMax += kFlatRelief_m;
     const double distance_km = summary.Distance;
-    const double bulge_m = distance_km * distance_km * bulgeFactor(getField(record, field::refractivity_N));   // [K]
-    ps.ElevMax += float(bulge_m / 4);   // the bulge at mid-path
+    // Z: the bulge term of the whole path, f (1 - f) Z at fraction f [K].
+    const double bulgeZ_m = distance_km * distance_km * bulgeFactor(getField(record, field::refractivity_N));
+    ps.ElevMax += float(bulgeZ_m / 4);   // the bulge at mid-path
     ps.ElevMax = ps.ElevMin + kHeadroomStretch * (ps.ElevMax - ps.ElevMin);
     const Scale scale{ps};
     auto X = [&scale](double d) { return scale.x(d); };
@@ -177,14 +178,14 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
 
     // Ground plus earth bulge of every point (clutter not included), and the
     // clutter height of the interior points.
-    std::vector<double> bulge(std::size_t(n) + 1, 0.0), clutter(std::size_t(n) + 1, 0.0);
-    std::vector<double> ground(std::size_t(n) + 1, 0.0);
+    std::vector<double> bulge_m(std::size_t(n) + 1, 0.0), clutter_m(std::size_t(n) + 1, 0.0);
+    std::vector<double> ground_m(std::size_t(n) + 1, 0.0);
     for (int i = 0; i <= n; ++i) {
         const double f = double(i) / n;
-        bulge[i] = f * (1 - f) * bulge_m;
-        ground[i] = bulge[i] + profile.elevation_m(i);
-        if (i > 0 && i < n) clutter[i] = terrain::GetLandHeight(profile.landCover(i));
-        profile.drawingHeights[std::size_t(kFirstPointIndex + i)] = ground[i];
+        bulge_m[i] = f * (1 - f) * bulgeZ_m;
+        ground_m[i] = bulge_m[i] + profile.elevation_m(i);
+        if (i > 0 && i < n) clutter_m[i] = terrain::GetLandHeight(profile.landCover(i));
+        profile.drawingHeights[std::size_t(kFirstPointIndex + i)] = ground_m[i];
     }
 
     // Terrain bands and land-cover marks: filled shapes without outline,
@@ -200,16 +201,16 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
                 fillPolygon(painter, {pixel(x0, Y(from0)), pixel(x0, Y(to0)), pixel(x1, Y(to1)), pixel(x1, Y(from1))},
                             colour);
             };
-            band(base, base + bulge[p], base, base + bulge[i], kEarthColour);
-            band(base + bulge[p], ground[p], base + bulge[i], ground[i], kGroundColour);
-            band(ground[p], ground[p] + clutter[p], ground[i], ground[i] + clutter[i], kClutterColour);
-            band(ground[p] + clutter[p], ps.ElevMax, ground[i] + clutter[i], ps.ElevMax, kSkyColour);
+            band(base, base + bulge_m[p], base, base + bulge_m[i], kEarthColour);
+            band(base + bulge_m[p], ground_m[p], base + bulge_m[i], ground_m[i], kGroundColour);
+            band(ground_m[p], ground_m[p] + clutter_m[p], ground_m[i], ground_m[i] + clutter_m[i], kClutterColour);
+            band(ground_m[p] + clutter_m[p], ps.ElevMax, ground_m[i] + clutter_m[i], ps.ElevMax, kSkyColour);
         }
         if (terrain::state().UseLandCover) {
             for (int i = 1; i < n; ++i) {
-                const double h = clutter[i];
+                const double h = clutter_m[i];
                 if (!(h > 0)) continue;
-                const double g = ground[i];
+                const double g = ground_m[i];
                 const double w = MaxVar(2.0, MinVar(X(i + 0.5) - X(i - 0.5), (Y(g) - Y(g + h)) / 3) / 2);
                 const QRgb colour = pictures::RgbOfProgramColour(terrain::GetLandCoverColor(profile.landCover(i)));
                 fillPolygon(painter,
@@ -241,7 +242,7 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
             }
             beamBefore = beam;
             if (i < n) {
-                const double ratio = (beam - ground[i]) / f1_m;
+                const double ratio = (beam - ground_m[i]) / f1_m;
                 if (ratio < summary.WorstClearance) {
                     summary.WorstClearance = float(ratio);
                     summary.WorstClearanceDistance = float(f * distance_km);
@@ -266,7 +267,7 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
                 profile.pathLoss_dB(i);
             colour[i] = LevelLineColour(level_dB, network::state().style);
         }
-        levelY[i] = Y(ground[i]) + 1;
+        levelY[i] = Y(ground_m[i]) + 1;
         if (i > 1) {
             const double midX = X(i - 0.5), midY = (levelY[i - 1] + levelY[i]) / 2;
             line(image, colour[i - 1], kMastPen_px, GdiLineStyle::Solid, penX, penY, midX, midY);

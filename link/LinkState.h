@@ -7,9 +7,10 @@
 // Who writes what: the profile builders write the profile, the geometric
 // summary fields and the export path; SetLinkParameters and ComputeLinkLoss
 // the record and the budget fields; ComputeNetworkLinks the matrix; the link
-// profile picture the drawing heights and the clearance fields. Coverage and
-// the signal distribution view may change single record inputs between
-// SetLinkParameters and ComputeLinkLoss. Everyone else reads.
+// profile picture the drawing heights, the clearance fields and its scales;
+// the link details the detail lines, the loss parts and the user scale.
+// Coverage and the signal distribution view may change single record inputs
+// between SetLinkParameters and ComputeLinkLoss. Everyone else reads.
 #include "link/LinkRecords.h"
 #include "vltdlx32/vltdlx32.h"
 

@@ -25,7 +25,7 @@ namespace {
 constexpr double kScaleLeft = 0.3;
 constexpr double kScaleRight = 14.0;
 constexpr double kScaleBottom = 8.0;
-constexpr int kPictureWidth_px = 480;
+constexpr int kPictureWidth_px = 660;
 constexpr int kPictureHeight_px = 150;
 // Rows of the picture, in scale units from the top.
 constexpr double kMarkNameTop = 0.2;

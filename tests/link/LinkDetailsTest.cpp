@@ -5,20 +5,14 @@
 
 #include "coordinates/CoordinateText.h"
 #include "coordinates/MagneticDeclination.h"
+#include "coordinates/MagneticModel.h"
 #include "link/LinkDetails.h"
 #include "link/LinkProfileDrawing.h"
 #include "link/LinkProfilePicture.h"
 #include "pictures/PictureBox.h"
+#include "platform/ProgramFolder.h"
 
 #include <cmath>
-
-// The declination model is being built beside this window and is not linked
-// in yet: until it is, the details are computed with a model that has no
-// answer, as when its coefficient file is missing. Remove this definition
-// once coordinates/MagneticDeclination.cpp is part of the build.
-namespace coords {
-std::optional<double> MagneticDeclinationNow(double, double, double) { return std::nullopt; }
-} // namespace coords
 
 using namespace linktest;
 
@@ -70,17 +64,40 @@ TEST_F(LinkDetails, DrawsScalesAndDescribesTheLink) {
     EXPECT_FLOAT_EQ(s.linkProfileState.UserScaleWidth, 10.1f);
 
     EXPECT_TRUE(s.linkDetailLines[0].startsWith(QStringLiteral(" Distance between ")));
-    // The magnetic azimuth is there exactly when the model answers at A.
+    // The program ships the declination model: the magnetic azimuth is the
+    // true one less the declination at A.
     const network::UnitRecord& a = network::state().units[1];
     const std::optional<double> declination =
         coords::MagneticDeclinationNow(a.latitude_deg, a.longitude_deg, a.elevation_m);
-    EXPECT_EQ(s.linkDetailLines[0].contains(QStringLiteral("Magnetic North Azimuth = ")), declination.has_value());
-    if (declination)
-        EXPECT_TRUE(s.linkDetailLines[0].contains(QStringLiteral("Magnetic North Azimuth = ") +
-                                                  FormatAzimuth(s.linkSummary.ForwardAzimuth - *declination)));
+    ASSERT_TRUE(declination.has_value()) << coords::MagneticModelProblem().toStdString();
+    EXPECT_TRUE(s.linkDetailLines[0].contains(QStringLiteral(", Magnetic North Azimuth = ") +
+                                              FormatAzimuth(s.linkSummary.ForwardAzimuth - *declination) +
+                                              QStringLiteral(", Elevation angle = ")))
+        << s.linkDetailLines[0].toStdString();
     EXPECT_TRUE(s.linkDetailLines[2].startsWith(QStringLiteral(" Propagation mode is line-of-sight")));
     EXPECT_TRUE(s.linkDetailLines[3].startsWith(QStringLiteral(" Average frequency is ")));
     EXPECT_TRUE(s.lossParts[0].startsWith(QStringLiteral("Free Space = ")));
+}
+
+// Without the model's coefficient file there is no magnetic azimuth; the
+// rest of line 1 is unchanged.
+TEST_F(LinkDetails, WithoutTheDeclinationModelNoMagneticAzimuth) {
+    radiolink::ComputeLinkDetails(&picture, 1, 2, 1);
+    const QString withModel = link().linkDetailLines[0];
+    const QString programFolder = platform::ProgramFolder();
+    complib::SetLibraryPath(complib::LibraryPath());   // the library stays where it is
+    platform::SetProgramFolder(dir.path());
+    coords::ReloadMagneticModel();
+    radiolink::ComputeLinkDetails(&picture, 1, 2, 1);
+    const QString withoutModel = link().linkDetailLines[0];
+    platform::SetProgramFolder(programFolder);
+    coords::ReloadMagneticModel();
+
+    EXPECT_FALSE(withoutModel.contains(QStringLiteral("Magnetic")));
+    const qsizetype from = withModel.indexOf(QStringLiteral(", Magnetic North Azimuth = "));
+    const qsizetype to = withModel.indexOf(QStringLiteral(", Elevation angle = "));
+    ASSERT_GT(from, 0);
+    EXPECT_EQ(withoutModel, withModel.left(from) + withModel.mid(to));
 }
 
 // Without a profile (a unit off the map) the picture is only cleared and
