@@ -9,6 +9,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/WorkFiles.h"
+#include "link/LinkLineOnMaps.h"
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
@@ -183,6 +184,8 @@ void connectUnitOverlays() {
 void ConnectSubsystems(frmMain* main) {
     connectNetwork();
     radiolink::ConnectLinkToNeighbours();
+    // The link line of the radio link window on every picture window.
+    radiolink::ConnectLinkLineToMaps();
     connectMap();
     connectMainWindow();
     connectPollTimer();

@@ -96,7 +96,9 @@ struct LinkProfileState {
     // The horizontal user scale ComputeLinkDetails gives the radio link
     // window's picture, in point indices: the left edge reads UserScaleLeft,
     // the right edge UserScaleLeft + UserScaleWidth (ProfilePointAtX). Width
-    // 0 while no details were computed.
+    // 0 while no details were computed. The window's other views leave
+    // their own scale here (the distribution view: path loss in dB, hi' at
+    // the left edge, the width negative).
     float UserScaleLeft = 0;
     float UserScaleWidth = 0;
 };
