@@ -185,7 +185,7 @@ frmLink::frmLink(QWidget* owner) : QWidget(owner) {
 
 void frmLink::Form_Load() {
     TranslateForm(this);
-    for (auto& [k, item] : menu21) item->setText(item->text() + DegreeSign());
+    for (int k = 1; k <= kObserveAngles; ++k) menu21[k]->setText(menu21[k]->text() + DegreeSign());
     Picture1->clearPicture();
     PatternsDrawn = false;
 
@@ -295,23 +295,38 @@ void frmLink::Combo1_Click(int i) {
 void frmLink::Combo2_Click() { menu2_Click(kProfileView); }
 
 void frmLink::menu2_Click(int index) {
-    if (index != kProfileView) return;   // the other views come with their own code
-    refreshProfile();
-}
-
-void frmLink::refreshProfile() {
+    // The Observe entry only opens its submenu.
+    if (index == kObserveMenu) return;
     RefreshBusy = true;
     const pictures::BusyPointer hourglass;
-    Picture1->setBackColor(kProfileRefreshBack);
-    Line1.setVisible(false);
-    Picture3->hide();
-    smeter(0, 0);
-    smeter(0, 1);
-    for (int k = 1; k <= kViewCount; ++k)
-        if (QAction* item = menu2.count(k) ? menu2[k] : nullptr) item->setChecked(k == kProfileView);
-
+    if (index < kObserveMenu) {
+        Picture1->setBackColor(kProfileRefreshBack);
+        Line1.setVisible(false);
+        Picture3->hide();
+        smeter(0, 0);
+        smeter(0, 1);
+        for (int k = 1; k <= kViewCount; ++k)
+            if (QAction* item = menu2.count(k) ? menu2[k] : nullptr) item->setChecked(k == index);
+    }
     const int entry = Combo2->currentIndex();
-    if (entry >= 0 && entry < int(NetChoices.size()) && TxUnit > 0 && RxUnit > 0 && TxUnit != RxUnit) {
+    switch (index) {
+    case kProfileView: profileView(entry); break;
+    case kDetailsView: detailsView(); break;
+    case kRangeView: rangeView(entry); break;
+    case kDistributionView: distributionView(entry); break;
+    case kLargeWindow: largeWindowView(entry); break;
+    default: break;   // separators
+    }
+    RefreshBusy = false;
+    // One message per view for what the computation could not do.
+    ReportPropagationFailure();
+    coverage::ReportAntennaPatternProblems();
+}
+
+void frmLink::refreshProfile() { menu2_Click(kProfileView); }
+
+void frmLink::profileView(int entry) {
+    if (viewLinkChosen(entry)) {
         Line1.setVisible(true);
         const std::int16_t netNumber = NetChoices[std::size_t(entry)];
         state().linkPair = LinkPair{TxUnit, RxUnit, netNumber};
@@ -351,10 +366,6 @@ void frmLink::refreshProfile() {
             drawPatternsOnMaps(netNumber);
         }
     }
-    RefreshBusy = false;
-    // One message per refresh for what the computation could not do.
-    ReportPropagationFailure();
-    coverage::ReportAntennaPatternProblems();
 }
 
 void frmLink::fillTransmitterBudget(std::int16_t netNumber) {

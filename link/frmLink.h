@@ -60,7 +60,20 @@ public:
 
     // Views of the View menu (menu2): the profile, and how many there are.
     static constexpr int kProfileView = 1;
-    static constexpr int kViewCount = 6;
+    static constexpr int kDetailsView = 3;
+    static constexpr int kRangeView = 4;
+    static constexpr int kDistributionView = 5;
+    static constexpr int kViewCount = 6;     // entries that carry a check mark
+    static constexpr int kLargeWindow = 7;
+    static constexpr int kObserveMenu = 9;
+    // Entries of the Observe submenu (menu21).
+    static constexpr int kObserveAngles = 5;          // 1..5: fields of view in the picture
+    static constexpr int kObserveLargeWindow = 6;
+    static constexpr int kObserveStereo = 7;
+    static constexpr int kObserveNormalFlight = 9;
+    static constexpr int kObserveStereoFlight = 10;
+    static constexpr int kObserveViewFlight = 11;
+    static constexpr int kObserveOptions = 13;
 
     // The S-meter of one end: meter 0 the transmitter, 1 the receiver.
     void smeter(float reading, std::int16_t meter);
@@ -91,7 +104,9 @@ public:
     std::map<int, QAction*> menu1;               // 1 Copy, 3 Export to...
     // Views: 1 Profile, 3 Details, 4 Range, 5 Distribution, 7 Large window, 9 Observe.
     std::map<int, QAction*> menu2;
-    std::map<int, QAction*> menu21;              // observation views 1..5
+    // Observe: 1..5 fields of view, 6 Large window, 7 Stereo view, 9 and 10
+    // flights, 11 View flight, 13 Options.
+    std::map<int, QAction*> menu21;
 
     // ---- Event handlers ----
     void Combo1_Click(int i);                    // unit change
@@ -103,7 +118,12 @@ public:
     void Command3_Click(int i);                  // height - 0.5 m
     void Command4_Click(int i);                  // height + 0.5 m
     void menu_Click(int index);                  // top-level menus: 3 Swap, 4 Stop
-    void menu2_Click(int index);                 // views: 1 Profile
+    // Views: 1 Profile, 3 Details, 4 Range, 5 Distribution, 7 Large window,
+    // between the steps every view shares; 9 (Observe) does nothing.
+    void menu2_Click(int index);
+    void menu21_Click(int index);                // Observe
+    // An Observe entry whose terrain view is there (ObservationHooks.h).
+    static bool observeEntryAvailable(int index);
     void Picture3_Click();                       // cursor to the worst clearance
     // The cursor read-out: x in profile points, written back as the point
     // chosen; button 1 left, 2 right; shift bits 1 Shift, 2 Ctrl, 4 Alt.
@@ -144,6 +164,14 @@ private:
     // LinkLeft and LinkTop, in twips.
     void savePosition();
     void refreshProfile();
+    // The views between the shared steps of menu2_Click; entry is the chosen
+    // entry of the net list.
+    bool viewLinkChosen(int entry) const;
+    void profileView(int entry);
+    void detailsView();
+    void rangeView(int entry);
+    void distributionView(int entry);
+    void largeWindowView(int entry);
     void fillTransmitterBudget(std::int16_t net);
     void fillReceiverBudget(std::int16_t net);
     void aimAntennas(std::int16_t net);

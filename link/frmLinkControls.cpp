@@ -247,19 +247,25 @@ void frmLink::buildMenus() {
         a->setCheckable(index <= kViewCount);
         menu2[index] = a;
         connect(a, &QAction::triggered, this, [this, i = index] { menu2_Click(i); });
-        // The other views are not here yet.
-        a->setEnabled(index == kProfileView);
     }
     menu2[kProfileView]->setChecked(true);
     view->addSeparator();
     QMenu* observe = view->addMenu(QStringLiteral("&Observe"));
-    menu2[9] = observe->menuAction();
-    const char* const angles[5] = {"5", "10", "20", "40", "80"};
-    for (int k = 1; k <= 5; ++k) {
-        menu21[k] = observe->addAction(QString::fromLatin1(angles[k - 1]));
-        menu21[k]->setEnabled(false);
+    menu2[kObserveMenu] = observe->menuAction();
+    const std::pair<int, const char*> observations[] = {
+        {1, "5"}, {2, "10"}, {3, "20"}, {4, "40"}, {5, "80"}, {6, "&Large window"}, {7, "&Stereo view"},
+        {9, "Create normal flight"}, {10, "Create stereo flight"}, {11, "&View flight"}, {13, "&Options"},
+    };
+    for (const auto& [index, caption] : observations) {
+        if (index == kObserveNormalFlight || index == kObserveOptions) observe->addSeparator();
+        QAction* a = observe->addAction(QString::fromLatin1(caption));
+        a->setCheckable(index <= kObserveAngles);
+        if (index <= kObserveLargeWindow) a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + index - 1)));
+        // Greyed until the terrain views that draw them are there.
+        a->setEnabled(observeEntryAvailable(index));
+        menu21[index] = a;
+        connect(a, &QAction::triggered, this, [this, i = index] { menu21_Click(i); });
     }
-    menu2[9]->setEnabled(false);
 
     QAction* swap = menuBar->addAction(QStringLiteral("S&wap"));
     menu[3] = swap;

@@ -9,13 +9,20 @@
 #include "core/ProgramSettings.h"
 #include "link/LinkLine.h"
 #include "link/LinkProfileDrawing.h"
+#include "link/LinkViewFrames.h"
 #include "link/LinkWindowText.h"
+#include "link/ObservationHooks.h"
+#include "link/SignalStatistics.h"
 #include "link/frmLink.h"
 #include "network/UnitQueries.h"
+#include "pictures/PictureWindows.h"
+#include "pictures/frmPic.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -471,3 +478,269 @@ TEST_F(RadioLinkWindow, CtrlClicksOnUnitLabelsChooseTheUnits) {
 }
 
 } // namespace
+
+// ---- The views of the View menu and the Observe submenu ----
+
+namespace {
+
+// Whether the colour lies within `reach` pixels of (x, y) in the image.
+bool colourNear(const QImage& image, double x, double y, QRgb colour, int reach = 2) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint at(int(std::floor(x)) + dx, int(std::floor(y)) + dy);
+            if (image.valid(at) && (image.pixel(at) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+        }
+    return false;
+}
+
+int countColour(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++count;
+    return count;
+}
+
+std::vector<bool> checkMarks(frmLink& w) {
+    std::vector<bool> marks;
+    for (int k : {1, 3, 4, 5}) marks.push_back(w.menu2.at(k)->isChecked());
+    return marks;
+}
+
+void closePictureWindows() {
+    for (frmPic* p : pictures::PictureWindows()) delete p;
+}
+
+} // namespace
+
+TEST_F(RadioLinkWindow, DetailsPrintsTheFourLinesInTheFrameOfAtLeastAHundredPoints) {
+    frmLink& w = open({3, 5, 1});
+    const int n = intervals();
+    w.menu2_Click(frmLink::kDetailsView);
+    EXPECT_EQ(checkMarks(w), (std::vector<bool>{false, true, false, false}));
+    EXPECT_FALSE(w.Line1.Visible());
+    EXPECT_FALSE(w.Picture3->isVisible());
+    const radiolink::ViewFrame frame = radiolink::DetailsFrame(n);
+    EXPECT_FLOAT_EQ(link().linkProfileState.UserScaleLeft, float(frame.left));
+    EXPECT_FLOAT_EQ(link().linkProfileState.UserScaleWidth, float(frame.width));
+    // Text in the first four rows of type, the rest the grey background.
+    const QImage& image = w.Picture1->image();
+    const int rows = 4 * QFontMetrics(w.Picture1->DrawFont()).height();
+    int inked = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < image.width(); ++x) inked += (image.pixel(x, y) & 0xFFFFFF) == 0;
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(countColour(image, qRgb(0, 0, 0)), inked);
+
+    // Back to the profile: its check mark only.
+    w.menu2_Click(frmLink::kProfileView);
+    EXPECT_EQ(checkMarks(w), (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(RadioLinkWindow, RangeDrawsTheMarginWithItsCrossingsAndPutsTheCursorAtTheFirstDrop) {
+    placeOnExactMap(5, 80, 21);   // 54 km: enough points to cross twice
+    frmLink& w = open({3, 5, 1});
+    const int n = intervals();
+    ASSERT_GE(n, 31);
+    // Y = 10 dB, G = 20 dB; a budget of 40 dB; omni antennas: level = 40 - loss.
+    network::state().style.bytes[0] = 60;
+    network::state().style.bytes[1] = 70;
+    link().linkSummary.NominalGainForward = 40;
+    auto setLevel = [](int j, double level) {
+        link().pathProfile.pathLosses[std::size_t(radiolink::kFirstPointIndex + j)] = 40 - level;
+    };
+    for (int j = 1; j <= n; ++j) setLevel(j, j < 17 ? 30 : j < 30 ? -5 : 15);
+
+    w.menu2_Click(frmLink::kRangeView);
+    EXPECT_EQ(checkMarks(w), (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(cursorPoint(), 17);
+    EXPECT_TRUE(w.Line1.Visible());
+
+    const QImage& image = w.Picture1->image();
+    const int width = image.width(), height = image.height();
+    const double left = -0.05 * n, span = 1.1 * n;
+    auto X = [&](double x) { return (x - left) / span * width; };
+    auto Y = [&](double y) { return (40 - y) / 50.0 * height; };   // 40 at the top, -10 at the bottom
+    EXPECT_NEAR(w.Line1.X1(), std::floor(X(17)), 1);
+
+    const struct {
+        const char* what;
+        double x, y;
+        QRgb colour;
+    } pixels[] = {
+        {"start at G0", X(0.5), Y(35), radiolink::kRangeGreen},
+        {"threshold line", X(n - 3), Y(0), radiolink::kRangeYellow},
+        {"band between the thresholds", X(8), Y(15), radiolink::kRangeBandColour},
+        {"falling through yellow", X(16.5), Y(12), radiolink::kRangeYellow},
+        {"below yellow", X(23), Y(-5), radiolink::kRangeRed},
+        {"rising through yellow", X(29.25), Y(2.5), radiolink::kRangeRed},
+        {"yellow after the recovery", X(29.75), Y(12.5), radiolink::kRangeYellow},
+        {"nothing left of the path", X(-0.03 * n), Y(15), qRgb(190, 190, 190)},
+    };
+    for (const auto& p : pixels) EXPECT_TRUE(colourNear(image, p.x, p.y, p.colour)) << p.what;
+    // The curve leaves the band unpainted where it is not.
+    EXPECT_FALSE(colourNear(image, X(8), Y(15), radiolink::kRangeRed, 3));
+}
+
+TEST_F(RadioLinkWindow, RangeStaysBlankWithoutComputedLossesOrWithoutANet) {
+    frmLink& w = open({3, 5, 1});
+    link().pathProfile.pathLosses[std::size_t(radiolink::kFirstPointIndex + 2)] = 0;
+    w.menu2_Click(frmLink::kRangeView);
+    EXPECT_EQ(countColour(w.Picture1->image(), qRgb(190, 190, 190)), w.Picture1->ScaleWidth() * w.Picture1->ScaleHeight());
+    EXPECT_FALSE(w.Line1.Visible());
+
+    network::state().membership(1, 5) = 0;   // no common net left
+    network::state().membership(2, 5) = 0;
+    w.setUnitChoice(1, 4);
+    ASSERT_EQ(w.Combo2->currentText(), QStringLiteral("No common net"));
+    w.menu2_Click(frmLink::kRangeView);
+    EXPECT_EQ(countColour(w.Picture1->image(), qRgb(190, 190, 190)), w.Picture1->ScaleWidth() * w.Picture1->ScaleHeight());
+}
+
+TEST_F(RadioLinkWindow, DistributionDrawsIntoTheProfilePictureWithItsCheckMark) {
+    frmLink& w = open({3, 5, 1});
+    w.menu2_Click(frmLink::kDistributionView);
+    EXPECT_EQ(checkMarks(w), (std::vector<bool>{false, false, false, true}));
+    const QImage& image = w.Picture1->image();
+    EXPECT_LT(countColour(image, qRgb(190, 190, 190)), image.width() * image.height());
+    EXPECT_GT(countColour(image, radiolink::kDistributionBearable), 0);
+}
+
+TEST_F(RadioLinkWindow, LargeWindowTwiceMakesPathPicturesAndClosesTheWindow) {
+    const network::UnitRecord unit3 = network::state().units[3];
+    const network::UnitRecord unit5 = network::state().units[5];
+    // First with the cursor on the receiver: no cursor line in the picture.
+    frmLink* w = &open({3, 5, 1});
+    ASSERT_EQ(cursorPoint(), intervals());
+    w->menu2_Click(frmLink::kLargeWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmLink::current(), nullptr);
+    ASSERT_EQ(pictures::PictureWindows().size(), 1u);
+    frmPic* first = pictures::PictureWindows().back();
+    EXPECT_EQ(first->filename, QStringLiteral("Path1.bmp"));
+    EXPECT_TRUE(first->windowTitle().contains(QStringLiteral("Path1.bmp")));
+    EXPECT_EQ(first->Pictype, PicType::PathPicture);
+    EXPECT_EQ(first->Source, QStringLiteral("Radio link from %1 to %2")
+                                 .arg(unit3.name.trimmed(), unit5.name.trimmed()));
+    EXPECT_FLOAT_EQ(first->lon1, unit3.longitude_deg);
+    EXPECT_FLOAT_EQ(first->lat1, unit3.latitude_deg);
+    EXPECT_FLOAT_EQ(first->lon2, unit5.longitude_deg);
+    EXPECT_FLOAT_EQ(first->lat2, unit5.latitude_deg);
+    const QImage firstImage = first->Picture1->Picture();
+    ASSERT_FALSE(firstImage.isNull());
+    EXPECT_EQ(countColour(firstImage, qRgb(0, 0, 255)), 0);
+    EXPECT_GT(countColour(firstImage, radiolink::kSkyColour), 0);
+
+    // Again with the cursor half way: Path2, with the dotted blue cursor.
+    w = &open({3, 5, 1});
+    float x = float(intervals() / 2);
+    w->Picture1_MouseDown(1, 0, x, 0);
+    ASSERT_EQ(cursorPoint(), intervals() / 2);
+    const double cursorShare = w->Line1.X1() / w->Picture1->ScaleWidth();
+    w->menu2_Click(frmLink::kLargeWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(pictures::PictureWindows().size(), 2u);
+    frmPic* second = pictures::PictureWindows().back();
+    EXPECT_EQ(second->filename, QStringLiteral("Path2.bmp"));
+    const QImage secondImage = second->Picture1->Picture();
+    const double cursorX = cursorShare * secondImage.width();
+    EXPECT_TRUE(colourNear(secondImage, cursorX, secondImage.height() - 20, qRgb(0, 0, 255), 3));
+    EXPECT_EQ(radiolink::linkWindowState().LargeWindowCount, 2);
+    closePictureWindows();
+}
+
+TEST_F(RadioLinkWindow, ObserveEntriesStayGreyedWithoutTheTerrainViews) {
+    radiolink::observationHooks() = {};
+    frmLink& w = open({3, 5, 1});
+    for (const auto& [index, item] : w.menu21) EXPECT_FALSE(item->isEnabled()) << index;
+    EXPECT_EQ(w.menu21.at(1)->text(), QStringLiteral("5") + DegreeSign());
+    EXPECT_EQ(w.menu21.at(6)->text(), QStringLiteral("&Large window"));
+    w.menu21_Click(3);   // does nothing
+    EXPECT_TRUE(w.menu2.at(1)->isChecked());
+    EXPECT_EQ(radiolink::linkWindowState().ObserveAngle, 0);
+}
+
+TEST_F(RadioLinkWindow, ObserveInTheWindowThenInALargeWindow) {
+    struct Call {
+        bool inPicture;
+        float angle;
+        bool stereo;
+        bool controlsDisabled;
+        bool windowOpen;
+    };
+    std::vector<Call> calls;
+    frmLink* window = nullptr;
+    radiolink::observationHooks().drawObservationView = [&](PictureBox* picture, std::int16_t net, std::int16_t observer,
+                                                            std::int16_t target, float angle, bool stereo) {
+        EXPECT_EQ(net, 1);
+        EXPECT_EQ(observer, 3);
+        EXPECT_EQ(target, 5);
+        calls.push_back({picture != nullptr, angle, stereo,
+                         frmLink::current() && !window->Combo1[0]->isEnabled() && !window->Text1[0]->isEnabled() &&
+                             !window->Combo2->isEnabled(),
+                         frmLink::current() != nullptr});
+    };
+    std::vector<QRgb> lineColours;
+    radiolink::linkLineHooks().showLinkLine = [&](std::int16_t, std::int16_t, QRgb c) { lineColours.push_back(c); };
+
+    // The first large window of a run, before any field of view: 40 degrees.
+    window = &open({3, 5, 1});
+    window->menu21_Click(frmLink::kObserveLargeWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].inPicture);
+    EXPECT_EQ(calls[0].angle, 40);
+    EXPECT_FALSE(calls[0].windowOpen);   // the window closed first
+
+    window = &open({3, 5, 1});
+    for (const auto& [index, item] : window->menu21)
+        if (index != 11 && index != 9 && index != 10 && index != 13) EXPECT_TRUE(item->isEnabled()) << index;
+    EXPECT_FALSE(window->menu21.at(11)->isEnabled());   // no player yet
+    lineColours.clear();
+    window->menu21_Click(3);   // 20 degrees in the window's picture
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].inPicture);
+    EXPECT_EQ(calls[1].angle, 20);
+    EXPECT_TRUE(calls[1].controlsDisabled);
+    EXPECT_EQ(radiolink::linkWindowState().ObserveAngle, 20);
+    EXPECT_EQ(checkMarks(*window), (std::vector<bool>{false, false, false, false}));
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(window->menu21.at(k)->isChecked(), k == 3) << k;
+    // Controls back, the caption box centred over the picture, the grey line.
+    EXPECT_TRUE(window->Combo1[0]->isEnabled());
+    EXPECT_TRUE(window->Text1[0]->isEnabled());
+    EXPECT_TRUE(window->Combo2->isEnabled());
+    EXPECT_TRUE(window->Picture3->isVisible());
+    EXPECT_FALSE(window->Line1.Visible());
+    const QString caption = QStringLiteral(" %1 as seen from %2 ")
+                                .arg(network::state().units[5].name.trimmed(), network::state().units[3].name.trimmed());
+    const int textWidth = QFontMetrics(window->Picture3->DrawFont()).horizontalAdvance(caption);
+    EXPECT_EQ(window->Picture3->width(), textWidth + 2);
+    EXPECT_NEAR(window->Picture3->x(), (window->Picture1->ScaleWidth() - textWidth - 2) / 2.0, 1);
+    ASSERT_EQ(lineColours.size(), 1u);
+    EXPECT_EQ(lineColours[0] & 0xFFFFFF, qRgb(200, 200, 200) & 0xFFFFFF);
+
+    // Then the large window keeps 20 degrees and takes the check mark off.
+    window->menu21_Click(frmLink::kObserveLargeWindow);
+    EXPECT_FALSE(window->menu21.at(3)->isChecked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].angle, 20);
+    EXPECT_FALSE(calls[2].inPicture);
+    radiolink::observationHooks() = {};
+}
+
+TEST_F(RadioLinkWindow, ObserveWithoutUnitsLooksFromAndTowardUnitOne) {
+    std::vector<std::pair<int, int>> seen;
+    radiolink::observationHooks().drawObservationView = [&](PictureBox*, std::int16_t, std::int16_t observer,
+                                                            std::int16_t target, float, bool) {
+        seen.emplace_back(observer, target);
+    };
+    frmLink& w = open({3, 5, 1});
+    link().linkPair.CentreUnit = 0;
+    link().linkPair.MobileUnit = 0;
+    w.menu21_Click(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(1, 1));
+    EXPECT_EQ(radiolink::linkWindowState().ObserveAngle, 5);
+    radiolink::observationHooks() = {};
+}
