@@ -104,6 +104,7 @@ public:
     void Command4_Click(int i);                  // height + 0.5 m
     void menu_Click(int index);                  // top-level menus: 3 Swap, 4 Stop
     void menu2_Click(int index);                 // views: 1 Profile
+    void menu1_Click(int index);                 // Edit: 1 Copy, 3 Export to...
     void Picture3_Click();                       // cursor to the worst clearance
     // The cursor read-out: x in profile points, written back as the point
     // chosen; button 1 left, 2 right; shift bits 1 Shift, 2 Ctrl, 4 Alt.
@@ -152,6 +153,9 @@ private:
     // runs the edit all the same (the writes that must apply the value).
     void writeHeightBox(int i, double height_m);
     int activeNet() const;
+    // Edit > Copy and Edit > Export to... (frmLinkExport.cpp).
+    void copyLink();
+    void exportLink();
     bool readoutBusy = false;
 };
 
