@@ -21,6 +21,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -250,6 +252,55 @@ TEST_F(LinkExportWindow, CopyPutsPictureAndDetails) {
     const QImage image = qvariant_cast<QImage>(data->imageData());
     EXPECT_EQ(image.size(), w.Picture1->image().size());
     EXPECT_EQ(image, w.Picture1->image().convertToFormat(image.format()));
+}
+
+
+// Copy as other programs see it: under a virtual X server, xclip reads the
+// text and the picture (a PNG of the profile's size) from the clipboard.
+// The test runs itself again under xvfb-run; that run owns the clipboard
+// while it asks xclip.
+TEST_F(LinkExportWindow, CopyReachesOtherProgramsUnderX) {
+    REQUIRE_TOOL(QStringLiteral("xclip"));
+    REQUIRE_TOOL(QStringLiteral("xvfb-run"));
+    REQUIRE_TOOL(QStringLiteral("identify"));
+    if (qEnvironmentVariableIsSet("VLT_X_CLIPBOARD_RUN")) {
+        frmLink& w = open();
+        w.menu1_Click(1);
+        // Asks xclip while the event loop serves the clipboard.
+        auto ask = [](const QStringList& args) {
+            QProcess p;
+            p.start(QStringLiteral("xclip"), args);
+            while (!p.waitForFinished(10)) QCoreApplication::processEvents();
+            return p.readAllStandardOutput();
+        };
+        const auto& lines = link().linkDetailLines;
+        ASSERT_FALSE(lines[0].isEmpty());
+        EXPECT_EQ(QString::fromUtf8(ask({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})),
+                  lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3]);
+        const QByteArray png = ask({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                    QStringLiteral("image/png"), QStringLiteral("-o")});
+        QProcess identify;
+        identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), QStringLiteral("-")});
+        identify.write(png);
+        identify.closeWriteChannel();
+        ASSERT_TRUE(identify.waitForFinished(60000));
+        EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()),
+                  QStringLiteral("%1 %2").arg(w.Picture1->image().width()).arg(w.Picture1->image().height()));
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLT_X_CLIPBOARD_RUN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("xvfb-run"),
+                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=LinkExportWindow.CopyReachesOtherProgramsUnderX")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 } // namespace
