@@ -222,6 +222,18 @@ TEST_F(LinkExport, ThePathViewerReadsEveryRecord) {
     QLocale::setDefault(saved);
 }
 
+// Names in the code page: the path file holds their code-page bytes, the
+// KML their UTF-8; a description beyond the code page stays whole in KML.
+TEST_F(LinkExport, NamesOutsideAscii) {
+    makeLink(true);
+    network::state().units[2].name.set(QStringLiteral("\u017Dabljak"));
+    network::state().unitExtras[2].description = QStringLiteral("\u03A9 mast & <roof>");
+    EXPECT_TRUE(radiolink::RadioPathFile(input).contains("\r\n\x8E" "abljak\r\n"));
+    const QByteArray kml = radiolink::LinkKml(input);
+    EXPECT_TRUE(kml.contains("<name>\xC5\xBD" "abljak</name>"));
+    EXPECT_TRUE(kml.contains("<description>\xCE\xA9 mast &amp; &lt;roof&gt;</description>"));
+}
+
 // KML or text by the end of the name.
 TEST_F(LinkExport, KmlByTheEndOfTheName) {
     const struct {
