@@ -15,7 +15,6 @@
 #include "platform/SafeFileWrite.h"
 #include "terrain/LandCover.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -138,13 +137,15 @@ QByteArray RadioPathFile(const LinkExportInput& in) {
 LinkExportResult ExportLink(const QString& fileName, const LinkExportInput& in) {
     LinkExportResult result;
     if (state().pathProfile.intervals() < 3) {
-        result.error = QStringLiteral("%1: the profile has fewer than 3 intervals; nothing was written")
-                           .arg(QFileInfo(fileName).fileName());
+        result.error =
+            QStringLiteral("%1: the profile has fewer than 3 intervals; nothing was written").arg(fileName);
         return result;
     }
     const QByteArray bytes = IsKmlFileName(fileName) ? LinkKml(in) : RadioPathFile(in);
     if (bytes.isEmpty()) {
-        result.error = QStringLiteral("%1: the link has no two units to export").arg(fileName);
+        result.error = QStringLiteral("%1: nothing was written: a unit of the link is missing or the path "
+                                      "between the units cannot be resampled")
+                           .arg(fileName);
         return result;
     }
     result.written = platform::WriteFileSafely(fileName, bytes, &result.error);

@@ -294,6 +294,7 @@ TEST_F(LinkExportWindow, CopyReachesOtherProgramsUnderX) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(dir.path());
     child.start(QStringLiteral("xvfb-run"),
                 {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
                  QStringLiteral("--gtest_filter=LinkExportWindow.CopyReachesOtherProgramsUnderX")});
