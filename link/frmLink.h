@@ -156,6 +156,8 @@ private:
     // Edit > Copy and Edit > Export to... (frmLinkExport.cpp).
     void copyLink();
     void exportLink();
+    // The export after the dialog chose `destination` (frmExport::Destination).
+    void writeAndOpen(int destination);
     bool readoutBusy = false;
 };
 

@@ -57,7 +57,14 @@ void frmLink::exportLink() {
         destination = dialog.destination();
     }
     if (destination < frmExport::kPathViewer) return;
+    writeAndOpen(destination);
+    // The resampling rewrote the profile's classes and losses: compute the
+    // link again so that the window and the next export find them, whatever
+    // happened to the export.
+    menu2_Click(kProfileView);
+}
 
+void frmLink::writeAndOpen(int destination) {
     QString proposal = ProposedExportName(network::state().CovFile);
     const int entry = Combo2->currentIndex();
     const std::int16_t net = entry >= 0 && entry < int(NetChoices.size()) ? NetChoices[std::size_t(entry)] : 0;
@@ -86,9 +93,6 @@ void frmLink::exportLink() {
         in.linkCaption = windowTitle().isEmpty() ? QStringLiteral("Radio Link") : windowTitle();
         result = ExportLink(path, in);
     }
-    // The resampling rewrote the profile's classes and losses: compute the
-    // link again so that the window and the next export find them.
-    menu2_Click(kProfileView);
     if (!result.written) {
         ShowMessage(QStringLiteral("The link was not exported.\n%1").arg(result.error), MsgStyle::Exclamation);
         return;

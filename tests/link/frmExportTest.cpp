@@ -223,6 +223,21 @@ TEST_F(LinkExportWindow, TheDesktopOpensTextAndKml) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
+// A write that fails says which file and why, and nothing is opened.
+TEST_F(LinkExportWindow, AFailedWriteIsReportedAndOpensNothing) {
+    frmLink& w = open();
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    // No file can be made in /proc, whoever runs the test.
+    const QString path = QStringLiteral("/proc/velatra export.txt");
+    exportTo(w, 1, path);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(path)) << messages.messages()[0].text.toStdString();
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 // Cancelling the dialog writes nothing; the same unit twice is refused.
 TEST_F(LinkExportWindow, CancelAndNoValidData) {
     frmLink& w = open();
