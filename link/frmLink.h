@@ -124,6 +124,7 @@ public:
     void menu21_Click(int index);                // Observe
     // An Observe entry whose terrain view is there (ObservationHooks.h).
     static bool observeEntryAvailable(int index);
+    void menu1_Click(int index);                 // Edit: 1 Copy, 3 Export to...
     void Picture3_Click();                       // cursor to the worst clearance
     // The cursor read-out: x in profile points, written back as the point
     // chosen; button 1 left, 2 right; shift bits 1 Shift, 2 Ctrl, 4 Alt.
@@ -180,6 +181,11 @@ private:
     // runs the edit all the same (the writes that must apply the value).
     void writeHeightBox(int i, double height_m);
     int activeNet() const;
+    // Edit > Copy and Edit > Export to... (frmLinkExport.cpp).
+    void copyLink();
+    void exportLink();
+    // The export after the dialog chose `destination` (frmExport::Destination).
+    void writeAndOpen(int destination);
     bool readoutBusy = false;
 };
 

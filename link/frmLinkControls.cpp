@@ -234,8 +234,8 @@ void frmLink::buildMenus() {
     edit->addSeparator();
     menu1[3] = edit->addAction(QStringLiteral("&Export to..."));
     menu1[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    // Copy and export arrive with the profile export.
-    for (QAction* a : {menu1[1], menu1[3]}) a->setEnabled(false);
+    for (int index : {1, 3})
+        connect(menu1[index], &QAction::triggered, this, [this, index] { menu1_Click(index); });
 
     QMenu* view = topMenu(2, QStringLiteral("&View"));
     const std::pair<int, const char*> views[] = {

@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 
 #include "core/UserMessages.h"
+#include "link/LinkExport.h"
 #include "link/PathProfile.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapExtraction.h"
@@ -142,3 +143,29 @@ TEST_F(DirectProfile, LinkProfileFromTheTilesNeedsData) {
 }
 
 } // namespace
+
+// A radio path file resampled straight from the tiles: every point is found
+// and its grid column and row read "0000.0" (there is no grid).
+TEST_F(DirectProfile, RadioPathFileFromTheTilesHasNoGridCells) {
+    terrain::state().SRTMuse = 1;
+    placeUnit(1, 45.2, 7.2, 500);
+    placeUnit(2, 45.3, 7.35, 600);
+    ASSERT_GT(radiolink::BuildLinkProfile(1, 2, 0), 3);
+    radiolink::LinkExportInput in;
+    in.unitA = 1;
+    in.unitB = 2;
+    in.net = 0;
+    in.recordCount = 10;
+    QStringList records = QString::fromLatin1(radiolink::RadioPathFile(in)).split(QStringLiteral("\r\n")).mid(20);
+    records.removeAll(QString());
+    ASSERT_EQ(records.size(), 11);
+    for (const QString& r : records) {
+        const QStringList f = r.split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 11) << r.toStdString();
+        EXPECT_EQ(f[7], QStringLiteral("0000.0"));
+        EXPECT_EQ(f[8], QStringLiteral("0000.0"));
+    }
+    // Halfway along, the plane of the tile (the great circle bends off the
+    // straight line in degrees by far less than a post).
+    EXPECT_NEAR(records[5].split(QLatin1Char('\t'))[1].toDouble(), planeAt(45.25, 7.275), 1.0);
+}
