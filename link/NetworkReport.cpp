@@ -17,6 +17,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace radiolink {
@@ -250,6 +251,18 @@ void writeNetParameters(ColumnWriter& w, const network::NetRecord& net, double a
     w.put(climateText(net.climate) + QStringLiteral(" climate"));
 }
 
+// Member numbers and qualities as "00": whole numbers need no decimal
+// point, so the texts are made once (a large network prints millions).
+QString twoDigits(int value) {
+    static const std::array<QString, 100> texts = [] {
+        std::array<QString, 100> t;
+        for (int i = 0; i < 100; ++i) t[std::size_t(i)] = QString::number(i).rightJustified(2, QLatin1Char('0'));
+        return t;
+    }();
+    if (value >= 0 && value < 100) return texts[std::size_t(value)];
+    return FormatNumber(value, QStringLiteral("00"));
+}
+
 // The cell of members (i, j) of the matrix: nothing for the diagonal and for
 // a pair without a direct entry.
 struct Cell {
@@ -263,9 +276,9 @@ Cell matrixCell(const LinkMatrix& matrix, int net, int unitI, int unitJ, ReportQ
     if (direct == 0) return {};
     if (quality == ReportQuality::WithRebroadcast && !star) {
         const int relay = matrix.relay(net, unitI, unitJ);
-        return {true, FormatNumber(relay, QStringLiteral("00")), relay != 0 ? ReportInk::Green : ReportInk::Red};
+        return {true, twoDigits(relay), relay != 0 ? ReportInk::Green : ReportInk::Red};
     }
-    return {true, FormatNumber(direct, QStringLiteral("00")),
+    return {true, twoDigits(direct),
             direct < kWorkingQuality ? ReportInk::Red : ReportInk::Green};
 }
 
@@ -319,7 +332,7 @@ void writeNet(ColumnWriter& w, int k, const NetworkReportRequest& request) {
     const int n = int(members.size());
     const int m = n + 1;
     for (int i = 1; i <= n; ++i)
-        w.putAt(kMatrixColumn + 3 * i, FormatNumber(i, QStringLiteral("00")), ReportInk::Blue);
+        w.putAt(kMatrixColumn + 3 * i, twoDigits(i), ReportInk::Blue);
     const int after = kMatrixColumn + 3 * m;
     w.putAt(after + kRoleOffset, QStringLiteral("Role:"));
     w.putAt(after + kSystemOffset, QStringLiteral("System:"));
@@ -329,7 +342,7 @@ void writeNet(ColumnWriter& w, int k, const NetworkReportRequest& request) {
     for (int i = 1; i <= n; ++i) {
         const std::int16_t unit = members[std::size_t(i - 1)];
         w.putAt(0, s.units[unit].name.text());
-        w.putAt(kMatrixColumn, FormatNumber(i, QStringLiteral("00")), ReportInk::Blue);
+        w.putAt(kMatrixColumn, twoDigits(i), ReportInk::Blue);
         for (int j = 1; j <= n; ++j) {
             const Cell cell = matrixCell(matrix, k, unit, members[std::size_t(j - 1)], request.quality, star);
             if (cell.shown) w.putAt(kMatrixColumn + 3 * j, cell.text, cell.ink);
