@@ -4,9 +4,11 @@
 // printed.
 #include "ReportFixture.h"
 
+#include "core/TaskControl.h"
 #include "link/frmReport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace linktest {
@@ -123,6 +126,43 @@ TEST_F(ReportWindow, FailingPrinterIsNamed) {
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.contains(target)) << messages.messages()[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// Tools > Network report: the link matrix of every net is computed, the
+// window shows it, and the matrix is freed when the window closes.
+TEST_F(ReportWindow, CommandComputesTheMatrixShowsTheWindowAndFreesTheMatrix) {
+    // Neither net is shown on the maps (no visible bit): both are computed.
+    link().linkMatrix.reset(0, 0);
+    QStringList alpha, shown;
+    bool taskEnded = false;
+    // The computation lets window events through before the window shows:
+    // look for the window until it is there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<frmReport*>(QApplication::activeModalWidget());
+        if (!w) return;
+        poll.stop();
+        taskEnded = TaskCode() == 0;
+        alpha = shownText(*w);
+        w->Combo1->setCurrentIndex(1);
+        shown = shownText(*w);
+        w->reject();
+    });
+    poll.start(10);
+    testsupport::MessageCapture messages;   // the pattern file yagi.ant is missing
+    ShowNetworkReport(nullptr);
+    EXPECT_TRUE(taskEnded);
+    // Net Alpha on flat ground a few km across: North and South got a
+    // quality (whatever its value), shown at column 34 of North's row.
+    const qsizetype north = alpha.indexOf(QRegularExpression("North {22}01.*"));
+    ASSERT_GE(north, 0) << alpha.join('\n').toStdString();
+    EXPECT_TRUE(alpha[north].mid(33, 2).contains(QRegularExpression("^\\d\\d$"))) << alpha[north].toStdString();
+    // North and Low of the star net: Low lies off the map, so their pair has
+    // no profile and no entry; the rows are there, the cells blank.
+    EXPECT_TRUE(shown.contains("Topology Star")) << shown.join('\n').toStdString();
+    EXPECT_EQ(link().linkPair.Net, 2);
+    EXPECT_EQ(link().linkMatrix.nets(), 0);
+    EXPECT_EQ(link().linkMatrix.units(), 0);
 }
 
 // A word that pdftotext found on the first page, with its left edge and
