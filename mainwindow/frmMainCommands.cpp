@@ -12,6 +12,7 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "link/frmLink.h"
+#include "link/frmReport.h"
 #include "link/frmSunit.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/StatusBar.h"
@@ -86,6 +87,8 @@ void frmMain::registerOwnCommands() {
         always);
     // The radio link window on the link pair (F2).
     registerHookCommand(QStringLiteral("mnuRadioLink"), [this](int) { ShowRadioLinkWindow(this); }, always);
+    // The link matrix of every net, then the network report over it.
+    registerHookCommand(QStringLiteral("mnuReport"), [this](int) { ShowNetworkReport(this); }, always);
     // The S-meter scale; the dialog stores it into the settings on OK.
     registerHookCommand(
         QStringLiteral("mnuSunit"),
