@@ -39,11 +39,15 @@
  * Warning code: the model's own grading of its input, the most severe that applied to the
  * whole path: 0 none; 1 parameters close to their limits; 2 impossible parameters, a default
  * was used (climate outside 1..7 becomes 5, an unknown mode of variability 0, an unknown
- * propagation mode 0, antennas below 0.1 m, percentages outside 0..100 clamped); 3 internal
- * calculations out of range (horizon angles above 200 mrad, horizons far from the smooth-
- * earth ones); 4 parameters out of range (frequency outside 20 MHz..20 GHz, antennas outside
- * 0.5..3000 m, surface refractivity outside 250..400 N, distance outside 1..2000 km...): the
- * loss is still computed but may be meaningless. When no finite loss can be computed at all
+ * propagation mode 0, antennas below 0.1 m, city or forest percentages outside 0..100
+ * clamped); 3 internal calculations out of range (horizon angles above 200 mrad, horizons far
+ * from the smooth-earth ones); 4 parameters out of range or refused by the model (frequency
+ * outside 20 MHz..20 GHz, antennas outside 0.5..3000 m, surface refractivity outside
+ * 250..400 N as handed in or at the path's mean elevation, a polarisation other than 0 or 1,
+ * a ground conductivity of 0 or less, a time, location or situation percentage of 0, 100 or
+ * beyond, distance outside 1..2000 km...): the loss is still computed, exactly as without the
+ * warning (a polarisation other than 0 counts as vertical, percentages are clamped to
+ * 0..100), but may be meaningless. When no finite loss can be computed at all
  * the code is 4, the total loss 1000 dB and every other output 0: no profile, values that are
  * not numbers, or inputs that describe no radio path on the earth (a spacing below 1e-6 m or
  * a path longer than 20000 km, elevations, antenna heights or clutter beyond 100 km, a

@@ -4,6 +4,8 @@
 //   out: the model's parameters, the clutter raise per point, city and forest shares
 #include "vltdlx32/PropagationInputs.h"
 
+#include "vltdlx32/itm/ModelConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,26 @@ double percentage(double value, itm::Warnings& warnings) {
         return std::clamp(value, 0.0, 100.0);
     }
     return value;
+}
+
+// A time, location or situation percentage: the model takes only 0 < p < 100, whose standard
+// normal deviate is finite. At 0, at 100 and beyond it refuses; the call computes on with the
+// value clamped as it always has (so the loss stays what it was) and grades the result out of
+// range.
+double modelPercentage(double value, itm::Warnings& warnings) {
+    if (!(value > 0.0 && value < 100.0)) warnings.raise(itm::Warning::OutOfRange);
+    return percentage(value, warnings);
+}
+
+// Inputs the published model refuses though the call can still compute with them: the
+// surface refractivity handed in outside 250..400 N-units (the model checks it again at the
+// path's mean elevation), a polarisation other than horizontal (0) or vertical (1, and here
+// any other non-zero value), a ground that does not conduct. Graded out of range; nothing
+// else changes.
+void gradeRefusedInputs(const itm::LinkParameters& link, int32_t polarization, itm::Warnings& warnings) {
+    if (link.refractivity_N < itm::kRefractivityLimitLow_N || link.refractivity_N > itm::kRefractivityLimitHigh_N ||
+        (polarization != 0 && polarization != 1) || !(link.conductivity_Spm > 0.0))
+        warnings.raise(itm::Warning::OutOfRange);
 }
 
 // Height above the ground at end A, resolving the sea-level flag.
@@ -135,9 +157,10 @@ PropagationInputs readPropagationInputs(const double* elevations, const double* 
     const int hundreds = r.variabilityMode >= 0 ? r.variabilityMode / 100 : 0;
     link.variability.mode = r.variabilityMode >= 0 ? r.variabilityMode % 100 : r.variabilityMode;
     link.variability.climate = r.climate;
-    link.variability.time_pct = percentage(r.time_pct, in.warnings);
-    link.variability.location_pct = percentage(r.location_pct, in.warnings);
-    link.variability.situation_pct = percentage(r.situation_pct, in.warnings);
+    link.variability.time_pct = modelPercentage(r.time_pct, in.warnings);
+    link.variability.location_pct = modelPercentage(r.location_pct, in.warnings);
+    link.variability.situation_pct = modelPercentage(r.situation_pct, in.warnings);
+    gradeRefusedInputs(link, r.polarization, in.warnings);
     if (hundreds > kForestHundreds) in.warnings.raise(itm::Warning::DefaultsSubstituted);
 
     if (r.propagationMode >= 0 && r.propagationMode <= 2) {
