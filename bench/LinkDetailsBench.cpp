@@ -12,8 +12,9 @@
 #include "network/NetworkModel.h"
 #include "pictures/PictureBox.h"
 #include "platform/ProgramFolder.h"
-#include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
+
+#include "bench/HillyMap.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -26,27 +27,11 @@ namespace {
 constexpr int kGridSide = 1201;
 constexpr int kIntervals = 1000;
 
-// Rolling hills and a ridge, 50 to 1400 m.
-std::int16_t terrainAt(int c, int r) {
-    const double hills = 300 * std::sin(c * 0.013) * std::cos(r * 0.017) + 200 * std::sin((c + 2 * r) * 0.004);
-    const double ridge = 600 * std::exp(-std::pow((c - 0.8 * r - 300) / 40.0, 2));
-    return std::int16_t(600 + hills + ridge);
-}
-
 // Units 1 and 2 of net 1 (146 MHz, 10 m antennas) 1100 grid cells apart on
 // a 60 km map, so that the profile takes the full 1000 intervals.
 void makeLinkOnMap() {
-    terrain::MapState& map = terrain::state();
-    map.mapHeader = terrain::DefaultMapHeader();
-    map.mapHeader.lat = 45.5f;
-    map.mapHeader.lon = 7.5f;
-    map.mapHeader.size = 60.0f;
-    map.UseLandCover = false;
-    map.SRTMuse = 0;
-    terrain::ReallocateMapGrids(kGridSide, kGridSide);
-    terrain::ComputeMapCorners(map.mapHeader);
-    for (int r = 0; r < kGridSide; ++r)
-        for (int c = 0; c < kGridSide; ++c) map.elevationGrid(c, r) = terrainAt(c, r);
+    bench::MakeHillyMap(kGridSide);
+    const terrain::MapState& map = terrain::state();
 
     network::ReDimNetwork(1, 2, 1);
     network::NetworkState& s = network::state();

@@ -9,8 +9,9 @@
 #include "link/NetworkLinks.h"
 #include "network/NetworkModel.h"
 #include "platform/ProgramFolder.h"
-#include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
+
+#include "bench/HillyMap.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -23,25 +24,9 @@ namespace {
 constexpr int kGridSide = 1000;
 constexpr int kUnits = 50;
 
-// Rolling hills and a ridge, 50 to 1400 m.
-std::int16_t terrainAt(int c, int r) {
-    const double hills = 300 * std::sin(c * 0.013) * std::cos(r * 0.017) + 200 * std::sin((c + 2 * r) * 0.004);
-    const double ridge = 600 * std::exp(-std::pow((c - 0.8 * r - 300) / 40.0, 2));
-    return std::int16_t(600 + hills + ridge);
-}
-
 void makeNetworkOnMap() {
-    terrain::MapState& map = terrain::state();
-    map.mapHeader = terrain::DefaultMapHeader();
-    map.mapHeader.lat = 45.5f;
-    map.mapHeader.lon = 7.5f;
-    map.mapHeader.size = 60.0f;
-    map.UseLandCover = false;
-    map.SRTMuse = 0;
-    terrain::ReallocateMapGrids(kGridSide, kGridSide);
-    terrain::ComputeMapCorners(map.mapHeader);
-    for (int r = 0; r < kGridSide; ++r)
-        for (int c = 0; c < kGridSide; ++c) map.elevationGrid(c, r) = terrainAt(c, r);
+    bench::MakeHillyMap(kGridSide);
+    const terrain::MapState& map = terrain::state();
 
     network::ReDimNetwork(1, kUnits, 1);
     network::NetworkState& s = network::state();
