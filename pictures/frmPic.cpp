@@ -4,6 +4,7 @@
 #include "core/PathText.h"
 #include "core/TaskControl.h"
 #include "pictures/NeighbourLinks.h"
+#include "pictures/ObjectEditorLink.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureLayout.h"
 #include "pictures/PictureState.h"
@@ -233,6 +234,11 @@ void frmPic::setWindowStateCode(int code) {
     if (code == WindowStateCode::Minimised) states |= Qt::WindowMinimized;
     else if (code == WindowStateCode::Maximised) states |= Qt::WindowMaximized;
     setWindowState(states);
+}
+
+void frmPic::putWaypoint() {
+    const pictures::ObjectEditorLink& link = pictures::objectEditorLink();
+    if (link.putWaypoint) link.putWaypoint();
 }
 
 bool frmPic::KeyDown(int keyCode, int shift) {

@@ -87,6 +87,8 @@ public:
     // Key press, VK code and shift state (bit 0 Shift, 1 Ctrl, 2 Alt): the
     // window sees every key before its controls. True when it was used.
     bool KeyDown(int keyCode, int shift);
+    // While the object editor adds rows: the cursor position into its list.
+    void putWaypoint();
 
     // Selection and mouse values shared by the mouse handlers.
     std::int32_t selX0 = 0, selY0 = 0;   // selection anchor, Picture1 pixels

@@ -1,0 +1,10 @@
+#include "coverage/CoverageState.h"
+
+namespace coverage {
+
+CoverageState& coverageState() {
+    static CoverageState state;
+    return state;
+}
+
+} // namespace coverage
