@@ -278,17 +278,18 @@ void frmMain::connectCommand(const QString& name, std::function<void()> handler)
 }
 
 void frmMain::connectCommand(const QString& name, std::function<void(int)> handler) {
-    m_commands.insert(name, Command{std::move(handler), {}});
+    m_commands.insert(name, Command{std::move(handler), {}, {}});
     refreshCommandStates();
 }
 
 void frmMain::registerHookCommand(const QString& name, std::function<void(int)> run,
                                   std::function<bool()> available) {
-    m_commands.insert(name, Command{std::move(run), std::move(available)});
+    m_commands.insert(name, Command{std::move(run), std::move(available), {}});
 }
 
-bool frmMain::commandAvailable(const QString& name, int) const {
+bool frmMain::commandAvailable(const QString& name, int index) const {
     const Command* c = findCommand(name);
+    if (c && c->run && c->availableAt) return c->availableAt(index);
     return c && c->run && (!c->available || c->available());
 }
 

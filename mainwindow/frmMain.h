@@ -102,6 +102,7 @@ private:
     struct Command {
         std::function<void(int)> run;
         std::function<bool()> available;   // empty: available while it has a handler
+        std::function<bool(int)> availableAt;   // per item of a control array, when set
     };
 
     void Load();
@@ -118,6 +119,7 @@ private:
     void registerViewCommands();
     void registerWindowCommands();
     void registerHelpCommands();
+    void registerCoverageCommands();
     void registerHookCommand(const QString& name, std::function<void(int)> run,
                              std::function<bool()> available);
     void refreshCommandStates();

@@ -103,6 +103,7 @@ void frmMain::registerOwnCommands() {
     registerViewCommands();
     registerWindowCommands();
     registerHelpCommands();
+    registerCoverageCommands();
 }
 
 // Map properties and the map history. Previous map and Next map act only

@@ -1,0 +1,41 @@
+// Tools > Radio coverage: each item opens its dialog over the main window.
+// An item stays greyed until its dialog is set here.
+#include "mainwindow/frmMain.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+using namespace mainwindow;
+
+void frmMain::registerCoverageCommands() {
+    using Opener = std::function<void(QWidget* owner)>;
+    auto open = std::make_shared<std::array<Opener, 7>>();
+
+    // 0: Single polar (F3)
+    (*open)[0] = nullptr;
+
+    // 1: Combined cartesian (F4)
+    (*open)[1] = nullptr;
+
+    // 2: Interference
+    (*open)[2] = nullptr;
+
+    // 3: Fresnel
+    (*open)[3] = nullptr;
+
+    // 5: Find best sites (F5)
+    (*open)[5] = nullptr;
+
+    // 6: Route (F6)
+    (*open)[6] = nullptr;
+
+    const auto has = [open](int i) { return i >= 0 && i < int(open->size()) && (*open)[size_t(i)] != nullptr; };
+    m_commands.insert(QStringLiteral("mnuCov"),
+                      Command{[this, open, has](int i) {
+                                  if (has(i)) (*open)[size_t(i)](this);
+                              },
+                              {}, has});
+}
