@@ -91,6 +91,9 @@ std::int32_t programColour(const QColor& c) { return c.red() | c.green() << 8 | 
 
 QGroupBox* frame(const QString& title) { return new QGroupBox(title); }
 
+// A single-precision value as the user typed it (0.01, not 0.0099999998).
+QString floatText(float v) { return QString::number(double(v), 'g', 7); }
+
 } // namespace
 
 // ---------------------------------------------------------------- controls
@@ -321,8 +324,8 @@ void frmCoverage::load() {
     }
     const float azimuth = cov.AntennaAzimuth;
     const float tilt = cs.antennaView.elevation_deg;
-    Text4->setText(QString::number(double(azimuth)));
-    Text9->setText(QString::number(double(tilt)));
+    Text4->setText(floatText(azimuth));
+    Text9->setText(floatText(tilt));
     patternChosen();
 
     // 4. The dialog's settings.
@@ -352,11 +355,11 @@ void frmCoverage::load() {
     Check1[4]->setChecked((cov.Area & kAreaBlur) != 0);
 
     // 7. Ranges.
-    SetTextSelectAll(std::min(360.0f, std::max(0.0f, cov.AztMin)), Text1);
-    SetTextSelectAll(std::min(360.0f, std::max(0.0f, cov.AztMax)), Text2);
-    SetTextSelectAll(std::min(10.0f, std::max(0.01f, cov.AztInc)), Text3);
-    SetTextSelectAll(cov.DMax, Text5);
-    SetTextSelectAll(cov.DMin, Text8);
+    SetTextSelectAll(floatText(std::min(360.0f, std::max(0.0f, cov.AztMin))), Text1);
+    SetTextSelectAll(floatText(std::min(360.0f, std::max(0.0f, cov.AztMax))), Text2);
+    SetTextSelectAll(floatText(std::min(10.0f, std::max(0.01f, cov.AztInc))), Text3);
+    SetTextSelectAll(floatText(cov.DMax), Text5);
+    SetTextSelectAll(floatText(cov.DMin), Text8);
 
     // 8. Colours.
     ContourColor = cov.ColorContour;
@@ -473,8 +476,8 @@ void frmCoverage::LoadCentreAntenna() {
         cs.antennaView.elevation_deg = tilt;
         {
             const QSignalBlocker a(Text4), b(Text9);
-            Text4->setText(QString::number(double(azimuth)));
-            Text9->setText(QString::number(double(tilt)));
+            Text4->setText(floatText(azimuth));
+            Text9->setText(floatText(tilt));
         }
         const QString lower = file.trimmed().toLower();
         if (!lower.isEmpty() && lower != QLatin1String(kIsotropic)) {

@@ -38,6 +38,8 @@ constexpr float kAztInc_deg = 10;   // radials 0..36
 constexpr int kSamples = 80;
 constexpr int kRadials = 37;
 const QRgb kYellow = qRgb(255, 255, 0);
+// Relief shading of the map picture.
+constexpr float kPictureContrast = 50;
 
 // Area of radials whose samples 2..n are all counted, in square km.
 double fullArea_km2(int radials, int n, double inc_deg, double spacing_m) {
@@ -58,6 +60,8 @@ protected:
         savedProgramFolder = platform::ProgramFolder();
         QDir(dir.path()).mkpath(QStringLiteral("program"));
         platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
+        // The map picture's colours come from the program folder's colour file.
+        QFile::copy(savedProgramFolder + QStringLiteral("/colors.dat"), dir.filePath(QStringLiteral("program/colors.dat")));
         programSettings().overlays.DrawObject = false;
         programSettings().coverage.AntennaFolder = dir.path();
         radiolink::state() = radiolink::LinkState{};
@@ -74,7 +78,7 @@ protected:
 
     // Flat ground, or `f`, on a 10 km map; the centre unit in the middle.
     void makeMap(const rendertest::ElevationAt& f = [](int, int) { return 0; }) {
-        rendertest::SetMap(kSide, kSide, f, 1);
+        rendertest::SetMap(kSide, kSide, f, 5, kPictureContrast);
         network::ReDimNetwork(1, 2, 1);
         network::NetworkState& net = network::state();
         const terrain::MapState& map = terrain::state();
@@ -132,7 +136,7 @@ protected:
 };
 
 TEST_F(PolarPlot, FlatGroundCoversEveryDrawnCellAndLogsTheArea) {
-    makeMap();
+    ASSERT_NO_FATAL_FAILURE(makeMap());
     pictures::state().SilentKeep = true;
     DrawPolarCoverage(1);
 
@@ -161,7 +165,7 @@ TEST_F(PolarPlot, FlatGroundCoversEveryDrawnCellAndLogsTheArea) {
 }
 
 TEST_F(PolarPlot, NetworkStyleWithoutDrawBitsPaintsNothingButReportsTheArea) {
-    makeMap();
+    ASSERT_NO_FATAL_FAILURE(makeMap());
     SetCoverageOption(CoverageOption::NetworkStyle, true);
     network::state().style.bytes = {47, 53, 1};   // yellow from -3 dB, green from 3 dB, nothing drawn
     const QImage before = window->Picture1->image();
@@ -174,7 +178,7 @@ TEST_F(PolarPlot, NetworkStyleWithoutDrawBitsPaintsNothingButReportsTheArea) {
 }
 
 TEST_F(PolarPlot, ContourOnlyReportsNoArea) {
-    makeMap();
+    ASSERT_NO_FATAL_FAILURE(makeMap());
     network::state().coverage.Area = 0;
     network::state().coverage.Contour = -1;
     pictures::state().SilentKeep = true;
@@ -186,7 +190,7 @@ TEST_F(PolarPlot, ContourOnlyReportsNoArea) {
 }
 
 TEST_F(PolarPlot, AStopLogsThePartialAreaAndAsksNothing) {
-    makeMap();
+    ASSERT_NO_FATAL_FAILURE(makeMap());
     int keepQuestions = 0;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -221,7 +225,7 @@ struct FailureCase {
 class PolarFailure : public PolarPlot, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PolarFailure, TakesTheFailurePathOnce) {
-    makeMap();
+    ASSERT_NO_FATAL_FAILURE(makeMap());
     GetParam().spoil();
     pictures::state().SilentKeep = true;
     DrawPolarCoverage(1);
@@ -246,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolarPlot, CentreOffThePictureStartsNothing) {
-    makeMap();
+    ASSERT_NO_FATAL_FAILURE(makeMap());
     network::state().units[1].longitude_deg += 1;
     DrawPolarCoverage(1);
     EXPECT_FALSE(LastPolarPlot().started);
@@ -262,7 +266,7 @@ int hilly(int c, int r) {
 }
 
 TEST_F(PolarPlot, OneThreadAndEveryCoreDrawTheSamePicture) {
-    makeMap(hilly);
+    ASSERT_NO_FATAL_FAILURE(makeMap(hilly));
     network::CoverageSettings& cov = network::state().coverage;
     cov.ColorArea = 0;   // rainbow
     cov.Contour = -1;

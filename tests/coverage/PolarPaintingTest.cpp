@@ -66,11 +66,14 @@ double sumFrom2To(int last) {
     return s;
 }
 
+// The sum adds cells in another order than the closed form: a few ulps apart.
+void expectSum(double sum, double expected) { EXPECT_NEAR(sum, expected, 1e-12 * expected); }
+
 QRgb at(const Plot& p, int dx, int dy) { return p.image.pixel(int(kCentre_px) + dx, int(kCentre_px) + dy); }
 
 TEST(PolarPainter, OneColourFillsTheCoveredCellsAndCountsThem) {
     const Plot p = paint(oneColour());
-    EXPECT_DOUBLE_EQ(p.areaSum, 37 * sumFrom2To(40));
+    expectSum(p.areaSum, 37 * sumFrom2To(40));
     EXPECT_EQ(at(p, 0, -20), qRgb(255, 255, 0));   // sample 20 due north
     EXPECT_EQ(at(p, 30, 0), qRgb(255, 255, 0));    // sample 30 due east
     EXPECT_EQ(at(p, 0, 45), kWhite);               // sample 45: below the margin
@@ -91,7 +94,7 @@ TEST(PolarPainter, UpperBoundLeavesTheStrongCellsOut) {
     s.upperBoundLimits = true;
     s.highMargin_dB = 80.5f;   // samples 1..19 at or above
     const Plot p = paint(s);
-    EXPECT_DOUBLE_EQ(p.areaSum, 37 * (sumFrom2To(40) - sumFrom2To(19)));
+    expectSum(p.areaSum, 37 * (sumFrom2To(40) - sumFrom2To(19)));
     EXPECT_EQ(at(p, 0, -10), kWhite);
     EXPECT_EQ(at(p, 0, -30), qRgb(255, 255, 0));
 }
@@ -156,7 +159,7 @@ TEST(PolarPainter, NetworkStyleWithoutDrawBitsPaintsNothingButCountsTheArea) {
     EXPECT_FLOAT_EQ(s.highMargin_dB, 60);
     const Plot p = paint(s);
     // Cells at or above 50 dB: samples 1..50, of which 2..50 are drawn.
-    EXPECT_DOUBLE_EQ(p.areaSum, 37 * sumFrom2To(50));
+    expectSum(p.areaSum, 37 * sumFrom2To(50));
     for (int y = 0; y < p.image.height(); ++y)
         for (int x = 0; x < p.image.width(); ++x) ASSERT_EQ(p.image.pixel(x, y), kWhite) << x << "," << y;
 }
@@ -171,7 +174,7 @@ TEST(PolarPainter, NetworkStyleClassesAndTheirColours) {
     EXPECT_EQ(at(p, 0, -20), qRgb(0, 255, 0));    // 80 dB: green
     EXPECT_EQ(at(p, 0, -45), qRgb(255, 255, 0));  // 55 dB: yellow
     EXPECT_EQ(at(p, 0, -70), qRgb(255, 0, 0));    // 30 dB: red, not counted
-    EXPECT_DOUBLE_EQ(p.areaSum, 37 * sumFrom2To(50));
+    expectSum(p.areaSum, 37 * sumFrom2To(50));
 }
 
 struct CellCase {

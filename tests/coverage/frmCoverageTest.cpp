@@ -91,6 +91,7 @@ TEST_F(CoverageDialog, FirstLoadShowsTheDefaults) {
     EXPECT_TRUE(d.Option1[1]->isChecked());
     EXPECT_EQ(d.Text6->text(), "-107.0");
     EXPECT_EQ(d.Text7->text(), "-67.0");
+    EXPECT_EQ(d.Text8->text(), "0.01");   // the network's D min as typed, not its binary expansion
     // The pair's net, its antenna from the network (the default options).
     EXPECT_EQ(d.Combo3->currentText(), network::DefaultNetName(1));
     EXPECT_TRUE(d.Check8->isChecked());
