@@ -60,8 +60,8 @@ protected:
         savedProgramFolder = platform::ProgramFolder();
         QDir(dir.path()).mkpath(QStringLiteral("program"));
         platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
-        // The map picture's colours come from the program folder's colour file.
-        QFile::copy(savedProgramFolder + QStringLiteral("/colors.dat"), dir.filePath(QStringLiteral("program/colors.dat")));
+        // The computation library stays the build's.
+        complib::SetLibraryPath(savedProgramFolder + QStringLiteral("/libvltdlx32.so"));
         programSettings().overlays.DrawObject = false;
         programSettings().coverage.AntennaFolder = dir.path();
         radiolink::state() = radiolink::LinkState{};
@@ -159,7 +159,7 @@ TEST_F(PolarPlot, FlatGroundCoversEveryDrawnCellAndLogsTheArea) {
     const QImage& kept = window->Picture1->Picture();
     EXPECT_EQ(kept.pixel(100, 60), kYellow);
     EXPECT_EQ(kept.pixel(130, 100), kYellow);
-    EXPECT_NE(kept.pixel(100, 30), kYellow);   // beyond D max
+    EXPECT_NE(kept.pixel(100, 15), kYellow);   // beyond D max (80 samples)
     EXPECT_EQ(taskState().StatusText, TaskCompletedText());
     EXPECT_EQ(criticalMessages(), 0);
 }
