@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using namespace coverage;
 
@@ -60,8 +61,12 @@ protected:
         savedProgramFolder = platform::ProgramFolder();
         QDir(dir.path()).mkpath(QStringLiteral("program"));
         platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
-        // The computation library stays the build's.
+        // The computation library stays the build's; the map picture takes
+        // the colours of the program's colour file.
         complib::SetLibraryPath(savedProgramFolder + QStringLiteral("/libvltdlx32.so"));
+        QFile::copy(savedProgramFolder + QStringLiteral("/colors.dat"), dir.filePath(QStringLiteral("program/colors.dat")));
+        for (int i = 0; i < pictures::kScaleColorCount; ++i)
+            pictures::colorScales().SignalColorTable[std::size_t(i)] = pictures::RampColor(std::max(1, std::min(10, i)));
         programSettings().overlays.DrawObject = false;
         programSettings().coverage.AntennaFolder = dir.path();
         radiolink::state() = radiolink::LinkState{};
@@ -279,6 +284,8 @@ TEST_F(PolarPlot, OneThreadAndEveryCoreDrawTheSamePicture) {
     DrawPolarCoverage(1);
     const QImage one = window->Picture1->Picture();
     const double oneArea = LastPolarPlot().area_km2;
+    const QByteArray shots = qgetenv("VLT_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) one.save(QString::fromLocal8Bit(shots) + QStringLiteral("/polar_coverage.png"));
     ASSERT_GT(oneArea, 0);
 
     for (unsigned threads : {0u, 3u, 8u}) {
@@ -306,6 +313,10 @@ TEST_F(PolarPlot, OneThreadAndEveryCoreDrawTheSamePicture) {
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x) contour += one.pixel(x, y) == qRgb(1, 2, 3);
     EXPECT_GT(contour, 50);
+    std::set<QRgb> colours;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) colours.insert(one.pixel(x, y));
+    EXPECT_GT(colours.size(), 8u);
 }
 
 } // namespace
