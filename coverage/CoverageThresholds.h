@@ -7,16 +7,18 @@
 // S-units follow the S-meter scale of the link tools (settings SU1..SU4):
 // below 30 MHz SU1 (S9 level in microvolts, 0 = the scale starts at the
 // receiver threshold) and SU2 (dB per S-unit), from 30 MHz SU3 and SU4.
+#include "coverage/CoverageState.h"
+
 #include <QString>
 
 #include <cstdint>
 
 namespace coverage {
 
-// Signal units of the coverage dialogs: 0 S-units, then the units of the
-// signal layer (pictures::SignalUnit): 1 dBm, 2 microvolts (which the
-// dialogs have already turned into dBm), 3 dB-microvolts per metre.
-inline constexpr std::int16_t kSUnits = 0;
+// Signal units of the coverage dialogs (SignalUnitIndex, CoverageState.h):
+// 0 S-units, then the units of the signal layer (pictures::SignalUnit):
+// 1 dBm, 2 microvolts (which the dialogs have already turned into dBm),
+// 3 dB-microvolts per metre.
 
 // Filled by GetCoverageThresholds.
 struct CoverageLevels {

@@ -7,6 +7,9 @@
 // end elevations, SetLinkParameters(A, B, net), ComputeLinkLoss(A, B, net,
 // flag). Callers may change single record inputs in between (percentages,
 // an antenna height, the refractivity).
+#include "link/LinkRecords.h"
+#include "vltdlx32/vltdlx32.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -42,6 +45,31 @@ bool SetLinkParameters(std::int16_t unitA, std::int16_t unitB, std::int16_t net)
 // shown here (a loop may make thousands of calls): the command reports it
 // once with ReportPropagationFailure.
 double ComputeLinkLoss(std::int16_t unitA, std::int16_t unitB, std::int16_t net, std::int16_t perPointFlag);
+
+// A Longley-Rice call made ready once on the main thread, so that loops
+// can run it on profiles of their own from any number of threads (the
+// library keeps nothing between calls): the record as ComputeLinkLoss
+// would hand it over, and the library's entry.
+struct LongleyRiceCall {
+    PropagationRecord record{};
+    decltype(::LRnew)* lrnew = nullptr;
+};
+
+// Prepares `call` from the current record and net as ComputeLinkLoss does
+// (it also leaves those inputs in state().propagationRecord and loads the
+// clutter table). False when SetLinkParameters did not complete (reason
+// empty) or the library has no LRnew (reason says why).
+bool PrepareLongleyRiceCall(std::int16_t net, std::int16_t perPointFlag, LongleyRiceCall& call, QString& reason);
+
+// Runs the prepared call on `profile` (its losses written when the call
+// asks for every point) into `record`, a copy of the prepared one. False,
+// with a total loss of kLossNotComputed_dB and the reason, when the call
+// gave no number. Thread-safe; records nothing: the caller passes the
+// reason to RecordPropagationFailure on the main thread.
+bool CallLongleyRice(const LongleyRiceCall& call, PathProfile& profile, PropagationRecord& record, QString& reason);
+
+// Remembers a failed propagation call for ReportPropagationFailure.
+void RecordPropagationFailure(const QString& reason);
 
 // Total loss after a call that could not compute.
 inline constexpr double kLossNotComputed_dB = 1000.0;

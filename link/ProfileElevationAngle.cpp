@@ -27,12 +27,14 @@ constexpr double kVerticalToHorizon_deg = 90.0;
 
 double GetProfileElevationAngle(std::int16_t i, bool atPoint) {
     const LinkState& link = state();
-    const PathProfile& profile = link.pathProfile;
+    return ProfileElevationAngle(link.pathProfile, vltdlx32::getField(link.propagationRecord, vltdlx32::field::txHeight_m),
+                                 vltdlx32::getField(link.propagationRecord, vltdlx32::field::rxHeight_m), i, atPoint);
+}
+
+double ProfileElevationAngle(const PathProfile& profile, double txHeight_m, double rxHeight_m, int i, bool atPoint) {
     if (i <= 0 || i > profile.intervals()) return 0;
 
     const double theta_rad = i * profile.spacing_m() / kEarthRadius_m;
-    const double txHeight_m = vltdlx32::getField(link.propagationRecord, vltdlx32::field::txHeight_m);
-    const double rxHeight_m = vltdlx32::getField(link.propagationRecord, vltdlx32::field::rxHeight_m);
     const double rTx_m = kEarthRadius_m + profile.elevation_m(0) + txHeight_m;
     const double rPoint_m = kEarthRadius_m + profile.elevation_m(i) + rxHeight_m;
     // m: the end the angle is seen from; l: the far end.

@@ -4,6 +4,8 @@
 // The coverage engines use it to read the antenna pattern toward each point
 // of a radial; GetUnitElevationAngle (antenna/AntennaAiming.h) is the same
 // angle between two units of a net.
+#include "link/LinkRecords.h"
+
 #include <cstdint>
 
 namespace radiolink {
@@ -18,5 +20,9 @@ namespace radiolink {
 // 0 for i <= 0, i beyond the profile's interval count, or a step that gives
 // no number.
 double GetProfileElevationAngle(std::int16_t i, bool atPoint);
+
+// The same on any profile with the given antenna heights above ground
+// (thread-safe: reads nothing else).
+double ProfileElevationAngle(const PathProfile& profile, double txHeight_m, double rxHeight_m, int i, bool atPoint);
 
 } // namespace radiolink

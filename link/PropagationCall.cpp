@@ -23,23 +23,13 @@ namespace {
 constexpr int kCityLoss = 1;
 constexpr int kForestLoss = 2;
 
-void recordFailure(const QString& reason) {
-    PropagationFailure& failure = state().propagationFailure;
-    if (failure.count++ == 0) failure.reason = reason;
-}
-
-// Calls LRnew with the shared arrays; false with the reason when the call
-// cannot be made or gives no number.
-bool callLongleyRice(PropagationRecord& record, QString& reason) {
-    auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew", &reason);
-    if (!lrnew) {
-        reason = QStringLiteral("%1: %2").arg(complib::LibraryPath(), reason);
-        return false;
-    }
-    LinkState& link = state();
+// Calls LRnew with the given arrays; false with the reason when the call
+// gives no number.
+bool callLongleyRice(const LongleyRiceCall& call, PathProfile& profile, PropagationRecord& record,
+                     QString& reason) {
     const terrain::ClutterTable& clutter = terrain::clutterTable();
-    lrnew(link.pathProfile.elevations.data(), link.pathProfile.pathLosses.data(), clutter.height_m.data(),
-          clutter.density.data(), link.pathProfile.landCoverClasses.data(), &record);
+    call.lrnew(profile.elevations.data(), profile.pathLosses.data(), clutter.height_m.data(), clutter.density.data(),
+               profile.landCoverClasses.data(), &record);
     if (!std::isfinite(getField(record, field::totalLoss_dB))) {
         reason = QStringLiteral("%1: LRnew gave no total loss").arg(complib::LibraryPath());
         return false;
@@ -49,11 +39,17 @@ bool callLongleyRice(PropagationRecord& record, QString& reason) {
 
 } // namespace
 
-double ComputeLinkLoss(std::int16_t, std::int16_t, std::int16_t net, std::int16_t perPointFlag) {
+void RecordPropagationFailure(const QString& reason) {
+    PropagationFailure& failure = state().propagationFailure;
+    if (failure.count++ == 0) failure.reason = reason;
+}
+
+bool PrepareLongleyRiceCall(std::int16_t net, std::int16_t perPointFlag, LongleyRiceCall& call, QString& reason) {
     LinkState& link = state();
-    PropagationRecord& record = link.propagationRecord;
-    const LinkSummary& summary = link.linkSummary;
+    PropagationRecord& record = call.record;
     const network::NetworkState& network = network::state();
+    record = link.propagationRecord;
+    call.lrnew = nullptr;
 
     // The interval count of the profile, never beyond its arrays.
     setField(record, field::pointCount, perPointFlag > 0 ? link.pathProfile.intervals() : 0);
@@ -69,28 +65,68 @@ double ComputeLinkLoss(std::int16_t, std::int16_t, std::int16_t net, std::int16_
     // The network's propagation mode travels in the record.
     setField(record, field::propagationMode, network.style.propagationMode);
 
-    // The clutter table is loaded on first use.
+    // The clutter table is loaded on first use, here on the calling thread
+    // rather than in a worker.
     terrain::GetLandHeight(0);
 
+    // The inputs as they stand, for the caller to read back.
+    link.propagationRecord = record;
+    if (!link.linkParametersComplete) {
+        reason.clear();
+        return false;
+    }
+    // Antenna heights at or above the threshold are antenna tops above sea
+    // level: the library learns it from the flag. The caller's record keeps
+    // the heights as they were.
+    const double txHeight_m = getField(record, field::txHeight_m);
+    const double rxHeight_m = getField(record, field::rxHeight_m);
+    const float threshold_m = FixElevThreshold();
+    if (threshold_m > 0) {
+        if (float(txHeight_m) >= threshold_m)
+            setField(record, field::txHeight_m, txHeight_m + kAntennaAboveSeaLevelFlag_m);
+        if (float(rxHeight_m) >= threshold_m)
+            setField(record, field::rxHeight_m, rxHeight_m + kAntennaAboveSeaLevelFlag_m);
+    }
+    call.lrnew = complib::Function<decltype(::LRnew)>("LRnew", &reason);
+    if (!call.lrnew) {
+        reason = QStringLiteral("%1: %2").arg(complib::LibraryPath(), reason);
+        return false;
+    }
+    return true;
+}
+
+bool CallLongleyRice(const LongleyRiceCall& call, PathProfile& profile, PropagationRecord& record, QString& reason) {
+    record = call.record;
+    if (!call.lrnew) {
+        reason = QStringLiteral("%1: LRnew not found").arg(complib::LibraryPath());
+        setField(record, field::totalLoss_dB, kLossNotComputed_dB);
+        return false;
+    }
+    const bool computed = callLongleyRice(call, profile, record, reason);
+    if (!computed) setField(record, field::totalLoss_dB, kLossNotComputed_dB);
+    return computed;
+}
+
+double ComputeLinkLoss(std::int16_t, std::int16_t, std::int16_t net, std::int16_t perPointFlag) {
+    LinkState& link = state();
+    PropagationRecord& record = link.propagationRecord;
+    const LinkSummary& summary = link.linkSummary;
+
+    LongleyRiceCall call;
+    QString reason;
     bool computed = false;
-    if (link.linkParametersComplete) {
-        // Antenna heights at or above the threshold are antenna tops above
-        // sea level: the library learns it from the flag. The caller's
-        // heights come back exactly as they were.
+    if (PrepareLongleyRiceCall(net, perPointFlag, call, reason)) {
+        PropagationRecord out;
+        computed = CallLongleyRice(call, link.pathProfile, out, reason);
+        // The outputs of the call; the caller's heights come back exactly as they were.
         const double txHeight_m = getField(record, field::txHeight_m);
         const double rxHeight_m = getField(record, field::rxHeight_m);
-        const float threshold_m = FixElevThreshold();
-        if (threshold_m > 0) {
-            if (float(txHeight_m) >= threshold_m)
-                setField(record, field::txHeight_m, txHeight_m + kAntennaAboveSeaLevelFlag_m);
-            if (float(rxHeight_m) >= threshold_m)
-                setField(record, field::rxHeight_m, rxHeight_m + kAntennaAboveSeaLevelFlag_m);
-        }
-        QString reason;
-        computed = callLongleyRice(record, reason);
+        record = out;
         setField(record, field::txHeight_m, txHeight_m);
         setField(record, field::rxHeight_m, rxHeight_m);
-        if (!computed) recordFailure(reason);
+        if (!computed) RecordPropagationFailure(reason);
+    } else if (link.linkParametersComplete) {
+        RecordPropagationFailure(reason);
     }
     // A link that could not be computed fails in every reader.
     if (!computed) setField(record, field::totalLoss_dB, kLossNotComputed_dB);

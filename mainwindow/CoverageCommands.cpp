@@ -2,6 +2,8 @@
 // An item stays greyed until its dialog is set here.
 #include "mainwindow/frmMain.h"
 
+#include "coverage/frmCoverage.h"
+
 #include <QWidget>
 
 #include <array>
@@ -15,7 +17,7 @@ void frmMain::registerCoverageCommands() {
     auto open = std::make_shared<std::array<Opener, 7>>();
 
     // 0: Single polar (F3)
-    (*open)[0] = nullptr;
+    (*open)[0] = OpenSinglePolarCoverage;
 
     // 1: Combined cartesian (F4)
     (*open)[1] = nullptr;

@@ -1,0 +1,260 @@
+// A single polar coverage plot of 60 km radius on 3 arc-second terrain, from
+// reading the tiles to writing the picture: the tiles (written here, nine
+// synthetic .hgt files around 45.5 N, 7.5 E) are extracted to a map, every
+// radial is computed with one Longley-Rice call (MaxPflPts 999, so each grid
+// cell on a radial is a sample; an azimuth step of one grid cell at 60 km)
+// and painted in order, and the picture is saved as PNG. Once on one thread
+// and once on every core.
+//
+// Where the `splat` program is installed (Debian's package; only this
+// benchmark uses it) the same area is also plotted by it, at the same
+// resolution, with the same radio and ground parameters and the same model,
+// and its wall time is printed beside ours. Goal: at least ten times faster
+// on one thread, and every core used.
+#include "core/ComputationLibrary.h"
+#include "core/Settings.h"
+#include "core/TaskControl.h"
+#include "coverage/PolarGeometry.h"
+#include "coverage/PolarPainting.h"
+#include "coverage/PolarRadials.h"
+#include "link/LinkParameters.h"
+#include "link/LinkState.h"
+#include "network/NetworkModel.h"
+#include "platform/ProgramFolder.h"
+#include "terrain/ElevationReaderCache.h"
+#include "terrain/MapExtraction.h"
+#include "terrain/MapState.h"
+#include "terrain/TileFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kHgtPosts = 1201;           // 3 arc-second tile
+constexpr double kCentreLat_deg = 45.5;
+constexpr double kCentreLon_deg = 7.5;
+constexpr double kRadius_km = 60;
+constexpr double kMapSize_km = 2 * kRadius_km + 2;
+constexpr double kCell_km = 6367.0 * M_PI / 180 / 1200;   // 3 arc-seconds north-south
+constexpr double kTxHeight_m = 30;
+constexpr double kRxHeight_m = 2;
+constexpr double kFrequency_MHz = 435;
+
+double terrainAt(double lat, double lon) {
+    const double hills = 300 * std::sin(lon * 41) * std::cos(lat * 57) + 200 * std::sin((lon + 2 * lat) * 13);
+    const double ridge = 600 * std::exp(-std::pow((lon - 0.8 * (lat - 45) - 7.1) / 0.05, 2));
+    return 600 + hills + ridge;
+}
+
+QTemporaryDir& work() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString tilesFolder() { return work().filePath(QStringLiteral("tiles")); }
+
+void writeTiles() {
+    QDir().mkpath(tilesFolder());
+    for (int lat = 44; lat <= 46; ++lat)
+        for (int lon = 6; lon <= 8; ++lon) {
+            QByteArray bytes(kHgtPosts * kHgtPosts * 2, '\0');
+            for (int r = 0; r < kHgtPosts; ++r)
+                for (int c = 0; c < kHgtPosts; ++c) {
+                    const auto v = std::int16_t(terrainAt(lat + 1 - r / 1200.0, lon + c / 1200.0));
+                    bytes[2 * (r * kHgtPosts + c)] = char((v >> 8) & 0xFF);
+                    bytes[2 * (r * kHgtPosts + c) + 1] = char(v & 0xFF);
+                }
+            QFile f(tilesFolder() + QStringLiteral("/N%1E%2.hgt").arg(lat).arg(lon, 3, 10, QLatin1Char('0')));
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        }
+}
+
+void setUpProgram() {
+    SetSettingsFilePath(work().filePath(QStringLiteral("vlt.ini")));
+    WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));
+    WriteSetting(QStringLiteral("SRTMlocalPath"), tilesFolder());
+    terrain::ElevationSources& src = terrain::state().elevationSources;
+    src.DATASOURCE = {terrain::SourceType::Srtm, terrain::SourceType::None, terrain::SourceType::None,
+                      terrain::SourceType::None, terrain::SourceType::None};
+    src.DRV[0] = tilesFolder();
+    terrain::state().UseLandCover = false;
+
+    network::ReDimNetwork(1, 2, 2);
+    network::NetworkState& s = network::state();
+    s.units[1].latitude_deg = float(kCentreLat_deg);
+    s.units[1].longitude_deg = float(kCentreLon_deg);
+    s.units[1].elevation_m = float(terrainAt(kCentreLat_deg, kCentreLon_deg));
+    s.units[2].latitude_deg = float(kCentreLat_deg + 0.1);
+    s.units[2].longitude_deg = float(kCentreLon_deg);
+    for (int u = 1; u <= 2; ++u) {
+        s.membership(1, u) = network::kMemberBit;
+        s.systemNumber(1, u) = std::int16_t(u);
+    }
+    s.systems[1].antennaHeight_m = float(kTxHeight_m);
+    s.systems[2].antennaHeight_m = float(kRxHeight_m);
+    s.nets[1].minFrequency_MHz = float(kFrequency_MHz);
+    s.nets[1].maxFrequency_MHz = float(kFrequency_MHz);
+    radiolink::state().MaxPflPts = 999;
+}
+
+struct PlotOutcome {
+    double area_km2 = 0;
+    int radials = 0;
+    int samples = 0;
+};
+
+// Reading the terrain, every radial, the picture written.
+PlotOutcome plotOnce(unsigned threads, const QString& png) {
+    using namespace coverage;
+    terrain::ForgetTileFolderListings();
+    for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
+    terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
+    static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
+    p.lat = float(kCentreLat_deg);
+    p.lon = float(kCentreLon_deg);
+    p.size = float(kMapSize_km);
+    const int side = int(std::lround(kMapSize_km / kCell_km)) + 1;
+    terrain::ExtractMap(side, side);
+    TaskCode() = 0;
+
+    radiolink::SetLinkParameters(1, 2, 1);
+    const radiolink::LinkState& link = radiolink::state();
+    const terrain::MapState& map = terrain::state();
+    const int W = map.elevationGrid.lastColumn();
+    const int H = map.elevationGrid.lastRow();
+    const float x0 = float(W) / 2, y0 = float(H) / 2;
+    const PolarSampling sampling = PolarSamplingFor(x0, y0, W, H, map.mapHeader.size, float(kRadius_km), 999);
+    // One grid cell at the end of the radials.
+    const float inc_deg = float(180 / M_PI / sampling.samples);
+    const int N = PolarRadialCount(0, 360, inc_deg);
+
+    PolarRadialInput in;
+    in.x0_px = x0;
+    in.y0_px = y0;
+    in.lastRow = H;
+    in.samples = sampling.samples;
+    in.step_px = sampling.step_px;
+    in.spacing_m = sampling.spacing_m;
+    in.centreGround_m = network::state().units[1].elevation_m;
+    in.txHeight_m = kTxHeight_m;
+    in.rxHeight_m = kRxHeight_m;
+    in.gain_dB = float(link.linkSummary.NominalGainForward);
+    QString reason;
+    radiolink::PrepareLongleyRiceCall(1, 0, in.call, reason);
+
+    PolarStyle style;
+    style.solid = true;
+    style.areaColour = 0x00FFFF;
+    style.lowMargin_dB = 0;
+    style.highMargin_dB = 30;
+    QImage picture(W + 1, H + 1, QImage::Format_RGB32);
+    picture.fill(qRgb(128, 128, 128));
+    PolarPainter painter(style, sampling.samples, x0, y0, sampling.step_px, inc_deg / 2);
+    std::vector<float> azimuths(std::size_t(N) + 1);
+    float a = 0;
+    for (float& az : azimuths) {
+        az = a;
+        a += inc_deg;
+    }
+    RadialPipeline pipeline(N + 1, threads, [&](int i, radiolink::PathProfile& scratch) {
+        return ComputePolarRadial(in, azimuths[std::size_t(i)], scratch);
+    });
+    for (int i = 0; i <= N; ++i)
+        painter.paintRadial(picture, QPainter::CompositionMode_Source, i, azimuths[std::size_t(i)], pipeline.take(i),
+                            0.01f, map.mapHeader.size, H);
+    picture.save(png);
+    return {PolarArea_km2(painter.areaSum(), inc_deg, sampling.spacing_m), N + 1, sampling.samples};
+}
+
+void BM_PolarCoverage60km(benchmark::State& state) {
+    const unsigned threads = unsigned(state.range(0));
+    PlotOutcome outcome;
+    for (auto _ : state) outcome = plotOnce(threads, work().filePath(QStringLiteral("polar.png")));
+    if (radiolink::state().propagationFailure.count > 0) state.SkipWithError("LRnew could not be called");
+    state.counters["radials"] = outcome.radials;
+    state.counters["samples"] = outcome.samples;
+    state.counters["area_km2"] = outcome.area_km2;
+    state.counters["threads"] = threads == 0 ? coverage::RadialPipeline::allCores() : threads;
+}
+
+BENCHMARK(BM_PolarCoverage60km)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The same plot by SPLAT!, timed from its terrain conversion to its picture.
+void runSplat() {
+    const QString splat = QStandardPaths::findExecutable(QStringLiteral("splat"));
+    const QString srtm2sdf = QStandardPaths::findExecutable(QStringLiteral("srtm2sdf"));
+    if (splat.isEmpty() || srtm2sdf.isEmpty()) {
+        std::printf("splat is not installed: only this program's plot is timed.\n");
+        return;
+    }
+    const QString folder = work().filePath(QStringLiteral("splat"));
+    QDir().mkpath(folder + QStringLiteral("/sdf"));
+    QFile qth(folder + QStringLiteral("/tx.qth"));
+    if (qth.open(QIODevice::WriteOnly))
+        qth.write(QStringLiteral("tx\n%1\n%2\n%3 meters\n")
+                      .arg(kCentreLat_deg, 0, 'f', 6)
+                      .arg(360 - kCentreLon_deg, 0, 'f', 6)   // longitudes west-positive
+                      .arg(kTxHeight_m)
+                      .toLatin1());
+    qth.close();
+    const network::NetRecord& net = network::state().nets[1];
+    QFile lrp(folder + QStringLiteral("/tx.lrp"));
+    if (lrp.open(QIODevice::WriteOnly))
+        lrp.write(QStringLiteral("%1 ; permittivity\n%2 ; conductivity\n%3 ; refractivity\n%4 ; frequency\n"
+                                 "%5 ; climate\n%6 ; polarisation\n%7 ; situations\n%8 ; time\n")
+                      .arg(double(net.permittivity))
+                      .arg(double(net.conductivity_Spm))
+                      .arg(double(net.refractivity_N))
+                      .arg(kFrequency_MHz)
+                      .arg(net.climate)
+                      .arg(net.polarization)
+                      .arg(double(net.situationPercent) / 100)
+                      .arg(double(net.timePercent) / 100)
+                      .toLatin1());
+    lrp.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& tile : QDir(tilesFolder()).entryList({QStringLiteral("*.hgt")})) {
+        QProcess p;
+        p.setWorkingDirectory(folder + QStringLiteral("/sdf"));
+        p.start(srtm2sdf, {QDir(tilesFolder()).filePath(tile)});
+        p.waitForFinished(-1);
+    }
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(splat, {QStringLiteral("-t"), QStringLiteral("tx.qth"), QStringLiteral("-L"), QString::number(kRxHeight_m),
+                    QStringLiteral("-R"), QString::number(kRadius_km), QStringLiteral("-metric"),
+                    QStringLiteral("-olditm"), QStringLiteral("-d"), QStringLiteral("sdf"), QStringLiteral("-o"),
+                    QStringLiteral("map.ppm")});
+    p.waitForFinished(-1);
+    std::printf("SPLAT! (srtm2sdf on %s, then splat -L %g -R %g -olditm): %.1f s wall time%s\n",
+                qPrintable(tilesFolder()), kRxHeight_m, kRadius_km, clock.elapsed() / 1000.0,
+                p.exitCode() == 0 ? "" : " (it failed)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    writeTiles();
+    setUpProgram();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    runSplat();
+    benchmark::Shutdown();
+    return 0;
+}
