@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <cmath>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -209,6 +210,10 @@ TEST_F(PictureDialogs, CalibrationOpensByCentreAndSizeAndWritesTheSideFile) {
     EXPECT_EQ(dialog.SizeKm->text(), QLocale().toString(111.125, 'f', 3));
     EXPECT_EQ(dialog.Label5->text(), "Rectangular - Width=101 Pixels  Height=101 Pixels");
     EXPECT_EQ(dialog.Text1->text(), "Scan");
+    if (const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        dialog.grab().save(QDir(folder).filePath(QStringLiteral("calibration.png")));
+    }
     // Centre at latitude 60.
     dialog.lat[4]->setText(QStringLiteral("60"));
     dialog.lon[4]->setText(QStringLiteral("10"));
@@ -315,6 +320,10 @@ TEST_F(PictureDialogs, PicProClampsAndDrawsRainbowThresholds) {
     EXPECT_TRUE(dialog.Command7->isEnabled());
     EXPECT_FALSE(dialog.Command6->isEnabled());   // no terrain views yet
     EXPECT_FALSE(dialog.Command3->isEnabled());
+    if (const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        dialog.grab().save(QDir(folder).filePath(QStringLiteral("picture-properties.png")));
+    }
     dialog.Text1->setText(QStringLiteral("20000"));
     EXPECT_EQ(dialog.pending.minx, 9999);
     EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));

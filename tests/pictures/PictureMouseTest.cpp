@@ -19,7 +19,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QTest>
@@ -87,6 +89,14 @@ protected:
         send(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
         send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
     }
+    // With VLT_SCREENSHOT_DIR set, a grab of the main window goes there.
+    void screenshot(const QString& name) {
+        const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        QApplication::processEvents();
+        main->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
     frmMain* main = nullptr;
 };
 
@@ -117,6 +127,7 @@ TEST_F(PictureMouseTest, AnUpLeftDragPutsTheRectangleAtTheMovingCorner) {
     EXPECT_EQ(w->Line3.X1(), 150);
     EXPECT_EQ(w->Line3.Y2(), 60);
     EXPECT_TRUE(w->selectionText.startsWith(" Selection W=50 H=60 D="));
+    screenshot(QStringLiteral("selection"));
 }
 
 TEST_F(PictureMouseTest, ADragBeyondThePictureIsClampedToItsScale) {
@@ -222,7 +233,7 @@ TEST(ZoomRectangle, IsEnlargedAboutItsCentreToTheTargetShape) {
 
 TEST_F(PictureMouseTest, TheZoomPictureCopiesTheEnlargedSelectionCalibrated) {
     frmPic* w = mapPicture();
-    // Make the main window's area 404 x 404 so the target is 400 x 200 (the source's size caps it).
+    // The main window is large enough for the target to take the source's size.
     drag(w, QPoint(100, 50), QPoint(150, 150));   // 50 x 100
     testsupport::MessageCapture answers(6);
     send(w, QEvent::MouseButtonPress, QPoint(120, 100), Qt::RightButton, Qt::RightButton);
@@ -417,6 +428,7 @@ TEST_F(UnitMarkerPressTest, TheToolTipGoesToTheSideAwayFromTheUnit) {
     press(2, Qt::LeftButton);
     EXPECT_EQ(map->Label1->x(), 10);
     EXPECT_EQ(map->Label1->text(), "Tower");
+    screenshot(QStringLiteral("unit-tooltip"));
     // The table of placements, a tool-tip wider than 390 pixels included.
     EXPECT_EQ(ToolTipLeft(100, 400, 120), 270);
     EXPECT_EQ(ToolTipLeft(100, 400, 395), 0);
