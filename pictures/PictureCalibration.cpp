@@ -34,7 +34,8 @@ CentreSizeResult CentreSizeCorners(double lon_deg, double lat_deg, double size_k
     CentreSizeResult result;
     const float lon = float(std::clamp(std::isfinite(lon_deg) ? lon_deg : 0.0, -180.0, 180.0));
     const float lat = float(std::clamp(std::isfinite(lat_deg) ? lat_deg : 0.0, -90.0, 90.0));
-    const double s = std::min(kMaxCalibrationSize_km, size_km);
+    // A size that is no number is as good as none.
+    const double s = std::isfinite(size_km) || size_km > 0 ? std::min(kMaxCalibrationSize_km, size_km) : 0.0;
     const double dLat = s / kCalibrationEarthRadius_km / kDegToRad;
     if (!(dLat >= kMinCalibrationExtent_deg)) {
         result.refusal = CentreSizeRefusal::TooSmall;

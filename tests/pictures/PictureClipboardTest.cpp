@@ -14,11 +14,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace pictures;
 
@@ -36,9 +40,22 @@ QByteArray xclip(const QStringList& args, const QByteArray& input = {}) {
     return p.readAllStandardOutput();
 }
 
-// Waits until the clipboard holds what xclip put there.
+// Lets the events of the clipboard run.
 void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+// Waits (up to 10 s) until the clipboard shows what another program put
+// there: xclip takes the clipboard from a process of its own, a moment later.
+bool waitForClipboard(const std::function<bool(const QMimeData*)>& ready) {
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data && ready(data)) return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 QString imageSize(const QString& dir, const QByteArray& png) {
@@ -85,8 +102,9 @@ void clipboardChecks(const QString& dir) {
         QString::fromUtf8(xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})));
     EXPECT_EQ(sel.pictype, 2);
     EXPECT_EQ(sel.source, "Selection");
-    EXPECT_NEAR(sel.corners.lon[1], -74 + 109.0 / 399, 1e-5);
-    EXPECT_NEAR(sel.corners.lat[2], 46 - 69.0 / 199, 1e-5);
+    // Single-precision corners written with five decimals.
+    EXPECT_NEAR(sel.corners.lon[1], -74 + 109.0 / 399, 2e-5);
+    EXPECT_NEAR(sel.corners.lat[2], 46 - 69.0 / 199, 2e-5);
     EXPECT_EQ(imageSize(dir, xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("image/png")})),
               "100x50");
 
@@ -96,7 +114,7 @@ void clipboardChecks(const QString& dir) {
     const QString png = dir + QStringLiteral("/other.png");
     ASSERT_TRUE(other.save(png));
     xclip({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"), png});
-    settle();
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->hasImage() && !d->hasText(); }));
     frmPic* pasted = PasteAsNewPicture();
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->Pictype, 2);
@@ -109,7 +127,8 @@ void clipboardChecks(const QString& dir) {
 
     // Text only: Paste does nothing.
     xclip({QStringLiteral("-i")}, "just words");
-    settle();
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "just words"; }));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
     w->Pictype = 1;
     PastePicture(w);
     EXPECT_EQ(w->Pictype, 1);
@@ -120,7 +139,7 @@ void clipboardChecks(const QString& dir) {
     data->setImageData(other);
     data->setText(QStringLiteral("-74,50000\t46,00000\t-73,00000\t46,00000\t-73,00000\t45,25000\t-74,50000\t45,25000\t2\tKomma\t"));
     QGuiApplication::clipboard()->setMimeData(data);
-    settle();
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text().endsWith("Komma\t"); }));
     frmPic* comma = PasteAsNewPicture();
     ASSERT_NE(comma, nullptr);
     EXPECT_EQ(comma->lon1, -74.5f);
@@ -129,7 +148,7 @@ void clipboardChecks(const QString& dir) {
 
     // Copy without a picture window keeps what another program put there.
     xclip({QStringLiteral("-i")}, "earlier text");
-    settle();
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "earlier text"; }));
     CopyPicture(nullptr);
     CopyPicture(main);
     settle();

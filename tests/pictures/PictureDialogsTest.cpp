@@ -95,7 +95,9 @@ TEST(NumberText, AcceptsEitherSeparatorAndRefusesNonNumbers) {
                           Case{"hello", false, 0}, Case{"", false, 0}, Case{"10,500", true, 10.5}}) {
         double v = 0;
         EXPECT_EQ(ReadNumberText(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
 

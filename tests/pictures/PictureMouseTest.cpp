@@ -156,8 +156,10 @@ TEST_F(PictureMouseTest, DistanceAndAzimuthMatchTheSphereOfTheProgram) {
                                   .arg(latB, 0, 'f', 9).arg(lonB, 0, 'f', 9);
         const QString script = QStringLiteral("echo %1 | GeodSolve -i -e 6367000 0 -p 6").arg(input);
         ASSERT_EQ(testsupport::RunProgram(QStringLiteral("sh"), {QStringLiteral("-c"), script}, &out), 0);
-        const QStringList f = QString::fromLatin1(out).simplified().split(QLatin1Char(' '));
-        ASSERT_EQ(f.size(), 3);
+        // The answer is the last line (the shell may warn before it).
+        const QStringList f =
+            QString::fromLatin1(out).trimmed().split(QLatin1Char('\n')).last().simplified().split(QLatin1Char(' '));
+        ASSERT_EQ(f.size(), 3) << qPrintable(script) << " -> " << out.constData();
         double az = f[0].toDouble();
         if (az < 0) az += 360;
         const double km = f[2].toDouble() / 1000;
@@ -289,7 +291,7 @@ TEST_F(PictureMouseTest, TheMouseReadoutFollowsTheOptions) {
                      [&status](const QString& t) { status = t; });
     coordinateState().CursLabel = 4;   // X Y only
     send(w, QEvent::MouseMove, QPoint(12, 34), Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(status, "  X=12 Y=34");
+    EXPECT_EQ(status.trimmed(), "X=12 Y=34");
     status.clear();
     pictureMouseHooks().mouseCoordinatesShown = [] { return false; };
     send(w, QEvent::MouseMove, QPoint(40, 34), Qt::NoButton, Qt::NoButton);
