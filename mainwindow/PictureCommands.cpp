@@ -11,6 +11,12 @@
 #include "pictures/PictureHelpers.h"
 #include "pictures/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
+#include "pictures/frmCustom.h"
+#include "pictures/frmPic.h"
+#include "pictures/frmPicPro.h"
+#include "pictures/PictureClipboard.h"
+#include "pictures/PictureMouse.h"
+#include "pictures/PictureWindows.h"
 
 #include <QAction>
 
@@ -42,8 +48,43 @@ void ConnectPictureCommands(frmMain* main) {
     overlay.unitLabelCtrlClick = [](int unit, bool rightButton) {
         RadioLinkUnitLabelClick(MainForm(), unit, rightButton);
     };
+    // The pointer of picture windows: the mouse read-out option, the tool-tip
+    // timer, the windows a unit press closes and the owner of the map dialog.
+    pictures::PictureMouseHooks& mouse = pictures::pictureMouseHooks();
+    mouse.mouseCoordinatesShown = [] {
+        frmMain* form = MainForm();
+        QAction* item = form ? form->menuItem(QStringLiteral("mnuMouseCoor")) : nullptr;
+        return !item || item->isChecked();
+    };
+    mouse.toolTipShown = [] { pollState().PicTooltipTime = PollClock(); };
+    mouse.closeRadioLinkWindow = [] {
+        if (frmLink* link = frmLink::current()) link->close();
+    };
+    mouse.mainWindow = []() -> QWidget* { return MainForm(); };
+    poll.hidePictureTooltips = [] {
+        for (frmPic* w : pictures::PictureWindows()) w->Label1->hide();
+        pictures::unitMarkerState().PictureTipTime = 0;
+    };
     if (!main) return;
     main->connectCommand(QStringLiteral("mnuGrey"), pictures::GrayActivePicture);
+    main->connectCommand(QStringLiteral("mnuEditCopy"), [main] { pictures::CopyPicture(main->activeChild()); });
+    main->connectCommand(QStringLiteral("mnuEditPaste"), [main] { pictures::PastePicture(main->activeChild()); });
+    main->connectCommand(QStringLiteral("mnuEditPasteNew"), [] { pictures::PasteAsNewPicture(); });
+    main->connectCommand(QStringLiteral("mnuFileNewPic"),
+                         [main] { pictures::ShowPictureProperties(main->activeChild(), main, true); });
+    // Map pictures (and no picture) get the render values; other pictures the
+    // calibration, which stays open beside them.
+    main->connectCommand(QStringLiteral("mnuFilePic"), [main] {
+        QWidget* active = main->activeChild();
+        frmPic* picture = pictures::AsPictureWindow(active);
+        if (picture && (picture->Pictype == PicType::View3D || picture->Pictype == PicType::PathPicture))
+            return;   // the terrain views' own dialogs
+        if (picture && picture->Pictype != PicType::NorthUpMap) {
+            pictures::ShowCalibrationDialog(picture, main);
+            return;
+        }
+        pictures::ShowPictureProperties(active, main, false);
+    });
     main->connectCommand(QStringLiteral("mnuLegend"), pictures::RedrawLastLegend);
 }
 

@@ -7,6 +7,7 @@
 #include "pictures/ObjectEditorLink.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureLayout.h"
+#include "pictures/PictureMouse.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/UnitOverlayHooks.h"
@@ -115,6 +116,8 @@ frmPic::frmPic(QWidget* parent) : QMdiSubWindow(parent) {
     connect(this, &QMdiSubWindow::windowStateChanged, this, &frmPic::onStateChanged);
     inner->installEventFilter(this);
     Picture1->installEventFilter(this);
+    Picture1->setMouseTracking(true);   // the mouse read-out follows without a button
+    Picture2->installEventFilter(this);
     // While a task runs the picture takes no commands, but the window keeps
     // the keys that pause, slow down and stop the task.
     inner->setFocusPolicy(Qt::ClickFocus);
@@ -242,18 +245,9 @@ void frmPic::putWaypoint() {
 }
 
 bool frmPic::KeyDown(int keyCode, int shift) {
-    using namespace pictures;
     // Ctrl with a digit, plus or minus, and Page Up or Down switch windows.
-    if (SwitchPictureWindow(keyCode, shift)) return true;
-    if (keyCode == VirtualKey::Escape) {
-        if (TaskCode() <= 0) return false;
-        StopTask();   // the running task stops at its next yield
-        return true;
-    }
-    // Space pauses, S slows down a running task.
-    if (keyCode == VirtualKey::Space) return HandleTaskKey(Qt::Key_Space);
-    if (keyCode == VirtualKey::LetterS) return HandleTaskKey(Qt::Key_S);
-    return false;
+    if (pictures::SwitchPictureWindow(keyCode, shift)) return true;
+    return pictures::PictureKeyDown(*this, keyCode, shift);
 }
 
 void frmPic::keyPressEvent(QKeyEvent* event) {
@@ -273,11 +267,13 @@ bool frmPic::eventFilter(QObject* watched, QEvent* event) {
         if (watched == inner) onResized();
         break;
     case QEvent::MouseButtonPress:
-        if (watched == Picture1) {
-            inFocus = true;
-            if (unitLabelCtrlClick(*static_cast<QMouseEvent*>(event))) return true;
-        }
-        if (watched == Label1) Label1->hide();
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        if (watched == Label1 && event->type() == QEvent::MouseButtonPress) Label1->hide();
+        if ((watched == Picture1 || watched == Picture2) &&
+            pictures::RoutePictureMouse(*this, static_cast<QWidget*>(watched), *static_cast<QMouseEvent*>(event)))
+            return true;
         break;
     case QEvent::FocusOut:
         if (watched == Picture1) inFocus = false;
@@ -303,22 +299,6 @@ bool frmPic::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QMdiSubWindow::eventFilter(watched, event);
-}
-
-bool frmPic::unitLabelCtrlClick(const QMouseEvent& mouse) {
-    const auto& hook = pictures::unitOverlayHooks().unitLabelCtrlClick;
-    const bool right = mouse.button() == Qt::RightButton;
-    if (!hook || mouse.modifiers() != Qt::ControlModifier || (mouse.button() != Qt::LeftButton && !right))
-        return false;
-    // The labels take no mouse of their own (they are disabled), so a click
-    // on one arrives here, at the picture under it.
-    const QPoint at = mouse.position().toPoint();
-    for (std::size_t u = 1; u < Label4.size(); ++u)
-        if (Label4[u] && Label4[u]->isVisibleTo(Picture1) && Label4[u]->geometry().contains(at)) {
-            hook(int(u), right);
-            return true;
-        }
-    return false;
 }
 
 void frmPic::onStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {

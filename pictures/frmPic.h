@@ -97,6 +97,9 @@ public:
     bool dragging = false;
     float gripX = 0, gripY = 0;          // where the corner grip was pressed
     std::int16_t lastClick = 0;          // Button x 10 + Shift of the last press
+    QString selectionText;               // the selection read-out, "" while too small
+    float lastLon = 0, lastLat = 0;      // position of the last mouse read-out
+    bool bandAllowed = false;            // the rubber band may follow the mouse
 
 signals:
     // The window became the main window's active child (after its own steps).
@@ -108,9 +111,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // A Ctrl+click on a unit's name label, handed to the radio link; true
-    // when it was one.
-    bool unitLabelCtrlClick(const QMouseEvent& mouse);
     void onStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     void onActivated();
     void onCommandsLocked(bool locked);

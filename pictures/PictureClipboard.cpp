@@ -1,0 +1,115 @@
+#include "pictures/PictureClipboard.h"
+
+#include "core/TaskControl.h"
+#include "pictures/frmPic.h"
+#include "pictures/MapOverlays.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureClipboardText.h"
+#include "pictures/PictureGeoRef.h"
+#include "pictures/PictureWindows.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cmath>
+
+namespace pictures {
+
+namespace {
+
+bool clipboardHasImage() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+void finishPaste(frmPic* w) {
+    if (!w) return;
+    ArrangePictureForm(w);
+    w->Picture1->setAutoSize(false);
+}
+
+} // namespace
+
+void CopyPicture(QWidget* activeWindow) {
+    frmPic* w = AsPictureWindow(activeWindow);
+    TaskCode() = 0;
+    if (!w) return;   // the clipboard keeps what it held
+    ClipboardPicture p;
+    QImage image;
+    if (w->Shape2.Visible()) {
+        w->Shape2.setVisible(false);
+        w->Line3.setVisible(false);
+        w->Line5.setVisible(false);
+        const int left = int(std::nearbyint(w->Shape2.Left())), top = int(std::nearbyint(w->Shape2.Top()));
+        const int width = int(std::nearbyint(w->Shape2.Width())), height = int(std::nearbyint(w->Shape2.Height()));
+        image = w->Picture1->image().copy(left, top, width, height);
+        p.source = QStringLiteral("Selection");
+        p.pictype = PicType::Calibrated;
+        const float right = float(left + width - 1), bottom = float(top + height - 1);
+        PictureToGeo(*w, float(left), float(top), p.corners.lon[0], p.corners.lat[0]);
+        PictureToGeo(*w, right, float(top), p.corners.lon[1], p.corners.lat[1]);
+        PictureToGeo(*w, right, bottom, p.corners.lon[2], p.corners.lat[2]);
+        PictureToGeo(*w, float(left), bottom, p.corners.lon[3], p.corners.lat[3]);
+    } else {
+        image = w->Picture1->image().copy();
+        p.corners.lon = {w->lon1, w->lon2, w->lon3, w->lon4};
+        p.corners.lat = {w->lat1, w->lat2, w->lat3, w->lat4};
+        p.source = w->Source;
+        p.pictype = w->Pictype;
+    }
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setText(FormatClipboardText(p));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void coor(frmPic* w) {
+    if (!w) return;
+    w->Picture1->setAutoSize(true);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data && data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) {
+            w->Picture1->setPicture(image.convertToFormat(QImage::Format_RGB32));
+            w->Picture1->resize(image.size());
+        }
+    }
+    w->Pictype = PicType::Calibrated;
+    w->Source = QStringLiteral("Pasted picture");
+    w->lon1 = w->lat1 = w->lon2 = w->lat2 = w->lon3 = w->lat3 = w->lon4 = w->lat4 = 0;
+    if (!data || !data->hasText()) return;
+    const ClipboardPicture p = ParseClipboardText(data->text());
+    w->lon1 = p.corners.lon[0];
+    w->lat1 = p.corners.lat[0];
+    w->lon2 = p.corners.lon[1];
+    w->lat2 = p.corners.lat[1];
+    w->lon3 = p.corners.lon[2];
+    w->lat3 = p.corners.lat[2];
+    w->lon4 = p.corners.lon[3];
+    w->lat4 = p.corners.lat[3];
+    w->Pictype = p.pictype;
+    w->Source = p.source;
+}
+
+void PastePicture(QWidget* activeWindow) {
+    if (!clipboardHasImage()) return;
+    frmPic* w = AsPictureWindow(activeWindow);
+    if (!w) return;
+    ClearMapOverlays();
+    coor(w);
+    w->DimSig(0, 0, 0);
+    finishPaste(w);
+}
+
+frmPic* PasteAsNewPicture() {
+    if (!clipboardHasImage()) return nullptr;
+    frmPic* w = LoadPictureFile(QString(), PicType::Calibrated);
+    if (!w) return nullptr;
+    coor(w);
+    w->DimSig(0, 0, 0);
+    finishPaste(w);
+    return w;
+}
+
+} // namespace pictures

@@ -1,0 +1,186 @@
+// Copy and paste of pictures through the real system clipboard: the test
+// runs itself again under a virtual X server (xvfb-run, Qt's xcb platform)
+// and checks what xclip, as another program, reads and puts there.
+#include "pictures/PictureClipboard.h"
+
+#include "core/TaskControl.h"
+#include "mainwindow/frmMain.h"
+#include "pictures/frmPic.h"
+#include "pictures/PictureClipboardText.h"
+#include "pictures/PictureState.h"
+#include "pictures/PictureWindows.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pictures;
+
+namespace {
+
+// Runs xclip while the event loop serves the clipboard.
+QByteArray xclip(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + args);
+    if (!input.isNull()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
+    while (!p.waitForFinished(10)) QCoreApplication::processEvents();
+    return p.readAllStandardOutput();
+}
+
+// Lets the events of the clipboard run.
+void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+// Waits (up to 10 s) until the clipboard shows what another program put
+// there: xclip takes the clipboard from a process of its own, a moment later.
+bool waitForClipboard(const std::function<bool(const QMimeData*)>& ready) {
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data && ready(data)) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+QString imageSize(const QString& dir, const QByteArray& png) {
+    const QString path = dir + QStringLiteral("/clip.png");
+    testsupport::WriteFile(path, png);
+    QByteArray out;
+    testsupport::RunProgram(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%wx%h"), path}, &out);
+    return QString::fromLatin1(out).trimmed();
+}
+
+void clipboardChecks(const QString& dir) {
+    auto* main = new frmMain();
+    main->show();
+    frmPic* w = CreatePictureWindow();
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    w->Picture1->setAutoSize(true);
+    w->Picture1->setPicture(image);
+    w->Picture1->setAutoSize(false);
+    w->Pictype = 1;
+    w->lon1 = w->lon4 = -74;
+    w->lon2 = w->lon3 = -73;
+    w->lat1 = w->lat2 = 46;
+    w->lat3 = w->lat4 = 45;
+    w->Source = QStringLiteral("map1");
+    w->show();
+    QApplication::processEvents();
+
+    // The whole picture.
+    CopyPicture(w);
+    settle();
+    EXPECT_EQ(QString::fromUtf8(xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})),
+              "-74.00000\t46.00000\t-73.00000\t46.00000\t-73.00000\t45.00000\t-74.00000\t45.00000\t1\tmap1\t");
+    EXPECT_EQ(imageSize(dir, xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("image/png")})),
+              "400x200");
+
+    // A selection of 100 x 50 at 10, 20.
+    w->Shape2.setGeometry(10, 20, 100, 50);
+    w->Shape2.setVisible(true);
+    CopyPicture(w);
+    settle();
+    EXPECT_FALSE(w->Shape2.Visible());
+    const ClipboardPicture sel = ParseClipboardText(
+        QString::fromUtf8(xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})));
+    EXPECT_EQ(sel.pictype, 2);
+    EXPECT_EQ(sel.source, "Selection");
+    // Single-precision corners written with five decimals.
+    EXPECT_NEAR(sel.corners.lon[1], -74 + 109.0 / 399, 2e-5);
+    EXPECT_NEAR(sel.corners.lat[2], 46 - 69.0 / 199, 2e-5);
+    EXPECT_EQ(imageSize(dir, xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("image/png")})),
+              "100x50");
+
+    // A PNG from another program pastes as a new, uncalibrated picture.
+    QImage other(60, 40, QImage::Format_RGB32);
+    other.fill(qRgb(200, 0, 0));
+    const QString png = dir + QStringLiteral("/other.png");
+    ASSERT_TRUE(other.save(png));
+    xclip({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"), png});
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->hasImage() && !d->hasText(); }));
+    frmPic* pasted = PasteAsNewPicture();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Pictype, 2);
+    EXPECT_EQ(pasted->Source, "Pasted picture");
+    EXPECT_EQ(pasted->lon1, 0);
+    EXPECT_EQ(pasted->lat3, 0);
+    EXPECT_EQ(pasted->Picture1->ScaleWidth(), 60);
+    EXPECT_EQ(pasted->Picture1->ScaleHeight(), 40);
+    EXPECT_EQ(pasted->Picture1->image().pixel(5, 5) & 0xFFFFFF, 0xC80000u);
+
+    // Text only: Paste does nothing.
+    xclip({QStringLiteral("-i")}, "just words");
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "just words"; }));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    w->Pictype = 1;
+    PastePicture(w);
+    EXPECT_EQ(w->Pictype, 1);
+    EXPECT_EQ(w->Source, "map1");
+
+    // A copy made under a comma-decimal locale pastes calibrated.
+    auto* data = new QMimeData;
+    data->setImageData(other);
+    data->setText(QStringLiteral("-74,50000\t46,00000\t-73,00000\t46,00000\t-73,00000\t45,25000\t-74,50000\t45,25000\t2\tKomma\t"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text().endsWith("Komma\t"); }));
+    frmPic* comma = PasteAsNewPicture();
+    ASSERT_NE(comma, nullptr);
+    EXPECT_EQ(comma->lon1, -74.5f);
+    EXPECT_EQ(comma->lat3, 45.25f);
+    EXPECT_EQ(comma->Source, "Komma");
+
+    // Copy without a picture window keeps what another program put there.
+    xclip({QStringLiteral("-i")}, "earlier text");
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "earlier text"; }));
+    CopyPicture(nullptr);
+    CopyPicture(main);
+    settle();
+    EXPECT_EQ(QString::fromUtf8(xclip({QStringLiteral("-o")})), "earlier text");
+    delete main;
+    QApplication::processEvents();
+}
+
+TEST(PictureClipboard, CopyAndPasteThroughTheSystemClipboardUnderX) {
+    REQUIRE_TOOL(QStringLiteral("xclip"));
+    REQUIRE_TOOL(QStringLiteral("xvfb-run"));
+    REQUIRE_TOOL(QStringLiteral("identify"));
+    QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("VLT_X_CLIPBOARD_RUN")) {
+        clipboardChecks(dir.path());
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLT_X_CLIPBOARD_RUN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(dir.path());
+    child.start(QStringLiteral("xvfb-run"),
+                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=PictureClipboard.CopyAndPasteThroughTheSystemClipboardUnderX")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
