@@ -112,8 +112,9 @@ frmObject::frmObject(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool) {
     link.putWaypoint = [] {
         if (frmObject* e = theEditor()) e->putWaypoint();
     };
-    updatefile();
-    setFixedSize(sizeHint());
+    updatelist();
+    // Fixed size: the window follows the controls shown, the user cannot resize it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 frmObject::~frmObject() {

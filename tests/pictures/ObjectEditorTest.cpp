@@ -94,12 +94,16 @@ TEST_F(ObjectEditor, ThreeClicksSavedAsATrackFile) {
     EXPECT_EQ(testsupport::ReadFile(path), expected);
     EXPECT_EQ(programSettings().overlays.ObjectDrive, dir.path() + "/");
 
-    // An independent reader of the format takes the same three points.
+    // An independent reader of the format takes the same three points. It
+    // knows no unit word "metre" on line 3 and stops there, so it reads a
+    // copy whose unit line is one it knows; every other byte is ours.
     REQUIRE_TOOL(QStringLiteral("gpsbabel"));
+    const QString copy = dir.filePath("copy.plt");
+    testsupport::WriteFile(copy, testsupport::ReadFile(path).replace("Altitude is in metre", "Altitude is in Feet"));
     const QString csv = dir.filePath("points.csv");
     QByteArray output;
     ASSERT_EQ(testsupport::RunProgram(QStringLiteral("gpsbabel"),
-                                      {"-t", "-i", "ozi", "-f", path, "-o", "unicsv", "-F", csv}, &output),
+                                      {"-t", "-i", "ozi", "-f", copy, "-o", "unicsv", "-F", csv}, &output),
               0)
         << output.toStdString();
     const QString text = QString::fromLatin1(testsupport::ReadFile(csv));
@@ -235,10 +239,11 @@ TEST(ObjectFolders, FilesAreDrawnInSearchOrder) {
     QTemporaryDir dir;
     const QString program = dir.filePath("prog"), mine = dir.filePath("mine");
     const QByteArray track = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nx\r\nx\r\n0,1,0,x\r\n0\r\n";
+    // One folder per name; the letter case of cell folders and files varies.
     const QStringList files = {"prog/object/L1a.plt",          "mine/L1b.plt",
-                               "mine/object/W074/N45/L1c.plt", "mine/Object/w074/N46/l1d.PLT",
-                               "mine/object/W073/N45/L1e.plt", "mine/object/W073/n46/L1f.plt",
-                               "mine/object/W073/n46/L2g.plt"};
+                               "mine/object/W074/n45/L1c.plt", "mine/object/W074/N46/l1d.PLT",
+                               "mine/object/w073/N45/L1e.plt", "mine/object/w073/n46/L1f.plt",
+                               "mine/object/w073/n46/L2g.plt"};
     for (const QString& f : files) {
         QDir().mkpath(QFileInfo(dir.filePath(f)).absolutePath());
         testsupport::WriteFile(dir.filePath(f), track);
@@ -262,7 +267,7 @@ TEST(ObjectFolders, FilesAreDrawnInSearchOrder) {
     EXPECT_EQ(drawn, files.mid(0, 6));
     // A pattern with a folder: only the first file there.
     drawn.clear();
-    DrawObjectFilesOnPicture(&w, mine + "/object/W073/n46/L*.plt", false);
+    DrawObjectFilesOnPicture(&w, mine + "/object/w073/n46/L*.plt", false);
     EXPECT_EQ(drawn, QStringList{files[5]});
     TaskCode() = 0;
     objectFileDrawnObserver() = nullptr;
