@@ -120,6 +120,9 @@ void DrawLabelFileOnPicture(frmPic* w, const QString& path) {
     if (!w || TaskCode() < 1) return;
     const bool cities = path.trimmed().startsWith(QLatin1String("cities"), Qt::CaseInsensitive);
     const QString file = cities ? citiesFile() : path;
+    // Many installations have no city list; a map with city names asked
+    // for then simply shows none, without a message at every drawing.
+    if (cities && !QFileInfo::exists(file)) return;
     const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w));
     noteProblem(out.problem);
     w->Picture1->update();
