@@ -17,6 +17,7 @@
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/ObjectCommands.h"
 #include "mainwindow/PictureCommands.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/RecentFiles.h"
@@ -194,6 +195,8 @@ void ConnectSubsystems(frmMain* main) {
     // The picture windows: the map's picture hooks, the size of a new
     // network's map and the picture commands.
     mainwindow::ConnectPictureCommands(main);
+    // The user's object files: drawing, import, the editor, the city picker.
+    mainwindow::ConnectObjectCommands(main);
     // The terrain views: the cursor cross on 3D pictures, the reset of the
     // view by a new network.
     views::ConnectViewsToProgram();

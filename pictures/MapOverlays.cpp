@@ -20,6 +20,10 @@ void DrawLabelFile(frmPic* window, bool persist, const QString& file) {
     if (const auto& f = mapOverlayServices().drawLabelFile) f(window, persist, file);
 }
 
+void ReportObjectProblems() {
+    if (const auto& f = mapOverlayServices().reportProblems) f();
+}
+
 void HideCursorAndSelection(frmPic* w) {
     for (OverlayItem* item : {static_cast<OverlayItem*>(&w->Line1), static_cast<OverlayItem*>(&w->Line2),
                               static_cast<OverlayItem*>(&w->Line3), static_cast<OverlayItem*>(&w->Line5),

@@ -20,12 +20,15 @@ struct MapOverlayServices {
     // Draws a label file (or "cities.dat") on the window's Picture1, made
     // persistent at the end when persist is true.
     std::function<void(frmPic* window, bool persist, const QString& file)> drawLabelFile;
+    // Tells the user once about the object files the drawing could not use.
+    std::function<void()> reportProblems;
 };
 
 MapOverlayServices& mapOverlayServices();
 
 void DrawObjectFiles(frmPic* window, const QString& pattern, bool filled);
 void DrawLabelFile(frmPic* window, bool persist, const QString& file);
+void ReportObjectProblems();
 
 // Hides the window's cursor cross-hair, measuring line and selection.
 void HideCursorAndSelection(frmPic* window);

@@ -112,6 +112,7 @@ void drawOverlays(frmPic* w) {
     if (TaskCode() != 0 && w->city != 0) DrawLabelFile(w, false, QStringLiteral("cities.dat"));
     if (TaskCode() != 0 && legend) DrawLegend(w);
     if (TaskCode() != 0) MakePicturePersistent(w->Picture1);
+    ReportObjectProblems();
 }
 
 bool readRenderedPicture(const QString& path, QImage& image, QString* error) {

@@ -1,0 +1,89 @@
+// The readers of the user's object files on any bytes: a track file drawn
+// as lines and as areas, a labels file and cities.dat, a text object file,
+// the object editor's loader and the city list. None may crash; every
+// problem names the file; a file the editor loaded saves with a count that
+// matches its point rows.
+#include "fuzz/FuzzSupport.h"
+#include "pictures/CityList.h"
+#include "pictures/ObjectEditorRows.h"
+#include "pictures/ObjectFileDrawing.h"
+#include "pictures/TextObjectImport.h"
+
+#include <QImage>
+
+using namespace pictures;
+
+namespace {
+
+PictureGeoRef smallMap() {
+    PictureGeoRef g;
+    g.Pictype = 1;
+    g.lon1 = g.lon4 = -74;
+    g.lon2 = g.lon3 = -73;
+    g.lat1 = g.lat2 = 46;
+    g.lat3 = g.lat4 = 45;
+    g.ScaleWidth = 48;
+    g.ScaleHeight = 32;
+    return g;
+}
+
+void writeSeeds(const QString& folder) {
+    fuzz::WriteSeed(folder, QStringLiteral("track.plt"),
+                    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n"
+                    "0,2,255,road\r\n4\r\n45.2,-73.8,1,0\r\n45.8,-73.1,0,0\r\n45.5,-73.5,1,0\r\n46.5,-72,0,0\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("labels.dat"),
+                    "Velatra Labels\r\nFF,45.5,-73.5,Town,0,-1\r\nFF00,45.2,-73.2,Hill,4,FFFFFF\r\nFF,45.1,-73.9,Only\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("cities.dat"), "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec,1,0\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("objects.txt"),
+                    "BEGIN STYLE\r\n255,2,1,65280\r\nEND\r\nBEGIN LINE\r\n45.2,-73.9\r\n45.7,-73.1\r\nEND\r\n"
+                    "BEGIN NOTE\r\n45.5,-73.5,\"a, note\"\r\nEND\r\n");
+}
+
+void checkProblem(const QString& problem, const QString& path, const char* what) {
+    if (!problem.isEmpty()) fuzz::CheckNamesFile(problem, path, what);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv, {"object_files", writeSeeds, true});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    QImage image(48, 32, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ObjectDrawTarget target;
+    target.image = &image;
+    target.geo = smallMap();
+    target.labelFont = LabelFont(QStringLiteral("DejaVu Sans"), 8, false, false);
+    target.drawTransparent = false;
+
+    const QString plt = fuzz::WriteScratchFile(QStringLiteral("F1m-fuzz.plt"), data, size);
+    checkProblem(DrawTrackFile(plt, false, target).problem, plt, "a track file problem (lines) names no file");
+    checkProblem(DrawTrackFile(plt, true, target).problem, plt, "a track file problem (areas) names no file");
+
+    const QString dat = fuzz::WriteScratchFile(QStringLiteral("fuzz.dat"), data, size);
+    checkProblem(DrawLabelsFile(dat, false, target).problem, dat, "a labels file problem names no file");
+    checkProblem(DrawLabelsFile(dat, true, target).problem, dat, "a cities file problem names no file");
+
+    const QString txt = fuzz::WriteScratchFile(QStringLiteral("fuzz.txt"), data, size);
+    checkProblem(DrawTextObjectFile(txt, image, target.geo, {}).problem, txt, "a text object problem names no file");
+
+    for (const QString& path : {plt, dat}) {
+        const ObjectLoadResult r = LoadObjectRows(path);
+        checkProblem(r.problem, path, "an editor load problem names no file");
+        if (!r.loaded) continue;
+        fuzz::Check(r.kind != ObjectKind::Track || r.rows.size() >= kTrackHeaderRows, "a track file loaded short");
+        const QByteArray saved = ObjectFileBytes(r.rows, r.kind);
+        if (r.kind == ObjectKind::Track) {
+            const QList<QByteArray> lines = saved.split('\n');
+            const qsizetype points = r.rows.size() - kTrackHeaderRows;
+            fuzz::Check(lines.at(5) == QByteArray::number(points) + '\r', "a saved track count differs from its points");
+        }
+    }
+    const CityList cities = ReadCityList(dat);
+    fuzz::Check(cities.problem.isEmpty(), "an existing cities file was not read", cities.problem);
+    for (const CityEntry& e : cities.entries) (void)CityRowText(e);
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The place names of cities.dat for the city picker: rows of colour,
+// latitude, longitude and name like a labels file. A file that begins with
+// the labels header holds east-positive longitudes, any other file
+// west-positive ones (73.5 is 73.5 W). Rows of fewer than four fields are
+// not places.
+#include <QString>
+#include <vector>
+
+namespace pictures {
+
+struct CityEntry {
+    QString name;        // trimmed
+    QString latText;     // the latitude as the file writes it
+    double lat_deg = 0;
+    double lon_deg = 0;  // east positive
+};
+
+struct CityList {
+    std::vector<CityEntry> entries;   // in file order
+    QString problem;                  // "" or why the file could not be read
+};
+
+CityList ReadCityList(const QString& path);
+
+// The picker's row: name, 100 blanks (pushing the numbers out of view), TAB,
+// latitude text, TAB, longitude (a blank before a value that is not negative).
+QString CityRowText(const CityEntry& entry);
+
+} // namespace pictures

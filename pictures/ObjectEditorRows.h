@@ -1,0 +1,96 @@
+#pragma once
+// The object editor's file as the list of its lines: loading a track or
+// labels file into rows, the rows a new file starts with, the rows made from
+// a picture click or from the edit boxes, where a new row goes, and the bytes
+// a save writes. The editor window shows these rows; nothing here shows a
+// window.
+//
+// Track file rows: 0..4 the header lines, 5 the point count as read (written
+// anew on save), 6.. the points. Labels file rows: 0 the header, 1.. labels.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace pictures {
+
+// ObjectLabelMode.
+namespace ObjectKind {
+inline constexpr int Track = 0;
+inline constexpr int Labels = 1;
+} // namespace ObjectKind
+
+inline constexpr int kTrackHeaderRows = 6;
+// The editor loads at most this many lines of a file.
+inline constexpr int kMaxObjectFileLines = 32768;
+// Lines with more fields than this are not object rows.
+inline constexpr int kMaxObjectRowFields = 10;
+
+// The first data row of a file of the kind: 6 for tracks, 1 for labels.
+int FirstDataRow(int kind);
+
+// Field n (from 1) of the row split at every ","; double quotes dropped; ""
+// when there is no such field.
+QString getprm(const QString& row, int n);
+
+// A coordinate as files hold it: "-" for negative values, at least one
+// integer digit, exactly five decimals, "." whatever the locale.
+QString FixNbr(double x);
+
+// A number as the program's number-to-text writes it: shortest form, "."
+// separator, no leading zero before the point (0.5 -> ".5", -0.25 -> "-.25").
+QString BasicNumberText(double x);
+
+// A colour (R + 256 G + 65536 B) as upper-case hexadecimal without leading
+// zeros ("FF" is red).
+QString HexColourText(std::int32_t colour);
+
+// The rows of a new file. The track style line carries the creation time.
+QStringList NewTrackRows(const QDateTime& created);
+QStringList NewLabelsRows();
+
+struct ObjectLoadResult {
+    QStringList rows;
+    int kind = ObjectKind::Track;
+    bool metric = true;        // track altitudes in metres (line 3 does not end with "feet")
+    bool loaded = false;       // false: nothing loaded (see problem)
+    bool truncated = false;    // the file goes on past kMaxObjectFileLines
+    bool headerPadded = false; // a short track file got the missing header rows
+    QString problem;           // "" or the file, the line and what was wrong
+};
+
+// Loads a .plt (track, last three characters "plt" in any case) or any
+// other file as a labels file. A labels file must begin with its header.
+ObjectLoadResult LoadObjectRows(const QString& path);
+
+// The file as Save writes it: every row trimmed and ended by CR LF; for a
+// track file the header rows, the number of point rows, then the points.
+QByteArray ObjectFileBytes(const QStringList& rows, int kind);
+
+// The row of a point added from a picture at the cursor. elevation_m is
+// written in feet when the file is not metric, rounded to a whole number.
+QString TrackPointRow(double lat_deg, double lon_deg, bool startsSegment, double elevation_m, bool metric);
+
+// The row of a label added from a picture: red, empty, style 0 and no box
+// when the file has no label yet, else a copy of the first label moved here.
+QString NewLabelRow(const QStringList& rows, double lat_deg, double lon_deg);
+
+// Where a row added from a picture goes, given the selected rows: appended
+// when nothing is selected or the last row is; otherwise after the selected
+// row, but never among the header rows. -1 when more than one row is
+// selected (nothing is added).
+int InsertionRow(const std::vector<int>& selected, int rowCount, int kind);
+
+// The rows rebuilt from the edit boxes, values already clamped.
+QString TrackRowFromValues(double lat_deg, double lon_deg, double code, double altitude);
+QString LabelRowFromValues(std::int32_t colour, double lat_deg, double lon_deg, const QString& text, int style,
+                           bool transparent, std::int32_t backColour);
+
+// The next row from `from` whose third field is 1 (a segment start), -1
+// when there is none.
+int NextSequenceRow(const QStringList& rows, int from);
+
+} // namespace pictures

@@ -1,0 +1,51 @@
+#pragma once
+// Drawing track files (lines and filled areas) and labels files onto a
+// picture's image. The readers distrust their input: a file whose header is
+// not a track header, a style or count that is no number, a width below 1 or
+// a colour that is not hexadecimal ends that file with one problem text
+// naming the file, the line and what was wrong; what was drawn before stays.
+// Rows a labels file may hold for other readers (fewer than four fields)
+// are skipped quietly.
+#include "coordinates/GeoTransforms.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+namespace pictures {
+
+struct ObjectDrawTarget {
+    QImage* image = nullptr;    // the picture's image (Format_RGB32)
+    PictureGeoRef geo;          // its corners, type and size
+    QFont labelFont;            // font of label texts
+    bool drawTransparent = true;   // cities (and labels without a back field) get no box
+    // Called about every tenth of a track file with (points read, count);
+    // false stops the drawing.
+    std::function<bool(double done, double total)> progress;
+    // False once the running task was stopped.
+    std::function<bool()> running;
+};
+
+struct ObjectDrawOutcome {
+    bool drawn = false;   // the file was read as a file of its kind
+    QString problem;      // "" or "<file>: line N: <what was wrong>"
+};
+
+// A track file as lines (filled false) or filled areas, with the mask pen
+// when the file name's third character is "m".
+ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDrawTarget& target);
+
+// A labels file or cities.dat (cities: the sixth field is ignored and every
+// name gets a box in the contrast of its colour unless drawTransparent).
+ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectDrawTarget& target);
+
+// The label font of the settings (name, points, bold, italic) at the
+// picture's 96 pixels per inch.
+QFont LabelFont(const QString& name, double size_pt, bool bold, bool italic);
+
+// True for 1 to 8 hexadecimal digits (either case), nothing else.
+bool IsHexColourText(const QString& text);
+
+} // namespace pictures

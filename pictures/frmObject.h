@@ -1,0 +1,123 @@
+#pragma once
+// The object editor ("Object Editor"): one track or labels file at a time,
+// its lines as the rows of a list. Rows are edited in the boxes below the
+// list, deleted, added by clicks and Enter in picture windows while adding is
+// on (the picture windows reach putWaypoint through pictures::objectEditorLink),
+// saved, and drawn on the active picture.
+//
+// Unsaved changes are never dropped silently: New, Load and closing ask
+// first; Save writes through a temporary file and names the file and the
+// reason when it fails.
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+
+class frmObject : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmObject(QWidget* owner = nullptr);
+    ~frmObject() override;
+
+    // The open editor, or nullptr.
+    static frmObject* instance();
+
+    // --- Controls -------------------------------------------------------
+    QListWidget* List1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QPushButton* Command1 = nullptr;   // Color
+    QPushButton* Command2 = nullptr;   // Backcolor
+    QPushButton* Command3 = nullptr;   // Start add / Stop add
+    QPushButton* Command4 = nullptr;   // Delete
+    QPushButton* Command5 = nullptr;   // Find next sequence
+    QPushButton* Command6 = nullptr;   // Start next sequence
+    QFrame* Shape1 = nullptr;          // colour swatch
+    QFrame* Shape2 = nullptr;          // back colour swatch
+    QCheckBox* Check1 = nullptr;       // Transparent
+    QLabel* Label4 = nullptr;          // Width
+    QLineEdit* Text2 = nullptr;
+    std::array<QLineEdit*, 4> Text1{};
+    std::array<QLabel*, 4> Label2{};
+    std::array<QRadioButton*, 5> Option1{};
+    QMenuBar* menuBar = nullptr;
+    QAction* mnuNewLines = nullptr;
+    QAction* mnuNewLabels = nullptr;
+    QAction* mnuLoad = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuDraw = nullptr;
+
+    // --- State ------------------------------------------------------------
+    int ObjectLabelMode = 0;   // 0 track file, 1 labels file
+    QString FilePath;
+    int EntryCount = 0;
+    bool Refreshing = false;
+    bool wsns = false;         // the next point added starts a new segment
+    bool Metric = true;        // track altitudes in metres
+    bool modified() const { return m_modified; }
+
+    // --- Commands -----------------------------------------------------------
+    void NewLines();
+    void NewLabels();
+    // Loads the file (asks for one when empty); false when nothing was loaded.
+    bool Load(const QString& path = QString());
+    // Saves under the path (asks for one when empty); false on failure or cancel.
+    bool Save(const QString& path = QString());
+    void Draw();
+    void StartStopAdd();
+    void DeleteRows();
+    void FindNextSequence();
+    void StartNextSequence() { wsns = true; }
+    void putWaypoint();
+
+    void updatefile();
+    void updatelist();
+    void SetLine();
+    void SetLabel();
+    // Writes the list to the path; "" or the file and the reason it failed.
+    QString SaveObject(const QString& path);
+
+    // The clock of new files' style line (tests pin it).
+    static std::function<QDateTime()>& clock();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    // Asks whether to save unsaved changes first; false when the user
+    // cancels (or the save failed).
+    bool settleUnsaved();
+    void replaceRows(const QStringList& rows);
+    void setSwatch(QFrame* swatch, std::int32_t colour);
+    std::int32_t swatchColour(const QFrame* swatch) const;
+    void onWidthChanged();
+    void onColor();
+    void onBackColor();
+    void changedRows();
+
+    bool m_modified = false;
+    QString m_truncatedPath;   // loaded only in part: never saved over
+};
+
+namespace pictures {
+// Shows the editor over the main window, making it when needed.
+void ShowObjectEditor(QWidget* owner);
+} // namespace pictures
