@@ -2,6 +2,9 @@
 // hand-written files with their faults.
 #include "coverage/CombinedSettingsFile.h"
 
+#include "coverage/CombinedNetworkHooks.h"
+#include "network/NetworkNeighbours.h"
+
 #include "core/ProgramSettings.h"
 #include "coverage/CoverageState.h"
 #include "network/NetworkModel.h"
@@ -165,6 +168,26 @@ TEST_F(SettingsFile, UnitLines) {
     EXPECT_FLOAT_EQ(s.unitExtras[1].coverageAntennaAzimuth_deg, 7.5f);
     EXPECT_EQ(s.unitExtras[1].coverageAntennaFile, QStringLiteral("Panel.ant"));
     EXPECT_FLOAT_EQ(s.unitExtras[1].coverageAntennaTilt_deg, -3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsFile, ANewNetworkResetsTheCombinedChoices) {
+    coverage::ConnectCombinedCoverageToNetwork();
+    CoverageState& cs = coverageState();
+    cs.CombinedSignalRange[1] = {-120, -30};
+    cs.antennaView.elevation_deg = 7;
+    network::neighbours().resetCoverageForNewNetwork(0x00FF00);
+    EXPECT_EQ(cs.CoverageColor, 0x00FF00);
+    EXPECT_EQ(programSettings().coverage.CombSize_px, 5);
+    EXPECT_EQ(cs.CombinedSignalRange, CoverageState{}.CombinedSignalRange);
+    EXPECT_FLOAT_EQ(cs.antennaView.elevation_deg, 0);
+    network::neighbours().setCombinedCoverageColor(0);   // a file without an area colour keeps it
+    EXPECT_EQ(cs.CoverageColor, 0x00FF00);
+    network::neighbours().setCombinedCoverageColor(0x0000FF);
+    EXPECT_EQ(cs.CoverageColor, 0x0000FF);
 }
 
 } // namespace
