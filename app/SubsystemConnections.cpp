@@ -7,6 +7,7 @@
 #include "coordinates/frmDMS.h"
 #include "coordinates/GeoTransforms.h"
 #include "core/ProgramSettings.h"
+#include "coverage/CombinedNetworkHooks.h"
 #include "core/TaskControl.h"
 #include "core/WorkFiles.h"
 #include "link/LinkLineOnMaps.h"
@@ -185,6 +186,8 @@ void connectUnitOverlays() {
 void ConnectSubsystems(frmMain* main) {
     connectNetwork();
     radiolink::ConnectLinkToNeighbours();
+    // A new or loaded network resets the combined-coverage choices.
+    coverage::ConnectCombinedCoverageToNetwork();
     // The link line of the radio link window on every picture window.
     radiolink::ConnectLinkLineToMaps();
     connectMap();

@@ -1,0 +1,179 @@
+// The blocks of a combined cartesian coverage on a 1000 x 1000 map picture:
+// four fixed units, block sizes 5 and 2, every block's grid profile,
+// Longley-Rice call and pattern gain (ComputeBlockLink), on one thread and
+// on every core. Beside them, in the same run, the bare Longley-Rice calls
+// on the same profiles: the floor the block computation cannot go below;
+// what it adds on top of that is the engine's own overhead.
+#include "coordinates/GeoTransforms.h"
+#include "core/ComputationLibrary.h"
+#include "coverage/BlockLink.h"
+#include "coverage/CombinedGrids.h"
+#include "link/LinkParameters.h"
+#include "link/LinkState.h"
+#include "link/PathProfile.h"
+#include "network/NetworkModel.h"
+#include "platform/ProgramFolder.h"
+#include "terrain/LandCover.h"
+#include "terrain/MapState.h"
+
+#include "bench/HillyMap.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 1000;
+constexpr int kUnits = 4;
+
+PictureGeoRef pictureOfMap() {
+    const terrain::MapCorners& k = terrain::state().mapCorners;
+    PictureGeoRef g;
+    g.Pictype = 1;
+    g.lon1 = k.lon1;
+    g.lat1 = k.lat1;
+    g.lon2 = k.lon2;
+    g.lat2 = k.lat2;
+    g.lon3 = k.lon3;
+    g.lat3 = k.lat3;
+    g.lon4 = k.lon4;
+    g.lat4 = k.lat4;
+    g.ScaleWidth = kSide;
+    g.ScaleHeight = kSide;
+    return g;
+}
+
+std::vector<coverage::UnitLinkSetup> setUpUnits(const PictureGeoRef& picture) {
+    network::ReDimNetwork(1, kUnits + 1, 1);
+    network::NetworkState& s = network::state();
+    const float at[kUnits][2] = {{200, 200}, {800, 250}, {300, 750}, {700, 800}};
+    for (int u = 1; u <= kUnits + 1; ++u) {
+        float lon = 0, lat = 0;
+        const float x = u <= kUnits ? at[u - 1][0] : 500, y = u <= kUnits ? at[u - 1][1] : 500;
+        PictureToGeo(picture, x, y, lon, lat);
+        s.units[u].longitude_deg = lon;
+        s.units[u].latitude_deg = lat;
+        s.units[u].elevation_m = terrain::state().elevationGrid(int(x), kSide - 1 - int(y));
+        s.membership(1, u) = network::kMemberBit;
+    }
+    coverage::PrepareBlockLinks();
+    std::vector<coverage::UnitLinkSetup> units;
+    for (int u = 1; u <= kUnits; ++u) {
+        radiolink::ExtractGridProfile(std::int16_t(u), kUnits + 1);
+        radiolink::SetLinkParameters(std::int16_t(u), kUnits + 1, 1);
+        units.push_back(coverage::TakeUnitLinkSetup(std::int16_t(u), 1, 0, 0, 0, -1));
+    }
+    return units;
+}
+
+// Every block of every unit, rows shared out over `threads` threads.
+template <class PerBlock>
+void overBlocks(int blockSize, int threads, const PictureGeoRef& picture, const PerBlock& perBlock) {
+    const coverage::BlockLayout layout = coverage::LayoutBlocks(kSide, kSide, blockSize);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        coverage::BlockWorkspace workspace;
+        for (int r; (r = next.fetch_add(1)) < layout.rows * kUnits;) {
+            const int unit = r / layout.rows, row = r % layout.rows;
+            for (int c = 0; c < layout.cols; ++c) {
+                float lon = 0, lat = 0;
+                if (PictureToGeo(picture, layout.pointX(c), layout.pointY(row), lon, lat)) perBlock(unit, lon, lat, workspace);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+int threadsOf(benchmark::State& state) {
+    return state.range(1) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : int(state.range(1));
+}
+
+void BM_CombinedBlocks(benchmark::State& state) {
+    bench::MakeHillyMap(kSide);
+    const PictureGeoRef picture = pictureOfMap();
+    const std::vector<coverage::UnitLinkSetup> units = setUpUnits(picture);
+    std::atomic<long long> blocks{0};
+    for (auto _ : state) {
+        overBlocks(int(state.range(0)), threadsOf(state), picture,
+                   [&](int unit, float lon, float lat, coverage::BlockWorkspace& w) {
+                       benchmark::DoNotOptimize(coverage::ComputeBlockLink(units[std::size_t(unit)], lon, lat, w));
+                       blocks.fetch_add(1, std::memory_order_relaxed);
+                   });
+    }
+    state.SetItemsProcessed(blocks.load());
+    state.SetLabel("blocks x units");
+}
+
+// The same profiles, built once, then only the Longley-Rice calls.
+void BM_BareLongleyRice(benchmark::State& state) {
+    bench::MakeHillyMap(kSide);
+    const PictureGeoRef picture = pictureOfMap();
+    const std::vector<coverage::UnitLinkSetup> units = setUpUnits(picture);
+    std::vector<std::vector<radiolink::PathProfile>> profiles(static_cast<std::size_t>(kUnits));
+    std::mutex m;
+    overBlocks(int(state.range(0)), 1, picture, [&](int unit, float lon, float lat, coverage::BlockWorkspace& w) {
+        coverage::UnitLinkSetup noCall = units[std::size_t(unit)];
+        noCall.parametersComplete = false;   // the profile only
+        coverage::ComputeBlockLink(noCall, lon, lat, w);
+        if (w.profile.intervals() > 0) {
+            std::lock_guard<std::mutex> lock(m);
+            profiles[std::size_t(unit)].push_back(w.profile);
+        }
+    });
+    auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
+    if (!lrnew) {
+        state.SkipWithError("LRnew could not be called");
+        return;
+    }
+    const terrain::ClutterTable& clutter = terrain::clutterTable();
+    const int threads = threadsOf(state);
+    long long calls = 0;
+    for (auto _ : state) {
+        std::atomic<std::size_t> next{0};
+        std::size_t total = 0;
+        for (const auto& p : profiles) total += p.size();
+        calls += (long long)total;
+        auto work = [&] {
+            PropagationRecord record{};
+            std::vector<double> losses(radiolink::kProfileEntries);
+            for (std::size_t i; (i = next.fetch_add(1)) < total;) {
+                std::size_t unit = 0, k = i;
+                while (k >= profiles[unit].size()) k -= profiles[unit++].size();
+                record = units[unit].record;
+                vltdlx32::setField(record, vltdlx32::field::pointCount, profiles[unit][k].intervals());
+                lrnew(profiles[unit][k].elevations.data(), losses.data(), clutter.height_m.data(), clutter.density.data(),
+                      profiles[unit][k].landCoverClasses.data(), &record);
+                benchmark::DoNotOptimize(record);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+    state.SetItemsProcessed(calls);
+    state.SetLabel("Longley-Rice calls");
+}
+
+// Block size, threads (0: every core).
+BENCHMARK(BM_CombinedBlocks)->Args({5, 1})->Args({5, 0})->Args({2, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLongleyRice)->Args({5, 1})->Args({5, 0})->Args({2, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

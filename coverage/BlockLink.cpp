@@ -1,0 +1,234 @@
+// ComputeBlockLink: one fixed unit's link to one picture block on a worker's
+// own records.
+//
+// Sources:
+//  [HAV] R. W. Sinnott, "Virtues of the Haversine", Sky and Telescope 68(2),
+//        1984: central angle of two points on a sphere.
+//  [AZ]  initial course of a great circle from the spherical law of cosines.
+//  [COS] law of cosines for the chord between two antennas seen from the
+//        earth's centre, and for the angle at one of them.
+#include "coverage/BlockLink.h"
+
+#include "core/ComputationLibrary.h"
+#include "core/FixElevThreshold.h"
+#include "core/ValueHelpers.h"
+#include "coordinates/GeoPoint.h"
+#include "coordinates/LinkGeometry.h"
+#include "coordinates/SphereGeometry.h"
+#include "link/LinkParameters.h"
+#include "link/LinkState.h"
+#include "network/NetworkModel.h"
+#include "terrain/LandCover.h"
+#include "terrain/MapGeometry.h"
+#include "terrain/MapState.h"
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+namespace coverage {
+
+using vltdlx32::getField;
+using vltdlx32::setField;
+namespace field = vltdlx32::field;
+
+namespace {
+
+constexpr double kRadPerDeg = std::numbers::pi / 180.0;
+constexpr double kEarthRadius_m = kEarthRadius_km * 1000.0;
+constexpr double kDegPerRad = 180.0 / std::numbers::pi;
+// Variability mode / 100: which additional loss the net asks for.
+constexpr int kCityLoss = 1;
+constexpr int kForestLoss = 2;
+
+using LRnewFunction = decltype(::LRnew);
+std::atomic<LRnewFunction*> boundLRnew{nullptr};
+
+struct GridPoint {
+    float x = 0;
+    float y = 0;
+};
+
+// As the grid profile places a unit: a map reaching past 180 degrees keeps
+// its longitudes, so the position moves by a whole turn to meet it.
+GridPoint gridPointOf(float longitude_deg, float latitude_deg, const terrain::MapCorners& corners, float sx,
+                      float sy) {
+    float x = longitude_deg - corners.lon1;
+    if (x > 180) x -= 360;
+    if (x < -180) x += 360;
+    return {x * sx, (latitude_deg - corners.lat3) * sy};
+}
+
+bool onGrid(const GridPoint& p, int lastColumn, int lastRow) {
+    return p.x >= 0 && p.x <= float(lastColumn) && p.y >= 0 && p.y <= float(lastRow);
+}
+
+// [HAV] and [AZ]: the bearing from the unit toward the block, degrees; -1
+// when there is none (one place, a pole).
+double bearing_deg(float fromLon, float fromLat, float toLon, float toLat) {
+    const double la = double(fromLat) * kRadPerDeg, lb = double(toLat) * kRadPerDeg;
+    const double oa = double(fromLon) * kRadPerDeg, ob = double(toLon) * kRadPerDeg;
+    const double sinHalfLat = std::sin((la - lb) / 2);
+    const double sinHalfLon = std::sin((oa - ob) / 2);
+    const double d = 2 * ArcSin(std::sqrt(sinHalfLat * sinHalfLat + std::cos(lb) * std::cos(la) * sinHalfLon * sinHalfLon));
+    const double north = (std::sin(lb) - std::cos(d) * std::sin(la)) / std::cos(la) / std::sin(d);
+    const double east = std::cos(lb) * std::sin(ob - oa) / std::sin(d);
+    if (!std::isfinite(north) || !std::isfinite(east)) return -1;
+    const double ab = Atan2Deg(north, east);
+    // The way back must exist too, as for two units.
+    const double northBack = (std::sin(la) - std::cos(d) * std::sin(lb)) / std::cos(lb) / std::sin(d);
+    const double eastBack = std::cos(la) * std::sin(oa - ob) / std::sin(d);
+    if (!std::isfinite(northBack) || !std::isfinite(eastBack)) return -1;
+    return std::isfinite(ab) ? ab : -1;
+}
+
+// The grid profile from the unit to the block into the workspace; n, 0 when
+// there is none.
+int buildProfile(const UnitLinkSetup& unit, float lon, float lat, radiolink::PathProfile& profile) {
+    profile.landCoverClasses.fill(0);
+    profile.elevations.fill(0);
+    const terrain::MapState& map = terrain::state();
+    if (!(map.mapHeader.size > 0)) return 0;
+    const terrain::MapCorners& corners = map.mapCorners;
+    const int lastColumn = map.elevationGrid.lastColumn();
+    const int lastRow = map.elevationGrid.lastRow();
+    const float sx = float(lastColumn) / (corners.lon2 - corners.lon1);
+    const float sy = float(lastRow) / (corners.lat2 - corners.lat3);
+    const GridPoint pa = gridPointOf(unit.longitude_deg, unit.latitude_deg, corners, sx, sy);
+    const GridPoint pb = gridPointOf(lon, lat, corners, sx, sy);
+    if (!onGrid(pa, lastColumn, lastRow) || !onGrid(pb, lastColumn, lastRow)) return 0;
+
+    const float dx = pb.x - pa.x;
+    const float dy = pb.y - pa.y;
+    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    const double distance_km = d / lastRow * map.mapHeader.size;
+    const int n = int(std::nearbyint(MinVar(d, double(radiolink::ProfileIntervalLimit()))));
+    if (n <= 1) return 0;
+    profile.elevations[2] = distance_km / n * 1000.0;
+    const float stepX = dx / float(n);
+    const float stepY = dy / float(n);
+    for (int i = 0; i <= n; ++i) {
+        float e = 0;
+        std::uint8_t landCoverClass = 0;
+        terrain::InterpolateElevation(pa.x + float(i) * stepX, pa.y + float(i) * stepY, e, landCoverClass);
+        profile.elevation_m(i) = e;
+        profile.landCover(i) = landCoverClass;
+    }
+    profile.elevations[1] = n;
+    return n;
+}
+
+// [COS] the elevation angle at the unit toward point i of the profile.
+double elevationAngle_deg(const radiolink::PathProfile& profile, int i, double txHeight_m, double rxHeight_m) {
+    if (i <= 0 || i > profile.intervals()) return 0;
+    const double theta_rad = i * profile.spacing_m() / kEarthRadius_m;
+    const double m = kEarthRadius_m + profile.elevation_m(0) + txHeight_m;
+    const double l = kEarthRadius_m + profile.elevation_m(i) + rxHeight_m;
+    const double chord_m = std::sqrt(l * l + m * m - 2 * l * m * std::cos(theta_rad));
+    if (!(chord_m > 0)) return 0;
+    const double angle_rad =
+        radiolink::AzimuthFromXY((m * m + chord_m * chord_m - l * l) / 2 / m / chord_m, l * std::sin(theta_rad) / chord_m);
+    const double elevation_deg = angle_rad * kDegPerRad - 90.0;
+    return std::isfinite(elevation_deg) ? elevation_deg : 0;
+}
+
+} // namespace
+
+bool PrepareBlockLinks(QString* reason) {
+    terrain::GetLandHeight(0);   // the clutter table is loaded on first use
+    QString why;
+    auto* lrnew = complib::Function<LRnewFunction>("LRnew", &why);
+    boundLRnew.store(lrnew);
+    if (!lrnew && reason) *reason = QStringLiteral("%1: %2").arg(complib::LibraryPath(), why);
+    return lrnew != nullptr;
+}
+
+UnitLinkSetup TakeUnitLinkSetup(std::int16_t unit, std::int16_t net, AntennaSlot slot, float antennaAzimuth_deg,
+                                float antennaTilt_deg, double maximumRange_km) {
+    UnitLinkSetup s;
+    const network::NetworkState& network = network::state();
+    if (const network::UnitRecord* u = network.units.at(unit)) {
+        s.longitude_deg = u->longitude_deg;
+        s.latitude_deg = u->latitude_deg;
+        s.ground_m = u->elevation_m;
+    }
+    const radiolink::LinkState& link = radiolink::state();
+    s.parametersComplete = link.linkParametersComplete;
+    PropagationRecord record = link.propagationRecord;
+    // What ComputeLinkLoss adds to the record before its call.
+    setField(record, field::city, 0.0);
+    setField(record, field::forest, 0.0);
+    const double additional_pct =
+        network.additionalLossPercent.contains(net) ? network.additionalLossPercent[net] : 0.0;
+    switch (getField(record, field::variabilityMode) / 100) {
+    case kCityLoss: setField(record, field::city, additional_pct); break;
+    case kForestLoss: setField(record, field::forest, additional_pct); break;
+    default: break;
+    }
+    setField(record, field::propagationMode, network.style.propagationMode);
+    s.txHeight_m = getField(record, field::txHeight_m);
+    s.rxHeight_m = getField(record, field::rxHeight_m);
+    const float threshold_m = FixElevThreshold();
+    if (threshold_m > 0) {
+        if (float(s.txHeight_m) >= threshold_m)
+            setField(record, field::txHeight_m, s.txHeight_m + radiolink::kAntennaAboveSeaLevelFlag_m);
+        if (float(s.rxHeight_m) >= threshold_m)
+            setField(record, field::rxHeight_m, s.rxHeight_m + radiolink::kAntennaAboveSeaLevelFlag_m);
+    }
+    s.record = record;
+    s.slot = slot;
+    s.antennaAzimuth_deg = antennaAzimuth_deg;
+    s.antennaTilt_deg = antennaTilt_deg;
+    s.maximumRange_km = maximumRange_km;
+    return s;
+}
+
+double BlockDistance_km(const UnitLinkSetup& unit, float longitude_deg, float latitude_deg) {
+    constexpr double k = std::numbers::pi / 180.0;
+    const double dx = (double(longitude_deg) - unit.longitude_deg) * std::cos(double(unit.latitude_deg) * k);
+    const double dy = double(latitude_deg) - unit.latitude_deg;
+    return std::sqrt(dx * dx + dy * dy) * k * kEarthRadius_km;
+}
+
+BlockLinkResult ComputeBlockLink(const UnitLinkSetup& unit, float longitude_deg, float latitude_deg,
+                                 BlockWorkspace& workspace) {
+    BlockLinkResult result;
+    if (unit.maximumRange_km >= 0 && BlockDistance_km(unit, longitude_deg, latitude_deg) > unit.maximumRange_km) {
+        result.outcome = BlockLinkOutcome::OutOfRange;
+        return result;
+    }
+    radiolink::PathProfile& profile = workspace.profile;
+    const int n = buildProfile(unit, longitude_deg, latitude_deg, profile);
+    if (n <= 0) {
+        result.outcome = BlockLinkOutcome::NoProfile;
+        return result;
+    }
+    profile.elevation_m(0) = unit.ground_m;
+    const double elevation_deg = elevationAngle_deg(profile, profile.intervals(), unit.txHeight_m, unit.rxHeight_m);
+
+    PropagationRecord& record = workspace.record;
+    record = unit.record;
+    setField(record, field::pointCount, profile.intervals());
+    bool computed = false;
+    if (unit.parametersComplete) {
+        if (LRnewFunction* lrnew = boundLRnew.load()) {
+            const terrain::ClutterTable& clutter = terrain::clutterTable();
+            lrnew(profile.elevations.data(), profile.pathLosses.data(), clutter.height_m.data(),
+                  clutter.density.data(), profile.landCoverClasses.data(), &record);
+            computed = std::isfinite(getField(record, field::totalLoss_dB));
+            if (!computed && workspace.failures == 0)
+                workspace.failureReason = QStringLiteral("%1: LRnew gave no total loss").arg(complib::LibraryPath());
+        } else if (workspace.failures == 0) {
+            workspace.failureReason = QStringLiteral("%1: LRnew cannot be called").arg(complib::LibraryPath());
+        }
+        if (!computed) ++workspace.failures;
+    }
+    result.totalLoss_dB = computed ? getField(record, field::totalLoss_dB) : radiolink::kLossNotComputed_dB;
+    const double bearing = bearing_deg(unit.longitude_deg, unit.latitude_deg, longitude_deg, latitude_deg);
+    result.gain_dB = GetAntennaGain(float(bearing), float(elevation_deg), unit.antennaAzimuth_deg,
+                                    unit.antennaTilt_deg, unit.slot);
+    result.outcome = BlockLinkOutcome::Computed;
+    return result;
+}
+
+} // namespace coverage

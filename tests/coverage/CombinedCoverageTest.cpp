@@ -1,0 +1,366 @@
+// The combined cartesian coverage on a 2D map picture of flat terrain: two
+// fixed units and a mobile, drawn with real Longley-Rice calls.
+#include "tests/pictures/RenderFixtures.h"
+
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
+#include "coverage/BlockLink.h"
+#include "coverage/CombinedCoverage.h"
+#include "coverage/CoverageOptions.h"
+#include "coverage/CoverageState.h"
+#include "link/LinkParameters.h"
+#include "link/LinkState.h"
+#include "link/PathProfile.h"
+#include "link/ProfileElevationAngle.h"
+#include "network/NetworkModel.h"
+#include "pictures/KeepPicture.h"
+#include "pictures/Legend.h"
+#include "pictures/MapPicture.h"
+#include "pictures/PictureGeoRef.h"
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace coverage;
+
+namespace {
+
+constexpr int kBlock = 10;
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+const QRgb kUnit1Colour = qRgb(255, 0, 0);
+const QRgb kUnit2Colour = qRgb(0, 0, 255);
+
+class Combined : public rendertest::PictureWindowTest {
+protected:
+    void SetUp() override {
+        PictureWindowTest::SetUp();
+        savedProgramFolder = platform::ProgramFolder();
+        QDir(dir.path()).mkpath(QStringLiteral("program"));
+        platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
+        programSettings().overlays.DrawObject = false;
+        rendertest::SetMap(kWidth, kHeight, [](int, int) { return 300; });
+        const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
+        ASSERT_EQ(drawn.outcome, pictures::MapDrawOutcome::Drawn) << drawn.error.toStdString();
+        window = drawn.window;
+        ASSERT_EQ(window->Picture1->image().size(), QSize(kWidth, kHeight));
+        map = window->Picture1->Picture().convertToFormat(QImage::Format_RGB32);
+
+        network::state() = network::NetworkState{};
+        network::ReDimNetwork(1, 3, 1);
+        network::NetworkState& s = network::state();
+        placeUnit(1, 100, 150);
+        placeUnit(2, 300, 150);
+        placeUnit(3, 200, 40);   // the mobile
+        s.units[1].backColor = pictures::ScaleRgb(255, 0, 0);
+        s.units[2].backColor = pictures::ScaleRgb(0, 0, 255);
+        for (int u = 1; u <= 3; ++u) {
+            s.membership(1, u) = network::kMemberBit;
+            s.systemNumber(1, u) = 1;
+            s.units[u].elevation_m = 300;
+        }
+        s.unitExtras[1].coverageBits = 1;
+        s.unitExtras[2].coverageBits = 1;
+        s.CovFile = dir.filePath(QStringLiteral("plots/net.cov"));
+        QDir(dir.path()).mkpath(QStringLiteral("plots"));
+
+        savedState = coverageState();
+        CoverageState& cs = coverageState();
+        cs.CombinedMobile = 3;
+        cs.CombinedNet = 1;
+        cs.CombinedSignalUnit = kDbm;
+        cs.CombinedSignalRange[kDbm] = {-140, -60};
+        cs.MinimumSI = 0;
+        cs.PlotInSelection = false;
+        savedOptions = CoverageOptions();
+        SetCoverageOption(0xFFFF, false);
+        SetCoverageOption(CoverageOption::SolidBlocks, true);
+        programSettings().coverage.CombSize_px = kBlock;
+        for (int i = 0; i < 12; ++i) pictures::colorScales().SignalColorTable[std::size_t(i)] = rendertest::TestColour(i);
+        pictures::colorScales().LegendPlace = 0;
+        pictures::state().ColorScaleKind = 0;
+        combinedCoverageHooks().chooseDataFile = [this](const QString&) { return dataPath; };
+        dataPath = dir.filePath(QStringLiteral("plots/data.txt"));
+        SetCoverageThreadCount(0);
+    }
+    void TearDown() override {
+        combinedCoverageHooks() = CombinedCoverageHooks{};
+        SetCoverageThreadCount(0);
+        coverageState() = savedState;
+        SetCoverageOption(0xFFFF, false);
+        SetCoverageOption(savedOptions, true);
+        network::state() = network::NetworkState{};
+        platform::SetProgramFolder(savedProgramFolder);
+        PictureWindowTest::TearDown();
+    }
+    void placeUnit(int u, float x, float y) {
+        float lon = 0, lat = 0;
+        ASSERT_TRUE(PictureToGeo(*window, x, y, lon, lat));
+        network::state().units[u].longitude_deg = lon;
+        network::state().units[u].latitude_deg = lat;
+    }
+    CombinedCoverageRun plot(int keep = pictures::Keep::InPicture) {
+        pictures::state().CurrentPicture = window;
+        pictures::state().SilentKeep = keep == pictures::Keep::InPicture;
+        return DrawCombinedCoverage();
+    }
+    QRgb blockPixel(const QImage& image, int c, int r) const { return image.pixel(c * kBlock + 5, r * kBlock + 5); }
+
+    frmPic* window = nullptr;
+    QImage map;
+    QString savedProgramFolder;
+    CoverageState savedState;
+    std::uint16_t savedOptions = 0;
+    QString dataPath;
+};
+
+TEST_F(Combined, TheBestUnitBoundaryLiesOnTheBisector) {
+    SetCoverageOption(CoverageOption::BestUnit, true);
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    EXPECT_EQ(run.fixedUnits, 2);
+    const QImage& kept = window->Picture1->Picture();
+    for (const int r : {5, 15, 25}) {
+        for (int c = 0; c <= 17; ++c) EXPECT_EQ(blockPixel(kept, c, r), kUnit1Colour) << c << "," << r;
+        for (int c = 22; c < 40; ++c) EXPECT_EQ(blockPixel(kept, c, r), kUnit2Colour) << c << "," << r;
+    }
+    EXPECT_TRUE(window->PicIsNew);
+    EXPECT_GT(run.plot.area_km2, 0);
+}
+
+TEST_F(Combined, LevelsWithinMinimumSIAreNotPaintedNorCovered) {
+    SetCoverageOption(CoverageOption::BestUnit, true);
+    const double allCovered = plot().plot.area_km2;
+    window->Picture1->setPicture(map);
+    coverageState().MinimumSI = 10;
+    const CombinedCoverageRun run = plot();
+    const QImage& kept = window->Picture1->Picture();
+    // On the bisector both units are within 10 dB: the map shows.
+    EXPECT_EQ(blockPixel(kept, 19, 15), blockPixel(map, 19, 15));
+    EXPECT_EQ(blockPixel(kept, 20, 15), blockPixel(map, 20, 15));
+    EXPECT_EQ(blockPixel(kept, 5, 15), kUnit1Colour);
+    EXPECT_LT(run.plot.area_km2, allCovered);
+}
+
+TEST_F(Combined, ABlockComputedInParallelEqualsTheSharedLinkPath) {
+    // The worker's link to a block against the shared records with the
+    // mobile standing on the block.
+    const float bx = 255, by = 85;
+    float lon = 0, lat = 0;
+    ASSERT_TRUE(PictureToGeo(*window, bx, by, lon, lat));
+    radiolink::ExtractGridProfile(1, 3);
+    radiolink::SetLinkParameters(1, 3, 1);
+    ASSERT_TRUE(PrepareBlockLinks());
+    const UnitLinkSetup setup = TakeUnitLinkSetup(1, 1, 0, 0, 0, -1);
+    BlockWorkspace workspace;
+    const BlockLinkResult block = ComputeBlockLink(setup, lon, lat, workspace);
+    ASSERT_EQ(block.outcome, BlockLinkOutcome::Computed);
+
+    network::state().units[3].longitude_deg = lon;
+    network::state().units[3].latitude_deg = lat;
+    const int n = radiolink::ExtractGridProfile(1, 3);
+    ASSERT_GT(n, 0);
+    radiolink::state().pathProfile.elevation_m(0) = network::state().units[1].elevation_m;
+    radiolink::ComputeLinkLoss(1, 3, 1, 1);
+    const double total = vltdlx32::getField(radiolink::state().propagationRecord, vltdlx32::field::totalLoss_dB);
+    EXPECT_DOUBLE_EQ(block.totalLoss_dB, total);
+    EXPECT_GT(total, 60);
+    EXPECT_LT(total, 300);
+    EXPECT_EQ(workspace.failures, 0);
+}
+
+TEST_F(Combined, FramesSignalFilesAndTheKeptSignalLayer) {
+    SetCoverageOption(CoverageOption::SaveFrames, true);
+    SetCoverageOption(CoverageOption::SignalLayer, true);
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    const QString folder = dir.filePath(QStringLiteral("plots/frames001/"));
+    EXPECT_EQ(run.framesFolder, folder);
+    for (const char* name : {"cov0001.bmp", "cov0002.bmp", "Combined.bmp"})
+        EXPECT_EQ(QImage(folder + QString::fromLatin1(name)).size(), QSize(kWidth, kHeight)) << name;
+    EXPECT_TRUE(messages.messages().empty());
+
+    // The header of the last unit's frame is the kept layer's header.
+    const pictures::SignalLayerHeader& pending = pictures::state().PendingSignalHeader;
+    pictures::SignalLayerHeader header;
+    pictures::SignalGrid grid;
+    ASSERT_EQ(pictures::LoadSigFile(folder + QStringLiteral("cov0002.sig"), header, grid),
+              pictures::SigLoadResult::Loaded);
+    EXPECT_EQ(header.unit, kDbm);
+    EXPECT_EQ(header.w, 39);
+    EXPECT_EQ(header.h, 29);
+    EXPECT_EQ(header.pix, kBlock);
+    EXPECT_FLOAT_EQ(header.refLevel, pending.refLevel);
+    EXPECT_FLOAT_EQ(header.cellOffset, pending.cellOffset);
+    EXPECT_FLOAT_EQ(header.frequency, 146);
+    EXPECT_FLOAT_EQ(header.threshold, -107);
+    if (testsupport::ToolAvailable(QStringLiteral("python3"))) {
+        QByteArray out;
+        ASSERT_EQ(testsupport::RunProgram(QStringLiteral("python3"),
+                                          {QStringLiteral("-c"),
+                                           QStringLiteral("import struct,sys; h=struct.unpack('<hhfffffhhh', open(sys.argv[1],'rb').read(30)); "
+                                                          "print(h[1], h[4], h[7], h[8], h[9])"),
+                                           folder + QStringLiteral("cov0002.sig")},
+                                          &out),
+                  0);
+        EXPECT_EQ(out.trimmed(), "1 146.0 39 29 10");
+    }
+
+    // The read-out at a block: the received level of the block's link.
+    ASSERT_TRUE(window->signalLayer().present());
+    const int c = 26, r = 8;
+    const QString reading = window->CurSig(std::int16_t(c * kBlock + 3), std::int16_t(r * kBlock + 3));
+    ASSERT_TRUE(reading.endsWith(QStringLiteral("dBm"))) << reading.toStdString();
+    float lon = 0, lat = 0;
+    ASSERT_TRUE(PictureToGeo(*window, c * kBlock + 5.0f, r * kBlock + 5.0f, lon, lat));
+    double best = 1e9;
+    for (const int u : {1, 2}) {
+        radiolink::ExtractGridProfile(std::int16_t(u), 3);
+        radiolink::SetLinkParameters(std::int16_t(u), 3, 1);
+        PrepareBlockLinks();
+        BlockWorkspace w;
+        best = std::min(best, ComputeBlockLink(TakeUnitLinkSetup(std::int16_t(u), 1, 0, 0, 0, -1), lon, lat, w).netLoss());
+    }
+    // 10 W (40 dBm), 0.5 dB of line at each end, 2 dBi at each end.
+    const double expected_dBm = 40 - 1 + 4 - best;
+    EXPECT_NEAR(reading.chopped(3).toDouble(), expected_dBm, 0.11) << reading.toStdString();
+}
+
+TEST_F(Combined, AllFramesFoldersTakenReusesTheLastAfterTheQuestion) {
+    SetCoverageOption(CoverageOption::SaveFrames, true);
+    for (int n = 1; n <= 999; ++n) QDir(dir.path()).mkpath(QStringLiteral("plots/frames%1").arg(n, 3, 10, QLatin1Char('0')));
+    const QString last = dir.filePath(QStringLiteral("plots/frames999/"));
+    testsupport::WriteFile(last + QStringLiteral("cov0001.bmp"), "old");
+    messages.setAnswer(MsgResult::No);
+    const CombinedCoverageRun declined = plot();
+    EXPECT_EQ(declined.plot.end, PlotEnd::Stopped);
+    EXPECT_FALSE(window->PicIsNew);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, OverwriteFramesQuestion());
+    EXPECT_EQ(testsupport::ReadFile(last + QStringLiteral("cov0001.bmp")), "old");
+
+    messages.setAnswer(MsgResult::Yes);
+    const CombinedCoverageRun run = plot();
+    EXPECT_EQ(run.plot.end, PlotEnd::Completed);
+    EXPECT_EQ(run.framesFolder, last);
+    EXPECT_EQ(QImage(last + QStringLiteral("cov0001.bmp")).size(), QSize(kWidth, kHeight));
+}
+
+TEST_F(Combined, OneThreadAndAllCoresGiveTheSamePlotAndFiles) {
+    SetCoverageOption(CoverageOption::SignalLayer, true);
+    SetCoverageOption(CoverageOption::SaveRasterData, true);
+    SetCoverageOption(CoverageOption::AmplitudeSum, true);
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    SetCoverageThreadCount(1);
+    dataPath = dir.filePath(QStringLiteral("plots/one.txt"));
+    const CombinedCoverageRun one = plot();
+    ASSERT_EQ(one.dataFile, dataPath);
+    const QImage onePicture = window->Picture1->Picture().copy();
+    const pictures::SignalGrid oneGrid = window->signalLayer().grid;
+
+    window->Picture1->setPicture(map);
+    SetCoverageThreadCount(0);
+    dataPath = dir.filePath(QStringLiteral("plots/all.txt"));
+    const CombinedCoverageRun all = plot();
+    EXPECT_EQ(window->Picture1->Picture(), onePicture);
+    EXPECT_EQ(window->signalLayer().grid, oneGrid);
+    EXPECT_DOUBLE_EQ(all.plot.area_km2, one.plot.area_km2);
+    EXPECT_EQ(testsupport::ReadFile(dataPath), testsupport::ReadFile(one.dataFile));
+    EXPECT_NE(onePicture, map);
+}
+
+TEST_F(Combined, AStopLeavesNoOutputsAndTheMobileBack) {
+    SetCoverageOption(CoverageOption::SaveRasterData, true);
+    SetCoverageOption(CoverageOption::SignalLayer, true);
+    const network::UnitRecord mobile = network::state().units[3];
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [] {
+        if (TaskCode() > 0 && taskState().StatusText.contains(QStringLiteral(" with "))) StopTask();
+    });
+    stopper.start(0);
+    const CombinedCoverageRun run = plot();
+    stopper.stop();
+    EXPECT_EQ(run.plot.end, PlotEnd::Stopped);
+    EXPECT_EQ(run.plot.area_km2, 0);
+    EXPECT_TRUE(run.dataFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dataPath));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("program/covlog.txt"))));
+    EXPECT_EQ(network::state().units[3], mobile);
+    EXPECT_FALSE(window->signalLayer().present());
+    EXPECT_EQ(window->Picture1->Picture(), map);
+}
+
+struct ReplayCase {
+    const char* name;
+    std::uint16_t options;
+    std::int16_t colourScaleKind;
+};
+
+TEST_F(Combined, TheDataFileRepaintsThePlot) {
+    const ReplayCase cases[] = {
+        {"rainbow", 0, pictures::ScaleKind::Signal},
+        {"best unit", CoverageOption::BestUnit, 0},
+        {"network style", CoverageOption::NetworkStyle, 0},
+    };
+    for (const ReplayCase& c : cases) {
+        SetCoverageOption(0xFFFF, false);
+        SetCoverageOption(CoverageOption::SolidBlocks | CoverageOption::SaveRasterData | c.options, true);
+        pictures::state().ColorScaleKind = c.colourScaleKind;
+        window->Picture1->setPicture(map);
+        dataPath = dir.filePath(QStringLiteral("plots/%1.txt").arg(QString::fromLatin1(c.name)));
+        const CombinedCoverageRun run = plot();
+        ASSERT_EQ(run.dataFile, dataPath) << c.name;
+        const QImage plotted = window->Picture1->Picture().copy();
+        EXPECT_NE(plotted, map) << c.name;
+
+        window->Picture1->setPicture(map);
+        pictures::state().ColorScaleKind = c.colourScaleKind;
+        pictures::state().SilentKeep = true;
+        LoadCoverageData(dataPath);
+        EXPECT_EQ(window->Picture1->Picture(), plotted) << c.name;
+        if (testsupport::ToolAvailable(QStringLiteral("compare"))) {
+            ASSERT_TRUE(plotted.save(dir.filePath(QStringLiteral("a.png"))));
+            ASSERT_TRUE(window->Picture1->Picture().save(dir.filePath(QStringLiteral("b.png"))));
+            QByteArray out;
+            testsupport::RunProgram(QStringLiteral("compare"),
+                                    {QStringLiteral("-metric"), QStringLiteral("AE"), dir.filePath(QStringLiteral("a.png")),
+                                     dir.filePath(QStringLiteral("b.png")), QStringLiteral("null:")},
+                                    &out);
+            EXPECT_EQ(out.trimmed(), "0") << c.name;
+        }
+    }
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(Combined, BadDataFilesAreReportedOnceNamingTheFile) {
+    struct Case {
+        const char* name;
+        QByteArray content;   // empty: no file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing.txt", QByteArray(), "does not exist"},
+        {"nowidth.txt", "Range\tforty\r\n 46.5\t 7.5\t 001.0\t1\r\n", "no range width"},
+        {"zero.txt", "Range\t0.0dB\t-97.0dBm\r\n", "not above 0"},
+        {"lines.txt", "Range\t40.0dB\t-97.0dBm\r\n\r\n 46.5\t 7.5\r\n 46.5\tx\t 1.0\t1\r\n", "2 line(s)"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (!c.content.isEmpty()) testsupport::WriteFile(path, c.content);
+        const std::size_t before = messages.messages().size();
+        pictures::state().CurrentPicture = window;
+        LoadCoverageData(path);
+        ASSERT_EQ(messages.messages().size(), before + 1) << c.name;
+        const QString text = messages.messages().back().text;
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.name))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.says))) << text.toStdString();
+        EXPECT_EQ(TaskCode(), 0) << c.name;   // the task ended
+    }
+    EXPECT_TRUE(messages.messages().back().text.contains(QStringLiteral("line 3")));
+}
+
+} // namespace
