@@ -2,6 +2,9 @@
 // An item stays greyed until its dialog is set here.
 #include "mainwindow/frmMain.h"
 
+#include "coverage/frmFresnel.h"
+#include "coverage/frmInterference.h"
+
 #include <QWidget>
 
 #include <array>
@@ -21,10 +24,10 @@ void frmMain::registerCoverageCommands() {
     (*open)[1] = nullptr;
 
     // 2: Interference
-    (*open)[2] = nullptr;
+    (*open)[2] = coverage::OpenInterferenceCoverage;
 
     // 3: Fresnel
-    (*open)[3] = nullptr;
+    (*open)[3] = coverage::OpenFresnelCoverage;
 
     // 5: Find best sites (F5)
     (*open)[5] = nullptr;
