@@ -42,16 +42,16 @@ PlotResult DrawFresnelCoverage() {
     const std::int16_t net = pair.Net;
     if (!nw.nets.contains(net) || !nw.units.contains(centre) || !nw.units.contains(mobile) || centre == mobile)
         return {};
-    const network::UnitRecord& c = nw.units[centre];
-    float cx = 0, cy = 0;
-    if (!GeoToPicture(*window, c.longitude_deg, c.latitude_deg, cx, cy)) return {};
-    if (cx < 0 || cy < 0 || cx > window->Picture1->ScaleWidth() || cy > window->Picture1->ScaleHeight()) return {};
     // The rays read the grid cell under each pixel: on any other picture they
     // would paint the wrong places.
     if (!pictures::IsSource2DPicture(window)) {
         ShowMessage(FresnelNeedsMapPictureText(GetControlCaption(window)), MsgStyle::Exclamation);
         return {};
     }
+    const network::UnitRecord& c = nw.units[centre];
+    float cx = 0, cy = 0;
+    if (!GeoToPicture(*window, c.longitude_deg, c.latitude_deg, cx, cy)) return {};
+    if (cx < 0 || cy < 0 || cx > window->Picture1->ScaleWidth() || cy > window->Picture1->ScaleHeight()) return {};
 
     const terrain::MapState& map = terrain::state();
     const network::NetRecord& netRecord = nw.nets[net];

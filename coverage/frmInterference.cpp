@@ -264,10 +264,10 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     SetControlCaption(Option1[2], MicrovoltUnit());
     SetControlCaption(Option1[3], QStringLiteral("dB") + MicrovoltUnit() + QStringLiteral("/m"));
     const QString degrees = QStringLiteral(" (") + DegreeSign() + QStringLiteral(")");
-    SetControlCaption(Label12, GetControlCaption(Label12) + degrees);
-    SetControlCaption(Label21, GetControlCaption(Label21) + degrees);
-    SetControlCaption(Label5, GetControlCaption(Label12));
-    SetControlCaption(Label22, GetControlCaption(Label21));
+    Label12->setText(Label12->text() + degrees);
+    Label21->setText(Label21->text() + degrees);
+    Label5->setText(Label12->text());
+    Label22->setText(Label21->text());
 
     // Step 2: the interference settings.
     CoverageState& cs = coverageState();

@@ -76,6 +76,7 @@ TEST_F(Fresnel, AHopFromAHillPaintsTheBandAndIsKept) {
 TEST_F(Fresnel, APictureThatIsNotTheMapIsRefused) {
     frmPic* other = pictures::LoadPictureFile(QString(), -1);
     ASSERT_NE(other, nullptr);
+    other->Pictype = PicType::Calibrated;   // a scanned map, say: not the map's 2D picture
     activate(other);
     const QImage before = other->Picture1->image();
     const PlotResult r = DrawFresnelCoverage();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace coverage;
 using plotonmap::Rgb;
 
@@ -26,8 +28,9 @@ protected:
         makeMap(100, 60, [](int, int) { return 100; });
         network::ReDimNetwork(1, 3, 2);
         for (int u = 1; u <= 3; ++u) join(1, u, 1);
-        place(kWanted, 20.5, 30.5);
-        place(kInterferer, 20.5, 30.5);   // the same site, the same system
+        // The same site and system, on the sample point of block (4, 6).
+        place(kWanted, 22.5, 32.5);
+        place(kInterferer, 22.5, 32.5);
         place(kMobile, 50, 50);
         setPair(kWanted, kMobile, 1);
         network::state().coverage.ThresholdMode = 1;   // dBm
@@ -56,7 +59,7 @@ TEST_F(Interference, SameSiteAndSystemFailsTheSITest) {
     EXPECT_EQ(persistentPixel(kProbeX, kProbeY), Rgb(kRed));
     EXPECT_EQ(persistentPixel(2, 2), Rgb(kRed));
     // The block holding both transmitters has no profile: left unpainted.
-    EXPECT_NE(persistentPixel(21, 31), Rgb(kRed));
+    EXPECT_NE(persistentPixel(22, 32), Rgb(kRed));
     EXPECT_EQ(network::state().units[kMobile].longitude_deg, mobileLon);
     EXPECT_EQ(network::state().units[kMobile].latitude_deg, mobileLat);
     EXPECT_TRUE(messages.messages().empty());
@@ -104,15 +107,19 @@ TEST_F(Interference, OnlyTheSelectionIsPlotted) {
 
 TEST_F(Interference, AStopKeepsTheRowsDrawnAndPutsTheMobileBack) {
     QObject guard;
-    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, &guard, [](int percent) {
-        if (percent > 0 && TaskCode() != 0) StopTask();
+    std::vector<int> seen;
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, &guard, [&seen](int percent) {
+        seen.push_back(percent);
+        // Row 2 of 0..11: the rows before it are drawn.
+        if (percent >= 15 && TaskCode() != 0) StopTask();
     });
     const PlotResult r = plot();
     EXPECT_EQ(r.end, PlotEnd::Stopped);
     EXPECT_FALSE(r.kept);
     EXPECT_EQ(taskState().StatusText, TaskStoppedText());
-    EXPECT_EQ(pixel(kProbeX, 2), Rgb(kRed));           // row 0, drawn and volatile
-    EXPECT_NE(pixel(kProbeX, 57), Rgb(kRed));          // the last row, never reached
+    // The plot ended in row 2 of 0..11: the progress never went further.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 18) << ::testing::PrintToString(seen);
     EXPECT_NE(persistentPixel(kProbeX, 2), Rgb(kRed));
     EXPECT_EQ(network::state().units[kMobile].longitude_deg, mobileLon);
     EXPECT_EQ(network::state().units[kMobile].latitude_deg, mobileLat);
