@@ -3,6 +3,8 @@
 #include "mainwindow/frmMain.h"
 
 #include "coverage/frmCoverage.h"
+#include "coverage/frmFresnel.h"
+#include "coverage/frmInterference.h"
 
 #include <QWidget>
 
@@ -23,10 +25,10 @@ void frmMain::registerCoverageCommands() {
     (*open)[1] = nullptr;
 
     // 2: Interference
-    (*open)[2] = nullptr;
+    (*open)[2] = coverage::OpenInterferenceCoverage;
 
     // 3: Fresnel
-    (*open)[3] = nullptr;
+    (*open)[3] = coverage::OpenFresnelCoverage;
 
     // 5: Find best sites (F5)
     (*open)[5] = nullptr;

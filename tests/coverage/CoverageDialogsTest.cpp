@@ -1,0 +1,318 @@
+// The interference and Fresnel dialogs offscreen over a small network: what
+// they show on opening, how their boxes check and clamp, and what Draw
+// stores. Draw's plot is replaced by a counter.
+#include "coverage/frmFresnel.h"
+#include "coverage/frmInterference.h"
+
+#include "core/Language.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "coverage/CoverageOptions.h"
+#include "coverage/CoverageState.h"
+#include "link/LinkState.h"
+#include "network/NetworkModel.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace coverage;
+
+namespace {
+
+const char* const kKeys[] = {"CovLow", "IntfUnit", "IntfSI", "IntfAD", "IntfColor", "IntfADcol",
+                             "IntfTO1", "IntfTO2", "FresnelMin", "FresnelMax"};
+
+bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+
+// Units 1..3 enabled members of nets 1 and 3; unit 4 disabled, in every
+// net; net 2 holds units 1 and 2 only.
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedLocale = QLocale();
+        QLocale::setDefault(QLocale::c());
+        for (const char* key : kKeys) WriteSetting(QLatin1String(key), QString());
+        network::state() = network::NetworkState{};
+        network::ReDimNetwork(3, 4, 1);
+        network::NetworkState& nw = network::state();
+        for (int u = 1; u <= 4; ++u) {
+            nw.units[u].name.set(QStringLiteral("Site %1").arg(u));
+            for (int j = 1; j <= 3; ++j) {
+                if (j == 2 && u == 3) continue;
+                nw.membership(j, u) = network::kMemberBit;
+                nw.systemNumber(j, u) = 1;
+            }
+        }
+        nw.units[4].flags = 0;
+        nw.coverage.ThresholdMode = 1;
+        radiolink::state().linkPair = radiolink::LinkPair{1, 3, 3};
+        coverageState() = CoverageState{};
+        programSettings().coverage.CombSav = kCoverageOptionsDefault;
+        programSettings().coverage.CombSize_px = 5;
+        WriteSetting(QStringLiteral("IntfUnit"), QStringLiteral("2"));
+    }
+    void TearDown() override { QLocale::setDefault(savedLocale); }
+
+    QLocale savedLocale;
+    int plots = 0;
+    testsupport::MessageCapture messages{1};
+};
+
+// ------------------------------------------------------------- interference
+
+TEST_F(Dialogs, InterferenceOpensOnTheCommonNetsOfItsThreeUnits) {
+    frmInterference d;
+    EXPECT_EQ(d.windowTitle(), "Interference Radio coverage");
+    EXPECT_EQ(d.Combo1[0]->currentIndex(), 0);
+    EXPECT_EQ(d.Combo1[1]->currentIndex(), 1);
+    EXPECT_EQ(d.Combo1[2]->currentIndex(), 2);
+    EXPECT_EQ(d.Label1->text(), "2 common net(s)");
+    EXPECT_EQ(d.netMap(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(d.Combo6->currentIndex(), 1);   // the link pair's net
+    EXPECT_TRUE(d.Command2->isEnabled());
+    EXPECT_FALSE(d.Command4->isEnabled());    // no pattern viewer yet
+    EXPECT_EQ(d.Label5->text(), QStringLiteral("Azimuth (") + DegreeSign() + ")");
+    EXPECT_EQ(d.Option1[3]->text(), QStringLiteral("dB") + MicrovoltUnit() + "/m");
+    EXPECT_EQ(d.Frame2->title(), "Wanted");
+    EXPECT_TRUE(d.Command6->isVisibleTo(&d));
+    EXPECT_FALSE(d.Text6->isVisibleTo(&d));
+}
+
+TEST_F(Dialogs, InterferenceUnitChoicesWithoutACommonNet) {
+    struct Case {
+        const char* name;
+        int wanted, interferer, mobile;
+    } cases[] = {
+        {"an interferer beyond the unit table", 0, -1, 2},
+        {"one unit twice", 0, 0, 2},
+        {"a disabled unit", 0, 3, 2},
+    };
+    for (const Case& c : cases) {
+        frmInterference d;
+        d.Combo1[0]->setCurrentIndex(c.wanted);
+        d.Combo1[1]->setCurrentIndex(c.interferer);
+        d.Combo1[2]->setCurrentIndex(c.mobile);
+        emit d.Combo1[1]->activated(c.interferer);
+        EXPECT_EQ(d.Label1->text(), "No common net") << c.name;
+        EXPECT_FALSE(d.Command2->isEnabled()) << c.name;
+        EXPECT_EQ(d.Combo6->count(), 0) << c.name;
+        d.Command2->click();
+        EXPECT_EQ(plots, 0);
+    }
+    // Opening with IntfUnit beyond the table leaves the interferer unselected.
+    WriteSetting(QStringLiteral("IntfUnit"), QStringLiteral("9"));
+    frmInterference d;
+    EXPECT_EQ(d.Combo1[1]->currentIndex(), -1);
+    EXPECT_EQ(d.Label1->text(), "No common net");
+    EXPECT_FALSE(d.Command2->isEnabled());
+}
+
+TEST_F(Dialogs, InterferenceMinimumSignalInFourUnits) {
+    coverageState().CoverageLowThreshold = -107;
+    WriteSetting(QStringLiteral("CovLow"), QStringLiteral("-107"));
+    frmInterference d;
+    d.runPlot = [this] { ++plots; };
+    EXPECT_TRUE(d.Option1[1]->isChecked());
+    EXPECT_EQ(d.Text1->text(), "-107.0");
+    const struct {
+        int option;
+        const char* shown;
+    } steps[] = {{2, "1.0000"}, {0, "1"}, {3, "50"}, {1, "-107.0"}};
+    for (const auto& s : steps) {
+        d.Option1[std::size_t(s.option)]->click();
+        EXPECT_EQ(d.Text1->text(), s.shown) << "unit " << s.option;
+    }
+    // One microvolt is -107 dBm; the threshold mode follows the unit.
+    d.Option1[2]->click();
+    d.Text1->setText(QStringLiteral("1"));
+    EXPECT_FALSE(isRed(d.Text1));
+    d.Command2->click();
+    EXPECT_EQ(plots, 1);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("CovLow"), 0), -107);
+    EXPECT_EQ(network::state().coverage.ThresholdMode, 2);
+    // S-units take the number typed, within 1..60.
+    frmInterference s;
+    s.runPlot = [this] { ++plots; };
+    s.Option1[0]->click();
+    s.Text1->setText(QStringLiteral("75"));
+    EXPECT_TRUE(isRed(s.Text1));
+    s.Command2->click();
+    EXPECT_EQ(coverageState().CoverageLowThreshold, 60);
+}
+
+TEST_F(Dialogs, InterferenceBoxesClampAsTheyAreTyped) {
+    WriteSetting(QStringLiteral("IntfSI"), QStringLiteral("120"));
+    frmInterference d;
+    EXPECT_EQ(d.Text2->text(), "50");
+    EXPECT_EQ(coverageState().MinimumSI, 50);
+    d.Text2->setText(QStringLiteral("600"));
+    EXPECT_TRUE(isRed(d.Text2));
+    EXPECT_EQ(coverageState().MinimumSI, 500);
+    d.Text3->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(isRed(d.Text3));
+    EXPECT_EQ(programSettings().coverage.CombSize_px, 1);
+    d.Text3->setText(QStringLiteral("7.4"));
+    EXPECT_EQ(programSettings().coverage.CombSize_px, 7);
+    // The antenna boxes, with the dialog's own antenna settings.
+    d.Check8->click();
+    ASSERT_FALSE(d.Check8->isChecked());
+    EXPECT_TRUE(d.Text4->isEnabled());
+    d.Text4->setText(QStringLiteral("360"));
+    EXPECT_TRUE(isRed(d.Text4));
+    EXPECT_FLOAT_EQ(network::state().unitExtras[1].coverageAntennaAzimuth_deg, 359.999f);
+    d.Text9->setText(QStringLiteral("-95"));
+    EXPECT_FLOAT_EQ(network::state().unitExtras[2].coverageAntennaTilt_deg, -90.0f);
+    d.Check1->click();
+    EXPECT_EQ(int(network::state().unitExtras[1].coverageBits) & 2, 2);
+}
+
+TEST_F(Dialogs, InterferenceTimeDelayTickedWithZeroStoresTheSITest) {
+    WriteSetting(QStringLiteral("IntfAD"), QStringLiteral("0.00002"));
+    frmInterference d;
+    d.runPlot = [this] { ++plots; };
+    EXPECT_TRUE(d.Check3->isChecked());
+    EXPECT_EQ(d.Frame2->title(), "Tx #1");
+    EXPECT_EQ(d.Frame5->title(), "Tx #2");
+    EXPECT_FALSE(d.Command6->isVisibleTo(&d));
+    EXPECT_TRUE(d.Text7->isVisibleTo(&d));
+    d.Text6->setText(QStringLiteral("0"));
+    d.Command2->click();
+    EXPECT_EQ(plots, 1);
+    EXPECT_EQ(coverageState().AcceptableDelay, 0);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("IntfAD"), -1), 0);
+}
+
+TEST_F(Dialogs, InterferenceSwapExchangesTheTransmitters) {
+    network::state().unitExtras[1].coverageBits = 2;
+    frmInterference d;
+    EXPECT_TRUE(d.Check1->isChecked());
+    EXPECT_FALSE(d.Check2->isChecked());
+    d.Command6->click();
+    EXPECT_EQ(d.Combo1[0]->currentIndex(), 1);
+    EXPECT_EQ(d.Combo1[1]->currentIndex(), 0);
+    EXPECT_FALSE(d.Check1->isChecked());
+    EXPECT_TRUE(d.Check2->isChecked());
+    EXPECT_EQ(d.Label1->text(), "2 common net(s)");
+}
+
+TEST_F(Dialogs, InterferenceDrawWritesTheEightKeys) {
+    frmInterference d;
+    d.runPlot = [this] { ++plots; };
+    d.Check3->click();   // time delay on
+    d.Text6->setText(QStringLiteral("0.00001"));
+    d.Text7->setText(QStringLiteral("0.000002"));
+    d.Text8->setText(QStringLiteral("-3"));   // no negative take-off time
+    d.Text2->setText(QStringLiteral("12"));
+    d.Text1->setText(QStringLiteral("-95"));
+    d.setSwatchColour(0, 0x00FF00);
+    d.setSwatchColour(1, 0x0000FF);
+    d.setSwatchColour(2, 0x00FFFF);
+    d.Command2->click();
+    EXPECT_EQ(plots, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("CovLow"), 0), -95);
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("IntfUnit"), 0), 2);
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("IntfColor"), 0), 0x0000FF);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("IntfSI"), 0), 12);
+    EXPECT_NEAR(ReadSettingDouble(QStringLiteral("IntfAD"), 0), 1e-5, 1e-12);
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("IntfADcol"), 0), 0x00FFFF);
+    EXPECT_NEAR(ReadSettingDouble(QStringLiteral("IntfTO1"), 0), 2e-6, 1e-12);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("IntfTO2"), -1), 0);
+    EXPECT_EQ(network::state().coverage.ColorArea, 0x00FF00);
+    const radiolink::LinkPair& pair = radiolink::state().linkPair;
+    EXPECT_EQ(pair.CentreUnit, 1);
+    EXPECT_EQ(pair.MobileUnit, 3);
+    EXPECT_EQ(pair.Net, 3);
+    EXPECT_EQ(coverageState().InterfererUnit, 2);
+}
+
+// ------------------------------------------------------------------ Fresnel
+
+TEST_F(Dialogs, FresnelFirstOpening) {
+    frmFresnel d;
+    EXPECT_EQ(d.windowTitle(), "Fresnel Zone Coverage");
+    EXPECT_EQ(d.Text1->text(), "0.55");
+    EXPECT_EQ(d.Text2->text(), "1.05");
+    EXPECT_EQ(d.Frame3->title(), QStringLiteral("Azimuth range (") + DegreeSign() + ")");
+    EXPECT_EQ(d.Combo2[0]->currentIndex(), 0);
+    EXPECT_EQ(d.Combo2[1]->currentIndex(), 2);
+    EXPECT_EQ(d.netMap(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(d.Combo3->currentIndex(), 1);
+    EXPECT_TRUE(d.Command1->isEnabled());
+}
+
+TEST_F(Dialogs, FresnelUnitChoices) {
+    frmFresnel d;
+    d.Combo2[1]->setCurrentIndex(0);
+    emit d.Combo2[1]->activated(0);
+    EXPECT_EQ(d.Combo3->count(), 3);   // the same unit twice: its nets are listed
+    EXPECT_FALSE(d.Command1->isEnabled());
+    d.Combo2[1]->setCurrentIndex(3);
+    emit d.Combo2[1]->activated(3);
+    EXPECT_EQ(d.Combo3->count(), 1);
+    EXPECT_EQ(d.Combo3->itemText(0), "No common net");
+    EXPECT_FALSE(d.Command1->isEnabled());
+}
+
+TEST_F(Dialogs, FresnelDrawClampsWhatItStores) {
+    frmFresnel d;
+    d.runPlot = [this] { ++plots; };
+    d.Text1->setText(QStringLiteral("1.2"));
+    d.Text2->setText(QStringLiteral("0.8"));
+    EXPECT_TRUE(isRed(d.Text1));
+    EXPECT_TRUE(isRed(d.Text2));
+    d.Text3->setText(QStringLiteral("0"));
+    d.Text4->setText(QStringLiteral("5000"));
+    EXPECT_TRUE(isRed(d.Text3));
+    EXPECT_TRUE(isRed(d.Text4));
+    d.Text5->setText(QStringLiteral("400"));
+    d.Text6->setText(QStringLiteral("90"));
+    EXPECT_TRUE(isRed(d.Text5));
+    d.setSwatchColour(0x123456);
+    d.Check1->click();
+    EXPECT_TRUE(HasCoverageOption(CoverageOption::SolidBlocks));
+    d.Command1->click();
+    EXPECT_EQ(plots, 1);
+    EXPECT_FLOAT_EQ(coverageState().FresnelMinRatio, 0.8f);
+    EXPECT_FLOAT_EQ(coverageState().FresnelMaxRatio, 0.8f);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMin"), 0), 0.8);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMax"), 0), 0.8);
+    const network::CoverageSettings& cov = network::state().coverage;
+    EXPECT_FLOAT_EQ(cov.DMin, 0.001f);
+    EXPECT_FLOAT_EQ(cov.DMax, 1000);
+    EXPECT_FLOAT_EQ(cov.AztMin, 360);
+    EXPECT_FLOAT_EQ(cov.AztMax, 90);
+    EXPECT_EQ(cov.ColorArea, 0x123456);
+    EXPECT_EQ(radiolink::state().linkPair.Net, 3);
+    // The next opening shows what Draw stored.
+    frmFresnel again;
+    EXPECT_EQ(again.Text1->text(), "0.8");
+    EXPECT_EQ(again.Text2->text(), "0.8");
+}
+
+} // namespace
+
+// With VLT_SCREENSHOT_DIR set, both dialogs as they open are written there.
+TEST_F(Dialogs, Screenshots) {
+    const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "VLT_SCREENSHOT_DIR not set";
+    QDir().mkpath(folder);
+    WriteSetting(QStringLiteral("IntfAD"), QStringLiteral("0.00001"));
+    frmInterference i;
+    i.show();
+    i.adjustSize();
+    EXPECT_TRUE(i.grab().save(folder + QStringLiteral("/interference-dialog.png")));
+    frmFresnel f;
+    f.show();
+    f.adjustSize();
+    EXPECT_TRUE(f.grab().save(folder + QStringLiteral("/fresnel-dialog.png")));
+}
