@@ -1,9 +1,11 @@
+#include "core/Settings.h"
 #include "core/UserMessages.h"
 #include "network/BinaryNetworkFile.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "network/TextNetworkFile.h"
 #include "network/TextNetworkFileIO.h"
+#include "network/frmCSV.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -601,6 +605,33 @@ TEST_F(TextSetOnDisk, WholeNumbersRoundHalvesToEvenAndRealsKeepTheirValue) {
     EXPECT_EQ(NetFileKeywordIndex(QStringLiteral("$netantelv")), 15);
     EXPECT_EQ(NetFileKeywordIndex(QStringLiteral("netrole")), 0);
     EXPECT_EQ(NetFileKeyword(16), QString());
+}
+
+TEST_F(TextSetOnDisk, SeparatorDialogStoresOkCancelsAndItsCloseBoxKeepsTheStoredOne) {
+    WriteSetting(QStringLiteral("NetSaveType"), QStringLiteral(";"));
+    {
+        frmCSV dialog;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save networks (CSV)"));
+        EXPECT_TRUE(dialog.Option1[1]->isChecked());
+        dialog.Option1[0]->setChecked(true);
+        dialog.Command1->click();
+        EXPECT_EQ(dialog.chosenSeparator(), QStringLiteral(","));
+    }
+    EXPECT_EQ(ReadSetting(QStringLiteral("NetSaveType"), QString()), QStringLiteral(","));
+    {
+        frmCSV dialog;
+        dialog.Option1[1]->setChecked(true);
+        dialog.Command2->click();
+        EXPECT_TRUE(dialog.chosenSeparator().isEmpty());
+    }
+    {
+        frmCSV dialog;
+        dialog.show();
+        dialog.Option1[1]->setChecked(true);
+        dialog.close();
+        EXPECT_EQ(dialog.chosenSeparator(), QStringLiteral(","));
+    }
+    EXPECT_EQ(ReadSetting(QStringLiteral("NetSaveType"), QString()), QStringLiteral(","));
 }
 
 } // namespace
