@@ -25,6 +25,7 @@
 #include "mainwindow/Shutdown.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
+#include "network/frmCSV.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureConnections.h"
@@ -75,6 +76,7 @@ void connectNetwork() {
         if (const auto& reload = startupNeighbours().resetClutterHeights) reload();
     };
     n.formatLatLonTenths = latLonTenths;
+    network::ConnectTextNetworkWindows();
 }
 
 void connectMap() {

@@ -15,6 +15,7 @@
 #include "link/frmReport.h"
 #include "link/frmSunit.h"
 #include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/NetworkManagerCommand.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/ToolbarTable.h"
@@ -89,6 +90,7 @@ void frmMain::registerOwnCommands() {
     registerHookCommand(QStringLiteral("mnuRadioLink"), [this](int) { ShowRadioLinkWindow(this); }, always);
     // The link matrix of every net, then the network report over it.
     registerHookCommand(QStringLiteral("mnuReport"), [this](int) { ShowNetworkReport(this); }, always);
+    registerHookCommand(QStringLiteral("mnuManager"), [this](int) { mainwindow::OpenNetworkManager(this); }, always);
     // The S-meter scale; the dialog stores it into the settings on OK.
     registerHookCommand(
         QStringLiteral("mnuSunit"),

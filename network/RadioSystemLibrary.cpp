@@ -1,0 +1,196 @@
+#include "network/RadioSystemLibrary.h"
+
+#include "network/CsvQuote.h"
+#include "platform/Cp1252.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SafeFileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <tuple>
+
+namespace network {
+namespace {
+
+const QString kLibraryToken = QStringLiteral("radiosys.dat");
+constexpr int kRecordLines = 6;
+const QString kLineEnd = QStringLiteral("\r\n");
+const QChar kTab = QLatin1Char('\t');
+
+// The library's lines without their ends; false when it exists but cannot
+// be read. A missing library has no lines.
+bool readLines(const QString& path, QStringList& lines, QString& error) {
+    lines.clear();
+    QFile file(path);
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QString text = platform::fromCp1252(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines << text.mid(start);
+    return true;
+}
+
+LibraryResult write(const QString& path, const QStringList& lines) {
+    QString text;
+    for (const QString& l : lines) text += l + kLineEnd;
+    LibraryResult result;
+    QString error;
+    // Through a temporary beside it, renamed over it: a failed write keeps
+    // the library as it was.
+    if (platform::WriteFileSafely(path, platform::toCp1252(text), &error)) {
+        result.change = LibraryChange::Changed;
+    } else {
+        result.change = LibraryChange::Failed;
+        result.message = error;
+    }
+    return result;
+}
+
+// The first and second values of a line: before the first TAB, and between
+// the first and the second.
+std::pair<QString, QString> tabValues(const QString& line) {
+    const QStringList parts = line.split(kTab);
+    return {parts.value(0), parts.value(1)};
+}
+
+} // namespace
+
+int ClampRadioSysIndex(int n) { return std::max(0, std::min(kMaxRadioSysIndex, n)); }
+
+QString RadioSystemLibraryFileName(int n) {
+    n = ClampRadioSysIndex(n);
+    return QStringLiteral("Radiosys") + (n > 0 ? QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) : QString()) +
+           QStringLiteral(".dat");
+}
+
+QString RadioSystemLibraryPath(int n, const QString& folder) {
+    return QDir(folder.isEmpty() ? platform::ProgramFolder() : folder).filePath(RadioSystemLibraryFileName(n));
+}
+
+QString LibraryCaption(const QString& captionTemplate, const QString& fileName) {
+    const qsizetype at = captionTemplate.indexOf(kLibraryToken, 0, Qt::CaseInsensitive);
+    if (at < 0) return captionTemplate + QStringLiteral(" (") + fileName + QLatin1Char(')');
+    return captionTemplate.left(at) + fileName + captionTemplate.mid(at + kLibraryToken.size());
+}
+
+QStringList LibrarySystemNames(const QString& path) {
+    QStringList lines;
+    QString error;
+    QStringList names;
+    if (!readLines(path, lines, error)) return names;
+    for (qsizetype i = 0; i < lines.size(); i += kRecordLines) names << lines[i].trimmed();
+    return names;
+}
+
+QString LibrarySelectorSummary(const QString& selectTemplate, const QString& fileName, const QStringList& names) {
+    if (names.isEmpty()) return LibraryCaption(selectTemplate, fileName);
+    const qsizetype at = selectTemplate.indexOf(kLibraryToken, 0, Qt::CaseInsensitive);
+    const QString before = at < 0 ? selectTemplate + QLatin1Char(' ') : selectTemplate.left(at);
+    const QString after = at < 0 ? QString() : selectTemplate.mid(at + kLibraryToken.size());
+    QString summary = before + names[0] + QStringLiteral(" ... ");
+    if (names.size() > 1) summary += names[1] + QStringLiteral(" ... ");
+    return summary + after;
+}
+
+std::optional<LibraryRecord> LoadLibrarySystem(const QString& path, const QString& name) {
+    QStringList lines;
+    QString error;
+    if (!readLines(path, lines, error)) return std::nullopt;
+    const QString wanted = name.trimmed();
+    std::optional<LibraryRecord> found;
+    for (qsizetype i = 0; i < lines.size(); i += kRecordLines) {
+        if (lines[i].trimmed() != wanted) continue;
+        LibraryRecord r;
+        r.lines = int(std::min<qsizetype>(kRecordLines, lines.size() - i));
+        auto line = [&](int k) { return k < r.lines ? lines[i + k] : QString(); };
+        r.fields.name = wanted;
+        r.fields.txPower_W = line(1);
+        r.fields.rxThreshold_uV = line(2);
+        r.fields.lineLoss_dB = line(3);
+        std::tie(r.fields.antennaGain_dBi, r.fields.antennaType) = tabValues(line(4));
+        std::tie(r.fields.antennaHeight_m, r.fields.supplementalLoss_dBpm) = tabValues(line(5));
+        found = r;   // the last record of that name wins
+    }
+    return found;
+}
+
+LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields& s) {
+    const std::pair<const char*, const QString*> required[] = {
+        {"name", &s.name},
+        {"transmit power", &s.txPower_W},
+        {"receiver threshold", &s.rxThreshold_uV},
+        {"line loss", &s.lineLoss_dB},
+        {"antenna gain", &s.antennaGain_dBi},
+        {"antenna height", &s.antennaHeight_m},
+        {"supplemental line loss", &s.supplementalLoss_dBpm},
+    };
+    for (const auto& [what, text] : required)
+        if (TrimBlanks(*text).isEmpty())
+            return {LibraryChange::Refused, QStringLiteral("The %1 of the system is empty: nothing was added to %2")
+                                                .arg(QLatin1String(what), path)};
+
+    QStringList lines;
+    QString error;
+    if (!readLines(path, lines, error)) return {LibraryChange::Failed, error};
+    const QString name = TrimBlanks(s.name);
+    QStringList kept;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = TrimBlanks(lines[i]);
+        if (i % kRecordLines == 0 && line.toLower() == name.toLower())
+            return {LibraryChange::Refused,
+                    QStringLiteral("System ") + line + QStringLiteral(" already exists!") + kLineEnd +
+                        QStringLiteral("Remove it first!")};
+        if (!line.isEmpty()) kept << line;
+    }
+    kept << name << TrimBlanks(s.txPower_W) << TrimBlanks(s.rxThreshold_uV) << TrimBlanks(s.lineLoss_dB)
+         << TrimBlanks(s.antennaGain_dBi) + kTab + s.antennaType
+         << TrimBlanks(s.antennaHeight_m) + kTab + TrimBlanks(s.supplementalLoss_dBpm);
+    return write(path, kept);
+}
+
+LibraryResult RemoveSystemFromLibrary(const QString& path, const QString& name) {
+    const QString wanted = TrimBlanks(name).toLower();
+    if (wanted.isEmpty())
+        return {LibraryChange::Refused, QStringLiteral("The name of the system is empty: nothing was removed from %1").arg(path)};
+    if (!QFileInfo::exists(path)) return {LibraryChange::Unchanged, {}};
+    QStringList lines;
+    QString error;
+    if (!readLines(path, lines, error)) return {LibraryChange::Failed, error};
+    QStringList kept;
+    bool changed = false;
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QString line = TrimBlanks(lines[i]);
+        if (line.toLower() == wanted) {
+            changed = true;
+            i += kRecordLines;
+        } else if (!line.isEmpty()) {
+            kept << line;
+            for (qsizetype k = i + 1; k < i + kRecordLines && k < lines.size(); ++k) kept << lines[k];
+            i += kRecordLines;
+        } else {
+            ++i;   // an empty line where a name belongs
+        }
+    }
+    if (!changed) return {LibraryChange::Unchanged, {}};
+    return write(path, kept);
+}
+
+} // namespace network

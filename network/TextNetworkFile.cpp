@@ -1,0 +1,783 @@
+#include "network/TextNetworkFile.h"
+
+#include "core/DelimitedText.h"
+#include "core/NumberText.h"
+#include "core/PathText.h"
+#include "network/CsvQuote.h"
+#include "platform/Cp1252.h"
+
+#include <QFileInfo>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <limits>
+#include <vector>
+
+namespace network {
+namespace {
+
+const std::array<const char*, 15> kKeywords = {
+    "$Version", "$Map", "$Picture", "$Land", "$Include", "$Style", "$Coverage", "$Net",
+    "$Unit", "$System", "$NetRole", "$NetSystem", "$NetAntHeight", "$NetAntAzt", "$NetAntElv"};
+
+enum Section : int {
+    kNone = 0, kVersion = 1, kMap = 2, kPicture = 3, kLand = 4, kInclude = 5, kStyle = 6,
+    kCoverage = 7, kNet = 8, kUnit = 9, kSystem = 10, kNetRole = 11, kNetSystem = 12,
+    kNetAntHeight = 13, kNetAntAzt = 14, kNetAntElv = 15
+};
+
+const std::array<const char*, 4> kCompanionSuffix = {"_Network", "_Unit", "_System", "_NetData"};
+
+constexpr std::int32_t kRgbMask = 0xFFFFFF;
+// The antenna type that stands for "no pattern": the tables keep it empty.
+const QString kOmniAntenna = QStringLiteral("omni.ant");
+
+// ---------------------------------------------------------------- writing
+
+class LineWriter {
+public:
+    LineWriter(QChar separator, const QString& title) : separator_(separator) { quoted({title}); }
+    // Every field passed through CsvQuote.
+    void quoted(const QStringList& fields) {
+        QStringList q;
+        q.reserve(fields.size());
+        for (const QString& f : fields) q << CsvQuote(f);
+        raw(q);
+    }
+    // Fields as they stand (already quoted, or the bare empty cells).
+    void raw(const QStringList& fields) { text_ += fields.join(separator_) + QStringLiteral("\r\n"); }
+    QByteArray bytes() const { return platform::toCp1252(text_); }
+
+private:
+    QChar separator_;
+    QString text_;
+};
+
+QString hex(std::int32_t value) { return QString::number(static_cast<quint32>(value), 16).toUpper(); }
+QString whole(long long value) { return QString::number(value); }
+
+template <class T>
+QString realText(T value, int shortDigits, int fullDigits, const QString& decimalPoint) {
+    QString text = QString::number(double(value), 'g', shortDigits);
+    bool ok = false;
+    if (static_cast<T>(text.toDouble(&ok)) != value || !ok)
+        text = QString::number(double(value), 'g', fullDigits);
+    if (decimalPoint != QLatin1String(".")) text.replace(QLatin1Char('.'), decimalPoint);
+    return text;
+}
+
+// Icon number of a unit as GetUnitIcon gives it, without rewriting the
+// flags of the tables being written.
+int iconOf(const NetworkTables& t, int unit) {
+    std::int16_t flags = t.units[unit].flags;
+    if (flags == -1) flags = kUnitEnabled;
+    const int bank = (flags / 2) & 3;
+    const int byte = t.unitExtras[unit].iconByte;
+    if (byte == 255 && bank == 0) return 0;
+    if (byte == 255 && bank == 3) return 256;
+    return bank * 256 + byte + 1;
+}
+
+// The description as one field: line breaks as backslash n, other control
+// characters dropped.
+QString descriptionField(const QString& description) {
+    QString out;
+    for (const QChar c : TrimBlanks(description)) {
+        if (c.unicode() > 31) out += c;
+        else if (c == QLatin1Char('\r')) out += QStringLiteral("\\n");
+    }
+    return out;
+}
+
+// A unit is left out of the unit file only when nothing of it differs from a
+// fresh table: an unplaced unit the user renamed or described is kept.
+bool unitWorthWriting(const NetworkTables& t, int u) {
+    const UnitRecord& r = t.units[u];
+    if (r.latitude_deg != 0 || r.longitude_deg != 0) return true;
+    UnitRecord fresh;
+    fresh.name.set(DefaultUnitName(u));
+    const UnitExtra& e = t.unitExtras[u];
+    return !(r == fresh) || e.iconByte != 0 || !e.description.isEmpty();
+}
+
+QByteArray encodeMain(const NetworkFileSettings& s, const TextSetWriteInput& in) {
+    LineWriter w(in.separator, in.title);
+    w.quoted({NetFileKeyword(kVersion)});
+    w.quoted({whole(kTextNetworkFormat)});
+    w.quoted({QString(in.separator)});
+    w.quoted({NetFileKeyword(kMap)});
+    w.quoted({s.mapFile});
+    w.quoted({NetFileKeyword(kPicture)});
+    for (const QString& p : s.pictures)
+        if (!p.trimmed().isEmpty()) w.quoted({p});
+    w.quoted({NetFileKeyword(kLand)});
+    w.quoted({s.landHeightFile});
+    w.quoted({NetFileKeyword(kInclude)});
+    for (int f = 0; f < 4; ++f) w.quoted({TextSetFilePath(in.mainPath, TextSetFile(f))});
+    return w.bytes();
+}
+
+QByteArray encodeNetworkFile(const NetworkTables& t, const NetworkFileSettings& s, const TextSetWriteInput& in) {
+    const QString& dp = in.decimalPoint;
+    auto real = [&dp](float v) { return TextSetReal(v, dp); };
+    LineWriter w(in.separator, in.title);
+    w.quoted({NetFileKeyword(kStyle)});
+    w.quoted({"Prop mode", "Color 1", "Color 2", "Color 3"});
+    w.quoted({whole(s.style.propagationMode), hex(s.style.bytes[0]), hex(s.style.bytes[1]),
+              hex(s.style.bytes[2])});
+    const CoverageSettings& c = s.coverage;
+    w.quoted({NetFileKeyword(kCoverage)});
+    w.quoted({"AntAzt", "Area", "Color area", "Contour", "Color contour", "D min", "D max", "Azt min",
+              "Azt max", "Azt inc", "Threshold mode", "Visual color", "Sensor h", "Target h"});
+    w.quoted({real(c.AntennaAzimuth), whole(c.Area), hex(c.ColorArea), whole(c.Contour != 0 ? 1 : 0),
+              hex(c.ColorContour), real(c.DMin), real(c.DMax), real(c.AztMin), real(c.AztMax),
+              real(c.AztInc), whole(c.ThresholdMode), hex(c.VisualColor), real(c.SensorH),
+              real(c.TargetH)});
+    w.quoted({NetFileKeyword(kNet)});
+    w.quoted({"Nbr nets", "Nbr units", "Nbr systems"});
+    w.quoted({whole(t.nets.count()), whole(t.units.count()), whole(t.systems.count())});
+    w.quoted({"Net ID", "Net name", "Visible", "Minimum fx", "Max Fx", "Refractivity", "Conductivity",
+              "Permittivity", "Polarization", "Climate", "Stat. mode", "%Time", "%Location",
+              "%Situation", "Topology", "Max Rebro", "%Urban or Tree"});
+    for (int n = 1; n <= t.nets.count(); ++n) {
+        const NetRecord& r = t.nets[n];
+        w.quoted({whole(n), r.name.text(), whole((r.topology & kTopologyVisible) ? 1 : 0),
+                  real(r.minFrequency_MHz), real(r.maxFrequency_MHz), real(r.refractivity_N),
+                  real(r.conductivity_Spm), real(r.permittivity), whole(r.polarization),
+                  whole(r.climate), whole(r.statisticsMode), real(r.timePercent),
+                  real(r.locationPercent), real(r.situationPercent), whole(r.topology & 0xFF),
+                  whole(r.maxRebroadcasts), TextSetReal(t.additionalLossPercent[n], dp)});
+    }
+    return w.bytes();
+}
+
+QByteArray encodeUnitFile(const NetworkTables& t, const TextSetWriteInput& in) {
+    LineWriter w(in.separator, in.title);
+    w.quoted({NetFileKeyword(kUnit)});
+    w.quoted({"Unit ID", "Unit name", "Enabled", "Latitude", "Longitude", "Elevation", "Icon",
+              "Forecolor", "Style", "Backcolor", "Text", "Locked"});
+    for (int u = 1; u <= t.units.count(); ++u) {
+        if (!unitWorthWriting(t, u)) continue;
+        const UnitRecord& r = t.units[u];
+        w.quoted({whole(u), r.name.text(), whole(r.flags & kUnitEnabled),
+                  TextSetReal(r.latitude_deg, in.decimalPoint), TextSetReal(r.longitude_deg, in.decimalPoint),
+                  TextSetReal(r.elevation_m, in.decimalPoint), whole(iconOf(t, u)), hex(r.foreColor),
+                  whole(r.labelStyle), hex(r.backColor), descriptionField(t.unitExtras[u].description),
+                  whole(r.locked)});
+    }
+    return w.bytes();
+}
+
+QByteArray encodeSystemFile(const NetworkTables& t, const TextSetWriteInput& in) {
+    auto real = [&in](float v) { return TextSetReal(v, in.decimalPoint); };
+    LineWriter w(in.separator, in.title);
+    w.quoted({NetFileKeyword(kSystem)});
+    w.quoted({"System ID", "System name", "Tx power(W)", "Line loss(dB)", "Supplemental Line loss(dB/m)",
+              "Antenna type", "Antenna gain(dBi)", "Antenna height(m)", "Rx threshold(dBm)"});
+    for (int s = 1; s <= t.systems.count(); ++s) {
+        const SystemRecord& r = t.systems[s];
+        const SystemExtra& e = t.systemExtras[s];
+        const QString antenna = TrimBlanks(e.antennaType).isEmpty() ? kOmniAntenna : e.antennaType;
+        w.quoted({whole(s), r.name.text(), real(r.txPower_W), real(r.lineLoss_dB), real(e.supplementalLoss_dBpm),
+                  antenna, real(r.antennaGain_dBi), real(r.antennaHeight_m), real(r.rxThreshold_dBm)});
+    }
+    return w.bytes();
+}
+
+bool isMember(const NetworkTables& t, int n, int u) { return (t.membership(n, u) & kMemberBit) != 0; }
+
+QByteArray encodeNetDataFile(const NetworkTables& t, const TextSetWriteInput& in) {
+    std::vector<int> units, nets;
+    for (int u = 1; u <= t.units.count(); ++u)
+        for (int n = 1; n <= t.nets.count(); ++n)
+            if (isMember(t, n, u)) {
+                units.push_back(u);
+                break;
+            }
+    for (int n = 1; n <= t.nets.count(); ++n)
+        for (int u = 1; u <= t.units.count(); ++u)
+            if (isMember(t, n, u)) {
+                nets.push_back(n);
+                break;
+            }
+    const QString empty;
+    const QString emptyQuoted = CsvQuote(QString());
+    auto tenths = [&in](int v) { return TextSetReal(double(v) / 10, in.decimalPoint); };
+    auto aimed = [](int azimuth) { return QStringLiteral("U") + whole(azimuth - kAimedAtUnit); };
+
+    LineWriter w(in.separator, in.title);
+    for (int grid = kNetRole; grid <= kNetAntElv; ++grid) {
+        w.quoted({NetFileKeyword(grid)});
+        QStringList header{QStringLiteral("Net/Unit")};
+        for (int u : units) header << whole(u);
+        w.quoted(header);
+        for (int n : nets) {
+            QStringList row{CsvQuote(whole(n))};
+            for (int u : units) {
+                if (!isMember(t, n, u)) {
+                    row << (grid <= kNetAntHeight ? empty : emptyQuoted);
+                    continue;
+                }
+                const int azimuth = t.antennaAzimuth(n, u);
+                QString cell;
+                switch (grid) {
+                case kNetRole: cell = whole((t.membership(n, u) & kRoleMask) + 1); break;
+                case kNetSystem: cell = whole(t.systemNumber(n, u)); break;
+                case kNetAntHeight: {
+                    float h = t.antennaHeight_m(n, u);
+                    if (h == 0) {
+                        const SystemRecord* s = t.systems.at(t.systemNumber(n, u));
+                        h = s ? s->antennaHeight_m : 0;
+                    }
+                    cell = TextSetReal(h, in.decimalPoint);
+                    break;
+                }
+                // Every fixed direction is written, due north and negative
+                // ones too, and so is its elevation: only an aimed antenna's
+                // elevation follows its aim.
+                case kNetAntAzt: cell = azimuth > kAimedAtUnit ? aimed(azimuth) : tenths(azimuth); break;
+                default: cell = azimuth > kAimedAtUnit ? aimed(azimuth) : tenths(t.antennaElevation(n, u)); break;
+                }
+                row << CsvQuote(cell);
+            }
+            w.raw(row);
+        }
+    }
+    return w.bytes();
+}
+
+// ---------------------------------------------------------------- reading
+
+// A fault of the set: the reading of the line that met it ends the load.
+struct SetFault {
+    LoadOutcome outcome;
+    QString what;
+};
+
+[[noreturn]] void fail(const QString& what) { throw SetFault{LoadOutcome::Failed, what}; }
+[[noreturn]] void stop(const QString& what) { throw SetFault{LoadOutcome::QuietStop, what}; }
+
+QString fixed(QString text) {
+    FixDecimalPoint(text);
+    return text;
+}
+
+// The field read as a whole number (halves to the even neighbour) within
+// the range of its field.
+long long wholeIn(const QString& field, long long low, long long high, const QString& what) {
+    const double v = std::nearbyint(TextSetNumber(field));
+    if (!(v >= double(low) && v <= double(high)))
+        fail(QStringLiteral("%1 \"%2\" does not fit its field (%3..%4)").arg(what, field.trimmed()).arg(low).arg(high));
+    return static_cast<long long>(v);
+}
+std::int16_t int16(const QString& f, const QString& what) {
+    return static_cast<std::int16_t>(wholeIn(f, std::numeric_limits<std::int16_t>::min(),
+                                             std::numeric_limits<std::int16_t>::max(), what));
+}
+std::uint8_t byte(const QString& f, const QString& what) { return static_cast<std::uint8_t>(wholeIn(f, 0, 255, what)); }
+float real32(const QString& f, const QString& what) {
+    const double v = TextSetNumber(f);
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+        fail(QStringLiteral("%1 \"%2\" does not fit its field").arg(what, f.trimmed()));
+    return static_cast<float>(v);
+}
+double real64(const QString& f, const QString& what) {
+    const double v = TextSetNumber(f);
+    if (!std::isfinite(v)) fail(QStringLiteral("%1 \"%2\" does not fit its field").arg(what, f.trimmed()));
+    return v;
+}
+std::int32_t rgb(const QString& f) { return HexToInt(f) & kRgbMask; }
+float coordinate(const QString& f, const QString& what, double limit) {
+    const float v = real32(f, what);
+    if (!(std::fabs(v) <= limit))
+        fail(QStringLiteral("%1 \"%2\" lies outside -%3..%3 degrees").arg(what, f.trimmed()).arg(limit));
+    return v;
+}
+
+QString decodeDescription(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    return out;
+}
+
+// Lines of a file's bytes: CR LF, LF or CR ended.
+QStringList splitLines(const QByteArray& bytes) {
+    QStringList lines;
+    const QString text = platform::fromCp1252(bytes);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines << text.mid(start);
+    return lines;
+}
+
+QString numberText(double v) { return QString::number(v, 'g', 10); }
+
+struct ListedFile {
+    QString path;
+    int parent = -1;   // index of the file that listed it
+    QString identity;
+};
+
+class SetReader {
+public:
+    SetReader(const QString& mainPath, const TextSetSource& source, NetworkFileContent& content)
+        : source_(source), c_(content), t_(content.tables) {
+        files_.push_back({mainPath, -1, identityOf(mainPath)});
+    }
+
+    TextSetReadResult run() {
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            current_ = int(i);
+            // A copy: includes read below grow the list under it.
+            const QString path = files_[i].path;
+            QByteArray bytes;
+            QString error;
+            if (!source_.read(path, bytes, error)) {
+                result_.outcome = LoadOutcome::Failed;
+                result_.error = error.isEmpty() ? path + QStringLiteral(": cannot be read") : error;
+                return result_;
+            }
+            const QStringList lines = splitLines(bytes);
+            if (i == 0) mainLineCount_ = int(lines.size());
+            section_ = kNone;
+            lineCounter_ = 0;
+            for (int k = 0; k < lines.size(); ++k) {
+                try {
+                    readLine(lines[k]);
+                } catch (const SetFault& fault) {
+                    result_.outcome = fault.outcome;
+                    result_.error = QStringLiteral("%1: line %2: %3").arg(path).arg(k + 1).arg(fault.what);
+                    return result_;
+                }
+            }
+            if (i == 0 && !versionAccepted_) {
+                result_.outcome = LoadOutcome::Failed;
+                result_.error = QStringLiteral("%1: line %2: no \"$Version\" %3 line: not a network file set "
+                                               "(or one cut short)")
+                                    .arg(path).arg(lines.size()).arg(kTextNetworkFormat);
+                return result_;
+            }
+        }
+        if (!countsRead_) {
+            result_.outcome = LoadOutcome::Failed;
+            result_.error = QStringLiteral("%1: line %2: the set ends without the \"$Net\" table sizes: its "
+                                           "network file is not listed under \"$Include\" (the main file may "
+                                           "be cut short)")
+                                .arg(files_[0].path)
+                                .arg(mainLineCount_);
+            return result_;
+        }
+        result_.outcome = LoadOutcome::Loaded;
+        return result_;
+    }
+
+private:
+    QString identityOf(const QString& path) const { return source_.identity ? source_.identity(path) : path; }
+
+    void readLine(const QString& line) {
+        fields_ = QStringList(qsizetype(bufferSize()));
+        fieldCount_ = SplitDelimitedLine(line, fields_, separatorMode_);
+        ++lineCounter_;
+        const QString key = fields_[0].trimmed().toLower();
+        const int tag = NetFileKeywordIndex(key);
+        if (tag >= 1) {
+            if (tag != kVersion && !versionAccepted_)
+                stop(QStringLiteral("\"%1\" comes before \"$Version\" %2").arg(NetFileKeyword(tag)).arg(kTextNetworkFormat));
+            section_ = Section(tag);
+            lineCounter_ = 0;
+            rowNumber_ = 0;
+            if (tag == kNetRole) columns_.clear();
+        } else {
+            rowNumber_ = std::nearbyint(TextSetNumber(key));
+        }
+        handle(key);
+    }
+
+    // Fields the current section reads; more on a line are dropped.
+    int bufferSize() const {
+        switch (section_) {
+        case kStyle: return 4;
+        case kCoverage: return 14;
+        case kNet: return 17;
+        case kUnit: return 12;
+        case kSystem: return 9;
+        case kNetRole:
+            if (lineCounter_ == 0) return t_.units.count() + 1;   // the header row comes next
+            [[fallthrough]];
+        case kNetSystem:
+        case kNetAntHeight:
+        case kNetAntAzt:
+        case kNetAntElv: return int(columns_.size()) + 1;
+        default: return 1;
+        }
+    }
+
+    QString f(int column) const { return column <= fields_.size() ? fields_[column - 1] : QString(); }
+    bool dataRow(int columns) const { return rowNumber_ >= 1 && fieldCount_ >= columns; }
+
+    void handle(const QString& key) {
+        switch (section_) {
+        case kVersion: return versionLine(key);
+        case kMap:
+            if (lineCounter_ == 1) {
+                c_.settings.mapFile = f(1);
+                result_.mapFileSet = true;
+            }
+            return;
+        case kPicture:
+            // Letter case kept: these are file names.
+            if (lineCounter_ >= 1 && !key.isEmpty()) result_.pictures << f(1).trimmed();
+            return;
+        case kLand:
+            if (lineCounter_ >= 1 && !key.isEmpty()) {
+                c_.settings.landHeightFile = f(1);
+                result_.landHeightFileSet = true;
+            }
+            return;
+        case kInclude:
+            if (lineCounter_ >= 1 && !key.isEmpty()) include(f(1).trimmed());
+            return;
+        case kStyle: return styleLine();
+        case kCoverage: return coverageLine();
+        case kNet: return netLine();
+        case kUnit: return unitLine();
+        case kSystem: return systemLine();
+        case kNetRole:
+        case kNetSystem:
+        case kNetAntHeight:
+        case kNetAntAzt:
+        case kNetAntElv: return gridLine();
+        default: return;
+        }
+    }
+
+    void versionLine(const QString& key) {
+        if (lineCounter_ == 1) {
+            const double format = TextSetNumber(key);
+            if (format != kTextNetworkFormat)
+                stop(QStringLiteral("format \"%1\" is not %2, the format this program reads").arg(f(1).trimmed()).arg(kTextNetworkFormat));
+            versionAccepted_ = true;
+        } else if (lineCounter_ == 2 && key == QLatin1String(";")) {
+            separatorMode_ = kDelimSemicolon;
+        }
+    }
+
+    void include(const QString& given) {
+        const QString mainFolder = DirectoryOf(files_[0].path);
+        QString path = given;
+        if (QFileInfo(path).isRelative()) path = mainFolder + path;
+        if (!source_.exists(path)) {
+            // A set moved to another folder finds its files beside the main file.
+            path = mainFolder + FileNameOf(given);
+            if (FileNameOf(given).isEmpty() || !source_.exists(path))
+                fail(QStringLiteral("the listed file \"%1\" is missing (looked for it there and beside the main file)")
+                         .arg(given));
+        }
+        const QString id = identityOf(path);
+        for (int i = current_; i >= 0; i = files_[std::size_t(i)].parent)
+            if (files_[std::size_t(i)].identity == id)
+                fail(QStringLiteral("\"%1\" leads back into its own list of files").arg(path));
+        if (int(files_.size()) >= kMaxTextSetFiles)
+            fail(QStringLiteral("the set lists more than %1 files").arg(kMaxTextSetFiles));
+        files_.push_back({path, current_, id});
+    }
+
+    void styleLine() {
+        if (lineCounter_ != 2 || fieldCount_ < 4) return;
+        NetworkStyle& s = c_.settings.style;
+        s.propagationMode = std::int32_t(wholeIn(f(1), std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max(), QStringLiteral("Prop mode")));
+        for (int b = 0; b < 3; ++b) {
+            const std::int32_t v = rgb(f(2 + b));
+            if (v > 255) fail(QStringLiteral("Color %1 \"%2\" does not fit a byte (0..FF)").arg(b + 1).arg(f(2 + b).trimmed()));
+            s.bytes[std::size_t(b)] = std::uint8_t(v);
+        }
+    }
+
+    void coverageLine() {
+        if (lineCounter_ != 2 || fieldCount_ < 14) return;
+        QStringList v;
+        for (int i = 1; i <= 14; ++i) v << fixed(f(i));
+        CoverageSettings& c = c_.settings.coverage;
+        c.AntennaAzimuth = real32(v[0], QStringLiteral("AntAzt"));
+        c.Area = int16(v[1], QStringLiteral("Area"));
+        c.ColorArea = rgb(v[2]);
+        c.Contour = int16(v[3], QStringLiteral("Contour")) != 0 ? -1 : 0;
+        c.ColorContour = rgb(v[4]);
+        c.DMin = real32(v[5], QStringLiteral("D min"));
+        c.DMax = real32(v[6], QStringLiteral("D max"));
+        c.AztMin = real32(v[7], QStringLiteral("Azt min"));
+        c.AztMax = real32(v[8], QStringLiteral("Azt max"));
+        c.AztInc = real32(v[9], QStringLiteral("Azt inc"));
+        c.ThresholdMode = int16(v[10], QStringLiteral("Threshold mode"));
+        c.VisualColor = rgb(v[11]);
+        c.SensorH = real32(v[12], QStringLiteral("Sensor h"));
+        c.TargetH = real32(v[13], QStringLiteral("Target h"));
+        c_.hasCoverage = true;
+        result_.coverageSet = true;
+    }
+
+    void netLine() {
+        if (lineCounter_ == 2) return countsRow();
+        if (lineCounter_ < 3 || !dataRow(17)) return;
+        if (rowNumber_ > t_.nets.count())
+            stop(QStringLiteral("net %1 is beyond the %2 nets of the table sizes").arg(numberText(rowNumber_)).arg(t_.nets.count()));
+        QStringList v;
+        for (int i = 1; i <= 17; ++i) v << (i >= 4 ? fixed(f(i)) : f(i));
+        NetRecord& r = t_.nets[int(rowNumber_)];
+        r.name.set(v[1]);
+        r.topology = TextSetNumber(v[2]) > 0 ? kTopologyVisible : 0;
+        r.minFrequency_MHz = real32(v[3], QStringLiteral("Minimum fx"));
+        r.maxFrequency_MHz = real32(v[4], QStringLiteral("Max Fx"));
+        r.refractivity_N = real32(v[5], QStringLiteral("Refractivity"));
+        r.conductivity_Spm = real32(v[6], QStringLiteral("Conductivity"));
+        r.permittivity = real32(v[7], QStringLiteral("Permittivity"));
+        r.polarization = int16(v[8], QStringLiteral("Polarization"));
+        r.climate = int16(v[9], QStringLiteral("Climate"));
+        r.statisticsMode = int16(v[10], QStringLiteral("Stat. mode"));
+        r.timePercent = real32(v[11], QStringLiteral("%Time"));
+        r.locationPercent = real32(v[12], QStringLiteral("%Location"));
+        r.situationPercent = real32(v[13], QStringLiteral("%Situation"));
+        r.topology = std::int16_t(r.topology + (int16(v[14], QStringLiteral("Topology")) & 0xFF));
+        r.maxRebroadcasts = int16(v[15], QStringLiteral("Max Rebro"));
+        t_.additionalLossPercent[int(rowNumber_)] = real64(v[16], QStringLiteral("%Urban or Tree"));
+    }
+
+    void countsRow() {
+        if (fieldCount_ < 3) stop(QStringLiteral("the table sizes need 3 cells, found %1").arg(fieldCount_));
+        const std::array<const char*, 3> names = {"nets", "units", "systems"};
+        const std::array<int, 3> limits = {kMaxNets, kMaxUnits, kMaxSystems};
+        std::array<int, 3> counts{};
+        for (int i = 0; i < 3; ++i) {
+            const double v = std::nearbyint(TextSetNumber(f(i + 1)));
+            if (!(v >= 1 && v <= limits[std::size_t(i)]))
+                stop(QStringLiteral("the number of %1 \"%2\" lies outside 1..%3")
+                         .arg(QLatin1String(names[std::size_t(i)]), f(i + 1).trimmed())
+                         .arg(limits[std::size_t(i)]));
+            counts[std::size_t(i)] = int(v);
+        }
+        ReDimNetwork(t_, counts[0], counts[1], counts[2]);
+        countsRead_ = true;
+    }
+
+    void unitLine() {
+        if (!dataRow(12)) return;
+        if (rowNumber_ > t_.units.count())
+            stop(QStringLiteral("unit %1 is beyond the %2 units of the table sizes").arg(numberText(rowNumber_)).arg(t_.units.count()));
+        const int u = int(rowNumber_);
+        UnitRecord& r = t_.units[u];
+        r.name.set(f(2));
+        const std::int16_t enabled = int16(f(3), QStringLiteral("Enabled"));
+        r.latitude_deg = coordinate(fixed(f(4)), QStringLiteral("Latitude"), 90);
+        r.longitude_deg = coordinate(fixed(f(5)), QStringLiteral("Longitude"), 180);
+        r.elevation_m = real32(fixed(f(6)), QStringLiteral("Elevation"));
+        const long long icon = wholeIn(f(7), 0, 1023, QStringLiteral("Icon"));
+        int bank = 0, iconByte = 255;
+        if (icon == 256) bank = 3;
+        else if (icon != 0) bank = int((icon - 1) / 256), iconByte = int((icon - 1) % 256);
+        r.flags = std::int16_t(bank * 2 | (enabled & kUnitEnabled));
+        t_.unitExtras[u].iconByte = std::uint8_t(iconByte);
+        r.foreColor = rgb(f(8));
+        r.labelStyle = byte(f(9), QStringLiteral("Style"));
+        r.backColor = rgb(f(10));
+        t_.unitExtras[u].description = decodeDescription(f(11));
+        r.locked = byte(f(12), QStringLiteral("Locked"));
+    }
+
+    void systemLine() {
+        if (!dataRow(9)) return;
+        if (rowNumber_ > t_.systems.count())
+            stop(QStringLiteral("system %1 is beyond the %2 systems of the table sizes").arg(numberText(rowNumber_)).arg(t_.systems.count()));
+        const int s = int(rowNumber_);
+        SystemRecord& r = t_.systems[s];
+        SystemExtra& e = t_.systemExtras[s];
+        r.name.set(f(2));
+        r.txPower_W = real32(fixed(f(3)), QStringLiteral("Tx power(W)"));
+        r.lineLoss_dB = real32(fixed(f(4)), QStringLiteral("Line loss(dB)"));
+        e.supplementalLoss_dBpm = real32(fixed(f(5)), QStringLiteral("Supplemental Line loss(dB/m)"));
+        // Pattern files are found by name on a case-sensitive file system:
+        // the name is kept as written; only "omni.ant" means "none".
+        const QString antenna = f(6).trimmed();
+        if (antenna.compare(kOmniAntenna, Qt::CaseInsensitive) != 0) e.antennaType = antenna;
+        r.antennaGain_dBi = real32(fixed(f(7)), QStringLiteral("Antenna gain(dBi)"));
+        r.antennaHeight_m = real32(fixed(f(8)), QStringLiteral("Antenna height(m)"));
+        r.rxThreshold_dBm = real32(fixed(f(9)), QStringLiteral("Rx threshold(dBm)"));
+    }
+
+    void gridLine() {
+        if (section_ == kNetRole && lineCounter_ == 1) return columnHeader();
+        if (lineCounter_ < 2 || columns_.empty() || rowNumber_ < 1 || fieldCount_ <= int(columns_.size())) return;
+        if (rowNumber_ > t_.nets.count())
+            fail(QStringLiteral("net %1 is beyond the %2 nets of the tables").arg(numberText(rowNumber_)).arg(t_.nets.count()));
+        const int n = int(rowNumber_);
+        for (std::size_t col = 0; col < columns_.size(); ++col) {
+            const int u = columns_[col];
+            if (u > t_.units.count())
+                fail(QStringLiteral("unit %1 is beyond the %2 units of the tables").arg(numberText(u)).arg(t_.units.count()));
+            gridCell(n, u, f(int(col) + 2));
+        }
+    }
+
+    void columnHeader() {
+        const int last = std::min(t_.units.count() + 1, fieldCount_);
+        for (int i = 2; i <= last; ++i) {
+            const double u = std::nearbyint(TextSetNumber(f(i)));
+            if (u < 1) continue;
+            if (u > t_.units.count())
+                stop(QStringLiteral("unit %1 in the header is beyond the %2 units of the tables").arg(numberText(u)).arg(t_.units.count()));
+            columns_.push_back(int(u));
+        }
+    }
+
+    void gridCell(int n, int u, const QString& cell) {
+        switch (section_) {
+        case kNetRole: {
+            const long long v = wholeIn(cell, std::numeric_limits<std::int16_t>::min(),
+                                        std::numeric_limits<std::int16_t>::max(), QStringLiteral("role"));
+            if (v >= 1) t_.membership(n, u) = std::uint8_t(((v - 1) & kRoleMask) | kMemberBit);
+            return;
+        }
+        case kNetSystem: {
+            const std::int16_t v = int16(cell, QStringLiteral("system"));
+            if (v < 1) return;
+            if (v > t_.systems.count())
+                fail(QStringLiteral("system %1 of unit %2 in net %3 is beyond the %4 systems of the tables")
+                         .arg(v).arg(u).arg(n).arg(t_.systems.count()));
+            t_.systemNumber(n, u) = v;
+            return;
+        }
+        case kNetAntHeight: {
+            const float h = real32(fixed(cell.trimmed()), QStringLiteral("antenna height"));
+            if (!(h > 0)) return;
+            // The writer gives every member's effective height; one equal to
+            // its system's is no override, so that a later change of the
+            // system's height still applies to it.
+            const SystemRecord* s = t_.systems.at(t_.systemNumber(n, u));
+            t_.antennaHeight_m(n, u) = (s && s->antennaHeight_m == h) ? 0.0f : h;
+            return;
+        }
+        case kNetAntAzt: {
+            const QString v = fixed(cell.trimmed());
+            if (v.isEmpty()) return;
+            if (v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
+                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v.mid(1)) + kAimedAtUnit, v);
+            else
+                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v) * 10, v);
+            return;
+        }
+        default: {
+            const QString v = fixed(cell);
+            if (v.isEmpty() || v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive)) return;
+            t_.antennaElevation(n, u) = tenthsField(TextSetNumber(v) * 10, v);
+            return;
+        }
+        }
+    }
+
+    static std::int16_t tenthsField(double value, const QString& cell) {
+        const double v = std::nearbyint(value);
+        if (!(v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()))
+            fail(QStringLiteral("\"%1\" does not fit its field").arg(cell));
+        return std::int16_t(v);
+    }
+
+    const TextSetSource& source_;
+    NetworkFileContent& c_;
+    NetworkTables& t_;
+    TextSetReadResult result_;
+    std::vector<ListedFile> files_;
+    int current_ = 0;
+    int mainLineCount_ = 0;
+    int separatorMode_ = kDelimComma;
+    bool versionAccepted_ = false;
+    bool countsRead_ = false;
+    Section section_ = kNone;
+    int lineCounter_ = 0;
+    double rowNumber_ = 0;
+    QStringList fields_;
+    int fieldCount_ = 0;
+    std::vector<int> columns_;
+};
+
+} // namespace
+
+QString NetFileKeyword(int index) {
+    if (index < 1 || index > int(kKeywords.size())) return {};
+    return QLatin1String(kKeywords[std::size_t(index - 1)]);
+}
+
+int NetFileKeywordIndex(const QString& field) {
+    if (!field.startsWith(QLatin1Char('$'))) return 0;
+    const QString key = field.trimmed();
+    for (int i = 1; i <= int(kKeywords.size()); ++i)
+        if (key.compare(QLatin1String(kKeywords[std::size_t(i - 1)]), Qt::CaseInsensitive) == 0) return i;
+    return 0;
+}
+
+QString TextSetFilePath(const QString& mainPath, TextSetFile file) {
+    return mainPath.chopped(4) + QLatin1String(kCompanionSuffix[std::size_t(file)]) + QStringLiteral(".csv");
+}
+
+TextSetBytes EncodeTextNetworkSet(const NetworkTables& tables, const NetworkFileSettings& settings,
+                                  const TextSetWriteInput& input) {
+    return {encodeMain(settings, input), encodeNetworkFile(tables, settings, input), encodeUnitFile(tables, input),
+            encodeSystemFile(tables, input), encodeNetDataFile(tables, input)};
+}
+
+TextSetReadResult ReadTextNetworkSet(const QString& mainPath, const TextSetSource& source,
+                                     NetworkFileContent& content) {
+    return SetReader(mainPath, source, content).run();
+}
+
+QString TextSetReal(float value, const QString& decimalPoint) { return realText(value, 7, 9, decimalPoint); }
+QString TextSetReal(double value, const QString& decimalPoint) { return realText(value, 15, 17, decimalPoint); }
+
+double TextSetNumber(const QString& text) {
+    QByteArray digits;
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            digits.append(c.unicode() < 128 ? char(c.unicode()) : '?');
+    qsizetype i = 0;
+    const qsizetype n = digits.size();
+    QByteArray number;
+    if (i < n && (digits[i] == '+' || digits[i] == '-')) number += digits[i++];
+    bool any = false;
+    while (i < n && std::isdigit(static_cast<unsigned char>(digits[i]))) number += digits[i++], any = true;
+    if (i < n && digits[i] == '.') {
+        number += digits[i++];
+        while (i < n && std::isdigit(static_cast<unsigned char>(digits[i]))) number += digits[i++], any = true;
+    }
+    if (!any) return 0;
+    if (i < n && (digits[i] == 'e' || digits[i] == 'E' || digits[i] == 'd' || digits[i] == 'D')) {
+        qsizetype j = i + 1;
+        QByteArray exponent("e");
+        if (j < n && (digits[j] == '+' || digits[j] == '-')) exponent += digits[j++];
+        bool expDigits = false;
+        while (j < n && std::isdigit(static_cast<unsigned char>(digits[j]))) exponent += digits[j++], expDigits = true;
+        if (expDigits) number += exponent;
+    }
+    // from_chars reads "." whatever the C locale says, and no leading "+".
+    const char* first = number.constData();
+    const char* last = first + number.size();
+    if (*first == '+') ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range) {
+        // Overflow reads as an infinity that no field takes; underflow as 0.
+        const bool huge = number.contains("e+") || (number.contains('e') && !number.contains("e-"));
+        if (!huge) return 0;
+        return number.startsWith('-') ? -std::numeric_limits<double>::infinity()
+                                      : std::numeric_limits<double>::infinity();
+    }
+    return end == first ? 0 : value;
+}
+
+} // namespace network

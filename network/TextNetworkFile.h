@@ -1,0 +1,102 @@
+#pragma once
+// The text network file set (".csv"): five separator-delimited files that a
+// spreadsheet can edit. The main file names the map, the pictures, the
+// clutter-height file and the four companion files:
+//   <base>_Network.csv  "$Style", "$Coverage", "$Net" (table sizes, nets)
+//   <base>_Unit.csv     "$Unit"
+//   <base>_System.csv   "$System"
+//   <base>_NetData.csv  "$NetRole", "$NetSystem", "$NetAntHeight",
+//                       "$NetAntAzt", "$NetAntElv" (one row per net)
+// Numbers are written in the user's decimal separator and read with either.
+//
+// This file holds the bytes of the set and their reading; the files on disk
+// are TextNetworkFileIO's. The reader works on a copy of the network and
+// never touches the network in use.
+#include "network/BinaryNetworkFile.h"
+#include "network/NetworkModel.h"
+#include "network/NetworkNeighbours.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace network {
+
+// The format number of the main file.
+inline constexpr int kTextNetworkFormat = 4000;
+// Files one set may read, includes counted: a set whose includes multiply
+// (each file listing the next one twice) is refused long before it exhausts
+// the machine.
+inline constexpr int kMaxTextSetFiles = 256;
+
+// The section tags, 1..15; any other index gives "".
+QString NetFileKeyword(int index);
+// 0 unless the field begins with "$"; else the index of the tag equal to the
+// trimmed field in any letter case, 0 when none is.
+int NetFileKeywordIndex(const QString& field);
+
+// The companion files, in the order the main file lists them.
+enum class TextSetFile { Network = 0, Unit = 1, System = 2, NetData = 3 };
+// "<base>_Network.csv" ... for the main file's path (its ".csv" ending cut).
+QString TextSetFilePath(const QString& mainPath, TextSetFile file);
+
+// The five files' bytes, main file first, then in TextSetFile order.
+using TextSetBytes = std::array<QByteArray, 5>;
+
+// What the writer needs beside the tables.
+struct TextSetWriteInput {
+    QString mainPath;                 // the set's main file, ending ".csv"
+    QChar separator = QLatin1Char(',');   // "," or ";"
+    QString title;                    // first line of every file
+    // The user's decimal separator, "." or ",".
+    QString decimalPoint = QStringLiteral(".");
+};
+
+// Encodes the network as the five files (code page 1252, CR LF lines).
+TextSetBytes EncodeTextNetworkSet(const NetworkTables& tables, const NetworkFileSettings& settings,
+                                  const TextSetWriteInput& input);
+
+// Where the reader gets its files.
+struct TextSetSource {
+    // The file's bytes; false with the reason in `error` when it cannot be read.
+    std::function<bool(const QString& path, QByteArray& bytes, QString& error)> read;
+    std::function<bool(const QString& path)> exists;
+    // The same file under two spellings ("a/../b.csv" and "b.csv"): the
+    // include chain is followed by this key. Unset: the path itself.
+    std::function<QString(const QString& path)> identity;
+};
+
+struct TextSetReadResult {
+    LoadOutcome outcome = LoadOutcome::Failed;
+    // Why the set was not taken: "<file>: line <n>: <what is wrong>".
+    QString error;
+    QStringList pictures;        // in file order, letter case kept
+    bool mapFileSet = false;     // "$Map" was read
+    bool landHeightFileSet = false;
+    bool coverageSet = false;
+};
+
+// Reads the set whose main file is `mainPath` into `content`, which holds the
+// network as it stands before the read: what the set does not hold keeps its
+// value there (the tables are rebuilt by the "$Net" table sizes).
+// Loaded: the whole set was read. QuietStop: the set ends where it must not
+// (a tag before "$Version", a number beyond the tables) and Failed: a value
+// that does not fit, an unreadable file; both say why in `error`, and
+// `content` is then to be dropped.
+TextSetReadResult ReadTextNetworkSet(const QString& mainPath, const TextSetSource& source,
+                                     NetworkFileContent& content);
+
+// A number's text as the set writes it: the shortest general form of at most
+// 7 significant digits (15 for `double`s) that reads back as the same value,
+// more digits only where fewer would change it, the decimal point given.
+QString TextSetReal(float value, const QString& decimalPoint);
+QString TextSetReal(double value, const QString& decimalPoint);
+// The leading decimal number of a text: blanks ignored, 0 when none.
+double TextSetNumber(const QString& text);
+
+} // namespace network

@@ -1,0 +1,159 @@
+#include "network/TextNetworkFileIO.h"
+
+#include "core/Language.h"
+#include "core/UserMessages.h"
+#include "network/NetworkModel.h"
+#include "platform/SafeFileWrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <memory>
+#include <vector>
+
+namespace network {
+namespace {
+
+NetworkFileSettings currentSettings() {
+    const NetworkState& s = state();
+    NetworkFileSettings settings;
+    settings.coverage = s.coverage;
+    settings.style = s.style;
+    settings.mapFile = CurrentMapFile();
+    if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
+    settings.radioSysIndex = s.RadioSysIndex;
+    if (const auto& land = neighbours().landHeightFile) settings.landHeightFile = land();
+    return settings;
+}
+
+void install(NetworkFileContent& c, const TextSetReadResult& read) {
+    NetworkState& s = state();
+    static_cast<NetworkTables&>(s) = std::move(c.tables);
+    s.style = c.settings.style;
+    if (read.mapFileSet) CurrentMapFile() = c.settings.mapFile;
+    if (read.coverageSet) {
+        s.coverage = c.settings.coverage;
+        if (s.coverage.ColorArea > 0 && neighbours().setCombinedCoverageColor)
+            neighbours().setCombinedCoverageColor(s.coverage.ColorArea);
+    }
+    // As the binary file: a clutter-height file that is not here is passed
+    // over, one that is replaces the clutter heights.
+    const QString& land = c.settings.landHeightFile;
+    if (read.landHeightFileSet && QFileInfo(land).isFile() && neighbours().useLandHeightFile)
+        neighbours().useLandHeightFile(land);
+}
+
+bool writeTemporary(platform::PendingFile& pending, const QByteArray& bytes, QString& error) {
+    if (pending.tempPath().isEmpty()) {
+        error = pending.error();
+        return false;
+    }
+    QFile file(pending.tempPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TextSetSource DiskTextSetSource() {
+    TextSetSource source;
+    source.read = [](const QString& path, QByteArray& bytes, QString& error) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            return false;
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            return false;
+        }
+        return true;
+    };
+    source.exists = [](const QString& path) { return QFileInfo(path).isFile(); };
+    source.identity = [](const QString& path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+    };
+    return source;
+}
+
+TextNetworkRead LoadTextNetworkSet(const QString& mainPath) {
+    const NetworkState& s = state();
+    NetworkFileContent content;
+    content.tables = static_cast<const NetworkTables&>(s);
+    content.settings = currentSettings();
+    content.hasCoverage = false;
+    const TextSetReadResult read = ReadTextNetworkSet(mainPath, DiskTextSetSource(), content);
+    TextNetworkRead out;
+    out.outcome = read.outcome;
+    if (read.outcome != LoadOutcome::Loaded) {
+        ShowMessage(read.error + QStringLiteral("\r\nThe network was not opened; the open network stays as it was."),
+                    MsgStyle::Critical);
+        return out;
+    }
+    install(content, read);
+    out.pictures = read.pictures;
+    return out;
+}
+
+bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error) {
+    TextSetWriteInput input;
+    input.mainPath = mainPath;
+    input.separator = separator == QLatin1Char(';') ? QLatin1Char(';') : QLatin1Char(',');
+    input.title = ProductTitle();
+    input.decimalPoint = QLocale().decimalPoint();
+    const TextSetBytes bytes = EncodeTextNetworkSet(state(), currentSettings(), input);
+
+    const std::array<QString, 5> paths = {mainPath, TextSetFilePath(mainPath, TextSetFile::Network),
+                                          TextSetFilePath(mainPath, TextSetFile::Unit),
+                                          TextSetFilePath(mainPath, TextSetFile::System),
+                                          TextSetFilePath(mainPath, TextSetFile::NetData)};
+    std::vector<std::unique_ptr<platform::PendingFile>> pending;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        pending.push_back(std::make_unique<platform::PendingFile>(paths[i]));
+        QString why;
+        if (!writeTemporary(*pending.back(), bytes[i], why)) {
+            error = QStringLiteral("%1: %2").arg(paths[i], why);
+            return false;   // the temporaries go with `pending`, the old set stays
+        }
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        QString why;
+        if (!pending[i]->commit(&why)) {
+            error = why.isEmpty() ? paths[i] + QStringLiteral(": cannot be replaced") : why;
+            return false;
+        }
+    }
+    return true;
+}
+
+void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
+    Neighbours& n = neighbours();
+    n.loadTextNetwork = [](const QString& path) { return LoadTextNetworkSet(path); };
+    n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path) {
+        const QString separator = ask ? ask() : QStringLiteral(",");
+        if (separator.isEmpty()) return SaveOutcome::Cancelled;
+        QString error;
+        // The set is named by its main file with a lower-case ending, the
+        // name the network is known by afterwards.
+        const QString mainPath = path.chopped(4) + QStringLiteral(".csv");
+        if (WriteTextNetworkSet(mainPath, separator == QLatin1String(";") ? QLatin1Char(';') : QLatin1Char(','),
+                                error))
+            return SaveOutcome::Saved;
+        ShowMessage(error, MsgStyle::Critical);
+        return SaveOutcome::Failed;
+    };
+}
+
+} // namespace network

@@ -1,0 +1,34 @@
+#pragma once
+// The text network file set on disk: reading a set into the network in use
+// and writing the network as a set, the way LoadNetwork and SaveNetwork take
+// them for a ".csv" path.
+#include "network/NetworkNeighbours.h"
+#include "network/TextNetworkFile.h"
+
+#include <QChar>
+#include <QString>
+
+#include <functional>
+
+namespace network {
+
+// Reads files from disk; the include chain follows canonical paths.
+TextSetSource DiskTextSetSource();
+
+// Reads the set into a copy of the network and installs it only when the
+// whole set was read; otherwise shows why ("<file>: line <n>: ...") and
+// leaves the network, its name and NetworkModified as they were.
+TextNetworkRead LoadTextNetworkSet(const QString& mainPath);
+
+// Writes the network in use as the set of `mainPath` with the separator.
+// All five files go to temporaries first and replace the old ones only when
+// every one was written; a failure leaves the old set and says why in `error`.
+bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error);
+
+// Asks the separator before a save: "," or ";", or "" when cancelled.
+using SeparatorQuestion = std::function<QString()>;
+
+// Sets the hooks loadTextNetwork and saveTextNetwork of the network files.
+void ConnectTextNetworkFiles(SeparatorQuestion askSeparator);
+
+} // namespace network

@@ -1,0 +1,168 @@
+#include "network/RadioSystemLibrary.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace network;
+
+namespace {
+
+LibrarySystemFields system(const QString& name, const QString& power = QStringLiteral("10")) {
+    return {name, power, QStringLiteral("0,5"), QStringLiteral("1.5"), QStringLiteral("2.15"),
+            QStringLiteral("Yagi 6.ant"), QStringLiteral("12"), QStringLiteral("0,05")};
+}
+
+class RadioSystemLibraryTest : public ::testing::Test {
+protected:
+    QString library() const { return RadioSystemLibraryPath(7, dir.path()); }
+
+    // The records as a small independent reader takes them: six lines each,
+    // the values of lines 5 and 6 split at their TABs.
+    static QJsonArray pythonRecords(const QString& path) {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        QByteArray out;
+        const int code = testsupport::RunProgram(
+            python,
+            {QStringLiteral("-c"),
+             QStringLiteral("import json, sys\n"
+                            "raw = open(sys.argv[1], 'rb').read()\n"
+                            "assert raw.endswith(b'\\r\\n') and b'\\n' not in raw.replace(b'\\r\\n', b'')\n"
+                            "lines = raw.decode('cp1252').split('\\r\\n')[:-1]\n"
+                            "assert len(lines) % 6 == 0, len(lines)\n"
+                            "recs = [lines[i:i + 6] for i in range(0, len(lines), 6)]\n"
+                            "print(json.dumps([r[:4] + r[4].split('\\t') + r[5].split('\\t') for r in recs]))\n"),
+             path},
+            &out);
+        EXPECT_EQ(code, 0) << out.constData();
+        return QJsonDocument::fromJson(out).array();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(RadioSystemLibraryTest, LibraryNumbersNameTheirFiles) {
+    const struct {
+        int n;
+        int clamped;
+        const char* file;
+    } cases[] = {{0, 0, "Radiosys.dat"}, {7, 7, "Radiosys07.dat"}, {99, 99, "Radiosys99.dat"},
+                 {-5, 0, "Radiosys.dat"}, {150, 99, "Radiosys99.dat"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampRadioSysIndex(c.n), c.clamped);
+        EXPECT_EQ(RadioSystemLibraryFileName(c.n), QLatin1String(c.file));
+    }
+}
+
+TEST_F(RadioSystemLibraryTest, CaptionsAndSummaryFollowTheLibrary) {
+    const QString file = RadioSystemLibraryFileName(7);
+    EXPECT_EQ(LibraryCaption(QStringLiteral("Add to radiosys.dat"), file), QStringLiteral("Add to Radiosys07.dat"));
+    EXPECT_EQ(LibraryCaption(QStringLiteral("Remove from RADIOSYS.DAT"), file),
+              QStringLiteral("Remove from Radiosys07.dat"));
+    EXPECT_EQ(LibraryCaption(QStringLiteral("Ajouter"), file), QStringLiteral("Ajouter (Radiosys07.dat)"));
+    const QString select = QStringLiteral("Select from radiosys.dat");
+    // A missing library: only the template.
+    EXPECT_TRUE(LibrarySystemNames(library()).isEmpty());
+    EXPECT_EQ(LibrarySelectorSummary(select, file, {}), QStringLiteral("Select from Radiosys07.dat"));
+    EXPECT_EQ(LibrarySelectorSummary(select, file, {"Base VHF"}), QStringLiteral("Select from Base VHF ... "));
+    EXPECT_EQ(LibrarySelectorSummary(select, file, {"Base VHF", "Mobile UHF", "Relay"}),
+              QStringLiteral("Select from Base VHF ... Mobile UHF ... "));
+}
+
+TEST_F(RadioSystemLibraryTest, AddedSystemsAreExactSixLineRecords) {
+    REQUIRE_TOOL(QStringLiteral("python3"));
+    ASSERT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("  Base VHF "))).change, LibraryChange::Changed);
+    LibrarySystemFields second = system(QStringLiteral("10"), QStringLiteral("0,25"));
+    second.antennaType.clear();
+    ASSERT_EQ(AddSystemToLibrary(library(), second).change, LibraryChange::Changed);
+    const QJsonArray records = pythonRecords(library());
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(QJsonDocument(records).toJson(QJsonDocument::Compact),
+              QByteArray(R"([["Base VHF","10","0,5","1.5","2.15","Yagi 6.ant","12","0,05"],)"
+                         R"(["10","0,25","0,5","1.5","2.15","","12","0,05"]])"));
+    EXPECT_EQ(LibrarySystemNames(library()), (QStringList{"Base VHF", "10"}));
+
+    const std::optional<LibraryRecord> loaded = LoadLibrarySystem(library(), QStringLiteral("Base VHF"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->lines, 6);
+    EXPECT_EQ(loaded->fields, system(QStringLiteral("Base VHF")));
+    EXPECT_FALSE(LoadLibrarySystem(library(), QStringLiteral("base vhf")));   // letter case counts here
+}
+
+TEST_F(RadioSystemLibraryTest, DuplicateInAnyCaseIsRefusedAndTheFileKept) {
+    ASSERT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("Base VHF"))).change, LibraryChange::Changed);
+    const QByteArray before = testsupport::ReadFile(library());
+    const LibraryResult r = AddSystemToLibrary(library(), system(QStringLiteral("base vhf")));
+    EXPECT_EQ(r.change, LibraryChange::Refused);
+    EXPECT_EQ(r.message, QStringLiteral("System Base VHF already exists!\r\nRemove it first!"));
+    EXPECT_EQ(testsupport::ReadFile(library()), before);
+}
+
+TEST_F(RadioSystemLibraryTest, EmptyFieldIsRefusedNamingIt) {
+    LibrarySystemFields s = system(QStringLiteral("Relay"));
+    s.antennaHeight_m = QStringLiteral("  ");
+    const LibraryResult r = AddSystemToLibrary(library(), s);
+    EXPECT_EQ(r.change, LibraryChange::Refused);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("antenna height"))) << qPrintable(r.message);
+    EXPECT_FALSE(QFile::exists(library()));
+}
+
+TEST_F(RadioSystemLibraryTest, RemoveTakesEveryCaseVariantAndKeepsTheRest) {
+    // Hand-written: an empty line where a name belongs, old records without
+    // TABs, two spellings of one name.
+    testsupport::WriteFile(library(), "Base VHF\r\n5\r\n1\r\n2\r\n3\r\n4\r\n"
+                                      "\r\n"
+                                      "Mobile\r\n 25 \r\n0,7\r\n1\r\n2.15\r\n1.5\r\n"
+                                      "BASE vhf\r\n6\r\n1\r\n2\r\n3\r\n4");
+    const std::optional<LibraryRecord> mobile = LoadLibrarySystem(library(), QStringLiteral("Mobile"));
+    EXPECT_FALSE(mobile);   // the empty line shifts it off a name place
+    const LibraryResult r = RemoveSystemFromLibrary(library(), QStringLiteral("base VHF"));
+    EXPECT_EQ(r.change, LibraryChange::Changed);
+    EXPECT_EQ(testsupport::ReadFile(library()), QByteArray("Mobile\r\n 25 \r\n0,7\r\n1\r\n2.15\r\n1.5\r\n"));
+    const std::optional<LibraryRecord> loaded = LoadLibrarySystem(library(), QStringLiteral("Mobile"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->fields.txPower_W, QStringLiteral(" 25 "));
+    EXPECT_EQ(loaded->fields.antennaGain_dBi, QStringLiteral("2.15"));
+    EXPECT_TRUE(loaded->fields.antennaType.isEmpty());
+    EXPECT_TRUE(loaded->fields.supplementalLoss_dBpm.isEmpty());
+
+    const QByteArray before = testsupport::ReadFile(library());
+    EXPECT_EQ(RemoveSystemFromLibrary(library(), QStringLiteral("Nobody")).change, LibraryChange::Unchanged);
+    EXPECT_EQ(testsupport::ReadFile(library()), before);
+    EXPECT_EQ(RemoveSystemFromLibrary(RadioSystemLibraryPath(8, dir.path()), QStringLiteral("Mobile")).change,
+              LibraryChange::Unchanged);
+}
+
+TEST_F(RadioSystemLibraryTest, FailedRewriteKeepsTheLibrary) {
+    if (geteuid() == 0) {
+        // Root writes into read-only folders; a file-size limit fails it instead.
+        ASSERT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("Base VHF"))).change, LibraryChange::Changed);
+        const QByteArray before = testsupport::ReadFile(library());
+        LibraryResult r;
+        testsupport::WithFileSizeLimit(before.size() + 10,
+                                       [&] { r = AddSystemToLibrary(library(), system(QStringLiteral("Relay"))); });
+        EXPECT_EQ(r.change, LibraryChange::Failed);
+        EXPECT_TRUE(r.message.contains(library())) << qPrintable(r.message);
+        EXPECT_EQ(testsupport::ReadFile(library()), before);
+        testsupport::WithFileSizeLimit(10, [&] { r = RemoveSystemFromLibrary(library(), QStringLiteral("Base VHF")); });
+        EXPECT_EQ(r.change, LibraryChange::Changed) << "an empty library fits any limit";
+        return;
+    }
+    ASSERT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("Base VHF"))).change, LibraryChange::Changed);
+    const QByteArray before = testsupport::ReadFile(library());
+    chmod(QFile::encodeName(dir.path()).constData(), 0500);
+    const LibraryResult r = AddSystemToLibrary(library(), system(QStringLiteral("Relay")));
+    chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_EQ(r.change, LibraryChange::Failed);
+    EXPECT_EQ(testsupport::ReadFile(library()), before);
+}
+
+} // namespace

@@ -1,0 +1,637 @@
+#include "core/Settings.h"
+#include "core/UserMessages.h"
+#include "network/BinaryNetworkFile.h"
+#include "network/NetworkFiles.h"
+#include "network/NetworkModel.h"
+#include "network/TextNetworkFile.h"
+#include "network/TextNetworkFileIO.h"
+#include "network/frmCSV.h"
+#include "tests/network/NetworkTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace network;
+using testsupport::MessageCapture;
+
+namespace {
+
+// ---------------------------------------------------------------- in memory
+
+// A set of files held in memory, as the reader sees them.
+struct MemoryFiles {
+    std::map<QString, QByteArray> files;
+
+    TextSetSource source() const {
+        TextSetSource s;
+        s.read = [this](const QString& path, QByteArray& bytes, QString& error) {
+            const auto it = files.find(path);
+            if (it == files.end()) {
+                error = path + QStringLiteral(": no such file");
+                return false;
+            }
+            bytes = it->second;
+            return true;
+        };
+        s.exists = [this](const QString& path) { return files.count(path) > 0; };
+        return s;
+    }
+};
+
+QByteArray lines(const QStringList& l) { return (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1(); }
+
+// A main file naming the given companions.
+QByteArray mainFile(const QStringList& includes, const QString& separator = QStringLiteral(",")) {
+    QStringList l{"\"Velatra\"", "\"$Version\"", "\"4000\"", "\"" + separator + "\"", "\"$Map\"", "\"area.map\"",
+                  "\"$Picture\"", "\"$Land\"", "\"\"", "\"$Include\""};
+    for (const QString& i : includes) l << "\"" + i + "\"";
+    return lines(l);
+}
+
+// The network file of a set of 3 nets, 20 units and 5 systems.
+QStringList networkLines(const QString& sep = QStringLiteral(",")) {
+    QStringList l{"\"Velatra\"", "$Net", "\"Nbr nets\",\"Nbr units\",\"Nbr systems\"", "\"3\",\"20\",\"5\""};
+    if (sep != QLatin1String(",")) for (QString& s : l) s.replace(QLatin1Char(','), sep);
+    return l;
+}
+
+struct Read {
+    TextSetReadResult result;
+    NetworkFileContent content;
+};
+
+Read readSet(const MemoryFiles& files, const QString& mainPath = QStringLiteral("/set/n.csv")) {
+    Read r;
+    ReDimNetwork(r.content.tables, 2, 12, 4);
+    r.result = ReadTextNetworkSet(mainPath, files.source(), r.content);
+    return r;
+}
+
+// A set of a main file and a network file, with more lines for one file.
+MemoryFiles smallSet(const QStringList& netLines, const QStringList& extraNetwork = {},
+                     const QStringList& netData = {}) {
+    MemoryFiles f;
+    f.files["/set/n.csv"] = mainFile({"/set/n_Network.csv", "/set/n_NetData.csv"});
+    f.files["/set/n_Network.csv"] = lines(networkLines() + netLines + extraNetwork);
+    f.files["/set/n_NetData.csv"] = lines(QStringList{"\"Velatra\""} + netData);
+    return f;
+}
+
+// ---------------------------------------------------------------- edge cases
+
+struct EdgeCase {
+    const char* name;
+    std::function<MemoryFiles()> files;
+    std::function<void(const NetworkFileContent&, const TextSetReadResult&)> check;
+};
+
+class TextSetEdgeCases : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(TextSetEdgeCases, ReadAsASpreadsheetLeavesThem) {
+    const EdgeCase& c = GetParam();
+    const Read r = readSet(c.files());
+    ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    c.check(r.content, r.result);
+}
+
+const QString kNetHeader = QStringLiteral("\"Net ID\",\"Net name\",\"Visible\",\"Min\",\"Max\",\"Refr\",\"Cond\",\"Perm\","
+                                          "\"Pol\",\"Clim\",\"Stat\",\"T\",\"L\",\"S\",\"Topo\",\"Rebro\",\"Urban\"");
+
+const EdgeCase kEdgeCases[] = {
+    {"LowerCaseTagsSemicolonsAndDecimalCommas",
+     [] {
+         MemoryFiles f;
+         f.files["/set/n.csv"] = mainFile({"/set/n_Network.csv"}, QStringLiteral(";"));
+         f.files["/set/n_Network.csv"] =
+             lines({"\"Velatra\"", "$net", "a;b;c", "3;20;5", "h",
+                    "\"2\";\"Hill; top\";\"1\";\"144,5\";\"148\";\"301\";\"0,005\";\"15\";\"1\";\"5\";\"0\";"
+                    "\"50\";\"50\";\"70\";\"2\";\"0\";\"12,25\"",
+                    "$STYLE", "x", "\"1\";\"af\";\"B5\";\"81\""});
+         return f;
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult&) {
+         EXPECT_EQ(c.tables.nets.count(), 3);
+         EXPECT_EQ(c.tables.units.count(), 20);
+         EXPECT_FLOAT_EQ(c.tables.nets[2].minFrequency_MHz, 144.5f);
+         EXPECT_FLOAT_EQ(c.tables.nets[2].conductivity_Spm, 0.005f);
+         EXPECT_EQ(c.tables.nets[2].name.trimmed(), QStringLiteral("Hill; top"));
+         EXPECT_EQ(c.tables.nets[2].topology, 258);
+         EXPECT_DOUBLE_EQ(c.tables.additionalLossPercent[2], 12.25);
+         EXPECT_EQ(c.tables.nets[1].name.trimmed(), QStringLiteral("Net  1"));   // no row: defaults
+         EXPECT_EQ(c.settings.style.propagationMode, 1);
+         EXPECT_EQ(c.settings.style.bytes, (std::array<std::uint8_t, 3>{175, 181, 129}));
+         EXPECT_EQ(c.settings.mapFile, QStringLiteral("area.map"));
+     }},
+    {"TopologyCellKeepsItsLowByteAndVisibleCellsBelowOneHide",
+     [] {
+         return smallSet({kNetHeader,
+                          "1,a,-1,144,148,301,0.005,15,1,5,0,50,50,70,258,0,0",
+                          "2,b,0,144,148,301,0.005,15,1,5,0,50,50,70,1,0,0",
+                          "3,c,1,144,148,301,0.005,15,1,5,0,50,50,70,0,0,0,extra,cells"});
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult&) {
+         EXPECT_EQ(c.tables.nets[1].topology, 2);
+         EXPECT_EQ(c.tables.nets[2].topology, 1);
+         EXPECT_EQ(c.tables.nets[3].topology, 256);
+     }},
+    {"ContourOneReadsAsAllBitsAndMissingCoverageKeepsTheOld",
+     [] {
+         return smallSet({}, {"$Coverage", "h", "\"12,5\",1,FFFF00,1,FF,0.01,80,0,360,1,1,FFFF,2,3"});
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult& r) {
+         EXPECT_TRUE(r.coverageSet);
+         EXPECT_EQ(c.settings.coverage.Contour, -1);
+         EXPECT_FLOAT_EQ(c.settings.coverage.AntennaAzimuth, 12.5f);
+         EXPECT_EQ(c.settings.coverage.ColorArea, 0xFFFF00);
+         EXPECT_FLOAT_EQ(c.settings.coverage.TargetH, 3);
+     }},
+    {"UnitRowsPlacedByIdWithEnabledBitIconsAndTwoLineText",
+     [] {
+         MemoryFiles f = smallSet({});
+         f.files["/set/n.csv"] = mainFile({"/set/n_Network.csv", "/set/n_Unit.csv"});
+         f.files["/set/n_Unit.csv"] = lines(
+             {"t", "$Unit", "header", "\"7\",\"Ridge\",\"3\",\"45,5\",\"-73,25\",\"120\",\"257\",\"FF\",\"2\",\"0\","
+                                      "\"line one\\nline two\",\"255\"",
+              "\"4\",\"Valley\",\"2\",\"1\",\"1\",\"0\",\"0\",\"FFFFFF\",\"0\",\"0\",\"\",\"0\"",
+              "\"5\",\"Short\",\"1\",\"1\",\"1\",\"0\",\"0\",\"FFFFFF\",\"0\",\"0\",\"\""});
+         return f;
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult&) {
+         const UnitRecord& u = c.tables.units[7];
+         EXPECT_EQ(u.name.trimmed(), QStringLiteral("Ridge"));
+         EXPECT_EQ(u.flags & kUnitEnabled, 1);
+         EXPECT_FLOAT_EQ(u.latitude_deg, 45.5f);
+         EXPECT_FLOAT_EQ(u.longitude_deg, -73.25f);
+         EXPECT_EQ(u.locked, 255);
+         EXPECT_EQ(u.foreColor, 0xFF);
+         EXPECT_EQ((u.flags >> 1) & 3, 1);   // icon 257: bank 1, byte 0
+         EXPECT_EQ(c.tables.unitExtras[7].iconByte, 0);
+         EXPECT_EQ(c.tables.unitExtras[7].description, QStringLiteral("line one\r\nline two"));
+         EXPECT_EQ(c.tables.units[4].flags & kUnitEnabled, 0);   // "2" disables
+         EXPECT_EQ(c.tables.units[4].name.trimmed(), QStringLiteral("Valley"));
+         EXPECT_EQ(c.tables.units[5].name.trimmed(), QStringLiteral("Unit    5"));   // 11 cells: skipped
+     }},
+    {"AntennaTypesKeepTheirCaseAndCharacters",
+     [] {
+         MemoryFiles f = smallSet({});
+         f.files["/set/n.csv"] = mainFile({"/set/n_Network.csv", "/set/n_System.csv"});
+         f.files["/set/n_System.csv"] = lines({"t", "$System", "h",
+                                              "1,\"VHF\",\"25\",\"1,5\",\"0,1\",\"OMNI.ANT\",\"2,15\",\"10\",\"-110\"",
+                                              "2,\"UHF\",25,1,0,\"Yagi,6 el.ANT\",9,12,-107"});
+         return f;
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult&) {
+         EXPECT_TRUE(c.tables.systemExtras[1].antennaType.isEmpty());
+         EXPECT_EQ(c.tables.systemExtras[2].antennaType, QStringLiteral("Yagi,6 el.ANT"));
+         EXPECT_FLOAT_EQ(c.tables.systems[1].lineLoss_dB, 1.5f);
+         EXPECT_FLOAT_EQ(c.tables.systems[1].antennaGain_dBi, 2.15f);
+         EXPECT_FLOAT_EQ(c.tables.systemExtras[1].supplementalLoss_dBpm, 0.1f);
+         EXPECT_FLOAT_EQ(c.tables.systems[1].rxThreshold_dBm, -110);
+     }},
+    {"NetDataHeaderWithAnEmptyCellAimedAndCommaCells",
+     [] {
+         return smallSet({}, {}, {"$NetRole", "\"Net/Unit\",\"3\",\"\",\"7\"", "\"2\",\"1\",\"129\",\"4\"",
+                                  "\"3\",\"2\"",   // cut short by a spreadsheet: ignored whole
+                                  "$NetSystem", "x", "\"2\",\"4\",\"\"",
+                                  "$NetAntHeight", "x", "\"2\",\"15,5\",\"2\"",
+                                  "$NetAntAzt", "x", "\"2\",\"U12\",\"45,5\"",
+                                  "$NetAntElv", "x", "\"2\",\"U12\",\"-2,5\""});
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult&) {
+         const NetworkTables& t = c.tables;
+         EXPECT_EQ(t.membership(2, 3), 0x80);   // role cell 1: role 0
+         EXPECT_EQ(t.membership(2, 7), 0x80);   // 129: role 0 with the member bit
+         EXPECT_EQ(t.membership(3, 3), 0);
+         EXPECT_EQ(t.systemNumber(2, 3), 4);
+         EXPECT_EQ(t.systemNumber(2, 7), 1);
+         EXPECT_FLOAT_EQ(t.antennaHeight_m(2, 3), 15.5f);
+         EXPECT_FLOAT_EQ(t.antennaHeight_m(2, 7), 0);   // equal to its system's 2 m: no override
+         EXPECT_EQ(t.antennaAzimuth(2, 3), 10012);
+         EXPECT_EQ(t.antennaAzimuth(2, 7), 455);
+         EXPECT_EQ(t.antennaElevation(2, 3), 0);   // a "U" elevation follows the aim
+         EXPECT_EQ(t.antennaElevation(2, 7), -25);
+     }},
+    {"MovedSetFindsItsFilesBesideTheMainFile",
+     [] {
+         MemoryFiles f;
+         f.files["/set/n.csv"] = mainFile({"/old/place/n_Network.csv", "C:\\Nets\\n_NetData.csv"});
+         f.files["/set/n_Network.csv"] = lines(networkLines());
+         f.files["/set/n_NetData.csv"] = lines({"t", "$NetRole", "\"Net/Unit\",\"4\"", "\"1\",\"2\""});
+         return f;
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult&) { EXPECT_EQ(c.tables.membership(1, 4), 0x81); }},
+    {"FileListedTwiceIsReadTwiceAndLastLandLineWins",
+     [] {
+         MemoryFiles f;
+         f.files["/set/n.csv"] = lines({"t", "$Version", "4000", ",", "$Picture", "Maps/Valley.PNG", "",
+                                        "$Land", "first.dat", "", "second.dat", "$Include", "n_Network.csv",
+                                        "/set/n_Extra.csv", "/set/n_Extra.csv"});
+         f.files["/set/n_Network.csv"] = lines(networkLines());
+         f.files["/set/n_Extra.csv"] = lines({"t", "$Picture", "b.png"});
+         return f;
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult& r) {
+         EXPECT_EQ(r.pictures, (QStringList{"Maps/Valley.PNG", "b.png", "b.png"}));
+         EXPECT_EQ(c.settings.landHeightFile, QStringLiteral("second.dat"));
+         EXPECT_TRUE(r.landHeightFileSet);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, TextSetEdgeCases, ::testing::ValuesIn(kEdgeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- bad input
+
+struct BadCase {
+    const char* name;
+    std::function<MemoryFiles()> files;
+    const char* file;       // the file the message names
+    int line;               // and its line
+    const char* fault;      // a piece of the message
+};
+
+class TextSetBadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(TextSetBadInput, IsRefusedNamingFileLineAndFault) {
+    const BadCase& c = GetParam();
+    const Read r = readSet(c.files());
+    EXPECT_NE(r.result.outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(r.result.error.startsWith(QStringLiteral("%1: line %2: ").arg(QLatin1String(c.file)).arg(c.line)))
+        << qPrintable(r.result.error);
+    EXPECT_TRUE(r.result.error.contains(QLatin1String(c.fault))) << qPrintable(r.result.error);
+}
+
+const BadCase kBadCases[] = {
+    {"TruncatedMainFile",
+     [] {
+         MemoryFiles f;
+         f.files["/set/n.csv"] = lines({"t", "$Version", "4000", ",", "$Map", "a.map", "$Pic"});
+         return f;
+     },
+     "/set/n.csv", 7, "without the \"$Net\" table sizes"},
+    {"NoVersion",
+     [] {
+         MemoryFiles f;
+         f.files["/set/n.csv"] = lines({"t", "$Map", "a.map"});
+         return f;
+     },
+     "/set/n.csv", 2, "before \"$Version\""},
+    {"NoTagAtAll",
+     [] {
+         MemoryFiles f;
+         f.files["/set/n.csv"] = lines({"a,b", "c,d"});
+         return f;
+     },
+     "/set/n.csv", 2, "no \"$Version\""},
+    {"Version3000",
+     [] {
+         MemoryFiles f;
+         f.files["/set/n.csv"] = lines({"t", "$Version", "3000"});
+         return f;
+     },
+     "/set/n.csv", 3, "format \"3000\""},
+    {"ZeroNets",
+     [] {
+         MemoryFiles f = smallSet({});
+         f.files["/set/n_Network.csv"] = lines({"t", "$Net", "h", "0,20,5"});
+         return f;
+     },
+     "/set/n_Network.csv", 4, "nets \"0\" lies outside 1..50"},
+    {"TooManyUnits",
+     [] {
+         MemoryFiles f = smallSet({});
+         f.files["/set/n_Network.csv"] = lines({"t", "$Net", "h", "5,99999,5"});
+         return f;
+     },
+     "/set/n_Network.csv", 4, "units \"99999\" lies outside 1..2000"},
+    {"StyleByteTooLarge", [] { return smallSet({}, {"$Style", "h", "0,1FF,B5,81"}); }, "/set/n_Network.csv", 7,
+     "does not fit a byte"},
+    {"PolarizationTooLarge",
+     [] { return smallSet({kNetHeader, "1,a,1,144,148,301,0.005,15,40000,5,0,50,50,70,0,0,0"}); },
+     "/set/n_Network.csv", 6, "Polarization \"40000\""},
+    {"NetRowBeyondTheTables",
+     [] { return smallSet({kNetHeader, "4,a,1,144,148,301,0.005,15,1,5,0,50,50,70,0,0,0"}); },
+     "/set/n_Network.csv", 6, "net 4 is beyond the 3 nets"},
+    {"NetDataNetBeyondTheTables",
+     [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,3", "9,1"}); }, "/set/n_NetData.csv", 4,
+     "net 9 is beyond"},
+    {"NetSystemBeyondTheSystems",
+     [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,3", "1,1", "$NetSystem", "Net/Unit,3", "1,6"}); },
+     "/set/n_NetData.csv", 7, "system 6 of unit 3 in net 1 is beyond the 5 systems"},
+    {"HeaderUnitBeyondTheTables", [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,21"}); },
+     "/set/n_NetData.csv", 3, "unit 21 in the header"},
+    {"MissingCompanionFile",
+     [] {
+         MemoryFiles f = smallSet({});
+         f.files.erase("/set/n_NetData.csv");
+         return f;
+     },
+     "/set/n.csv", 12, "\"/set/n_NetData.csv\" is missing"},
+    {"SelfIncludingSet",
+     [] {
+         MemoryFiles f = smallSet({});
+         f.files["/set/n_Network.csv"] = lines(networkLines() + QStringList{"$Include", "/set/n_Loop.csv"});
+         f.files["/set/n_Loop.csv"] = lines({"t", "$Include", "/set/n_Network.csv"});
+         return f;
+     },
+     "/set/n_Loop.csv", 3, "leads back into its own list"},
+    {"RoleCellOverflows", [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,3", "1,70000"}); },
+     "/set/n_NetData.csv", 4, "role \"70000\""},
+    {"AzimuthOverflows",
+     [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,3", "1,1", "$NetAntAzt", "x", "1,U99999"}); },
+     "/set/n_NetData.csv", 7, "\"U99999\" does not fit"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, TextSetBadInput, ::testing::ValuesIn(kBadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---------------------------------------------------------------- on disk
+
+class TextSetOnDisk : public networktest::FreshNetwork {
+protected:
+    void SetUp() override {
+        FreshNetwork::SetUp();
+        ConnectTextNetworkFiles([this] { return separatorAnswer; });
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::c());
+        FreshNetwork::TearDown();
+    }
+    QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    // Every field the set holds, names with separators and quotes, a
+    // two-line description, aimed and fixed antennas.
+    static void makeRichNetwork() {
+        ReDimNetwork(3, 12, 4);
+        NetworkState& s = state();
+        s.style = {{0x2D, 0x35, 0x80}, 2};
+        s.coverage.AntennaAzimuth = 12.5f;
+        s.coverage.Area = 3;
+        s.coverage.ColorArea = 0x00FF80;
+        s.coverage.Contour = -1;
+        s.coverage.ColorContour = 0x102030;
+        s.coverage.DMin = 0.25f;
+        s.coverage.DMax = 75;
+        s.coverage.AztMin = 10, s.coverage.AztMax = 350.5f, s.coverage.AztInc = 0.5f;
+        s.coverage.ThresholdMode = 2;
+        s.coverage.VisualColor = 0xABCDEF;
+        s.coverage.SensorH = 1.75f, s.coverage.TargetH = 30;
+        NetRecord& n2 = s.nets[2];
+        n2.name.set(QStringLiteral("Fire; \"north\", ops"));
+        n2.minFrequency_MHz = 144.5f, n2.maxFrequency_MHz = 146.025f;
+        n2.polarization = 0, n2.permittivity = 4.5f, n2.conductivity_Spm = 0.0001f;
+        n2.refractivity_N = 280, n2.climate = 7, n2.statisticsMode = 202;
+        n2.timePercent = 90, n2.locationPercent = 95.5f, n2.situationPercent = 99;
+        n2.maxRebroadcasts = 3, n2.topology = kTopologyVisible + kClusterNet;
+        s.nets[3].topology = kStarNet;   // hidden
+        s.additionalLossPercent[2] = 12.345678901234;
+        UnitRecord& u1 = s.units[1];
+        u1.name.set(QStringLiteral("Summit \"A\", west"));
+        u1.latitude_deg = 45.123456f, u1.longitude_deg = -73.654321f, u1.elevation_m = 812.5f;
+        u1.labelStyle = 0x83, u1.locked = kUnitLocked, u1.foreColor = 0x00FFFF, u1.backColor = 0x800000;
+        s.unitExtras[1].description = QStringLiteral("first line\r\nsecond; line");
+        s.units[2].latitude_deg = 46, s.units[2].longitude_deg = 7.5f;
+        s.units[2].flags = 0;   // disabled, icon 1
+        s.units[5].name.set(QStringLiteral("Not placed yet"));   // at 0, 0 but named
+        s.units[6].latitude_deg = -33.9f, s.units[6].longitude_deg = 18.4f;
+        s.unitExtras[6].iconByte = 255;   // no icon
+        SystemRecord& s2 = s.systems[2];
+        s2.name.set(QStringLiteral("UHF, \"mobile\""));
+        s2.txPower_W = 0.5f, s2.rxThreshold_dBm = -113.5f, s2.lineLoss_dB = 1.25f;
+        s2.antennaGain_dBi = 2.15f, s2.antennaHeight_m = 12;
+        s.systemExtras[2] = {QStringLiteral("Yagi,6 el.ANT"), 0.05f};
+        auto member = [&s](int n, int u, int role, int system) {
+            s.membership(n, u) = std::uint8_t(kMemberBit | role);
+            s.systemNumber(n, u) = std::int16_t(system);
+        };
+        member(2, 1, 0, 2);
+        member(2, 2, 1, 1);
+        member(2, 6, 2, 2);
+        member(3, 2, 1, 3);
+        s.antennaHeight_m(2, 1) = 25.5f;                  // override
+        s.antennaAzimuth(2, 1) = kAimedAtUnit + 6;        // aimed
+        s.antennaAzimuth(2, 2) = 0;                       // due north, tilted
+        s.antennaElevation(2, 2) = -35;
+        s.antennaAzimuth(2, 6) = -450;
+        s.antennaElevation(2, 6) = 15;
+        s.antennaAzimuth(3, 2) = 1234;
+        CurrentMapFile() = QStringLiteral("Valley Map.map");
+    }
+
+    static QByteArray binaryImage() {
+        NetworkFileSettings settings;
+        settings.coverage = state().coverage;
+        settings.style = state().style;
+        settings.mapFile = CurrentMapFile();
+        QByteArray bytes;
+        QString error;
+        EXPECT_TRUE(EncodeNetworkFile(state(), settings, bytes, error)) << qPrintable(error);
+        return bytes;
+    }
+
+    // The rows of a set's file as Python's csv module reads them.
+    static QJsonArray pythonRows(const QString& path, const QString& delimiter) {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty()) return {};
+        QByteArray out;
+        const int code = testsupport::RunProgram(
+            python,
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, json, sys\n"
+                            "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+                            "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n"),
+             path, delimiter},
+            &out);
+        EXPECT_EQ(code, 0) << out.constData();
+        return QJsonDocument::fromJson(out).array();
+    }
+
+    QTemporaryDir dir;
+    QString separatorAnswer = QStringLiteral(";");
+};
+
+QStringList strings(const QJsonArray& row) {
+    QStringList out;
+    for (const QJsonValue v : row) out << v.toString();
+    return out;
+}
+
+double commaNumber(const QJsonValue& cell) { return cell.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
+
+TEST_F(TextSetOnDisk, RichNetworkUnderADecimalCommaLocaleReadsBackWholeAndInPython) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    makeRichNetwork();
+    const QByteArray before = binaryImage();
+    const NetworkTables original = state();
+    const QString path = file(QStringLiteral("Rich.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(';'), error)) << qPrintable(error);
+
+    REQUIRE_TOOL(QStringLiteral("python3"));
+    const QJsonArray systems = pythonRows(file(QStringLiteral("Rich_System.csv")), QStringLiteral(";"));
+    ASSERT_EQ(systems.size(), 3 + 4);
+    const QJsonArray s2 = systems[4].toArray();
+    EXPECT_EQ(s2[1].toString(), QStringLiteral("UHF, \"mobile\""));
+    EXPECT_EQ(s2[2].toString(), QStringLiteral("0,5"));   // the user's decimal comma
+    EXPECT_DOUBLE_EQ(commaNumber(s2[3]), 1.25);
+    EXPECT_DOUBLE_EQ(commaNumber(s2[4]), 0.05);
+    EXPECT_EQ(s2[5].toString(), QStringLiteral("Yagi,6 el.ANT"));
+    EXPECT_DOUBLE_EQ(commaNumber(s2[8]), -113.5);
+    EXPECT_EQ(systems[3].toArray()[5].toString(), QStringLiteral("omni.ant"));
+
+    const QJsonArray units = pythonRows(file(QStringLiteral("Rich_Unit.csv")), QStringLiteral(";"));
+    // Title, tag, header; units 1, 2, 5 (named though not placed) and 6.
+    ASSERT_EQ(units.size(), 3 + 4);
+    const QJsonArray u1 = units[3].toArray();
+    EXPECT_EQ(u1[1].toString(), QStringLiteral("Summit \"A\", west"));
+    EXPECT_FLOAT_EQ(float(commaNumber(u1[3])), 45.123456f);
+    EXPECT_FLOAT_EQ(float(commaNumber(u1[4])), -73.654321f);
+    EXPECT_EQ(u1[7].toString(), QStringLiteral("FFFF"));
+    EXPECT_EQ(u1[10].toString(), QStringLiteral("first line\\nsecond; line"));
+    EXPECT_EQ(units[5].toArray()[0].toString(), QStringLiteral("5"));
+
+    const QJsonArray nets = pythonRows(file(QStringLiteral("Rich_Network.csv")), QStringLiteral(";"));
+    const QJsonArray n2 = nets[12].toArray();
+    EXPECT_EQ(n2[1].toString(), QStringLiteral("Fire; \"north\", ops"));
+    EXPECT_EQ(n2[2].toString(), QStringLiteral("1"));
+    EXPECT_EQ(n2[14].toString(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(commaNumber(n2[16]), 12.345678901234);
+    EXPECT_EQ(strings(nets[3].toArray()), (QStringList{"2", "2D", "35", "80"}));
+
+    const QJsonArray grids = pythonRows(file(QStringLiteral("Rich_NetData.csv")), QStringLiteral(";"));
+    // Azimuths: header, then net 2 (units 1, 2, 6) and net 3.
+    const QJsonArray azimuths = grids[1 + 3 * 4 + 2].toArray();
+    EXPECT_EQ(strings(azimuths), (QStringList{"2", "U6", "0", "-45"}));
+    EXPECT_EQ(strings(grids[1 + 4 * 4 + 2].toArray()), (QStringList{"2", "U6", "-3,5", "1,5"}));
+    EXPECT_EQ(strings(grids[2].toArray()), (QStringList{"Net/Unit", "1", "2", "6"}));
+
+    // Opened again over another network, it is the original.
+    ReDimNetwork(1, 10, 10);
+    state().coverage = CoverageSettings{};
+    state().style = NetworkStyle{};
+    CurrentMapFile().clear();
+    MessageCapture messages;
+    const TextNetworkRead read = LoadTextNetworkSet(path);
+    ASSERT_EQ(read.outcome, LoadOutcome::Loaded) << (messages.messages().empty() ? "" : qPrintable(messages.messages()[0].text));
+    EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == original);
+    EXPECT_EQ(binaryImage(), before);
+}
+
+TEST_F(TextSetOnDisk, BadSetLeavesTheOpenNetworkAndItsNameAsTheyWere) {
+    makeRichNetwork();
+    const QString path = file(QStringLiteral("Bad.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    // A spreadsheet put a system number the tables do not have.
+    const QString netData = file(QStringLiteral("Bad_NetData.csv"));
+    QByteArray bytes = testsupport::ReadFile(netData);
+    bytes.replace("\"$NetSystem\"\r\n\"Net/Unit\",\"1\",\"2\",\"6\"\r\n\"2\",\"2\"",
+                  "\"$NetSystem\"\r\n\"Net/Unit\",\"1\",\"2\",\"6\"\r\n\"2\",\"9\"");
+    testsupport::WriteFile(netData, bytes);
+
+    state().ProjectFile = QStringLiteral("/nets/Before.net");
+    state().NetworkModified = true;
+    const QByteArray before = binaryImage();
+    MessageCapture messages;
+    LoadNetwork(path);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(netData + QStringLiteral(": line 8: system 9 of unit 1 in net 2 is beyond the 4 systems")))
+        << qPrintable(messages.messages()[0].text);
+    EXPECT_EQ(binaryImage(), before);
+    EXPECT_EQ(state().ProjectFile, QStringLiteral("/nets/Before.net"));
+    EXPECT_TRUE(state().NetworkModified);
+}
+
+TEST_F(TextSetOnDisk, SaveCutShortLeavesEveryOldFileIntact) {
+    makeRichNetwork();
+    const QString path = file(QStringLiteral("Cut.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 5);
+    std::map<QString, QByteArray> old;
+    for (const QString& n : names) old[n] = testsupport::ReadFile(file(n));
+
+    ReDimNetwork(20, 400, 20);   // a larger network: its unit file no longer fits
+    for (int u = 1; u <= 400; ++u) state().units[u].latitude_deg = 1;
+    bool saved = true;
+    testsupport::WithFileSizeLimit(4000, [&] { saved = WriteTextNetworkSet(path, QLatin1Char(','), error); });
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains(QStringLiteral("Cut_Unit.csv"))) << qPrintable(error);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), names);   // no temporaries left
+    for (const auto& [n, bytes] : old) EXPECT_EQ(testsupport::ReadFile(file(n)), bytes) << qPrintable(n);
+}
+
+TEST_F(TextSetOnDisk, SaveNetworksAsCsvWritesTheFiveFilesOrNothingOnCancel) {
+    makeRichNetwork();
+    separatorAnswer.clear();
+    MessageCapture messages;
+    EXPECT_FALSE(SaveNetwork(file(QStringLiteral("NET1.CSV"))));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(messages.messages().empty());
+
+    separatorAnswer = QStringLiteral(",");
+    ASSERT_TRUE(SaveNetwork(file(QStringLiteral("NET1.CSV"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"NET1.csv", "NET1_NetData.csv", "NET1_Network.csv", "NET1_System.csv", "NET1_Unit.csv"}));
+    EXPECT_EQ(state().ProjectFile, file(QStringLiteral("NET1.csv")));
+    const QByteArray main = testsupport::ReadFile(file(QStringLiteral("NET1.csv")));
+    EXPECT_TRUE(main.startsWith("\"Velatra\"\r\n\"$Version\"\r\n\"4000\"\r\n\",\"\r\n\"$Map\"\r\n\"Valley Map.map\"\r\n"
+                                "\"$Picture\"\r\n\"$Land\"\r\n\"\"\r\n\"$Include\"\r\n"))
+        << main.constData();
+    EXPECT_TRUE(main.endsWith(("\"" + file(QStringLiteral("NET1_NetData.csv")) + "\"\r\n").toUtf8()));
+}
+
+TEST_F(TextSetOnDisk, WholeNumbersRoundHalvesToEvenAndRealsKeepTheirValue) {
+    for (const float v : {0.005f, 144.5f, -107.0f, 1e-5f, 0.1f, 16777217.0f, 3.4e38f})
+        EXPECT_EQ(float(TextSetNumber(TextSetReal(v, QStringLiteral(".")))), v) << v;
+    EXPECT_EQ(TextSetReal(0.005f, QStringLiteral(",")), QStringLiteral("0,005"));
+    EXPECT_EQ(TextSetReal(144.0f, QStringLiteral(",")), QStringLiteral("144"));
+    EXPECT_EQ(TextSetNumber(QStringLiteral(" 1 2.5e1x")), 125);
+    EXPECT_EQ(TextSetNumber(QStringLiteral("abc")), 0);
+    EXPECT_EQ(NetFileKeywordIndex(QStringLiteral("$netantelv")), 15);
+    EXPECT_EQ(NetFileKeywordIndex(QStringLiteral("netrole")), 0);
+    EXPECT_EQ(NetFileKeyword(16), QString());
+}
+
+TEST_F(TextSetOnDisk, SeparatorDialogStoresOkCancelsAndItsCloseBoxKeepsTheStoredOne) {
+    WriteSetting(QStringLiteral("NetSaveType"), QStringLiteral(";"));
+    {
+        frmCSV dialog;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save networks (CSV)"));
+        EXPECT_TRUE(dialog.Option1[1]->isChecked());
+        dialog.Option1[0]->setChecked(true);
+        dialog.Command1->click();
+        EXPECT_EQ(dialog.chosenSeparator(), QStringLiteral(","));
+    }
+    EXPECT_EQ(ReadSetting(QStringLiteral("NetSaveType"), QString()), QStringLiteral(","));
+    {
+        frmCSV dialog;
+        dialog.Option1[1]->setChecked(true);
+        dialog.Command2->click();
+        EXPECT_TRUE(dialog.chosenSeparator().isEmpty());
+    }
+    {
+        frmCSV dialog;
+        dialog.show();
+        dialog.Option1[1]->setChecked(true);
+        dialog.close();
+        EXPECT_EQ(dialog.chosenSeparator(), QStringLiteral(","));
+    }
+    EXPECT_EQ(ReadSetting(QStringLiteral("NetSaveType"), QString()), QStringLiteral(","));
+}
+
+} // namespace
