@@ -1,13 +1,13 @@
 // The unit exchange formats: the position clipboard, the export files (read
 // back by independent tools) and the import readers.
-#include "NetworkTestSupport.h"
+#include "tests/network/NetworkTestSupport.h"
 
 #include "core/CodePage.h"
 #include "network/UnitExportFiles.h"
 #include "network/UnitImportFiles.h"
 #include "network/UnitPositionText.h"
 #include "network/UnitQueries.h"
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QLocale>

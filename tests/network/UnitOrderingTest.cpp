@@ -1,6 +1,6 @@
 // Sorting and moving units: every table and every kept unit number follows
 // the units.
-#include "NetworkTestSupport.h"
+#include "tests/network/NetworkTestSupport.h"
 
 #include "coverage/CoverageState.h"
 #include "link/LinkState.h"

@@ -1,9 +1,10 @@
 // The units window, the import window, the description editor and the icon
 // picker, driven as a user would, offscreen.
-#include "NetworkTestSupport.h"
+#include "tests/network/NetworkTestSupport.h"
 
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/UserMessages.h"
 #include "mainwindow/UnitIcons.h"
 #include "network/IconGridLayout.h"
 #include "network/UnitExportFiles.h"
@@ -14,7 +15,7 @@
 #include "network/frmUnit.h"
 #include "network/frmUnitEx.h"
 #include "network/frmUnitTag.h"
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +73,11 @@ protected:
     void TearDown() override {
         unitWindowHooks() = UnitWindowHooks{};
         FreshNetwork::TearDown();
+    }
+    static void showActive(QWidget& w) {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
     static bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
     static void select(frmUnit& w, std::initializer_list<int> units) {
@@ -136,7 +143,7 @@ TEST_F(UnitWindows, EditTable) {
     w.Check5->setChecked(true);
     w.Check2->setChecked(true);
     EXPECT_EQ(state().units[1].labelStyle, 0x80 | 0x04 | 0x01);
-    EXPECT_FALSE(w.Label4->isVisible());
+    EXPECT_TRUE(w.Label4->isHidden());
 
     w.HScroll1->setValue(12);
     EXPECT_EQ(GetUnitIcon(1), 12);
@@ -233,7 +240,7 @@ TEST_F(UnitWindows, ClearEmptiesTheSelectedUnitsButKeepsTheirSystems) {
 
 TEST_F(UnitWindows, LockDisablesTheMovesAndCtrlPHonoursIt) {
     frmUnit w;
-    w.show();
+    showActive(w);
     w.Check4->setChecked(true);
     EXPECT_EQ(state().units[1].locked, kUnitLocked);
     for (QWidget* c : std::initializer_list<QWidget*>{w.Command4, w.Command5, w.Command11, w.Text2})
@@ -258,7 +265,7 @@ TEST_F(UnitWindows, CopyThenPasteOnAnotherUnit) {
     state().units[1].longitude_deg = 8.5f;
     state().units[1].elevation_m = 1234;
     frmUnit w;
-    w.show();
+    showActive(w);
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "47.25\t8.5\t1234\r\n");
     select(w, {2});
