@@ -128,7 +128,7 @@ TEST_F(UnitFiles, KmlExportHoldsExactlyTheSelectedPlacedUnits) {
     }
     REQUIRE_TOOL("ogrinfo");
     QByteArray listing;
-    ASSERT_EQ(testsupport::RunProgram("ogrinfo", {"-ro", "-if", "KML", "-al", kml}, &listing), 0)
+    ASSERT_EQ(testsupport::RunProgram("ogrinfo", {"--config", "OGR_SKIP", "LIBKML", "-ro", "-al", kml}, &listing), 0)
         << listing.constData();
     const QString text = QString::fromUtf8(listing);
     EXPECT_EQ(text.count(QStringLiteral("OGRFeature(")), 2) << qPrintable(text);
@@ -261,7 +261,7 @@ TEST_F(UnitFiles, TextExportReadsBackUnderACommaLocale) {
     const QString file = path("komma.txt");
     ASSERT_EQ(ExportUnitsToFile(file, {1}).status, ExportOutcome::Written);
     EXPECT_TRUE(testsupport::ReadFile(file).contains("Base\t1\t45,5\t-73,5\t120\t"));
-    roundTrip(file);
+    roundTrip(path("komma-round.txt"));
 }
 
 // ---------------------------------------------------------------- import

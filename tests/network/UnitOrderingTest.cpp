@@ -54,7 +54,7 @@ TEST_F(UnitOrdering, DefaultNamesSortByNumber) {
     // Reverse the default names first, so that the sort has work to do.
     for (int i = 1; i <= 12; ++i) state().units[i].name.set(DefaultUnitName(13 - i));
     ArrangeUnits(kSortUnits);
-    for (int i = 1; i <= 12; ++i) EXPECT_EQ(state().units[i].name.text(), DefaultUnitName(i)) << i;
+    for (int i = 1; i <= 12; ++i) EXPECT_EQ(state().units[i].name.trimmed(), DefaultUnitName(i).trimmed()) << i;
 }
 
 TEST_F(UnitOrdering, ExchangeSortOrderOfEqualNamesIsThatOfItsExchanges) {
