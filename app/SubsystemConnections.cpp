@@ -2,6 +2,7 @@
 #include "terrain/MapGridLookup.h"
 
 #include "app/Startup.h"
+#include "app/UnitEditorConnections.h"
 #include "coordinates/CoordinateState.h"
 #include "coordinates/CoordinateText.h"
 #include "coordinates/frmDMS.h"
@@ -196,6 +197,7 @@ void ConnectSubsystems(frmMain* main) {
     connectMainWindow();
     connectPollTimer();
     connectUnitOverlays();
+    ConnectUnitEditors();
     mainwindow::ConnectFileCommands(main);
     // The picture windows: the map's picture hooks, the size of a new
     // network's map and the picture commands.

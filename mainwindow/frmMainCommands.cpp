@@ -20,6 +20,7 @@
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/ToolbarTable.h"
 #include "mainwindow/WindowArrange.h"
+#include "network/frmUnit.h"
 #include "pictures/CursorReadout.h"
 #include "platform/RegistryStore.h"
 #include "terrain/frmMapPro.h"
@@ -99,6 +100,8 @@ void frmMain::registerOwnCommands() {
             options.exec();
         },
         always);
+    // The units window on the current unit (Ctrl+U).
+    registerHookCommand(QStringLiteral("mnuFileUnit"), [this](int) { ShowUnitsWindow(this); }, always);
     // The conversion tool as a free-standing calculator, with no box to fill.
     registerHookCommand(QStringLiteral("mnuMetric"), [this](int) { OpenConversionToolFromMenu(this); }, always);
     registerMapCommands();

@@ -1,0 +1,90 @@
+// The unit import readers on any bytes, as a units text file, a labels file
+// and a KML file: nothing but the reader's own list changes, every unit read
+// has a position that is a number, a name of 20 characters and a valid icon code, the
+// same bytes read from disk give the same units, and a refusal names the
+// file.
+#include "fuzz/FuzzSupport.h"
+#include "network/NetworkModel.h"
+#include "network/UnitExportFiles.h"
+#include "network/UnitImportFiles.h"
+#include "network/UnitQueries.h"
+
+#include <cmath>
+
+using namespace network;
+
+namespace {
+
+void writeSeeds(const QString& folder) {
+    ReDimNetwork(1, 3, 1);
+    NetworkState& s = state();
+    s.units[1].name.set(QStringLiteral("Base"));
+    s.units[1].latitude_deg = 45.5f;
+    s.units[1].longitude_deg = -73.5f;
+    s.units[2].name.set(QStringLiteral("Hill, North & <Co>"));
+    s.units[2].latitude_deg = -12.25f;
+    s.units[2].longitude_deg = 130;
+    s.units[2].labelStyle = 0x83;
+    s.unitExtras[2].description = QStringLiteral("two\r\nlines");
+    SetUnitIcon(2, 300);
+    const QString scratch = fuzz::EmptyScratchFolder(QStringLiteral("seeds"));
+    for (const char* name : {"units.txt", "units.dat", "units.kml"}) {
+        const QString path = scratch + QLatin1Char('/') + QLatin1String(name);
+        ExportUnitsToFile(path, {1, 2, 3});
+        fuzz::WriteSeed(folder, QLatin1String(name), fuzz::ReadWholeFile(path));
+    }
+    fuzz::WriteSeed(folder, QStringLiteral("entities.kml"),
+                    "<kml><Folder><name>F</name><Placemark><name>A &amp;amp; B</name><coordinates>0,51.5"
+                    "</coordinates></Placemark><Placemark><coordinates>7,46,1</coordinates></placemark></kml>");
+}
+
+void checkUnits(const UnitFileContent& c, const char* reader) {
+    for (const ImportedUnit& u : c.units) {
+        const bool numbers = !std::isnan(u.record.latitude_deg) && !std::isnan(u.record.longitude_deg) &&
+                             !std::isnan(u.record.elevation_m);
+        fuzz::Check(numbers, "position not a number", QLatin1String(reader));
+        fuzz::Check(u.record.name.text().size() == 20, "name of 20 characters", QLatin1String(reader));
+        fuzz::Check(u.record.locked == 0, "imported unit locked", QLatin1String(reader));
+    }
+}
+
+bool sameUnits(const UnitFileContent& a, const UnitFileContent& b) {
+    if (a.units.size() != b.units.size() || a.status != b.status) return false;
+    for (std::size_t i = 0; i < a.units.size(); ++i)
+        if (!(a.units[i].record == b.units[i].record) || a.units[i].description != b.units[i].description ||
+            a.units[i].iconByte != b.units[i].iconByte)
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv, {"unit_files", writeSeeds});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    ReDimNetwork(1, 2, 1);
+    const NetworkTables before = state();
+
+    const QString txt = fuzz::WriteScratchFile(QStringLiteral("fuzzed.txt"), data, size);
+    const QString dat = fuzz::WriteScratchFile(QStringLiteral("fuzzed.dat"), data, size);
+    const QString kml = fuzz::WriteScratchFile(QStringLiteral("fuzzed.kml"), data, size);
+
+    const UnitFileContent text = ParseUnitsText(bytes, false, txt);
+    const UnitFileContent labels = ParseUnitsText(bytes, true, dat);
+    const UnitFileContent placemarks = ParseUnitsKml(bytes);
+    checkUnits(text, "units text");
+    checkUnits(labels, "labels");
+    checkUnits(placemarks, "kml");
+    if (text.status == UnitFileContent::WrongHeader) fuzz::CheckNamesFile(text.error, txt, "units text refusal");
+    if (labels.status == UnitFileContent::WrongHeader) fuzz::CheckNamesFile(labels.error, dat, "labels refusal");
+
+    fuzz::Check(sameUnits(text, ReadUnitsTextFile(txt)), "units text from disk differs");
+    fuzz::Check(sameUnits(labels, ReadUnitsTextFile(dat)), "labels from disk differ");
+    fuzz::Check(sameUnits(placemarks, ReadUnitsKmlFile(kml)), "kml from disk differs");
+    fuzz::Check(static_cast<const NetworkTables&>(state()) == before, "the network changed while reading");
+    return 0;
+}

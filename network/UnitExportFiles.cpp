@@ -1,0 +1,197 @@
+#include "network/UnitExportFiles.h"
+
+#include "core/CodePage.h"
+#include "core/XmlText.h"
+#include "network/NetworkModel.h"
+#include "network/UnitPositionText.h"
+#include "network/UnitQueries.h"
+#include "platform/SafeFileWrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace network {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr QChar kTab = QLatin1Char('\t');
+constexpr QChar kDegreeSign = QChar(0xB0);
+
+QString kmlFilterName() { return QStringLiteral("Kml file (KML)"); }
+QString textFilterName() { return QStringLiteral("Text file (TXT)"); }
+QString labelsFilterName() { return QStringLiteral("Labels file (DAT)"); }
+
+// The first line of an existing file's bytes, without its line end.
+QByteArray firstLine(const QByteArray& bytes) {
+    qsizetype end = bytes.size();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            end = i;
+            break;
+        }
+    return bytes.left(end);
+}
+
+bool fitsKind(const QByteArray& existing, UnitFileKind kind) {
+    const QString line = CodePageToWide(firstLine(existing));
+    if (kind == UnitFileKind::Text) return line.left(4).toLower() == QLatin1String("unit");
+    return line.trimmed().compare(QLatin1String(kLabelsFileTitle), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+UnitFileDialogStart UnitDialogStart(const QString& lastFile) {
+    UnitFileDialogStart start;
+    const qsizetype slash = std::max(lastFile.lastIndexOf(QLatin1Char('/')), lastFile.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = lastFile.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash) {
+        start.basePath = lastFile.left(dot);
+        start.extension = lastFile.mid(dot + 1).toLower();
+    } else {
+        start.basePath = lastFile;
+        start.extension = QStringLiteral("kml");
+    }
+    enum { K, T, L };
+    std::vector<int> order;
+    if (start.extension == QLatin1String("kml")) order = {K, T, L};
+    else if (start.extension == QLatin1String("dat")) order = {L, K, T};
+    else order = {T, K, L};
+    for (const int f : order) {
+        if (f == K) {
+            start.filterNames << kmlFilterName();
+            start.filterPatterns << QStringLiteral("*.kml");
+        } else if (f == T) {
+            start.filterNames << textFilterName();
+            start.filterPatterns << QStringLiteral("*.txt");
+        } else {
+            start.filterNames << labelsFilterName();
+            start.filterPatterns << QStringLiteral("*.dat");
+        }
+    }
+    return start;
+}
+
+UnitFileKind UnitFileKindOf(const QString& path) {
+    const QString tail = path.right(3).toLower();
+    if (tail == QLatin1String("kml")) return UnitFileKind::Kml;
+    if (tail == QLatin1String("txt")) return UnitFileKind::Text;
+    return UnitFileKind::Labels;
+}
+
+QString UnitsTextHeader() {
+    const QStringList columns = {QStringLiteral("Unit name"),
+                                 QStringLiteral("Enabled"),
+                                 QStringLiteral("Latitude(") + kDegreeSign + QLatin1Char(')'),
+                                 QStringLiteral("Longitude(") + kDegreeSign + QLatin1Char(')'),
+                                 QStringLiteral("Elevation(m)"),
+                                 QStringLiteral("Icon"),
+                                 QStringLiteral("Forecolor"),
+                                 QStringLiteral("Style"),
+                                 QStringLiteral("Backcolor"),
+                                 QStringLiteral("Text")};
+    return columns.join(kTab);
+}
+
+QString UnitsTextRow(int unit) {
+    const UnitRecord& u = state().units[unit];
+    const QStringList fields = {u.name.trimmed(),
+                                QString::number(u.flags & kUnitEnabled),
+                                UnitNumberText(u.latitude_deg),
+                                UnitNumberText(u.longitude_deg),
+                                UnitNumberText(u.elevation_m),
+                                QString::number(GetUnitIcon(static_cast<std::int16_t>(unit))),
+                                ColourText(u.foreColor),
+                                QString::number(u.labelStyle),
+                                ColourText(u.backColor),
+                                UnitDescriptionText(static_cast<std::int16_t>(unit), DescriptionMode::TabSeparated)};
+    return fields.join(kTab);
+}
+
+QString LabelsRow(int unit) {
+    const UnitRecord& u = state().units[unit];
+    QString name = u.name.trimmed();
+    name.replace(QLatin1Char(','), QLatin1Char('.'));   // a comma would split the field
+    const QString background = u.labelStyle != 0 ? QStringLiteral("-1") : ColourText(u.backColor);
+    return ColourText(u.foreColor) + QLatin1Char(',') + PointNumberText(u.latitude_deg) + QLatin1Char(',') +
+           PointNumberText(u.longitude_deg) + QLatin1Char(',') + name + QStringLiteral(",0,") + background;
+}
+
+QByteArray UnitsKmlDocument(const std::vector<int>& units) {
+    const QByteArray crlf("\r\n");
+    QByteArray out = KmlHeader() + "<kml>" + crlf;
+    out += "<Document>" + crlf + "<Folder>" + crlf + "<name>Units</name>" + crlf;
+    for (const int unit : units) {
+        const UnitRecord& u = state().units[unit];
+        out += "<Placemark>" + crlf;
+        out += "<name>" + AnsiToUtf8(XmlEscape(u.name.text())) + "</name>" + crlf;
+        const QString description = UnitDescriptionText(static_cast<std::int16_t>(unit), DescriptionMode::Kml);
+        if (!description.isEmpty())
+            out += "<description>" + AnsiToUtf8(XmlEscape(description)) + "</description>" + crlf;
+        out += (u.flags & kUnitEnabled) ? "<visibility>1</visibility>" : "<visibility>0</visibility>";
+        out += crlf;
+        out += "<Point>" + crlf + "<extrude>1</extrude>" + crlf + "<altitudeMode>absolute</altitudeMode>" + crlf;
+        out += "<coordinates>" +
+               (PointNumberText(u.longitude_deg) + QLatin1Char(',') + PointNumberText(u.latitude_deg) +
+                QLatin1Char(',') + PointNumberText(u.elevation_m))
+                   .toLatin1() +
+               "</coordinates>" + crlf;
+        out += "</Point>" + crlf + "</Placemark>" + crlf;
+    }
+    out += "</Folder>" + crlf + "</Document>" + crlf + "</kml>" + crlf;
+    return out;
+}
+
+std::vector<int> ExportableUnits(const std::vector<int>& selected) {
+    std::vector<int> units;
+    for (const int unit : selected) {
+        const UnitRecord* u = state().units.contains(unit) ? &state().units[unit] : nullptr;
+        if (u && !(u->latitude_deg == 0 && u->longitude_deg == 0)) units.push_back(unit);
+    }
+    return units;
+}
+
+ExportOutcome ExportUnitsToFile(const QString& path, const std::vector<int>& selected) {
+    ExportOutcome outcome;
+    const std::vector<int> units = ExportableUnits(selected);
+    const UnitFileKind kind = UnitFileKindOf(path);
+    QByteArray bytes;
+    if (kind == UnitFileKind::Kml) {
+        bytes = UnitsKmlDocument(units);
+    } else {
+        if (QFileInfo::exists(path)) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                outcome.error = path + QStringLiteral(": ") + file.errorString();
+                return outcome;
+            }
+            bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                outcome.error = path + QStringLiteral(": ") + file.errorString();
+                return outcome;
+            }
+        }
+        // An empty file holds no first line to check: it is started anew.
+        if (!bytes.isEmpty() && !fitsKind(bytes, kind)) {
+            outcome.status = ExportOutcome::InvalidFile;
+            return outcome;
+        }
+        QString added;
+        if (bytes.isEmpty())
+            added = (kind == UnitFileKind::Text ? UnitsTextHeader() : QString::fromLatin1(kLabelsFileTitle)) + kCrLf;
+        else if (!bytes.endsWith('\n') && !bytes.endsWith('\r'))
+            added = kCrLf;   // rows never run on from an unfinished last line
+        for (const int unit : units) added += (kind == UnitFileKind::Text ? UnitsTextRow(unit) : LabelsRow(unit)) + kCrLf;
+        bytes += WideToCodePage(added);
+    }
+    QString error;
+    if (!platform::WriteFileSafely(path, bytes, &error)) {
+        outcome.error = error;
+        return outcome;
+    }
+    outcome.status = ExportOutcome::Written;
+    return outcome;
+}
+
+
+} // namespace network

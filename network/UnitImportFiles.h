@@ -1,0 +1,59 @@
+#pragma once
+// Reading units from the unit exchange files: a units text file (tab
+// separated, program code page, numbers with "." or ","), a labels file
+// (comma separated, first line "Velatra Labels") or any KML file of
+// placemarks. The readers fill a list of their own and never touch the
+// network.
+#include "network/NetworkModel.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace network {
+
+// One unit read from a file.
+struct ImportedUnit {
+    UnitRecord record;
+    std::uint8_t iconByte = 0;
+    QString description;   // CR LF line breaks
+    QString listName;      // the name as read, for the file list
+};
+
+struct UnitFileContent {
+    enum Status {
+        Read,           // every fitting line read
+        Missing,        // no file at the path
+        Unreadable,     // the file could not be opened or read
+        WrongHeader,    // its first line does not fit its kind
+    } status = Read;
+    std::vector<ImportedUnit> units;
+    QString error;      // for Unreadable and WrongHeader: "<path>: <what is wrong>"
+};
+
+// A units text file, or a labels file when the path ends in "dat" (any
+// letter case).
+UnitFileContent ReadUnitsTextFile(const QString& path);
+// Any KML file of placemarks.
+UnitFileContent ReadUnitsKmlFile(const QString& path);
+
+// The same readers over the bytes of a file (the path only names it in
+// messages).
+UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path);
+UnitFileContent ParseUnitsKml(const QByteArray& bytes);
+
+// The icon number n packed as a unit stores it: icon byte and icon bank in
+// bits 1-2 of the flags, the enabled bit kept. Numbers outside 0..kMaxIcon
+// leave both as they were.
+void PackUnitIcon(std::int16_t& flags, std::uint8_t& iconByte, int icon);
+
+// "&amp;" (any letter case), "&lt;", "&gt;", "&apos;" and "&quot;" decoded,
+// each kind repeated until none is left.
+QString DecodeKmlEntities(const QString& text);
+
+// The label of the file list: the file name part, then " ( n entries)".
+QString ImportCountText(const QString& path, int count);
+
+} // namespace network

@@ -1,0 +1,141 @@
+#include "network/UnitPositionText.h"
+
+#include "core/NumberText.h"
+
+namespace network {
+
+namespace {
+
+constexpr int kSignificantDigits = 7;
+constexpr QChar kTab = QLatin1Char('\t');
+
+// The number at the start of a KML coordinate: "." as decimal point, blanks,
+// tabs and line feeds ignored, reading stops at the first character that
+// cannot continue the number. 0 when there is none.
+double kmlCoordinate(const QString& text) {
+    QString compact;
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != kTab && c != QLatin1Char('\n') && c != QLatin1Char('\r')) compact += c;
+    qsizetype i = 0;
+    const qsizetype n = compact.size();
+    const auto digits = [&](qsizetype& k) {
+        const qsizetype start = k;
+        while (k < n && compact[k].isDigit()) ++k;
+        return k > start;
+    };
+    if (i < n && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-'))) ++i;
+    bool any = digits(i);
+    if (i < n && compact[i] == QLatin1Char('.')) {
+        ++i;
+        any = digits(i) || any;
+    }
+    if (!any) return 0;
+    qsizetype end = i;
+    if (i < n && (compact[i] == QLatin1Char('E') || compact[i] == QLatin1Char('e'))) {
+        qsizetype k = i + 1;
+        if (k < n && (compact[k] == QLatin1Char('+') || compact[k] == QLatin1Char('-'))) ++k;
+        if (digits(k)) end = k;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(compact.left(end), &ok);
+    return ok ? value : 0;
+}
+
+// The text between the opening tag (from "<tag", skipping "<tag>") and the
+// "</tag" that follows it, searched without letter case. Returns false
+// when either is missing: a fragment cut short must not be read from
+// whatever follows.
+bool elementText(const QString& fragment, const QString& lowerFragment, const QString& tag, QString& text,
+                 bool& present) {
+    const QString open = QLatin1Char('<') + tag;
+    const qsizetype start = lowerFragment.indexOf(open);
+    present = start >= 0;
+    if (!present) return true;
+    const qsizetype contentStart = lowerFragment.indexOf(QLatin1Char('>'), start);
+    if (contentStart < 0) return false;
+    const qsizetype close = lowerFragment.indexOf(QStringLiteral("</") + tag, contentStart + 1);
+    if (close < 0) return false;
+    text = fragment.mid(contentStart + 1, close - contentStart - 1);
+    return true;
+}
+
+PastedPosition parsePlacemark(const QString& text, const QString& lower) {
+    PastedPosition out;
+    const qsizetype start = lower.indexOf(QStringLiteral("<placemark"));
+    const qsizetype end = lower.indexOf(QStringLiteral("/placemark"), start);
+    if (start < 0 || end < 0) return out;
+    const QString fragment = text.mid(start, end - start);
+    const QString lowerFragment = lower.mid(start, end - start);
+
+    QString name;
+    QString coordinates;
+    bool hasName = false;
+    bool hasCoordinates = false;
+    if (!elementText(fragment, lowerFragment, QStringLiteral("name"), name, hasName)) return out;
+    if (!elementText(fragment, lowerFragment, QStringLiteral("coordinates"), coordinates, hasCoordinates))
+        return out;
+    if (!hasCoordinates) return out;
+    const QStringList parts = coordinates.split(QLatin1Char(','));
+    // "lon,lat" without an altitude is common in hand-made KML: altitude 0.
+    if (parts.size() < 2) return out;
+    const double lon = kmlCoordinate(parts[0]);
+    const double lat = kmlCoordinate(parts[1]);
+    const double alt = parts.size() >= 3 ? kmlCoordinate(parts.mid(2).join(QLatin1Char(','))) : 0.0;
+    out.usable = true;
+    out.fromPlacemark = true;
+    out.name = name;
+    out.longitude = FormatNumber(lon, QStringLiteral("0.000000000000"));
+    out.latitude = FormatNumber(lat, QStringLiteral("0.000000000000"));
+    out.elevation = FormatNumber(alt, QStringLiteral("0.0"));
+    return out;
+}
+
+PastedPosition parseTabForm(const QString& text) {
+    PastedPosition out;
+    QString fields[3];
+    int tabs = 0;
+    for (const QChar c : text) {
+        if (c == kTab) {
+            ++tabs;
+        } else if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && tabs < 3) {
+            fields[tabs] += c;
+        }
+    }
+    if (tabs == 0) return out;
+    out.usable = true;
+    out.latitude = fields[0];
+    out.longitude = fields[1];
+    out.elevation = fields[2];
+    return out;
+}
+
+} // namespace
+
+QLocale UserNumberLocale() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString UnitNumberText(float value) {
+    return UserNumberLocale().toString(double(value), 'g', kSignificantDigits);
+}
+
+QString PointNumberText(float value) { return QString::number(double(value), 'g', kSignificantDigits); }
+
+QString ColourText(std::int32_t colour) {
+    return QString::number(static_cast<std::uint32_t>(colour), 16).toUpper();
+}
+
+QString UnitPositionText(const UnitRecord& unit) {
+    return UnitNumberText(unit.latitude_deg) + kTab + UnitNumberText(unit.longitude_deg) + kTab +
+           UnitNumberText(unit.elevation_m) + QStringLiteral("\r\n");
+}
+
+PastedPosition ParsePastedPosition(const QString& clipboard) {
+    const QString lower = clipboard.toLower();
+    if (lower.contains(QStringLiteral("<placemark"))) return parsePlacemark(clipboard, lower);
+    return parseTabForm(clipboard);
+}
+
+} // namespace network
