@@ -38,7 +38,7 @@ bool placedAndEnabled(const network::UnitRecord& u) {
 }
 
 bool inShownNet(const network::NetworkState& n, int unit) {
-    for (int net = 0; net <= n.nets.count(); ++net) {
+    for (int net = 1; net <= n.nets.count(); ++net) {
         const network::NetRecord* record = n.nets.at(net);
         const std::uint8_t* member = n.membership.at(net, unit);
         if (record && member && (record->topology & network::kTopologyVisible) && (*member & 0x80)) return true;
@@ -61,12 +61,12 @@ std::optional<ProposedMap> ProposeMapForUnits() {
     if (lastColumn < 1 || lastRow < 1) return std::nullopt;
     const network::NetworkState& n = network::state();
     Box box;
-    for (int u = 0; u <= n.units.count(); ++u) {
+    for (int u = 1; u <= n.units.count(); ++u) {
         const network::UnitRecord* unit = n.units.at(u);
         if (unit && placedAndEnabled(*unit) && inShownNet(n, u)) box.widen(unit->longitude_deg, unit->latitude_deg);
     }
     if (!box.found) {
-        for (int u = 0; u <= n.units.count(); ++u) {
+        for (int u = 1; u <= n.units.count(); ++u) {
             const network::UnitRecord* unit = n.units.at(u);
             if (unit && placedAndEnabled(*unit)) box.widen(unit->longitude_deg, unit->latitude_deg);
         }

@@ -45,7 +45,7 @@ protected:
             n.units[u].longitude_deg = unit.lon;
             n.units[u].latitude_deg = unit.lat;
             n.units[u].flags = unit.enabled ? network::kUnitEnabled : 0;
-            for (int net = 0; net <= 2; ++net) n.membership(net, u) = net == unit.net ? 0x80 : 0;
+            for (int net = 0; net <= 2; ++net) n.membership(net, u) = unit.net > 0 && net == unit.net ? 0x80 : 0;
         }
     }
 };
