@@ -9,6 +9,7 @@ namespace pictures {
 namespace {
 
 constexpr int kRowsPerYield = 32;
+constexpr float kWholeSlack = 0.001f;
 
 float channel(std::uint32_t pixel, int shift) { return float((pixel >> shift) & 0xFFu); }
 
@@ -48,7 +49,11 @@ void MergePixels(PixelArray& destination, std::int32_t x0, std::int32_t y0, std:
                 if (rowHit) break;
                 continue;
             }
-            const int i = int(std::floor(x)), j = int(std::floor(y));
+            // Single-precision steps land a hair below whole source positions
+            // (64 comes out as 63.99999): nearest sampling would then take the
+            // pixel to the left or above, shifting a 1:1 copy by a column.
+            const int i = nearest ? std::min(ws, int(std::floor(x + kWholeSlack))) : int(std::floor(x));
+            const int j = nearest ? std::min(hs, int(std::floor(y + kWholeSlack))) : int(std::floor(y));
             std::uint32_t& d = destination(int(k), int(r));
             std::uint32_t merged = d & 0xFF000000u;
             for (int shift : {0, 8, 16}) {
