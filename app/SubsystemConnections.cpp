@@ -5,6 +5,7 @@
 #include "app/UnitEditorConnections.h"
 #include "coordinates/CoordinateState.h"
 #include "coordinates/CoordinateText.h"
+#include "coordinates/DataFileReaders.h"
 #include "coordinates/frmDMS.h"
 #include "coordinates/GeoTransforms.h"
 #include "core/ProgramSettings.h"
@@ -29,9 +30,13 @@
 #include "network/frmCSV.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/frmPic.h"
+#include "pictures/MapOverlays.h"
 #include "pictures/PictureConnections.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/ElevationReaderCache.h"
+#include "terrain/LandCover.h"
+#include "terrain/LandCoverFiles.h"
+#include "terrain/LandCoverLoader.h"
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
 #include "views/View3D.h"
@@ -110,6 +115,21 @@ void connectMap() {
         return item && item->isChecked();
     };
     ConnectMapElevationHook();
+}
+
+// Land cover: the start-up steps, the loader of the map's land-cover grid,
+// the status-bar label's refresh and the cursor read-out's file reader.
+void connectLandCover() {
+    StartupNeighbours& s = startupNeighbours();
+    s.setLandCoverGrid = [] { terrain::SetLandCoverGrid(); };
+    s.initLandCoverColors = terrain::InitLandCoverColors;
+    s.resetClutterHeights = [] { terrain::GetLandHeight(-2); };
+    terrain::neighbours().loadLandCover = terrain::LoadLandCover;
+    terrain::landCoverLoaderHooks().clearMapOverlays = pictures::ClearMapOverlays;
+    mainwindow::hooks().refreshLandCover = terrain::RefreshLandCover;
+    DataFileReaders& readers = dataFileReaders();
+    readers.GetLandCover = terrain::GetLandCover;
+    readers.LandCoverClassName = terrain::LandCoverClassName;
 }
 
 void connectMainWindow() {
@@ -194,6 +214,7 @@ void ConnectSubsystems(frmMain* main) {
     // The link line of the radio link window on every picture window.
     radiolink::ConnectLinkLineToMaps();
     connectMap();
+    connectLandCover();
     connectMainWindow();
     connectPollTimer();
     connectUnitOverlays();

@@ -11,9 +11,11 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "link/frmData.h"
 #include "link/frmLink.h"
 #include "link/frmReport.h"
 #include "link/frmSunit.h"
+#include "mainwindow/FitMapToUnits.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/NetworkManagerCommand.h"
 #include "mainwindow/StatusBar.h"
@@ -71,6 +73,8 @@ void frmMain::registerOwnCommands() {
     registerHookCommand(QStringLiteral("mnuFileExit"), [this](int) { close(); }, always);
     registerHookCommand(QStringLiteral("mnuTool"), [this](int) { showToolbarChooser(); }, always);
     registerHookCommand(QString::fromLatin1(kLanguageItemName), [this](int i) { switchLanguage(i); }, always);
+    registerHookCommand(QStringLiteral("mnuFitMapUnits"), [this](int) { FitMapToUnits(this); }, always);
+    registerHookCommand(QStringLiteral("mnuData"), [this](int) { radiolink::ShowDataOptions(this); }, always);
     // Toolbar button "Elevation grid": checks the View item (rather than
     // toggling it) and shows the viewer at the cursor.
     registerHookCommand(

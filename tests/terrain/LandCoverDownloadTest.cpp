@@ -1,0 +1,150 @@
+// Land-cover tiles fetched as N45W074.lcv.zip from an HTTP server on
+// 127.0.0.1, kept or not as LCVinternet says.
+#include "LandCoverFixture.h"
+
+#include "terrain/LandCoverLoader.h"
+#include "tests/internet/LoopbackServer.h"
+
+#include <QFile>
+
+using namespace terrain;
+using namespace terraintest;
+
+namespace {
+
+class LandCoverDownloadTest : public LandCoverTest {
+protected:
+    static void SetUpTestSuite() {
+        testsupport::ClearProxyEnvironment();
+        s_site = std::make_unique<QTemporaryDir>();
+        s_tile = std::make_unique<QTemporaryDir>();
+        ASSERT_EQ(makeFiles({s_tile->path(), "tile", "45", "-74"}), 0);
+        const QString tile = s_tile->filePath("N45W074.lcv");
+        ASSERT_EQ(testsupport::RunProgram("zip", {"-j", "-q", s_site->filePath("N45W074.lcv.zip"), tile}), 0);
+        // An archive of another file, and one cut short.
+        testsupport::WriteFile(s_tile->filePath("readme.txt"), "no tile here\n");
+        ASSERT_EQ(testsupport::RunProgram("zip", {"-j", "-q", s_site->filePath("N44W074.lcv.zip"),
+                                                  s_tile->filePath("readme.txt")}),
+                  0);
+        const QByteArray whole = testsupport::ReadFile(s_site->filePath("N45W074.lcv.zip"));
+        QDir(s_site->path()).mkdir("cut");
+        testsupport::WriteFile(s_site->filePath("cut/N45W074.lcv.zip"), whole.left(whole.size() / 2));
+        s_server = std::make_unique<testsupport::LoopbackServer>();
+        ASSERT_TRUE(s_server->start("http_test_server.py", {s_site->path()})) << s_server->error().toStdString();
+        s_cutServer = std::make_unique<testsupport::LoopbackServer>();
+        ASSERT_TRUE(s_cutServer->start("http_test_server.py", {s_site->filePath("cut")}))
+            << s_cutServer->error().toStdString();
+    }
+    static void TearDownTestSuite() {
+        s_server.reset();
+        s_cutServer.reset();
+        s_site.reset();
+        s_tile.reset();
+    }
+
+    void SetUp() override {
+        LandCoverTest::SetUp();
+        ASSERT_TRUE(s_server && s_server->port() > 0);
+        LandCoverFiles& files = programSettings().landCover;
+        files.LandCoverFile = dir.filePath("none/*.lcv");
+        files.LCVinternetPath = s_server->url("/files");
+        makeMap(45.5, -73.5, kmForDegrees(0.2), 11, 11);
+    }
+
+    QStringList localFiles() const { return QDir(local.path()).entryList(QDir::Files); }
+    int distinctClasses() const {
+        std::set<int> seen;
+        for (std::uint8_t c : state().landCoverGrid.cells()) seen.insert(c);
+        return int(seen.size());
+    }
+    bool allNoClass() const {
+        for (std::uint8_t c : state().landCoverGrid.cells())
+            if (c != kNoLandCoverClass) return false;
+        return true;
+    }
+    void expectOneMessageNaming(const char* what) {
+        ASSERT_EQ(messages->messages().size(), 1u);
+        const QString text = messages->messages()[0].text;
+        EXPECT_TRUE(text.contains("N45W074.lcv")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(what))) << text.toStdString();
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_site;
+    static std::unique_ptr<QTemporaryDir> s_tile;
+    static std::unique_ptr<testsupport::LoopbackServer> s_server;
+    static std::unique_ptr<testsupport::LoopbackServer> s_cutServer;   // serves the archive cut short
+};
+
+std::unique_ptr<QTemporaryDir> LandCoverDownloadTest::s_site;
+std::unique_ptr<QTemporaryDir> LandCoverDownloadTest::s_tile;
+std::unique_ptr<testsupport::LoopbackServer> LandCoverDownloadTest::s_server;
+std::unique_ptr<testsupport::LoopbackServer> LandCoverDownloadTest::s_cutServer;
+
+TEST_F(LandCoverDownloadTest, KeptWithModeOne) {
+    programSettings().landCover.LCVinternet = 1;
+    LoadLandCover();
+    EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
+    EXPECT_FALSE(allNoClass());
+    EXPECT_GT(distinctClasses(), 1);
+    EXPECT_EQ(localFiles(), QStringList{"N45W074.lcv"});
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+TEST_F(LandCoverDownloadTest, DeletedWithModeZero) {
+    programSettings().landCover.LCVinternet = 0;
+    LoadLandCover();
+    EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
+    EXPECT_FALSE(allNoClass());
+    EXPECT_TRUE(localFiles().isEmpty());
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+}
+
+TEST_F(LandCoverDownloadTest, NotFetchedWithModeTwo) {
+    programSettings().landCover.LCVinternet = 2;
+    LoadLandCover();
+    EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 1);
+    EXPECT_TRUE(allNoClass());
+    EXPECT_TRUE(messages->messages().empty());
+}
+
+TEST_F(LandCoverDownloadTest, NotOnTheServer) {
+    programSettings().landCover.LCVinternet = 1;
+    programSettings().landCover.LCVinternetPath = s_server->url("/missing/");
+    LoadLandCover();
+    EXPECT_TRUE(allNoClass());
+    expectOneMessageNaming("404");
+    EXPECT_TRUE(localFiles().isEmpty());
+}
+
+TEST_F(LandCoverDownloadTest, RefusedConnection) {
+    programSettings().landCover.LCVinternet = 1;
+    programSettings().landCover.LCVinternetPath =
+        QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::ClosedLoopbackPort());
+    LoadLandCover();
+    EXPECT_TRUE(allNoClass());
+    expectOneMessageNaming("127.0.0.1");
+}
+
+TEST_F(LandCoverDownloadTest, TruncatedArchive) {
+    programSettings().landCover.LCVinternet = 1;
+    programSettings().landCover.LCVinternetPath = s_cutServer->url("/files/");
+    LoadLandCover();
+    EXPECT_TRUE(allNoClass());
+    expectOneMessageNaming("N45W074.lcv.zip");
+    EXPECT_TRUE(localFiles().isEmpty());
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+}
+
+TEST_F(LandCoverDownloadTest, ArchiveWithoutTheTile) {
+    programSettings().landCover.LCVinternet = 1;
+    makeMap(44.5, -73.5, kmForDegrees(0.2), 11, 11);
+    LoadLandCover();
+    EXPECT_TRUE(allNoClass());
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->messages()[0].text.contains("N44W074.lcv")) << messages->messages()[0].text.toStdString();
+    EXPECT_TRUE(localFiles().isEmpty());
+}
+
+} // namespace
