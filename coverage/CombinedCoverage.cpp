@@ -367,11 +367,10 @@ bool combinedPass(CombinedRunState& run, CoverageDrawing& drawing, const QString
                 const CombinedBlock block =
                     ClassifyCombinedBlock(run.grids.combined.at(c, r), run.grids.bestUnit.at(c, r), run.lastLimits, run.style);
                 if (block.noProfile) {
-                    p.save();
-                    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                    // A diagonal, not a box: no unit could reach the block.
                     p.setPen(QPen(QColor(255, 0, 0), 1));
                     p.drawLine(x, y, x + b, y + b);
-                    p.restore();
+                    p.setPen(Qt::NoPen);
                     continue;
                 }
                 if (block.covered) ++run.coveredBlocks;

@@ -236,6 +236,7 @@ TEST_F(Combined, AllFramesFoldersTakenReusesTheLastAfterTheQuestion) {
     const QString last = dir.filePath(QStringLiteral("plots/frames999/"));
     testsupport::WriteFile(last + QStringLiteral("cov0001.bmp"), "old");
     messages.setAnswer(MsgResult::No);
+    window->PicIsNew = false;
     const CombinedCoverageRun declined = plot();
     EXPECT_EQ(declined.plot.end, PlotEnd::Stopped);
     EXPECT_FALSE(window->PicIsNew);
