@@ -41,6 +41,8 @@ protected:
         savedProgramFolder = platform::ProgramFolder();
         QDir(dir.path()).mkpath(QStringLiteral("program"));
         platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
+        // covlog.txt goes to the test's own folder; the library stays where it was built.
+        complib::SetLibraryPath(QDir(savedProgramFolder).filePath(QStringLiteral("libvltdlx32.so")));
         programSettings().overlays.DrawObject = false;
         rendertest::SetMap(kWidth, kHeight, [](int, int) { return 300; });
         const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
@@ -354,6 +356,7 @@ TEST_F(Combined, BadDataFilesAreReportedOnceNamingTheFile) {
         if (!c.content.isEmpty()) testsupport::WriteFile(path, c.content);
         const std::size_t before = messages.messages().size();
         pictures::state().CurrentPicture = window;
+        pictures::state().SilentKeep = true;
         LoadCoverageData(path);
         ASSERT_EQ(messages.messages().size(), before + 1) << c.name;
         const QString text = messages.messages().back().text;
