@@ -675,13 +675,13 @@ void LoadCoverageData(const QString& path) {
         }
     }
     file.close();
+    pictures::KeepPictureChange(window->Picture1, QStringLiteral("signal plot"));
     if (!problem.isEmpty() || badLines > 0) {
         QString text = QStringLiteral("Coverage data file %1:\r\n").arg(QDir::toNativeSeparators(path));
         if (!problem.isEmpty()) text += problem + QStringLiteral("; nothing was painted.");
         else text += QStringLiteral("%1 line(s) could not be read and were skipped, the first at %2.").arg(badLines).arg(firstBad);
         ShowMessage(text, MsgStyle::Exclamation);
     }
-    pictures::KeepPictureChange(window->Picture1, QStringLiteral("signal plot"));
     EndTask();
 }
 
