@@ -367,11 +367,10 @@ bool combinedPass(CombinedRunState& run, CoverageDrawing& drawing, const QString
                 const CombinedBlock block =
                     ClassifyCombinedBlock(run.grids.combined.at(c, r), run.grids.bestUnit.at(c, r), run.lastLimits, run.style);
                 if (block.noProfile) {
-                    p.save();
-                    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                    // A diagonal, not a box: no unit could reach the block.
                     p.setPen(QPen(QColor(255, 0, 0), 1));
                     p.drawLine(x, y, x + b, y + b);
-                    p.restore();
+                    p.setPen(Qt::NoPen);
                     continue;
                 }
                 if (block.covered) ++run.coveredBlocks;
@@ -676,13 +675,13 @@ void LoadCoverageData(const QString& path) {
         }
     }
     file.close();
+    pictures::KeepPictureChange(window->Picture1, QStringLiteral("signal plot"));
     if (!problem.isEmpty() || badLines > 0) {
         QString text = QStringLiteral("Coverage data file %1:\r\n").arg(QDir::toNativeSeparators(path));
         if (!problem.isEmpty()) text += problem + QStringLiteral("; nothing was painted.");
         else text += QStringLiteral("%1 line(s) could not be read and were skipped, the first at %2.").arg(badLines).arg(firstBad);
         ShowMessage(text, MsgStyle::Exclamation);
     }
-    pictures::KeepPictureChange(window->Picture1, QStringLiteral("signal plot"));
     EndTask();
 }
 
