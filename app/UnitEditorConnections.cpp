@@ -3,10 +3,13 @@
 #include "live/UnitRenumbering.h"
 #include "mainwindow/UnitIcons.h"
 #include "network/UnitWindowHooks.h"
+#include "network/frmUnit.h"
+#include "network/NetworkModel.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureHelpers.h"
+#include "pictures/PictureMouse.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/UnitMarkers.h"
 #include "pictures/frmPic.h"
@@ -26,4 +29,10 @@ void ConnectUnitEditors() {
         pictures::RedrawMarkersAllForms(QString());
     };
     h.unitIcons = []() -> const std::vector<QImage>& { return mainwindow::UnitIcons(); };
+
+    // A double click on a unit's label opens the units window on that unit.
+    pictures::pictureMouseHooks().showUnitEditor = [] {
+        const auto& owner = pictures::pictureMouseHooks().mainWindow;
+        ShowUnitsWindow(owner ? owner() : nullptr, network::state().CurrentUnit);
+    };
 }

@@ -1,6 +1,7 @@
 #include "network/UnitPositionText.h"
 
 #include "core/NumberText.h"
+#include "core/Settings.h"
 
 namespace network {
 
@@ -13,32 +14,11 @@ constexpr QChar kTab = QLatin1Char('\t');
 // tabs and line feeds ignored, reading stops at the first character that
 // cannot continue the number. 0 when there is none.
 double kmlCoordinate(const QString& text) {
-    QString compact;
-    for (const QChar c : text)
-        if (c != QLatin1Char(' ') && c != kTab && c != QLatin1Char('\n') && c != QLatin1Char('\r')) compact += c;
-    qsizetype i = 0;
-    const qsizetype n = compact.size();
-    const auto digits = [&](qsizetype& k) {
-        const qsizetype start = k;
-        while (k < n && compact[k].isDigit()) ++k;
-        return k > start;
-    };
-    if (i < n && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-'))) ++i;
-    bool any = digits(i);
-    if (i < n && compact[i] == QLatin1Char('.')) {
-        ++i;
-        any = digits(i) || any;
-    }
-    if (!any) return 0;
-    qsizetype end = i;
-    if (i < n && (compact[i] == QLatin1Char('E') || compact[i] == QLatin1Char('e'))) {
-        qsizetype k = i + 1;
-        if (k < n && (compact[k] == QLatin1Char('+') || compact[k] == QLatin1Char('-'))) ++k;
-        if (digits(k)) end = k;
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(compact.left(end), &ok);
-    return ok ? value : 0;
+    // Line breaks and tabs inside a coordinate count as blanks; the number is
+    // then read like any other setting value.
+    QString compact = text;
+    compact.remove(kTab).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    return LeadingNumber(compact);
 }
 
 // The text between the opening tag (from "<tag", skipping "<tag>") and the
