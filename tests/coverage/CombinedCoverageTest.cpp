@@ -340,7 +340,7 @@ TEST_F(Combined, TheDataFileRepaintsThePlot) {
 }
 
 // Disabled: the keep question of the load is still shown in this test (under investigation).
-TEST_F(Combined, DISABLED_BadDataFilesAreReportedOnceNamingTheFile) {
+TEST_F(Combined, BadDataFilesAreReportedOnceNamingTheFile) {
     struct Case {
         const char* name;
         QByteArray content;   // empty: no file
