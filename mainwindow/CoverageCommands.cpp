@@ -2,6 +2,7 @@
 // An item stays greyed until its dialog is set here.
 #include "mainwindow/frmMain.h"
 
+#include "coverage/frmCombine.h"
 #include "coverage/frmCoverage.h"
 #include "coverage/frmFresnel.h"
 #include "coverage/frmInterference.h"
@@ -22,7 +23,7 @@ void frmMain::registerCoverageCommands() {
     (*open)[0] = OpenSinglePolarCoverage;
 
     // 1: Combined cartesian (F4)
-    (*open)[1] = nullptr;
+    (*open)[1] = coverage::OpenCombinedCoverage;
 
     // 2: Interference
     (*open)[2] = coverage::OpenInterferenceCoverage;

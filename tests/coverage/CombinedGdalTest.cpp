@@ -1,0 +1,268 @@
+// The combined cartesian coverage over a map extracted from an SRTM tile
+// that GDAL wrote (flat ground at 300 m): the best-unit boundary of two
+// equal units, the maximum range, one unit summed against its best level,
+// the frames on disk read back by gdalinfo and Python, and "Keep in a new
+// picture" moving the signal layer to the new window only.
+#include "tests/pictures/RenderFixtures.h"
+
+#include "core/TaskControl.h"
+#include "coverage/CombinedCoverage.h"
+#include "coverage/CoverageOptions.h"
+#include "coverage/CoverageState.h"
+#include "network/NetworkModel.h"
+#include "pictures/KeepPicture.h"
+#include "pictures/Legend.h"
+#include "pictures/MapPicture.h"
+#include "pictures/PictureGeoRef.h"
+#include "pictures/SignalLayer.h"
+#include "pictures/frmKeep.h"
+#include "platform/ProgramFolder.h"
+#include "terrain/ElevationReaderCache.h"
+#include "terrain/MapExtraction.h"
+#include "terrain/SrtmTiles.h"
+#include "terrain/TileFiles.h"
+#include "tests/core/ModalDriver.h"
+#include "tests/terrain/ElevationTiles.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace coverage;
+
+namespace {
+
+constexpr int kTileLat = 45;
+constexpr int kTileLon = 7;
+constexpr int kSide = 200;       // map grid and picture, pixels
+constexpr int kBlock = 10;
+constexpr int kGround_m = 300;
+const QRgb kUnit1Colour = qRgb(255, 0, 0);
+const QRgb kUnit2Colour = qRgb(0, 0, 255);
+
+class CombinedGdal : public rendertest::PictureWindowTest {
+protected:
+    QTemporaryDir tiles;
+
+    void SetUp() override {
+        PictureWindowTest::SetUp();
+        REQUIRE_TOOL("gdal_translate");
+        SetSettingsFilePath(dir.filePath(QStringLiteral("vlt.ini")));
+        WriteSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"));
+        WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));   // local tiles only
+        WriteSetting(QStringLiteral("SRTMlocalPath"), tiles.path());
+        savedProgramFolder = platform::ProgramFolder();
+        QDir(dir.path()).mkpath(QStringLiteral("program"));
+        platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
+        complib::SetLibraryPath(QDir(savedProgramFolder).filePath(QStringLiteral("libvltdlx32.so")));
+        programSettings().overlays.DrawObject = false;
+
+        terrain::ForgetTileFolderListings();
+        closeReaders();
+        ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals,
+                                               [](int, int) { return kGround_m; })
+                         .isEmpty());
+        terrain::ElevationSources& src = terrain::state().elevationSources;
+        src.DATASOURCE = {terrain::SourceType::Srtm, terrain::SourceType::None, terrain::SourceType::None,
+                          terrain::SourceType::None, terrain::SourceType::None};
+        src.DRV[0] = tiles.path();
+        src.mapNoData = -20;
+        terrain::state().UseLandCover = false;
+        terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
+        static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
+        p.lat = 45.5f;
+        p.lon = 7.5f;
+        p.size = 20.0f;
+        ASSERT_EQ(terrain::ExtractMap(kSide, kSide).status, terrain::ExtractionStatus::Completed);
+        TaskCode() = 0;
+        ASSERT_EQ(terrain::state().elevationGrid(kSide / 2, kSide / 2), kGround_m);
+
+        const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
+        ASSERT_EQ(drawn.outcome, pictures::MapDrawOutcome::Drawn) << drawn.error.toStdString();
+        window = drawn.window;
+        ASSERT_EQ(window->Picture1->image().size(), QSize(kSide, kSide));
+        map = window->Picture1->Picture().convertToFormat(QImage::Format_RGB32);
+
+        network::state() = network::NetworkState{};
+        network::ReDimNetwork(1, 3, 1);
+        network::NetworkState& s = network::state();
+        placeUnit(1, 50, 100);
+        placeUnit(2, 150, 100);
+        placeUnit(3, 100, 20);   // the mobile
+        s.units[1].backColor = pictures::ScaleRgb(255, 0, 0);
+        s.units[2].backColor = pictures::ScaleRgb(0, 0, 255);
+        for (int u = 1; u <= 3; ++u) {
+            s.membership(1, u) = network::kMemberBit;
+            s.systemNumber(1, u) = 1;
+            s.units[u].elevation_m = kGround_m;
+        }
+        s.unitExtras[1].coverageBits = 1;
+        s.unitExtras[2].coverageBits = 1;
+        s.CovFile = dir.filePath(QStringLiteral("plots/net.cov"));
+        QDir(dir.path()).mkpath(QStringLiteral("plots"));
+
+        savedState = coverageState();
+        CoverageState& cs = coverageState();
+        cs.CombinedMobile = 3;
+        cs.CombinedNet = 1;
+        cs.CombinedSignalUnit = kDbm;
+        cs.CombinedSignalRange[kDbm] = {-140, -60};
+        cs.MinimumSI = 0;
+        cs.PlotInSelection = false;
+        savedOptions = CoverageOptions();
+        SetCoverageOption(0xFFFF, false);
+        SetCoverageOption(CoverageOption::SolidBlocks, true);
+        savedBlock = programSettings().coverage.CombSize_px;
+        programSettings().coverage.CombSize_px = kBlock;
+        for (int i = 0; i < 12; ++i) pictures::colorScales().SignalColorTable[std::size_t(i)] = rendertest::TestColour(i);
+        pictures::colorScales().LegendPlace = 0;
+        pictures::state().ColorScaleKind = 0;
+        combinedCoverageHooks().chooseDataFile = [](const QString&) { return QString(); };
+    }
+    void TearDown() override {
+        combinedCoverageHooks() = CombinedCoverageHooks{};
+        coverageState() = savedState;
+        SetCoverageOption(0xFFFF, false);
+        SetCoverageOption(savedOptions, true);
+        programSettings().coverage.CombSize_px = savedBlock;
+        network::state() = network::NetworkState{};
+        closeReaders();
+        platform::SetProgramFolder(savedProgramFolder);
+        PictureWindowTest::TearDown();
+        SetSettingsFilePath(QString());
+    }
+    static void closeReaders() {
+        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
+    }
+    void placeUnit(int u, float x, float y) {
+        float lon = 0, lat = 0;
+        ASSERT_TRUE(PictureToGeo(*window, x, y, lon, lat));
+        network::state().units[u].longitude_deg = lon;
+        network::state().units[u].latitude_deg = lat;
+    }
+    CombinedCoverageRun plot(bool silentKeep = true) {
+        pictures::state().CurrentPicture = window;
+        pictures::state().SilentKeep = silentKeep;
+        return DrawCombinedCoverage();
+    }
+    static QRgb blockPixel(const QImage& image, int c, int r) {
+        return image.pixel(c * kBlock + kBlock / 2, r * kBlock + kBlock / 2);
+    }
+    // "Size is W, H" of gdalinfo.
+    static QSize gdalSize(const QString& file) {
+        QByteArray out;
+        if (testsupport::RunProgram(QStringLiteral("gdalinfo"), {file}, &out) != 0) return {};
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Size is (\\d+), (\\d+)")).match(QString::fromLatin1(out));
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    }
+
+    frmPic* window = nullptr;
+    QImage map;
+    QString savedProgramFolder;
+    CoverageState savedState;
+    std::uint16_t savedOptions = 0;
+    std::int16_t savedBlock = 5;
+};
+
+TEST_F(CombinedGdal, TheBestUnitBoundaryLiesOnThePerpendicularBisector) {
+    SetCoverageOption(CoverageOption::BestUnit, true);
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    const QImage& kept = window->Picture1->Picture();
+    // The bisector is x = 100, between blocks 9 and 10: one block of slack
+    // on either side.
+    for (int r = 0; r < kSide / kBlock; ++r) {
+        for (int c = 0; c <= 8; ++c) EXPECT_EQ(blockPixel(kept, c, r), kUnit1Colour) << c << "," << r;
+        for (int c = 11; c < kSide / kBlock; ++c) EXPECT_EQ(blockPixel(kept, c, r), kUnit2Colour) << c << "," << r;
+    }
+}
+
+TEST_F(CombinedGdal, BlocksBeyondTheMaximumRangeStayUnpainted) {
+    SetCoverageOption(CoverageOption::BestUnit | CoverageOption::MaximumRange, true);
+    network::state().coverage.DMax = 3;   // km; 30 blocks of 100 m pixels
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    const QImage& kept = window->Picture1->Picture();
+    EXPECT_EQ(blockPixel(kept, 5, 10), kUnit1Colour);     // 0.5 km from unit 1
+    EXPECT_EQ(blockPixel(kept, 15, 10), kUnit2Colour);    // 0.5 km from unit 2
+    EXPECT_EQ(blockPixel(kept, 10, 19), blockPixel(map, 10, 19));   // 10 km from both
+    EXPECT_EQ(blockPixel(kept, 0, 0), blockPixel(map, 0, 0));
+}
+
+TEST_F(CombinedGdal, OneUnitSummedEqualsItsBestLevelPlot) {
+    network::state().unitExtras[2].coverageBits = 0;
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    SetCoverageOption(CoverageOption::SignalLayer, true);
+    ASSERT_EQ(plot().fixedUnits, 1);
+    const QImage best = window->Picture1->Picture().copy();
+    const pictures::SignalGrid bestGrid = window->signalLayer().grid;
+    EXPECT_NE(best, map);
+
+    window->Picture1->setPicture(map);
+    SetCoverageOption(CoverageOption::AmplitudeSum, true);
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    plot();
+    EXPECT_EQ(window->Picture1->Picture(), best);
+    EXPECT_EQ(window->signalLayer().grid, bestGrid);
+}
+
+TEST_F(CombinedGdal, FramesReadBackByGdalAndPython) {
+    SetCoverageOption(CoverageOption::SaveFrames | CoverageOption::SignalLayer, true);
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    const QString folder = dir.filePath(QStringLiteral("plots/frames001/"));
+    ASSERT_EQ(run.framesFolder, folder);
+    if (testsupport::ToolAvailable(QStringLiteral("gdalinfo"))) {
+        for (const char* name : {"cov0001.bmp", "cov0002.bmp", "Combined.bmp"})
+            EXPECT_EQ(gdalSize(folder + QString::fromLatin1(name)), QSize(kSide, kSide)) << name;
+    }
+
+    // The first unit's layer: its header field by field, and the file's
+    // length from the header.
+    pictures::SignalLayerHeader header;
+    pictures::SignalGrid grid;
+    ASSERT_EQ(pictures::LoadSigFile(folder + QStringLiteral("cov0001.sig"), header, grid),
+              pictures::SigLoadResult::Loaded);
+    const int cells = (kSide / kBlock - 1);
+    EXPECT_EQ(header.w, cells);
+    EXPECT_EQ(header.h, cells);
+    if (!testsupport::ToolAvailable(QStringLiteral("python3"))) return;
+    QByteArray out;
+    ASSERT_EQ(testsupport::RunProgram(
+                  QStringLiteral("python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import struct,sys,os\n"
+                                  "b=open(sys.argv[1],'rb').read()\n"
+                                  "h=struct.unpack('<hhfffffhhh', b[:30])\n"
+                                  "print(h[1], round(h[4],3), round(h[5],3), h[7], h[8], h[9], len(b)-30-2*h[7]*h[8])"),
+                   folder + QStringLiteral("cov0001.sig")},
+                  &out),
+              0);
+    EXPECT_EQ(out.trimmed(), QStringLiteral("1 146.0 -107.0 %1 %1 %2 0").arg(cells).arg(kBlock).toLatin1());
+}
+
+TEST_F(CombinedGdal, KeepInANewPictureMovesTheSignalLayerThere) {
+    SetCoverageOption(CoverageOption::SignalLayer, true);
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    testsupport::WhenModal<frmKeep>([](frmKeep* d) {
+        d->Option1[std::size_t(pictures::Keep::InNewPicture)]->click();
+        d->Command1->click();
+    });
+    const CombinedCoverageRun run = plot(false);
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    frmPic* kept = pictures::state().CurrentPicture.data();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept, window);
+    EXPECT_TRUE(kept->signalLayer().present());
+    EXPECT_FALSE(window->signalLayer().present());
+    EXPECT_EQ(window->Picture1->Picture().convertToFormat(QImage::Format_RGB32), map);
+    EXPECT_NE(kept->Picture1->Picture().convertToFormat(QImage::Format_RGB32), map);
+    // The read-out of the new window shows a level under the mouse.
+    EXPECT_TRUE(kept->CurSig(std::int16_t(55), std::int16_t(105)).endsWith(QStringLiteral("dBm")));
+}
+
+} // namespace
