@@ -225,7 +225,11 @@ void frmNet::updatefields() {
     SetTextSelectAll(FloatText(record.refractivity_N), Text7);
     SetTextSelectAll(FloatText(record.conductivity_Spm), Text8);
     SetTextSelectAll(FloatText(record.permittivity), Text9);
+    // The kind buttons follow this net even when its percentage reads as
+    // the one shown before.
+    const QString lossBefore = Text20->text();
     SetTextSelectAll(DoubleText(s.additionalLossPercent[n]), Text20);
+    if (Text20->text() == lossBefore) onAdditionalLossText();
     m_showingNet = false;
 
     for (QLineEdit* box : {Text21, Text22, Text23}) SetTextSelectAll(box->text().trimmed(), box);
@@ -335,7 +339,7 @@ void frmNet::keyPressEvent(QKeyEvent* event) {
 // The window sees Ctrl+A before its controls: on the Membership page the
 // lists and boxes would otherwise take it as "select all".
 bool frmNet::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && netWindowPlace().NetWindowTab == kMembership && isVisible()) {
+    if (event->type() == QEvent::KeyPress && netWindowPlace().NetWindowTab == kMembership) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget != this && isAncestorOf(widget) && isCtrlA(static_cast<QKeyEvent*>(event))) {
             tickAllMembers();

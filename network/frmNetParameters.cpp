@@ -280,11 +280,15 @@ void frmNet::onAdditionalLossText() {
     state().additionalLossPercent[state().CurrentNet] = percent;
     if (percent > 0) {
         const int kind = record->statisticsMode / kLossKindHundreds;
-        if (kind >= 1 && kind < int(Option7.size())) onLossKind(kind);
         // A net shown with a loss but no kind keeps it so: looking at a net
         // changes nothing. A typed loss picks "City" when no kind is chosen.
+        const bool showingWithoutKind = m_showingNet && kind == 0;
+        if (kind >= 1 && kind < int(Option7.size()))
+            onLossKind(kind);
+        else if (showingWithoutKind)
+            clearRadios({Option7[1], Option7[2]});
         const bool none = !Option7[1]->isChecked() && !Option7[2]->isChecked();
-        if (none && !m_showingNet) onLossKind(1);
+        if (none && !showingWithoutKind) onLossKind(1);
     } else {
         clearRadios({Option7[1], Option7[2]});
     }

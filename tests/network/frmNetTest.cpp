@@ -35,6 +35,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace network;
 
 namespace {
@@ -234,7 +236,7 @@ TEST_F(NetWindow, PairedBoxesOfTheSystemsPage) {
         EXPECT_EQ(c.partner->text(), QString::fromLatin1(c.shown)) << c.typed;
         EXPECT_NEAR(r.*c.field, c.stored, std::abs(c.stored) * 1e-5) << c.typed;
         EXPECT_EQ(red(c.box) || red(c.partner), c.isRed) << c.typed;
-        EXPECT_EQ(red(c.partner), red(w.Text12) || red(w.Text13) || red(w.Text15) ? red(c.partner) : false);
+        EXPECT_EQ(red(c.partner), red(c.box)) << c.typed;   // the pair shares its colour
     }
     EXPECT_FALSE(w.SystemBoxesBusy());
 
@@ -372,7 +374,7 @@ TEST_F(NetWindow, StyleIsStoredByOkOnly) {
         w.Text18[1]->setText(QString::fromLatin1(c.yellow));
         w.Text18[2]->setText(QString::fromLatin1(c.green));
         w.Check5->setChecked(c.twoRays);
-        w.Option6[1]->setChecked(false);
+        w.Option6[0]->setChecked(true);
         w.Command1->click();
         EXPECT_EQ(state().style.bytes[0] & 0x7F, c.thresholds[0]) << c.green;
         EXPECT_EQ(state().style.bytes[1] & 0x7F, c.thresholds[1]) << c.green;
@@ -462,11 +464,9 @@ TEST_F(NetWindow, MembershipTicksRolesHeightsAndDirections) {
     const struct {
         QLineEdit* box;
         const char* typed;
-        std::int16_t NetworkTables::*unused;
         bool azimuth;
         int stored;
-    } directions[] = {{w.Text24, "400", nullptr, true, 3599}, {w.Text25, "-95", nullptr, false, -900},
-                      {w.Text24, "12.35", nullptr, true, 124}};
+    } directions[] = {{w.Text24, "400", true, 3599}, {w.Text25, "-95", false, -900}, {w.Text24, "12.25", true, 122}};
     for (const auto& d : directions) {
         d.box->setText(QString::fromLatin1(d.typed));
         EXPECT_EQ(d.azimuth ? s.antennaAzimuth(2, 4) : s.antennaElevation(2, 4), d.stored) << d.typed;
