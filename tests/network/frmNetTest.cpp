@@ -2,7 +2,7 @@
 // visiting, the paired boxes of the Systems page, the library, the Style
 // page, membership and parameters, and a network with stored values out of
 // their ranges.
-#include "tests/network/NetworkTestSupport.h"
+#include "tests/network/NetWindowTestSupport.h"
 
 #include "antenna/AntennaAiming.h"
 #include "core/ProgramSettings.h"
@@ -49,10 +49,10 @@ void choose(QComboBox* combo, int entry) {
     emit combo->activated(entry);
 }
 
-class NetWindow : public networktest::FreshNetwork {
+class NetWindow : public networktest::FreshNetworkTables {
 protected:
     void SetUp() override {
-        FreshNetwork::SetUp();
+        FreshNetworkTables::SetUp();
         ASSERT_TRUE(dir.isValid());
         programSettings() = ProgramSettings{};
         netWindowPlace() = NetWindowPlace{};
@@ -79,7 +79,7 @@ protected:
         netWindowHooks() = NetWindowHooks{};
         programSettings() = ProgramSettings{};
         TaskCode() = 0;
-        FreshNetwork::TearDown();
+        FreshNetworkTables::TearDown();
     }
 
     // 3 nets, 10 units, 3 systems, every value inside its range.
