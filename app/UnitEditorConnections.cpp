@@ -1,7 +1,11 @@
 #include "app/UnitEditorConnections.h"
 
+#include "antenna/AntennaAiming.h"
+#include "antenna/AntennaCombo.h"
+
 #include "live/UnitRenumbering.h"
 #include "mainwindow/UnitIcons.h"
+#include "network/NetWindowHooks.h"
 #include "network/UnitWindowHooks.h"
 #include "network/frmUnit.h"
 #include "network/NetworkModel.h"
@@ -29,6 +33,21 @@ void ConnectUnitEditors() {
         pictures::RedrawMarkersAllForms(QString());
     };
     h.unitIcons = []() -> const std::vector<QImage>& { return mainwindow::UnitIcons(); };
+
+    // The networks window: its antenna list and the aiming geometry of its
+    // Membership page. Its pattern viewer is connected where the viewer is.
+    network::NetWindowHooks& net = network::netWindowHooks();
+    net.fillAntennaCombo = [](QComboBox* list) { coverage::FillAntennaCombo(list); };
+    net.unitBearing = [](int a, int b) {
+        double ab_deg = -1;
+        double ba_deg = -1;
+        coverage::GetUnitBearings(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), ab_deg, ba_deg);
+        return ab_deg;
+    };
+    net.unitElevationAngle = [](int netIndex, int a, int b) {
+        return coverage::GetUnitElevationAngle(static_cast<std::int16_t>(netIndex), static_cast<std::int16_t>(a),
+                                               static_cast<std::int16_t>(b));
+    };
 
     // A double click on a unit's label opens the units window on that unit.
     pictures::pictureMouseHooks().showUnitEditor = [] {

@@ -2,7 +2,7 @@
 // pass over its nets.
 #include "link/NetworkLinks.h"
 
-#include "core/Settings.h"
+#include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/ValueHelpers.h"
 #include "link/LinkParameters.h"
@@ -77,7 +77,9 @@ bool pairLinked(const network::NetworkState& s, int net, int a, int b, bool setS
 bool computePairs(bool allNets) {
     const network::NetworkState& s = network::state();
     LinkMatrix& matrix = state().linkMatrix;
-    const bool setSlave = ReadSettingBool(QStringLiteral("SetSlave"), false);
+    // The value in memory: the networks window changes it at once, and the
+    // settings store only gets it at program exit.
+    const bool setSlave = programSettings().editors.SetSlave;
     const int units = s.units.count();
     int pairs = 0;
     double lastEvents_s = clock_s();

@@ -7,6 +7,7 @@
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "link/LinkState.h"
+#include "network/NetParameterNames.h"
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
 #include "platform/ProgramFolder.h"
@@ -44,33 +45,12 @@ constexpr int kMemberSystemCharacters = 18;
 // A direct entry of 50 is a margin of 0 dB: below it the link fails.
 constexpr int kWorkingQuality = 50;
 constexpr std::int32_t kInterferenceMode = 1;
-constexpr int kMaxVariabilityText = 3;
 constexpr int kForestModeFrom = 200;
 constexpr int kStarLowByte = network::kStarNet;
 // Azimuths are stored in tenths of a degree.
 constexpr double kAzimuthTenthsPerDegree = 10;
 
 const QString kOmniAntenna = QStringLiteral("omni.ant");
-
-// The captions of the networks properties window for the same settings.
-QString polarizationText(int polarization) {
-    return std::clamp(polarization, 0, 1) == 0 ? QStringLiteral("Horizontal") : QStringLiteral("Vertical");
-}
-QString variabilityText(int statisticsMode) {
-    static const QString texts[] = {QStringLiteral("Spot"), QStringLiteral("Accidental"), QStringLiteral("Mobile"),
-                                    QStringLiteral("Broadcast")};
-    return texts[std::clamp(statisticsMode % 100, 0, kMaxVariabilityText)];
-}
-QString climateText(int climate) {
-    static const QString texts[] = {QStringLiteral("Equatorial"),
-                                    QStringLiteral("Continental sub-tropical"),
-                                    QStringLiteral("Maritime sub-tropical"),
-                                    QStringLiteral("Desert"),
-                                    QStringLiteral("Continental temperate"),
-                                    QStringLiteral("Maritime temperate over land"),
-                                    QStringLiteral("Maritime temperate over sea")};
-    return texts[std::clamp(climate, 1, 7) - 1];
-}
 
 // A single-precision value in its shortest decimal form, in the user's
 // decimal point (50.06 as typed rather than its double expansion).
@@ -231,9 +211,9 @@ void writeGeneralPart(ColumnWriter& w, const QDateTime& at) {
 // The radio parameters of a net, for the printer and the file.
 void writeNetParameters(ColumnWriter& w, const network::NetRecord& net, double additionalLoss_percent) {
     w.lineBreak();
-    w.put(polarizationText(net.polarization) + QStringLiteral(" polarization"));
+    w.put(network::PolarizationName(net.polarization) + QStringLiteral(" polarization"));
     w.lineBreak();
-    w.put(QStringLiteral("Mode of variability is ") + variabilityText(net.statisticsMode) + QStringLiteral(", at"));
+    w.put(QStringLiteral("Mode of variability is ") + network::VariabilityName(net.statisticsMode) + QStringLiteral(", at"));
     w.lineBreak();
     const int variability = net.statisticsMode & 3;
     QString text;
@@ -248,7 +228,7 @@ void writeNetParameters(ColumnWriter& w, const network::NetRecord& net, double a
     w.put(QStringLiteral("Refractivity= ") + generalForm(net.refractivity_N) + QStringLiteral(" N-units, conductivity= ") +
           generalForm(net.conductivity_Spm) + QStringLiteral(" S/m, permittivity= ") + generalForm(net.permittivity));
     w.lineBreak();
-    w.put(climateText(net.climate) + QStringLiteral(" climate"));
+    w.put(network::ClimateName(net.climate) + QStringLiteral(" climate"));
 }
 
 // Member numbers and qualities as "00": whole numbers need no decimal

@@ -22,6 +22,7 @@
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/ToolbarTable.h"
 #include "mainwindow/WindowArrange.h"
+#include "network/frmNet.h"
 #include "network/frmUnit.h"
 #include "pictures/CursorReadout.h"
 #include "platform/RegistryStore.h"
@@ -102,6 +103,22 @@ void frmMain::registerOwnCommands() {
         [this](int) {
             frmSunit options(this);
             options.exec();
+        },
+        always);
+    // The networks window (Ctrl+N). It removes the network overlay while it
+    // is open; afterwards the network is redrawn when "Networks autoRedraw"
+    // is checked, else the overlays stay cleared.
+    registerHookCommand(
+        QStringLiteral("mnuFileNet"),
+        [this](int) {
+            ShowNetworksWindow(this);
+            const MainWindowHooks& h = hooks();
+            const QAction* autoRedraw = menuItem(QStringLiteral("mnuViewAutoRedraw"));
+            if (autoRedraw && autoRedraw->isChecked()) {
+                if (h.drawNetwork) h.drawNetwork(0);
+            } else if (h.clearMapOverlays) {
+                h.clearMapOverlays();
+            }
         },
         always);
     // The units window on the current unit (Ctrl+U).

@@ -2,6 +2,7 @@
 // Longley-Rice call of the build's computation library.
 #include "LinkFixture.h"
 
+#include "core/ProgramSettings.h"
 #include "link/LinkParameters.h"
 #include "link/PathProfile.h"
 #include "network/NewNetwork.h"
@@ -203,7 +204,7 @@ TEST_F(NetworkLinks, SlavesLinkOnlyToTheMasterTheyAimAt) {
     s.nets[1].topology = network::kTopologyVisible | network::kStarNet;
     s.systems[2] = s.systems[1];
     join(1, 2, 1, 2);   // the Slave on system 2
-    WriteSettingBool(QStringLiteral("SetSlave"), true);
+    programSettings().editors.SetSlave = true;
 
     run(1);   // no antenna file
     EXPECT_EQ(matrix().direct(1, 1, 2), 0);
@@ -220,7 +221,7 @@ TEST_F(NetworkLinks, SlavesLinkOnlyToTheMasterTheyAimAt) {
     EXPECT_GT(matrix().direct(1, 2, 3), 0);
     EXPECT_EQ(matrix().direct(1, 1, 3), 0);
 
-    WriteSettingBool(QStringLiteral("SetSlave"), false);
+    programSettings().editors.SetSlave = false;
     run(1);
     EXPECT_GT(matrix().direct(1, 1, 2), 0);
     EXPECT_GT(matrix().direct(1, 1, 3), 0);
