@@ -35,6 +35,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab are keys like any other here (Tab closes the view).
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void activate();

@@ -151,7 +151,8 @@ TEST(FullScreen, ShowsACopyOfThePictureWindow) {
 // picture, and a wide picture panned to both of its edges. With
 // VLT_SCREENSHOT_DIR set the screenshots stay there for a person to look at:
 //
-//   VLT_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+//   VLT_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb
+//     xvfb-run -a -s "-screen 0 1280x1024x24"
 //     build/testbin/pictures_view_print_tests --gtest_filter='FullScreenOnX*'
 namespace {
 
