@@ -13,7 +13,9 @@
 #include "pictures/UnitOverlayHooks.h"
 #include "pictures/frmCustom.h"
 #include "pictures/frmPic.h"
+#include "pictures/frmFull.h"
 #include "pictures/frmPicPro.h"
+#include "pictures/frmPrint.h"
 #include "pictures/PictureClipboard.h"
 #include "pictures/PictureMouse.h"
 #include "pictures/PictureWindows.h"
@@ -27,6 +29,7 @@ void ConnectPictureCommands(frmMain* main) {
     MainWindowHooks& h = hooks();
     h.redrawMarkersAllForms = pictures::RedrawMarkersAllForms;
     h.clearMapOverlays = pictures::ClearMapOverlays;
+    h.showFullScreen = [](QWidget* picture) { pictures::ShowFullScreen(picture); };
     // View > Show networks (All, Units, Lines) and its toolbar buttons.
     h.drawNetwork = [](int mode) { pictures::DrawNetwork(mode); };
     // The timer: my GPS unit's markers and the periodic network redraw.
@@ -86,6 +89,8 @@ void ConnectPictureCommands(frmMain* main) {
         pictures::ShowPictureProperties(active, main, false);
     });
     main->connectCommand(QStringLiteral("mnuLegend"), pictures::RedrawLastLegend);
+    main->connectCommand(QStringLiteral("mnuFilePrint"),
+                         [main] { pictures::ShowPrintDialog(main->activeChild(), main); });
 }
 
 } // namespace mainwindow

@@ -91,6 +91,26 @@ VLTDLX32_API int32_t fastdraw(vlt_map_header* header, const vlt_grid_i16* grid, 
                               const int16_t* thresholds, const int16_t* red, const int16_t* green,
                               const int16_t* blue, int16_t smooth, float contourInterval_m);
 
+/* Picture merging: fills columns x0 + 1 .. x0 + w and rows y0 + 1 .. y0 + h
+ * of the destination (counted from 1, clipped to it) with samples taken
+ * bilinearly inside the source quadrilateral (x1, y1) .. (x4, y4): where the
+ * rectangle's upper-left, upper-right, lower-right and lower-left corner
+ * pixels fall in the source, pixels counted from 0. A sample v becomes
+ * contrast * (v - 128) + 128 * brightness and meets the old pixel by mode
+ * (0 copy, 1 average, 2 multiply old * v / 255, 3 bitwise AND; any other
+ * value copies); the result is clamped to 0..255 and rounded, halves to even.
+ * Pixels are 32-bit with the bytes blue, green, red and a fourth byte that is
+ * never written; a stride is the number of bytes from one row to the next (a
+ * multiple of 4, at least 4 x width). Destination pixels that fall outside
+ * the source keep their colour. Reports the destination row to the progress
+ * function after every 32 rows. Answers 1 when done, 0 when stopped, -1 for
+ * bad buffers (none, empty, or a stride that does not hold a row). */
+VLTDLX32_API int32_t mergemultiply(uint32_t* destination, int32_t destinationWidth, int32_t destinationHeight,
+                                   int32_t destinationStride, const uint32_t* source, int32_t sourceWidth,
+                                   int32_t sourceHeight, int32_t sourceStride, int32_t x0, int32_t y0, int32_t w,
+                                   int32_t h, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                                   float y4, int16_t mode, float contrast, float brightness);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,114 @@
+#include "pictures/PrintPage.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <optional>
+
+namespace pictures {
+namespace {
+
+// The height of the caption text on the printer: all its lines in the
+// printer's font.
+double captionHeightOn(QPrinter& printer, const QString& caption) {
+    if (caption.isEmpty()) return 0;
+    const QFontMetricsF metrics(QFont(), &printer);
+    return metrics.lineSpacing() * double(caption.split(QStringLiteral("\r\n")).size());
+}
+
+QSizeF pageSizeOf(const QPrinter& printer) { return QSizeF(printer.width(), printer.height()); }
+
+std::optional<QString>& currentPrinter() {
+    static std::optional<QString> name;
+    return name;
+}
+
+} // namespace
+
+PicturePlacement PlacePicture(const QSizeF& pageSize, double captionHeight, double aspect) {
+    PicturePlacement p;
+    p.height = pageSize.height() - captionHeight;
+    p.width = p.height * aspect;
+    if (p.width > pageSize.width() && aspect > 0) {
+        p.width = pageSize.width();
+        p.height = p.width / aspect;
+    }
+    p.captionTop = std::min(p.height, pageSize.height() - captionHeight);
+    return p;
+}
+
+QString CaptionText(bool line1On, const QString& line1, bool line2On, const QString& line2) {
+    QString text;
+    if (line1On) text = line1;
+    if (line2On) text += QStringLiteral("\r\n") + line2;
+    return text;
+}
+
+PrintOutcome PrintPicture(QPrinter& printer, const QImage& image, double aspect, const QString& caption) {
+    PrintOutcome out;
+    printer.setPageOrientation(QPageLayout::Portrait);
+    double th = captionHeightOn(printer, caption);
+    const QSizeF portrait = pageSizeOf(printer);
+    if (portrait.height() - th <= 0 || portrait.width() <= 0) {
+        out.failure = QStringLiteral("the page has no room for the picture");
+        return out;
+    }
+    const double pageRatio = portrait.width() / (portrait.height() - th);
+    if (aspect > pageRatio) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        th = captionHeightOn(printer, caption);
+        out.landscape = true;
+    }
+    const QSizeF page = pageSizeOf(printer);
+    out.placement = PlacePicture(page, th, aspect);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        out.failure = QStringLiteral("the page could not be started");
+        return out;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, out.placement.width, out.placement.height), image);
+    if (!caption.isEmpty()) {
+        painter.setFont(QFont(QFont(), &printer));
+        const QFontMetricsF metrics(painter.font(), &printer);
+        double y = out.placement.captionTop;
+        for (const QString& line : caption.split(QStringLiteral("\r\n"))) {
+            painter.drawText(QPointF(0, y + metrics.ascent()), line);
+            y += metrics.lineSpacing();
+        }
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        out.failure = QStringLiteral("the print job failed");
+    return out;
+}
+
+PrinterService& printerService() {
+    static PrinterService service{
+        [] { return QPrinterInfo::availablePrinterNames(); },
+        [] { return QPrinterInfo::defaultPrinterName(); },
+        [](const QString& name) -> std::unique_ptr<QPrinter> {
+            const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+            if (info.isNull()) return nullptr;
+            auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            if (!printer->isValid()) return nullptr;
+            return printer;
+        },
+    };
+    return service;
+}
+
+QString CurrentPrinterName() {
+    if (!currentPrinter()) {
+        const PrinterService& s = printerService();
+        return s.defaultPrinterName ? s.defaultPrinterName() : QString();
+    }
+    return *currentPrinter();
+}
+
+void SetCurrentPrinterName(const QString& name) { currentPrinter() = name; }
+
+} // namespace pictures
