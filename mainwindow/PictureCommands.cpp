@@ -11,9 +11,13 @@
 #include "pictures/PictureHelpers.h"
 #include "pictures/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
+#include "pictures/frmContour.h"
 #include "pictures/frmCustom.h"
+#include "pictures/frmFlood.h"
 #include "pictures/frmPic.h"
 #include "pictures/frmPicPro.h"
+#include "pictures/frmShadow.h"
+#include "pictures/frmStrat.h"
 #include "pictures/PictureClipboard.h"
 #include "pictures/PictureMouse.h"
 #include "pictures/PictureWindows.h"
@@ -86,6 +90,11 @@ void ConnectPictureCommands(frmMain* main) {
         pictures::ShowPictureProperties(active, main, false);
     });
     main->connectCommand(QStringLiteral("mnuLegend"), pictures::RedrawLastLegend);
+    // Terrain colourings of the map picture.
+    main->connectCommand(QStringLiteral("mnuStrat"), [main] { pictures::OpenStratification(main); });
+    main->connectCommand(QStringLiteral("mnuFlood"), [main] { pictures::OpenFlood(main); });
+    main->connectCommand(QStringLiteral("mnuContour"), [main] { pictures::OpenContours(main); });
+    main->connectCommand(QStringLiteral("mnuShadow"), [main] { pictures::OpenShadow(main); });
 }
 
 } // namespace mainwindow
