@@ -11,11 +11,15 @@
 #include "pictures/PictureHelpers.h"
 #include "pictures/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
+#include "pictures/frmContour.h"
 #include "pictures/frmCustom.h"
+#include "pictures/frmFlood.h"
 #include "pictures/frmPic.h"
 #include "pictures/frmFull.h"
 #include "pictures/frmPicPro.h"
 #include "pictures/frmPrint.h"
+#include "pictures/frmShadow.h"
+#include "pictures/frmStrat.h"
 #include "pictures/PictureClipboard.h"
 #include "pictures/PictureMouse.h"
 #include "pictures/PictureWindows.h"
@@ -91,6 +95,11 @@ void ConnectPictureCommands(frmMain* main) {
     main->connectCommand(QStringLiteral("mnuLegend"), pictures::RedrawLastLegend);
     main->connectCommand(QStringLiteral("mnuFilePrint"),
                          [main] { pictures::ShowPrintDialog(main->activeChild(), main); });
+    // Terrain colourings of the map picture.
+    main->connectCommand(QStringLiteral("mnuStrat"), [main] { pictures::OpenStratification(main); });
+    main->connectCommand(QStringLiteral("mnuFlood"), [main] { pictures::OpenFlood(main); });
+    main->connectCommand(QStringLiteral("mnuContour"), [main] { pictures::OpenContours(main); });
+    main->connectCommand(QStringLiteral("mnuShadow"), [main] { pictures::OpenShadow(main); });
 }
 
 } // namespace mainwindow
