@@ -29,6 +29,9 @@
 #include "terrain/frmMapPro.h"
 #include "terrain/MapHistory.h"
 #include "terrain/MapState.h"
+#include "views/frmHaat.h"
+#include "views/frmHorizon.h"
+#include "views/frmVisual.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +128,10 @@ void frmMain::registerOwnCommands() {
     registerHookCommand(QStringLiteral("mnuFileUnit"), [this](int) { ShowUnitsWindow(this); }, always);
     // The conversion tool as a free-standing calculator, with no box to fill.
     registerHookCommand(QStringLiteral("mnuMetric"), [this](int) { OpenConversionToolFromMenu(this); }, always);
+    // Line of sight: visual coverage (F11), the visual horizon (F12), HAAT.
+    registerHookCommand(QStringLiteral("mnuVisualCoverage"), [this](int) { OpenVisualCoverage(this); }, always);
+    registerHookCommand(QStringLiteral("mnuHorizon"), [this](int) { OpenVisualHorizon(this); }, always);
+    registerHookCommand(QStringLiteral("mnuHaat"), [this](int) { OpenHaat(this); }, always);
     registerMapCommands();
     registerViewCommands();
     registerWindowCommands();

@@ -1,5 +1,7 @@
 #include "views/View3D.h"
 
+#include "views/VisualSettings.h"
+
 #include "coordinates/AngleHelpers.h"
 #include "core/ValueHelpers.h"
 #include "terrain/MapState.h"
@@ -175,6 +177,14 @@ bool ProjectGeoTo3DPicture(const PictureVariables& picture, float lon_deg, float
     return true;
 }
 
-void ResetViewsForNewNetwork() { Set3DViewParameters(false); }
+VisualSettings& visualSettings() {
+    static VisualSettings s;
+    return s;
+}
+
+void ResetViewsForNewNetwork() {
+    Set3DViewParameters(false);
+    visualSettings() = VisualSettings{};
+}
 
 } // namespace views

@@ -147,8 +147,8 @@ bool ProjectGeoTo3DPicture(const PictureVariables& picture, float lon_deg, float
                            float& x, float& y);
 
 // What a new network resets in the views: the 3D view to its defaults
-// (Set3DViewParameters(false)). The observation options and the visual
-// coverage window join it when those views are built.
+// (Set3DViewParameters(false)) and visual coverage's own settings
+// (VisualSettings.h). The observation options join it when that view is built.
 void ResetViewsForNewNetwork();
 
 } // namespace views

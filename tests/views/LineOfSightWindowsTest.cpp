@@ -1,0 +1,371 @@
+// The line-of-sight windows with the main window open: visual coverage drawn
+// on the 2D map picture through the coverage frame, its dialog's stored
+// values, the visual horizon window (draw, read-out, copy, export, settings)
+// and the HAAT dialog.
+#include "LineOfSightMap.h"
+#include "app/SubsystemConnections.h"
+#include "coordinates/CoordinateState.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "core/TaskControl.h"
+#include "network/NetworkModel.h"
+#include "pictures/MapPicture.h"
+#include "pictures/PictureBox.h"
+#include "pictures/PictureGeoRef.h"
+#include "pictures/frmKeep.h"
+#include "platform/ProgramFolder.h"
+#include "tests/support/TestSupport.h"
+#include "views/VisualCoveragePlot.h"
+#include "views/VisualSettings.h"
+#include "views/frmHaat.h"
+#include "views/frmHorizon.h"
+#include "views/frmVisual.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kSide = 101;
+constexpr double kCell_m = 30;
+
+// Answers every keep-or-undo question with `choice` and keeps the captions.
+class KeepAnswers {
+public:
+    explicit KeepAnswers(int choice) : m_choice(choice) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* keep = qobject_cast<frmKeep*>(QApplication::activeModalWidget())) {
+                captions.push_back(keep->windowTitle());
+                keep->Option1[std::size_t(m_choice)]->click();
+                keep->Command1->click();
+            }
+        });
+        m_timer.start(5);
+    }
+    std::vector<QString> captions;
+
+private:
+    int m_choice;
+    QTimer m_timer;
+};
+
+// Runs `body` once the modal dialog of type T is shown, then leaves it to the test.
+template <class T>
+void WhenShown(const std::function<void(T*)>& body) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, body] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            body(d);
+        }
+    });
+    timer->start(5);
+}
+
+class LineOfSightWindows : public rendertest::PictureWindowTest {
+protected:
+    frmPic* map = nullptr;
+    QString savedProgramFolder;
+
+    void SetUp() override {
+        PictureWindowTest::SetUp();
+        ConnectSubsystems(main);
+        savedProgramFolder = platform::ProgramFolder();
+        platform::SetProgramFolder(dir.path());
+        programSettings().overlays.DrawObject = false;
+        WriteSetting(QStringLiteral("NotAskGray"), QStringLiteral("1"));
+        network::state() = network::NetworkState{};
+        network::ReDimNetwork(1, 2, 1);
+        network::state().units[1].name.set(QStringLiteral("Hilltop"));
+        network::state().units[2].name.set(QStringLiteral("Valley"));
+        views::visualSettings() = views::VisualSettings{};
+    }
+    void TearDown() override {
+        if (TaskCode() != 0) EndTask();
+        platform::SetProgramFolder(savedProgramFolder);
+        PictureWindowTest::TearDown();
+    }
+
+    // A wall 100 m high along columns 70..72, the map picture drawn from it.
+    void makeMap() {
+        lostest::SetLosMap(kSide, kSide, kCell_m, [](int c, int) { return c >= 70 && c <= 72 ? 100 : 0; });
+        const pictures::MapDrawResult r = pictures::DrawMapPictureWithResult(nullptr);
+        ASSERT_EQ(r.outcome, pictures::MapDrawOutcome::Drawn) << r.error.toStdString();
+        map = r.window;
+        TaskCode() = 0;
+        pictures::state().CurrentPicture = map;
+    }
+    // Unit u at pixel (x, y) of the map picture.
+    void place(int u, float x, float y) {
+        network::UnitRecord& unit = network::state().units[u];
+        ASSERT_TRUE(PictureToGeo(*map, x, y, unit.longitude_deg, unit.latitude_deg));
+        unit.elevation_m = terrain::state().elevationGrid(int(x), kSide - 1 - int(y));
+        unit.flags = network::kUnitEnabled;
+    }
+    void cursorAt(float lon, float lat, float elevation) {
+        CoordinateState& c = coordinateState();
+        c.CursorLon = lon;
+        c.CursorLat = lat;
+        c.CursorElevation = elevation;
+    }
+};
+
+TEST_F(LineOfSightWindows, VisualCoveragePaintsTheMapAndKeepsItsMapmode) {
+    makeMap();
+    place(1, 50, 50);
+    network::state().CurrentUnit = 1;
+    network::CoverageSettings& cov = network::state().coverage;
+    cov.SensorH = 2;
+    cov.TargetH = 2;
+    cov.Area = 1;   // fill, masked
+    cov.VisualColor = 0x00FFFF;
+    // A stale pending header from an earlier map dialog must not come back.
+    terrain::state().mapHeader.Mapmode = 5;
+    terrain::state().pendingMapHeader.Mapmode = 0;
+    const QRgb before = map->Picture1->image().pixel(60, 50);
+    const QRgb behind = map->Picture1->image().pixel(85, 50);
+
+    KeepAnswers keep(pictures::Keep::Volatile);
+    const views::VisualPlotReport report = views::DrawVisualCoverage();
+
+    EXPECT_TRUE(report.started);
+    EXPECT_EQ(report.radials, 361);
+    EXPECT_EQ(report.radialsDrawn, 361);
+    EXPECT_EQ(keep.captions, std::vector<QString>{QStringLiteral("Keep coverage in picture ?")});
+    EXPECT_EQ(map->Picture1->image().pixel(60, 50), before & qRgb(255, 255, 0));
+    EXPECT_EQ(map->Picture1->image().pixel(85, 50), behind);
+    EXPECT_EQ(terrain::state().mapHeader.Mapmode, 5);
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+TEST_F(LineOfSightWindows, ObserverOffTheMapDrawsNothingAndStartsNoTask) {
+    makeMap();
+    network::state().CurrentUnit = 3;   // the cursor
+    cursorAt(20, 10, 0);
+    const QImage before = map->Picture1->image();
+    bool taskStarted = false;
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::commandsLocked, map,
+                     [&](bool locked) { taskStarted = taskStarted || locked; });
+    const views::VisualPlotReport report = views::DrawVisualCoverage();
+    EXPECT_FALSE(report.started);
+    EXPECT_FALSE(taskStarted);
+    EXPECT_EQ(map->Picture1->image(), before);
+}
+
+struct BoxCase {
+    const char* name;
+    int box;
+    const char* text;
+    float network::CoverageSettings::*field;
+    float expected;
+};
+
+class VisualDialogBoxes : public LineOfSightWindows, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(VisualDialogBoxes, DrawStoresTheClampedValue) {
+    const BoxCase& c = GetParam();
+    network::CoverageSettings& cov = network::state().coverage;
+    cov = network::CoverageSettings{};
+    cov.SensorH = 7;
+    cov.TargetH = 0.2f;   // below range: clamped even when the box is not a number
+    frmVisual dialog(main);
+    dialog.Text[std::size_t(c.box)]->setText(QString::fromLatin1(c.text));
+    dialog.storeAndAccept();
+    EXPECT_FLOAT_EQ(cov.*(c.field), c.expected);
+}
+
+using CS = network::CoverageSettings;
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, VisualDialogBoxes,
+    ::testing::Values(BoxCase{"sensor_low", 1, "0.1", &CS::SensorH, 0.5f},
+                      BoxCase{"sensor_not_a_number", 1, "abc", &CS::SensorH, 7},
+                      BoxCase{"target_not_a_number_still_clamped", 2, "x", &CS::TargetH, 0.5f},
+                      BoxCase{"azimuth_above_360", 3, "400", &CS::AztMin, 360},
+                      BoxCase{"step_zero", 5, "0", &CS::AztInc, 0.01f},
+                      BoxCase{"step_large", 5, "45", &CS::AztInc, 10},
+                      BoxCase{"dmax_high", 7, "5000", &CS::DMax, 1000},
+                      BoxCase{"dmin_above_dmax", 6, "80", &CS::DMin, 50},
+                      BoxCase{"decimal_point", 7, "12.5", &CS::DMax, 12.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineOfSightWindows, VisualDialogStoresModesColoursAndTheAngleWindow) {
+    network::CoverageSettings& cov = network::state().coverage;
+    cov.Area = 4;   // a bit of another plot
+    frmVisual dialog(main);
+    EXPECT_EQ(dialog.Combo1->count(), 3);
+    EXPECT_EQ(dialog.Combo1->itemText(2), QStringLiteral("Cursor"));
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Target height above ground (m)"));
+    dialog.Option2[1]->click();
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Target elevation above sea level (m)"));
+    EXPECT_FALSE(dialog.Command2[1]->isEnabled());
+    dialog.Check1[1]->setChecked(true);
+    EXPECT_TRUE(dialog.Command2[1]->isEnabled());
+    dialog.Check1[2]->setChecked(true);
+    dialog.Check1[3]->setChecked(true);
+    dialog.Text[8]->setText(QStringLiteral("-95"));
+    dialog.Text[9]->setText(QStringLiteral("-100"));
+    dialog.Combo1->setCurrentIndex(1);
+    dialog.storeAndAccept();
+    EXPECT_EQ(network::state().CurrentUnit, 2);
+    EXPECT_FALSE(views::visualSettings().TargetNapOfEarth);
+    EXPECT_EQ(cov.Area, 7);
+    EXPECT_EQ(cov.Contour, -1);
+    EXPECT_FLOAT_EQ(views::visualSettings().VisualElevMin, -89);
+    EXPECT_FLOAT_EQ(views::visualSettings().VisualElevMax, -89);
+}
+
+TEST_F(LineOfSightWindows, HorizonWindowDrawsReadsOutCopiesAndExports) {
+    makeMap();
+    place(1, 50, 50);
+    network::state().CurrentUnit = 1;
+    WriteSetting(QStringLiteral("AngleMin"), QStringLiteral("-4"));
+    frmHorizon window(main);
+    window.show();
+    EXPECT_EQ(window.Text2->text(), QStringLiteral("-4"));
+    EXPECT_EQ(window.Combo1->currentIndex(), 0);
+
+    window.ExportVisualHorizon(dir.filePath(QStringLiteral("early.txt")));   // no plot yet: nothing
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("early.txt"))));
+
+    window.DrawVisualHorizon();
+    ASSERT_EQ(window.PlotOriginX, 84);
+    ASSERT_TRUE(window.horizon().has_value());
+    // Due east the wall 20 cells away (600 m) stands 98 m above the eye.
+    EXPECT_NEAR(window.horizon()->angle_deg[90], std::atan(98.0 / 600.0) * 180 / M_PI, 0.2);
+
+    window.ShowHorizonAzimuth(84 + 90);
+    EXPECT_TRUE(window.Label5->text().startsWith(QStringLiteral(" Azimuth = 90.0")));
+    EXPECT_EQ(window.Picture1->lineX(), 84 + 90);
+    // The cursor moved to the horizon point of the unit observer.
+    EXPECT_NEAR(coordinateState().CursorLon, window.horizon()->lon_deg[90], 1e-4);
+    window.ShowHorizonAzimuth(10000);
+    EXPECT_EQ(window.Picture1->lineX(), 84 + 360);
+
+    window.CopyVisualHorizon();
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              window.Picture1->image().convertToFormat(QImage::Format_RGB32));
+
+    // Another observer chosen but not drawn: the export names the drawn one.
+    window.Combo1->setCurrentIndex(2);
+    const QString path = dir.filePath(QStringLiteral("horizon.txt"));
+    QDir(dir.path()).mkpath(QStringLiteral("bin"));
+    testsupport::WriteFile(dir.filePath(QStringLiteral("bin/xdg-open")), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(dir.filePath(QStringLiteral("bin/xdg-open")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toLocal8Bit() + ":" + savedPath);
+    window.ExportVisualHorizon(path);
+    qputenv("PATH", savedPath);
+    const QByteArray bytes = testsupport::ReadFile(path);
+    EXPECT_EQ(bytes.count("\r\n"), 363);
+    EXPECT_TRUE(bytes.split('\n')[1].startsWith("Hilltop\t"));
+
+    // A file that cannot be written is named in a message.
+    testsupport::MessageCapture messages;
+    window.ExportVisualHorizon(dir.filePath(QStringLiteral("no/such/folder/h.txt")));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("no/such/folder/h.txt")));
+
+    window.Check1->setChecked(false);
+    EXPECT_TRUE(window.Text2->isEnabled());
+    window.Text3->setText(QStringLiteral("7.5"));
+    window.close();
+    EXPECT_EQ(ReadSetting(QStringLiteral("AngleMax"), QString()), QStringLiteral("7.5"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("AngleMin"), QString()), QStringLiteral("-4"));
+}
+
+TEST_F(LineOfSightWindows, HorizonOfAnObserverOffTheMapLeavesTheWindowEmpty) {
+    makeMap();
+    network::state().CurrentUnit = 3;
+    cursorAt(20, 10, 0);
+    frmHorizon window(main);
+    window.DrawVisualHorizon();
+    EXPECT_EQ(window.PlotOriginX, 0);
+    EXPECT_FALSE(window.horizon().has_value());
+}
+
+TEST_F(LineOfSightWindows, HaatDialogPresetsBoxesAndCompute) {
+    network::state().coverage.SensorH = 12;
+    network::state().CurrentUnit = 0;   // not a unit: the cursor entry
+    cursorAt(7.5f, 46.5f, 321);
+    frmHaat dialog(main);
+    EXPECT_EQ(dialog.Combo1->currentIndex(), 2);
+    EXPECT_EQ(dialog.Text1->text(), QStringLiteral("12"));
+    EXPECT_EQ(dialog.Text2->text(), QStringLiteral("45"));
+    dialog.Command3->click();   // USA default
+    EXPECT_EQ(dialog.Text3->text(), QStringLiteral("0.26"));
+    EXPECT_EQ(dialog.Text4->text(), QStringLiteral("51"));
+    dialog.Command4->click();   // Euro default
+    EXPECT_EQ(dialog.Text2->text(), QStringLiteral("10"));
+    EXPECT_EQ(dialog.Text5->text(), QStringLiteral("3"));
+    dialog.Text4->setText(QStringLiteral("2.5"));   // halves to even
+    dialog.Text1->setText(QStringLiteral("tall"));  // not a number: the value stays
+    dialog.Text2->setText(QStringLiteral("0"));     // clamped to 1
+    const views::HaatParameters p = dialog.compute();
+    EXPECT_EQ(p.points, 2);
+    EXPECT_FLOAT_EQ(p.antennaHeight_m, 12);
+    EXPECT_FLOAT_EQ(p.aztStep_deg, 1);
+    EXPECT_FLOAT_EQ(p.ground_m, 321);
+    EXPECT_EQ(network::state().CurrentUnit, 3);
+    EXPECT_EQ(ReadSetting(QStringLiteral("HaatNbr"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("HaatAzt"), QString()), QStringLiteral("1"));
+}
+
+TEST_F(LineOfSightWindows, HaatReportThatCannotBeWrittenIsNamed) {
+    makeMap();
+    platform::SetProgramFolder(dir.filePath(QStringLiteral("missing/folder")));
+    testsupport::MessageCapture messages;
+    views::HaatParameters p;
+    p.latitude_deg = 46.5f;
+    p.longitude_deg = 7.5f;
+    WriteAndShowHaatReport(p);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Unable to create Haat report")));
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("missing/folder/Haat.txt")));
+}
+
+// Screenshots of the three windows for a person to look at (not checked).
+TEST_F(LineOfSightWindows, Screenshots) {
+    const QString out = qEnvironmentVariable("VLT_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "VLT_SCREENSHOTS not set";
+    makeMap();
+    place(1, 50, 50);
+    network::state().CurrentUnit = 1;
+    network::state().coverage.Contour = -1;
+    network::state().coverage.ColorContour = 0xFF0000;
+    {
+        frmVisual dialog(main);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(out + QStringLiteral("/frmVisual.png"));
+    }
+    KeepAnswers keep(pictures::Keep::Volatile);
+    views::DrawVisualCoverage();
+    map->Picture1->image().save(out + QStringLiteral("/visual-coverage.png"));
+    {
+        frmHorizon window(main);
+        window.show();
+        window.DrawVisualHorizon();
+        window.ShowHorizonAzimuth(84 + 90);
+        QApplication::processEvents();
+        window.grab().save(out + QStringLiteral("/frmHorizon.png"));
+    }
+    {
+        frmHaat dialog(main);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(out + QStringLiteral("/frmHaat.png"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// Visual coverage without windows: the radials and steps of a run, the
+// target modes, the distance and elevation-angle windows, the stop, and the
+// painted cells and outline.
+#include "views/VisualCoverage.h"
+
+#include "LineOfSightMap.h"
+
+#include <gtest/gtest.h>
+
+using namespace views;
+
+namespace {
+
+constexpr double kCell_m = 30;
+
+VisualCoverageInput flatInput(int side) {
+    VisualCoverageInput in;
+    in.lastColumn = side - 1;
+    in.lastRow = side - 1;
+    in.mapSize_km = float(kCell_m * (side - 1) / 1000);
+    in.x0_px = float(side / 2);
+    in.y0_px = float(side / 2);
+    in.eye_m = 2;
+    return in;
+}
+
+struct RadialCase {
+    const char* name;
+    float aztMin, aztMax, aztInc;
+    int radials;   // N + 1
+};
+
+class RadialCount : public ::testing::TestWithParam<RadialCase> {};
+
+TEST_P(RadialCount, RadialsOverTheAzimuthRange) {
+    const RadialCase& c = GetParam();
+    VisualCoverageInput in = flatInput(101);
+    in.aztMin_deg = c.aztMin;
+    in.aztMax_deg = c.aztMax;
+    in.aztInc_deg = c.aztInc;
+    EXPECT_EQ(VisualGeometryFor(in).N + 1, c.radials);
+}
+
+INSTANTIATE_TEST_SUITE_P(Azimuths, RadialCount,
+                         ::testing::Values(RadialCase{"full_circle", 0, 360, 1, 361},
+                                           RadialCase{"through_north", 300, 60, 1, 121},
+                                           RadialCase{"through_north_coarse", 300, 60, 10, 13},
+                                           RadialCase{"single", 45, 45, 1, 1},
+                                           RadialCase{"fine", 0, 10, 0.01f, 1001}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VisualGeometry, DMaxBeyondTheCornerStopsAtTheCorner) {
+    VisualCoverageInput in = flatInput(101);   // centre 50,50: corner at 70.7 cells
+    in.dMax_km = 1000;
+    const VisualGeometry g = VisualGeometryFor(in);
+    EXPECT_EQ(g.n, 71);
+    EXPECT_NEAR(g.step_m, kCell_m, 0.01);
+}
+
+TEST(VisualGeometry, DMinAboveDMaxPaintsOnlyTheLastStep) {
+    VisualCoverageInput in = flatInput(101);
+    in.dMax_km = 0.9f;
+    in.dMin_km = 0.9f;   // the dialog clamps a larger D min to D max
+    lostest::SetLosMap(101, 101, kCell_m, [](int, int) { return 0; });
+    const VisualGeometry g = VisualGeometryFor(in);
+    EXPECT_EQ(g.f, g.n);
+    const VisualRadial r = ComputeVisualRadial(in, g, 90);
+    for (int j = 1; j < g.n; ++j) EXPECT_EQ(r.visible[std::size_t(j)], 0) << j;
+    EXPECT_EQ(r.visible[std::size_t(g.n)], 1);
+}
+
+// A wall 100 m high across columns 70..72; the observer at column 50.
+int wall(int c, int) { return c >= 70 && c <= 72 ? 100 : 0; }
+
+TEST(VisualRadial, NapOfTheEarthSeesTheWallFaceButNotBehindIt) {
+    lostest::SetLosMap(101, 101, kCell_m, wall);
+    VisualCoverageInput in = flatInput(101);
+    const VisualGeometry g = VisualGeometryFor(in);
+    const VisualRadial r = ComputeVisualRadial(in, g, 90);   // due east
+    ASSERT_EQ(r.count, 50);
+    EXPECT_EQ(r.visible[1], 1);                                // the first cell always
+    for (int j = 1; j <= 22; ++j) EXPECT_EQ(r.visible[std::size_t(j)], 1) << j;
+    for (int j = 23; j <= r.count; ++j) EXPECT_EQ(r.visible[std::size_t(j)], 0) << j;
+}
+
+TEST(VisualRadial, FixedAltitudeBelowTheTerrainTopIsHidden) {
+    lostest::SetLosMap(101, 101, kCell_m, wall);
+    VisualCoverageInput in = flatInput(101);
+    in.eye_m = 500;   // high above the wall: nothing blocks
+    in.napOfEarth = false;
+    in.targetH_m = 50;   // above sea level: below the wall top, above the plain
+    const VisualGeometry g = VisualGeometryFor(in);
+    const VisualRadial r = ComputeVisualRadial(in, g, 90);
+    EXPECT_EQ(r.visible[10], 1);
+    EXPECT_EQ(r.visible[21], 0);   // column 71: inside the wall
+    EXPECT_EQ(r.visible[22], 0);
+}
+
+TEST(VisualRadial, ElevationWindowZeroTo89KeepsTargetsAboveTheEye) {
+    lostest::SetLosMap(101, 101, kCell_m, wall);
+    VisualCoverageInput in = flatInput(101);
+    in.elevMin_deg = 0;
+    const VisualGeometry g = VisualGeometryFor(in);
+    const VisualRadial r = ComputeVisualRadial(in, g, 90);
+    // The plain lies below the eye; the wall face (100 m + 2 m target) above it.
+    EXPECT_EQ(r.visible[5], 0);
+    EXPECT_EQ(r.visible[20], 1);
+}
+
+TEST(VisualRadial, ObserverOnTheEdgeEndsOutwardRadialsAtOnce) {
+    lostest::SetLosMap(101, 101, kCell_m, [](int, int) { return 0; });
+    VisualCoverageInput in = flatInput(101);
+    in.x0_px = 100;
+    const VisualGeometry g = VisualGeometryFor(in);
+    EXPECT_EQ(ComputeVisualRadial(in, g, 90).count, 0);
+    EXPECT_GT(ComputeVisualRadial(in, g, 270).count, 0);
+}
+
+TEST(VisualRun, StopDuringRadial3EndsAfterRadial10) {
+    lostest::SetLosMap(101, 101, kCell_m, [](int, int) { return 0; });
+    VisualCoverageInput in = flatInput(101);
+    const VisualGeometry g = VisualGeometryFor(in);
+    VisualPainter painter(in, g, VisualStyle{});
+    QImage image(101, 101, QImage::Format_RGB32);
+    bool stopped = false;
+    std::vector<int> checkpoints;
+    const int drawn = RunVisualRadials(
+        in, g, painter, image, [&](int i) { stopped = stopped || i == 3; },
+        [&](int i) {
+            checkpoints.push_back(i);
+            return !stopped;
+        });
+    EXPECT_EQ(drawn, 11);
+    EXPECT_EQ(checkpoints, (std::vector<int>{0, 10}));
+}
+
+TEST(VisualPainting, VisibleCellsAreFilledAndTheOutlineIsInTheContourColour) {
+    lostest::SetLosMap(101, 101, kCell_m, wall);
+    VisualCoverageInput in = flatInput(101);
+    in.aztMin_deg = 80;
+    in.aztMax_deg = 100;
+    const VisualGeometry g = VisualGeometryFor(in);
+    VisualStyle style;
+    style.fillMode = QPainter::RasterOp_SourceAndDestination;   // masked: ANDed with the map
+    style.fillColour = 0x00FFFF;                                 // yellow
+    style.contour = true;
+    style.contourColour = 0xFF0000;                              // blue
+    VisualPainter painter(in, g, style);
+    QImage image(101, 101, QImage::Format_RGB32);
+    image.fill(qRgb(200, 200, 200));
+    RunVisualRadials(in, g, painter, image, nullptr, nullptr);
+    // Visible plain east of the observer: grey ANDed with yellow.
+    EXPECT_EQ(image.pixel(60, 50), qRgb(200, 200, 0));
+    // Behind the wall: untouched.
+    EXPECT_EQ(image.pixel(85, 50), qRgb(200, 200, 200));
+    // The inner arc where visibility ends (step 23, at x 72.5) in the copy pen.
+    bool outline = false;
+    for (int x = 71; x <= 74; ++x) outline = outline || image.pixel(x, 50) == qRgb(0, 0, 255);
+    EXPECT_TRUE(outline);
+}
+
+} // namespace

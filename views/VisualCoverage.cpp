@@ -1,0 +1,134 @@
+#include "views/VisualCoverage.h"
+
+#include "core/ValueHelpers.h"
+#include "pictures/GdiLine.h"
+#include "views/LineOfSight.h"
+
+#include <cmath>
+
+namespace views {
+
+namespace {
+
+constexpr double kDegToRad = M_PI / 180.0;
+// Below every terrain angle: the first step always raises the maximum.
+constexpr double kNoTerrainTan = -1e99;
+
+QColor qColour(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+} // namespace
+
+VisualGeometry VisualGeometryFor(const VisualCoverageInput& in) {
+    VisualGeometry g;
+    const float span = in.aztMax_deg >= in.aztMin_deg ? in.aztMax_deg - in.aztMin_deg
+                                                       : in.aztMax_deg + 360 - in.aztMin_deg;
+    g.N = Near(span / in.aztInc_deg);
+    const float W = float(in.lastColumn), H = float(in.lastRow);
+    const float dx = W / 2 + std::fabs(in.x0_px - W / 2);
+    const float dy = H / 2 + std::fabs(in.y0_px - H / 2);
+    const int far = Near(std::sqrt(dx * dx + dy * dy));
+    g.farKm = float(far) * in.mapSize_km / H;
+    const float rMax = MaxVar(0.01f, MinVar(in.dMax_km, g.farKm));
+    const float rMin = MaxVar(0.001f, MinVar(rMax, in.dMin_km));
+    g.n = Near(MaxVar(2.0f, rMax * H / in.mapSize_km));
+    g.f = Near(MaxVar(1.0f, rMin * H / in.mapSize_km));
+    g.step_m = rMax / float(g.n) * 1000.0f;
+    return g;
+}
+
+VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeometry& g, float azimuth_deg) {
+    VisualRadial r;
+    r.visible.assign(std::size_t(g.n) + 1, 0);
+    const double a = (azimuth_deg - 90.0) * kDegToRad;
+    const double dx = std::cos(a), dy = std::sin(a);
+    const float tanMin = float(std::tan(in.elevMin_deg * kDegToRad));
+    const float tanMax = float(std::tan(in.elevMax_deg * kDegToRad));
+    double maxTan = kNoTerrainTan;
+    for (int j = 1; j <= g.n; ++j) {
+        const int col = Near(j * dx + in.x0_px);
+        const int row = in.lastRow - Near(j * dy + in.y0_px);
+        if (col < 0 || col > in.lastColumn || row < 0 || row > in.lastRow) break;
+        const float d_m = float(j) * g.step_m;
+        const float drop_m = float(EarthDrop_m(d_m));
+        float top_m = 0;
+        TerrainTopAt(col, row, top_m);
+        const float rel_m = top_m - drop_m - in.eye_m;
+        // The terrain of the step itself is part of the maximum.
+        const double t = double(rel_m) / d_m;
+        if (t > maxTan) maxTan = t;
+        const float rt_m = in.napOfEarth ? rel_m + in.targetH_m : in.targetH_m - drop_m - in.eye_m;
+        const float tt = rt_m / d_m;
+        // A target exactly on the highest terrain line counts as seen.
+        const bool seen = !(float(maxTan) > tt) && j >= g.f && tt >= tanMin && tt <= tanMax;
+        r.visible[std::size_t(j)] = seen ? 1 : 0;
+        r.count = j;
+    }
+    return r;
+}
+
+std::array<QPoint, 4> VisualCellCorners(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg, int j) {
+    const double left = (azimuth_deg - 90.0 - halfStep_deg) * kDegToRad;
+    const double right = (azimuth_deg - 90.0 + halfStep_deg) * kDegToRad;
+    const double r1 = j - 0.5, r2 = j + 0.5;
+    const auto at = [&](double r, double angle) {
+        return QPoint(Near(x0_px + r * std::cos(angle)), Near(y0_px + r * std::sin(angle)));
+    };
+    return {at(r1, left), at(r2, left), at(r2, right), at(r1, right)};
+}
+
+VisualPainter::VisualPainter(const VisualCoverageInput& in, const VisualGeometry& g, const VisualStyle& style)
+    : m_in(in), m_g(g), m_style(style), m_stepState(std::size_t(g.n) + 1, 0) {}
+
+void VisualPainter::paintRadial(QImage& image, int radial, float azimuth_deg, const VisualRadial& r) {
+    const float half = m_in.aztInc_deg / 2;
+    struct Edge {
+        QPoint from, to;
+    };
+    std::vector<Edge> edges;
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setCompositionMode(m_style.fillMode);
+        p.setPen(Qt::NoPen);
+        p.setBrush(qColour(m_style.fillColour));
+        std::uint8_t previous = 0;
+        for (int j = 1; j <= r.count; ++j) {
+            const std::uint8_t seen = r.visible[std::size_t(j)];
+            const std::array<QPoint, 4> k = VisualCellCorners(m_in.x0_px, m_in.y0_px, azimuth_deg, half, j);
+            if (seen) {
+                ++m_visibleCells;
+                if (m_style.fillArea) p.drawPolygon(k.data(), 4);
+            }
+            if (m_style.contour) {
+                // The inner arc where the visibility changes along the
+                // radial, the edge shared with the previous radial where it
+                // changes across.
+                if (seen != previous && j > m_g.f) edges.push_back({k[0], k[3]});
+                if (radial > 0 && seen != m_stepState[std::size_t(j)]) edges.push_back({k[0], k[1]});
+            }
+            m_stepState[std::size_t(j)] = seen;
+            previous = seen;
+        }
+    }
+    // The whole outline in the copy pen, over what the fill left.
+    pictures::GdiPen pen;
+    pen.colour = pictures::RgbOfProgramColour(m_style.contourColour);
+    for (const Edge& e : edges) pictures::DrawGdiLine(image, pen, e.from.x(), e.from.y(), e.to.x(), e.to.y());
+}
+
+int RunVisualRadials(const VisualCoverageInput& in, const VisualGeometry& g, VisualPainter& painter, QImage& image,
+                     const std::function<void(int radial)>& radialDone,
+                     const std::function<bool(int radial)>& checkpoint) {
+    float a = in.aztMin_deg;
+    int drawn = 0;
+    for (int i = 0; i <= g.N; ++i) {
+        painter.paintRadial(image, i, a, ComputeVisualRadial(in, g, a));
+        drawn = i + 1;
+        if (radialDone) radialDone(i);
+        a += in.aztInc_deg;
+        if (i % kVisualCheckpointEvery == 0 && checkpoint && !checkpoint(i)) break;
+    }
+    return drawn;
+}
+
+} // namespace views
