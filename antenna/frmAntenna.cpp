@@ -9,6 +9,7 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
+#include "core/frmConversion.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +47,8 @@ const QColor kBackColorDefault(128, 175, 128);
 constexpr int kTextPointSize = 9;
 // Pixel size of the scale and direction labels.
 constexpr int kLabelPixelSize = 10;
+// The conversion tool's kind for angles (mils and degrees).
+constexpr std::int16_t kAngleConversion = 2;
 // Clicks within this squared radius (user units) place the cursor.
 constexpr double kClickRadiusSquared = 1.2;
 
@@ -514,6 +517,14 @@ void frmAntenna::chooseColour(QColor& colour) {
 }
 
 bool frmAntenna::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Text1 || watched == Text4)) {
+        // Shift alone with a click on an angle box opens the conversion tool.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if ((mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::ShiftModifier) {
+            ConversionKind() = kAngleConversion;
+            ShowConversionTool(static_cast<QLineEdit*>(watched));
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;

@@ -114,7 +114,8 @@ public:
         m_run = false;
         m_lastLegEnd.reset();
     }
-    // The route ended before its count: the last leg keeps its end point.
+    // The route ended with a leg that left its end point to a next leg:
+    // the end point is kept.
     void finishRoute() {
         if (m_lastLegEnd) add({m_lastLegEnd->latitude_deg, m_lastLegEnd->longitude_deg, m_lastLegEnd->elevation_m});
         m_lastLegEnd.reset();
@@ -351,16 +352,12 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
     RouteRecord previous;
     bool havePrevious = false;
     bool stopped = false;
-    bool endedEarly = false;
     for (std::int32_t i = 1; i <= count; ++i) {
         if (!clock.yieldDue()) {
             stopped = true;
             break;
         }
-        if (!reader.next(record)) {
-            endedEarly = true;
-            break;
-        }
+        if (!reader.next(record)) break;   // a blank line or the end of the file
         if (IsRoutePosition(record) && !(havePrevious && SameRecord(record, previous))) {
             if (!havePrevious) {
                 record.segmentStart = false;   // a first record starts nothing
@@ -403,7 +400,9 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
         finishFile();
         return result;
     }
-    if (endedEarly) collector.finishRoute();
+    // The route may end before its count (a track without one), or with
+    // records that add nothing: the last leg still reaches its end.
+    collector.finishRoute();
     finishFile();
     if (!result.message.isEmpty()) return result;   // the data file could not be written
 

@@ -200,6 +200,7 @@ TEST_F(ViewerTest, ThreeDViewCopyAndColours) {
 TEST_F(ViewerTest, TheFreeViewerLeavesTheNetworkAsItWas) {
     network::ReDimNetwork(3, 5, 3);
     network::state().coverage.AntennaAzimuth = 123.5f;
+    network::state().NetworkModified = false;
     const network::NetworkTables tables = network::state();
     AntennaViewerRequest r;
     r.ViewMode = kFreeViewer;

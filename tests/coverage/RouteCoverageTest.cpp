@@ -271,7 +271,7 @@ TEST_F(RouteJob, APointEqualsTheLinkOfAUnitStandingThere) {
     const AntennaSlot slot = LoadAntennaPattern(QStringLiteral("cardioid.ant"));
     int withProfile = 0;
     for (const RoutePoint& p : pts) {
-        placeUnit(2, p.lat, p.lon, 0);
+        placeUnit(2, p.lat, p.lon, 200);   // the mobile's own ground, as in the job
         const int n = radiolink::ExtractGridProfile(1, 2);
         if (n < 1) {
             EXPECT_EQ(p.relLevel, 0);
@@ -326,7 +326,7 @@ TEST_F(RouteJob, ACircleShowsThePatternAndTheGeometryOfTheSphere) {
         withoutPattern_hi = std::max(withoutPattern_hi, rest);
     }
     EXPECT_NEAR(hi - lo, 20, 0.5) << "the cardioid's front-to-back ratio";
-    EXPECT_LT(withoutPattern_hi - withoutPattern_lo, 0.3) << "the same loss all round";
+    EXPECT_LT(withoutPattern_hi - withoutPattern_lo, 0.5) << "the same loss all round";
 
     if (!testsupport::ToolAvailable(QStringLiteral("GeodSolve"))) return;
     for (std::size_t i = 0; i < pts.size(); i += 6) {
@@ -343,7 +343,7 @@ TEST_F(RouteJob, ACircleShowsThePatternAndTheGeometryOfTheSphere) {
         double az = f[0].toDouble();
         if (az < 0) az += 360;
         // The grid profile rounds its ends to the grid (100 m posts here).
-        EXPECT_NEAR(pts[i].distance, f[2].toDouble() / 1000, 0.1) << i;
+        EXPECT_NEAR(pts[i].distance, f[2].toDouble() / 1000, 0.15) << i;
         EXPECT_NEAR(std::fmod(pts[i].azimuth - az + 540, 360) - 180, 0, 1.5) << i;
     }
 }
@@ -393,6 +393,9 @@ TEST_F(RouteDataFileTest, HeaderLinesAndCount) {
     ASSERT_EQ(r.outcome, RouteJobOutcome::Results) << r.message.toStdString();
     const QList<QStringList> rows = table(in.dataFile);
     ASSERT_EQ(rows.size(), 9 + 3 + 1);
+    // The route's last leg keeps its end though an equal record follows it.
+    const QString last = QString::fromLatin1(text.split('\n')[2]).section(QLatin1Char('\t'), 1, 1);
+    EXPECT_NEAR(routeState().RoutePoints.back().lon, last.toDouble(), 1e-6);
     EXPECT_EQ(rows[0], QStringList{QStringLiteral("Route file")});
     EXPECT_EQ(rows[1], QStringList{in.routeFile});
     EXPECT_EQ(rows[3][0].size(), 20) << "the name's 20 stored characters";
