@@ -1,6 +1,8 @@
 // frmCoverage: the controls, their loading and storing, and "Draw".
 #include "coverage/frmCoverage.h"
 
+#include "coverage/ViewPatternButtons.h"
+
 #include "antenna/AntennaAiming.h"
 #include "antenna/AntennaCombo.h"
 #include "core/CommonDialogs.h"
@@ -212,8 +214,19 @@ void frmCoverage::buildControls() {
     LabelAzimuth = new QLabel(QStringLiteral("Azimuth"));
     LabelElevation = new QLabel(QStringLiteral("Elevation angle"));
     Command5 = new QPushButton(QStringLiteral("View pattern"));
-    // The pattern viewer is not part of the program yet.
-    Command5->setEnabled(false);
+    // The viewer shows the antenna the plot uses: the list's file, the
+    // network's coverage azimuth and the tilt, with the centre's system gain.
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        const CoverageState& cs = coverageState();
+        AntennaViewerRequest r;
+        r.PatternFile = cs.antennaView.file.toLower();
+        r.ViewMode = kFixedAntennaNoCursor;
+        r.AntennaAzimuth = network::state().coverage.AntennaAzimuth;
+        r.AntennaElevation = cs.antennaView.elevation_deg;
+        r.AntennaGain = UnitSystemAntennaGain(radiolink::state().linkPair.Net,
+                                              std::int16_t(Combo2[0]->currentIndex() + 1));
+        ShowAntennaViewer(this, r);
+    });
     Check4 = new QCheckBox(QStringLiteral("Draw"));
     Check6 = new QCheckBox(QStringLiteral("Draw background"));
     Check7 = new QCheckBox(QStringLiteral("Small"));

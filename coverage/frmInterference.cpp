@@ -1,5 +1,7 @@
 #include "coverage/frmInterference.h"
 
+#include "coverage/ViewPatternButtons.h"
+
 #include "antenna/AntennaAiming.h"
 #include "antenna/AntennaCombo.h"
 #include "antenna/AntennaPattern.h"
@@ -134,9 +136,17 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     Command5 = new QPushButton(QStringLiteral("View pattern"), Frame5);
     Label20 = new QLabel(QStringLiteral("Take off time (sec)"), Frame5);
     Text8 = new QLineEdit(Frame5);
-    // The pattern viewer is not part of the program yet.
-    Command4->setEnabled(false);
-    Command5->setEnabled(false);
+    // Each transmitter's antenna as its boxes describe it.
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        ShowAntennaViewer(this, PatternBoxesRequest(Combo4->currentText(), Text4, Text10,
+                                                    UnitSystemAntennaGain(radiolink::state().linkPair.Net,
+                                                                          std::int16_t(unitOfFrame(0)))));
+    });
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        ShowAntennaViewer(this, PatternBoxesRequest(Combo5->currentText(), Text5, Text9,
+                                                    UnitSystemAntennaGain(radiolink::state().linkPair.Net,
+                                                                          std::int16_t(unitOfFrame(1)))));
+    });
 
     // The mobile and the drawing options.
     Frame6 = new QGroupBox(QStringLiteral("Mobile"), this);

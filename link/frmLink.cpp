@@ -452,8 +452,7 @@ void frmLink::UpdateLinkControls(int side) {
     const std::int16_t netNumber = std::int16_t(activeNet());
     const bool valid = side > -2 && netNumber > 0 && TxUnit > 0 && RxUnit > 0 && TxUnit != RxUnit;
     for (int i = 0; i < 2; ++i) {
-        // The pattern buttons wait for the antenna pattern viewer.
-        Command2[std::size_t(i)]->setEnabled(false);
+        Command2[std::size_t(i)]->setEnabled(valid);
         Combo3[std::size_t(i)]->setEnabled(valid);
         Text2[std::size_t(i)]->setEnabled(valid);
         const std::int16_t unit = i == 0 ? TxUnit : RxUnit;

@@ -181,6 +181,9 @@ private:
     // runs the edit all the same (the writes that must apply the value).
     void writeHeightBox(int i, double height_m);
     int activeNet() const;
+    // "+": the antenna of end i (0 transmitter, 1 receiver) in the pattern
+    // viewer, the cursor toward the other end.
+    void showEndAntenna(int i);
     // Edit > Copy and Edit > Export to... (frmLinkExport.cpp).
     void copyLink();
     void exportLink();

@@ -4,8 +4,14 @@
 // frames, and the menu bar.
 #include "link/frmLink.h"
 
+#include "antenna/AntennaAiming.h"
+#include "antenna/frmAntenna.h"
 #include "core/TaskControl.h"
 #include "core/frmConversion.h"
+#include "link/LinkState.h"
+#include "network/NetworkModel.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QComboBox>
@@ -214,7 +220,7 @@ void frmLink::buildControls() {
         connect(Command1[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         connect(Command3[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Command3_Click(i); });
         connect(Command4[std::size_t(i)], &QPushButton::clicked, this, [this, i] { Command4_Click(i); });
-        // No antenna pattern viewer yet: its buttons stay greyed.
+        connect(Command2[std::size_t(i)], &QPushButton::clicked, this, [this, i] { showEndAntenna(i); });
         Command2[std::size_t(i)]->setEnabled(false);
         Command2[std::size_t(i)]->setToolTip(QStringLiteral("Antenna pattern"));
     }
@@ -274,4 +280,25 @@ void frmLink::buildMenus() {
     menu[4] = stop;
     stop->setVisible(false);
     connect(stop, &QAction::triggered, this, [this] { menu_Click(4); });
+}
+
+void frmLink::showEndAntenna(int i) {
+    const std::int16_t net = std::int16_t(activeNet());
+    const std::int16_t unit = i == 0 ? TxUnit : RxUnit;
+    const network::NetworkState& s = network::state();
+    if (net < 1 || net > s.systemNumber.nets() || unit < 1 || unit > s.systemNumber.units()) return;
+    const radiolink::LinkSummary& summary = radiolink::state().linkSummary;
+    coverage::AntennaViewerRequest r;
+    r.PatternFile = coverage::UnitAntennaPatternName(net, unit);
+    // Toward the other end; two ends at one place have no bearing, and the
+    // viewer then shows the antenna without a cursor (never the free viewer).
+    const double toward = i == 0 ? summary.ForwardAzimuth : summary.ReverseAzimuth;
+    r.ViewMode = toward >= 0 ? float(toward) : coverage::kFixedAntennaNoCursor;
+    r.CursorElevation = float(i == 0 ? summary.ElevationAngleForward : summary.ElevationAngleReverse);
+    const coverage::AntennaAim aim = coverage::GetUnitAntennaAim(net, unit);
+    r.AntennaAzimuth = float(std::max(0.0, aim.azimuth_deg));
+    r.AntennaElevation = float(aim.tilt_deg);
+    const network::SystemRecord* system = s.systems.at(s.systemNumber(net, unit));
+    r.AntennaGain = system && s.systemNumber(net, unit) > 0 ? system->antennaGain_dBi : 0;
+    coverage::ShowAntennaViewer(this, r);
 }

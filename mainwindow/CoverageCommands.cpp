@@ -3,6 +3,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "coverage/frmCombine.h"
+#include "antenna/frmAntenna.h"
 #include "coverage/frmCoverage.h"
 #include "coverage/frmFresnel.h"
 #include "coverage/frmInterference.h"
@@ -43,4 +44,14 @@ void frmMain::registerCoverageCommands() {
                                   if (has(i)) (*open)[size_t(i)](this);
                               },
                               {}, has});
+
+    // Tools > Antenna pattern viewer: the free viewer. It gets a request of
+    // its own, so the network's antenna values stay as they are.
+    m_commands.insert(QStringLiteral("mnuAntenna"),
+                      Command{[this](int) {
+                                  coverage::AntennaViewerRequest request;
+                                  request.ViewMode = coverage::kFreeViewer;
+                                  coverage::ShowAntennaViewer(this, request);
+                              },
+                              {}, [](int) { return true; }});
 }

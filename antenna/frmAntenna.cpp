@@ -1,0 +1,563 @@
+#include "antenna/frmAntenna.h"
+
+#include "antenna/AntennaCombo.h"
+#include "antenna/AntennaView.h"
+#include "coordinates/CoordinateState.h"
+#include "core/CommonDialogs.h"
+#include "core/FormTranslation.h"
+#include "core/Language.h"
+#include "core/NumberText.h"
+#include "core/Settings.h"
+#include "core/TextBoxHelpers.h"
+#include "core/frmConversion.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace coverage {
+
+namespace {
+
+// Side of the square plot in pixels.
+constexpr int kPlotSize_px = 400;
+// The plot's user scale runs from -kPlotExtent to +kPlotExtent both ways.
+constexpr double kPlotExtent = 1.1;
+// Default colours (red + 256 green + 65536 blue, as every colour setting).
+const QColor kGridColorDefault(100, 100, 100);
+const QColor kPlotColorDefault(220, 220, 100);
+const QColor kBackColorDefault(128, 175, 128);
+// Point size of the read-out and the file name.
+constexpr int kTextPointSize = 9;
+// Pixel size of the scale and direction labels.
+constexpr int kLabelPixelSize = 10;
+// The conversion tool's kind for angles (mils and degrees).
+constexpr std::int16_t kAngleConversion = 2;
+// Clicks within this squared radius (user units) place the cursor.
+constexpr double kClickRadiusSquared = 1.2;
+
+double DegToRad(double a) { return a * std::numbers::pi / 180.0; }
+
+// Rounded to a whole number, halves to the even one.
+int RoundEven(double x) { return int(std::nearbyint(x)); }
+
+double RoundTo(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::nearbyint(x * scale) / scale;
+}
+
+std::int32_t ColourValue(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
+
+QColor ColourSetting(const char* key, const QColor& fallback) {
+    bool ok = false;
+    const qint64 v = ReadSetting(QLatin1String(key), QString::number(ColourValue(fallback))).trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFF) return fallback;
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// A point at radius r and screen angle a (degrees clockwise from the top).
+QPointF Polar(double r, double a_deg) { return {r * std::sin(DegToRad(a_deg)), r * std::cos(DegToRad(a_deg))}; }
+
+// Text centred on a pixel.
+void CentredText(QPainter& p, QPointF centre, const QString& text, bool opaque, const QColor& back) {
+    const QFontMetricsF m(p.font());
+    const QRectF box(centre.x() - m.horizontalAdvance(text) / 2, centre.y() - m.height() / 2,
+                     m.horizontalAdvance(text), m.height());
+    if (opaque) p.fillRect(box, back);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+QString ScaleRingLabel(double gain_dBi, double scaleRange_dB, float r) {
+    // The outer ring is the gain rounded up to a whole dB.
+    const double top = std::ceil(gain_dBi);
+    // Rounded first: the rings' single-precision steps must not print "-0".
+    const double level = std::nearbyint(top - (1 - r) * scaleRange_dB);
+    return QLatin1Char(' ') + FormatSigned(level, QStringLiteral("0")) +
+           (r > 0.91f ? QStringLiteral("dBi") : QString()) + QLatin1Char(' ');
+}
+
+AntennaPlot::AntennaPlot(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kPlotSize_px, kPlotSize_px);
+    m_background = QImage(kPlotSize_px, kPlotSize_px, QImage::Format_RGB32);
+    m_background.fill(kBackColorDefault);
+    m_overlay = m_background;
+}
+
+QPointF AntennaPlot::toPixel(double x, double y) const {
+    return {(x + kPlotExtent) / (2 * kPlotExtent) * m_background.width(),
+            (kPlotExtent - y) / (2 * kPlotExtent) * m_background.height()};
+}
+
+QPointF AntennaPlot::toPlot(QPointF pixel) const {
+    return {pixel.x() / m_background.width() * 2 * kPlotExtent - kPlotExtent,
+            kPlotExtent - pixel.y() / m_background.height() * 2 * kPlotExtent};
+}
+
+void AntennaPlot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, m_overlay);
+}
+
+void AntennaPlot::mousePressEvent(QMouseEvent* e) {
+    if (onMouseDown) onMouseDown(e);
+}
+
+frmAntenna::frmAntenna(QWidget* parent, const AntennaViewerRequest& req) : QDialog(parent), request(req) {
+    setObjectName(QStringLiteral("frmAntenna"));
+    setWindowTitle(QStringLiteral("Antenna pattern"));
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMaximizeButtonHint &
+                   ~Qt::WindowContextHelpButtonHint);
+    build();
+    load();
+}
+
+void frmAntenna::build() {
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Frame1 = new QGroupBox(QStringLiteral("Antenna"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto box = [this](QLabel*& label, const char* labelName, const QString& caption, QLineEdit*& edit,
+                      const char* editName) {
+        label = new QLabel(caption, this);
+        label->setObjectName(QLatin1String(labelName));
+        edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(editName));
+        edit->setMaximumWidth(80);
+    };
+    box(Label2, "Label2", QStringLiteral("Azimuth"), Text1, "Text1");
+    box(Label5, "Label5", QStringLiteral("Elevation angle"), Text4, "Text4");
+    box(Label3, "Label3", QStringLiteral("Gain"), Text2, "Text2");
+    box(Label4, "Label4", QStringLiteral("Scale (dB)"), Text3, "Text3");
+    auto* fl = new QGridLayout(Frame1);
+    fl->addWidget(Label2, 0, 0);
+    fl->addWidget(Text1, 0, 1);
+    fl->addWidget(Label5, 1, 0);
+    fl->addWidget(Text4, 1, 1);
+    fl->addWidget(Label3, 2, 0);
+    fl->addWidget(Text2, 2, 1);
+
+    auto check = [this](const char* name, const QString& caption, bool on) {
+        auto* c = new QCheckBox(caption, this);
+        c->setObjectName(QLatin1String(name));
+        c->setChecked(on);
+        return c;
+    };
+    Check3 = check("Check3", QStringLiteral("Vertical"), false);
+    Check1 = check("Check1", QStringLiteral("Draw grid"), true);
+    Check2 = check("Check2", QStringLiteral("Draw labels"), true);
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Command2 = button("Command2", QStringLiteral("Copy to clipboard"));
+    Command3 = button("Command3", QStringLiteral("Plot color"));
+    Command4 = button("Command4", QStringLiteral("Grid color"));
+    Command5 = button("Command5", QStringLiteral("Back color"));
+    Command1 = button("Command1", QStringLiteral("3D"));
+    Picture1 = new AntennaPlot(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(Combo1);
+    side->addWidget(Frame1);
+    auto* scale = new QHBoxLayout;
+    scale->addWidget(Label4);
+    scale->addWidget(Text3);
+    side->addLayout(scale);
+    side->addWidget(Check3);
+    side->addWidget(Check1);
+    side->addWidget(Check2);
+    side->addWidget(Command2);
+    side->addWidget(Command3);
+    side->addWidget(Command4);
+    side->addWidget(Command5);
+    side->addWidget(Command1);
+    side->addStretch();
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(side);
+    top->addWidget(Picture1);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Text1, &QLineEdit::textChanged, this, [this] {
+        ViewAzimuth = float(ClampTextValue(0, 360, Text1));
+        DrawPattern2D();
+    });
+    connect(Text4, &QLineEdit::textChanged, this, [this] {
+        ViewElevation = float(ClampTextValue(-90, 90, Text4));
+        DrawPattern2D();
+    });
+    connect(Text2, &QLineEdit::textChanged, this, [this] {
+        ViewGain = float(ClampTextValue(-1000, 1000, Text2));
+        DrawPattern2D();
+    });
+    connect(Text3, &QLineEdit::textChanged, this, [this] {
+        ScaleRange = float(RoundEven(ClampTextValue(10, 100, Text3) / 10) * 10);
+        DrawPattern2D();
+    });
+    for (QCheckBox* c : {Check1, Check2, Check3}) connect(c, &QCheckBox::toggled, this, [this] { DrawPattern2D(); });
+    connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { DrawPattern2D(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { copyToClipboard(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { chooseColour(PlotColor); });
+    connect(Command4, &QPushButton::clicked, this, [this] { chooseColour(GridColor); });
+    connect(Command5, &QPushButton::clicked, this, [this] { chooseColour(BackColor); });
+    connect(Command1, &QPushButton::clicked, this, [this] { DrawPattern3D(); });
+    Picture1->onMouseDown = [this](QMouseEvent* e) {
+        const QPointF p = Picture1->toPlot(e->position());
+        clickAt(p.x(), p.y());
+    };
+    // The window sees the keys before its controls do.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void frmAntenna::load() {
+    TranslateForm(this);
+    ViewBusy = true;
+    FillAntennaCombo(Combo1);
+    Combo1->setCurrentIndex(0);
+    const QString wanted = request.PatternFile.toLower();
+    if (!wanted.isEmpty()) {
+        for (int i = 0; i < Combo1->count(); ++i) {
+            if (Combo1->itemText(i).toLower() == wanted) {
+                Combo1->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    GridColor = ColourSetting("AntGridColor", kGridColorDefault);
+    PlotColor = ColourSetting("AntPlotColor", kPlotColorDefault);
+    BackColor = ColourSetting("AntBackColor", kBackColorDefault);
+
+    m_wasFree = request.ViewMode == kFreeViewer;
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Text1, Text4, Text2}) w->setEnabled(m_wasFree);
+    float azimuth = 0, elevation = 0;
+    if (m_wasFree) {
+        // The free viewer starts from its own zero direction; the caller's
+        // values stay as they were.
+        request.CursorElevation = 0;
+        request.ViewMode = 0;
+    } else if (Combo1->currentText().toLower() != QLatin1String(kIsotropicAntennaName)) {
+        azimuth = request.AntennaAzimuth;
+        elevation = request.AntennaElevation;
+    }
+    SetTextSelectAll(RoundTo(azimuth, 2), Text1);
+    SetTextSelectAll(RoundTo(elevation, 5), Text4);
+    SetTextSelectAll(RoundTo(m_wasFree ? 0.0 : request.AntennaGain, 2), Text2);
+    SetTextSelectAll(20, Text3);
+    // The boxes' change events did not run while the texts were equal.
+    ViewAzimuth = float(ClampTextValue(0, 360, Text1));
+    ViewElevation = float(ClampTextValue(-90, 90, Text4));
+    ViewGain = float(ClampTextValue(-1000, 1000, Text2));
+    ScaleRange = float(RoundEven(ClampTextValue(10, 100, Text3) / 10) * 10);
+
+    Label2->setText(Label2->text() + QStringLiteral(" (") + DegreeSign() + QLatin1Char(')'));
+    Label5->setText(Label5->text() + QStringLiteral(" (") + DegreeSign() + QLatin1Char(')'));
+    Label3->setText(Label3->text() + QStringLiteral(" (dBi)"));
+    ViewBusy = false;
+    DrawPattern2D();
+}
+
+AntennaSlot frmAntenna::slot() const { return LoadAntennaPattern(Combo1->currentText()); }
+
+bool frmAntenna::vertical() const { return Check3->isChecked(); }
+
+double frmAntenna::topLevel() const { return std::ceil(double(ViewGain)); }
+
+double frmAntenna::radiusOf(double gain_dB) const {
+    const double r = 1 - (topLevel() - ViewGain - gain_dB) / ScaleRange;
+    return r < 0 ? 0 : r;
+}
+
+void frmAntenna::DrawPattern2D() {
+    if (ViewBusy) return;
+    Command1->setText(QStringLiteral("3D"));
+    readout.clear();
+    QImage& image = Picture1->background();
+    image.fill(BackColor);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    auto px = [this](QPointF plot) { return Picture1->toPixel(plot.x(), plot.y()); };
+    const bool vert = vertical();
+    const int start = vert ? -180 : 0;
+    const int end = vert ? 180 : 360;
+    auto screenAngle = [vert](double i) { return vert ? 90 - i : i; };
+    QFont labelFont = p.font();
+    labelFont.setPixelSize(kLabelPixelSize);
+    p.setFont(labelFont);
+    p.setPen(QPen(GridColor, 1));
+
+    for (int i = start; i <= end - 10; i += 10) {
+        const double a = screenAngle(i);
+        if (Check1->isChecked()) p.drawLine(px(Polar(0.08, a)), px(Polar(1.02, a)));
+        if (Check2->isChecked())
+            CentredText(p, px(Polar(1.05, a)), FormatSigned(i, QStringLiteral("000")) + DegreeSign(), false, BackColor);
+    }
+    for (float r = 0; r <= 1.01f; r += 0.1f) {
+        if (Check1->isChecked()) {
+            QPainterPath circle(px(Polar(r, 0)));
+            for (int a = 1; a <= 360; ++a) circle.lineTo(px(Polar(r, a)));
+            p.drawPath(circle);
+        }
+        if (Check2->isChecked()) {
+            CentredText(p, px(QPointF(0, r)), ScaleRingLabel(ViewGain, ScaleRange, r), true, BackColor);
+        }
+    }
+
+    const AntennaSlot s = slot();
+    auto drawCut = [&](const QColor& colour, const std::function<double(int)>& gainAt) {
+        p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath path;
+        for (int i = start; i <= end; ++i) {
+            const QPointF pt = px(Polar(radiusOf(gainAt(i)), screenAngle(i)));
+            if (i == start) path.moveTo(pt);
+            else path.lineTo(pt);
+        }
+        p.drawPath(path);
+    };
+    // The pattern's own cut: turned by the azimuth only, or tilted only.
+    drawCut(GridColor, [&](int i) {
+        return vert ? GetAntennaGain(0, float(i), 0, ViewElevation, s) : GetAntennaGain(float(i), 0, ViewAzimuth, 0, s);
+    });
+    // The cut through the cursor direction.
+    const bool cursor = request.ViewMode >= 0;
+    float cutAzimuth = cursor ? request.ViewMode : ViewAzimuth;
+    const float cutElevation = cursor ? request.CursorElevation : 0;
+    if (cutAzimuth > 360) cutAzimuth -= 360;
+    drawCut(PlotColor, [&](int i) {
+        return vert ? GetAntennaGain(cutAzimuth, float(i), ViewAzimuth, ViewElevation, s)
+                    : GetAntennaGain(float(i), cutElevation, ViewAzimuth, ViewElevation, s);
+    });
+    if (Check2->isChecked() && !vert) {
+        QFont f = font();
+        f.setPointSize(kTextPointSize);
+        p.setFont(f);
+        p.setPen(GridColor);
+        p.drawText(px(QPointF(-1, 1.08)) + QPointF(0, QFontMetrics(f).ascent()), Combo1->currentText());
+    }
+    p.end();
+    Picture1->clearOverlay();
+    if (cursor) ShowCursorGain(request.ViewMode, request.CursorElevation);
+}
+
+void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
+    if (ViewBusy) return;
+    Picture1->clearOverlay();
+    QImage& image = Picture1->overlay();
+    QPainter p(&image);
+    const QColor pen(QRgb(~BackColor.rgb() & 0xFFFFFF));
+    p.setPen(QPen(pen, 1));
+    QFont f = font();
+    f.setPointSize(kTextPointSize);
+    p.setFont(f);
+    double screen = 0;
+    if (vertical()) {
+        CursorAngle = RoundEven(elevation_deg);
+        screen = 90 - RoundEven(elevation_deg);
+    } else {
+        CursorAngle = RoundEven(azimuth_deg);
+        screen = CursorAngle;
+    }
+    const QPointF centre = Picture1->toPixel(0, 0);
+    const QPointF tip = Polar(1, screen);
+    p.drawLine(centre, Picture1->toPixel(tip.x(), tip.y()));
+    const double gain = ViewGain + GetAntennaGain(azimuth_deg, elevation_deg, ViewAzimuth, ViewElevation, slot());
+    readout = {QStringLiteral("Cursor:"),
+               QStringLiteral("Azt ") + FormatNumber(azimuth_deg, QStringLiteral("0.0")) + DegreeSign(),
+               QStringLiteral("Elev. Angle ") + FormatSigned(elevation_deg, QStringLiteral("0.0")) + DegreeSign(),
+               QStringLiteral("Gain ") + FormatSigned(gain, QStringLiteral("0.0 dBi"))};
+    const QPointF first = Picture1->toPixel(-1, -0.8);
+    const double lineHeight = QFontMetricsF(f).height();
+    for (int i = 0; i < readout.size(); ++i)
+        p.drawText(first + QPointF(0, QFontMetricsF(f).ascent() + i * lineHeight), readout[i]);
+    p.end();
+    Picture1->update();
+}
+
+void frmAntenna::clickAt(double x, double y) {
+    if (!freeViewer() || ViewBusy) return;
+    Picture1->clearOverlay();
+    readout.clear();
+    if (x * x + y * y >= kClickRadiusSquared) return;
+    // Screen angle clockwise from the top.
+    const double screen = std::atan2(x, y) * 180 / std::numbers::pi;
+    if (!vertical()) {
+        ShowCursorGain(float((RoundEven(screen + 360) % 360 + 360) % 360), 0);
+    } else {
+        int e = RoundEven(90 - screen) % 360;
+        if (e > 180) e -= 360;
+        if (e <= -180) e += 360;
+        ShowCursorGain(0, float(e));
+    }
+}
+
+void frmAntenna::stepCursor(int delta) {
+    if (!freeViewer()) return;
+    Picture1->clearOverlay();
+    CursorAngle += delta;
+    if (vertical()) {
+        if (CursorAngle <= -180) CursorAngle += 360;
+        if (CursorAngle > 180) CursorAngle -= 360;
+        ShowCursorGain(0, float(CursorAngle));
+    } else {
+        CursorAngle = (CursorAngle % 360 + 360) % 360;
+        ShowCursorGain(float(CursorAngle), 0);
+    }
+}
+
+void frmAntenna::DrawPattern3D() {
+    if (ViewBusy) return;
+    if (Command1->text() != QLatin1String("3D")) {
+        DrawPattern2D();
+        return;
+    }
+    ViewBusy = true;
+    Command1->setText(QStringLiteral("2D"));
+    readout.clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QImage& image = Picture1->background();
+    image.fill(BackColor);
+    const int S = image.width();
+    antennaViewState().AntennaViewSize = float(S);
+    const AntennaSlot s = slot();
+    const double red = PlotColor.red() / 256.0, green = PlotColor.green() / 256.0, blue = PlotColor.blue() / 256.0;
+    const bool side = vertical();
+    float sideAzimuth = ViewAzimuth;
+    if (request.ViewMode >= 0) {
+        sideAzimuth = request.ViewMode - ViewAzimuth;
+        if (sideAzimuth > 180) sideAzimuth -= 360;
+        else if (sideAzimuth < -180) sideAzimuth += 360;
+    }
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    std::vector<AntennaViewPoint> previous(361), current(361);
+    auto project = [](double a, double e, double r) { return ProjectAntennaPoint(float(a), float(e), float(r)); };
+    auto toQ = [](const AntennaViewPoint& v) { return QPointF(v.x, v.y); };
+    for (int e = -90; e <= 90; ++e) {
+        for (int a = 0; a <= 360; ++a) {
+            double g = 0;
+            if (!side) {
+                g = GetAntennaGain(float(a), float(e), ViewAzimuth, ViewElevation, s);
+            } else {
+                const AntennaDirection d = RotateAntennaAngles(float(a), float(e));
+                g = GetAntennaGain(d.azimuth_deg, d.elevation_deg, sideAzimuth, ViewElevation, s);
+            }
+            current[std::size_t(a)] = project(a, e, radiusOf(g));
+            if (a > 0 && e > -90) {
+                const int b = std::clamp(RoundEven(current[std::size_t(a)].depth / S * 240 + 128), 0, 255);
+                const QColor shade(RoundEven(red * b), RoundEven(green * b), RoundEven(blue * b));
+                const QPointF quad[4] = {toQ(current[std::size_t(a - 1)]), toQ(previous[std::size_t(a - 1)]),
+                                         toQ(previous[std::size_t(a)]), toQ(current[std::size_t(a)])};
+                p.setBrush(shade);
+                p.drawPolygon(quad, 4);
+            }
+        }
+        std::swap(previous, current);
+        if (e == 0) {
+            // The horizon plane: under it the lower half, over it the upper.
+            p.setPen(QPen(GridColor, 1));
+            p.setBrush(Qt::NoBrush);
+            if (Check1->isChecked()) {
+                for (float r = 0; r <= 1.01f; r += 0.1f) {
+                    QPainterPath ring(toQ(project(0, 0, r)));
+                    for (int a = 1; a <= 360; ++a) ring.lineTo(toQ(project(a, 0, r)));
+                    p.drawPath(ring);
+                }
+                for (int a = 0; a < 360; a += 10) p.drawLine(toQ(project(a, 0, 0)), toQ(project(a, 0, 1.02)));
+            }
+            if (Check2->isChecked()) {
+                const auto& letters = coordinateState().HemisphereLetters;
+                const QString topView[4] = {letters[kNorth], letters[kEast], letters[kSouth], letters[kWest]};
+                const QString sideView[4] = {QStringLiteral("90") + DegreeSign(), QStringLiteral("0") + DegreeSign(),
+                                             QStringLiteral("-90") + DegreeSign(),
+                                             QStringLiteral("180") + DegreeSign()};
+                QFont f = p.font();
+                f.setPixelSize(kLabelPixelSize);
+                p.setFont(f);
+                for (int k = 0; k < 4; ++k)
+                    CentredText(p, toQ(project(90 * k, 0, 1.04)), side ? sideView[k] : topView[k], false, BackColor);
+            }
+            p.setPen(Qt::NoPen);
+        }
+    }
+    p.end();
+    Picture1->clearOverlay();
+    QApplication::restoreOverrideCursor();
+    ViewBusy = false;
+}
+
+void frmAntenna::copyToClipboard() {
+    Picture1->makePersistent();
+    QClipboard* clip = QApplication::clipboard();
+    clip->clear();
+    clip->setImage(Picture1->image());
+}
+
+void frmAntenna::chooseColour(QColor& colour) {
+    colour = ChooseColorDialog(this, colour);
+    DrawPattern2D();
+}
+
+bool frmAntenna::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Text1 || watched == Text4)) {
+        // Shift alone with a click on an angle box opens the conversion tool.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if ((mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::ShiftModifier) {
+            ConversionKind() = kAngleConversion;
+            ShowConversionTool(static_cast<QLineEdit*>(watched));
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+        if ((k->key() == Qt::Key_Left || k->key() == Qt::Key_Right) && (k->modifiers() & held) && freeViewer()) {
+            stepCursor(k->key() == Qt::Key_Left ? -1 : 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAntenna::keyPressEvent(QKeyEvent* e) {
+    const Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && (e->modifiers() & held) && freeViewer()) {
+        stepCursor(e->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    QDialog::keyPressEvent(e);   // Escape closes
+}
+
+void frmAntenna::done(int r) {
+    if (!m_settingsWritten) {
+        m_settingsWritten = true;
+        WriteSetting(QStringLiteral("AntGridColor"), QString::number(ColourValue(GridColor)));
+        WriteSetting(QStringLiteral("AntPlotColor"), QString::number(ColourValue(PlotColor)));
+        WriteSetting(QStringLiteral("AntBackColor"), QString::number(ColourValue(BackColor)));
+    }
+    QDialog::done(r);
+}
+
+void ShowAntennaViewer(QWidget* parent, const AntennaViewerRequest& request) {
+    frmAntenna viewer(parent, request);
+    viewer.exec();
+}
+
+} // namespace coverage
