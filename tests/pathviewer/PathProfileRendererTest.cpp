@@ -114,13 +114,13 @@ TEST_F(Renderer, LayersWhereComputed) {
     EXPECT_NEAR(bulge, 20 * 20 / (12.75 * 4 / 3.0), 0.01);
     EXPECT_EQ(picture.pixel(xMid, 4), o.colors[kSkyColor]);
     EXPECT_EQ(picture.pixel(xMid, Y(100 + bulge) - 3), o.colors[kSkyColor]);
-    EXPECT_EQ(picture.pixel(xMid, Y(50 + bulge)), o.colors[kGroundColor]);
+    EXPECT_EQ(picture.pixel(xMid, Y(80 + bulge)), o.colors[kGroundColor]);
     // Under "Ground" the bulge lifts the earth in the middle of the path.
     EXPECT_EQ(picture.pixel(xMid, Y(plot.HeightMin + bulge / 2)), o.colors[kEarthColor]);
     EXPECT_EQ(picture.pixel(X(30), Y(300)), kBeamColor);
     EXPECT_EQ(picture.pixel(X(10) + 1, Y(100 + plot.EarthBulge[11] + 15)), LandCoverColor(5));
     EXPECT_EQ(picture.pixel(X(0), Y(200)), kBeamColor);   // the left mast
-    EXPECT_EQ(picture.pixel(W / 2, H - 2), kStripColor);
+    EXPECT_EQ(picture.pixel(X(20.5f), H - 15), kStripColor);   // between two ticks
 
     // Under "Beam" the ground is straight and the beam bows down by the bulge.
     o.groundCurvature = false;
@@ -163,7 +163,7 @@ TEST_F(Renderer, AbsurdValuesStayBounded) {
         ProfilePlot plot;
         QImage picture(400, 200, QImage::Format_RGB32);
         EXPECT_TRUE(DrawPathProfile(picture, testFont(), p, o, plot).drawn) << v;
-        EXPECT_EQ(picture.pixel(1, 199), kStripColor) << v;
+        EXPECT_EQ(picture.pixel(398, 199), kStripColor) << v;
     }
 }
 

@@ -125,3 +125,37 @@ TEST_F(RadioPathRoundTrip, LongRecordsWithNodataAndTheReceiverEnd) {
         }
     QLocale::setDefault(saved);
 }
+
+// A hilly 200-interval profile with land cover: every point comes back. With
+// VLT_SCREENSHOT_DIR set the file is kept there for a look at the viewer.
+TEST_F(RadioPathRoundTrip, HillyProfileWithLandCover) {
+    makeLink(true);
+    radiolink::PathProfile& p = link().pathProfile;
+    const int n = 200;
+    p.elevations[1] = n;
+    p.elevations[2] = 100;   // m between points: 20 km
+    for (int i = 0; i <= n; ++i) {
+        p.elevation_m(i) = 100 + 120 * std::sin(i / 23.0) + 60 * std::sin(i / 7.0) + 2.0 * i;
+        p.landCover(i) = std::uint8_t(i / 20 % 14);
+    }
+    network::state().units[1].elevation_m = float(p.elevation_m(0));
+    network::state().units[2].elevation_m = float(p.elevation_m(n));
+    input.recordCount = 0;
+    const QString path = dir.filePath(QStringLiteral("hilly path.txt"));
+    const auto written = radiolink::ExportLink(path, input);
+    ASSERT_TRUE(written.written) << written.error.toStdString();
+    const pathviewer::RadioPathReadResult r = pathviewer::ReadRadioPathFile(path, {});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.recordsRead, n + 1);
+    for (int i = 0; i <= n; ++i) {
+        EXPECT_NEAR(r.profile.PointElevation[std::size_t(i + 1)], p.elevation_m(i), 0.05) << i;
+        EXPECT_NEAR(r.profile.PointDistance[std::size_t(i + 1)], i * 0.1, 5e-4) << i;
+        EXPECT_EQ(r.profile.PointLandClass[std::size_t(i + 1)], p.landCover(i)) << i;
+    }
+    const QByteArray folder = qgetenv("VLT_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        const QString kept = QString::fromLocal8Bit(folder) + QStringLiteral("/exported path.txt");
+        QFile::remove(kept);
+        QFile::copy(path, kept);
+    }
+}
