@@ -1,14 +1,25 @@
-// Entry of the radio path viewer vlpatheng.
+// Entry of the radio path viewer vlpatheng: one window showing the radio
+// path file named on the command line.
 #include "core/Language.h"
+#include "core/MessageBox.h"
+#include "pathviewer/ViewerStartup.h"
 #include "pathviewer/frmPath.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     SetIsMainProgram(false);
     QApplication::setApplicationName(ProductTitle());
+    InstallMessageBox();
     frmPath window;
+    // The end of the desktop session closes the viewer without the exit
+    // question: it holds nothing to save.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.setSessionEnding(true); });
+    const QString path = pathviewer::CommandLinePath(QApplication::arguments());
+    if (!path.isEmpty()) window.LoadRadioPathFile(path);
     window.show();
     return QApplication::exec();
 }

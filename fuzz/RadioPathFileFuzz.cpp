@@ -1,0 +1,61 @@
+// The path viewer's radio path file reader on any bytes: a refusal names the
+// file and hands back the earlier profile untouched; what it reads, the
+// renderer and the cursor draw without a finding.
+#include "fuzz/FuzzSupport.h"
+#include "pathviewer/PathProfileRenderer.h"
+#include "pathviewer/ProfileCursor.h"
+#include "pathviewer/RadioPathReader.h"
+
+#include <QFont>
+
+using namespace pathviewer;
+
+namespace {
+
+void writeSeeds(const QString& folder) {
+    QByteArray file = "Velatra for Linux\r\nVersion 1.0\r\nStart\r\nHill\r\n10.000\r\nValley\r\n20.000\r\n"
+                      "0.150000\r\n1.333316759\r\n";
+    for (int i = 0; i <= 20; ++i)
+        file += QByteArray::number(i * 0.25, 'f', 3) + "\t" + QByteArray::number(100 + 7 * (i % 5), 'f', 1) + "\t " +
+                QByteArray::number(i % 15) + " \t " + QByteArray::number(i % 3 * 10) + " \t080.0\r\n";
+    fuzz::WriteSeed(folder, QStringLiteral("short.txt"), file);
+    fuzz::WriteSeed(folder, QStringLiteral("lf.txt"), QByteArray(file).replace("\r\n", "\n"));
+    fuzz::WriteSeed(folder, QStringLiteral("nodata.txt"),
+                    "start\rA\r1\rB\r2\r0\r-1\r0\tNODATA\t0\t0\r1,5\t1,5\t2.5\t0\r3\t1e30\t3\t5\t\t\r");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv, {"radio_path_file", writeSeeds, true});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString path = fuzz::WriteScratchFile(QStringLiteral("fuzzed path.txt"), data, size);
+    PathViewerProfile before;
+    before.SiteName = {QStringLiteral("Before A"), QStringLiteral("Before B")};
+    before.PointDistance[2] = 3;
+    const RadioPathReadResult r = ReadRadioPathFile(path, before);
+    if (!r.ok) {
+        fuzz::CheckNamesFile(r.error, path, "a refused radio path file is not named");
+        fuzz::Check(r.profile.SiteName == before.SiteName && r.profile.PointDistance == before.PointDistance,
+                    "a refused radio path file changed the profile");
+        return 0;
+    }
+    fuzz::Check(r.recordsRead >= 2 && r.recordsRead <= kMaxPathPoints, "a record count outside 2..2001");
+
+    QImage picture(400, 200, QImage::Format_RGB32);
+    ProfilePlot plot;
+    ViewerOptions options;
+    options.fresnel = {true, true, true, true};
+    options.landCover = true;
+    DrawPathProfile(picture, QFont(QStringLiteral("DejaVu Sans"), 7), r.profile, options, plot);
+    options.groundCurvature = false;
+    options.verticalScale = 6;
+    DrawPathProfile(picture, QFont(QStringLiteral("DejaVu Sans"), 7), r.profile, options, plot);
+    int point = MoveCursorPoint(0, float(plot.MinClearanceDistance), CursorMode::Distance, r.profile, plot, 400);
+    point = MoveCursorPoint(point, 1, CursorMode::StepPoints, r.profile, plot, 400);
+    CursorReadoutAt(point, r.profile, plot, true, 400, 200);
+    return 0;
+}

@@ -1,0 +1,197 @@
+// The radio path file reader (see RadioPathReader.h).
+//
+// Tolerated, because files from other tools and other machines do it: lines
+// ended by LF alone (the exporter writes CR LF; an editor on this system may
+// save LF), numbers written with the decimal comma of the writer's locale,
+// and 2001 records (2000 intervals plus the receiver's end).
+#include "pathviewer/RadioPathReader.h"
+
+#include "core/CodePage.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <cfloat>
+#include <cmath>
+
+namespace pathviewer {
+
+namespace {
+
+inline constexpr int kHeaderLines = 6;
+inline constexpr int kMinRecords = 2;
+inline constexpr int kMaxLandClass = 255;
+// Text shown of a bad value: enough to recognise it, not a megabyte line.
+inline constexpr int kShownTextMax = 60;
+
+// Splits at CR, CR LF or LF alone. A last line without an end counts.
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < n) lines << text.mid(start);
+    return lines;
+}
+
+bool isStartLine(const QString& line) {
+    return line.left(5).trimmed().toLower() == QLatin1String("start");
+}
+
+QString shown(const QString& text) {
+    return text.size() <= kShownTextMax ? text : text.left(kShownTextMax) + QStringLiteral("...");
+}
+
+// The first four TAB-separated fields; missing ones are empty.
+std::array<QString, 4> recordFields(const QString& line) {
+    std::array<QString, 4> f;
+    qsizetype start = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (start > line.size()) break;
+        qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
+        if (tab < 0) tab = line.size();
+        f[std::size_t(k)] = line.mid(start, tab - start);
+        start = tab + 1;
+    }
+    return f;
+}
+
+// Round half to even, as the class conversion does.
+double roundHalfEven(double x) { return std::nearbyint(x); }
+
+} // namespace
+
+std::optional<double> ReadPathNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    double v = c.toDouble(t, &ok);
+    if (!ok) {
+        QLocale user;
+        user.setNumberOptions(QLocale::RejectGroupSeparator);
+        v = user.toDouble(t, &ok);
+    }
+    if (!ok || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) return std::nullopt;
+    return v;
+}
+
+QString PathFromCommandTail(const QString& tail) {
+    if (tail.size() >= 2 && tail.startsWith(QLatin1Char('"')) && tail.endsWith(QLatin1Char('"')))
+        return tail.mid(1, tail.size() - 2);
+    return tail;
+}
+
+RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileName,
+                                   const PathViewerProfile& current) {
+    RadioPathReadResult r;
+    r.profile = current;
+    auto fail = [&](const QString& why) {
+        r.ok = false;
+        r.profile = current;
+        r.hasLandCover = false;
+        r.error = QStringLiteral("%1: %2").arg(fileName, why);
+        return r;
+    };
+
+    const QStringList lines = splitLines(CodePageToWide(bytes));
+    qsizetype i = 0;
+    while (i < lines.size() && !isStartLine(lines[i])) ++i;
+    if (i >= lines.size()) return fail(QStringLiteral("no line begins with \"start\""));
+    const qsizetype startLine = i;
+
+    PathViewerProfile& p = r.profile;
+    p.clearPoints();
+    p.LastPathFile = fileName;
+    static const char* const kHeaderNames[kHeaderLines] = {"left site name", "left antenna height",
+                                                           "right site name", "right antenna height",
+                                                           "frequency", "earth curvature factor"};
+    for (int k = 0; k < kHeaderLines; ++k) {
+        const qsizetype at = startLine + 1 + k;
+        if (at >= lines.size())
+            return fail(QStringLiteral("line %1: the %2 is missing").arg(at + 1).arg(QLatin1String(kHeaderNames[k])));
+        const QString& line = lines[at];
+        if (k == 0 || k == 2) {
+            p.SiteName[std::size_t(k / 2)] = line;
+            continue;
+        }
+        const std::optional<double> v = ReadPathNumber(line);
+        if (!v)
+            return fail(QStringLiteral("line %1: the %2 \"%3\" is not a number")
+                            .arg(at + 1)
+                            .arg(QLatin1String(kHeaderNames[k]), shown(line)));
+        if (k == 1 || k == 3) p.AntennaHeight[std::size_t(k / 2)] = float(*v);
+        if (k == 4 && *v > 0) p.FrequencyGHz = double(float(*v));
+        if (k == 5 && *v > 0) p.KFactor = float(*v);
+    }
+
+    // Records: reading ends at the end, at the first bad line or value, or
+    // after the last point the viewer keeps. A bad field keeps the fields
+    // before it (a point at a good distance with elevation 0 still counts
+    // as drawn), but not as a read record.
+    QString stopReason;
+    qsizetype at = startLine + 1 + kHeaderLines;
+    int n = 0;
+    for (; n < kMaxPathPoints && at < lines.size(); ++at) {
+        const QString& line = lines[at];
+        const std::array<QString, 4> f = recordFields(line);
+        const auto idx = std::size_t(n + 1);
+        auto badValue = [&](const char* what, const QString& text) {
+            stopReason = QStringLiteral("line %1: the %2 \"%3\" is not a number")
+                             .arg(at + 1)
+                             .arg(QLatin1String(what), shown(text));
+        };
+        const std::optional<double> d = ReadPathNumber(f[0]);
+        if (!d) { badValue("distance", f[0]); break; }
+        p.PointDistance[idx] = float(*d);
+        if (f[1] != QLatin1String("NODATA")) {
+            const std::optional<double> e = ReadPathNumber(f[1]);
+            if (!e) { badValue("elevation", f[1]); break; }
+            p.PointElevation[idx] = float(*e);
+        }
+        const std::optional<double> c = ReadPathNumber(f[2]);
+        if (!c) { badValue("land-cover class", f[2]); break; }
+        const double cls = roundHalfEven(*c);
+        if (cls < 0 || cls > kMaxLandClass) {
+            stopReason = QStringLiteral("line %1: the land-cover class \"%2\" is not in 0 to 255")
+                             .arg(at + 1)
+                             .arg(shown(f[2]));
+            break;
+        }
+        p.PointLandClass[idx] = std::uint8_t(cls);
+        const std::optional<double> h = ReadPathNumber(f[3]);
+        if (!h) { badValue("land-cover height", f[3]); break; }
+        p.PointLandHeight[idx] = float(*h);
+        if (*h > 0) r.hasLandCover = true;
+        ++n;
+    }
+    r.recordsRead = n;
+    if (n < kMinRecords) {
+        const QString count = QStringLiteral("%1 record%2 read, at least 2 are needed")
+                                  .arg(n)
+                                  .arg(n == 1 ? QString() : QStringLiteral("s"));
+        return fail(stopReason.isEmpty() ? count : stopReason + QStringLiteral("; ") + count);
+    }
+    r.ok = true;
+    return r;
+}
+
+RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        RadioPathReadResult r;
+        r.profile = current;
+        r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return r;
+    }
+    return ParseRadioPath(file.readAll(), path, current);
+}
+
+} // namespace pathviewer

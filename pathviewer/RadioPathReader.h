@@ -1,0 +1,49 @@
+#pragma once
+// Reading a radio path file, the text file the main program's link export
+// writes: lines are skipped up to the first one that begins with "start" (any
+// letter case); the next six lines are the left site's name and antenna
+// height, the right site's name and antenna height, the frequency in GHz and
+// the earth-radius factor; then one record per point whose first four
+// TAB-separated fields are the distance (km), the elevation (m, or "NODATA"),
+// the land-cover class and the land-cover height (m).
+//
+// The reader never shows anything: it answers the new profile or the reason
+// it was refused, naming the file.
+#include "pathviewer/PathViewerData.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace pathviewer {
+
+struct RadioPathReadResult {
+    bool ok = false;
+    // The whole new profile when ok; untouched copy of the current one else.
+    PathViewerProfile profile;
+    // Some record has a land-cover height above 0.
+    bool hasLandCover = false;
+    int recordsRead = 0;
+    // "<file>: <what is wrong>" when !ok.
+    QString error;
+};
+
+// Reads the file over `current`: the points are replaced whole, the header
+// values line by line (frequency and factor only when above 0). Fewer than
+// two records is a failure, and then `current` is what the result carries.
+RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current);
+
+// The same over bytes already read; `fileName` only names them in errors.
+RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileName,
+                                   const PathViewerProfile& current);
+
+// A number as the export writes it: "." as the decimal point, else the
+// user's own decimal separator (never a grouping character); blanks around it
+// are accepted. Nothing for text that is not a finite single-precision value.
+std::optional<double> ReadPathNumber(const QString& text);
+
+// The command tail as a path: one pair of double quotes around it is removed.
+QString PathFromCommandTail(const QString& tail);
+
+} // namespace pathviewer

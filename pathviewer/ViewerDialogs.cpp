@@ -1,0 +1,53 @@
+#include "pathviewer/ViewerDialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+
+namespace pathviewer {
+
+namespace {
+inline constexpr int kCustomColors = 16;
+}
+
+QString ShowPathOpenDialog(QWidget* owner, const QString& initialPath, const QString& filterDescription,
+                           const QString& filterPattern, const QString& title) {
+    const QString filter = QStringLiteral("%1 (%2)").arg(filterDescription, filterPattern);
+    return QFileDialog::getOpenFileName(owner, title, initialPath, filter);
+}
+
+void ResetCustomColorsToGreys() {
+    for (int i = 1; i <= kCustomColors; ++i) {
+        const int g = 16 * i - 1;
+        QColorDialog::setCustomColor(i - 1, QColor(g, g, g));
+    }
+}
+
+QColor ChooseViewerColor(QWidget* owner, const QColor& color) {
+    // Colours defined in one dialog do not carry over to the next.
+    ResetCustomColorsToGreys();
+    const QColor chosen = QColorDialog::getColor(color, owner);
+    return chosen.isValid() ? chosen : color;
+}
+
+bool CopyPictureToClipboard(const QImage& picture, QString* error) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (picture.isNull()) {
+        if (error) *error = QStringLiteral("There is no picture to copy.");
+        return false;
+    }
+    if (!clipboard) {
+        if (error) *error = QStringLiteral("The clipboard is not available.");
+        return false;
+    }
+    clipboard->clear();
+    clipboard->setImage(picture);
+    if (clipboard->image().size() != picture.size()) {
+        if (error) *error = QStringLiteral("The clipboard did not take the picture.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace pathviewer

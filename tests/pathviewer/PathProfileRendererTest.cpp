@@ -1,0 +1,223 @@
+// The profile picture against textbook values and its own transforms: Fresnel
+// radius, earth bulge and free-space loss of a 10 km path at 300 MHz, the
+// colours of the layers where they are computed to be, Swap and the scroll
+// layout.
+#include "pathviewer/PathProfileRenderer.h"
+#include "pathviewer/ScrollLayout.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pathviewer;
+
+namespace {
+
+QFont testFont() {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(6.75);
+    return f;
+}
+
+// Points every `step_km` over `length_km`, flat at `ground_m`.
+PathViewerProfile flatPath(double length_km, int intervals, float ground_m, float antenna_m) {
+    PathViewerProfile p;
+    p.SiteName = {QStringLiteral("  West  "), QStringLiteral("East")};
+    p.AntennaHeight = {antenna_m, antenna_m};
+    for (int i = 0; i <= intervals; ++i) {
+        p.PointDistance[std::size_t(i + 1)] = float(length_km * i / intervals);
+        p.PointElevation[std::size_t(i + 1)] = ground_m;
+    }
+    return p;
+}
+
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(saved); }
+    QLocale saved;
+};
+
+} // namespace
+
+// 10 km at 0.3 GHz, k = 4/3, mid-path: F1 = 17.32 sqrt(5 x 5 / (0.3 x 10)) =
+// 50.0 m, bulge = 5 x 5 / (12.75 x 4/3) = 1.47 m, free space 101.9 dB.
+TEST_F(Renderer, TextbookValues) {
+    PathViewerProfile p = flatPath(10, 2, 0, 100);
+    ProfilePlot plot;
+    QImage picture(600, 300, QImage::Format_RGB32);
+    const ProfileDrawing d = DrawPathProfile(picture, testFont(), p, ViewerOptions{}, plot);
+    ASSERT_TRUE(d.drawn);
+    EXPECT_NEAR(plot.FresnelRadius[2], 17.32 * std::sqrt(25.0 / 3.0), 0.01);
+    EXPECT_NEAR(plot.FresnelRadius[2], 50.0, 0.05);
+    EXPECT_NEAR(plot.EarthBulge[2], 1.47, 0.005);
+    EXPECT_EQ(plot.FresnelRadius[1], 0);
+    EXPECT_EQ(plot.FresnelRadius[3], 0);
+    // Clearance of the middle point: beam 100 m over ground raised by the bulge.
+    EXPECT_NEAR(plot.ClearanceRatio[2], (100 - 25 / (12.75 * 4 / 3.0)) / 50.0, 0.005);
+    EXPECT_NEAR(plot.MinClearanceDistance, 5, 1e-6);
+    EXPECT_TRUE(d.propagationLabel.contains(QStringLiteral("Free space 101.9 dB"))) << d.propagationLabel.toStdString();
+    EXPECT_TRUE(d.propagationLabel.startsWith(QStringLiteral("10.000 km\nK=1.333\n0.300 GHz")));
+    EXPECT_EQ(d.siteLabel[0], QStringLiteral("West\nAlt 0000.0 m\nAnt 0100.0 m"));
+    EXPECT_NEAR(FreeSpaceLoss_dB(10, 0.3), 92.4 + 20 * std::log10(0.3) + 20, 1e-9);
+    EXPECT_FLOAT_EQ(plot.DistanceMin, 0);
+    EXPECT_FLOAT_EQ(plot.DistanceMax, 10);
+    EXPECT_FLOAT_EQ(DistanceToX(plot, 600, 0), 2);
+    EXPECT_FLOAT_EQ(DistanceToX(plot, 600, 10), 596);
+    EXPECT_NEAR(HeightToY(plot, 300, plot.HeightMax), 2, 1e-4);
+    EXPECT_NEAR(HeightToY(plot, 300, plot.HeightMin), 284, 1e-3);
+}
+
+// Fewer than three rising points: only the grey picture.
+TEST_F(Renderer, FewerThanThreeRisingPointsDrawNothing) {
+    const std::vector<std::vector<float>> cases = {{0, 1}, {0, 1, 1, 2}, {0, 0, 5}, {0, 2, 1}};
+    for (const auto& distances : cases) {
+        PathViewerProfile p;
+        for (std::size_t i = 0; i < distances.size(); ++i) p.PointDistance[i + 1] = distances[i];
+        ProfilePlot plot;
+        QImage picture(400, 200, QImage::Format_RGB32);
+        const ProfileDrawing d = DrawPathProfile(picture, testFont(), p, ViewerOptions{}, plot);
+        EXPECT_FALSE(d.drawn) << distances.size();
+        EXPECT_EQ(picture.pixel(200, 100), kPictureBackground);
+        EXPECT_EQ(picture.pixel(0, 0), kPictureBackground);
+    }
+}
+
+TEST_F(Renderer, LandCoverColors) {
+    const struct {
+        int cls;
+        QRgb rgb;
+    } cases[] = {{0, qRgb(0, 0, 0)},       {1, qRgb(1, 100, 0)},   {3, qRgb(151, 191, 71)}, {9, qRgb(255, 251, 195)},
+                 {13, qRgb(0, 255, 255)},  {14, qRgb(128, 128, 128)}, {15, qRgb(128, 128, 128)},
+                 {255, qRgb(128, 128, 128)}};
+    for (const auto& c : cases) EXPECT_EQ(LandCoverColor(std::uint8_t(c.cls)), c.rgb) << c.cls;
+}
+
+// Sky, ground, earth, beam and land cover where the transforms put them.
+TEST_F(Renderer, LayersWhereComputed) {
+    PathViewerProfile p = flatPath(40, 40, 100, 200);
+    p.PointLandClass[11] = 5;     // 10 km: a column of class 5, 30 m high
+    p.PointLandHeight[11] = 30;
+    ViewerOptions o;
+    o.fresnel = {false, false, false, false};
+    o.labels = {false, false, false};
+    ProfilePlot plot;
+    QImage picture(600, 300, QImage::Format_RGB32);
+    ASSERT_TRUE(DrawPathProfile(picture, testFont(), p, o, plot).drawn);
+    const int W = picture.width();
+    const int H = picture.height();
+    auto X = [&](float d) { return int(std::nearbyint(DistanceToX(plot, W, d))); };
+    auto Y = [&](float h) { return int(std::nearbyint(HeightToY(plot, H, h))); };
+    const int xMid = X(20);
+    const float bulge = plot.EarthBulge[21];
+    EXPECT_NEAR(bulge, 20 * 20 / (12.75 * 4 / 3.0), 0.01);
+    EXPECT_EQ(picture.pixel(xMid, 4), o.colors[kSkyColor]);
+    EXPECT_EQ(picture.pixel(xMid, Y(100 + bulge) - 3), o.colors[kSkyColor]);
+    EXPECT_EQ(picture.pixel(xMid, Y(80 + bulge)), o.colors[kGroundColor]);
+    // Under "Ground" the bulge lifts the earth in the middle of the path.
+    EXPECT_EQ(picture.pixel(xMid, Y(plot.HeightMin + bulge / 2)), o.colors[kEarthColor]);
+    EXPECT_EQ(picture.pixel(X(30), Y(300)), kBeamColor);
+    EXPECT_EQ(picture.pixel(X(10) + 1, Y(100 + plot.EarthBulge[11] + 15)), LandCoverColor(5));
+    EXPECT_EQ(picture.pixel(X(0), Y(200)), kBeamColor);   // the left mast
+    EXPECT_EQ(picture.pixel(X(20.5f), H - 15), kStripColor);   // between two ticks
+
+    // Under "Beam" the ground is straight and the beam bows down by the bulge.
+    o.groundCurvature = false;
+    ASSERT_TRUE(DrawPathProfile(picture, testFont(), p, o, plot).drawn);
+    EXPECT_EQ(picture.pixel(X(20), Y(300 - plot.EarthBulge[21])), kBeamColor);
+    EXPECT_EQ(picture.pixel(X(20), Y(100) + 2), o.colors[kGroundColor]);
+    EXPECT_NEAR(plot.ClearanceRatio[21], (300 - 100 - bulge) / plot.FresnelRadius[21], 1e-3);
+}
+
+// 1:1 gives a plot as many metres high as the picture's proportions say.
+TEST_F(Renderer, VerticalScales) {
+    PathViewerProfile p = flatPath(10, 10, 0, 10);
+    const struct {
+        int item;
+        double halfHeight_m;
+    } cases[] = {{2, 300.0 / 600 * 10 * 500}, {0, 300.0 / 600 * 10 * 500}, {3, 250}, {6, 25}};
+    for (const auto& c : cases) {
+        ViewerOptions o;
+        o.verticalScale = c.item;
+        ProfilePlot plot;
+        QImage picture(600, 300, QImage::Format_RGB32);
+        DrawPathProfile(picture, testFont(), p, o, plot);
+        EXPECT_NEAR(plot.HeightMax - plot.HeightMin, 2 * c.halfHeight_m, 1e-2) << c.item;
+        EXPECT_NEAR((plot.HeightMax + plot.HeightMin) / 2, 10, 1e-2) << c.item;
+    }
+}
+
+// Absurd values draw without hanging or overflowing.
+TEST_F(Renderer, AbsurdValuesStayBounded) {
+    PathViewerProfile p;
+    p.PointDistance[2] = 1e-30f;
+    p.PointDistance[3] = 3e38f;
+    p.PointElevation[2] = -3e38f;
+    p.AntennaHeight = {3e38f, -3e38f};
+    p.FrequencyGHz = 1e-30;
+    for (int v : {0, 1, 2, 6}) {
+        ViewerOptions o;
+        o.verticalScale = v;
+        o.fresnel = {true, true, true, true};
+        ProfilePlot plot;
+        QImage picture(400, 200, QImage::Format_RGB32);
+        EXPECT_TRUE(DrawPathProfile(picture, testFont(), p, o, plot).drawn) << v;
+        EXPECT_EQ(picture.pixel(398, 199), kStripColor) << v;
+    }
+}
+
+// Swap mirrors the points and exchanges the ends; twice gives them back.
+TEST(Swap, MirrorsDistances) {
+    PathViewerProfile p;
+    const float distances[] = {0, 1, 3, 6, 10};
+    for (int i = 0; i < 5; ++i) {
+        p.PointDistance[std::size_t(i + 1)] = distances[i];
+        p.PointElevation[std::size_t(i + 1)] = float(100 + i);
+        p.PointLandClass[std::size_t(i + 1)] = std::uint8_t(i);
+    }
+    p.SiteName = {QStringLiteral("A"), QStringLiteral("B")};
+    p.AntennaHeight = {1, 2};
+    const PathViewerProfile before = p;
+    SwapPathEnds(p);
+    const float swapped[] = {0, 4, 7, 9, 10};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(p.PointDistance[std::size_t(i + 1)], swapped[i]) << i;
+        EXPECT_FLOAT_EQ(p.PointElevation[std::size_t(i + 1)], float(104 - i)) << i;
+        EXPECT_EQ(p.PointLandClass[std::size_t(i + 1)], 4 - i) << i;
+    }
+    EXPECT_EQ(p.SiteName[0], QStringLiteral("B"));
+    EXPECT_FLOAT_EQ(p.AntennaHeight[0], 2);
+    SwapPathEnds(p);
+    EXPECT_EQ(p.PointDistance, before.PointDistance);
+    EXPECT_EQ(p.PointElevation, before.PointElevation);
+    EXPECT_EQ(p.SiteName, before.SiteName);
+
+    // Before any file: only the empty names and zero heights change places.
+    PathViewerProfile empty;
+    SwapPathEnds(empty);
+    EXPECT_EQ(empty.PointDistance, PathViewerProfile{}.PointDistance);
+}
+
+TEST(ScrollLayoutTable, Cases) {
+    const struct {
+        int clientW, clientH, pictureW, pictureH;
+        bool h, v, corner;
+        int visibleW, visibleH, hMax, vMax;
+    } cases[] = {
+        {300, 150, 400, 200, true, true, true, 283, 133, 117, 67},
+        {420, 180, 420, 200, true, true, true, 403, 163, 17, 37},
+        {500, 300, 500, 300, false, false, false, 500, 300, 0, 0},
+        {390, 300, 400, 300, true, true, true, 373, 283, 27, 17},
+    };
+    for (const auto& c : cases) {
+        const ScrollLayout s = ArrangeScrollBars(c.clientW, c.clientH, c.pictureW, c.pictureH);
+        EXPECT_EQ(s.horizontal, c.h) << c.clientW << "x" << c.clientH;
+        EXPECT_EQ(s.vertical, c.v) << c.clientW << "x" << c.clientH;
+        EXPECT_EQ(s.corner, c.corner);
+        EXPECT_EQ(s.visibleWidth, c.visibleW) << c.clientW << "x" << c.clientH;
+        EXPECT_EQ(s.visibleHeight, c.visibleH) << c.clientW << "x" << c.clientH;
+        EXPECT_EQ(s.horizontalMax, c.hMax);
+        EXPECT_EQ(s.verticalMax, c.vMax);
+    }
+}
