@@ -3,8 +3,9 @@
 #include "core/ValueHelpers.h"
 
 #include <QLocale>
-#include <QVariant>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace network {
@@ -68,8 +69,17 @@ bool FrequencyNeedsWarning(double frequency_MHz) {
     return frequency_MHz < kFrequencyTrusted_MHz.min || frequency_MHz > kFrequencyTrusted_MHz.max;
 }
 
-QString FloatText(float value) { return localised(QVariant(value).toString()); }
-QString DoubleText(double value) { return localised(QVariant(value).toString()); }
+// std::to_chars gives the shortest text that reads back as the same value of
+// the type it is given: 0.005f shows as 0.005, not as its double expansion.
+template <class T>
+QString shortestText(T value) {
+    std::array<char, 64> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return localised(QString::fromLatin1(text.data(), end - text.data()));
+}
+
+QString FloatText(float value) { return shortestText(value); }
+QString DoubleText(double value) { return shortestText(value); }
 
 NetWindowSnapshot TakeNetWindowSnapshot(const NetworkTables& t) {
     return {t.nets,           t.additionalLossPercent, t.membership,       t.systemNumber, t.antennaHeight_m,

@@ -39,6 +39,9 @@ TEST(NetWindowValues, PairedUnitsConvertBothWays) {
 TEST(NetWindowValues, FloatTextReadsBackAsTheSameFloat) {
     for (float v : {0.005f, 301.0f, 1e-12f, 0.123456789f, -119.99887f, 1e6f})
         EXPECT_EQ(FloatText(v).toFloat(), v) << FloatText(v).toStdString();
+    EXPECT_EQ(FloatText(0.005f), QStringLiteral("0.005"));
+    EXPECT_EQ(FloatText(301.0f), QStringLiteral("301"));
+    EXPECT_EQ(DoubleText(-0.15), QStringLiteral("-0.15"));
 }
 
 TEST(NetWindowValues, StyleOkCodesThresholdsAndMode) {

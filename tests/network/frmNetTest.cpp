@@ -35,8 +35,6 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 using namespace network;
 
 namespace {
@@ -346,18 +344,17 @@ TEST_F(NetWindowLibrary, AMissingAntennaFileLeavesTheTypeAndFillsTheRest) {
     EXPECT_EQ(state().systems[2].antennaHeight_m, 7);
 }
 
-TEST_F(NetWindowLibrary, AnUnwritableLibraryIsNamedAndLeftAsItWas) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+TEST_F(NetWindowLibrary, ALibraryThatCannotBeWrittenIsNamedAndLeftAsItWas) {
     frmNet& w = open();
     w.switchPage(frmNet::kSystems);
     showSystem(1);
     testsupport::MessageCapture messages;
-    w.Command7->click();
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A file-size limit below the new library makes the write fail, also for root.
+    testsupport::WithFileSizeLimit(original.size() + 4, [&] { w.Command7->click(); });
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.contains(library())) << messages.messages()[0].text.toStdString();
     EXPECT_EQ(testsupport::ReadFile(library()), original);
+    EXPECT_EQ(w.Combo1->count(), 2);   // the selector shows what the library holds
 }
 
 TEST_F(NetWindow, StyleIsStoredByOkOnly) {
