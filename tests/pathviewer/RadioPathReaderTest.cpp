@@ -160,7 +160,9 @@ TEST(RadioPathReader, NumbersUnderTwoLocales) {
         QLocale::setDefault(c.locale);
         const std::optional<double> v = ReadPathNumber(QLatin1String(c.text));
         EXPECT_EQ(v.has_value(), c.ok) << c.text << " " << c.locale.name().toStdString();
-        if (v && c.ok) EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+        if (v && c.ok) {
+            EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+        }
     }
     QLocale::setDefault(saved);
 }

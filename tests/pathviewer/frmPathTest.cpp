@@ -85,9 +85,10 @@ TEST_F(PathWindow, ReadsTheLanguageIndexOnly) {
     for (const auto& c : cases) {
         const QString file = platform::RegistryFilePath(QLatin1String(pathviewer::kMainProgramApplication));
         QFile::remove(file);
-        if (c.stored)
+        if (c.stored) {
             ASSERT_TRUE(platform::RegistryWrite(QStringLiteral("Velatra"), QStringLiteral("Settings"),
                                                 QStringLiteral("LangueIndex"), QLatin1String(c.stored)));
+        }
         const QByteArray before = testsupport::ReadFile(file);
         EXPECT_EQ(pathviewer::StoredLanguageIndex(), c.index) << (c.stored ? c.stored : "none");
         {
