@@ -14,6 +14,7 @@
 #include "core/WorkFiles.h"
 #include "link/LinkLineOnMaps.h"
 #include "link/LinkParameters.h"
+#include "coverage/RouteCoverage.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
 #include "live/LivePositions.h"
@@ -183,6 +184,17 @@ void connectPollTimer() {
     p.clearPositionsChanged = [] { live::PositionsChanged() = false; };
 }
 
+// The route coverage job stops a GPS log play-back, which would move the
+// units under it; a recording goes on.
+void connectRouteJob() {
+    coverage::routeJobHooks().stopGpsPlayback = [] {
+        live::LiveSettings& s = live::settings();
+        if (!(s.GPSstatus & live::kGpsPlaybackBit)) return;
+        s.GPSstatus &= ~live::kGpsPlaybackBit;
+        if (mainwindow::pollHooks().endPlayback) mainwindow::pollHooks().endPlayback();
+    };
+}
+
 // The units and links drawn on the pictures: the link matrix of the radio
 // link analysis, the live positions and the projection onto 3D pictures.
 void connectUnitOverlays() {
@@ -217,6 +229,7 @@ void ConnectSubsystems(frmMain* main) {
     connectLandCover();
     connectMainWindow();
     connectPollTimer();
+    connectRouteJob();
     connectUnitOverlays();
     ConnectUnitEditors();
     mainwindow::ConnectFileCommands(main);

@@ -65,6 +65,7 @@ public:
     }
     void letEventsRun() const {
         if (routeJobHooks().letEventsRun) routeJobHooks().letEventsRun();
+        else LetWindowsCatchUp();
     }
 
 private:

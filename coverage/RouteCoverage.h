@@ -75,7 +75,8 @@ struct RouteJobInput {
 
 // What lies above the engine.
 struct RouteJobHooks {
-    // Lets the window events run (the Stop command among them).
+    // Lets the window events run (the Stop command among them); unset, the
+    // task control's LetWindowsCatchUp.
     std::function<void()> letEventsRun;
     // Stops a GPS log play-back when one runs; a recording goes on.
     std::function<void()> stopGpsPlayback;

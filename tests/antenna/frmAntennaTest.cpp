@@ -51,7 +51,7 @@ protected:
         r.AntennaGain = 2.15;
         return r;
     }
-    static void saveShot(const QWidget& w, const QString& name) {
+    static void saveShot(QWidget& w, const QString& name) {
         const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
         if (!shots.isEmpty()) w.grab().save(shots + QLatin1Char('/') + name);
     }

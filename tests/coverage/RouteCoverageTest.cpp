@@ -360,7 +360,9 @@ TEST_F(RouteJob, GridAndDirectProfilesAgree) {
     for (std::size_t i = 0; i < grid.size(); ++i) {
         EXPECT_NEAR(grid[i].distance, direct[i].distance, 0.1) << i;
         EXPECT_NEAR(grid[i].azimuth, direct[i].azimuth, 1.0) << i;
-        if (grid[i].lineOfSight && direct[i].lineOfSight) EXPECT_NEAR(grid[i].relLevel, direct[i].relLevel, 3) << i;
+        if (grid[i].lineOfSight && direct[i].lineOfSight) {
+            EXPECT_NEAR(grid[i].relLevel, direct[i].relLevel, 3) << i;
+        }
     }
 }
 
