@@ -2,6 +2,7 @@
 
 #include "antenna/AntennaAiming.h"
 #include "antenna/AntennaCombo.h"
+#include "antenna/frmAntenna.h"
 
 #include "live/UnitRenumbering.h"
 #include "mainwindow/UnitIcons.h"
@@ -35,8 +36,18 @@ void ConnectUnitEditors() {
     h.unitIcons = []() -> const std::vector<QImage>& { return mainwindow::UnitIcons(); };
 
     // The networks window: its antenna list and the aiming geometry of its
-    // Membership page. Its pattern viewer is connected where the viewer is.
+    // Membership page, and the pattern viewer behind its "View" buttons.
     network::NetWindowHooks& net = network::netWindowHooks();
+    net.viewAntennaPattern = [](const network::AntennaViewValues& view, QWidget* owner) {
+        coverage::AntennaViewerRequest request;
+        request.PatternFile = view.patternFile;
+        request.ViewMode = view.viewMode;
+        request.CursorElevation = view.cursorElevation_deg;
+        request.AntennaAzimuth = view.antennaAzimuth_deg;
+        request.AntennaElevation = view.antennaElevation_deg;
+        request.AntennaGain = view.antennaGain_dBi;
+        coverage::ShowAntennaViewer(owner, request);
+    };
     net.fillAntennaCombo = [](QComboBox* list) { coverage::FillAntennaCombo(list); };
     net.unitBearing = [](int a, int b) {
         double ab_deg = -1;
