@@ -94,7 +94,8 @@ protected:
     template <class Dialog>
     void useMenu(const QString& text, const std::function<void(Dialog&)>& fill) {
         bool filled = false;
-        QTimer::singleShot(50, [&] {
+        QObject guard;   // a dialog that never opens leaves no timer behind
+        QTimer::singleShot(50, &guard, [&] {
             auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr) << text.toStdString() << " did not open its dialog";
             fill(*d);
