@@ -143,6 +143,17 @@ bool PrepareBlockLinks(QString* reason) {
     return lrnew != nullptr;
 }
 
+void MergeBlockLinkFailures(std::vector<BlockWorkspace>& workspaces) {
+    radiolink::PropagationFailure& failure = radiolink::state().propagationFailure;
+    for (BlockWorkspace& w : workspaces) {
+        if (w.failures == 0) continue;
+        if (failure.count == 0) failure.reason = w.failureReason;
+        failure.count += w.failures;
+        w.failures = 0;
+        w.failureReason.clear();
+    }
+}
+
 UnitLinkSetup TakeUnitLinkSetup(std::int16_t unit, std::int16_t net, AntennaSlot slot, float antennaAzimuth_deg,
                                 float antennaTilt_deg, double maximumRange_km) {
     UnitLinkSetup s;

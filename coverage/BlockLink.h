@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace coverage {
 
@@ -65,6 +66,11 @@ struct BlockWorkspace {
     int failures = 0;
     QString failureReason;
 };
+
+// The workers' failed calls added to the shared report of failed
+// propagation calls (the first reason kept), and cleared. Main thread only,
+// once the workers have stopped.
+void MergeBlockLinkFailures(std::vector<BlockWorkspace>& workspaces);
 
 enum class BlockLinkOutcome {
     OutOfRange,   // beyond the unit's maximum range: nothing to record

@@ -16,6 +16,7 @@
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
 #include "coverage/CombinedUnitLimits.h"
+#include "coverage/OrderedRows.h"
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
@@ -40,13 +41,9 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace coverage {
@@ -56,8 +53,6 @@ namespace {
 constexpr int kMaxFramesFolders = 999;
 constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
 constexpr double kEarthRadius_km = 6367.0;
-
-int threadSetting = 0;
 
 frmPic* currentPicture() { return pictures::state().CurrentPicture.data(); }
 
@@ -78,74 +73,7 @@ struct BlockCell {
 };
 using BlockRow = std::vector<BlockCell>;
 
-// Rows computed ahead by the workers and taken in order by the caller. With
-// one thread every row is computed when it is taken.
-class RowPipeline {
-public:
-    using RowFunction = std::function<BlockRow(int row, BlockWorkspace& workspace)>;
-
-    RowPipeline(int rows, int threads, std::vector<BlockWorkspace>& workspaces, RowFunction compute)
-        : m_rows(rows), m_compute(std::move(compute)), m_workspaces(workspaces), m_results(std::size_t(rows)),
-          m_ready(std::size_t(rows), false) {
-        if (threads <= 1) return;
-        for (int t = 0; t < threads; ++t) m_threads.emplace_back([this, t] { work(t); });
-    }
-    ~RowPipeline() { stop(); }
-
-    // Row r's blocks; rows are taken in ascending order.
-    BlockRow take(int r) {
-        if (m_threads.empty()) return m_compute(r, m_workspaces.front());
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_ready[std::size_t(r)] || m_failure; });
-        if (m_failure) std::rethrow_exception(m_failure);
-        m_ready[std::size_t(r)] = false;
-        return std::move(m_results[std::size_t(r)]);
-    }
-    // Rows not yet taken are dropped.
-    void stop() {
-        m_cancel = true;
-        for (std::thread& t : m_threads) t.join();
-        m_threads.clear();
-    }
-
-private:
-    void work(int t) {
-        BlockWorkspace& workspace = m_workspaces[std::size_t(t)];
-        for (;;) {
-            const int r = m_next.fetch_add(1);
-            if (r >= m_rows || m_cancel) return;
-            try {
-                BlockRow row = m_compute(r, workspace);
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_results[std::size_t(r)] = std::move(row);
-                m_ready[std::size_t(r)] = true;
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (!m_failure) m_failure = std::current_exception();
-                m_cancel = true;
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    int m_rows;
-    RowFunction m_compute;
-    std::vector<BlockWorkspace>& m_workspaces;
-    std::vector<BlockRow> m_results;
-    std::vector<bool> m_ready;
-    std::vector<std::thread> m_threads;
-    std::atomic<int> m_next{0};
-    std::atomic<bool> m_cancel{false};
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::exception_ptr m_failure;
-};
-
-int workerCount() {
-    if (threadSetting > 0) return threadSetting;
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : int(n);
-}
+using RowPipeline = OrderedRows<BlockRow, BlockWorkspace>;
 
 // The folder of the frames: base + "frames" + three digits + "/", the first
 // that does not exist (created), else the last. "" when the user declined to
@@ -238,17 +166,6 @@ UnitLimits unitLimits(CombinedRunState& run, std::int16_t u) {
     return r.limits;
 }
 
-void mergeFailures(std::vector<BlockWorkspace>& workspaces) {
-    radiolink::PropagationFailure& failure = radiolink::state().propagationFailure;
-    for (BlockWorkspace& w : workspaces) {
-        if (w.failures == 0) continue;
-        if (failure.count == 0) failure.reason = w.failureReason;
-        failure.count += w.failures;
-        w.failures = 0;
-        w.failureReason.clear();
-    }
-}
-
 // One fixed unit's pass. False when the user stopped the plot.
 bool unitPass(CombinedRunState& run, CoverageDrawing& drawing, std::int16_t u, int j, const QString& baseStatus,
               std::vector<BlockWorkspace>& workspaces) {
@@ -301,7 +218,7 @@ bool unitPass(CombinedRunState& run, CoverageDrawing& drawing, std::int16_t u, i
     const double unitsDone = double(j - 1);
     bool stopped = false;
     {
-        RowPipeline pipeline(layout.rows, int(workspaces.size()), workspaces, computeRow);
+        RowPipeline pipeline(layout.rows, workspaces, computeRow);
         for (int r = 0; r < layout.rows; ++r) {
             const float y = layout.pointY(r);
             const bool taken = !selection || (y >= float(selection->top) && y < float(selection->bottom));
@@ -334,7 +251,7 @@ bool unitPass(CombinedRunState& run, CoverageDrawing& drawing, std::int16_t u, i
         }
         pipeline.stop();
     }
-    mergeFailures(workspaces);
+    MergeBlockLinkFailures(workspaces);
     if (stopped) return false;
 
     if (!run.framesFolder.isEmpty()) {
@@ -472,8 +389,6 @@ CombinedCoverageHooks& combinedCoverageHooks() {
     return hooks;
 }
 
-void SetCoverageThreadCount(int threads) { threadSetting = threads < 0 ? 0 : threads; }
-int CoverageThreadCount() { return threadSetting; }
 
 QString OverwriteFramesQuestion() { return QStringLiteral("Overwrite cov BMP files ?"); }
 
@@ -549,7 +464,7 @@ CombinedCoverageRun DrawCombinedCoverage() {
 
         QString reason;
         PrepareBlockLinks(&reason);
-        std::vector<BlockWorkspace> workspaces(std::size_t(MaxVar(1, workerCount())));
+        std::vector<BlockWorkspace> workspaces(std::size_t(MaxVar(1, CoverageWorkerCount())));
         int j = 0;
         for (const std::int16_t u : run->fixedUnits) {
             ++j;

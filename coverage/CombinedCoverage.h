@@ -17,6 +17,7 @@
 // are recorded, painted and saved in order on the calling thread, so the
 // grids, pictures and files do not depend on the number of threads.
 #include "coverage/CoverageFrame.h"
+#include "coverage/OrderedRows.h"
 
 #include <QString>
 
@@ -33,9 +34,7 @@ struct CombinedCoverageHooks {
 // Set by tests; empty members use the save dialog.
 CombinedCoverageHooks& combinedCoverageHooks();
 
-// Worker threads for the blocks; 0 (the default) uses every core.
-void SetCoverageThreadCount(int threads);
-int CoverageThreadCount();
+// The worker threads for the blocks: SetCoverageThreadCount (OrderedRows.h).
 
 // What a run did, for the callers that want to know.
 struct CombinedCoverageRun {

@@ -25,6 +25,7 @@
 // reports "Stopped by user.". A failure inside the computation (a
 // CoverageFailure, a table index out of range, no memory) ends the plot the
 // same way, but the status names the failure instead of "Completed.".
+#include "coverage/PixelBounds.h"
 #include "pictures/ColorScales.h"
 
 #include <QPainter>
@@ -38,16 +39,6 @@ class PictureBox;
 class frmPic;
 
 namespace coverage {
-
-// A rectangle of whole picture pixels: left and top inside, right and bottom
-// just outside.
-struct PixelBounds {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-    bool contains(double x, double y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
 
 // What the engine's computation works with: the picture it draws on, the
 // plot's drawing state, the selection and the task's progress and stop.

@@ -3,6 +3,11 @@
 // receiver hears the wanted transmitter (the link pair's centre) well enough
 // against the interferer (coverageState().InterfererUnit), by the S/I test
 // or, with an acceptable delay, by the simulcast time-delay test.
+//
+// Rows of blocks are computed on the cartesian plots' worker threads
+// (SetCoverageThreadCount) and painted in order on the calling thread, so
+// the picture does not depend on the number of threads. A stop leaves the
+// rows painted so far on the picture.
 #include "coverage/CoverageFrame.h"
 
 namespace coverage {

@@ -3,11 +3,15 @@
 #include "coverage/InterferenceCoverage.h"
 
 #include "core/TaskControl.h"
+#include "coverage/OrderedRows.h"
 #include "tests/coverage/PlotOnMapFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <cmath>
 
 using namespace coverage;
 using plotonmap::Rgb;
@@ -25,7 +29,7 @@ class Interference : public plotonmap::PlotOnMapTest {
 protected:
     void SetUp() override {
         PlotOnMapTest::SetUp();
-        makeMap(100, 60, [](int, int) { return 100; });
+        makeMap(100, 60, ground());
         network::ReDimNetwork(1, 3, 2);
         for (int u = 1; u <= 3; ++u) join(1, u, 1);
         // The same site and system, on the sample point of block (4, 6).
@@ -44,6 +48,9 @@ protected:
         pictures::state().SilentKeep = true;
         mobileLon = network::state().units[kMobile].longitude_deg;
         mobileLat = network::state().units[kMobile].latitude_deg;
+    }
+    virtual rendertest::ElevationAt ground() const {
+        return [](int, int) { return 100; };
     }
     PlotResult plot() {
         pictures::state().SilentKeep = true;
@@ -120,10 +127,68 @@ TEST_F(Interference, AStopKeepsTheRowsDrawnAndPutsTheMobileBack) {
     // The plot ended in row 2 of 0..11: the progress never went further.
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 18) << ::testing::PrintToString(seen);
+    // Rows 0..2 stay on the picture as drawn, not made part of it; the rows
+    // after the stop were never painted.
+    EXPECT_EQ(pixel(kProbeX, 2), Rgb(kRed));
+    EXPECT_EQ(pixel(kProbeX, 12), Rgb(kRed));
+    EXPECT_NE(pixel(kProbeX, 17), Rgb(kRed));
+    EXPECT_NE(pixel(kProbeX, kProbeY), Rgb(kRed));
     EXPECT_NE(persistentPixel(kProbeX, 2), Rgb(kRed));
+    // They are still there once the window system has caught up (the task's
+    // end lays the main window out again).
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pixel(kProbeX, 2), Rgb(kRed));
     EXPECT_EQ(network::state().units[kMobile].longitude_deg, mobileLon);
     EXPECT_EQ(network::state().units[kMobile].latitude_deg, mobileLat);
     EXPECT_TRUE(messages.messages().empty());
+}
+
+// Two transmitters on different hills over rolling ground: blocks of every
+// verdict, so that a row computed out of order or on another block's
+// profile would show.
+class InterferenceOnHills : public Interference {
+protected:
+    rendertest::ElevationAt ground() const override {
+        return [](int c, int r) { return int(200 + 120 * std::sin(c / 6.0) * std::cos(r / 5.0)); };
+    }
+    void SetUp() override {
+        Interference::SetUp();
+        place(kWanted, 20, 20);
+        place(kInterferer, 80, 45);
+        network::state().systems[1].antennaHeight_m = 15;
+    }
+    void TearDown() override {
+        SetCoverageThreadCount(0);
+        Interference::TearDown();
+    }
+    QImage run(int threads) {
+        SetCoverageThreadCount(threads);
+        EXPECT_EQ(plot().end, PlotEnd::Completed);
+        return map->Picture1->Picture().copy();
+    }
+};
+
+TEST_F(InterferenceOnHills, OneThreadAndFourGiveTheSamePicture) {
+    const QImage ground = map->Picture1->Picture().copy();
+    for (const float delay_s : {0.0f, 5e-6f}) {
+        coverageState().AcceptableDelay = delay_s;
+        map->Picture1->setPicture(ground);
+        const QImage one = run(1);
+        map->Picture1->setPicture(ground);
+        const QImage four = run(4);
+        EXPECT_EQ(four, one) << "delay " << delay_s;
+        // The plot is worth comparing: the area colour and the interference
+        // (or delay) colour both show.
+        int area = 0, other = 0;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x) {
+                const QRgb p = one.pixel(x, y);
+                area += p == Rgb(kArea) ? 1 : 0;
+                other += (p == Rgb(kRed) || p == Rgb(kYellow)) ? 1 : 0;
+            }
+        EXPECT_GT(area, 0) << "delay " << delay_s;
+        EXPECT_GT(other, 0) << "delay " << delay_s;
+    }
 }
 
 TEST_F(Interference, ATransmitterOffTheMapEndsSilently) {

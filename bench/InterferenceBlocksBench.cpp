@@ -1,0 +1,178 @@
+// The blocks of an interference plot on a 1000 x 1000 map picture at block
+// size 5 (40 000 blocks, two transmitters each): ComputeInterferenceRow
+// through the ordered row workers the plot uses, on one thread and on every
+// core. Beside them, in the same run, the bare Longley-Rice calls on the
+// same profiles (two per block): the floor the plot cannot go below.
+#include "coordinates/GeoTransforms.h"
+#include "core/ComputationLibrary.h"
+#include "coverage/BlockLink.h"
+#include "coverage/InterferenceBlocks.h"
+#include "coverage/InterferenceJudgement.h"
+#include "coverage/OrderedRows.h"
+#include "link/LinkParameters.h"
+#include "link/LinkState.h"
+#include "link/PathProfile.h"
+#include "network/NetworkModel.h"
+#include "platform/ProgramFolder.h"
+#include "terrain/LandCover.h"
+#include "terrain/MapState.h"
+
+#include "bench/HillyMap.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 1000;
+constexpr int kBlock_px = 5;
+constexpr int kWanted = 1, kInterferer = 2, kMobile = 3;
+
+PictureGeoRef pictureOfMap() {
+    const terrain::MapCorners& k = terrain::state().mapCorners;
+    PictureGeoRef g;
+    g.Pictype = 1;
+    g.lon1 = k.lon1;
+    g.lat1 = k.lat1;
+    g.lon2 = k.lon2;
+    g.lat2 = k.lat2;
+    g.lon3 = k.lon3;
+    g.lat3 = k.lat3;
+    g.lon4 = k.lon4;
+    g.lat4 = k.lat4;
+    g.ScaleWidth = kSide;
+    g.ScaleHeight = kSide;
+    return g;
+}
+
+// Two transmitters on one frequency 40 km apart, the mobile in the middle.
+coverage::InterferenceBlocks setUpBlocks(double acceptableDelay_s) {
+    bench::MakeHillyMap(kSide);
+    const PictureGeoRef picture = pictureOfMap();
+    network::ReDimNetwork(1, 3, 1);
+    network::NetworkState& s = network::state();
+    const float at[3][2] = {{200, 300}, {850, 700}, {500, 500}};
+    for (int u = 1; u <= 3; ++u) {
+        float lon = 0, lat = 0;
+        PictureToGeo(picture, at[u - 1][0], at[u - 1][1], lon, lat);
+        s.units[u].longitude_deg = lon;
+        s.units[u].latitude_deg = lat;
+        s.units[u].elevation_m = terrain::state().elevationGrid(int(at[u - 1][0]), kSide - 1 - int(at[u - 1][1]));
+        s.membership(1, u) = network::kMemberBit;
+    }
+    coverage::PrepareBlockLinks();
+    coverage::InterferenceBlocks in;
+    const double earthRadius_m = 6367000.0;
+    for (int i = 0; i < 2; ++i) {
+        const std::int16_t unit = std::int16_t(i == 0 ? kWanted : kInterferer);
+        radiolink::SetLinkParameters(unit, kMobile, 1);
+        coverage::InterferenceTransmitter& t = in.transmitters[std::size_t(i)];
+        t.nominalGain_dB = float(radiolink::state().linkSummary.NominalGainForward);
+        t.radius_m = earthRadius_m + coverage::AntennaAboveSeaLevel_m(radiolink::state().propagationRecord.txHeight_m,
+                                                                      s.units[unit].elevation_m);
+        t.link = coverage::TakeUnitLinkSetup(unit, 1, 0, 0, 0, -1);
+    }
+    in.test.lowMargin_dB = 0;
+    in.test.minimumSI_dB = 10;
+    in.test.acceptableDelay_s = acceptableDelay_s;
+    in.earthRadius_m = earthRadius_m;
+    in.picture = picture;
+    in.blockSize_px = kBlock_px;
+    in.lastColumn = coverage::CartesianBlockCount(kSide, kBlock_px) - 1;
+    return in;
+}
+
+int threadsOf(benchmark::State& state) {
+    return state.range(0) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : int(state.range(0));
+}
+
+// Threads (0: every core), acceptable delay in microseconds (0: S/I test).
+void BM_InterferenceBlocks(benchmark::State& state) {
+    const coverage::InterferenceBlocks in = setUpBlocks(double(state.range(1)) * 1e-6);
+    const int rows = coverage::CartesianBlockCount(kSide, kBlock_px);
+    long long blocks = 0;
+    for (auto _ : state) {
+        std::vector<coverage::BlockWorkspace> workspaces(std::size_t(threadsOf(state)));
+        coverage::OrderedRows<coverage::VerdictRow, coverage::BlockWorkspace> pipeline(
+            rows, workspaces, [&in](int r, coverage::BlockWorkspace& w) { return coverage::ComputeInterferenceRow(in, r, w); });
+        for (int r = 0; r < rows; ++r) {
+            const coverage::VerdictRow row = pipeline.take(r);
+            benchmark::DoNotOptimize(row.data());
+            blocks += (long long)row.size();
+        }
+    }
+    state.SetItemsProcessed(blocks);
+    state.SetLabel("blocks (two links each)");
+}
+
+// The same profiles, built once, then only the Longley-Rice calls.
+void BM_BareLongleyRice(benchmark::State& state) {
+    const coverage::InterferenceBlocks in = setUpBlocks(0);
+    struct Profile {
+        int transmitter;
+        radiolink::PathProfile profile;
+    };
+    std::vector<Profile> profiles;
+    coverage::BlockWorkspace w;
+    const int rows = coverage::CartesianBlockCount(kSide, kBlock_px);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c <= in.lastColumn; ++c) {
+            float lon = 0, lat = 0;
+            if (!PictureToGeo(in.picture, c * kBlock_px + kBlock_px / 2.0f, r * kBlock_px + kBlock_px / 2.0f, lon, lat))
+                continue;
+            for (int t = 0; t < 2; ++t) {
+                coverage::UnitLinkSetup noCall = in.transmitters[std::size_t(t)].link;
+                noCall.parametersComplete = false;   // the profile only
+                coverage::ComputeBlockLink(noCall, lon, lat, w);
+                if (w.profile.intervals() > 0) profiles.push_back({t, w.profile});
+            }
+        }
+    auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
+    if (!lrnew) {
+        state.SkipWithError("LRnew could not be called");
+        return;
+    }
+    const terrain::ClutterTable& clutter = terrain::clutterTable();
+    const int threads = threadsOf(state);
+    long long calls = 0;
+    for (auto _ : state) {
+        std::atomic<std::size_t> next{0};
+        calls += (long long)profiles.size();
+        auto work = [&] {
+            PropagationRecord record{};
+            std::vector<double> losses(radiolink::kProfileEntries);
+            for (std::size_t i; (i = next.fetch_add(1)) < profiles.size();) {
+                const Profile& p = profiles[i];
+                record = in.transmitters[std::size_t(p.transmitter)].link.record;
+                vltdlx32::setField(record, vltdlx32::field::pointCount, p.profile.intervals());
+                lrnew(p.profile.elevations.data(), losses.data(), clutter.height_m.data(), clutter.density.data(),
+                      p.profile.landCoverClasses.data(), &record);
+                benchmark::DoNotOptimize(record);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+    state.SetItemsProcessed(calls);
+    state.SetLabel("Longley-Rice calls");
+}
+
+BENCHMARK(BM_InterferenceBlocks)->Args({1, 0})->Args({0, 0})->Args({0, 5})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLongleyRice)->Args({1})->Args({0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
