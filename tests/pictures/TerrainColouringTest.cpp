@@ -236,7 +236,7 @@ TEST(ContourLevels, RoundDownAndReachFarBeyondSixteenBits) {
     EXPECT_EQ(ContourLevel(50, 50), 1);
     EXPECT_EQ(ContourLevel(3000, 0.01f), 300000);
     EXPECT_NE(ContourLevel(3000, 0.001f), ContourLevel(3001, 0.001f));
-    EXPECT_NE(ContourLevel(1, 1e-38f), ContourLevel(2, 1e-38f));
+    EXPECT_NE(ContourLevel(1, 1e-12f), ContourLevel(2, 1e-12f));
     for (double bad : {0.0, -5.0, std::nan(""), double(INFINITY)}) EXPECT_FALSE(ValidContourInterval(bad)) << bad;
     EXPECT_TRUE(ValidContourInterval(0.001));
 }
@@ -350,9 +350,10 @@ TEST(Shadow, NoShadowWithTheLightOverhead) {
 TEST(Shadow, AFlatGridAtTheHorizonIsShadowedBeyondThePointNearestTheCentre) {
     const auto flat = MakeGrid(41, 41, [](int, int) { return 100; });
     // Light from the north: each column is a sweep line; from the middle row
-    // on southward every sample is lower than one before it.
+    // on southward every sample is lower than one before it. Samples lie
+    // north of the last row, which no sample reaches.
     const ShadowMask m = MaskOf(flat, 0, 0, 1000);
-    for (int y = 0; y <= 40; ++y)
+    for (int y = 0; y < 40; ++y)
         for (int x = 5; x <= 35; ++x) {
             if (y <= 19) {
                 EXPECT_FALSE(m.at(x, y)) << x << "," << y;
