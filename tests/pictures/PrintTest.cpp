@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -60,6 +62,12 @@ Page render(const QString& pdf) {
                                        QStringLiteral("-singlefile"), pdf, base}),
               0);
     page.image = QImage(base + QStringLiteral(".png"));
+    // With VLT_SCREENSHOT_DIR set the printed pages stay there to be looked at.
+    const QString keep = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        page.image.save(QDir(keep).filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".png")));
+    }
     return page;
 }
 
