@@ -84,8 +84,15 @@ void frmFull::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         if (m_panV) top = std::max(minTop, top - step);
         break;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        // Shift, Ctrl or Alt alone keeps the view open; its own press does
+        // not always carry its modifier flag yet.
+        return;
     default:
-        // Shift, Ctrl or Alt alone keeps the view open.
         if (!modified) close();
         return;
     }

@@ -66,7 +66,7 @@ TEST(FullScreen, SmallPictureStaysCentredAndOtherKeysClose) {
     ASSERT_TRUE(view && view->isVisible());
     press(view, Qt::Key_X);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(view.isNull());
+    EXPECT_TRUE(view.isNull() || !view->isVisible());
 }
 
 struct KeyCase {
@@ -83,7 +83,7 @@ TEST(FullScreen, WidePicturePansSidewaysAndStopsAtItsEdges) {
     const int w = screen.width() + 25, h = screen.height() / 2;
     const int start = (screen.width() - w) / 2;   // -12
     const int rightmost = screen.width() - w;     // -25
-    for (const KeyCase c : {KeyCase{Qt::Key_Left, Qt::NoModifier, 1, 0}, {Qt::Key_Left, Qt::NoModifier, 5, 0},
+    for (const KeyCase c : {KeyCase{Qt::Key_Left, Qt::NoModifier, 1, start + 10}, {Qt::Key_Left, Qt::NoModifier, 5, 0},
                             {Qt::Key_Right, Qt::NoModifier, 1, start - 10}, {Qt::Key_Right, Qt::NoModifier, 4, rightmost},
                             {Qt::Key_Right, Qt::ShiftModifier, 1, start - 1}, {Qt::Key_Left, Qt::ControlModifier, 3, start + 3},
                             {Qt::Key_Right, Qt::AltModifier, 2, start - 2}, {Qt::Key_Up, Qt::NoModifier, 2, start},

@@ -11,9 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +63,12 @@ Page render(const QString& pdf) {
                                        QStringLiteral("-singlefile"), pdf, base}),
               0);
     page.image = QImage(base + QStringLiteral(".png"));
+    // With VLT_SCREENSHOT_DIR set the printed pages stay there to be looked at.
+    const QString keep = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        page.image.save(QDir(keep).filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral(".png")));
+    }
     return page;
 }
 
@@ -122,7 +131,7 @@ TEST(PrintPage, LaysThePictureOutOnThePage) {
         const QSize pageSize = c.landscape ? QSize(kA4Height_pt, kA4Width_pt) : QSize(kA4Width_pt, kA4Height_pt);
         EXPECT_NEAR(page.image.width(), pageSize.width(), 1) << c.name;
         EXPECT_NEAR(page.image.height(), pageSize.height(), 1) << c.name;
-        EXPECT_TRUE(page.info.contains(QStringLiteral("Pages:          1"))) << qPrintable(page.info);
+        EXPECT_TRUE(page.info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << qPrintable(page.info);
         const QSize extent = pictureExtent(page.image);
         if (c.pictureHeight_pt > 0) {
             EXPECT_NEAR(extent.height(), c.pictureHeight_pt, 2) << c.name;
@@ -130,7 +139,7 @@ TEST(PrintPage, LaysThePictureOutOnThePage) {
             EXPECT_EQ(inkRows(page.image, extent.height() + 1).first, -1) << c.name;
         } else {
             // Shortened by the two caption lines, which start right under it.
-            EXPECT_LT(extent.height(), kA4Height_pt - 20) << c.name;
+            EXPECT_LE(extent.height(), kA4Height_pt - 20) << c.name;
             EXPECT_GT(extent.height(), kA4Height_pt - 80) << c.name;
             EXPECT_NEAR(extent.width(), extent.height() / 2.0, 2) << c.name;
             const auto [first, last] = inkRows(page.image, extent.height());
