@@ -72,11 +72,6 @@ QLineEdit* numberBox(const QString& text) {
 
 } // namespace
 
-std::function<void(QWidget* owner)>& CombineAntennaViewer() {
-    static std::function<void(QWidget*)> viewer;
-    return viewer;
-}
-
 frmCombine::frmCombine(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCombine"));
     setWindowTitle(QStringLiteral("Combined cartesian Radio coverage"));

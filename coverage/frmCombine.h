@@ -33,11 +33,6 @@ class QRadioButton;
 
 namespace coverage {
 
-// Opens the antenna pattern viewer over the dialog for the request in
-// CoverageState::antennaView. Empty while the program has no viewer:
-// "View pattern" then stays greyed.
-std::function<void(QWidget* owner)>& CombineAntennaViewer();
-
 class frmCombine : public QDialog {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include "coverage/CombinedSettingsFile.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
+#include "coverage/ViewPatternButtons.h"
 #include "link/LinkState.h"
 #include "network/UnitQueries.h"
 #include "pictures/Legend.h"
@@ -192,7 +193,6 @@ void frmCombine::connectHandlers() {
     connect(Command7, &QPushButton::clicked, this, &frmCombine::loadDataClicked);
     connect(Command8, &QPushButton::clicked, this, &frmCombine::previewClicked);
     connect(Command9, &QPushButton::clicked, this, &frmCombine::backcolorClicked);
-    Command6->setEnabled(bool(CombineAntennaViewer()));
 }
 
 // ---------------------------------------------------------------- queries
@@ -403,13 +403,20 @@ void frmCombine::backcolorClicked() {
 }
 
 void frmCombine::viewPatternClicked() {
-    if (!CombineAntennaViewer()) return;
+    // The viewer shows the unit's antenna as the panel describes it: the
+    // list's file, the azimuth and tilt boxes, with the unit's system gain.
     AntennaViewRequest& request = coverageState().antennaView;
     network::state().coverage.AntennaAzimuth = float(MaxVar(0.0, MinVar(360.0, typedNumber(Text3))));
     request.elevation_deg = float(MaxVar(-90.0, MinVar(90.0, typedNumber(Text6))));
     request.file = Combo3->currentText().toLower();
     request.mode = -2;
-    CombineAntennaViewer()(this);
+    AntennaViewerRequest viewer;
+    viewer.PatternFile = request.file;
+    viewer.ViewMode = kFixedAntennaNoCursor;
+    viewer.AntennaAzimuth = network::state().coverage.AntennaAzimuth;
+    viewer.AntennaElevation = request.elevation_deg;
+    viewer.AntennaGain = UnitSystemAntennaGain(std::int16_t(chosenNet()), std::int16_t(currentUnit()));
+    ShowAntennaViewer(this, viewer);
 }
 
 void frmCombine::previewClicked() {

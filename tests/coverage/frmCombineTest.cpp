@@ -201,7 +201,7 @@ TEST_F(CombineDialog, TheUnitPanelFollowsTheCheckedMemberAndItsPattern) {
     EXPECT_EQ(d.Text3->text(), "45");
     EXPECT_TRUE(d.Text3->isVisibleTo(&d));
     EXPECT_TRUE(d.Command5->isEnabled());
-    EXPECT_FALSE(d.Command6->isEnabled());   // no pattern viewer in the program yet
+    EXPECT_TRUE(d.Command6->isEnabled());
 
     // The isotropic pattern hides the angle boxes; another shows them.
     d.Combo3->setCurrentIndex(d.Combo3->findText(QStringLiteral("omni.ant")));
