@@ -12,6 +12,7 @@
 #include "views/TextViewer.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>

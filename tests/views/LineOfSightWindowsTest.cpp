@@ -12,6 +12,7 @@
 #include "pictures/MapPicture.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
+#include "pictures/KeepPicture.h"
 #include "pictures/frmKeep.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,6 +4,7 @@
 // sensor height, target height above the ground, maximum distance, and no
 // refraction. Cells within one polar cell of the peer's visibility boundary
 // are left out: the two sample the line of sight differently there.
+#include "views/LineOfSight.h"
 #include "views/VisualCoverage.h"
 
 #include "LineOfSightMap.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace views;
 
