@@ -62,7 +62,7 @@ frmShadow::frmShadow(QWidget* parent) : QDialog(parent) {
 
     // Opening.
     TranslateForm(this);
-    SetControlCaption(Label1, GetControlCaption(Label1) + QStringLiteral(" (") + DegreeSign() + QStringLiteral(")"));
+    Label1->setText(Label1->text() + QStringLiteral(" (") + DegreeSign() + QStringLiteral(")"));
     SetTextSelectAll(std::clamp(storedNumber(kElevationKey, "15"), 0.0, kMaxShownElevation_deg), Text1);
     SetTextSelectAll(std::clamp(storedNumber(kReductionKey, "30"), 0.0, kMaxShownReduction_pct), Text2);
 

@@ -79,7 +79,7 @@ TEST_F(Dialogs, InterferenceOpensOnTheCommonNetsOfItsThreeUnits) {
     EXPECT_EQ(d.netMap(), (std::vector<int>{1, 3}));
     EXPECT_EQ(d.Combo6->currentIndex(), 1);   // the link pair's net
     EXPECT_TRUE(d.Command2->isEnabled());
-    EXPECT_FALSE(d.Command4->isEnabled());    // no pattern viewer yet
+    EXPECT_TRUE(d.Command4->isEnabled());
     EXPECT_EQ(d.Label5->text(), QStringLiteral("Azimuth (") + DegreeSign() + ")");
     EXPECT_EQ(d.Option1[3]->text(), QStringLiteral("dB") + MicrovoltUnit() + "/m");
     EXPECT_EQ(d.Frame2->title(), "Wanted");

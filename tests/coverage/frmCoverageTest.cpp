@@ -97,7 +97,7 @@ TEST_F(CoverageDialog, FirstLoadShowsTheDefaults) {
     EXPECT_TRUE(d.Check8->isChecked());
     EXPECT_FALSE(d.Combo1->isEnabled());
     EXPECT_TRUE(d.Command1->isEnabled());
-    EXPECT_FALSE(d.Command5->isEnabled());   // no pattern viewer yet
+    EXPECT_TRUE(d.Command5->isEnabled());
     d.reject();
     EXPECT_EQ(ReadSetting(QStringLiteral("CovLow"), QString()), "-107");
     EXPECT_EQ(ReadSetting(QStringLiteral("CovAutoset"), QString()), "1");

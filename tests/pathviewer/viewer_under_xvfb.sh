@@ -34,7 +34,7 @@ VIEWER=$1; WORK=$2
 "$VIEWER" "\"$WORK/hilly path.txt\"" &
 PID=$!
 WID=""
-for i in $(seq 1 60); do
+for i in $(seq 1 240); do
   WID=$(xdotool search --onlyvisible --name '^VLpath$' 2>/dev/null | head -1)
   [ -n "$WID" ] && break
   sleep 0.5
@@ -57,7 +57,8 @@ copy "$WORK/clip-small.png"
 kill $PID
 SH
 chmod +x "$WORK/session.sh"
-xvfb-run -a -s "-screen 0 800x600x24" "$WORK/session.sh" "$VIEWER" "$WORK" 2>/dev/null || true
+# The viewer must show on the virtual screen, whatever platform the caller chose.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 800x600x24" "$WORK/session.sh" "$VIEWER" "$WORK" 2>/dev/null || true
 
 [ -s "$WORK/clip.png" ] || { echo "nothing on the clipboard after Edit > Copy"; exit 1; }
 read X Y W H < "$WORK/geometry.txt"

@@ -268,7 +268,7 @@ TEST_F(TerrainWindows, ShadowDialogShowsStoredValuesWithinTheirRanges) {
     WriteSetting(QStringLiteral("LightReduction"), QStringLiteral("-20"));
     frmShadow d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Shadow"));
-    EXPECT_TRUE(d.Label1->text().startsWith(QStringLiteral("Light elevation angle (")));
+    EXPECT_TRUE(d.Label1->text().startsWith(QStringLiteral("Light elevation angle ("))) << d.Label1->text().toStdString();
     EXPECT_EQ(d.Text1->text(), QStringLiteral("80"));
     EXPECT_EQ(d.Text2->text(), QStringLiteral("0"));
     double got[2] = {0, 0};

@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,10 @@ protected:
         PictureWindowTest::SetUp();
         ConnectSubsystems(main);
         savedProgramFolder = platform::ProgramFolder();
+        // Reports land in the test's own program folder, which also needs the
+        // computation library and the colour scale the map drawing uses.
+        for (const QString& name : QDir(savedProgramFolder).entryList(QDir::Files))
+            QFile::copy(QDir(savedProgramFolder).filePath(name), dir.filePath(name));
         platform::SetProgramFolder(dir.path());
         programSettings().overlays.DrawObject = false;
         WriteSetting(QStringLiteral("NotAskGray"), QStringLiteral("1"));
