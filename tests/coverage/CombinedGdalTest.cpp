@@ -64,12 +64,7 @@ protected:
         ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals,
                                                [](int, int) { return kGround_m; })
                          .isEmpty());
-        terrain::ElevationSources& src = terrain::state().elevationSources;
-        src.DATASOURCE = {terrain::SourceType::Srtm, terrain::SourceType::None, terrain::SourceType::None,
-                          terrain::SourceType::None, terrain::SourceType::None};
-        src.DRV[0] = tiles.path();
-        src.mapNoData = -20;
-        terrain::state().UseLandCover = false;
+        terraintest::UseOnlySrtmLayer(tiles.path());
         terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
         static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
         p.lat = 45.5f;

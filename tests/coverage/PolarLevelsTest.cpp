@@ -57,12 +57,7 @@ protected:
         ASSERT_FALSE(
             terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals, ridgeAndRoughness)
                 .isEmpty());
-        terrain::ElevationSources& src = terrain::state().elevationSources;
-        src.DATASOURCE = {terrain::SourceType::Srtm, terrain::SourceType::None, terrain::SourceType::None,
-                          terrain::SourceType::None, terrain::SourceType::None};
-        src.DRV[0] = tiles.path();
-        src.mapNoData = -20;
-        terrain::state().UseLandCover = false;
+        terraintest::UseOnlySrtmLayer(tiles.path());
 
         terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
         static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();

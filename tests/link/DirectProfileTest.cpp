@@ -52,12 +52,7 @@ protected:
         for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
         ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals, plane)
                          .isEmpty());
-        terrain::ElevationSources& src = terrain::state().elevationSources;
-        src.DATASOURCE = {terrain::SourceType::Srtm, terrain::SourceType::None, terrain::SourceType::None,
-                          terrain::SourceType::None, terrain::SourceType::None};
-        src.DRV[0] = tiles.path();
-        src.mapNoData = -20;
-        terrain::state().UseLandCover = false;
+        terraintest::UseOnlySrtmLayer(tiles.path());
     }
     void TearDown() override {
         for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));

@@ -1,5 +1,6 @@
 #include "tests/terrain/ElevationTiles.h"
 
+#include "terrain/MapState.h"
 #include "terrain/SrtmTiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -95,6 +96,15 @@ std::vector<int> GdalPixelValues(const QString& raster, const QList<QPoint>& pix
     }
     if (values.size() != std::size_t(pixels.size())) return {};
     return values;
+}
+
+void UseOnlySrtmLayer(const QString& folder) {
+    terrain::ElevationSources& src = terrain::state().elevationSources;
+    src.DATASOURCE = {terrain::SourceType::Srtm, terrain::SourceType::None, terrain::SourceType::None,
+                      terrain::SourceType::None, terrain::SourceType::None};
+    src.DRV[0] = folder;
+    src.mapNoData = -20;
+    terrain::state().UseLandCover = false;
 }
 
 } // namespace terraintest

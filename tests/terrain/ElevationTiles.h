@@ -26,6 +26,10 @@ bool WriteEhdrGrid(const QString& basePath, int columns, int rows, double ulx, d
 // folder/<name>.hgt. Returns the path ("" on failure).
 QString GdalSrtmTile(const QString& folder, int tileLat, int tileLon, int intervals, const PostFunction& f);
 
+// Makes the SRTM tiles in `folder` the program's only elevation layer, with
+// no land cover, and "no data" answered as -20 m.
+void UseOnlySrtmLayer(const QString& folder);
+
 // A DTED cell (one degree) with lonIntervals + 1 columns and latIntervals + 1
 // rows, written by gdal_translate to `path`.
 bool GdalDtedCell(const QString& path, int cellLat, int cellLon, int lonIntervals, int latIntervals,
