@@ -187,12 +187,12 @@ TEST(HorizonExport, TableIsTabSeparatedCrLfAndNamesTheDrawnObserver) {
     EXPECT_EQ(lines[0], QStringLiteral("Observe from\tLatitude(%1)\tLongitude(%1)\tElevation(m)\tSensor height(m)\t"
                                        "Target height(m)")
                             .arg(deg));
-    EXPECT_EQ(lines[1], QStringLiteral("Hilltop\t46%130'00\"N\t007%130'00\"E\t0123.4\t0010.0\t0002.0").arg(deg));
+    EXPECT_EQ(lines[1], QStringLiteral("Hilltop\t46\u00B030'00\"N\t007\u00B030'00\"E\t0123.4\t0010.0\t0002.0"));
     EXPECT_EQ(lines[2],
               QStringLiteral("Azimuth (%1)\tElevation angle (%1)\tDistance (km)\tLatitude\tLongitude\tElevation(m)")
                   .arg(deg));
-    EXPECT_EQ(lines[3], QStringLiteral("000\t+01.500\t002.345\t46%130'00\"N\t007%130'00\"E\t0120.0").arg(deg));
-    EXPECT_EQ(lines[4], QStringLiteral("001\t-00.125\t002.345\t46%130'00\"N\t007%130'00\"E\t0120.0").arg(deg));
+    EXPECT_EQ(lines[3], QStringLiteral("000\t+01.500\t002.345\t46\u00B030'00\"N\t007\u00B030'00\"E\t0120.0"));
+    EXPECT_EQ(lines[4], QStringLiteral("001\t-00.125\t002.345\t46\u00B030'00\"N\t007\u00B030'00\"E\t0120.0"));
     EXPECT_EQ(lines[5], QStringLiteral("002\t-00.125\t?\t?\t?\t?"));
     EXPECT_TRUE(lines[362].startsWith(QStringLiteral("359\t")));
 }
