@@ -59,20 +59,38 @@ QByteArray asciiGrid(const std::function<int(int, int)>& z) {
     return b;
 }
 
-// The viewshed as rows from the south: 255 visible, 0 not.
+// The viewshed as rows from the south, on the whole terrain grid: 255
+// visible, 0 not. With a maximum distance the peer writes only the window
+// around the observer that the distance reaches, so its header places it.
 std::vector<std::vector<int>> readAsciiGrid(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QTextStream in(&f);
     std::vector<std::vector<int>> rows(kSide, std::vector<int>(kSide, 0));
-    int row = kLast;
+    int ncols = 0, nrows = 0, firstColumn = 0, lastRow = 0, dataRows = 0;
+    double xll = 0, yll = 0;
     while (!in.atEnd()) {
         const QStringList parts = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() != kSide) continue;   // header lines
-        for (int c = 0; c < kSide; ++c) rows[std::size_t(row)][std::size_t(c)] = parts[c].toInt();
-        --row;
+        if (parts.isEmpty()) continue;
+        const QString key = parts[0].toLower();
+        if (parts.size() == 2 && key[0].isLetter()) {
+            if (key == QLatin1String("ncols")) ncols = parts[1].toInt();
+            if (key == QLatin1String("nrows")) nrows = parts[1].toInt();
+            if (key == QLatin1String("xllcorner")) xll = parts[1].toDouble();
+            if (key == QLatin1String("yllcorner")) yll = parts[1].toDouble();
+            firstColumn = int(std::lround((xll - kWest_m) / kCell_m));
+            lastRow = int(std::lround((yll - kSouth_m) / kCell_m)) + nrows - 1;
+            continue;
+        }
+        EXPECT_EQ(parts.size(), ncols);
+        const int row = lastRow - dataRows++;
+        for (int i = 0; i < parts.size(); ++i) {
+            const int c = firstColumn + i;
+            if (row >= 0 && row < kSide && c >= 0 && c < kSide) rows[std::size_t(row)][std::size_t(c)] = parts[i].toInt();
+        }
     }
-    EXPECT_EQ(row, -1);
+    EXPECT_GT(ncols, 0);
+    EXPECT_EQ(dataRows, nrows);
     return rows;
 }
 
