@@ -150,8 +150,12 @@ TEST(HorizonPlot, FlatSeaLevelMapShowsRedPointsAndTheMessage) {
 
     QImage image(kPlotImageWidth, kPlotImageHeight, QImage::Format_RGB32);
     image.fill(qRgb(192, 255, 192));
-    const HorizonScale s = AutomaticHorizonScale(h);
+    // The map edge lies only about 0.01 degree below the theoretical
+    // horizon: on the automatic 10-degree scale the blue curve, drawn last,
+    // covers the red points. A scale of 0.1 degree keeps them apart.
+    const HorizonScale s = ManualHorizonScale(h, -0.1, 0.0);
     PaintHorizonPlot(image, h, s);
+    ASSERT_GT(PlotY(s, h.angle_deg[200]) - PlotY(s, *h.dip_deg), 4);
     EXPECT_EQ(image.pixel(kPlotOriginX + 200, PlotY(s, *h.dip_deg)), qRgb(255, 0, 0));
     int dark = 0;   // the message's text along the top
     for (int y = 0; y < 12; ++y)
