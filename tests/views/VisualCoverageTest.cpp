@@ -155,9 +155,10 @@ TEST(VisualPainting, VisibleCellsAreFilledAndTheOutlineIsInTheContourColour) {
     EXPECT_EQ(image.pixel(60, 50), qRgb(200, 200, 0));
     // Behind the wall: untouched.
     EXPECT_EQ(image.pixel(85, 50), qRgb(200, 200, 200));
-    // The inner arc where visibility ends (step 23, at x 72.5) in the copy pen.
+    // The inner arc where visibility ends (step 21, at x 70.5: pixel 70) in
+    // the copy pen.
     bool outline = false;
-    for (int x = 71; x <= 74; ++x) outline = outline || image.pixel(x, 50) == qRgb(0, 0, 255);
+    for (int x = 69; x <= 71; ++x) outline = outline || image.pixel(x, 50) == qRgb(0, 0, 255);
     EXPECT_TRUE(outline);
 }
 
