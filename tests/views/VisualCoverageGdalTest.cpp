@@ -147,7 +147,7 @@ TEST_P(AgainstGdalViewshed, VisibleCellsAgreeAwayFromTheBoundary) {
     };
     for (int a = 0; a < 360; ++a) ours[std::size_t(a)] = ComputeVisualRadial(in, g, float(a));
 
-    int compared = 0, agreed = 0, visibleSeen = 0;
+    int compared = 0, agreed = 0, visibleSeen = 0, oursOnly = 0, peerOnly = 0;
     const int lastStep = int((kMaxDistance_m - 2 * kCell_m) / g.step_m);
     for (int a = 0; a < 360; ++a) {
         for (int j = 2; j <= lastStep; ++j) {
@@ -164,14 +164,20 @@ TEST_P(AgainstGdalViewshed, VisibleCellsAgreeAwayFromTheBoundary) {
             if (nearBoundary) continue;
             ++compared;
             const bool seen = ours[std::size_t(a)].visible[std::size_t(j)] != 0;
-            if (seen == (value != 0)) ++agreed;
+            if (seen == (value != 0))
+                ++agreed;
+            else if (seen)
+                ++oursOnly;
+            else
+                ++peerOnly;
             if (value != 0) ++visibleSeen;
         }
     }
     const double agreement = double(agreed) / compared;
     RecordProperty("agreement", QString::number(agreement * 100, 'f', 2).toStdString());
-    std::printf("%s: %d cells compared, %.2f %% agree, %d visible to the peer\n", t.name, compared,
-                agreement * 100, visibleSeen);
+    std::printf("%s: %d cells compared, %.2f %% agree, %d visible to the peer (%d seen only by us, %d only by "
+                "the peer)\n",
+                t.name, compared, agreement * 100, visibleSeen, oursOnly, peerOnly);
     EXPECT_GT(compared, 20000);
     EXPECT_GT(visibleSeen, 1000);
     EXPECT_GT(agreement, 0.98);
