@@ -247,8 +247,9 @@ TEST_F(LineOfSightWindows, HorizonWindowDrawsReadsOutCopiesAndExports) {
     window.DrawVisualHorizon();
     ASSERT_EQ(window.PlotOriginX, 84);
     ASSERT_TRUE(window.horizon().has_value());
-    // Due east the wall 20 cells away (600 m) stands 98 m above the eye.
-    EXPECT_NEAR(window.horizon()->angle_deg[90], std::atan(98.0 / 600.0) * 180 / M_PI, 0.2);
+    // Due east the wall's near edge (19.5 cells, 585 m: the half-cell sample
+    // there already lands in the wall column) stands 98 m above the eye.
+    EXPECT_NEAR(window.horizon()->angle_deg[90], std::atan(98.0 / 585.0) * 180 / M_PI, 0.05);
 
     window.ShowHorizonAzimuth(84 + 90);
     EXPECT_TRUE(window.Label5->text().startsWith(QStringLiteral(" Azimuth = 90.0")));

@@ -59,20 +59,38 @@ QByteArray asciiGrid(const std::function<int(int, int)>& z) {
     return b;
 }
 
-// The viewshed as rows from the south: 255 visible, 0 not.
+// The viewshed as rows from the south, on the whole terrain grid: 255
+// visible, 0 not. With a maximum distance the peer writes only the window
+// around the observer that the distance reaches, so its header places it.
 std::vector<std::vector<int>> readAsciiGrid(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QTextStream in(&f);
     std::vector<std::vector<int>> rows(kSide, std::vector<int>(kSide, 0));
-    int row = kLast;
+    int ncols = 0, nrows = 0, firstColumn = 0, lastRow = 0, dataRows = 0;
+    double xll = 0, yll = 0;
     while (!in.atEnd()) {
         const QStringList parts = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() != kSide) continue;   // header lines
-        for (int c = 0; c < kSide; ++c) rows[std::size_t(row)][std::size_t(c)] = parts[c].toInt();
-        --row;
+        if (parts.isEmpty()) continue;
+        const QString key = parts[0].toLower();
+        if (parts.size() == 2 && key[0].isLetter()) {
+            if (key == QLatin1String("ncols")) ncols = parts[1].toInt();
+            if (key == QLatin1String("nrows")) nrows = parts[1].toInt();
+            if (key == QLatin1String("xllcorner")) xll = parts[1].toDouble();
+            if (key == QLatin1String("yllcorner")) yll = parts[1].toDouble();
+            firstColumn = int(std::lround((xll - kWest_m) / kCell_m));
+            lastRow = int(std::lround((yll - kSouth_m) / kCell_m)) + nrows - 1;
+            continue;
+        }
+        EXPECT_EQ(parts.size(), ncols);
+        const int row = lastRow - dataRows++;
+        for (int i = 0; i < parts.size(); ++i) {
+            const int c = firstColumn + i;
+            if (row >= 0 && row < kSide && c >= 0 && c < kSide) rows[std::size_t(row)][std::size_t(c)] = parts[i].toInt();
+        }
     }
-    EXPECT_EQ(row, -1);
+    EXPECT_GT(ncols, 0);
+    EXPECT_EQ(dataRows, nrows);
     return rows;
 }
 
@@ -129,7 +147,7 @@ TEST_P(AgainstGdalViewshed, VisibleCellsAgreeAwayFromTheBoundary) {
     };
     for (int a = 0; a < 360; ++a) ours[std::size_t(a)] = ComputeVisualRadial(in, g, float(a));
 
-    int compared = 0, agreed = 0, visibleSeen = 0;
+    int compared = 0, agreed = 0, visibleSeen = 0, oursOnly = 0, peerOnly = 0;
     const int lastStep = int((kMaxDistance_m - 2 * kCell_m) / g.step_m);
     for (int a = 0; a < 360; ++a) {
         for (int j = 2; j <= lastStep; ++j) {
@@ -146,14 +164,20 @@ TEST_P(AgainstGdalViewshed, VisibleCellsAgreeAwayFromTheBoundary) {
             if (nearBoundary) continue;
             ++compared;
             const bool seen = ours[std::size_t(a)].visible[std::size_t(j)] != 0;
-            if (seen == (value != 0)) ++agreed;
+            if (seen == (value != 0))
+                ++agreed;
+            else if (seen)
+                ++oursOnly;
+            else
+                ++peerOnly;
             if (value != 0) ++visibleSeen;
         }
     }
     const double agreement = double(agreed) / compared;
     RecordProperty("agreement", QString::number(agreement * 100, 'f', 2).toStdString());
-    std::printf("%s: %d cells compared, %.2f %% agree, %d visible to the peer\n", t.name, compared,
-                agreement * 100, visibleSeen);
+    std::printf("%s: %d cells compared, %.2f %% agree, %d visible to the peer (%d seen only by us, %d only by "
+                "the peer)\n",
+                t.name, compared, agreement * 100, visibleSeen, oursOnly, peerOnly);
     EXPECT_GT(compared, 20000);
     EXPECT_GT(visibleSeen, 1000);
     EXPECT_GT(agreement, 0.98);

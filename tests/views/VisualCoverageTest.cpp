@@ -79,8 +79,10 @@ TEST(VisualRadial, NapOfTheEarthSeesTheWallFaceButNotBehindIt) {
     const VisualRadial r = ComputeVisualRadial(in, g, 90);   // due east
     ASSERT_EQ(r.count, 50);
     EXPECT_EQ(r.visible[1], 1);                                // the first cell always
-    for (int j = 1; j <= 22; ++j) EXPECT_EQ(r.visible[std::size_t(j)], 1) << j;
-    for (int j = 23; j <= r.count; ++j) EXPECT_EQ(r.visible[std::size_t(j)], 0) << j;
+    // The face (step 20) is seen; a 2 m target on the flat top just behind it
+    // stays under the line over the front edge (100 / 630 < 98 / 600).
+    for (int j = 1; j <= 20; ++j) EXPECT_EQ(r.visible[std::size_t(j)], 1) << j;
+    for (int j = 21; j <= r.count; ++j) EXPECT_EQ(r.visible[std::size_t(j)], 0) << j;
 }
 
 TEST(VisualRadial, FixedAltitudeBelowTheTerrainTopIsHidden) {
@@ -153,9 +155,10 @@ TEST(VisualPainting, VisibleCellsAreFilledAndTheOutlineIsInTheContourColour) {
     EXPECT_EQ(image.pixel(60, 50), qRgb(200, 200, 0));
     // Behind the wall: untouched.
     EXPECT_EQ(image.pixel(85, 50), qRgb(200, 200, 200));
-    // The inner arc where visibility ends (step 23, at x 72.5) in the copy pen.
+    // The inner arc where visibility ends (step 21, at x 70.5: pixel 70) in
+    // the copy pen.
     bool outline = false;
-    for (int x = 71; x <= 74; ++x) outline = outline || image.pixel(x, 50) == qRgb(0, 0, 255);
+    for (int x = 69; x <= 71; ++x) outline = outline || image.pixel(x, 50) == qRgb(0, 0, 255);
     EXPECT_TRUE(outline);
 }
 

@@ -150,8 +150,12 @@ TEST(HorizonPlot, FlatSeaLevelMapShowsRedPointsAndTheMessage) {
 
     QImage image(kPlotImageWidth, kPlotImageHeight, QImage::Format_RGB32);
     image.fill(qRgb(192, 255, 192));
-    const HorizonScale s = AutomaticHorizonScale(h);
+    // The map edge lies only about 0.01 degree below the theoretical
+    // horizon: on the automatic 10-degree scale the blue curve, drawn last,
+    // covers the red points. A scale of 0.1 degree keeps them apart.
+    const HorizonScale s = ManualHorizonScale(h, -0.1, 0.0);
     PaintHorizonPlot(image, h, s);
+    ASSERT_GT(PlotY(s, h.angle_deg[200]) - PlotY(s, *h.dip_deg), 4);
     EXPECT_EQ(image.pixel(kPlotOriginX + 200, PlotY(s, *h.dip_deg)), qRgb(255, 0, 0));
     int dark = 0;   // the message's text along the top
     for (int y = 0; y < 12; ++y)
@@ -187,12 +191,12 @@ TEST(HorizonExport, TableIsTabSeparatedCrLfAndNamesTheDrawnObserver) {
     EXPECT_EQ(lines[0], QStringLiteral("Observe from\tLatitude(%1)\tLongitude(%1)\tElevation(m)\tSensor height(m)\t"
                                        "Target height(m)")
                             .arg(deg));
-    EXPECT_EQ(lines[1], QStringLiteral("Hilltop\t46%130'00\"N\t007%130'00\"E\t0123.4\t0010.0\t0002.0").arg(deg));
+    EXPECT_EQ(lines[1], QStringLiteral("Hilltop\t46\u00B030'00\"N\t007\u00B030'00\"E\t0123.4\t0010.0\t0002.0"));
     EXPECT_EQ(lines[2],
               QStringLiteral("Azimuth (%1)\tElevation angle (%1)\tDistance (km)\tLatitude\tLongitude\tElevation(m)")
                   .arg(deg));
-    EXPECT_EQ(lines[3], QStringLiteral("000\t+01.500\t002.345\t46%130'00\"N\t007%130'00\"E\t0120.0").arg(deg));
-    EXPECT_EQ(lines[4], QStringLiteral("001\t-00.125\t002.345\t46%130'00\"N\t007%130'00\"E\t0120.0").arg(deg));
+    EXPECT_EQ(lines[3], QStringLiteral("000\t+01.500\t002.345\t46\u00B030'00\"N\t007\u00B030'00\"E\t0120.0"));
+    EXPECT_EQ(lines[4], QStringLiteral("001\t-00.125\t002.345\t46\u00B030'00\"N\t007\u00B030'00\"E\t0120.0"));
     EXPECT_EQ(lines[5], QStringLiteral("002\t-00.125\t?\t?\t?\t?"));
     EXPECT_TRUE(lines[362].startsWith(QStringLiteral("359\t")));
 }
