@@ -24,6 +24,8 @@ constexpr std::int32_t kYellow = 65535;
 constexpr int kWanted = 1, kMobile = 2, kInterferer = 3;
 // Centre of a block (14, 6) far from the transmitters at block size 5.
 constexpr int kProbeX = 72, kProbeY = 32;
+// A column of blocks (2) within the minimum signal from top to bottom.
+constexpr int kNearX = 12;
 
 class Interference : public plotonmap::PlotOnMapTest {
 protected:
@@ -65,6 +67,7 @@ TEST_F(Interference, SameSiteAndSystemFailsTheSITest) {
     EXPECT_TRUE(r.kept);
     EXPECT_EQ(persistentPixel(kProbeX, kProbeY), Rgb(kRed));
     EXPECT_EQ(persistentPixel(2, 2), Rgb(kRed));
+    for (int y : {2, 12, 17, 52}) EXPECT_EQ(persistentPixel(kNearX, y), Rgb(kRed)) << y;
     // The block holding both transmitters has no profile: left unpainted.
     EXPECT_NE(persistentPixel(22, 32), Rgb(kRed));
     EXPECT_EQ(network::state().units[kMobile].longitude_deg, mobileLon);
@@ -112,9 +115,10 @@ TEST_F(Interference, OnlyTheSelectionIsPlotted) {
     EXPECT_NE(persistentPixel(kProbeX, kProbeY), Rgb(kRed));
 }
 
-// Off until the open fault is mended: after a stop the rows painted before
-// it come back black instead of staying on the shown picture.
-TEST_F(Interference, DISABLED_AStopKeepsTheRowsDrawnAndPutsTheMobileBack) {
+// The probes sit in block column 2, painted red in every row by a plot that
+// runs to its end (see SameSiteAndSystemFailsTheSITest); kProbeX's column is
+// at the edge of the minimum signal and stays unpainted in rows 0..3.
+TEST_F(Interference, AStopKeepsTheRowsDrawnAndPutsTheMobileBack) {
     QObject guard;
     std::vector<int> seen;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, &guard, [&seen](int percent) {
@@ -131,15 +135,16 @@ TEST_F(Interference, DISABLED_AStopKeepsTheRowsDrawnAndPutsTheMobileBack) {
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 18) << ::testing::PrintToString(seen);
     // Rows 0..2 stay on the picture as drawn, not made part of it; the rows
     // after the stop were never painted.
-    EXPECT_EQ(pixel(kProbeX, 2), Rgb(kRed));
-    EXPECT_EQ(pixel(kProbeX, 12), Rgb(kRed));
-    EXPECT_NE(pixel(kProbeX, 17), Rgb(kRed));
-    EXPECT_NE(pixel(kProbeX, kProbeY), Rgb(kRed));
-    EXPECT_NE(persistentPixel(kProbeX, 2), Rgb(kRed));
+    EXPECT_EQ(pixel(kNearX, 2), Rgb(kRed));
+    EXPECT_EQ(pixel(kNearX, 12), Rgb(kRed));
+    EXPECT_NE(pixel(kNearX, 17), Rgb(kRed));
+    EXPECT_NE(pixel(kNearX, 52), Rgb(kRed));
+    EXPECT_NE(persistentPixel(kNearX, 2), Rgb(kRed));
     // They are still there once the window system has caught up (the task's
     // end lays the main window out again).
     QCoreApplication::processEvents();
-    EXPECT_EQ(pixel(kProbeX, 2), Rgb(kRed));
+    EXPECT_EQ(pixel(kNearX, 2), Rgb(kRed));
+    EXPECT_EQ(pixel(kNearX, 12), Rgb(kRed));
     EXPECT_EQ(network::state().units[kMobile].longitude_deg, mobileLon);
     EXPECT_EQ(network::state().units[kMobile].latitude_deg, mobileLat);
     EXPECT_TRUE(messages.messages().empty());
