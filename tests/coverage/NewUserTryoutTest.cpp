@@ -90,17 +90,29 @@ protected:
     }
 
     // Clicks the Radio coverage menu item with this text, and fills the
-    // dialog it opens with `fill` once it shows.
+    // dialog it opens with `fill` once it shows. The dialog is looked for
+    // until it is the modal window: a fixed delay could run out while the
+    // dialog is still being built on a loaded machine.
     template <class Dialog>
     void useMenu(const QString& text, const std::function<void(Dialog&)>& fill) {
         bool filled = false;
-        QObject guard;   // a dialog that never opens leaves no timer behind
-        QTimer::singleShot(50, &guard, [&] {
+        QTimer poll;   // local: a dialog that never opens leaves no timer behind
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr) << text.toStdString() << " did not open its dialog";
-            fill(*d);
+            if (!d || filled) return;
+            // Set first: Draw runs the plot, and the event loop with it.
             filled = true;
+            poll.stop();
+            fill(*d);
+            // A Draw that did nothing (greyed) would hold the dialog open
+            // for good.
+            if (d->isVisible()) {
+                ADD_FAILURE() << text.toStdString() << ": the dialog stayed open after Draw";
+                d->reject();
+            }
         });
+        poll.start();
         QAction* item = nullptr;
         for (QAction* a : main->findChildren<QAction*>())
             if (a->text() == text) item = a;
@@ -134,15 +146,14 @@ protected:
     int questions = 0;
 };
 
-// Off until the open fault is found: the run stops making progress after the
-// first plot, so it would hold the whole test program until its time-out.
-TEST_F(NewUser, DISABLED_TwoRepeatersOnOneFrequencyThenSimulcastThenAFresnelHop) {
+TEST_F(NewUser, TwoRepeatersOnOneFrequencyThenSimulcastThenAFresnelHop) {
     const QImage ground = map->Picture1->image().copy();
     // The S/I plot: repeater A wanted, repeater B the interferer.
     useMenu<frmInterference>(QStringLiteral("&Interference"), [](frmInterference& d) {
         d.Combo1[0]->setCurrentIndex(kRepeaterA - 1);
         d.Combo1[1]->setCurrentIndex(kRepeaterB - 1);
         d.Combo1[2]->setCurrentIndex(kMobile - 1);
+        emit d.Combo1[2]->activated(kMobile - 1);   // as a user's choice in the list
         d.Option1[1]->click();   // dBm
         d.Text1->setText(QStringLiteral("-100"));
         d.Text2->setText(QStringLiteral("12"));
@@ -179,6 +190,7 @@ TEST_F(NewUser, DISABLED_TwoRepeatersOnOneFrequencyThenSimulcastThenAFresnelHop)
     useMenu<frmFresnel>(QStringLiteral("&Fresnel"), [](frmFresnel& d) {
         d.Combo2[0]->setCurrentIndex(kRepeaterA - 1);
         d.Combo2[1]->setCurrentIndex(kMobile - 1);
+        emit d.Combo2[1]->activated(kMobile - 1);
         d.Command1->click();
     });
     EXPECT_EQ(questions, 3);
