@@ -50,7 +50,9 @@ class NewUser : public plotonmap::PlotOnMapTest {
 protected:
     void SetUp() override {
         PlotOnMapTest::SetUp();
+        colouredMap = true;   // as a user sees it
         makeMap(200, 150, twoHills, 20);
+        ground = map->Picture1->image().copy();
         network::ReDimNetwork(1, 3, 2);
         network::NetworkState& nw = network::state();
         const char* names[] = {"Repeater A", "Repeater B", "Mobile"};
@@ -126,11 +128,13 @@ protected:
         EXPECT_EQ(TaskCode(), 0);
     }
 
+    // Pixels the plot painted in this colour (the map may hold it too).
     int count(std::int32_t colour) const {
         const QImage& img = map->Picture1->image();
+        const QRgb rgb = Rgb(colour);
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == Rgb(colour) ? 1 : 0;
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == rgb && ground.pixel(x, y) != rgb ? 1 : 0;
         return n;
     }
     void screenshot(const QString& name) {
@@ -144,10 +148,11 @@ protected:
 
     QTimer keeper;
     int questions = 0;
+    QImage ground;   // the map picture before any plot
 };
 
 TEST_F(NewUser, TwoRepeatersOnOneFrequencyThenSimulcastThenAFresnelHop) {
-    const QImage ground = map->Picture1->image().copy();
+    screenshot(QStringLiteral("map.png"));
     // The S/I plot: repeater A wanted, repeater B the interferer.
     useMenu<frmInterference>(QStringLiteral("&Interference"), [](frmInterference& d) {
         d.Combo1[0]->setCurrentIndex(kRepeaterA - 1);

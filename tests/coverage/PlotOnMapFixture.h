@@ -8,6 +8,7 @@
 #include "coverage/CoverageState.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
+#include "pictures/ColorScales.h"
 #include "pictures/MapPicture.h"
 #include "pictures/PictureGeoRef.h"
 #include "terrain/MapState.h"
@@ -20,6 +21,10 @@ namespace plotonmap {
 class PlotOnMapTest : public rendertest::PictureWindowTest {
 protected:
     frmPic* map = nullptr;
+    // makeMap draws the map in the program's default elevation colours
+    // instead of black (the tests that read plot colours by pixel keep it
+    // black, so that no map colour can be mistaken for a plot colour).
+    bool colouredMap = false;
 
     void SetUp() override {
         PictureWindowTest::SetUp();
@@ -44,6 +49,8 @@ protected:
         terrain::state().UseLandCover = false;
         terrain::state().SRTMuse = 0;
         terrain::ComputeMapCorners(terrain::state().mapHeader);
+        // As loading a map does; without it the map is drawn black.
+        if (colouredMap) pictures::BuildColorTables();
         const pictures::MapDrawResult r = pictures::DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(r.outcome, pictures::MapDrawOutcome::Drawn) << r.error.toStdString();
         map = r.window;
