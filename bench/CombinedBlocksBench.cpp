@@ -17,6 +17,7 @@
 #include "terrain/MapState.h"
 
 #include "bench/HillyMap.h"
+#include "bench/MapPictureGeoRef.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -30,23 +31,6 @@ namespace {
 
 constexpr int kSide = 1000;
 constexpr int kUnits = 4;
-
-PictureGeoRef pictureOfMap() {
-    const terrain::MapCorners& k = terrain::state().mapCorners;
-    PictureGeoRef g;
-    g.Pictype = 1;
-    g.lon1 = k.lon1;
-    g.lat1 = k.lat1;
-    g.lon2 = k.lon2;
-    g.lat2 = k.lat2;
-    g.lon3 = k.lon3;
-    g.lat3 = k.lat3;
-    g.lon4 = k.lon4;
-    g.lat4 = k.lat4;
-    g.ScaleWidth = kSide;
-    g.ScaleHeight = kSide;
-    return g;
-}
 
 std::vector<coverage::UnitLinkSetup> setUpUnits(const PictureGeoRef& picture) {
     network::ReDimNetwork(1, kUnits + 1, 1);
@@ -98,7 +82,7 @@ int threadsOf(benchmark::State& state) {
 
 void BM_CombinedBlocks(benchmark::State& state) {
     bench::MakeHillyMap(kSide);
-    const PictureGeoRef picture = pictureOfMap();
+    const PictureGeoRef picture = bench::PictureOfMap(kSide, kSide);
     const std::vector<coverage::UnitLinkSetup> units = setUpUnits(picture);
     std::atomic<long long> blocks{0};
     for (auto _ : state) {
@@ -115,7 +99,7 @@ void BM_CombinedBlocks(benchmark::State& state) {
 // The same profiles, built once, then only the Longley-Rice calls.
 void BM_BareLongleyRice(benchmark::State& state) {
     bench::MakeHillyMap(kSide);
-    const PictureGeoRef picture = pictureOfMap();
+    const PictureGeoRef picture = bench::PictureOfMap(kSide, kSide);
     const std::vector<coverage::UnitLinkSetup> units = setUpUnits(picture);
     std::vector<std::vector<radiolink::PathProfile>> profiles(static_cast<std::size_t>(kUnits));
     std::mutex m;

@@ -18,6 +18,7 @@
 #include "terrain/MapState.h"
 
 #include "bench/HillyMap.h"
+#include "bench/MapPictureGeoRef.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -32,27 +33,10 @@ constexpr int kSide = 1000;
 constexpr int kBlock_px = 5;
 constexpr int kWanted = 1, kInterferer = 2, kMobile = 3;
 
-PictureGeoRef pictureOfMap() {
-    const terrain::MapCorners& k = terrain::state().mapCorners;
-    PictureGeoRef g;
-    g.Pictype = 1;
-    g.lon1 = k.lon1;
-    g.lat1 = k.lat1;
-    g.lon2 = k.lon2;
-    g.lat2 = k.lat2;
-    g.lon3 = k.lon3;
-    g.lat3 = k.lat3;
-    g.lon4 = k.lon4;
-    g.lat4 = k.lat4;
-    g.ScaleWidth = kSide;
-    g.ScaleHeight = kSide;
-    return g;
-}
-
 // Two transmitters on one frequency 40 km apart, the mobile in the middle.
 coverage::InterferenceBlocks setUpBlocks(double acceptableDelay_s) {
     bench::MakeHillyMap(kSide);
-    const PictureGeoRef picture = pictureOfMap();
+    const PictureGeoRef picture = bench::PictureOfMap(kSide, kSide);
     network::ReDimNetwork(1, 3, 1);
     network::NetworkState& s = network::state();
     const float at[3][2] = {{200, 300}, {850, 700}, {500, 500}};

@@ -4,6 +4,7 @@
 // directly from the elevation tile (SRTMuse 1), written here as one
 // synthetic .hgt file.
 #include "bench/HillyMap.h"
+#include "bench/MapPictureGeoRef.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "coverage/RouteCoverage.h"
@@ -82,7 +83,6 @@ void BM_RouteJob(benchmark::State& state) {
     s.systems[1].antennaHeight_m = 30;
     s.systems[2].antennaHeight_m = 1.5f;
 
-    const terrain::MapCorners& k = terrain::state().mapCorners;
     coverage::RouteJobInput in;
     in.centreUnit = 1;
     in.mobileUnit = 2;
@@ -92,7 +92,7 @@ void BM_RouteJob(benchmark::State& state) {
     in.azimuthText = in.elevationText = QStringLiteral("0");
     in.maximumStep_m = 1;
     in.routeFile = writeTrack();
-    in.picture = PictureGeoRef{1, k.lon1, k.lat1, k.lon2, k.lat2, k.lon3, k.lat3, k.lon4, k.lat4, 1000, 1000};
+    in.picture = bench::PictureOfMap(kGridSide, kGridSide);
     terrain::state().SRTMuse = std::int16_t(state.range(0));
     terrain::ForgetTileFolderListings();
     coverage::RouteJobResult r;

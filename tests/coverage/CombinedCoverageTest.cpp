@@ -1,6 +1,6 @@
 // The combined cartesian coverage on a 2D map picture of flat terrain: two
 // fixed units and a mobile, drawn with real Longley-Rice calls.
-#include "tests/pictures/RenderFixtures.h"
+#include "tests/coverage/TwoUnitCombinedFixture.h"
 
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -31,78 +31,21 @@ namespace {
 constexpr int kBlock = 10;
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
-const QRgb kUnit1Colour = qRgb(255, 0, 0);
-const QRgb kUnit2Colour = qRgb(0, 0, 255);
+using combinedtest::kUnit1Colour;
+using combinedtest::kUnit2Colour;
 
-class Combined : public rendertest::PictureWindowTest {
+class Combined : public combinedtest::TwoUnitPlotTest {
 protected:
     void SetUp() override {
         PictureWindowTest::SetUp();
-        savedProgramFolder = platform::ProgramFolder();
-        QDir(dir.path()).mkpath(QStringLiteral("program"));
-        platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
-        // covlog.txt goes to the test's own folder; the library stays where it was built.
-        complib::SetLibraryPath(QDir(savedProgramFolder).filePath(QStringLiteral("libvltdlx32.so")));
-        programSettings().overlays.DrawObject = false;
+        useOwnProgramFolder();
         rendertest::SetMap(kWidth, kHeight, [](int, int) { return 300; });
-        const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
-        ASSERT_EQ(drawn.outcome, pictures::MapDrawOutcome::Drawn) << drawn.error.toStdString();
-        window = drawn.window;
-        ASSERT_EQ(window->Picture1->image().size(), QSize(kWidth, kHeight));
-        map = window->Picture1->Picture().convertToFormat(QImage::Format_RGB32);
-
-        network::state() = network::NetworkState{};
-        network::ReDimNetwork(1, 3, 1);
-        network::NetworkState& s = network::state();
-        placeUnit(1, 100, 150);
-        placeUnit(2, 300, 150);
-        placeUnit(3, 200, 40);   // the mobile
-        s.units[1].backColor = pictures::ScaleRgb(255, 0, 0);
-        s.units[2].backColor = pictures::ScaleRgb(0, 0, 255);
-        for (int u = 1; u <= 3; ++u) {
-            s.membership(1, u) = network::kMemberBit;
-            s.systemNumber(1, u) = 1;
-            s.units[u].elevation_m = 300;
-        }
-        s.unitExtras[1].coverageBits = 1;
-        s.unitExtras[2].coverageBits = 1;
-        s.CovFile = dir.filePath(QStringLiteral("plots/net.cov"));
-        QDir(dir.path()).mkpath(QStringLiteral("plots"));
-
-        savedState = coverageState();
-        CoverageState& cs = coverageState();
-        cs.CombinedMobile = 3;
-        cs.CombinedNet = 1;
-        cs.CombinedSignalUnit = kDbm;
-        cs.CombinedSignalRange[kDbm] = {-140, -60};
-        cs.MinimumSI = 0;
-        cs.PlotInSelection = false;
-        savedOptions = CoverageOptions();
-        SetCoverageOption(0xFFFF, false);
-        SetCoverageOption(CoverageOption::SolidBlocks, true);
-        programSettings().coverage.CombSize_px = kBlock;
-        for (int i = 0; i < 12; ++i) pictures::colorScales().SignalColorTable[std::size_t(i)] = rendertest::TestColour(i);
-        pictures::colorScales().LegendPlace = 0;
-        pictures::state().ColorScaleKind = 0;
+        ASSERT_NO_FATAL_FAILURE(drawMapPicture(QSize(kWidth, kHeight)));
+        // Two units 200 pixels apart, the mobile above them.
+        ASSERT_NO_FATAL_FAILURE(
+            setUpUnitsAndPlot({QPointF(100, 150), QPointF(300, 150), QPointF(200, 40)}, 300, kBlock));
         combinedCoverageHooks().chooseDataFile = [this](const QString&) { return dataPath; };
         dataPath = dir.filePath(QStringLiteral("plots/data.txt"));
-        SetCoverageThreadCount(0);
-    }
-    void TearDown() override {
-        combinedCoverageHooks() = CombinedCoverageHooks{};
-        SetCoverageThreadCount(0);
-        coverageState() = savedState;
-        SetCoverageOption(0xFFFF, false);
-        SetCoverageOption(savedOptions, true);
-        network::state() = network::NetworkState{};
-        platform::SetProgramFolder(savedProgramFolder);
-        PictureWindowTest::TearDown();
-    }
-    void placeUnit(int u, float x, float y) {
-        float lon = 0, lat = 0;
-        ASSERT_TRUE(PictureToGeo(*window, x, y, lon, lat));
-        network::state().units[u].longitude_deg = lon;
-        network::state().units[u].latitude_deg = lat;
     }
     CombinedCoverageRun plot(int keep = pictures::Keep::InPicture) {
         pictures::state().CurrentPicture = window;
@@ -111,11 +54,6 @@ protected:
     }
     QRgb blockPixel(const QImage& image, int c, int r) const { return image.pixel(c * kBlock + 5, r * kBlock + 5); }
 
-    frmPic* window = nullptr;
-    QImage map;
-    QString savedProgramFolder;
-    CoverageState savedState;
-    std::uint16_t savedOptions = 0;
     QString dataPath;
 };
 

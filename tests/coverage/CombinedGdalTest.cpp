@@ -3,7 +3,7 @@
 // equal units, the maximum range, one unit summed against its best level,
 // the frames on disk read back by gdalinfo and Python, and "Keep in a new
 // picture" moving the signal layer to the new window only.
-#include "tests/pictures/RenderFixtures.h"
+#include "tests/coverage/TwoUnitCombinedFixture.h"
 
 #include "core/TaskControl.h"
 #include "coverage/CombinedCoverage.h"
@@ -39,10 +39,10 @@ constexpr int kTileLon = 7;
 constexpr int kSide = 200;       // map grid and picture, pixels
 constexpr int kBlock = 10;
 constexpr int kGround_m = 300;
-const QRgb kUnit1Colour = qRgb(255, 0, 0);
-const QRgb kUnit2Colour = qRgb(0, 0, 255);
+using combinedtest::kUnit1Colour;
+using combinedtest::kUnit2Colour;
 
-class CombinedGdal : public rendertest::PictureWindowTest {
+class CombinedGdal : public combinedtest::TwoUnitPlotTest {
 protected:
     QTemporaryDir tiles;
 
@@ -53,11 +53,7 @@ protected:
         WriteSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"));
         WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));   // local tiles only
         WriteSetting(QStringLiteral("SRTMlocalPath"), tiles.path());
-        savedProgramFolder = platform::ProgramFolder();
-        QDir(dir.path()).mkpath(QStringLiteral("program"));
-        platform::SetProgramFolder(dir.filePath(QStringLiteral("program")));
-        complib::SetLibraryPath(QDir(savedProgramFolder).filePath(QStringLiteral("libvltdlx32.so")));
-        programSettings().overlays.DrawObject = false;
+        useOwnProgramFolder();
 
         terrain::ForgetTileFolderListings();
         closeReaders();
@@ -74,68 +70,18 @@ protected:
         TaskCode() = 0;
         ASSERT_EQ(terrain::state().elevationGrid(kSide / 2, kSide / 2), kGround_m);
 
-        const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
-        ASSERT_EQ(drawn.outcome, pictures::MapDrawOutcome::Drawn) << drawn.error.toStdString();
-        window = drawn.window;
-        ASSERT_EQ(window->Picture1->image().size(), QSize(kSide, kSide));
-        map = window->Picture1->Picture().convertToFormat(QImage::Format_RGB32);
-
-        network::state() = network::NetworkState{};
-        network::ReDimNetwork(1, 3, 1);
-        network::NetworkState& s = network::state();
-        placeUnit(1, 50, 100);
-        placeUnit(2, 150, 100);
-        placeUnit(3, 100, 20);   // the mobile
-        s.units[1].backColor = pictures::ScaleRgb(255, 0, 0);
-        s.units[2].backColor = pictures::ScaleRgb(0, 0, 255);
-        for (int u = 1; u <= 3; ++u) {
-            s.membership(1, u) = network::kMemberBit;
-            s.systemNumber(1, u) = 1;
-            s.units[u].elevation_m = kGround_m;
-        }
-        s.unitExtras[1].coverageBits = 1;
-        s.unitExtras[2].coverageBits = 1;
-        s.CovFile = dir.filePath(QStringLiteral("plots/net.cov"));
-        QDir(dir.path()).mkpath(QStringLiteral("plots"));
-
-        savedState = coverageState();
-        CoverageState& cs = coverageState();
-        cs.CombinedMobile = 3;
-        cs.CombinedNet = 1;
-        cs.CombinedSignalUnit = kDbm;
-        cs.CombinedSignalRange[kDbm] = {-140, -60};
-        cs.MinimumSI = 0;
-        cs.PlotInSelection = false;
-        savedOptions = CoverageOptions();
-        SetCoverageOption(0xFFFF, false);
-        SetCoverageOption(CoverageOption::SolidBlocks, true);
-        savedBlock = programSettings().coverage.CombSize_px;
-        programSettings().coverage.CombSize_px = kBlock;
-        for (int i = 0; i < 12; ++i) pictures::colorScales().SignalColorTable[std::size_t(i)] = rendertest::TestColour(i);
-        pictures::colorScales().LegendPlace = 0;
-        pictures::state().ColorScaleKind = 0;
+        ASSERT_NO_FATAL_FAILURE(drawMapPicture(QSize(kSide, kSide)));
+        ASSERT_NO_FATAL_FAILURE(
+            setUpUnitsAndPlot({QPointF(50, 100), QPointF(150, 100), QPointF(100, 20)}, kGround_m, kBlock));
         combinedCoverageHooks().chooseDataFile = [](const QString&) { return QString(); };
     }
     void TearDown() override {
-        combinedCoverageHooks() = CombinedCoverageHooks{};
-        coverageState() = savedState;
-        SetCoverageOption(0xFFFF, false);
-        SetCoverageOption(savedOptions, true);
-        programSettings().coverage.CombSize_px = savedBlock;
-        network::state() = network::NetworkState{};
         closeReaders();
-        platform::SetProgramFolder(savedProgramFolder);
-        PictureWindowTest::TearDown();
+        TwoUnitPlotTest::TearDown();
         SetSettingsFilePath(QString());
     }
     static void closeReaders() {
         for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
-    }
-    void placeUnit(int u, float x, float y) {
-        float lon = 0, lat = 0;
-        ASSERT_TRUE(PictureToGeo(*window, x, y, lon, lat));
-        network::state().units[u].longitude_deg = lon;
-        network::state().units[u].latitude_deg = lat;
     }
     CombinedCoverageRun plot(bool silentKeep = true) {
         pictures::state().CurrentPicture = window;
@@ -154,12 +100,6 @@ protected:
         return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
     }
 
-    frmPic* window = nullptr;
-    QImage map;
-    QString savedProgramFolder;
-    CoverageState savedState;
-    std::uint16_t savedOptions = 0;
-    std::int16_t savedBlock = 5;
 };
 
 TEST_F(CombinedGdal, TheBestUnitBoundaryLiesOnThePerpendicularBisector) {
