@@ -173,6 +173,9 @@ TEST_F(DerivedPictures, TooLargeIsRefusedWithItsSizeBeforeAnyWindowOpens) {
 
 TEST_F(DerivedPictures, ProjectionOfANorthernPicture) {
     frmPic* from = pictureWindow(source(), kIdentity, PicType::NorthUpMap);
+    // 10..12 E over 40..60 N: the upper edge grows by 0.27 degree each side.
+    from->lon1 = from->lon4 = 10, from->lon2 = from->lon3 = 12;
+    from->lat1 = from->lat2 = 60, from->lat3 = from->lat4 = 40;
     run("mnuProject");
     frmPic* projected = newest();
     ASSERT_NE(projected, from);
@@ -184,9 +187,12 @@ TEST_F(DerivedPictures, ProjectionOfANorthernPicture) {
     EXPECT_FLOAT_EQ(projected->lon1, g->geo.lon1);
     EXPECT_FLOAT_EQ(projected->lon3, g->geo.lon3);
     EXPECT_GT(projected->lon2 - projected->lon1, projected->lon3 - projected->lon4);
-    // The narrower lower edge leaves the lower corners grey.
+    // The lower edge spans the source; the wider upper edge reaches past it
+    // and its corners stay grey.
     const QImage p = projected->Picture1->Picture();
-    EXPECT_EQ(p.pixel(0, p.height() - 1), qRgb(128, 128, 128));
+    EXPECT_EQ(p.pixel(0, 0), qRgb(128, 128, 128));
+    EXPECT_EQ(p.pixel(p.width() - 1, 0), qRgb(128, 128, 128));
+    EXPECT_EQ(p.pixel(0, p.height() - 1), source().pixel(0, kSourceHeight - 1));
     EXPECT_TRUE(projected->PicIsNew);
     EXPECT_EQ(keepQuestions, 0);
 }
