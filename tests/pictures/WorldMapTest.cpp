@@ -2,6 +2,8 @@
 // WmapMode, the swap item, one window only, and a picture that cannot be read.
 #include "pictures/WorldMap.h"
 
+#include "pictures/DerivedPictureCommands.h"
+
 #include "core/ProgramSettings.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureWindows.h"
@@ -169,6 +171,32 @@ TEST_F(WorldMap, BuiltInPictureIsPlateCarree) {
     EXPECT_NE(sahara, pacific);
     EXPECT_GT(qBlue(pacific), qRed(pacific));
     EXPECT_GT(qRed(sahara), qBlue(sahara));
+}
+
+// The world map and the same map turned by 30 degrees beside it, as the main
+// window shows them; with VLT_SCREENSHOT_DIR set the grab is written there:
+//   VLT_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+//     build/testbin/pictures_warp_tests --gtest_filter='WorldMap.Screenshot'
+TEST_F(WorldMap, Screenshot) {
+    main->resize(1200, 900);
+    ShowWorldMap(false);
+    ASSERT_EQ(worldMaps().size(), 1u);
+    frmPic* world = worldMaps().front();
+    RotateStretchPicture(30, 0.6f);
+    frmPic* turned = PictureWindows().back();
+    ASSERT_NE(turned, world);
+    EXPECT_EQ(turned->Pictype, PicType::Calibrated);
+    EXPECT_TRUE(turned->PicIsNew);
+    world->move(0, 0);
+    turned->move(420, 300);
+    QApplication::processEvents();
+    const QImage shot = main->grab().toImage();
+    const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("world-map.png"))));
+    // The turned world map: white corners, the map in the middle.
+    const QImage t = turned->Picture1->Picture();
+    EXPECT_EQ(t.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_NE(t.pixel(t.width() / 2, t.height() / 2), qRgb(255, 255, 255));
 }
 
 } // namespace
