@@ -26,6 +26,7 @@
 #include "pictures/KeepPicture.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/Legend.h"
+#include "pictures/MapAreaCommands.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureSaving.h"
@@ -51,8 +52,6 @@ namespace coverage {
 namespace {
 
 constexpr int kMaxFramesFolders = 999;
-constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
-constexpr double kEarthRadius_km = 6367.0;
 
 frmPic* currentPicture() { return pictures::state().CurrentPicture.data(); }
 
@@ -299,7 +298,7 @@ bool combinedPass(CombinedRunState& run, CoverageDrawing& drawing, const QString
         if (!drawing.rowDone(double(r))) return false;
     }
     const double blocks = double(run.layout.rows) * double(run.layout.cols);
-    run.area_km2 = blocks > 0 ? double(run.coveredBlocks) / blocks * GetPictureArea(*drawing.window()) : 0.0;
+    run.area_km2 = blocks > 0 ? double(run.coveredBlocks) / blocks * pictures::GetPictureArea(*drawing.window()) : 0.0;
     SetProgress(double(run.layout.rows - 1));
     return true;
 }
@@ -391,22 +390,6 @@ CombinedCoverageHooks& combinedCoverageHooks() {
 
 
 QString OverwriteFramesQuestion() { return QStringLiteral("Overwrite cov BMP files ?"); }
-
-double GetPictureArea(const frmPic& window) {
-    const PictureGeoRef geo = GeoRefOf(window);
-    const float w = geo.ScaleWidth, h = geo.ScaleHeight;
-    auto length = [&geo](float x1, float y1, float x2, float y2) {
-        float lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-        if (!PictureToGeo(geo, x1, y1, lon1, lat1) || !PictureToGeo(geo, x2, y2, lon2, lat2)) return 0.0;
-        const double p1 = lat1 * kRadPerDeg, p2 = lat2 * kRadPerDeg;
-        const double sLat = std::sin((p2 - p1) / 2), sLon = std::sin((double(lon2) - lon1) * kRadPerDeg / 2);
-        const double a = sLat * sLat + std::cos(p1) * std::cos(p2) * sLon * sLon;
-        return 2 * kEarthRadius_km * std::asin(std::min(1.0, std::sqrt(a)));
-    };
-    if (!(w > 0) || !(h > 0)) return 0;
-    const float midY = float(std::floor(h / 2)), midX = float(std::floor(w / 2));
-    return length(0, midY, w - 1, midY) * length(midX, 0, midX, h - 1);
-}
 
 CombinedCoverageRun DrawCombinedCoverage() {
     CombinedCoverageRun report;

@@ -58,10 +58,6 @@ void DrawNetPatterns();
 // file.
 void LoadCoverageData(const QString& path);
 
-// The ground area of the picture in square km: the length of its middle row
-// times the length of its middle column on the 6367 km sphere.
-double GetPictureArea(const frmPic& window);
-
 // "Overwrite cov BMP files ?".
 QString OverwriteFramesQuestion();
 

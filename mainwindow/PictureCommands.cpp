@@ -3,6 +3,7 @@
 #include "link/frmLink.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/PictureToolCommands.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/UnitIcons.h"
 #include "pictures/MapOverlays.h"
@@ -72,6 +73,7 @@ void ConnectPictureCommands(frmMain* main) {
         for (frmPic* w : pictures::PictureWindows()) w->Label1->hide();
         pictures::unitMarkerState().PictureTipTime = 0;
     };
+    ConnectPictureToolCommands(main);
     if (!main) return;
     main->connectCommand(QStringLiteral("mnuGrey"), pictures::GrayActivePicture);
     main->connectCommand(QStringLiteral("mnuEditCopy"), [main] { pictures::CopyPicture(main->activeChild()); });

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class frmPic;
+class PictureBox;
 
 namespace pictures {
 
@@ -38,6 +39,8 @@ struct PictureState {
     std::int16_t ColorScaleKind = 0;
     // ColorScaleKind + 1 of the last legend drawn; 0 before the first one.
     std::int16_t LastLegendKind = 0;
+    // The picture box the running (or last) picture warp draws into.
+    QPointer<PictureBox> TargetPictureBox;
     // The next keep-or-undo step keeps the drawing without asking (one shot).
     bool SilentKeep = false;
     // The next map picture goes into a new picture window.
