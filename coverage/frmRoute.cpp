@@ -85,6 +85,9 @@ frmRoute::frmRoute(QWidget* parent) : QDialog(parent) {
     load();
 }
 
+// The cursor line is no widget: the window owns it.
+frmRoute::~frmRoute() { delete Line1; }
+
 void frmRoute::buildControls() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);

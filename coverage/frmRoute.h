@@ -43,6 +43,7 @@ class frmRoute : public QDialog {
     Q_OBJECT
 public:
     explicit frmRoute(QWidget* parent = nullptr);
+    ~frmRoute() override;
 
     enum WindowState { Idle = 0, ReadingOut = 1, Closing = 2 };
     int windowState() const { return m_state; }
