@@ -113,7 +113,9 @@ RouteChartScale MakeRouteChartScale(int pointCount, int width_px, int height_px,
     const double n = std::max(1, pointCount);
     // Units per pixel of the scale (1, 72)-(n + 1, -32).
     const double unitsPerPixel = n / s.width_px;
-    const double m = std::nearbyint(font.horizontalAdvance(QString::fromLatin1(kChartMarginText)) * unitsPerPixel);
+    // Rounded up, not to the nearest: on a short route the nearest whole
+    // unit can be narrower than the label, which then loses its minus sign.
+    const double m = std::ceil(font.horizontalAdvance(QString::fromLatin1(kChartMarginText)) * unitsPerPixel);
     s.left = -m;
     s.right = n + 1;
     return s;

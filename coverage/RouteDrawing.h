@@ -50,7 +50,7 @@ struct RouteChartScale {
 };
 // The scale for `pointCount` points on an image of the given size, with the
 // margin measured in the font: m = the text's width in units of the scale
-// (1, 72)-(n + 1, -32), rounded half to even; the scale is then
+// (1, 72)-(n + 1, -32), rounded up; the scale is then
 // (-m, 72)-(n + 1, -32).
 RouteChartScale MakeRouteChartScale(int pointCount, int width_px, int height_px, const QFontMetricsF& font);
 

@@ -90,11 +90,14 @@ protected:
 TEST_F(RouteChart, ScaleLeavesTheLabelMarginAndMapsPointsToUnits) {
     const QFontMetricsF font{QFont()};
     const RouteChartScale wide = MakeRouteChartScale(100, 300, 104, font);
-    EXPECT_DOUBLE_EQ(wide.left, -std::nearbyint(font.horizontalAdvance(QStringLiteral(" -80dB")) * 100 / 300));
+    EXPECT_DOUBLE_EQ(wide.left, -std::ceil(font.horizontalAdvance(QStringLiteral(" -80dB")) * 100 / 300));
     EXPECT_LT(wide.left, 0);
     EXPECT_DOUBLE_EQ(wide.right, 101);
     draw({Point(45.5f, 7.5f, 0, 1), Point(45.5f, 7.6f, 0)});
     EXPECT_DOUBLE_EQ(scale.right, 3);
+    // Even two points leave room for the widest label.
+    EXPECT_GE((0 - scale.left) * scale.width_px / (scale.right - scale.left),
+              font.horizontalAdvance(QStringLiteral("-30dB")));
     EXPECT_DOUBLE_EQ(scale.top, 72);
     EXPECT_DOUBLE_EQ(scale.bottom, -32);
     EXPECT_NEAR(scale.xOfPixel(scale.toPixel(2, 0).x()), 2, 1e-9);
