@@ -282,6 +282,9 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
     rs.ShowWaypoints = in.showWaypoints;
     rs.ShowElevation = in.showElevation;
     rs.RouteFile = in.routeFile;
+    rs.PatternFile = cs.antennaView.file;
+    rs.AntennaAzimuth_deg = azimuth_deg;
+    rs.AntennaTilt_deg = tilt_deg;
 
     RouteLinkSetup setup;
     setup.centre = in.centreUnit;

@@ -49,6 +49,11 @@ struct RouteState {
     bool ShowWaypoints = false;
     bool ShowElevation = false;
     QString RouteFile;
+    // The centre's pattern as the last job applied it (lower case), turned
+    // by the azimuth and tilt in degrees: the read-out's antenna gain.
+    QString PatternFile;
+    float AntennaAzimuth_deg = 0;
+    float AntennaTilt_deg = 0;
 };
 RouteState& routeState();
 

@@ -6,7 +6,9 @@
 #include "antenna/frmAntenna.h"
 #include "coverage/frmCoverage.h"
 #include "coverage/frmFresnel.h"
+#include "coverage/frmFox.h"
 #include "coverage/frmInterference.h"
+#include "coverage/frmRoute.h"
 
 #include <QWidget>
 
@@ -35,15 +37,22 @@ void frmMain::registerCoverageCommands() {
     // 5: Find best sites (F5)
     (*open)[5] = nullptr;
 
-    // 6: Route (F6)
-    (*open)[6] = nullptr;
+    // 6: Route (F6), over a map or calibrated picture only.
+    (*open)[6] = coverage::OpenRouteCoverage;
 
-    const auto has = [open](int i) { return i >= 0 && i < int(open->size()) && (*open)[size_t(i)] != nullptr; };
+    const auto has = [open](int i) {
+        if (i == 6 && !coverage::ActiveMapPictureForRoute()) return false;
+        return i >= 0 && i < int(open->size()) && (*open)[size_t(i)] != nullptr;
+    };
     m_commands.insert(QStringLiteral("mnuCov"),
                       Command{[this, open, has](int i) {
                                   if (has(i)) (*open)[size_t(i)](this);
                               },
                               {}, has});
+
+    // Tools > Fox hunt, over a map or calibrated picture only.
+    m_commands.insert(QStringLiteral("mnuFox"), Command{[this](int) { coverage::OpenFoxHunt(this); }, {},
+                                                        [](int) { return coverage::ActiveMapPictureForRoute(); }});
 
     // Tools > Antenna pattern viewer: the free viewer. It gets a request of
     // its own, so the network's antenna values stay as they are.
