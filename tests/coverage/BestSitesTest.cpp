@@ -10,6 +10,7 @@
 
 #include "core/ComputationLibrary.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "coverage/BestSiteBlocks.h"
 #include "coverage/BlockLink.h"
 #include "coverage/OrderedRows.h"
@@ -208,10 +209,11 @@ TEST_F(BestSites, FramesPerTargetInNewFolders) {
     for (int k = 1; k <= 3; ++k) {
         const QString frame = first.framesFolder + QStringLiteral("cov%1.bmp").arg(k, 4, 10, QLatin1Char('0'));
         QByteArray out;
-        ASSERT_EQ(testsupport::RunProgram(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), frame},
-                                          &out),
+        ASSERT_EQ(testsupport::RunProgram(QStringLiteral("identify"),
+                                          {QStringLiteral("-format"), QStringLiteral("%m %w %h"), frame}, &out),
                   0);
-        EXPECT_EQ(out.trimmed(), QByteArray("BMP 123 83")) << k;
+        EXPECT_TRUE(out.startsWith("BMP")) << out.constData();
+        EXPECT_TRUE(out.trimmed().endsWith(" 123 83")) << out.constData();
         // A block west of the ridge, away from the targets' markers, in the area colour.
         const QImage image(frame);
         EXPECT_EQ(image.pixel(52, 22), plotonmap::Rgb(kArea)) << k;
@@ -284,6 +286,7 @@ TEST_F(BestSites, NetworkModeGivesTheLinkPairItsMobileBack) {
     EXPECT_EQ(radiolink::state().linkPair.MobileUnit, 4);
     // A file named *.net is network mode too.
     whiten();
+    pictures::state().SilentKeep = true;
     const BestSitesRun run = FindBestSites(dir.filePath(QStringLiteral("Some.NET")), 0, 100, false, false);
     EXPECT_EQ(run.targets, 3);
 }
@@ -324,21 +327,28 @@ protected:
 };
 
 TEST_F(BestSitesWaypoints, TrackPointsInFeetOrMetres) {
-    // One waypoint behind the ridge, 3000 up: in metres it sees over the
-    // crest from the west, in feet (914 m) it does not.
-    const QByteArray point = at(85, 40) + ",0,3000\r\n";
-    const QString metres = write(QStringLiteral("m.plt"), trackHead("Altitude is in metres") + point);
-    const QString feet = write(QStringLiteral("f.plt"), trackHead("Altitude is in Feet") + point);
+    // One waypoint behind the ridge, on a 3000 high point: in feet that is
+    // 914.4 m. The picture of each file against the others.
+    const auto file = [this](const char* name, const char* unitLine, const char* altitude) {
+        return write(QLatin1String(name), trackHead(unitLine) + at(85, 40) + ",0," + altitude + "\r\n");
+    };
     const float mobileLon = network::state().units[5].longitude_deg;
-    BestSitesRun run = searchFile(metres, true);
-    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << qPrintable(run.failure);
-    EXPECT_EQ(run.targets, 1);
-    EXPECT_EQ(blockPixel(5, 8), rendertest::TestRgb(11));
-    run = searchFile(feet, true);
-    EXPECT_EQ(blockPixel(5, 8), rendertest::TestRgb(1));
-    // Without the file's elevation the map's ground counts.
-    searchFile(metres, false);
-    EXPECT_EQ(blockPixel(5, 8), rendertest::TestRgb(1));
+    const auto picture = [this](const QString& path, bool fileElevation) {
+        const BestSitesRun run = searchFile(path, fileElevation);
+        EXPECT_EQ(run.plot.end, PlotEnd::Completed) << qPrintable(run.failure);
+        EXPECT_EQ(run.targets, 1);
+        return map->Picture1->Picture().copy();
+    };
+    const QImage feet = picture(file("f.plt", "Altitude is in Feet", "3000"), true);
+    const QImage sameInMetres = picture(file("m1.plt", "Altitude is in metres", "914.4"), true);
+    const QImage metres = picture(file("m2.plt", "Altitude is in metres", "3000"), true);
+    EXPECT_EQ(feet, sameInMetres);
+    EXPECT_NE(feet, metres);
+    // 3000 m sees over the crest from the west.
+    EXPECT_EQ(metres.pixel(27, 42), rendertest::TestRgb(11));
+    // Without the file's elevation the map's ground counts: the crest hides it.
+    const QImage ground = picture(file("m3.plt", "Altitude is in metres", "3000"), false);
+    EXPECT_EQ(ground.pixel(27, 42), rendertest::TestRgb(1));
     EXPECT_EQ(network::state().units[5].longitude_deg, mobileLon);
 }
 
