@@ -82,9 +82,10 @@ double bearing_deg(float fromLon, float fromLat, float toLon, float toLat) {
     return std::isfinite(ab) ? ab : -1;
 }
 
-// The grid profile from the unit to the block into the workspace; n, 0 when
-// there is none.
-int buildProfile(const UnitLinkSetup& unit, float lon, float lat, radiolink::PathProfile& profile) {
+} // namespace
+
+int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, float toLongitude_deg,
+                            float toLatitude_deg, radiolink::PathProfile& profile) {
     profile.landCoverClasses.fill(0);
     profile.elevations.fill(0);
     const terrain::MapState& map = terrain::state();
@@ -94,8 +95,8 @@ int buildProfile(const UnitLinkSetup& unit, float lon, float lat, radiolink::Pat
     const int lastRow = map.elevationGrid.lastRow();
     const float sx = float(lastColumn) / (corners.lon2 - corners.lon1);
     const float sy = float(lastRow) / (corners.lat2 - corners.lat3);
-    const GridPoint pa = gridPointOf(unit.longitude_deg, unit.latitude_deg, corners, sx, sy);
-    const GridPoint pb = gridPointOf(lon, lat, corners, sx, sy);
+    const GridPoint pa = gridPointOf(fromLongitude_deg, fromLatitude_deg, corners, sx, sy);
+    const GridPoint pb = gridPointOf(toLongitude_deg, toLatitude_deg, corners, sx, sy);
     if (!onGrid(pa, lastColumn, lastRow) || !onGrid(pb, lastColumn, lastRow)) return 0;
 
     const float dx = pb.x - pa.x;
@@ -117,6 +118,8 @@ int buildProfile(const UnitLinkSetup& unit, float lon, float lat, radiolink::Pat
     profile.elevations[1] = n;
     return n;
 }
+
+namespace {
 
 // [COS] the elevation angle at the unit toward point i of the profile.
 double elevationAngle_deg(const radiolink::PathProfile& profile, int i, double txHeight_m, double rxHeight_m) {
@@ -209,7 +212,7 @@ BlockLinkResult ComputeBlockLink(const UnitLinkSetup& unit, float longitude_deg,
         return result;
     }
     radiolink::PathProfile& profile = workspace.profile;
-    const int n = buildProfile(unit, longitude_deg, latitude_deg, profile);
+    const int n = BuildGridProfileBetween(unit.longitude_deg, unit.latitude_deg, longitude_deg, latitude_deg, profile);
     if (n <= 0) {
         result.outcome = BlockLinkOutcome::NoProfile;
         return result;

@@ -89,6 +89,14 @@ struct BlockLinkResult {
 // approximation over the 6367 km sphere.
 double BlockDistance_km(const UnitLinkSetup& unit, float longitude_deg, float latitude_deg);
 
+// The grid profile between two positions into `profile`, built as
+// ExtractGridProfile builds it between two units standing there (map
+// elevations at both ends); n, 0 when there is none (an end off the map,
+// ends less than 1.5 grid cells apart). Safe on any number of threads, each
+// with its own profile.
+int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, float toLongitude_deg,
+                            float toLatitude_deg, radiolink::PathProfile& profile);
+
 // The link from the unit to the block at the position. Safe on any number of
 // threads at once, each with its own workspace.
 BlockLinkResult ComputeBlockLink(const UnitLinkSetup& unit, float longitude_deg, float latitude_deg,

@@ -11,11 +11,16 @@ namespace coverage {
 
 class CoverageFailure : public std::runtime_error {
 public:
-    explicit CoverageFailure(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    // reported: the user was already told (a save that failed shows its own
+    // message), so the frame only puts the failure in the status line.
+    explicit CoverageFailure(const QString& text, bool reported = false)
+        : std::runtime_error(text.toStdString()), m_text(text), m_reported(reported) {}
     const QString& text() const { return m_text; }
+    bool reported() const { return m_reported; }
 
 private:
     QString m_text;
+    bool m_reported = false;
 };
 
 } // namespace coverage

@@ -187,6 +187,7 @@ PlotResult RunCoveragePlot(const CoveragePlot& plot) {
     // F5 to F9. Whatever goes wrong on the way, the clean-up below runs.
     CoverageDrawing drawing(window, plot.solid, selection);
     bool failed = true;
+    bool failureShown = false;
     try {
         plot.compute(drawing);
         if (!drawing.stopped()) result.kept = finishPlot(plot, drawing);
@@ -194,6 +195,7 @@ PlotResult RunCoveragePlot(const CoveragePlot& plot) {
         failed = false;
     } catch (const CoverageFailure& e) {
         result.failure = e.text();
+        failureShown = e.reported();
     } catch (const std::bad_alloc&) {
         result.failure = QStringLiteral("Not enough memory for the plot.");
     } catch (const std::exception& e) {
@@ -212,7 +214,7 @@ PlotResult RunCoveragePlot(const CoveragePlot& plot) {
     EndTask();
     if (result.end == PlotEnd::Failed) {
         SetStatusText(PlotFailedStatusText(plot.what, result.failure));
-        ShowMessage(PlotFailedMessageText(plot.what, result.failure), MsgStyle::Critical);
+        if (!failureShown) ShowMessage(PlotFailedMessageText(plot.what, result.failure), MsgStyle::Critical);
     } else if (plot.coveredArea_km2 && (result.end == PlotEnd::Completed || plot.areaAfterStop)) {
         reportArea(plot, result);
     }

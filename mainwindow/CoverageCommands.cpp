@@ -4,6 +4,7 @@
 
 #include "coverage/frmCombine.h"
 #include "antenna/frmAntenna.h"
+#include "coverage/frmBestSites.h"
 #include "coverage/frmCoverage.h"
 #include "coverage/frmFresnel.h"
 #include "coverage/frmFox.h"
@@ -35,7 +36,7 @@ void frmMain::registerCoverageCommands() {
     (*open)[3] = coverage::OpenFresnelCoverage;
 
     // 5: Find best sites (F5)
-    (*open)[5] = nullptr;
+    (*open)[5] = coverage::OpenBestSites;
 
     // 6: Route (F6), over a map or calibrated picture only.
     (*open)[6] = coverage::OpenRouteCoverage;
