@@ -13,7 +13,6 @@ namespace pictures {
 
 namespace {
 
-constexpr double kEarthRadius_m = kEarthRadius_km * 1000.0;
 constexpr double kDegreesPerZone = 6;
 constexpr double kMilsPerTurn = 6400;
 // The spacings of options 0, 1 and 2.
@@ -55,11 +54,18 @@ UtmGridPlan PlanUtmGrid(const PictureGeoRef& picture, int option, double other_m
     }
     plan.adjacentZone = zoneOf(minLon) != zoneOf(maxLon);
 
-    // East-west scale along the centre's parallel, on the sphere.
+    // East-west scale along the centre's parallel, in metres of the grid
+    // itself (the centre's zone): measured on the sphere instead, it would be
+    // a third of a percent off the meridian's scale, which comes from the
+    // grid, and squares would not be square.
     float xw = 0, yw = 0, xe = 0, ye = 0;
     GeoToPicture(picture, float(minLon), lat0, xw, yw);
     GeoToPicture(picture, float(maxLon), lat0, xe, ye);
-    plan.kx_pxPerM = std::hypot(xe - xw, ye - yw) / (std::cos(lat0 * kDegToRad) * span_deg * kDegToRad * kEarthRadius_m);
+    const auto west = coords::ProjectToGrid(grid, minLon, lat0, centre->zone);
+    const auto east = coords::ProjectToGrid(grid, maxLon, lat0, centre->zone);
+    if (!west || !east) return plan;
+    plan.kx_pxPerM = std::hypot(xe - xw, ye - yw) /
+                     std::hypot(double(east->easting_m) - west->easting_m, double(east->northing_m) - west->northing_m);
 
     // The centre's meridian from the southern to the northern latitude.
     float xs = 0, ys = 0, xn = 0, yn = 0;
