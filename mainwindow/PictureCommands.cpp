@@ -6,13 +6,16 @@
 #include "mainwindow/PictureToolCommands.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/UnitIcons.h"
+#include "pictures/AnnotationDrawing.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/NetworkDrawing.h"
 #include "pictures/PictureConnections.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
+#include "pictures/frmCircle.h"
 #include "pictures/frmContour.h"
+#include "pictures/frmDrawGrid.h"
 #include "pictures/frmCustom.h"
 #include "pictures/frmFlood.h"
 #include "pictures/frmPic.h"
@@ -102,6 +105,13 @@ void ConnectPictureCommands(frmMain* main) {
     main->connectCommand(QStringLiteral("mnuFlood"), [main] { pictures::OpenFlood(main); });
     main->connectCommand(QStringLiteral("mnuContour"), [main] { pictures::OpenContours(main); });
     main->connectCommand(QStringLiteral("mnuShadow"), [main] { pictures::OpenShadow(main); });
+    // Rings, grids, corner coordinates and the distance scale on the active picture.
+    auto activePicture = [main] { return pictures::AsPictureWindow(main->activeChild()); };
+    main->connectCommand(QStringLiteral("mnuCircle"), [main, activePicture] { pictures::OpenRingDialog(main, activePicture()); });
+    main->connectCommand(QStringLiteral("mnuGRll"), [main, activePicture] { pictures::OpenGridDialog(main, activePicture()); });
+    main->connectCommand(QStringLiteral("mnuCorners"), [activePicture] { pictures::DrawCornerCoordinates(activePicture()); });
+    main->connectCommand(QStringLiteral("mnuDisScale"),
+                         [activePicture](int corner) { pictures::DrawDistanceScale(activePicture(), corner); });
 }
 
 } // namespace mainwindow
