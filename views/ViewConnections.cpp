@@ -4,6 +4,10 @@
 #include "pictures/CursorReadout.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureHelpers.h"
+#include "pictures/frmPicPro.h"
+#include "pictures/PictureMouse.h"
+#include "views/StereoPicture.h"
+#include "views/frm3Dpic.h"
 #include "views/View3D.h"
 
 namespace views {
@@ -15,6 +19,16 @@ void ConnectViewsToProgram() {
         return ProjectGeoTo3DPicture(picture, lon_deg, lat_deg, elevation_m, x, y);
     };
     network::neighbours().resetViewsForNewNetwork = ResetViewsForNewNetwork;
+    pictures::picProHooks().show3DPictureDialog = [] {
+        QWidget* owner = nullptr;
+        if (const auto& main = pictures::pictureMouseHooks().mainWindow) owner = main();
+        Show3DPictureDialog(nullptr, owner);
+    };
+    pictures::picProHooks().drawStereoPicture = [] { DrawStereoPicture(); };
+    pictures::pictureMouseHooks().updateStereoMarker = [](frmPic* window, int x, int y, int depthStep,
+                                                           bool relative) {
+        UpdateStereoMarker(window, float(x), float(y), float(depthStep), relative);
+    };
 }
 
 } // namespace views
