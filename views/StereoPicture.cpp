@@ -2,6 +2,7 @@
 
 #include "core/ComputationLibrary.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "core/ValueHelpers.h"
 #include "pictures/GrayScale.h"
 #include "pictures/OpenPicture.h"
@@ -46,7 +47,9 @@ frmPic* DrawStereoPicture() {
     const float depthScale = StereoDepthScale(h.minx, h.maxx);
     pictures::state().CurrentPicture = target;
 
-    auto* top3dFn = complib::Function<decltype(top3d)>("top3d");
+    QString error;
+    auto* top3dFn = complib::Function<decltype(top3d)>("top3d", &error);
+    if (!top3dFn) ShowMessage(error, MsgStyle::Exclamation);
     if (top3dFn) {
         const QImage from = source->Picture1->image().convertToFormat(QImage::Format_RGB32);
         QImage& to = box->image();
