@@ -48,6 +48,43 @@ double GroundDistance_m(double lon1, double lat1, double lon2, double lat2) {
     return 2 * kEarthRadius_km * 1000.0 * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
+namespace {
+
+// Bytes an uncompressed BMP needs after its headers: rows padded to 4 bytes.
+// The picture reader fills a short file's missing rows with black, so a
+// frame cut short is found here.
+bool bmpComplete(const QByteArray& b) {
+    constexpr int kHeaderEnd = 34;
+    if (b.size() < kHeaderEnd) return false;
+    auto u32 = [&](int at) {
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
+               quint32(quint8(b[at + 3])) << 24;
+    };
+    const qint64 declared = u32(2);
+    const qint64 offset = u32(10);
+    const qint64 width = qint32(u32(18)), height = qint32(u32(22));
+    const qint64 bits = quint32(quint8(b[28])) | quint32(quint8(b[29])) << 8;
+    const qint64 compression = u32(30);
+    // Far beyond any frame: refused before the sums below could overflow.
+    constexpr qint64 kLargestSide_px = 65535;
+    if (width < 1 || width > kLargestSide_px || height < -kLargestSide_px || height > kLargestSide_px) return false;
+    const qint64 rowBytes = (bits * width + 31) / 32 * 4;
+    const qint64 needed = compression == 0 ? offset + rowBytes * (height < 0 ? -height : height) : 0;
+    return b.size() >= declared && b.size() >= needed;
+}
+
+} // namespace
+
+QString ReadFlightFrame(const QByteArray& bytes, QImage& image) {
+    if (!bytes.startsWith("BM")) return QStringLiteral("not a BMP picture");
+    if (!bmpComplete(bytes)) return QStringLiteral("the file is cut short");
+    if (!image.loadFromData(bytes, "BMP")) return QStringLiteral("not a readable BMP picture");
+    if (image.size() != QSize(kFrameWidth_px, kFrameHeight_px))
+        return QStringLiteral("%1 x %2 pixels instead of %3 x %4")
+            .arg(image.width()).arg(image.height()).arg(kFrameWidth_px).arg(kFrameHeight_px);
+    return QString();
+}
+
 double FlightInterval_s(double rate) {
     if (!std::isfinite(rate)) rate = kLeastRate_fps;
     return 1.0 / std::min(kLargestRate_fps, std::max(kLeastRate_fps, rate));

@@ -7,6 +7,8 @@
 #include "pictures/PixelArray.h"
 #include "terrain/MapRecords.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -51,6 +53,11 @@ QString FlightFrameName(int frame);
 
 // Great-circle distance between two points (degrees), metres.
 double GroundDistance_m(double lon1_deg, double lat1_deg, double lon2_deg, double lat2_deg);
+
+// Reads a flight frame from the bytes of its file: a complete BMP of the
+// frames' size (320 x 200). "" when good, with the picture in `image`; else
+// why not (not a BMP, cut short, unreadable, another size).
+QString ReadFlightFrame(const QByteArray& bytes, QImage& image);
 
 // Seconds between two frames of a playback at `rate` frames per second,
 // the rate taken within 0.1 .. 10.

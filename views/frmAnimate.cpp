@@ -32,39 +32,11 @@ QPointer<frmAnimate>& theWindow() {
 
 QString animationCaption() { return QStringLiteral("Animation"); }
 
-// Bytes an uncompressed BMP needs after its headers: rows padded to 4 bytes.
-// The picture reader fills a short file's missing rows with black, so a
-// frame cut short is found here.
-bool bmpComplete(const QByteArray& b) {
-    constexpr int kHeaderEnd = 30;
-    if (b.size() < kHeaderEnd || !b.startsWith("BM")) return false;
-    auto u32 = [&](int at) {
-        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
-               quint32(quint8(b[at + 3])) << 24;
-    };
-    auto u16 = [&](int at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8; };
-    const qint64 declared = u32(2);
-    const qint64 offset = u32(10);
-    const qint64 width = qint32(u32(18)), height = qint32(u32(22));
-    const qint64 bits = u16(28);
-    const qint64 compression = b.size() >= 34 ? u32(30) : 0;
-    const qint64 rowBytes = (bits * width + 31) / 32 * 4;
-    const qint64 needed = compression == 0 ? offset + rowBytes * (height < 0 ? -height : height) : 0;
-    return b.size() >= declared && b.size() >= needed;
-}
-
-// Reads a frame: a complete BMP of the frames' size. "" when good, else the reason.
+// Reads a frame: "" when good, else the reason.
 QString readFrame(const QString& path, QImage& image) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return file.exists() ? file.errorString() : QStringLiteral("missing");
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("BM")) return QStringLiteral("not a BMP picture");
-    if (!bmpComplete(bytes)) return QStringLiteral("the file is cut short");
-    if (!image.loadFromData(bytes, "BMP")) return QStringLiteral("not a readable BMP picture");
-    if (image.size() != QSize(views::kFrameWidth_px, views::kFrameHeight_px))
-        return QStringLiteral("%1 x %2 pixels instead of %3 x %4")
-            .arg(image.width()).arg(image.height()).arg(views::kFrameWidth_px).arg(views::kFrameHeight_px);
-    return QString();
+    return views::ReadFlightFrame(file.readAll(), image);
 }
 
 } // namespace
