@@ -41,6 +41,7 @@
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
 #include "views/View3D.h"
+#include "views/frmAnimate.h"
 #include "views/ViewConnections.h"
 
 #include <QAction>
@@ -139,6 +140,8 @@ void connectMainWindow() {
     h.useLandCover = [] { return terrain::state().UseLandCover; };
     h.setUseLandCover = [](bool on) { terrain::state().UseLandCover = on; };
     h.queryUnload = mainwindow::QueryUnload;
+    // View > Flight plays the frames of the last flight.
+    h.playFlight = [](int rate) { views::PlayFlight(rate); };
 
     pictures::neighbourLinks().worldMapCaption = [] { return startupState().WorldMapCaption; };
 }

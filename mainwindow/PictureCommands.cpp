@@ -27,6 +27,7 @@
 #include "pictures/PictureClipboard.h"
 #include "pictures/PictureMouse.h"
 #include "pictures/PictureWindows.h"
+#include "views/frm3Dpic.h"
 
 #include <QAction>
 
@@ -89,8 +90,11 @@ void ConnectPictureCommands(frmMain* main) {
     main->connectCommand(QStringLiteral("mnuFilePic"), [main] {
         QWidget* active = main->activeChild();
         frmPic* picture = pictures::AsPictureWindow(active);
-        if (picture && (picture->Pictype == PicType::View3D || picture->Pictype == PicType::PathPicture))
-            return;   // the terrain views' own dialogs
+        if (picture && picture->Pictype == PicType::View3D) {
+            views::Show3DPictureDialog(picture, main);
+            return;
+        }
+        if (picture && picture->Pictype == PicType::PathPicture) return;   // the observation views have none
         if (picture && picture->Pictype != PicType::NorthUpMap) {
             pictures::ShowCalibrationDialog(picture, main);
             return;

@@ -1,5 +1,6 @@
 #include "views/View3D.h"
 
+#include "views/Observation.h"
 #include "views/VisualSettings.h"
 
 #include "coordinates/AngleHelpers.h"
@@ -185,6 +186,7 @@ VisualSettings& visualSettings() {
 void ResetViewsForNewNetwork() {
     Set3DViewParameters(false);
     visualSettings() = VisualSettings{};
+    observationState().options = ObserveOptions{};
 }
 
 } // namespace views

@@ -148,7 +148,7 @@ bool ProjectGeoTo3DPicture(const PictureVariables& picture, float lon_deg, float
 
 // What a new network resets in the views: the 3D view to its defaults
 // (Set3DViewParameters(false)) and visual coverage's own settings
-// (VisualSettings.h). The observation options join it when that view is built.
+// (VisualSettings.h) and the observation options (Observation.h).
 void ResetViewsForNewNetwork();
 
 } // namespace views

@@ -111,6 +111,61 @@ VLTDLX32_API int32_t mergemultiply(uint32_t* destination, int32_t destinationWid
                                    int32_t h, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                                    float y4, int16_t mode, float contrast, float brightness);
 
+/* The terrain seen by an observer looking toward a target: a perspective
+ * picture of the grid, textured with the 2D map picture, for the observation
+ * views and the flight frames.
+ *
+ * grid: the elevation grid (m; column fastest, row 0 on the south edge).
+ * source: the 2D map picture, one pixel per grid point, rows BOTTOM-UP (the
+ * first row in memory is the south row); it may be smaller than the grid
+ * (the nearest edge pixel then colours the cells it lacks). target: the
+ * picture to fill, rows top-down, every pixel is written. Pixels are 32-bit
+ * 0x00RRGGBB; strides are bytes from one row to the next.
+ * mapSize_km: north-south extent of the grid; cells are square, of
+ * mapSize_km * 1000 / (rows - 1) metres. fieldOfView_rad: horizontal angle
+ * across the target width. nearStep_cells: the sampling step along each ray
+ * near the observer, in grid cells (0.5 is the program's value); farther
+ * out the step grows to about one pixel.
+ * (ox, oy), (tx, ty): observer and target in pixels of the 2D map picture
+ * (column from the west edge, row from the NORTH edge); they may lie off the
+ * grid. oElev_m, tElev_m: their elevations above sea level. The view looks
+ * from the observer at the target (after the earth's curvature), which lands
+ * on column round(W / 2), row round(H / 2).
+ * colour1..3: Windows RGB values (red lowest). colour1 is the sky; colour2
+ * the ground below terrain that the map does not hold; colour3 the skyline.
+ * When colour3 has any channel set the picture is one stereo eye: every
+ * pixel keeps only colour3's channels, the map's colours turned into their
+ * brightness, so that two eyes ORed make a red/cyan picture.
+ * Reports the columns done (the last call is the width) and stops at once
+ * on an answer 0.
+ * Returns the topmost target row that terrain reaches in the centre column
+ * before the target: at or below round(H / 2) exactly when the line of sight
+ * from the observer to the target is clear; -1 for bad arguments (nothing
+ * is then written). */
+VLTDLX32_API int32_t drawpic3D(const vlt_grid_i16* grid, const uint32_t* source, int32_t sourceWidth,
+                               int32_t sourceHeight, int32_t sourceStride, uint32_t* target, int32_t targetWidth,
+                               int32_t targetHeight, int32_t targetStride, float mapSize_km, float fieldOfView_rad,
+                               float nearStep_cells, float ox, float oy, float oElev_m, float tx, float ty,
+                               float tElev_m, int32_t colour1, int32_t colour2, int32_t colour3);
+
+/* A red/cyan stereoscopic picture of the 2D map seen from above. source: the
+ * 2D map picture (top-down, north up; it may be up to a few pixels smaller
+ * than the grid, its nearest edge pixel then serves). target: the picture to
+ * fill, one pixel per grid point, top-down; every pixel is written. Each
+ * point is shifted sideways by its disparity (elevation - base_m) /
+ * depthScale pixels: the red (left-eye) picture to the right by
+ * floor((s + 1) / 2) and the cyan (right-eye) picture to the left by
+ * floor(s / 2), s the disparity rounded, so that red lies s pixels right of
+ * cyan, as the stereo cursor's marks do at depth s. Higher ground covers
+ * lower ground shifted onto the same pixel. The red channel holds the
+ * left-eye brightness, green and blue the right-eye brightness.
+ * Reports each target row done (counted from the top, the last call is
+ * height - 1) and stops on an answer 0, leaving the rows drawn so far.
+ * Returns 1 when done, 0 when stopped, -1 for bad arguments. */
+VLTDLX32_API int32_t top3d(const vlt_grid_i16* grid, const uint32_t* source, int32_t sourceWidth,
+                           int32_t sourceHeight, int32_t sourceStride, uint32_t* target, int32_t targetWidth,
+                           int32_t targetHeight, int32_t targetStride, float depthScale, float base_m);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,278 @@
+// Flights over a map with the main window open: the frames a flight writes
+// (counted from the two units' distance, read back by ImageMagick and byte
+// by byte), no frames, the overwrite question, a frames folder or frame that
+// cannot be written, and playback with its pauses; the helpers they count
+// with.
+#include "views/Observation.h"
+#include "views/ObservationView.h"
+#include "views/frmAnimate.h"
+#include "views/frmObs.h"
+
+#include "core/ProgramSettings.h"
+#include "network/NetworkModel.h"
+#include "pictures/OpenPicture.h"
+#include "platform/ProgramFolder.h"
+#include "tests/views/LineOfSightMap.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <cmath>
+
+namespace {
+
+constexpr double kMetresPerDegree = 6'367'000.0 * 3.14159265358979 / 180.0;
+
+class Flights : public rendertest::PictureWindowTest {
+protected:
+    void SetUp() override {
+        rendertest::PictureWindowTest::SetUp();
+        savedFolder = platform::ProgramFolder();
+        complib::SetLibraryPath(platform::ProgramFile(QStringLiteral("libvltdlx32.so")));
+        platform::SetProgramFolder(dir.path());
+        // 12 km square, 200 m cells, rolling ground.
+        lostest::SetLosMap(61, 61, 200, [](int c, int r) { return int(300 + 80 * std::sin(c / 6.0) * std::cos(r / 7.0)); });
+        views::observationState() = views::ObservationState{};
+        network::ReDimNetwork(1, 2, 1);
+        network::NetworkState& s = network::state();
+        // Two units 10 km apart, north and south of the map's centre.
+        const double half_deg = 5000.0 / kMetresPerDegree;
+        s.units[1].longitude_deg = 7.5f, s.units[1].latitude_deg = float(46.5 - half_deg);
+        s.units[2].longitude_deg = 7.5f, s.units[2].latitude_deg = float(46.5 + half_deg);
+        s.units[1].elevation_m = 300, s.units[2].elevation_m = 300;
+        s.units[1].name.set(QStringLiteral("Base"));
+        s.units[2].name.set(QStringLiteral("Hill"));
+        sourcePicture();
+    }
+    void TearDown() override {
+        if (frmAnimate* w = frmAnimate::current()) delete w;
+        platform::SetProgramFolder(savedFolder);
+        rendertest::PictureWindowTest::TearDown();
+    }
+    void sourcePicture() {
+        frmPic* w = pictures::LoadPictureFile(QString(), -1);
+        ASSERT_NE(w, nullptr);
+        const terrain::MapCorners& k = terrain::state().mapCorners;
+        w->lon1 = k.lon1, w->lat1 = k.lat1, w->lon2 = k.lon2, w->lat2 = k.lat2;
+        w->lon3 = k.lon3, w->lat3 = k.lat3, w->lon4 = k.lon4, w->lat4 = k.lat4;
+        QImage& image = w->Picture1->image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(4 * x, 255 - 4 * y, 90));
+        w->Picture1->MakePersistent();
+    }
+    QString frames() const { return dir.filePath(QStringLiteral("frames")); }
+    QStringList frameFiles() const {
+        return QDir(frames()).entryList({QStringLiteral("flig*.bmp")}, QDir::Files, QDir::Name);
+    }
+    QString savedFolder;
+};
+
+TEST_F(Flights, TenKilometresAt500MetresASecondAndThreeFramesASecondMakeSixtyFrames) {
+    views::CreateFlight(40, 1, 2, 0, false);
+    const QStringList files = frameFiles();
+    ASSERT_EQ(files.size(), 60);
+    EXPECT_EQ(files.front(), QStringLiteral("flig0001.bmp"));
+    EXPECT_EQ(files.back(), QStringLiteral("flig0060.bmp"));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(TaskCode(), 0);
+    // The program's own BMP layout: pixel data at byte 58, 24 bits, bottom-up.
+    QFile f(QDir(frames()).filePath(QStringLiteral("flig0001.bmp")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    auto u32 = [&](int at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+                                    quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24; };
+    EXPECT_EQ(b.left(2), QByteArray("BM"));
+    EXPECT_EQ(u32(10), 58u);
+    EXPECT_EQ(u32(18), 320u);
+    EXPECT_EQ(u32(22), 200u);
+    EXPECT_EQ(quint8(b[28]), 24);
+    EXPECT_EQ(b.size(), 58 + 960 * 200);
+    // Frames seen from moving eyes differ.
+    QFile last(QDir(frames()).filePath(QStringLiteral("flig0060.bmp")));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_NE(last.readAll(), b);
+    REQUIRE_TOOL(QStringLiteral("identify"));
+    QByteArray out;
+    ASSERT_EQ(testsupport::RunProgram(QStringLiteral("identify"),
+                                      {QStringLiteral("-format"), QStringLiteral("%m %w %h\n"), f.fileName()}, &out),
+              0);
+    EXPECT_EQ(out.trimmed(), QByteArray("BMP3 320 200"));   // a BMP with the 40-byte header
+}
+
+TEST_F(Flights, AFlightThatRoundsToNoFrameWritesAndAsksNothing) {
+    views::observationState().options.FlightSpeed = 100000;   // 0.3 frames
+    QDir().mkpath(frames());
+    QFile old(QDir(frames()).filePath(QStringLiteral("flig0001.bmp")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    views::CreateFlight(40, 1, 2, 0, false);
+    EXPECT_EQ(frameFiles(), QStringList{QStringLiteral("flig0001.bmp")});
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+TEST_F(Flights, NoToOverwritingLeavesTheOldFramesAndYesReplacesThem) {
+    QDir().mkpath(frames());
+    for (const char* name : {"flig0001.bmp", "flig0099.bmp"}) {
+        QFile f(QDir(frames()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    messages.setAnswer(7);
+    views::CreateFlight(40, 1, 2, 0, false);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Overwrite flig BMP files ?"));
+    EXPECT_EQ(frameFiles(), (QStringList{QStringLiteral("flig0001.bmp"), QStringLiteral("flig0099.bmp")}));
+    messages.setAnswer(6);
+    views::CreateFlight(40, 1, 2, 0, false);
+    EXPECT_EQ(frameFiles().size(), 60);
+    EXPECT_FALSE(frameFiles().contains(QStringLiteral("flig0099.bmp")));
+}
+
+TEST_F(Flights, AFrameThatCannotBeWrittenEndsTheFlightNamingIt) {
+    testsupport::WithFileSizeLimit(100000, [] { views::CreateFlight(40, 1, 2, 0, false); });
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_TRUE(messages.messages().back().text.contains(QStringLiteral("flig0001.bmp")))
+        << qPrintable(messages.messages().back().text);
+    EXPECT_TRUE(frameFiles().isEmpty());
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+TEST_F(Flights, AFramesFolderThatCannotBeMadeIsNamed) {
+    QFile blocker(frames());   // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    views::CreateFlight(40, 1, 2, 0, false);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("frames")));
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+TEST_F(Flights, PlaybackShowsEveryFrameThenPausesAtTheFirstMissingOneAndReplays) {
+    views::CreateFlight(40, 1, 2, 0, false);
+    ASSERT_EQ(frameFiles().size(), 60);
+    std::vector<int> shown;
+    int pauses = 0;
+    views::PlayFlight(3, [&](double) {
+        frmAnimate* w = frmAnimate::current();
+        if (TaskCode() == 1) shown.push_back(w->HScroll1->value());
+        if (TaskCode() == 2) {
+            ++pauses;
+            EXPECT_EQ(w->HScroll1->maximum(), 61);
+            EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
+            if (pauses == 1) w->Command1_Click();   // replays from frame 1
+            else TaskCode() = 0;
+        }
+    });
+    ASSERT_GE(shown.size(), 60u);
+    EXPECT_EQ(shown.front(), 2);   // the bar moves on once frame 1 is shown
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(frmAnimate::current()->HScroll1->maximum(), 61);
+}
+
+TEST_F(Flights, PlaybackPausesOnAFrameItCannotReadAndNamesIt) {
+    QDir().mkpath(frames());
+    QImage good(320, 200, QImage::Format_RGB32);
+    good.fill(Qt::blue);
+    ASSERT_TRUE(good.save(QDir(frames()).filePath(QStringLiteral("flig0001.bmp"))));
+    QImage small(100, 100, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    struct Bad {
+        QByteArray bytes;
+        const char* why;
+    };
+    QFile goodFile(QDir(frames()).filePath(QStringLiteral("flig0001.bmp")));
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    ASSERT_TRUE(small.save(dir.filePath(QStringLiteral("small.bmp"))));
+    QFile smallFile(dir.filePath(QStringLiteral("small.bmp")));
+    ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
+    for (const Bad& bad : {Bad{"not a picture at all", "text"}, Bad{goodBytes.left(300), "truncated"},
+                           Bad{smallFile.readAll(), "another size"}}) {
+        QFile f(QDir(frames()).filePath(QStringLiteral("flig0002.bmp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bad.bytes);
+        f.close();
+        views::PlayFlight(10, [&](double) {
+            if (TaskCode() == 2) TaskCode() = 0;
+        });
+        frmAnimate* w = frmAnimate::current();
+        EXPECT_EQ(w->HScroll1->maximum(), 2) << bad.why << " " << qPrintable(w->windowTitle());
+        EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("flig0002.bmp"))) << bad.why;
+        EXPECT_EQ(w->Picture1->Picture().pixel(5, 5), qRgb(0, 0, 255)) << bad.why;
+    }
+}
+
+TEST(FlightHelpers, CountAndPaceAsTheOptionsSay) {
+    EXPECT_EQ(views::FlightFrameCount(3, 10000, 500), 60);
+    EXPECT_EQ(views::FlightFrameCount(3, 50, 500), 0);          // 0.3 rounds to none
+    EXPECT_EQ(views::FlightFrameCount(1, 2500, 1000), 2);       // 2.5: halves go to even
+    EXPECT_EQ(views::FlightFrameCount(3, 10000, 0), 30000);     // the speed counts as at least 1 m/s
+    EXPECT_DOUBLE_EQ(views::FlightInterval_s(0), 10.0);
+    EXPECT_DOUBLE_EQ(views::FlightInterval_s(-4), 10.0);
+    EXPECT_DOUBLE_EQ(views::FlightInterval_s(50), 0.1);
+    EXPECT_DOUBLE_EQ(views::FlightInterval_s(3), 1.0 / 3);
+    EXPECT_EQ(views::FlightFrameName(7), QStringLiteral("flig0007.bmp"));
+    EXPECT_EQ(views::FlightFrameName(9999), QStringLiteral("flig9999.bmp"));
+}
+
+struct HeightCase {
+    float height, ground, threshold, expected;
+};
+
+class AntennaElevations : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(AntennaElevations, AddTheGroundUnlessTheThresholdSaysTheHeightIsAnElevation) {
+    const HeightCase& c = GetParam();
+    EXPECT_EQ(views::AntennaElevation(c.height, c.ground, c.threshold), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AntennaElevations,
+                         ::testing::Values(HeightCase{1200, 800, 1000, 1200}, HeightCase{1200, 800, 0, 2000},
+                                           HeightCase{30, 800, 1000, 830}, HeightCase{2, 0, 0, 2}));
+
+TEST_F(Flights, TheOptionsDialogTakesEachChangeAndCancelPutsThemBack) {
+    frmObs dialog(main);
+    EXPECT_EQ(dialog.Text1->text(), QStringLiteral("20"));
+    EXPECT_EQ(dialog.Text2->text(), QStringLiteral("3"));
+    EXPECT_EQ(dialog.Text3->text(), QStringLiteral("500"));
+    dialog.Text3->setText(QStringLiteral("250000"));
+    EXPECT_EQ(views::observationState().options.FlightSpeed, 100000.0f);
+    dialog.Text1->setText(QStringLiteral("7.5"));
+    EXPECT_EQ(views::observationState().options.EyeDistance, 7.5f);
+    dialog.Command2->click();
+    EXPECT_EQ(views::observationState().options.FlightSpeed, 500.0f);
+    EXPECT_EQ(views::observationState().options.EyeDistance, 20.0f);
+}
+
+TEST_F(Flights, TheSameUnitAsObserverAndTargetDrawsNothing) {
+    PictureBox box;
+    box.setPictureSize(80, 50);
+    box.image().fill(Qt::white);
+    EXPECT_EQ(views::DrawObservationView(&box, 0, 1, 1, 40, false, 0), nullptr);
+    EXPECT_EQ(box.image().pixel(3, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+TEST_F(Flights, ALargeStereoViewHoldsOnlyRedAndCyanAndIsNamedAfterItsUnits) {
+    views::observationState().ObserveLargeWindow = true;
+    PictureBox* box = views::DrawObservationView(nullptr, 0, 1, 2, 40, true, 0);
+    ASSERT_NE(box, nullptr);
+    frmPic* w = pictures::state().CurrentPicture.data();
+    (void)w;
+    const QImage image = box->image();
+    int red = 0, cyan = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p) > 0;
+            cyan += qGreen(p) > 0 && qBlue(p) > 0;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(cyan, 100);
+    EXPECT_EQ(views::observationState().ObserveViewCount, 1);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "views/frmAnimate.h"
+
+#include "core/FormTranslation.h"
+#include "core/TaskControl.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureBox.h"
+#include "platform/MachineInfo.h"
+#include "views/Observation.h"
+#include "views/ObservationView.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kBarHeight_px = 17;
+constexpr int kButtonWidth_px = 60;
+constexpr int kBarStartMaximum = 100, kBarLargeChange = 10;
+constexpr int kPausedPollSlice_ms = 20;
+constexpr std::int16_t kPlaying = 1, kPaused = 2;
+
+QPointer<frmAnimate>& theWindow() {
+    static QPointer<frmAnimate> w;
+    return w;
+}
+
+QString animationCaption() { return QStringLiteral("Animation"); }
+
+// Reads a frame: "" when good, else the reason.
+QString readFrame(const QString& path, QImage& image) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.exists() ? file.errorString() : QStringLiteral("missing");
+    return views::ReadFlightFrame(file.readAll(), image);
+}
+
+} // namespace
+
+frmAnimate::frmAnimate(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmAnimate"));
+    setWindowTitle(animationCaption());
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    Picture1 = new PictureBox(this);
+    Picture1->setPictureSize(views::kFrameWidth_px, views::kFrameHeight_px);
+    Picture1->setGeometry(0, 0, views::kFrameWidth_px, views::kFrameHeight_px);
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    Command1 = new QPushButton(QStringLiteral("Pause"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    TranslateForm(this);
+    // The inner area fits the picture, with the bar and the button below it.
+    const int barTop = views::kFrameHeight_px + 1;
+    setFixedSize(views::kFrameWidth_px, views::kFrameHeight_px + kBarHeight_px + 2);
+    Command1->setGeometry(views::kFrameWidth_px - kButtonWidth_px, barTop, kButtonWidth_px, kBarHeight_px);
+    HScroll1->setGeometry(0, barTop, views::kFrameWidth_px - kButtonWidth_px - 1, kBarHeight_px);
+    HScroll1->setRange(1, kBarStartMaximum);
+    HScroll1->setPageStep(kBarLargeChange);
+    connect(Command1, &QPushButton::clicked, this, &frmAnimate::Command1_Click);
+    setFocusPolicy(Qt::StrongFocus);
+    // The window sees the keys before its controls do.
+    for (QWidget* w : {static_cast<QWidget*>(HScroll1), static_cast<QWidget*>(Command1)})
+        w->installEventFilter(this);
+}
+
+bool frmAnimate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+frmAnimate* frmAnimate::instance(QWidget* owner) {
+    if (!theWindow()) theWindow() = new frmAnimate(owner);
+    return theWindow().data();
+}
+
+frmAnimate* frmAnimate::current() { return theWindow().data(); }
+
+void frmAnimate::Command1_Click() {
+    if (TaskCode() == kPlaying) {
+        Command1->setText(QStringLiteral("Play"));
+        TaskCode() = kPaused;
+        return;
+    }
+    Command1->setText(QStringLiteral("Pause"));
+    if (HScroll1->value() == HScroll1->maximum()) HScroll1->setValue(1);
+    TaskCode() = kPlaying;
+}
+
+void frmAnimate::keyPressEvent(QKeyEvent* event) {
+    // Any key stops a playback or a flight being made; Escape also closes.
+    TaskCode() = 0;
+    if (event->key() == Qt::Key_Escape) close();
+    event->accept();
+}
+
+void frmAnimate::closeEvent(QCloseEvent* event) {
+    TaskCode() = 0;
+    QDialog::closeEvent(event);
+}
+
+namespace views {
+
+void CreateFlight(float fieldOfView_deg, std::int16_t observer, std::int16_t target, std::int16_t net, bool stereo) {
+    frmAnimate* w = frmAnimate::instance();
+    w->show();
+    w->Command1->setEnabled(false);
+    w->HScroll1->setEnabled(false);
+    observationState().ObserveLargeWindow = false;
+    const QString caption = w->windowTitle();
+    const QString button = w->Command1->text();
+    w->Command1->setText(QString());
+    flightCaptionWindow() = w;
+    DrawObservationView(w->Picture1, net, observer, target, fieldOfView_deg, stereo, 100);
+    flightCaptionWindow() = nullptr;
+    if (frmAnimate* still = frmAnimate::current(); still && still->isVisible()) {
+        still->Command1->setEnabled(true);
+        still->HScroll1->setEnabled(true);
+        still->setWindowTitle(caption);
+        still->Command1->setText(button);
+    }
+}
+
+void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
+    const double interval_s = FlightInterval_s(rate);
+    auto wait = waitFn ? waitFn : [](double s) { WaitSeconds(s); };
+    frmAnimate* w = frmAnimate::instance();
+    w->setWindowTitle(animationCaption());
+    w->HScroll1->setRange(1, kBarStartMaximum);
+    w->HScroll1->setValue(1);
+    w->HScroll1->setPageStep(kBarLargeChange);
+    w->HScroll1->setSingleStep(1);
+    w->HScroll1->setEnabled(true);
+    w->Command1->setEnabled(true);
+    w->Command1->show();
+    w->HScroll1->show();
+    w->show();
+    TaskCode() = kPlaying;
+    w->Command1->setText(QStringLiteral("Pause"));
+    while (TaskCode() > 0) {
+        // The next frame is due one interval from now, on the monotonic clock
+        // (the time of day would hang at midnight).
+        const double due_s = platform::MonotonicSeconds() + interval_s;
+        const int pos = w->HScroll1->value();
+        while (TaskCode() == kPaused && frmAnimate::current() && w->HScroll1->value() == pos)
+            wait(kPausedPollSlice_ms / 1000.0);
+        if (!frmAnimate::current()) break;
+        if (TaskCode() <= 0) break;
+        const int frame = w->HScroll1->value();
+        const QString path = FramesFolder() + QLatin1Char('/') + FlightFrameName(frame);
+        QImage image;
+        const QString problem = readFrame(path, image);
+        if (problem.isEmpty()) {
+            w->Picture1->setPicture(image);
+        } else {
+            TaskCode() = kPaused;
+            w->HScroll1->setMaximum(frame);
+            w->Command1->setText(QStringLiteral("Play"));
+            // A frame that exists but cannot be shown is named; the end of
+            // the flight (the first missing frame) is not.
+            if (QFileInfo::exists(path))
+                w->setWindowTitle(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem));
+        }
+        if (TaskCode() == kPlaying) {
+            if (w->HScroll1->value() == w->HScroll1->maximum()) w->HScroll1->setMaximum(w->HScroll1->maximum() + 1);
+            w->HScroll1->setValue(std::min(w->HScroll1->maximum(), w->HScroll1->value() + 1));
+        }
+        LetWindowsCatchUp();
+        const double left_s = due_s - platform::MonotonicSeconds();
+        if (TaskCode() == kPlaying && left_s > 0) wait(left_s);
+        if (!frmAnimate::current()) break;
+    }
+}
+
+} // namespace views

@@ -1,0 +1,50 @@
+#pragma once
+// frmAnimate: the animation window. It shows the frames of a flight while
+// they are made (CreateFlight) and plays them back from the frames folder
+// (PlayFlight) with a position bar and a Pause/Play button. The playback's
+// state is TaskCode: 1 playing, 2 paused, 0 stopped (any key, closing the
+// window or the Stop command).
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+
+class PictureBox;
+class QPushButton;
+class QScrollBar;
+
+class frmAnimate : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAnimate(QWidget* owner = nullptr);
+    // The one animation window, created on first use.
+    static frmAnimate* instance(QWidget* owner = nullptr);
+    static frmAnimate* current();
+
+    PictureBox* Picture1 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QPushButton* Command1 = nullptr;
+
+    // Pause/Play.
+    void Command1_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+namespace views {
+
+// Writes the frames of a flight from the observer toward the target in the
+// animation window (DrawObservationView with a flight asked for).
+void CreateFlight(float fieldOfView_deg, std::int16_t observer, std::int16_t target, std::int16_t net, bool stereo);
+
+// Plays the frames folder's flig0001.bmp, flig0002.bmp, ... at `rate` frames
+// per second (0.1 .. 10) until TaskCode drops to 0. Pauses at the first
+// missing frame (the bar's maximum becomes its number) and at a frame that
+// cannot be read, whose file name and reason the window's caption then
+// shows. wait: how the time between frames passes (the monotonic clock,
+// window events processed); tests pass their own.
+void PlayFlight(double rate, const std::function<void(double seconds)>& wait = {});
+
+} // namespace views
