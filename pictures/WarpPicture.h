@@ -37,6 +37,7 @@
 // nothing here tests it (another type places no corner and the destination
 // keeps its colours). The source is never changed.
 #include "coordinates/GeoTransforms.h"
+#include "pictures/MergePixels.h"   // MergeMode
 
 #include <cstdint>
 

@@ -12,6 +12,7 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work"   # gmt leaves its history file in the current folder
 # Gridline registration over -Rd with 0.5 degree spacing: exactly 721 x 361
 # nodes, the outer nodes on the corners. 1 = land (lakes count as land), 0 = sea.
 gmt grdlandmask -Rd -I0.5 -Dl -N0/1/1/1/1 -G"$work/mask.nc"
