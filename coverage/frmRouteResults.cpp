@@ -435,7 +435,10 @@ void frmRoute::keyDown(int keyCode, int shift) {
 }
 
 void frmRoute::keyPressEvent(QKeyEvent* event) {
-    keyDown(pictures::VirtualKeyCode(event), pictures::ShiftStateOf(event));
+    const int code = pictures::VirtualKeyCode(event);
+    keyDown(code, pictures::ShiftStateOf(event));
+    // Enter still presses the default button (Draw); Esc was handled above.
+    if (code != pictures::VirtualKey::Escape) QDialog::keyPressEvent(event);
 }
 
 bool frmRoute::eventFilter(QObject* watched, QEvent* event) {
