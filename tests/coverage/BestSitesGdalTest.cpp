@@ -223,6 +223,8 @@ TEST_F(BestSitesGdal, BlocksReachingEveryTargetAreThoseGdalViewshedSeesFromAll) 
     ASSERT_EQ(run.plot.end, PlotEnd::Completed) << qPrintable(run.plot.failure);
     ASSERT_EQ(run.targets, 3);
     const QImage& kept = window->Picture1->Picture();
+    if (const QString out = qEnvironmentVariable("VLT_SCREENSHOTS"); !out.isEmpty())
+        kept.save(out + QStringLiteral("/bestSitesRidge.png"));
 
     std::vector<std::vector<std::vector<bool>>> sheds;
     for (const int t : kTargets) sheds.push_back(viewshed(t));

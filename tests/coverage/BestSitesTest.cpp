@@ -76,6 +76,7 @@ protected:
         pictures::colorScales().LegendPlace = 0;
         whiten();
         calibrate();
+        centreLon = network::state().units[kCentre].longitude_deg;
     }
     void TearDown() override {
         SetCoverageThreadCount(0);
@@ -139,6 +140,8 @@ protected:
     QRgb blockPixel(int c, int r) const { return persistentPixel(c * kBlock + 2, r * kBlock + 2); }
 
     double level_dB = 0;
+    float centreLongitude() const { return centreLon; }
+    float centreLon = 0;
 };
 
 TEST_F(BestSites, EveryBlockCountsTheTargetsItsOwnLinkReaches) {
@@ -247,6 +250,34 @@ TEST_F(BestSites, TheOverwriteQuestionWhenEveryFramesFolderIsTaken) {
     EXPECT_EQ(replaced.plot.end, PlotEnd::Completed);
     EXPECT_EQ(replaced.framesFolder, dir.filePath(QStringLiteral("plots/frames999/")));
     EXPECT_EQ(QImage(old).size(), QSize(kColumns, kRows));
+}
+
+TEST_F(BestSites, AFramesFolderThatCannotBeMadeIsNamed) {
+    // "blocked" is a file: no folder can be made in it.
+    testsupport::WriteFile(dir.filePath(QStringLiteral("blocked")), "a file");
+    network::state().CovFile = dir.filePath(QStringLiteral("blocked/net.cov"));
+    SetStatusText(TaskCompletedText());
+    const BestSitesRun run = search(0, 100, true);
+    EXPECT_EQ(run.plot.end, PlotEnd::NotStarted);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("blocked/frames001"))) << qPrintable(messages.messages()[0].text);
+    EXPECT_NE(taskState().StatusText, TaskCompletedText());
+    EXPECT_EQ(persistentPixel(22, 42), kWhite);
+}
+
+TEST_F(BestSites, AFrameThatCannotBeSavedEndsTheSearch) {
+    for (int i = 1; i <= 999; ++i) QDir(dir.path()).mkpath(QStringLiteral("plots/frames%1").arg(i, 3, 10, QLatin1Char('0')));
+    // A folder where the first frame would go.
+    QDir(dir.path()).mkpath(QStringLiteral("plots/frames999/cov0001.bmp"));
+    const BestSitesRun run = search(0, 100, true);
+    EXPECT_EQ(run.plot.end, PlotEnd::Failed);
+    EXPECT_TRUE(run.plot.failure.contains(QStringLiteral("cov0001.bmp"))) << qPrintable(run.plot.failure);
+    EXPECT_TRUE(taskState().StatusText.contains(QStringLiteral("cov0001.bmp"))) << qPrintable(taskState().StatusText);
+    EXPECT_NE(taskState().StatusText, TaskCompletedText());
+    // The save told the user once; the search adds no second message.
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("cov0001.bmp"))) << qPrintable(messages.messages()[0].text);
+    EXPECT_EQ(network::state().units[kCentre].longitude_deg, centreLongitude());
 }
 
 TEST_F(BestSites, EqualLimitsPaintAThresholdMap) {
