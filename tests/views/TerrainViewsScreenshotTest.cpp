@@ -12,8 +12,11 @@
 #include "views/View3D.h"
 #include "views/frm3Dpic.h"
 
+#include "core/ProgramSettings.h"
 #include "network/NetworkModel.h"
+#include "pictures/ColorScales.h"
 #include "pictures/MapPicture.h"
+#include "pictures/PictureProperties.h"
 #include "pictures/NetworkDrawing.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureGeoRef.h"
@@ -34,6 +37,9 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
         const double b = std::exp(-(std::pow(c - 220, 2) + std::pow(r - 110, 2)) / 2500.0);
         return int(150 + 900 * a + 700 * b + 40 * std::sin(c / 9.0) * std::cos(r / 13.0));
     });
+    pictures::colorScales().ElevationColorTable = pictures::DefaultElevationColors();
+    const auto thresholds = pictures::RainbowThresholds(100, 1100);
+    for (std::size_t i = 0; i < thresholds.size(); ++i) pictures::colorScales().ElevationThresholds[i] = thresholds[i];
     terrain::MapHeader& h = terrain::state().mapHeader;
     h.hmin = 110, h.hmax = 1100, h.hmoy = 400, h.minx = 100, h.maxx = 1100;
     const pictures::MapDrawResult map = pictures::DrawMapPictureWithResult(pictures::LoadPictureFile(QString(), -1));
@@ -42,7 +48,7 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
 
     network::ReDimNetwork(1, 2, 1);
     network::NetworkState& s = network::state();
-    const QPoint at[2] = {QPoint(90, 100), QPoint(220, 190)};
+    const QPoint at[2] = {QPoint(20, 30), QPoint(220, 190)};   // a valley corner and the south hill
     for (int u = 1; u <= 2; ++u) {
         float lon = 0, lat = 0;
         ASSERT_TRUE(PictureToGeo(*map.window, float(at[u - 1].x()), float(at[u - 1].y()), lon, lat));
@@ -66,6 +72,7 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
     view3d->Picture1->image().save(out + QStringLiteral("/3d-picture-with-network.png"));
 
     views::observationState().ObserveLargeWindow = false;
+    programSettings().link.Def_h1_m = 60;   // a mast in the valley
     PictureBox box;
     box.setPictureSize(640, 400);
     views::DrawObservationView(&box, 0, 1, 2, 40, false, 0);
