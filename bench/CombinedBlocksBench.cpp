@@ -148,8 +148,22 @@ void BM_BareLongleyRice(benchmark::State& state) {
 }
 
 // Block size, threads (0: every core).
-BENCHMARK(BM_CombinedBlocks)->Args({5, 1})->Args({5, 0})->Args({2, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareLongleyRice)->Args({5, 1})->Args({5, 0})->Args({2, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Wall-clock time: with workers the main thread's CPU time leaves out the
+// work, and the rates would read many times too high.
+BENCHMARK(BM_CombinedBlocks)
+    ->Args({5, 1})
+    ->Args({5, 0})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLongleyRice)
+    ->Args({5, 1})
+    ->Args({5, 0})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -56,7 +56,7 @@ void BM_FresnelRays(benchmark::State& state) {
     state.counters["cells"] = double(kSide) * kSide;
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(BM_FresnelRays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FresnelRays)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same grid as an ESRI ASCII grid turned into GeoTIFF, then the viewshed.
 void BM_GdalViewshed(benchmark::State& state) {
@@ -98,7 +98,8 @@ void BM_GdalViewshed(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(BM_GdalViewshed)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the work runs in the child process, not in this one.
+BENCHMARK(BM_GdalViewshed)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -147,8 +147,16 @@ void BM_BareLongleyRice(benchmark::State& state) {
     state.SetLabel("Longley-Rice calls");
 }
 
-BENCHMARK(BM_InterferenceBlocks)->Args({1, 0})->Args({0, 0})->Args({0, 5})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareLongleyRice)->Args({1})->Args({0})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Wall-clock time: with workers the main thread's CPU time leaves out the
+// work, and the rates would read many times too high.
+BENCHMARK(BM_InterferenceBlocks)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 5})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLongleyRice)->Args({1})->Args({0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
