@@ -13,6 +13,7 @@
 #include "core/TaskControl.h"
 #include "network/NetworkModel.h"
 #include "pictures/AnnotationDrawing.h"
+#include "pictures/CoordinateGrid.h"
 #include "pictures/CornerAnnotations.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/OpenPicture.h"
@@ -298,6 +299,28 @@ TEST_F(AnnotationWindows, NothingIsDrawnOrAskedOnPicturesWithoutGeoReference) {
         EXPECT_EQ(TaskCode(), 0);
         w->close();
     }
+}
+
+TEST_F(AnnotationWindows, StopEndsEveryDrawingWithoutTheKeepQuestion) {
+    selectShippedGridDefinition();
+    frmPic* w = picture(PicType::NorthUpMap);
+    w->lon1 = w->lon4 = 7.25f;
+    w->lon2 = w->lon3 = 7.75f;
+    QObject stopper;
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged, &stopper, [](const QString& t) {
+        if (t == TaskStatusText(Task::Draw2DMap)) StopTask();
+    });
+    testsupport::MessageCapture capture;
+    state().SilentKeep = true;
+    DrawRings(w, 1, 1, RingOption::Rings | RingOption::Radials, kContourColour, 0);
+    EXPECT_EQ(taskState().StatusText, TaskStoppedText());
+    DrawCoordinateGrid(w, GridChoice::HundredthDegree, kContourColour, 1);
+    EXPECT_EQ(taskState().StatusText, TaskStoppedText());
+    DrawUtmGrid(w, 1, kContourColour, 0);
+    EXPECT_EQ(taskState().StatusText, TaskStoppedText());
+    EXPECT_TRUE(state().SilentKeep) << "a keep question was asked";
+    EXPECT_TRUE(capture.messages().empty()) << "no azimuth message after a stop";
+    EXPECT_EQ(TaskCode(), 0);
 }
 
 // ---- Grids ----
