@@ -14,6 +14,7 @@
 #include "terrain/MapState.h"
 
 #include "bench/HillyMap.h"
+#include "bench/MapPictureGeoRef.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,23 +36,6 @@ constexpr int kTargetCount = 4;
 constexpr float kTargetAt[kTargetCount][2] = {{150, 200}, {800, 250}, {300, 800}, {700, 700}};
 constexpr double kAntenna_m = 2;
 
-PictureGeoRef pictureOfMap() {
-    const terrain::MapCorners& k = terrain::state().mapCorners;
-    PictureGeoRef g;
-    g.Pictype = 1;
-    g.lon1 = k.lon1;
-    g.lat1 = k.lat1;
-    g.lon2 = k.lon2;
-    g.lat2 = k.lat2;
-    g.lon3 = k.lon3;
-    g.lat3 = k.lat3;
-    g.lon4 = k.lon4;
-    g.lat4 = k.lat4;
-    g.ScaleWidth = kSide;
-    g.ScaleHeight = kSide;
-    return g;
-}
-
 struct Search {
     coverage::BestSiteGrid grid;
     std::vector<coverage::BestSiteTarget> targets;
@@ -62,7 +46,7 @@ struct Search {
 Search setUpSearch() {
     bench::MakeHillyMap(kSide);
     Search s;
-    s.grid = coverage::BestSiteGridFor(pictureOfMap(), kBlock_px, std::nullopt);
+    s.grid = coverage::BestSiteGridFor(bench::PictureOfMap(kSide, kSide), kBlock_px, std::nullopt);
     network::ReDimNetwork(1, 1 + kTargetCount, 1);
     network::NetworkState& nw = network::state();
     for (int u = 1; u <= 1 + kTargetCount; ++u) {
