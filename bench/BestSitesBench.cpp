@@ -14,9 +14,10 @@
 #include "terrain/MapState.h"
 
 #include "bench/HillyMap.h"
+#include "bench/MapGridGeoTiff.h"
+#include "bench/MapPictureGeoRef.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,23 +36,6 @@ constexpr int kTargetCount = 4;
 constexpr float kTargetAt[kTargetCount][2] = {{150, 200}, {800, 250}, {300, 800}, {700, 700}};
 constexpr double kAntenna_m = 2;
 
-PictureGeoRef pictureOfMap() {
-    const terrain::MapCorners& k = terrain::state().mapCorners;
-    PictureGeoRef g;
-    g.Pictype = 1;
-    g.lon1 = k.lon1;
-    g.lat1 = k.lat1;
-    g.lon2 = k.lon2;
-    g.lat2 = k.lat2;
-    g.lon3 = k.lon3;
-    g.lat3 = k.lat3;
-    g.lon4 = k.lon4;
-    g.lat4 = k.lat4;
-    g.ScaleWidth = kSide;
-    g.ScaleHeight = kSide;
-    return g;
-}
-
 struct Search {
     coverage::BestSiteGrid grid;
     std::vector<coverage::BestSiteTarget> targets;
@@ -62,7 +46,7 @@ struct Search {
 Search setUpSearch() {
     bench::MakeHillyMap(kSide);
     Search s;
-    s.grid = coverage::BestSiteGridFor(pictureOfMap(), kBlock_px, std::nullopt);
+    s.grid = coverage::BestSiteGridFor(bench::PictureOfMap(kSide, kSide), kBlock_px, std::nullopt);
     network::ReDimNetwork(1, 1 + kTargetCount, 1);
     network::NetworkState& nw = network::state();
     for (int u = 1; u <= 1 + kTargetCount; ++u) {
@@ -131,18 +115,7 @@ void BM_GdalViewshedPerTarget(benchmark::State& state) {
     const QString asc = dir.filePath(QStringLiteral("grid.asc"));
     const QString tif = dir.filePath(QStringLiteral("grid.tif"));
     const double cell_m = double(map.mapHeader.size) * 1000 / (kSide - 1);
-    {
-        QFile f(asc);
-        f.open(QIODevice::WriteOnly);
-        QByteArray text = "ncols " + QByteArray::number(kSide) + "\nnrows " + QByteArray::number(kSide) +
-                          "\nxllcorner 0\nyllcorner 0\ncellsize " + QByteArray::number(cell_m, 'f', 6) + "\n";
-        for (int r = kSide - 1; r >= 0; --r) {
-            for (int c = 0; c < kSide; ++c) text += QByteArray::number(map.elevationGrid(c, r)) + ' ';
-            text += '\n';
-        }
-        f.write(text);
-    }
-    if (QProcess::execute(QStringLiteral("gdal_translate"), {QStringLiteral("-q"), asc, tif}) != 0) {
+    if (!bench::WriteMapGridGeoTiff(asc, tif, kSide, cell_m)) {
         state.SkipWithError("gdal_translate failed");
         return;
     }

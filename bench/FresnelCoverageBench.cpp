@@ -9,9 +9,9 @@
 #include "terrain/MapState.h"
 
 #include "bench/HillyMap.h"
+#include "bench/MapGridGeoTiff.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,18 +70,7 @@ void BM_GdalViewshed(benchmark::State& state) {
     const QString asc = dir.filePath(QStringLiteral("grid.asc"));
     const QString tif = dir.filePath(QStringLiteral("grid.tif"));
     const double cell_m = double(map.mapHeader.size) * 1000 / (kSide - 1);
-    {
-        QFile f(asc);
-        f.open(QIODevice::WriteOnly);
-        QByteArray text = "ncols " + QByteArray::number(kSide) + "\nnrows " + QByteArray::number(kSide) +
-                          "\nxllcorner 0\nyllcorner 0\ncellsize " + QByteArray::number(cell_m, 'f', 6) + "\n";
-        for (int r = kSide - 1; r >= 0; --r) {
-            for (int c = 0; c < kSide; ++c) text += QByteArray::number(map.elevationGrid(c, r)) + ' ';
-            text += '\n';
-        }
-        f.write(text);
-    }
-    if (QProcess::execute(QStringLiteral("gdal_translate"), {QStringLiteral("-q"), asc, tif}) != 0) {
+    if (!bench::WriteMapGridGeoTiff(asc, tif, kSide, cell_m)) {
         state.SkipWithError("gdal_translate failed");
         return;
     }

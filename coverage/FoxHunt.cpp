@@ -1,5 +1,6 @@
 #include "coverage/FoxHunt.h"
 
+#include "coordinates/GeoPoint.h"
 #include "coordinates/SphereGeometry.h"
 #include "pictures/GdiLine.h"
 
@@ -14,7 +15,6 @@ namespace coverage {
 namespace {
 
 constexpr double kDegToRad = 3.14159265358979323846 / 180;
-constexpr double kEarthRadius_km = 6367;
 constexpr double kStepPixels = 6;
 constexpr double kStepMinimum_km = 0.01;
 // Pieces whose longitudes differ by this much straddle the 180th meridian.

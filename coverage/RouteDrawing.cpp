@@ -1,6 +1,7 @@
 #include "coverage/RouteDrawing.h"
 
 #include "antenna/AntennaPattern.h"
+#include "coordinates/GeoPoint.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,7 +14,6 @@ namespace coverage {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943278;
 // Bits 0-6 of a style byte hold the threshold + 50 dB.
 constexpr int kStyleThresholdMask = 127;
 constexpr double kStyleThresholdOffset_dB = 50;
