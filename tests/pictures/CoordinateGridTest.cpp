@@ -7,6 +7,7 @@
 #include "pictures/GdiLine.h"
 #include "pictures/ObjectFileDrawing.h"
 #include "pictures/RangeRings.h"
+#include "tests/pictures/AnnotationFixtures.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -14,31 +15,12 @@
 #include <set>
 
 using namespace pictures;
+using namespace annotationtest;
 
 namespace {
 
 constexpr std::int32_t kGridColour = 200 | 180 << 8 | 160 << 16;   // RGB(200, 180, 160)
 const QRgb kGridRgb = qRgb(200, 180, 160);
-
-PictureGeoRef northUp(float west, float east, float north, float south, int width, int height, int type = 1) {
-    PictureGeoRef p;
-    p.Pictype = std::int16_t(type);
-    p.lon1 = p.lon4 = west;
-    p.lon2 = p.lon3 = east;
-    p.lat1 = p.lat2 = north;
-    p.lat3 = p.lat4 = south;
-    p.ScaleWidth = float(width);
-    p.ScaleHeight = float(height);
-    return p;
-}
-
-QImage white(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-QFont labelFont() { return LabelFont(QStringLiteral("Small Fonts"), 7, false, false); }
 
 TEST(CoordinateGridLines, FifteenMinutesFrom44_6To45_4) {
     const GridSpacing s = GridSpacingFor(GridChoice::FifteenMinutes, 0.8);

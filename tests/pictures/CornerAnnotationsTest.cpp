@@ -6,6 +6,7 @@
 #include "core/Language.h"
 #include "pictures/GdiLine.h"
 #include "pictures/ObjectFileDrawing.h"
+#include "tests/pictures/AnnotationFixtures.h"
 #include "tests/pictures/GeographicLibTools.h"
 
 #include <QLocale>
@@ -14,22 +15,9 @@
 #include <cmath>
 
 using namespace pictures;
+using namespace annotationtest;
 
 namespace {
-
-PictureGeoRef northUp(float west, float east, float north, float south, int width, int height) {
-    PictureGeoRef p;
-    p.Pictype = 1;
-    p.lon1 = p.lon4 = west;
-    p.lon2 = p.lon3 = east;
-    p.lat1 = p.lat2 = north;
-    p.lat3 = p.lat4 = south;
-    p.ScaleWidth = float(width);
-    p.ScaleHeight = float(height);
-    return p;
-}
-
-QFont labelFont() { return LabelFont(QStringLiteral("Small Fonts"), 7, false, false); }
 
 TEST(CornerLabels, FourLinesPerCorner) {
     QLocale::setDefault(QLocale::c());

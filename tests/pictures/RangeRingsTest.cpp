@@ -4,46 +4,19 @@
 #include "pictures/RangeRings.h"
 
 #include "pictures/ObjectFileDrawing.h"
+#include "tests/pictures/AnnotationFixtures.h"
 #include "tests/pictures/GeographicLibTools.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace pictures;
+using namespace annotationtest;
 
 namespace {
 
 constexpr std::int32_t kRed = 0x0000FF;   // program colour: red in the low byte
 const QRgb kRedRgb = qRgb(255, 0, 0);
-
-PictureGeoRef northUp(float west, float east, float north, float south, int width, int height) {
-    PictureGeoRef p;
-    p.Pictype = 1;
-    p.lon1 = p.lon4 = west;
-    p.lon2 = p.lon3 = east;
-    p.lat1 = p.lat2 = north;
-    p.lat3 = p.lat4 = south;
-    p.ScaleWidth = float(width);
-    p.ScaleHeight = float(height);
-    return p;
-}
-
-QImage white(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-// True when a pixel of the colour lies within one pixel of (x, y).
-bool colourNear(const QImage& image, float x, float y, QRgb colour) {
-    const int cx = RoundPixel(x), cy = RoundPixel(y);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (image.valid(cx + dx, cy + dy) && image.pixel(cx + dx, cy + dy) == colour) return true;
-    return false;
-}
-
-QFont labelFont() { return LabelFont(QStringLiteral("Small Fonts"), 7, false, false); }
 
 // ---- Tables ----
 

@@ -8,6 +8,7 @@
 #include "coordinates/GridSystems.h"
 #include "core/Language.h"
 #include "pictures/GdiLine.h"
+#include "tests/pictures/AnnotationFixtures.h"
 #include "tests/pictures/GeographicLibTools.h"
 
 #include <QLocale>
@@ -16,23 +17,12 @@
 #include <cmath>
 
 using namespace pictures;
+using namespace annotationtest;
 
 namespace {
 
 constexpr std::int32_t kBlue = 0xFF0000;   // program colour: blue in the third byte
 const QRgb kBlueRgb = qRgb(0, 0, 255);
-
-PictureGeoRef northUp(float west, float east, float north, float south, int width, int height) {
-    PictureGeoRef p;
-    p.Pictype = 1;
-    p.lon1 = p.lon4 = west;
-    p.lon2 = p.lon3 = east;
-    p.lat1 = p.lat2 = north;
-    p.lat3 = p.lat4 = south;
-    p.ScaleWidth = float(width);
-    p.ScaleHeight = float(height);
-    return p;
-}
 
 // The grid definition shipped in GEOSYS.DAT: WGS 84, no false offsets.
 GridParameters shippedGrid() {
@@ -42,14 +32,6 @@ GridParameters shippedGrid() {
     GridParameters grid = def.grid;
     ComputeDerivedValues(grid);
     return grid;
-}
-
-bool colourNear(const QImage& image, double x, double y, QRgb colour) {
-    const int cx = RoundPixel(x), cy = RoundPixel(y);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (image.valid(cx + dx, cy + dy) && image.pixel(cx + dx, cy + dy) == colour) return true;
-    return false;
 }
 
 double angleDifference_deg(double a, double b) {
