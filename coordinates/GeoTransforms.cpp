@@ -1,5 +1,6 @@
 #include "coordinates/GeoTransforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -113,4 +114,9 @@ bool MapGridPosition(const MapGridGeometry& m, float lon_deg, float lat_deg, boo
     column = float(c);
     row = float(r);
     return true;
+}
+
+CornerBounds CornerBoundsOf(const PictureGeoRef& p) {
+    return {std::min({p.lon1, p.lon2, p.lon3, p.lon4}), std::max({p.lon1, p.lon2, p.lon3, p.lon4}),
+            std::min({p.lat1, p.lat2, p.lat3, p.lat4}), std::max({p.lat1, p.lat2, p.lat3, p.lat4})};
 }

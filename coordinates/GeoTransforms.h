@@ -25,6 +25,12 @@ struct PictureGeoRef {
     float ScaleHeight = 0;
 };
 
+// The smallest and largest corner longitude and latitude of a picture.
+struct CornerBounds {
+    float minLon, maxLon, minLat, maxLat;
+};
+CornerBounds CornerBoundsOf(const PictureGeoRef& picture);
+
 // Pixel of the position on the picture. True when it lies on the picture
 // (within a ten-thousandth of its size beyond the edges). x and y are written
 // also for a point off the picture (-1 each when the picture's corners or size

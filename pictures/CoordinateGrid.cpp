@@ -29,10 +29,8 @@ struct BoundingBox {
 };
 
 BoundingBox boxOf(const PictureGeoRef& p) {
-    return {std::min({double(p.lon1), double(p.lon2), double(p.lon3), double(p.lon4)}),
-            std::max({double(p.lon1), double(p.lon2), double(p.lon3), double(p.lon4)}),
-            std::min({double(p.lat1), double(p.lat2), double(p.lat3), double(p.lat4)}),
-            std::max({double(p.lat1), double(p.lat2), double(p.lat3), double(p.lat4)})};
+    const CornerBounds c = CornerBoundsOf(p);
+    return {c.minLon, c.maxLon, c.minLat, c.maxLat};
 }
 
 double lowered(double min_deg, double step_deg) { return std::floor(min_deg / step_deg + kStepTolerance) * step_deg; }

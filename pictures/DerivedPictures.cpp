@@ -32,14 +32,6 @@ void setSize(NewPictureGeometry& n) {
     n.geo.ScaleHeight = float(n.height_px);
 }
 
-struct Bounds {
-    float lonMin, lonMax, latMin, latMax;
-};
-Bounds boundsOf(const PictureGeoRef& p) {
-    return {std::min({p.lon1, p.lon2, p.lon3, p.lon4}), std::max({p.lon1, p.lon2, p.lon3, p.lon4}),
-            std::min({p.lat1, p.lat2, p.lat3, p.lat4}), std::max({p.lat1, p.lat2, p.lat3, p.lat4})};
-}
-
 } // namespace
 
 QString PictureSizeProblem(std::int64_t w, std::int64_t h) {
@@ -113,12 +105,12 @@ float FitToWindowFactor(int innerWidth_px, int innerHeight_px, int pictureWidth_
 std::optional<NewPictureGeometry> ProjectionGeometry(const PictureGeoRef& source) {
     if (source.Pictype != PicType::NorthUpMap && source.Pictype != PicType::Calibrated) return std::nullopt;
     if (HasNoCalibration(source)) return std::nullopt;
-    const Bounds b = boundsOf(source);
-    const double west = b.lonMin, east = b.lonMax;
+    const CornerBounds b = CornerBoundsOf(source);
+    const double west = b.minLon, east = b.maxLon;
     if (east - west > kMaxLongitudeSpan_deg || !(east > west)) return std::nullopt;
     NewPictureGeometry n;
     n.geo.Pictype = PicType::Calibrated;
-    const float north = b.latMax, south = b.latMin;
+    const float north = b.maxLat, south = b.minLat;
     n.geo.lat1 = n.geo.lat2 = north;
     n.geo.lat3 = n.geo.lat4 = south;
     const double cN = std::cos(north * kRadPerDeg), cS = std::cos(south * kRadPerDeg);
@@ -138,13 +130,13 @@ std::optional<NewPictureGeometry> ProjectionGeometry(const PictureGeoRef& source
 
 std::optional<NewPictureGeometry> OrthorectifyGeometry(const PictureGeoRef& source) {
     if (source.Pictype != PicType::Calibrated || HasNoCalibration(source)) return std::nullopt;
-    const Bounds b = boundsOf(source);
-    const double span = double(b.lonMax) - double(b.lonMin);
+    const CornerBounds b = CornerBoundsOf(source);
+    const double span = double(b.maxLon) - double(b.minLon);
     if (span > kMaxLongitudeSpan_deg) return std::nullopt;
     NewPictureGeometry n;
     n.geo.Pictype = PicType::NorthUpMap;
-    n.geo.lat1 = n.geo.lat2 = b.latMax;
-    n.geo.lat3 = n.geo.lat4 = b.latMin;
+    n.geo.lat1 = n.geo.lat2 = b.maxLat;
+    n.geo.lat3 = n.geo.lat4 = b.minLat;
     const double latSpan = double(n.geo.lat1) - double(n.geo.lat3);
     const double k = std::cos((double(n.geo.lat1) + n.geo.lat3) / 2 * kRadPerDeg);
     if (!(latSpan > 0) || !(span > 0) || !(k > 0)) return std::nullopt;
@@ -159,7 +151,7 @@ std::optional<NewPictureGeometry> OrthorectifyGeometry(const PictureGeoRef& sour
         n.width_px = W;
         n.height_px = nearestEven(latSpan / k / span * double(W - 1)) + 1;
     }
-    const double mid = (double(b.lonMax) + b.lonMin) / 2;
+    const double mid = (double(b.maxLon) + b.minLon) / 2;
     n.geo.lon1 = n.geo.lon4 = float(mid - span / 2);
     n.geo.lon2 = n.geo.lon3 = float(mid + span / 2);
     setSize(n);

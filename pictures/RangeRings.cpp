@@ -37,10 +37,9 @@ RingMeasure RingMeasureOf(int unitIndex) {
 }
 
 double FarthestDistance_m(const PictureGeoRef& p, double lon_deg, double lat_deg) {
-    const double minLon = std::min({p.lon1, p.lon2, p.lon3, p.lon4});
-    const double maxLon = std::max({p.lon1, p.lon2, p.lon3, p.lon4});
-    const double minLat = std::min({p.lat1, p.lat2, p.lat3, p.lat4});
-    const double maxLat = std::max({p.lat1, p.lat2, p.lat3, p.lat4});
+    const CornerBounds corners = CornerBoundsOf(p);
+    const double minLon = corners.minLon, maxLon = corners.maxLon;
+    const double minLat = corners.minLat, maxLat = corners.maxLat;
     const double dx_deg = std::max(std::abs(lon_deg - minLon), std::abs(lon_deg - maxLon));
     const double dy_deg = std::max(std::abs(lat_deg - minLat), std::abs(lat_deg - maxLat));
     const double mid_rad = (minLat + maxLat) / 2 * kDegToRad;

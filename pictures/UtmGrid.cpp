@@ -42,10 +42,9 @@ UtmGridPlan PlanUtmGrid(const PictureGeoRef& picture, int option, double other_m
     plan.e0_m = centre->easting_m;
     plan.n0_m = centre->northing_m;
 
-    const double minLon = std::min({picture.lon1, picture.lon2, picture.lon3, picture.lon4});
-    const double maxLon = std::max({picture.lon1, picture.lon2, picture.lon3, picture.lon4});
-    const float minLat = std::min({picture.lat1, picture.lat2, picture.lat3, picture.lat4});
-    const float maxLat = std::max({picture.lat1, picture.lat2, picture.lat3, picture.lat4});
+    const CornerBounds corners = CornerBoundsOf(picture);
+    const double minLon = corners.minLon, maxLon = corners.maxLon;
+    const float minLat = corners.minLat, maxLat = corners.maxLat;
     plan.spacing_m = UtmSpacing_m(option, other_m);
     const double span_deg = maxLon - minLon;
     if (span_deg >= UtmSpanLimit_deg(option)) {
