@@ -136,8 +136,10 @@ void BM_GdalViewshedPerTarget(benchmark::State& state) {
     state.SetLabel("cells (4 viewsheds of 1000 x 1000)");
 }
 
-BENCHMARK(BM_BestSiteBlocks)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdalViewshedPerTarget)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the blocks run on worker threads and the viewshed in a
+// child process, neither of which the benchmark thread's CPU time sees.
+BENCHMARK(BM_BestSiteBlocks)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdalViewshedPerTarget)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
