@@ -1,18 +1,8 @@
 // mergemultiply: the program's picture merge on the caller's pixel buffers.
+#include "vltdlx32/PixelImage.h"
 #include "vltdlx32/Progress.h"
 #include "vltdlx32/QuadMerge.h"
 #include "vltdlx32/vltdlx32.h"
-
-namespace {
-
-// A buffer the merge can walk: pixels, a size of at least one pixel, and
-// whole pixels per row, at least a row's worth.
-bool usable(const void* pixels, int32_t width, int32_t height, int32_t strideBytes) {
-    return pixels != nullptr && width >= 1 && height >= 1 && strideBytes % 4 == 0 &&
-           std::int64_t(strideBytes) >= std::int64_t(width) * 4;
-}
-
-} // namespace
 
 extern "C" VLTDLX32_API int32_t mergemultiply(uint32_t* destination, int32_t destinationWidth,
                                               int32_t destinationHeight, int32_t destinationStride,
@@ -20,8 +10,8 @@ extern "C" VLTDLX32_API int32_t mergemultiply(uint32_t* destination, int32_t des
                                               int32_t sourceStride, int32_t x0, int32_t y0, int32_t w, int32_t h,
                                               float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                                               float y4, int16_t mode, float contrast, float brightness) {
-    if (!usable(destination, destinationWidth, destinationHeight, destinationStride) ||
-        !usable(source, sourceWidth, sourceHeight, sourceStride))
+    if (!vltdlx32::UsablePixels(destination, destinationWidth, destinationHeight, destinationStride) ||
+        !vltdlx32::UsablePixels(source, sourceWidth, sourceHeight, sourceStride))
         return -1;
     const vltdlx32::QuadMergeTarget target{destination, destinationWidth, destinationHeight, destinationStride / 4};
     const vltdlx32::QuadMergeSource from{source, sourceWidth, sourceHeight, sourceStride / 4};

@@ -92,6 +92,10 @@ struct Camera {
     double cell_m;
     double nearStep_cells;
     double highest_m;        // the grid's highest elevation
+    // Beyond this distance (cells) the highest ground only sinks on the
+    // screen (its angle above the eye shrinks, the earth's drop grows), so
+    // once it lands below the rows covered nothing farther can show.
+    double sinking_cells;
 
     double drop_m(double d_m) const { return d_m * d_m / kTwiceEarthRadius_m; }
     double row(double elevation_m, double d_cells) const {
@@ -135,14 +139,9 @@ void renderColumn(const Grid& g, const ConstPixels& src, const Pixels& dst, cons
         yTop = std::min(yTop, from);
     };
     const double start = std::max(s.enter, cam.nearStep_cells);
-    // Beyond this distance the highest ground only sinks on the screen (its
-    // angle above the eye shrinks, the earth's drop grows), so once it lands
-    // below the rows covered nothing farther can show.
-    const double sinking_cells =
-        std::sqrt(kTwiceEarthRadius_m * std::max(0.0, cam.eye_m - cam.highest_m)) / cam.cell_m;
     bool first = true;
     for (double t = start; t <= s.exit && yTop > 0;) {
-        if (t > sinking_cells && cam.row(cam.highest_m, t) >= yTop) break;
+        if (t > cam.sinking_cells && cam.row(cam.highest_m, t) >= yTop) break;
         const double x = cam.x0 + t * dx, y = cam.y0 + t * dy;
         const double rowF = cam.row(g.at(x, y), t);
         const int row = rowF < -1.0 ? -1 : int(std::lround(std::min(rowF, 2.0 * dst.height)));
@@ -201,6 +200,7 @@ extern "C" VLTDLX32_API int32_t drawpic3D(const vlt_grid_i16* grid, const uint32
     cam.highest_m = -std::numeric_limits<double>::infinity();
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.columns; ++c) cam.highest_m = std::max(cam.highest_m, g.elevation(c, r));
+    cam.sinking_cells = std::sqrt(kTwiceEarthRadius_m * std::max(0.0, cam.eye_m - cam.highest_m)) / cam.cell_m;
 
     const std::int32_t marker =
         markerRow(g, cam, std::sin(cam.yaw_rad), std::cos(cam.yaw_rad), target_cells, targetHeight);
