@@ -141,8 +141,11 @@ QWidget* frmNet::buildParametersPage() {
         {Text8, {kGroundConstantRange, &NetRecord::conductivity_Spm}},
         {Text9, {kGroundConstantRange, &NetRecord::permittivity}},
     };
-    for (const auto& [box, what] : plain) {
-        const auto [range, field] = what;
+    for (const auto& entry : plain) {
+        // Plain copies: clang 14 cannot capture structured bindings.
+        QLineEdit* box = entry.first;
+        const auto range = entry.second.first;
+        const auto field = entry.second.second;
         connect(box, &QLineEdit::textChanged, this, [this, box, range, field] { onNetFloatText(box, range, field); });
     }
     connect(Text20, &QLineEdit::textChanged, this, &frmNet::onAdditionalLossText);
