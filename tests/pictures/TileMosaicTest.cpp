@@ -14,7 +14,9 @@
 #include "pictures/PictureState.h"
 #include "pictures/TileGrid.h"
 #include "pictures/TileMosaic.h"
+#include "pictures/frmMerge.h"
 #include "pictures/frmPic.h"
+#include "core/Settings.h"
 #include "tests/internet/LoopbackServer.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/pictures/RenderFixtures.h"
@@ -383,6 +385,47 @@ TEST_F(TileMosaicTest, MultiplyOverAGreyPicture) {
     const QRgb got = kept.pixel(int(std::lround(x)), int(std::lround(y)));
     EXPECT_LE(std::abs(qRed(got) - qRed(want) * 128 / 255), 1);
     EXPECT_LE(std::abs(qGreen(got) - qGreen(want) * 128 / 255), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The merge dialog as a user meets it: the saved source, the sources
+// Map_Link.txt hides, the fitting zoom, and Draw reaching the tiles.
+TEST_F(TileMosaicTest, MergeDialogOpensOnTheSavedSourceAndDraws) {
+    WriteSetting("MergeSource", "1201");
+    ImagerySettings& imagery = programSettings().imagery;
+    imagery.MapLinkHosts[5].clear();
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    {
+        pictures::frmMerge dialog(w);
+        EXPECT_EQ(dialog.currentSource(), pictures::MergeSource::YahooMap);
+        EXPECT_EQ(dialog.Frame3->currentIndex(), pictures::MergeSource::YahooMap);
+        EXPECT_TRUE(dialog.sources[pictures::MergeSource::YahooMap]->isHidden());
+        EXPECT_FALSE(dialog.sources[pictures::MergeSource::OpenStreetMap]->isHidden());
+        EXPECT_FALSE(dialog.sources[pictures::MergeSource::Landsat]->isEnabled());
+        EXPECT_EQ(pictures::MergeOptions()[pictures::MergeSource::YahooMap], 1);
+        // 0.8 degree over 400 pixels: log2(360 / 0.512) = 9.46 -> 9.
+        EXPECT_EQ(dialog.HScroll3->value(), 9);
+        EXPECT_TRUE(dialog.windowTitle().startsWith("Merge pictures over "));
+        if (qEnvironmentVariableIsSet("VLT_SCREENSHOT_DIR")) {
+            dialog.show();
+            dialog.grab().save(qEnvironmentVariable("VLT_SCREENSHOT_DIR") + "/frmMerge.png");
+        }
+        dialog.reject();
+    }
+    EXPECT_EQ(ReadSetting("MergeSource", ""), "1201");   // Cancel keeps the source
+
+    startServer();
+    pictures::frmMerge dialog(w);
+    dialog.sources[pictures::MergeSource::OpenStreetMap]->click();
+    dialog.HScroll5->setValue(kZoom);
+    pictures::state().SilentKeep = true;
+    dialog.draw();
+    EXPECT_EQ(ReadSetting("MergeSource", ""), "1101");
+    EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
 }
 
 } // namespace
