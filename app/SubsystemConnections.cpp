@@ -15,6 +15,7 @@
 #include "link/LinkLineOnMaps.h"
 #include "link/LinkParameters.h"
 #include "coverage/RouteCoverage.h"
+#include "internet/WebVersionCheck.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
 #include "live/LivePositions.h"
@@ -137,6 +138,8 @@ void connectLandCover() {
 void connectMainWindow() {
     mainwindow::MainWindowHooks& h = mainwindow::hooks();
     h.projectFile = [] { return network::state().ProjectFile; };
+    // Help > Check for web update (-1) and the start-up check (0).
+    h.checkWebVersion = [](int mode) { internet::CheckWebVersion(mode != 0); };
     h.useLandCover = [] { return terrain::state().UseLandCover; };
     h.setUseLandCover = [](bool on) { terrain::state().UseLandCover = on; };
     h.queryUnload = mainwindow::QueryUnload;
