@@ -20,6 +20,13 @@
 
 namespace {
 
+// The scales arrive as f32 and are derived from a box of f32 degrees: a
+// ratio meant to be whole (0.5, 1) may come out a few parts in a million
+// low, which over a tile's 256 buffer pixels adds up to a few thousandths of
+// an image pixel. A sample index within this much of a whole number is
+// taken as that number, so that tiles do not slip by a pixel.
+constexpr double kIndexSlack = 1e-2;
+
 constexpr int kTileSide_px = 128;
 constexpr long kTileBytes = long(kTileSide_px) * kTileSide_px * 3;   // red, green, blue planes
 constexpr int kLeaderBytes = 24;                                     // ISO 8211 record leader
@@ -117,18 +124,18 @@ extern "C" VLTDLX32_API int32_t getadrg(const char* path, uint32_t* pixels, int3
     // (floor(i * hScale), floor(j * vScale)): the tile spans
     // ceil(128 / scale) buffer pixels, so tiles placed at rounded multiples
     // of 128 / scale leave no gap.
-    const double spanX = std::ceil(kTileSide_px / double(hScale));
-    const double spanY = std::ceil(kTileSide_px / double(vScale));
+    const double spanX = std::ceil(kTileSide_px / double(hScale) - kIndexSlack);
+    const double spanY = std::ceil(kTileSide_px / double(vScale) - kIndexSlack);
     const long i0 = std::max<long>(0, -long(x));
     const long j0 = std::max<long>(0, -long(y));
     const long i1 = long(std::min<double>(spanX, double(width) - double(x)));
     const long j1 = long(std::min<double>(spanY, double(height) - double(y)));
     constexpr long plane = long(kTileSide_px) * kTileSide_px;
     for (long j = j0; j < j1; ++j) {
-        const long sy = std::min<long>(kTileSide_px - 1, long(std::floor(double(j) * vScale)));
+        const long sy = std::min<long>(kTileSide_px - 1, long(std::floor(double(j) * vScale + kIndexSlack)));
         uint32_t* row = pixels + (std::size_t(y + j) * std::size_t(width));
         for (long i = i0; i < i1; ++i) {
-            const long sx = std::min<long>(kTileSide_px - 1, long(std::floor(double(i) * hScale)));
+            const long sx = std::min<long>(kTileSide_px - 1, long(std::floor(double(i) * hScale + kIndexSlack)));
             const long at = sy * kTileSide_px + sx;
             row[x + i] = (uint32_t(tile[std::size_t(at)]) << 16) | (uint32_t(tile[std::size_t(plane + at)]) << 8) |
                          uint32_t(tile[std::size_t(2 * plane + at)]);
