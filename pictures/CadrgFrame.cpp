@@ -125,6 +125,8 @@ bool ReadCadrgFrame(const QString& path, const GeoBox& box, PixelArray& frame, G
     const GeoBox corners = CadrgCornerBox(sub.mid(kIgeoloAt, kIgeoloWidth));
     CadrgFrameBox() = corners;
     if (frameBox) *frameBox = corners;
+    // Corners that enclose no area cannot place the frame.
+    if (!(corners.maxLat_deg > corners.minLat_deg && corners.maxLon_deg > corners.minLon_deg)) return false;
     if (!(box.minLat_deg < corners.maxLat_deg && box.maxLat_deg > corners.minLat_deg &&
           box.minLon_deg < corners.maxLon_deg && box.maxLon_deg > corners.minLon_deg))
         return false;

@@ -47,6 +47,14 @@ SourceQuad cornersIn(const frmPic& w, const GeoBox& src, float lastX, float last
     return SourceQuad{x(w.lon1), y(w.lat1), x(w.lon2), y(w.lat2), x(w.lon3), y(w.lat3), x(w.lon4), y(w.lat4)};
 }
 
+// A tile position in buffer pixels. A header with a tiny resolution makes
+// a tile span more pixels than an int holds; such a tile starts far before
+// the buffer anyway.
+std::int32_t bufferPosition(double v) {
+    constexpr double kFar = 1 << 30;
+    return std::int32_t(std::clamp(roundEven(v), -kFar, kFar));
+}
+
 bool taskGoesOn() {
     JobYield(false);
     return TaskCode() > 0;
@@ -107,8 +115,8 @@ int DrawAdrgTiles(const AdrgDistribution& d, const GeoBox& box, PixelArray& buff
         for (double x = -roundEven((I / tw - std::floor(I / tw)) * tw); x < width; x += tw, col += 1) {
             if (col < 0 || col >= d.tileColumns) continue;
             const std::int32_t n = d.tileNumber(int(col), int(row));
-            if (n > 0 && getadrg(path.constData(), buffer.row(1), width, height, n - 1, std::int32_t(roundEven(x)),
-                                 std::int32_t(roundEven(y)), float(ys), float(xs)) == VLT_TILE_DONE)
+            if (n > 0 && getadrg(path.constData(), buffer.row(1), width, height, n - 1, bufferPosition(x),
+                                 bufferPosition(y), float(ys), float(xs)) == VLT_TILE_DONE)
                 ++drawn;
             if (keepGoing && !keepGoing()) return drawn;
         }

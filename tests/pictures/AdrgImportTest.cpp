@@ -383,6 +383,8 @@ TEST_F(AdrgPictureTest, MergedPixelsMatchGdal) {
     EXPECT_TRUE(messages->messages().empty());
     EXPECT_EQ(TaskCode(), 0);
     const QImage& image = w->Picture1->image();
+    if (const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !shots.isEmpty())
+        image.save(QDir(shots).filePath(QStringLiteral("adrg-merged.png")));
     std::vector<std::pair<double, double>> points;
     std::vector<std::pair<int, int>> pixels;
     for (int y = 5; y < 121; y += 11)

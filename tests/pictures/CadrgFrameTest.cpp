@@ -277,6 +277,8 @@ TEST_F(CadrgPictureTest, FramesInATreeAreMerged) {
     EXPECT_TRUE(messages->messages().empty());
     EXPECT_EQ(TaskCode(), 0);
     const QImage& image = w->Picture1->image();
+    if (const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !shots.isEmpty())
+        image.save(QDir(shots).filePath(QStringLiteral("cadrg-merged.png")));
     // Picture x 40 -> lon 7.3505, west frame column 0.3505 / 0.5 * 1535 = 1076: subframe column 4;
     // y 60 -> lat 45.197, frame row 0.303 / 0.5 * 1535 = 930: subframe row 3.
     EXPECT_EQ(image.pixel(40, 60) & 0xFFFFFF, rgb(west.table[3 * 6 + 4]));
