@@ -1,6 +1,8 @@
 #include "app/LiveConnections.h"
 
 #include "live/LiveSources.h"
+#include "live/frmDebug.h"
+#include "mainwindow/frmMain.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/StatusLights.h"
 #include "pictures/UnitMarkers.h"
@@ -23,7 +25,7 @@ QColor lightColour(live::LightColour c) {
 
 } // namespace
 
-void ConnectLiveSources() {
+void ConnectLiveSources(frmMain* main) {
     live::LiveHooks& l = live::liveHooks();
     l.showLight = [](live::Light light, bool visible) {
         mainwindow::StatusLights::instance().setShown(int(light), visible);
@@ -48,6 +50,9 @@ void ConnectLiveSources() {
     p.sendUnitPosition = [](int unit) { live::SendUnitPosition(unit); };
     p.playbackFile = live::PlaybackFile;
     p.endPlayback = live::EndPlayback;
+
+    if (main)
+        main->connectCommand(QStringLiteral("mnuMonitor"), [main] { live::ShowChannelMonitor(main); });
 
     pictures::unitOverlayHooks().sendUnitPosition = [](std::int16_t unit) { live::SendUnitPosition(unit); };
 }

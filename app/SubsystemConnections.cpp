@@ -234,7 +234,7 @@ void ConnectSubsystems(frmMain* main) {
     connectPollTimer();
     connectRouteJob();
     connectUnitOverlays();
-    app::ConnectLiveSources();
+    app::ConnectLiveSources(main);
     ConnectUnitEditors();
     mainwindow::ConnectFileCommands(main);
     // The picture windows: the map's picture hooks, the size of a new

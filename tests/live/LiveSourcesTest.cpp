@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
@@ -96,6 +98,48 @@ TEST_F(LiveSources, ReceiverOnAPseudoTerminalMovesMyUnit) {
     EXPECT_TRUE(lines[1].startsWith("$GNRMC,123520,A,"));   // the GGA gave no position for RMC
     close(master);
     close(slave);
+}
+
+// Waits, answering window events, until the status line reads the text.
+bool statusBecomes(const QString& text) {
+    for (int i = 0; i < 1000; ++i) {
+        QCoreApplication::processEvents();
+        if (taskState().StatusText == text) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer | live::GpsBit::FromGga;
+    s.LocalGPSport = server.serverPort();
+    s.GPSunit = 2;
+    live::StartGps();   // returns at once; the connect finishes in the window's events
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QTcpSocket* client = server.nextPendingConnection();
+    client->write(nmea("GLGGA,010203,4807.038,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    client->flush();
+    ASSERT_TRUE(pollUntilTaken(live::PollGpsInput));
+    EXPECT_NEAR(network::state().units[2].latitude_deg, -48.1173, 1e-4);
+    client->close();
+    EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion closed")));
+}
+
+TEST_F(LiveSources, RefusedNmeaServerIsReported) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();   // nothing listens there any more
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer;
+    s.LocalGPSport = port;
+    SetStatusText(QString());
+    live::StartGps();
+    EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion error")));
+    EXPECT_FALSE(live::PollGpsInput());
 }
 
 TEST_F(LiveSources, SerialSettingsMapToDevices) {
