@@ -2,6 +2,8 @@
 
 #include "live/LiveSources.h"
 #include "live/frmDebug.h"
+#include "live/frmGPS.h"
+#include "pictures/MapOverlays.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/StatusLights.h"
@@ -41,6 +43,7 @@ void ConnectLiveSources(frmMain* main) {
     };
     l.processEvents = [] { QCoreApplication::processEvents(); };
     l.drawUnits = pictures::DrawUnits;
+    l.clearMapOverlays = pictures::ClearMapOverlays;
     l.resetSchedule = [] { mainwindow::pollState().schedule = mainwindow::LiveSchedule{}; };
 
     mainwindow::PollHooks& p = mainwindow::pollHooks();
@@ -52,7 +55,13 @@ void ConnectLiveSources(frmMain* main) {
     p.endPlayback = live::EndPlayback;
 
     if (main)
+    {
         main->connectCommand(QStringLiteral("mnuMonitor"), [main] { live::ShowChannelMonitor(main); });
+        main->connectCommand(QStringLiteral("mnuGPS"), [main] {
+            live::frmGPS dialog(main);
+            dialog.exec();
+        });
+    }
 
     pictures::unitOverlayHooks().sendUnitPosition = [](std::int16_t unit) { live::SendUnitPosition(unit); };
 }

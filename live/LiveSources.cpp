@@ -12,6 +12,7 @@
 #include "terrain/MapGridLookup.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLocale>
 #include <QRegularExpression>
@@ -30,6 +31,7 @@ constexpr double kNoFixActivity_s = 0.2; // ... and this long for a sentence wit
 constexpr int kMinSerialSpeed = 4800;
 constexpr int kMaxSerialSpeed = 921600;
 constexpr int kDrawMove = 1;             // DrawUnits: clear and paint
+constexpr int kDrawTrace = 2;            // DrawUnits: leave a trace
 
 void light(Light l, LightColour c) {
     if (liveHooks().fillLight) liveHooks().fillLight(l, c);
@@ -325,6 +327,32 @@ void LogMulticastLine(const QString& line) {
         const QString myName = s.GPSunit > 0 && units.contains(s.GPSunit) ? units[s.GPSunit].name.trimmed() : QString();
         AppendChannelLogLine(ChannelLogPath(platform::ProgramFolder(), myName, QDate::currentDate()), line);
     }
+}
+
+void ReadMulticastLog(const QString& path) {
+    BeginTask(1);
+    taskState().ProgressTotal = 100;
+    double lastReport_s = -1;
+    QElapsedTimer clock;
+    clock.start();
+    ReplayHooks hooks;
+    hooks.move = [](const ReplayedPosition& p) {
+        if (!network::state().units.contains(p.unit)) return;
+        moveUnit(p.unit, p.longitude_deg, p.latitude_deg);
+        if (liveHooks().drawUnits) liveHooks().drawUnits(p.unit, kDrawTrace);
+    };
+    hooks.progress = [&](double fraction) {
+        LetWindowsCatchUp();
+        if (TaskCode() == 0) return false;
+        const double now_s = double(clock.elapsed()) / 1000;
+        if (lastReport_s < 0 || now_s - lastReport_s > 1) {
+            SetProgress(fraction * 100);
+            lastReport_s = now_s;
+        }
+        return true;
+    };
+    ReplayChannelLog(path, hooks);
+    EndTask();
 }
 
 QIODevice* PlaybackFile() {

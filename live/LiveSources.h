@@ -51,6 +51,7 @@ struct LiveHooks {
     std::function<void()> processEvents;
     std::function<void()> resetSchedule;   // the three LiveSchedule times to 0
     std::function<void(int unit, int mode)> drawUnits;   // the unit markers on the maps
+    std::function<void()> clearMapOverlays;              // a new trace starts on clean maps
 };
 LiveHooks& liveHooks();
 
@@ -95,6 +96,9 @@ bool PollMulticast();
 bool SenderAccepted(const QString& acceptList, quint32 senderIPv4);
 void SendUnitPosition(int unit);
 void LogMulticastLine(const QString& line);
+// Replays a channel log as long task 1: moves the units it names, leaving a
+// trace, with progress and Stop.
+void ReadMulticastLog(const QString& path);
 
 // The play-back file while one is open for reading, else null.
 QIODevice* PlaybackFile();
