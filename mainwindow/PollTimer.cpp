@@ -1,6 +1,5 @@
 #include "mainwindow/PollTimer.h"
 
-#include "core/DelimitedText.h"
 #include "core/TaskControl.h"
 #include "live/ChannelLog.h"
 #include "live/NmeaSentence.h"

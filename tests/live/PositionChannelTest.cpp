@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QUdpSocket>
 
 namespace {
@@ -104,6 +106,54 @@ TEST(Resolve, DottedAndEmpty) {
     EXPECT_EQ(live::ResolveHostName(QStringLiteral("  10.0.0.1 ")), QStringLiteral("10.0.0.1"));
     EXPECT_EQ(live::ResolveHostName(QString()), QString());
     EXPECT_EQ(live::ResolveHostName(QStringLiteral("no-such-host.invalid")), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Multicast and broadcast need a network the test owns: the test runs itself
+// again inside a private network namespace whose loopback carries multicast
+// and a broadcast subnet, so it touches no real network.
+TEST(ChannelPrivateNetwork, MulticastGroupAndBroadcast) {
+    if (qEnvironmentVariableIsEmpty("VLT_PRIVATE_NETNS")) {
+        if (!testsupport::ToolAvailable(QStringLiteral("unshare")) || !testsupport::ToolAvailable(QStringLiteral("ip")))
+            GTEST_SKIP() << "unshare or ip missing";
+        if (testsupport::RunProgram(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "no private network namespace allowed here";
+        const QString script = QStringLiteral(
+            "ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo && "
+            "ip addr add 10.9.8.1/24 brd 10.9.8.255 dev lo && "
+            "VLT_PRIVATE_NETNS=1 exec \"$0\" --gtest_filter=ChannelPrivateNetwork.*");
+        QByteArray output;
+        const int rc = testsupport::RunProgram(QStringLiteral("unshare"),
+                                               {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                QCoreApplication::applicationFilePath()},
+                                               &output);
+        EXPECT_EQ(rc, 0) << output.toStdString();
+        return;
+    }
+    const QByteArray d = live::BuildPositionDatagram(7, -73.5042f, 45.5f, QStringLiteral("Base"), {});
+    {
+        live::PositionChannel group;
+        const auto opened = group.open({QStringLiteral("231.31.31.31"), freeUdpPort(), 1});
+        ASSERT_TRUE(opened.open);
+        EXPECT_EQ(opened.status, QStringLiteral("Ready to receive..."));
+        ASSERT_TRUE(group.send(d));
+        const auto got = receiveSoon(group);   // looped back to this station
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, d);
+    }
+    {
+        live::PositionChannel broadcast;
+        const auto opened = broadcast.open({QStringLiteral("10.9.8.255"), freeUdpPort(), 1});
+        ASSERT_TRUE(opened.open);
+        EXPECT_EQ(opened.status, QStringLiteral("Ready to receive..."));
+        ASSERT_TRUE(broadcast.send(d));
+        const auto got = receiveSoon(broadcast);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, d);
+    }
 }
 
 } // namespace

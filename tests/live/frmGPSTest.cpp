@@ -3,6 +3,8 @@
 // receiver, OK during a play-back back to live sources.
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
+#include "live/PositionDatagram.h"
+#include "live/frmDebug.h"
 #include "live/frmGPS.h"
 #include "network/NetworkModel.h"
 
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QTime>
 
 namespace {
 
@@ -96,6 +99,34 @@ TEST_F(GpsOptions, OkDuringPlaybackEndsIt) {
     dialog.onOk();
     EXPECT_EQ(live::settings().GPSstatus & live::GpsBit::Playback, 0);
     EXPECT_EQ(live::PlaybackFile(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the two windows for a person to look at, written only when
+// VLT_SCREENSHOTS names a folder:
+//   VLT_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a live_tests --gtest_filter='LiveScreens.*'
+TEST(LiveScreens, OptionsAndMonitor) {
+    const QString out = qEnvironmentVariable("VLT_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "VLT_SCREENSHOTS not set";
+    network::state().units = network::Table<network::UnitRecord>(4);
+    for (int i = 1; i <= 4; ++i) network::state().units[i].name.set(QStringLiteral("Station %1").arg(i));
+    live::settings() = live::LiveSettings{};
+    live::settings().GPSstatus = live::GpsBit::LocalGps | live::GpsBit::Channel | live::GpsBit::VerifyChecksum;
+    live::settings().GPSunit = 2;
+    live::frmGPS dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.grab().save(out + QStringLiteral("/frmGPS.png")));
+    live::frmDebug monitor(4);
+    monitor.show();
+    const QByteArray d = live::BuildPositionDatagram(3, -73.5042f, 45.5f, QStringLiteral("Station 3"), QStringLiteral("12:34:56"));
+    QString line = live::ReceivedLine(d, QStringLiteral("12:34:50"), 0xC0A80114u, QTime(8, 0, 1)) + u' ';
+    monitor.change(3, line.replace(u'\t', u' ') + u' ');
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(monitor.grab().save(out + QStringLiteral("/frmDebug.png")));
 }
 
 } // namespace
