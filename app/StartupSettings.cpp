@@ -119,6 +119,8 @@ void ReadGpsSettings() {
     ReadNumSetting(key("GPSstatus"), text("0"), s.GPSstatus);
     s.GPSstatus &= ~live::kGpsPlaybackBit;   // a play-back never resumes by itself
     ReadNumSetting(key("GPSserial"), text("1"), s.GPSserial);
+    ReadTextSetting(key("GPSdevice"), text(""), s.GPSdevice);
+    ReadTextSetting(key("GPSaccept"), text(""), s.GPSaccept);
     ReadNumSetting(key("GPSspeed"), text("4800"), s.GPSspeed);
     ReadNumSetting(key("GPSunit"), text("0"), s.GPSunit);
     ReadTextSetting(key("GPSlog"), text("GPS.TXT"), s.GPSlog);

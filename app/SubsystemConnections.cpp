@@ -1,6 +1,7 @@
 #include "app/SubsystemConnections.h"
 #include "terrain/MapGridLookup.h"
 
+#include "app/LiveConnections.h"
 #include "app/Startup.h"
 #include "app/UnitEditorConnections.h"
 #include "coordinates/CoordinateState.h"
@@ -15,6 +16,7 @@
 #include "link/LinkLineOnMaps.h"
 #include "link/LinkParameters.h"
 #include "coverage/RouteCoverage.h"
+#include "internet/WebVersionCheck.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
 #include "live/LivePositions.h"
@@ -137,6 +139,8 @@ void connectLandCover() {
 void connectMainWindow() {
     mainwindow::MainWindowHooks& h = mainwindow::hooks();
     h.projectFile = [] { return network::state().ProjectFile; };
+    // Help > Check for web update (-1) and the start-up check (0).
+    h.checkWebVersion = [](int mode) { internet::CheckWebVersion(mode != 0); };
     h.useLandCover = [] { return terrain::state().UseLandCover; };
     h.setUseLandCover = [](bool on) { terrain::state().UseLandCover = on; };
     h.queryUnload = mainwindow::QueryUnload;
@@ -212,7 +216,6 @@ void connectUnitOverlays() {
         return (s.AprsMode & 1) != 0 && s.AprsLog != 0;
     };
     o.markPositionsChanged = [] { live::PositionsChanged() = true; };
-    // The live positions cannot send yet: SendUnitPosition stays unset.
     // Masts, link lines and name boxes on 3D pictures, from each picture's own view.
     o.project3D = [](const frmPic& view, float lon_deg, float lat_deg, float height_m, float& x, float& y) {
         return views::ProjectGeoTo3DPicture(view, lon_deg, lat_deg, height_m, x, y);
@@ -234,6 +237,7 @@ void ConnectSubsystems(frmMain* main) {
     connectPollTimer();
     connectRouteJob();
     connectUnitOverlays();
+    app::ConnectLiveSources(main);
     ConnectUnitEditors();
     mainwindow::ConnectFileCommands(main);
     // The picture windows: the map's picture hooks, the size of a new

@@ -44,6 +44,7 @@ struct InternetState {
     QString lastError;
     DownloadLimits limits;
     bool busy = false;
+    QString testHostOverride;
 
     InternetState() {
         QObject::connect(&TaskNotifier::instance(), &TaskNotifier::taskEnded, [] { CloseFtpConnection(); });
@@ -298,7 +299,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         options.ftpMode = FtpMode::Active;
         options.userPassword = QString::fromLatin1(kAnonymousFtpLogin);
     } else {
-        options.url = call.url;
+        options.url = ApplyTestHostOverride(call.url);
         options.proxy = st.sessionProxy;
         options.ftpMode = (proxyFlag & kPassiveFtpBit) ? FtpMode::Passive : FtpMode::Active;
     }
@@ -423,6 +424,22 @@ void SetDownloadLimits(const DownloadLimits& limits) { state().limits = limits; 
 
 QString DownloadUserAgent() { return QLatin1String(kUserAgentProduct) + QLatin1Char('/') + ProgramVersion(); }
 DownloadLimits GetDownloadLimits() { return state().limits; }
+
+void SetTestHostOverride(const QString& schemeAndHost) {
+    QString target = schemeAndHost;
+    while (target.endsWith(QLatin1Char('/'))) target.chop(1);
+    state().testHostOverride = target;
+}
+
+QString ApplyTestHostOverride(const QString& url) {
+    const QString& target = state().testHostOverride;
+    if (target.isEmpty()) return url;
+    const QString head = url.left(8).toLower();
+    if (!head.startsWith(QLatin1String("http://")) && !head.startsWith(QLatin1String("https://"))) return url;
+    const qsizetype hostStart = url.indexOf(QLatin1String("//")) + 2;
+    const qsizetype pathStart = url.indexOf(QLatin1Char('/'), hostStart);
+    return target + (pathStart < 0 ? QStringLiteral("/") : url.mid(pathStart));
+}
 
 void CloseFtpConnection() {
     InternetState& st = state();

@@ -75,6 +75,14 @@ DownloadLimits GetDownloadLimits();
 // version, "Velatra/1.0.0".
 QString DownloadUserAgent();
 
+// Tests only: every HTTP and HTTPS request goes to `schemeAndHost` (such as
+// "http://127.0.0.1:8080") with its own path and query, so that one loopback
+// server answers for every host the program names. Empty: requests go where
+// their URL says. Not a setting and not in any window.
+void SetTestHostOverride(const QString& schemeAndHost);
+// The URL a request for `url` goes to under the override.
+QString ApplyTestHostOverride(const QString& url);
+
 // The FTP connection of the running task; EndTask closes it.
 void CloseFtpConnection();
 

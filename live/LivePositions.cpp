@@ -22,13 +22,7 @@ void EnablePollTimer() {
     if (const auto& run = pollTimerSwitch().run) run(true);
 }
 
-void StartGps() {}
-
 void ConnectPacketNode() {}
-
-void CloseGpsSerialPort() {}
-
-void CloseGpsSockets() {}
 
 void StopPollTimerAndWinsock() {
     if (const auto& run = pollTimerSwitch().run) run(false);

@@ -4,11 +4,10 @@
 // the poll timer and the exit reach: the settings of the live sources and
 // the calls that open and close them.
 //
-// The sources themselves (serial port, sockets, GPS log, APRS parser) are
-// not built yet: StartGps, ConnectPacketNode and the Close calls open and
-// close nothing, so no live source is ever open. The poll timer is real:
-// EnablePollTimer and StopPollTimerAndWinsock start and stop the main
-// window's 200 ms tick.
+// The GPS receiver, the GPS log and the UDP position channel live in
+// LiveSources.h; the APRS link is not built yet (ConnectPacketNode opens
+// nothing). EnablePollTimer and StopPollTimerAndWinsock start and stop the
+// main window's 200 ms tick.
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +21,8 @@ inline constexpr std::int32_t kGpsPlaybackBit = 0x2;
 struct LiveSettings {
     std::int32_t GPSstatus = 0;                          // flag word of the live sources
     std::int16_t GPSserial = 1;                          // serial port number
+    QString GPSdevice;                                   // serial device by name; wins over GPSserial
+    QString GPSaccept;                                   // accepted channel senders, empty = any
     std::int32_t GPSspeed = 4800;                        // baud (38400 and up too)
     std::int16_t GPSunit = 0;                            // my unit, 0 none
     QString GPSlog = QStringLiteral("GPS.TXT");          // GPS log file
@@ -57,12 +58,11 @@ struct PollTimerSwitch {
 PollTimerSwitch& pollTimerSwitch();
 
 void EnablePollTimer();
-// Opens the sources GPSstatus enables (none can be opened yet).
+// Closes the live sources, then opens those GPSstatus enables.
 void StartGps();
 // Connects the APRS link when AprsMode enables it (not possible yet).
 void ConnectPacketNode();
-// Exit: closes the GPS serial port, the sockets (nothing is open yet), and
-// stops the poll timer.
+// Exit: closes the GPS serial port, the sockets, and stops the poll timer.
 void CloseGpsSerialPort();
 void CloseGpsSockets();
 void StopPollTimerAndWinsock();

@@ -20,6 +20,7 @@
 #include "pictures/frmFlood.h"
 #include "pictures/frmPic.h"
 #include "pictures/frmFull.h"
+#include "pictures/frmMerge.h"
 #include "pictures/frmPicPro.h"
 #include "pictures/frmPrint.h"
 #include "pictures/frmShadow.h"
@@ -111,6 +112,7 @@ void ConnectPictureCommands(frmMain* main) {
     main->connectCommand(QStringLiteral("mnuShadow"), [main] { pictures::OpenShadow(main); });
     // Rings, grids, corner coordinates and the distance scale on the active picture.
     auto activePicture = [main] { return pictures::AsPictureWindow(main->activeChild()); };
+    main->connectCommand(QStringLiteral("mnuEditMerge"), [main, activePicture] { pictures::OpenMergeDialog(main, activePicture()); });
     main->connectCommand(QStringLiteral("mnuCircle"), [main, activePicture] { pictures::OpenRingDialog(main, activePicture()); });
     main->connectCommand(QStringLiteral("mnuGRll"), [main, activePicture] { pictures::OpenGridDialog(main, activePicture()); });
     main->connectCommand(QStringLiteral("mnuCorners"), [activePicture] { pictures::DrawCornerCoordinates(activePicture()); });

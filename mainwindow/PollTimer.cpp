@@ -1,7 +1,8 @@
 #include "mainwindow/PollTimer.h"
 
-#include "core/DelimitedText.h"
 #include "core/TaskControl.h"
+#include "live/ChannelLog.h"
+#include "live/NmeaSentence.h"
 #include "mainwindow/StatusLights.h"
 #include "platform/MachineInfo.h"
 
@@ -55,10 +56,6 @@ void hidePictureTooltipsInChildWindows() {
     }
 }
 
-bool isPositionSentence(const QString& line) {
-    return line.startsWith(QLatin1String("$GPRMC")) || line.startsWith(QLatin1String("$GPGGA"));
-}
-
 // Step 5, play-back branch. Returns false when the tick must end here.
 bool playBack(LiveTimerSettings& live, double now_s) {
     const PollHooks& h = pollHooks();
@@ -71,15 +68,17 @@ bool playBack(LiveTimerSettings& live, double now_s) {
     // is, every later tick would stop here and never reach the redraws, the
     // APRS link or the idle tile files.
     while (file && file->isOpen() && !file->atEnd()) {
-        const QString line = ReadTextLine(*file);
-        // Each log line ends with four characters that are not part of the
-        // sentence; a line shorter than that ends the tick, and the next
-        // read goes on after it.
+        // A line of garbage is read only up to a bound, whatever its length.
+        QString line;
+        live::ReadBoundedLine(*file, line);
+        // Each log line ends with characters that are not part of the
+        // sentence (its checksum); a line shorter than four ends the tick,
+        // and the next read goes on after it.
         if (line.size() < 4) return false;
-        QString sentence = line.left(line.size() - 4);
+        QString sentence = live::PlaybackSentence(line);
         if (h.parseNmeaSentence) h.parseNmeaSentence(sentence);
         if (!(live.GPSstatus & GpsStatusBit::RedrawPeriodically) && !taskRunning()) drawMyUnit(live);
-        if (isPositionSentence(line)) break;
+        if (live::IsPositionSentence(line)) break;
     }
     if (!file || !file->isOpen() || file->atEnd()) {
         live.GPSstatus &= ~GpsStatusBit::Playback;

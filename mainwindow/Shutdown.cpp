@@ -95,6 +95,8 @@ std::vector<std::pair<QString, QString>> ExitSettingValues() {
         {QStringLiteral("Def_h2"), singleText(p.link.Def_h2_m)},
         {QStringLiteral("GPSstatus"), integerText(live.GPSstatus)},
         {QStringLiteral("GPSserial"), integerText(live.GPSserial)},
+        {QStringLiteral("GPSdevice"), live.GPSdevice},
+        {QStringLiteral("GPSaccept"), live.GPSaccept},
         {QStringLiteral("GPSspeed"), integerText(live.GPSspeed)},
         {QStringLiteral("GPSunit"), integerText(live.GPSunit)},
         {QStringLiteral("GPSlog"), live.GPSlog},

@@ -276,6 +276,14 @@ bool ConvertTiffToJpeg(const QString& tiffPath, const QString& jpegPath, QString
 
 bool LoadImageToPixels(const QString& path, PixelArray& pixels, QString* error) {
     QString problem;
+    if (LoadImageToPixelsQuietly(path, pixels, &problem)) return true;
+    setError(error, problem);
+    ShowMessage(problem, MsgStyle::Critical);
+    return false;
+}
+
+bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* error) {
+    QString problem;
     const Dib dib = loadDib(path, &problem);
     Dib dib24 = dib ? to24Bits(dib.get()) : nullptr;
     const int width = dib24 ? int(FreeImage_GetWidth(dib24.get())) : 0;
@@ -284,7 +292,6 @@ bool LoadImageToPixels(const QString& path, PixelArray& pixels, QString* error) 
         problem = withLibraryReason(QStringLiteral("%1: the image library cannot convert it to colour pixels").arg(path));
     if (!problem.isEmpty()) {
         setError(error, problem);
-        ShowMessage(problem, MsgStyle::Critical);
         return false;
     }
     pixels.redim(width, height);

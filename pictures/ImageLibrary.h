@@ -69,5 +69,8 @@ bool ConvertTiffToJpeg(const QString& tiffPath, const QString& jpegPath, QString
 // Fills the array with the picture of any type the library reads, row 1 at
 // the top. On failure shows a message naming the file and the problem.
 bool LoadImageToPixels(const QString& path, PixelArray& pixels, QString* error = nullptr);
+// The same without the message: the reason goes to `error` only (for loops
+// over many files, where one box per bad file would stop the user each time).
+bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* error);
 
 } // namespace pictures

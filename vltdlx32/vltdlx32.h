@@ -91,6 +91,21 @@ VLTDLX32_API int32_t fastdraw(vlt_map_header* header, const vlt_grid_i16* grid, 
                               const int16_t* thresholds, const int16_t* red, const int16_t* green,
                               const int16_t* blue, int16_t smooth, float contourInterval_m);
 
+/* Draws tile tileIndex (tile number - 1, counted in file order) of the ADRG
+ * image file at path (ISO 8211; the tiles are the data of its image field,
+ * 128 x 128 pixels each as red, green and blue planes, rows from the north)
+ * into pixels, width x height 32-bit pixels 0x00RRGGBB, row by row from the
+ * north. x, y: buffer column and row, counted from 0, of the tile's
+ * north-west corner; they may lie outside the buffer. hScale, vScale: image
+ * pixels per buffer pixel. Buffer pixel (x + i, y + j) takes tile pixel
+ * (floor(i * hScale), floor(j * vScale)) for i < ceil(128 / hScale) and
+ * j < ceil(128 / vScale); pixels outside the buffer and all other pixels are
+ * left alone, so tiles placed at rounded multiples of 128 / scale abut.
+ * Returns a VLT_TILE_ code: ERR_HEADER when the file has no image field,
+ * ERR_TRUNCATED when the tile lies past the file's end (nothing drawn). */
+VLTDLX32_API int32_t getadrg(const char* path, uint32_t* pixels, int32_t width, int32_t height, int32_t tileIndex,
+                             int32_t x, int32_t y, float vScale, float hScale);
+
 /* Picture merging: fills columns x0 + 1 .. x0 + w and rows y0 + 1 .. y0 + h
  * of the destination (counted from 1, clipped to it) with samples taken
  * bilinearly inside the source quadrilateral (x1, y1) .. (x4, y4): where the

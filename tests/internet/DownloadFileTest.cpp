@@ -323,3 +323,21 @@ TEST(DownloadCaptions, Texts) {
 }
 
 } // namespace
+
+namespace {
+
+// The test host override: scheme and host replaced, path and query kept,
+// FTP and local paths untouched, nothing changed once cleared.
+TEST(TestHostOverride, KeepsPathAndQuery) {
+    internet::SetTestHostOverride("http://127.0.0.1:8080/");
+    EXPECT_EQ(internet::ApplyTestHostOverride("https://tile.example.org/12/1205/1540.png"),
+              "http://127.0.0.1:8080/12/1205/1540.png");
+    EXPECT_EQ(internet::ApplyTestHostOverride("HTTP://a.b:81/kh?v=46&t=trt"), "http://127.0.0.1:8080/kh?v=46&t=trt");
+    EXPECT_EQ(internet::ApplyTestHostOverride("http://host.only"), "http://127.0.0.1:8080/");
+    EXPECT_EQ(internet::ApplyTestHostOverride("ftp://host/file.zip"), "ftp://host/file.zip");
+    EXPECT_EQ(internet::ApplyTestHostOverride("/tmp/tiles/r0.png"), "/tmp/tiles/r0.png");
+    internet::SetTestHostOverride(QString());
+    EXPECT_EQ(internet::ApplyTestHostOverride("https://tile.example.org/1.png"), "https://tile.example.org/1.png");
+}
+
+} // namespace

@@ -240,8 +240,8 @@ protected:
 TEST_F(Playback, LogWithoutAPositionSentenceIsReadToItsEndInOneTickAndClosed) {
     play("$GPGSV,1*AA\r\n$GPGSA,2*BB\r\n$GPVTG,3*CC\r\n");
     PollTick(10);
-    // Each line less its last four characters (checksum and the two before it).
-    EXPECT_EQ(parsed, (std::vector<QString>{"$GPGSV,", "$GPGSA,", "$GPVTG,"}));
+    // Each line less its "*hh": the data before the checksum stays whole.
+    EXPECT_EQ(parsed, (std::vector<QString>{"$GPGSV,1", "$GPGSA,2", "$GPVTG,3"}));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(draws, 3);   // my unit redrawn after each line
 }
@@ -249,13 +249,13 @@ TEST_F(Playback, LogWithoutAPositionSentenceIsReadToItsEndInOneTickAndClosed) {
 TEST_F(Playback, EachTickReadsUpToAndIncludingAPositionSentence) {
     play("$GPGSV,x1*AA\r\n$GPRMC,x2*BB\r\n$GPGSV,x3*CC\r\n$GPGGA,x4*DD\r\n");
     PollTick(10);
-    EXPECT_EQ(parsed, (std::vector<QString>{"$GPGSV,x", "$GPRMC,x"}));
+    EXPECT_EQ(parsed, (std::vector<QString>{"$GPGSV,x1", "$GPRMC,x2"}));
     EXPECT_EQ(ended, 0);
     PollTick(11);   // the next read is 2 s later
     EXPECT_EQ(parsed.size(), 2u);
     PollTick(12.1);
     EXPECT_EQ(parsed.size(), 4u);
-    EXPECT_EQ(parsed.back(), "$GPGGA,x");
+    EXPECT_EQ(parsed.back(), "$GPGGA,x4");
     EXPECT_EQ(ended, 1);   // the position sentence was the last line
 }
 
@@ -264,10 +264,10 @@ TEST_F(Playback, ALineShorterThanFourCharactersEndsTheTickAndReadingGoesOnAfterI
     pollHooks().tileFiles[kSrtmTileFile] = {[] { return true; }, [] { return 0.0; }, [&] { ++closes; }};
     play("$GPGSV,x1*AA\r\nab\r\n$GPRMC,x2*BB\r\n");
     PollTick(10);
-    EXPECT_EQ(parsed, std::vector<QString>{"$GPGSV,x"});
+    EXPECT_EQ(parsed, std::vector<QString>{"$GPGSV,x1"});
     EXPECT_EQ(closes, 0);   // the rest of the tick did not run
     PollTick(12.1);
-    EXPECT_EQ(parsed.back(), "$GPRMC,x");
+    EXPECT_EQ(parsed.back(), "$GPRMC,x2");
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(closes, 1);
 }

@@ -1,0 +1,69 @@
+#include "app/LiveConnections.h"
+
+#include "live/LiveSources.h"
+#include "live/frmDebug.h"
+#include "live/frmGPS.h"
+#include "pictures/MapOverlays.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/PollTimer.h"
+#include "mainwindow/StatusLights.h"
+#include "pictures/UnitMarkers.h"
+#include "pictures/UnitOverlayHooks.h"
+
+#include <QCoreApplication>
+
+namespace app {
+
+namespace {
+
+QColor lightColour(live::LightColour c) {
+    switch (c) {
+    case live::LightColour::Bright: return mainwindow::kLightLit;
+    case live::LightColour::Dim: return mainwindow::kLightDim;
+    case live::LightColour::DarkRed: break;
+    }
+    return mainwindow::kLightOff;
+}
+
+} // namespace
+
+void ConnectLiveSources(frmMain* main) {
+    live::LiveHooks& l = live::liveHooks();
+    l.showLight = [](live::Light light, bool visible) {
+        mainwindow::StatusLights::instance().setShown(int(light), visible);
+    };
+    l.fillLight = [](live::Light light, live::LightColour c) {
+        mainwindow::StatusLights::instance().setColor(int(light), lightColour(c));
+    };
+    l.dimAfter = [](live::Light light, double seconds, bool onlyWhenLater) {
+        double& off = mainwindow::pollState().LedOffTime[std::size_t(light)];
+        const double until = mainwindow::PollClock() + seconds;
+        if (onlyWhenLater && float(until) <= float(off)) return;
+        off = until;
+    };
+    l.processEvents = [] { QCoreApplication::processEvents(); };
+    l.drawUnits = pictures::DrawUnits;
+    l.clearMapOverlays = pictures::ClearMapOverlays;
+    l.resetSchedule = [] { mainwindow::pollState().schedule = mainwindow::LiveSchedule{}; };
+
+    mainwindow::PollHooks& p = mainwindow::pollHooks();
+    p.pollGpsInput = live::PollGpsInput;
+    p.parseNmeaSentence = live::ParseNmeaSentence;
+    p.pollMulticast = live::PollMulticast;
+    p.sendUnitPosition = [](int unit) { live::SendUnitPosition(unit); };
+    p.playbackFile = live::PlaybackFile;
+    p.endPlayback = live::EndPlayback;
+
+    if (main)
+    {
+        main->connectCommand(QStringLiteral("mnuMonitor"), [main] { live::ShowChannelMonitor(main); });
+        main->connectCommand(QStringLiteral("mnuGPS"), [main] {
+            live::frmGPS dialog(main);
+            dialog.exec();
+        });
+    }
+
+    pictures::unitOverlayHooks().sendUnitPosition = [](std::int16_t unit) { live::SendUnitPosition(unit); };
+}
+
+} // namespace app

@@ -1,0 +1,368 @@
+#include "live/LiveSources.h"
+
+#include "core/PathText.h"
+#include "core/Settings.h"
+#include "core/TaskControl.h"
+#include "live/ChannelLog.h"
+#include "live/LivePositions.h"
+#include "live/NmeaSentence.h"
+#include "live/PositionDatagram.h"
+#include "network/NetworkModel.h"
+#include "platform/ProgramFolder.h"
+#include "terrain/MapGridLookup.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cmath>
+
+namespace live {
+
+namespace {
+
+constexpr double kActivity_s = 1.0;      // a light stays bright this long on activity
+constexpr double kNoFixActivity_s = 0.2; // ... and this long for a sentence without a position
+constexpr int kMinSerialSpeed = 4800;
+constexpr int kMaxSerialSpeed = 921600;
+constexpr int kDrawMove = 1;             // DrawUnits: clear and paint
+constexpr int kDrawTrace = 2;            // DrawUnits: leave a trace
+
+void light(Light l, LightColour c) {
+    if (liveHooks().fillLight) liveHooks().fillLight(l, c);
+}
+void showLight(Light l, bool visible) {
+    if (liveHooks().showLight) liveHooks().showLight(l, visible);
+}
+void bright(Light l, double seconds, bool onlyWhenLater = false) {
+    light(l, LightColour::Bright);
+    if (liveHooks().dimAfter) liveHooks().dimAfter(l, seconds, onlyWhenLater);
+}
+
+std::int32_t status() { return settings().GPSstatus; }
+
+// Moves a unit of the table to a received or measured position; false when
+// the position is the one stored. A locked unit stays where it is.
+bool moveUnit(int unit, float lon_deg, float lat_deg) {
+    network::UnitRecord& u = network::state().units[unit];
+    if (u.locked == network::kUnitLocked) return false;
+    if (u.longitude_deg == lon_deg && u.latitude_deg == lat_deg) return false;
+    u.longitude_deg = lon_deg;
+    u.latitude_deg = lat_deg;
+    float column = 0, row = 0, elevation_m = 0;
+    if (GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0)) u.elevation_m = elevation_m;
+    PositionsChanged() = true;
+    return true;
+}
+
+QString localClock() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+void closeGpsFile() {
+    if (runtime().gpsFile) runtime().gpsFile->close();
+    runtime().gpsFile.reset();
+}
+
+void appendGpsLog(const QByteArray& line) {
+    QFile* f = runtime().gpsFile.get();
+    if (f && f->isOpen() && f->isWritable()) {
+        f->write(line + "\r\n");
+        f->flush();
+    }
+}
+
+void nmeaConnectionFailed(const QString& text) {
+    LiveRuntime& rt = runtime();
+    if (rt.connectTimer) rt.connectTimer->stop();
+    if (rt.nmeaSocket) rt.nmeaSocket->abort();
+    SetStatusText(text);
+    light(Light::Gps, LightColour::DarkRed);
+}
+
+} // namespace
+
+LiveHooks& liveHooks() {
+    static LiveHooks hooks;
+    return hooks;
+}
+
+LiveRuntime& runtime() {
+    static LiveRuntime rt;
+    return rt;
+}
+
+QString GpsLogPath(const QString& gpsLog, const QString& programFolder) {
+    if (!DirectoryOf(gpsLog).isEmpty()) return gpsLog;
+    return programFolder + u'/' + gpsLog;
+}
+
+QString SerialDeviceName(const QString& device, int port) {
+    if (!device.trimmed().isEmpty()) return device.trimmed();
+    return QStringLiteral("/dev/ttyUSB%1").arg(port - 1);
+}
+
+bool IsSerialSpeed(int speed_bps) { return speed_bps >= kMinSerialSpeed && speed_bps <= kMaxSerialSpeed; }
+
+void OpenGpsSerialPort(int port, int speed_bps) {
+    LiveRuntime& rt = runtime();
+    if (rt.serialPort) CloseGpsSerialPort();
+    showLight(Light::Gps, true);
+    light(Light::Gps, LightColour::DarkRed);
+    const QString& device = settings().GPSdevice;
+    if ((device.trimmed().isEmpty() && (port < 1 || port > 256)) || !IsSerialSpeed(speed_bps)) return;
+    auto serial = std::make_unique<QSerialPort>(SerialDeviceName(device, port));
+    if (!serial->open(QIODevice::ReadOnly)) {
+        SetStatusText(QStringLiteral("GPS serial port %1: %2").arg(serial->portName(), serial->errorString()));
+        return;
+    }
+    const bool lineSet = serial->setBaudRate(speed_bps) && serial->setDataBits(QSerialPort::Data8) &&
+                         serial->setParity(QSerialPort::NoParity) && serial->setStopBits(QSerialPort::OneStop) &&
+                         serial->setFlowControl(QSerialPort::NoFlowControl);
+    if (lineSet && liveHooks().dimAfter) liveHooks().dimAfter(Light::Gps, kActivity_s, false);
+    rt.serialPort = std::move(serial);
+}
+
+void CloseGpsSerialPort() {
+    light(Light::Gps, LightColour::DarkRed);
+    if (runtime().serialPort) runtime().serialPort->close();
+    runtime().serialPort.reset();
+    showLight(Light::Gps, false);
+}
+
+void ConnectLocalGpsTcp() {
+    LiveRuntime& rt = runtime();
+    if (rt.nmeaSocket) rt.nmeaSocket->abort();
+    rt.nmeaSocket.reset();
+    showLight(Light::Gps, true);
+    light(Light::Gps, LightColour::DarkRed);
+    const QString address = ResolveHostName(settings().LocalGPSHost);
+    if (address.isEmpty()) {
+        SetStatusText(QStringLiteral("GPS connexion error"));
+        return;
+    }
+    rt.nmeaSocket = std::make_unique<QTcpSocket>();
+    rt.connectTimer = std::make_unique<QTimer>();
+    rt.connectTimer->setSingleShot(true);
+    QTcpSocket* socket = rt.nmeaSocket.get();
+    // The connect runs in the background: a silent or far host must not
+    // hold the window, so it gets a time limit instead.
+    QObject::connect(rt.connectTimer.get(), &QTimer::timeout, socket,
+                     [] { nmeaConnectionFailed(QStringLiteral("GPS connexion error")); });
+    QObject::connect(socket, &QTcpSocket::connected, socket, [] {
+        runtime().connectTimer->stop();
+        if (liveHooks().dimAfter) liveHooks().dimAfter(Light::Gps, kActivity_s, false);
+    });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError e) {
+        if (e == QAbstractSocket::RemoteHostClosedError || socket->state() == QAbstractSocket::ConnectedState)
+            nmeaConnectionFailed(QStringLiteral("GPS connexion closed"));
+        else
+            nmeaConnectionFailed(QStringLiteral("GPS connexion error"));
+    });
+    socket->connectToHost(QHostAddress(address), quint16(settings().LocalGPSport), QIODevice::ReadOnly);
+    rt.connectTimer->start(kGpsConnectTimeout_ms);
+}
+
+void OpenMulticastChannel() {
+    CloseGpsSockets();
+    const LiveSettings& s = settings();
+    const ChannelOpenResult r = runtime().channel.open({s.GPSudp, s.GPSport, s.GPSTTL}, [](const QString& text) {
+        SetStatusText(text);
+        if (liveHooks().processEvents) liveHooks().processEvents();
+    });
+    SetStatusText(r.status);
+    if (!r.open) return;
+    if (s.GPSstatus & (GpsBit::SendMine | GpsBit::Channel)) {
+        showLight(Light::Tx, true);
+        bright(Light::Tx, kActivity_s);
+    }
+    if (runtime().aprsSocketOpen || (s.GPSstatus & GpsBit::Channel)) {
+        showLight(Light::Rx, true);
+        bright(Light::Rx, kActivity_s);
+    }
+}
+
+void CloseGpsSockets() {
+    LiveRuntime& rt = runtime();
+    light(Light::Tx, LightColour::DarkRed);
+    light(Light::Rx, LightColour::DarkRed);
+    rt.channel.close();
+    showLight(Light::Tx, false);
+    if (!rt.aprsSocketOpen) showLight(Light::Rx, false);
+    if (rt.connectTimer) rt.connectTimer->stop();
+    if (rt.nmeaSocket) rt.nmeaSocket->abort();
+    rt.nmeaSocket.reset();
+}
+
+void StartGps() {
+    closeGpsFile();
+    CloseGpsSerialPort();
+    CloseGpsSockets();
+    const LiveSettings& s = settings();
+    const QString path = GpsLogPath(s.GPSlog, platform::ProgramFolder());
+    if (s.GPSstatus & GpsBit::Playback) {
+        auto file = std::make_unique<QFile>(path);
+        if (file->open(QIODevice::ReadOnly)) runtime().gpsFile = std::move(file);
+    } else {
+        if (s.GPSstatus & (GpsBit::SendMine | GpsBit::Channel)) OpenMulticastChannel();
+        if (s.GPSstatus & GpsBit::LocalGps) {
+            if (s.GPSstatus & GpsBit::TcpServer)
+                ConnectLocalGpsTcp();
+            else
+                OpenGpsSerialPort(s.GPSserial, s.GPSspeed);
+        }
+        if (s.GPSstatus & GpsBit::Record) {
+            auto file = std::make_unique<QFile>(path);
+            if (file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+                const QDateTime now = QDateTime::currentDateTime();
+                const QLocale locale;
+                file->write((QStringLiteral("Start log ") + locale.toString(now.time(), QLocale::ShortFormat) + u' ' +
+                             locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("\r\n"))
+                                .toLatin1());
+                runtime().gpsFile = std::move(file);
+            } else {
+                SetStatusText(QStringLiteral("Cannot write the GPS log %1: %2").arg(path, file->errorString()));
+            }
+        }
+    }
+    if (liveHooks().resetSchedule) liveHooks().resetSchedule();
+}
+
+bool PollGpsInput() {
+    const std::int32_t st = status();
+    if (!(st & GpsBit::LocalGps)) return false;
+    LiveRuntime& rt = runtime();
+    QByteArray bytes;
+    if (st & GpsBit::TcpServer) {
+        if (rt.nmeaSocket && rt.nmeaSocket->bytesAvailable() > 0) bytes = rt.nmeaSocket->readAll();
+    } else if (rt.serialPort && rt.serialPort->bytesAvailable() > 0) {
+        bytes = rt.serialPort->readAll();
+    }
+    if (bytes.isEmpty()) return false;
+    return FeedNmeaBytes(rt.nmea, bytes, (st & GpsBit::VerifyChecksum) != 0, [st](const QByteArray& sentence) {
+        QString text = QString::fromLatin1(sentence);
+        if (ParseNmeaSentence(text)) {
+            bright(Light::Gps, kActivity_s);
+            if (st & GpsBit::Record) appendGpsLog(sentence);
+        } else {
+            bright(Light::Gps, kNoFixActivity_s, true);
+        }
+    });
+}
+
+bool ParseNmeaSentence(QString& sentence) {
+    const auto fix = ParseNmeaFix(sentence, (status() & GpsBit::FromGga) != 0);
+    if (!fix) return false;
+    if (!fix->utcTime.isEmpty()) runtime().LastGpsTime = fix->utcTime;
+    const int unit = settings().GPSunit;
+    if (unit > 0 && network::state().units.contains(unit)) {
+        moveUnit(unit, fix->longitude_deg, fix->latitude_deg);
+        network::state().units[unit].flags |= network::kUnitEnabled;
+    }
+    SetStatusText(fix->statusText);
+    return true;
+}
+
+bool SenderAccepted(const QString& acceptList, quint32 senderIPv4) {
+    const QStringList entries = acceptList.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
+    if (entries.isEmpty()) return true;
+    for (const QString& e : entries) {
+        bool ok = false;
+        if (QHostAddress(e).toIPv4Address(&ok) == senderIPv4 && ok) return true;
+    }
+    return false;
+}
+
+bool PollMulticast() {
+    auto datagram = runtime().channel.receive();
+    if (!datagram || datagram->bytes.isEmpty() || !(status() & GpsBit::Channel)) return false;
+    const LiveSettings& s = settings();
+    QString line = ReceivedLine(datagram->bytes, runtime().LastGpsTime, datagram->senderIPv4, QTime::currentTime());
+    if (!datagram->bytes.startsWith('$')) {
+        const auto position = datagram->cut ? std::nullopt : ParsePositionDatagram(datagram->bytes);
+        const auto& units = network::state().units;
+        const bool apply = position && position->unit != s.GPSunit && units.contains(position->unit) &&
+                           SenderAccepted(s.GPSaccept, datagram->senderIPv4) &&
+                           units[position->unit].locked != network::kUnitLocked;
+        if (!apply) {
+            line += u'*';
+        } else {
+            const int unit = position->unit;
+            network::state().units[unit].name.set(position->name);
+            if (moveUnit(unit, position->longitude_deg, position->latitude_deg) && TaskCode() == 0 &&
+                !(s.GPSstatus & GpsBit::RedrawPeriodically))
+                if (liveHooks().drawUnits) liveHooks().drawUnits(unit, kDrawMove);
+            network::state().units[unit].flags |= network::kUnitEnabled;
+            const qsizetype bracket = line.indexOf(u'[', 52);
+            if (!runtime().MulticastMonitorOpen && bracket >= 0)
+                SetStatusText(QStringLiteral("UDP Rx ") + line.mid(bracket, 17) + localClock());
+            line += u' ';
+        }
+    }
+    bright(Light::Rx, kActivity_s);
+    LogMulticastLine(line);
+    return true;
+}
+
+void SendUnitPosition(int unit) {
+    if (!runtime().channel.isOpen() || !network::state().units.contains(unit)) return;
+    const network::UnitRecord& u = network::state().units[unit];
+    runtime().channel.send(BuildPositionDatagram(unit, u.longitude_deg, u.latitude_deg, u.name.text(),
+                                                 runtime().LastGpsTime));
+    bright(Light::Tx, kActivity_s);
+}
+
+void LogMulticastLine(const QString& line) {
+    if (runtime().MulticastMonitorOpen && liveHooks().monitorChange) {
+        QString shown = line;
+        shown.replace(u'\t', u' ');
+        liveHooks().monitorChange(int(std::lround(LeadingNumber(line.left(4)))), shown + u' ');
+    }
+    if (status() & GpsBit::RecordChannel) {
+        const LiveSettings& s = settings();
+        const auto& units = network::state().units;
+        const QString myName = s.GPSunit > 0 && units.contains(s.GPSunit) ? units[s.GPSunit].name.trimmed() : QString();
+        AppendChannelLogLine(ChannelLogPath(platform::ProgramFolder(), myName, QDate::currentDate()), line);
+    }
+}
+
+void ReadMulticastLog(const QString& path) {
+    BeginTask(1);
+    taskState().ProgressTotal = 100;
+    double lastReport_s = -1;
+    QElapsedTimer clock;
+    clock.start();
+    ReplayHooks hooks;
+    hooks.move = [](const ReplayedPosition& p) {
+        if (!network::state().units.contains(p.unit)) return;
+        moveUnit(p.unit, p.longitude_deg, p.latitude_deg);
+        if (liveHooks().drawUnits) liveHooks().drawUnits(p.unit, kDrawTrace);
+    };
+    hooks.progress = [&](double fraction) {
+        LetWindowsCatchUp();
+        if (TaskCode() == 0) return false;
+        const double now_s = double(clock.elapsed()) / 1000;
+        if (lastReport_s < 0 || now_s - lastReport_s > 1) {
+            SetProgress(fraction * 100);
+            lastReport_s = now_s;
+        }
+        return true;
+    };
+    ReplayChannelLog(path, hooks);
+    EndTask();
+}
+
+QIODevice* PlaybackFile() {
+    QFile* f = runtime().gpsFile.get();
+    return f && f->isOpen() && f->isReadable() && (status() & GpsBit::Playback) ? f : nullptr;
+}
+
+void EndPlayback() {
+    settings().GPSstatus &= ~GpsBit::Playback;
+    closeGpsFile();
+}
+
+} // namespace live

@@ -1,0 +1,107 @@
+#pragma once
+// The live sources themselves: the GPS receiver (serial device or NMEA TCP
+// server), the GPS log and its play-back, and the UDP position channel. The
+// poll timer calls PollGpsInput, ParseNmeaSentence (play-back),
+// PollMulticast and SendUnitPosition; StartGps opens what GPSstatus selects.
+// Nothing here waits: sockets and the serial port are read only as far as
+// bytes are waiting, and the TCP connect finishes (or fails) in the
+// background.
+#include "live/NmeaAssembly.h"
+#include "live/PositionChannel.h"
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QSerialPort;
+class QTcpSocket;
+class QTimer;
+
+namespace live {
+
+// GPSstatus bits.
+namespace GpsBit {
+inline constexpr std::int32_t Record = 0x1;
+inline constexpr std::int32_t Playback = 0x2;
+inline constexpr std::int32_t LocalGps = 0x4;
+inline constexpr std::int32_t SendMine = 0x8;
+inline constexpr std::int32_t Channel = 0x10;
+inline constexpr std::int32_t RedrawPeriodically = 0x20;
+inline constexpr std::int32_t VerifyChecksum = 0x80;
+inline constexpr std::int32_t Trace = 0x100;
+inline constexpr std::int32_t RecordChannel = 0x200;
+inline constexpr std::int32_t FromGga = 0x400;
+inline constexpr std::int32_t TcpServer = 0x800;
+} // namespace GpsBit
+
+enum class Light : int { Gps = 0, Tx = 1, Rx = 2 };
+enum class LightColour { DarkRed, Bright, Dim };
+
+// What the live sources need from the main window (lights and their
+// timers, the channel monitor). Unset entries do nothing.
+struct LiveHooks {
+    std::function<void(Light, bool visible)> showLight;       // light and its caption
+    std::function<void(Light, LightColour)> fillLight;
+    // The light goes back to dim after this many seconds (LedOffTime);
+    // onlyWhenLater: keep a later time already pending.
+    std::function<void(Light, double seconds, bool onlyWhenLater)> dimAfter;
+    std::function<void(int row, const QString& text)> monitorChange;   // frmDebug.change
+    std::function<void()> processEvents;
+    std::function<void()> resetSchedule;   // the three LiveSchedule times to 0
+    std::function<void(int unit, int mode)> drawUnits;   // the unit markers on the maps
+    std::function<void()> clearMapOverlays;              // a new trace starts on clean maps
+};
+LiveHooks& liveHooks();
+
+// How long a connect to the NMEA server may take before it counts as failed.
+inline constexpr int kGpsConnectTimeout_ms = 5000;
+
+struct LiveRuntime {
+    PositionChannel channel;
+    NmeaAssembly nmea;
+    std::unique_ptr<QTcpSocket> nmeaSocket;
+    std::unique_ptr<QTimer> connectTimer;
+    std::unique_ptr<QSerialPort> serialPort;
+    std::unique_ptr<QFile> gpsFile;     // GPS log being written, or being played back
+    QString LastGpsTime;                // hh:mm:ss of the last fix, "" before the first
+    bool MulticastMonitorOpen = false;
+    bool aprsSocketOpen = false;        // the APRS link shares the Rx light
+};
+LiveRuntime& runtime();
+
+// The GPS log path: a name with a folder part as it is, a bare name in the
+// program folder.
+QString GpsLogPath(const QString& gpsLog, const QString& programFolder);
+
+// The serial device of the receiver. A device named in the settings
+// ("/dev/ttyACM0", "/dev/serial/by-id/...") is that device; port number n
+// is the n-th USB serial adapter, /dev/ttyUSB<n-1>, where most USB
+// receivers show.
+// GPSdevice, when set, wins over the port number.
+QString SerialDeviceName(const QString& device, int port);
+// Speeds the receiver input opens.
+bool IsSerialSpeed(int speed_bps);
+
+void OpenGpsSerialPort(int port, int speed_bps);
+void ConnectLocalGpsTcp();
+void OpenMulticastChannel();
+
+bool PollGpsInput();
+bool ParseNmeaSentence(QString& sentence);
+bool PollMulticast();
+// Whether a datagram from this sender is taken: GPSaccept lists the
+// accepted IPv4 addresses (blank, "," or ";" between them); empty takes all.
+bool SenderAccepted(const QString& acceptList, quint32 senderIPv4);
+void SendUnitPosition(int unit);
+void LogMulticastLine(const QString& line);
+// Replays a channel log as long task 1: moves the units it names, leaving a
+// trace, with progress and Stop.
+void ReadMulticastLog(const QString& path);
+
+// The play-back file while one is open for reading, else null.
+QIODevice* PlaybackFile();
+void EndPlayback();
+
+} // namespace live

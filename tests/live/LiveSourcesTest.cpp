@@ -1,0 +1,287 @@
+// The live sources end to end: a receiver on a pseudo-terminal moves my
+// unit; the UDP channel on loopback moves other units, marks what it does
+// not apply, honours locks and the accepted senders, and records its log.
+#include "core/TaskControl.h"
+#include "live/LivePositions.h"
+#include "live/LiveSources.h"
+#include "live/PositionDatagram.h"
+#include "network/NetworkModel.h"
+#include "platform/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray nmea(const QByteArray& body) {
+    int sum = 0;
+    for (char c : body) sum ^= static_cast<unsigned char>(c);
+    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
+}
+
+quint16 freeUdpPort() {
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+// Polls like the timer until the poll answers true (the bytes were written
+// before; this only lets them arrive).
+template <class Poll>
+bool pollUntilTaken(Poll poll) {
+    for (int i = 0; i < 300; ++i) {
+        QCoreApplication::processEvents();
+        if (poll()) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+class LiveSources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        oldFolder = platform::ProgramFolder();
+        platform::SetProgramFolder(dir.path());
+        live::settings() = live::LiveSettings{};
+        network::state().units = network::Table<network::UnitRecord>(10);
+        for (int i = 1; i <= 10; ++i) network::state().units[i].name.set(QStringLiteral("Unit %1").arg(i));
+        live::runtime().LastGpsTime.clear();
+        live::PositionsChanged() = false;
+    }
+    void TearDown() override {
+        live::settings() = live::LiveSettings{};
+        live::StartGps();   // closes everything
+        platform::SetProgramFolder(oldFolder);
+    }
+    QTemporaryDir dir;
+    QString oldFolder;
+};
+
+TEST_F(LiveSources, ReceiverOnAPseudoTerminalMovesMyUnit) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::VerifyChecksum | live::GpsBit::Record;
+    s.GPSdevice = QString::fromLocal8Bit(name);
+    s.GPSspeed = 38400;
+    s.GPSunit = 3;
+    s.GPSlog = QStringLiteral("track.txt");
+    live::StartGps();
+    ASSERT_TRUE(live::runtime().serialPort);
+    const QByteArray track = nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                             nmea("GNRMC,123520,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W");
+    ASSERT_EQ(write(master, track.constData(), size_t(track.size())), track.size());
+    ASSERT_TRUE(pollUntilTaken(live::PollGpsInput));
+    const auto& unit = network::state().units[3];
+    EXPECT_NEAR(unit.latitude_deg, 48.1173, 1e-4);
+    EXPECT_NEAR(unit.longitude_deg, -11.5167, 1e-4);
+    EXPECT_TRUE(live::PositionsChanged());
+    EXPECT_EQ(live::runtime().LastGpsTime, QStringLiteral("12:35:20"));
+    live::StartGps();
+    QFile log(dir.filePath(QStringLiteral("track.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("Start log "));
+    EXPECT_TRUE(lines[1].startsWith("$GNRMC,123520,A,"));   // the GGA gave no position for RMC
+    close(master);
+    close(slave);
+}
+
+// Waits, answering window events, until the status line reads the text.
+bool statusBecomes(const QString& text) {
+    for (int i = 0; i < 1000; ++i) {
+        QCoreApplication::processEvents();
+        if (taskState().StatusText == text) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer | live::GpsBit::FromGga;
+    s.LocalGPSport = server.serverPort();
+    s.GPSunit = 2;
+    live::StartGps();   // returns at once; the connect finishes in the window's events
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QTcpSocket* client = server.nextPendingConnection();
+    client->write(nmea("GLGGA,010203,4807.038,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    client->flush();
+    ASSERT_TRUE(pollUntilTaken(live::PollGpsInput));
+    EXPECT_NEAR(network::state().units[2].latitude_deg, -48.1173, 1e-4);
+    client->close();
+    EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion closed")));
+}
+
+TEST_F(LiveSources, RefusedNmeaServerIsReported) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();   // nothing listens there any more
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer;
+    s.LocalGPSport = port;
+    SetStatusText(QString());
+    live::StartGps();
+    EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion error")));
+    EXPECT_FALSE(live::PollGpsInput());
+}
+
+TEST_F(LiveSources, SerialSettingsMapToDevices) {
+    EXPECT_EQ(live::SerialDeviceName({}, 1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(live::SerialDeviceName(QStringLiteral(" /dev/ttyACM0 "), 1), QStringLiteral("/dev/ttyACM0"));
+    EXPECT_TRUE(live::IsSerialSpeed(115200));
+    EXPECT_FALSE(live::IsSerialSpeed(2400));
+    EXPECT_EQ(live::GpsLogPath(QStringLiteral("GPS.TXT"), QStringLiteral("/opt/vlt")), QStringLiteral("/opt/vlt/GPS.TXT"));
+    EXPECT_EQ(live::GpsLogPath(QStringLiteral("/data/gps.txt"), QStringLiteral("/opt/vlt")), QStringLiteral("/data/gps.txt"));
+}
+
+class LiveChannel : public LiveSources {
+protected:
+    void SetUp() override {
+        LiveSources::SetUp();
+        live::LiveSettings& s = live::settings();
+        s.GPSstatus = live::GpsBit::Channel | live::GpsBit::SendMine | live::GpsBit::RecordChannel |
+                      live::GpsBit::RedrawPeriodically;
+        s.GPSudp = QStringLiteral("127.0.0.1");
+        s.GPSport = freeUdpPort();
+        s.GPSunit = 1;
+        live::liveHooks().monitorChange = [this](int row, const QString& text) { rows.append({row, text}); };
+        live::runtime().MulticastMonitorOpen = true;
+        live::StartGps();
+        ASSERT_TRUE(live::runtime().channel.isOpen());
+    }
+    void TearDown() override {
+        live::runtime().MulticastMonitorOpen = false;
+        live::liveHooks().monitorChange = {};
+        LiveSources::TearDown();
+    }
+    void peerSends(const QByteArray& d) {
+        peer.writeDatagram(d, QHostAddress::LocalHost, quint16(live::settings().GPSport));
+    }
+    QString lastLine() const { return rows.isEmpty() ? QString() : rows.back().second; }
+    QUdpSocket peer;
+    QList<std::pair<int, QString>> rows;
+};
+
+TEST_F(LiveChannel, OwnDatagramIsMarkedAndMovesNothing) {
+    network::state().units[1].longitude_deg = 5;
+    live::SendUnitPosition(1);
+    ASSERT_TRUE(pollUntilTaken(live::PollMulticast));
+    EXPECT_EQ(rows.back().first, 1);
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral("* ")));
+    EXPECT_FALSE(live::PositionsChanged());
+}
+
+TEST_F(LiveChannel, GoldenDatagramMovesAndRenamesTheUnit) {
+    peerSends(live::BuildPositionDatagram(7, -73.5042f, 45.5f, QStringLiteral("Base"), QStringLiteral("01:02:03")));
+    ASSERT_TRUE(pollUntilTaken(live::PollMulticast));
+    const auto& u = network::state().units[7];
+    EXPECT_NEAR(u.longitude_deg, -73.5042, 1e-4);
+    EXPECT_NEAR(u.latitude_deg, 45.5, 1e-6);
+    EXPECT_EQ(u.name.trimmed(), QStringLiteral("Base"));
+    EXPECT_TRUE(live::PositionsChanged());
+    EXPECT_EQ(rows.back().first, 7);
+    const QString line = lastLine();   // the local time, the mark " ", the monitor's space
+    ASSERT_GE(line.size(), 3);
+    EXPECT_TRUE(line.endsWith(QStringLiteral("  ")) && line[line.size() - 3].isDigit());
+    // The same line went to the channel log under my unit's name.
+    const QString log = dir.filePath(QStringLiteral("Log_Unit 1_") +
+                                     QDate::currentDate().toString(QStringLiteral("MM_dd_yyyy")) + QStringLiteral(".txt"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith(" \r\n"));
+}
+
+struct Refused {
+    const char* name;
+    QByteArray datagram;
+};
+
+class ChannelRefuses : public LiveChannel, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(ChannelRefuses, LogsWithAStarAndMovesNothing) {
+    const auto before = network::state().units;
+    peerSends(GetParam().datagram);
+    ASSERT_TRUE(pollUntilTaken(live::PollMulticast));
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral("* ")));
+    EXPECT_TRUE(network::state().units == before);
+    EXPECT_FALSE(live::PositionsChanged());
+}
+
+const QByteArray kGolden7 = live::BuildPositionDatagram(7, -73.5042f, 45.5f, QStringLiteral("Base"), {});
+
+QByteArray golden7With(int at, const QByteArray& bytes) {
+    QByteArray d = kGolden7;
+    d.replace(at, bytes.size(), bytes);
+    return d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChannelRefuses,
+    ::testing::Values(Refused{"unit_out_of_range", live::BuildPositionDatagram(25, 1, 1, QStringLiteral("Far"), {})},
+                      Refused{"unit_zero", live::BuildPositionDatagram(0, 1, 1, QStringLiteral("None"), {})},
+                      Refused{"ten_bytes", kGolden7.left(10)},
+                      Refused{"two_thousand_bytes", QByteArray(2000, '7')},
+                      Refused{"letters_for_digits", golden7With(5, "O73")},
+                      Refused{"hemisphere_x", golden7With(30, "X")},
+                      Refused{"latitude_95", golden7With(19, "95")},
+                      Refused{"control_in_name", golden7With(33, QByteArray("\x07", 1))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LiveChannel, LockedUnitStays) {
+    network::state().units[7].locked = network::kUnitLocked;
+    peerSends(kGolden7);
+    ASSERT_TRUE(pollUntilTaken(live::PollMulticast));
+    EXPECT_EQ(network::state().units[7].longitude_deg, 0.0f);
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral("* ")));
+}
+
+TEST_F(LiveChannel, OnlyAcceptedSendersMove) {
+    live::settings().GPSaccept = QStringLiteral("10.1.2.3; 10.1.2.4");
+    peerSends(kGolden7);
+    ASSERT_TRUE(pollUntilTaken(live::PollMulticast));
+    EXPECT_EQ(network::state().units[7].longitude_deg, 0.0f);
+    live::settings().GPSaccept = QStringLiteral("127.0.0.1");
+    peerSends(kGolden7);
+    ASSERT_TRUE(pollUntilTaken(live::PollMulticast));
+    EXPECT_NE(network::state().units[7].longitude_deg, 0.0f);
+}
+
+TEST_F(LiveChannel, RelayedSentenceIsShownInRowZeroWithoutMark) {
+    peerSends("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+    ASSERT_TRUE(pollUntilTaken(live::PollMulticast));
+    EXPECT_EQ(rows.back().first, 0);
+    const QString line = lastLine();   // ends in the local time, then the monitor's space
+    ASSERT_GE(line.size(), 2);
+    EXPECT_TRUE(line[line.size() - 2].isDigit());
+}
+
+TEST_F(LiveChannel, SendOnlyDropsWhatArrives) {
+    live::settings().GPSstatus = live::GpsBit::SendMine;
+    peerSends(kGolden7);
+    // The datagram is taken off the socket and dropped: no line, no move.
+    for (int i = 0; i < 50 && rows.isEmpty(); ++i) {
+        live::PollMulticast();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(network::state().units[7].longitude_deg, 0.0f);
+}
+
+} // namespace

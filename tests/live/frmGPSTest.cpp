@@ -1,0 +1,132 @@
+// The GPS options dialog as a user fills it, offscreen: limits of every
+// number, my unit clamped to the network, the TCP frame shown for a TCP
+// receiver, OK during a play-back back to live sources.
+#include "live/LivePositions.h"
+#include "live/LiveSources.h"
+#include "live/PositionDatagram.h"
+#include "live/frmDebug.h"
+#include "live/frmGPS.h"
+#include "network/NetworkModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTime>
+
+namespace {
+
+class GpsOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        live::settings() = live::LiveSettings{};
+        network::state().units = network::Table<network::UnitRecord>(10);
+    }
+    void TearDown() override {
+        live::settings() = live::LiveSettings{};
+        live::StartGps();
+    }
+};
+
+struct Limit {
+    const char* name;
+    QLineEdit* live::frmGPS::*box;
+    const char* typed;
+    double expected;
+    double (*read)();
+};
+
+class GpsLimits : public GpsOptions, public ::testing::WithParamInterface<Limit> {};
+
+TEST_P(GpsLimits, TypedValueIsKeptInRange) {
+    live::frmGPS dialog;
+    (dialog.*(GetParam().box))->setText(QString::fromLatin1(GetParam().typed));
+    dialog.update();
+    EXPECT_NEAR(GetParam().read(), GetParam().expected, 1e-6);
+}
+
+double port() { return live::settings().GPSport; }
+double ttl() { return live::settings().GPSTTL; }
+double tx() { return live::settings().GPStx_s; }
+double play() { return live::settings().GPSplay_s; }
+double serverPort() { return live::settings().LocalGPSport; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GpsLimits,
+    ::testing::Values(Limit{"port_0", &live::frmGPS::Text4, "0", 1, port},
+                      Limit{"port_70000", &live::frmGPS::Text4, "70000", 65535, port},
+                      Limit{"port_letters", &live::frmGPS::Text4, "abc", 1, port},
+                      Limit{"ttl_40", &live::frmGPS::Text5, "40", 31, ttl},
+                      Limit{"tx_1", &live::frmGPS::Text6, "1", 2, tx},
+                      Limit{"play_fast", &live::frmGPS::Text9, "0.05", 0.2, play},
+                      Limit{"play_slow", &live::frmGPS::Text9, "30", 10, play},
+                      Limit{"server_port", &live::frmGPS::Text10, "99999", 65535, serverPort}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GpsOptions, MyUnitBeyondTheNetworkIsTheLastUnit) {
+    live::settings().GPSunit = 25;
+    live::frmGPS dialog;
+    EXPECT_EQ(dialog.Combo1->currentIndex(), 10);
+    EXPECT_EQ(live::settings().GPSunit, 10);   // kept even when cancelled
+    dialog.reject();
+    EXPECT_EQ(live::settings().GPSunit, 10);
+}
+
+TEST_F(GpsOptions, TcpReceiverShowsHostAndPort) {
+    live::settings().GPSstatus = live::GpsBit::TcpServer;
+    live::frmGPS dialog;
+    EXPECT_FALSE(dialog.Frame5->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.Frame8->isVisibleTo(&dialog));
+}
+
+TEST_F(GpsOptions, DevicePathAndFastSpeedAreKept) {
+    live::frmGPS dialog;
+    dialog.Text1->setText(QStringLiteral("/dev/ttyACM0"));
+    dialog.ComboSpeed->setCurrentIndex(dialog.ComboSpeed->findData(38400));
+    dialog.update();
+    EXPECT_EQ(live::settings().GPSdevice, QStringLiteral("/dev/ttyACM0"));
+    EXPECT_EQ(live::settings().GPSspeed, 38400);
+    dialog.Text1->setText(QStringLiteral("3"));
+    dialog.update();
+    EXPECT_TRUE(live::settings().GPSdevice.isEmpty());
+    EXPECT_EQ(live::settings().GPSserial, 3);
+}
+
+TEST_F(GpsOptions, OkDuringPlaybackEndsIt) {
+    live::settings().GPSstatus = live::GpsBit::Playback;
+    live::frmGPS dialog;
+    dialog.onOk();
+    EXPECT_EQ(live::settings().GPSstatus & live::GpsBit::Playback, 0);
+    EXPECT_EQ(live::PlaybackFile(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the two windows for a person to look at, written only when
+// VLT_SCREENSHOTS names a folder:
+//   VLT_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a live_tests --gtest_filter='LiveScreens.*'
+TEST(LiveScreens, OptionsAndMonitor) {
+    const QString out = qEnvironmentVariable("VLT_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "VLT_SCREENSHOTS not set";
+    network::state().units = network::Table<network::UnitRecord>(4);
+    for (int i = 1; i <= 4; ++i) network::state().units[i].name.set(QStringLiteral("Station %1").arg(i));
+    live::settings() = live::LiveSettings{};
+    live::settings().GPSstatus = live::GpsBit::LocalGps | live::GpsBit::Channel | live::GpsBit::VerifyChecksum;
+    live::settings().GPSunit = 2;
+    live::frmGPS dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.grab().save(out + QStringLiteral("/frmGPS.png")));
+    live::frmDebug monitor(4);
+    monitor.show();
+    const QByteArray d = live::BuildPositionDatagram(3, -73.5042f, 45.5f, QStringLiteral("Station 3"), QStringLiteral("12:34:56"));
+    QString line = live::ReceivedLine(d, QStringLiteral("12:34:50"), 0xC0A80114u, QTime(8, 0, 1)) + u' ';
+    monitor.change(3, line.replace(u'\t', u' ') + u' ');
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(monitor.grab().save(out + QStringLiteral("/frmDebug.png")));
+}
+
+} // namespace

@@ -1,0 +1,431 @@
+// Tile mosaics as a user draws them: a GeoTIFF made by GDAL, cut into an
+// XYZ tile tree by gdal2tiles.py, served on 127.0.0.1 in the request forms of
+// every tile service (the download engine's test host override sends every
+// host there); the merged picture is compared with gdallocationinfo on the
+// GeoTIFF.
+#include "core/ProgramSettings.h"
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
+#include "internet/DownloadEngine.h"
+#include "pictures/MergePixels.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureBox.h"
+#include "pictures/PictureGeoRef.h"
+#include "pictures/PictureState.h"
+#include "pictures/TileGrid.h"
+#include "pictures/TileMosaic.h"
+#include "pictures/frmMerge.h"
+#include "pictures/frmPic.h"
+#include "core/Settings.h"
+#include "tests/internet/LoopbackServer.h"
+#include "tests/pictures/PictureFixtures.h"
+#include "tests/pictures/RenderFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using testsupport::LoopbackServer;
+
+constexpr int kZoom = 10;
+constexpr int kSourceSide_px = 512;   // the GeoTIFF: 45..46 N, 74..73 W
+constexpr int kBlock_px = 64;         // colour blocks of 1/8 degree
+constexpr QRgb kBlank = 0xFFFFFFFF;
+
+// Degrees of the picture the tiles are drawn into.
+constexpr float kWest = -73.9f, kEast = -73.1f, kSouth = 45.1f, kNorth = 45.9f;
+constexpr int kPicture_px = 400;
+
+QString g_tif;
+std::unique_ptr<QTemporaryDir> g_served;
+
+QImage sourceImage() { return picturetest::blocks(kSourceSide_px, kSourceSide_px, kBlock_px); }
+
+// The GeoTIFF and its tile tree, made once for every test.
+bool makeTileTree() {
+    g_served = std::make_unique<QTemporaryDir>();
+    const QString png = g_served->filePath("source.png");
+    g_tif = g_served->filePath("source.tif");
+    if (!sourceImage().save(png, "PNG")) return false;
+    if (testsupport::RunProgram("gdal_translate", {"-q", "-a_srs", "EPSG:4326", "-a_ullr", "-74", "46", "-73", "45",
+                                                   png, g_tif}) != 0)
+        return false;
+    return testsupport::RunProgram("/usr/bin/python3", {"/usr/bin/gdal2tiles.py", "-q", "--xyz", "-z",
+                                                        QString::number(kZoom), "-r", "near", "-w", "none", g_tif,
+                                                        g_served->filePath("tree")}) == 0;
+}
+
+// The GeoTIFF's colour at a place, as gdallocationinfo reads it (asked once
+// per place for the whole run).
+QRgb gdalColourAt(double lon, double lat) {
+    static QHash<QString, QRgb> known;
+    const QString key = QString::number(lon, 'f', 6) + ',' + QString::number(lat, 'f', 6);
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    QByteArray out;
+    testsupport::RunProgram("gdallocationinfo", {"-valonly", "-wgs84", g_tif, QString::number(lon, 'f', 6),
+                                                 QString::number(lat, 'f', 6)},
+                            &out);
+    const QList<QByteArray> v = out.trimmed().split('\n');
+    if (v.size() < 3) return 0;
+    return known[key] = qRgb(v[0].trimmed().toInt(), v[1].trimmed().toInt(), v[2].trimmed().toInt());
+}
+
+int channelDifference(QRgb p, QRgb q) {
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+}
+
+class TileMosaicTest : public rendertest::PictureWindowTest {
+protected:
+    static void SetUpTestSuite() {
+        testsupport::ClearProxyEnvironment();
+        s_treeMade = makeTileTree();
+    }
+    static void TearDownTestSuite() { g_served.reset(); }
+
+    void SetUp() override {
+        rendertest::PictureWindowTest::SetUp();
+        ASSERT_TRUE(s_treeMade) << "gdal_translate or gdal2tiles.py failed";
+        ASSERT_TRUE(m_work.isValid());
+        m_log = m_work.filePath("requests.log");
+        ImagerySettings& imagery = programSettings().imagery;
+        imagery.MapLinkHosts[2] = "virtualearth.example";
+        imagery.MapLinkHosts[4] = "google.example";
+        imagery.MapLinkHosts[5] = "maps.yahoo-aerial.example";
+        imagery.MergeContrast = 1.0f;
+        imagery.MergeBrightness = 1.0f;
+        for (int s = 0; s < ImagerySource::Count; ++s) {
+            imagery.cachePath[s] = m_work.filePath("cache" + QString::number(s));
+            QDir().mkpath(imagery.cachePath[s]);
+            imagery.saveMode[s] = 1;
+        }
+        internet::SetDownloadLimits({5, 3, QString()});
+        CloseInternet();
+        SetMessageResponder([this](const QString& text, int) {
+            m_messages << text;
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetMessageResponder({});
+        internet::SetTestHostOverride(QString());
+        internet::SetDownloadLimits({});
+        CloseInternet();
+        m_server.reset();
+        rendertest::PictureWindowTest::TearDown();
+    }
+
+    void startServer(const QStringList& extra = {}) {
+        m_server = std::make_unique<LoopbackServer>();
+        ASSERT_TRUE(m_server->start("tile_test_server.py", QStringList{g_served->filePath("tree"), g_tif, m_log} + extra))
+            << m_server->error().toStdString();
+        internet::SetTestHostOverride(m_server->url(""));
+    }
+
+    frmPic* blankPicture(std::int16_t pictype = PicType::NorthUpMap) {
+        frmPic* w = pictures::LoadPictureFile(QString(), -1);
+        if (!w) return nullptr;
+        QImage image(kPicture_px, kPicture_px, QImage::Format_RGB32);
+        image.fill(kBlank);
+        w->Picture1->setAutoSize(true);
+        w->Picture1->setPicture(image);
+        w->Picture1->setAutoSize(false);
+        w->Pictype = pictype;
+        w->lon1 = kWest, w->lat1 = kNorth, w->lon2 = kEast, w->lat2 = kNorth;
+        w->lon3 = kEast, w->lat3 = kSouth, w->lon4 = kWest, w->lat4 = kSouth;
+        w->PicIsNew = false;
+        return w;
+    }
+
+    QStringList requests() const {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // Block centres on the picture: the picture's pixel there against GDAL's colour.
+    int worstDifference(const frmPic* w, const QImage& image) {
+        int worst = 0;
+        for (int bx = 1; bx < 8; ++bx)
+            for (int by = 1; by < 8; ++by) {
+                const double lon = -74.0 + (bx + 0.5) / 8.0, lat = 46.0 - (by + 0.5) / 8.0;
+                if (lon < kWest || lon > kEast || lat < kSouth || lat > kNorth) continue;
+                float x = 0, y = 0;
+                EXPECT_TRUE(GeoToPicture(*w, float(lon), float(lat), x, y));
+                worst = std::max(worst, channelDifference(image.pixel(int(std::lround(x)), int(std::lround(y))),
+                                                          gdalColourAt(lon, lat)));
+            }
+        return worst;
+    }
+
+    static bool s_treeMade;
+    QTemporaryDir m_work;
+    QString m_log;
+    std::unique_ptr<LoopbackServer> m_server;
+    QStringList m_messages;
+};
+bool TileMosaicTest::s_treeMade = false;
+
+struct TypeCase {
+    const char* name;
+    std::int16_t type;
+    int source;       // ImagerySource of the cache
+    int tolerance;    // levels per channel: lossless tiles 0, JPEG a few
+    const char* firstRequest;   // the start of each request's path
+};
+
+class EveryTileType : public TileMosaicTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(EveryTileType, LandsInPlaceAndIsCached) {
+    const TypeCase& c = GetParam();
+    startServer();
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, c.type, w, kZoom);
+
+    const QImage kept = w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(worstDifference(w, kept), c.tolerance);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const QStringList asked = requests();
+    EXPECT_EQ(asked.size(), range.tileCount());
+    for (const QString& r : asked) EXPECT_TRUE(r.startsWith(c.firstRequest)) << r.toStdString();
+    // Mode 1: every tile is kept under z/column/.
+    const QString cache = programSettings().imagery.cachePath[c.source];
+    const pictures::TileCell corner = pictures::TileCellAt(kZoom, range.topRow, range.westColumn);
+    if (c.type != pictures::TileType::CanadaWmsTopo)
+        EXPECT_TRUE(QFileInfo::exists(cache + "/" + QString::number(kZoom) + "/" + QString::number(range.westColumn) +
+                                      "/" + pictures::TileFileName(c.type, corner)));
+    EXPECT_EQ(temporaryFiles(), 0);
+
+    // A second run takes every cached tile from the cache; tiles under the
+    // size rule (a one-colour GIF is tiny) are asked for again.
+    int notCached = 0;
+    for (std::int64_t row = range.topRow; row <= range.bottomRow; ++row)
+        for (std::int64_t col = range.westColumn; col <= range.eastColumn; ++col)
+            notCached += !QFileInfo::exists(cache + QString("/%1/%2/").arg(kZoom).arg(col) +
+                                            pictures::TileFileName(c.type, pictures::TileCellAt(kZoom, row, col)));
+    QFile::remove(m_log);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, c.type, w, kZoom);
+    EXPECT_EQ(requests().size(), notCached);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, EveryTileType,
+    ::testing::Values(TypeCase{"VirtualEarthRoads", 1, ImagerySource::VirtualEarth, 0, "/tiles/r"},
+                      TypeCase{"VirtualEarthHybrid", 2, ImagerySource::VirtualEarth, 12, "/tiles/h"},
+                      TypeCase{"VirtualEarthAerial", 3, ImagerySource::VirtualEarth, 12, "/tiles/a"},
+                      TypeCase{"WmsTopo", 4, ImagerySource::Toporama, 0, "/wms-bin/wms.cgi?VERSION=1.1.2"},
+                      TypeCase{"GoogleAerial", 5, ImagerySource::GoogleMap, 12, "/kh?v=46&t=t"},
+                      TypeCase{"OpenStreetMap", 6, ImagerySource::OpenStreetMap, 0, "/10/"},
+                      TypeCase{"YahooAerial", 7, ImagerySource::YahooMap, 12, "/img?x="},
+                      TypeCase{"YahooRoads", 8, ImagerySource::YahooMap, 0, "/png?v=3.1.0&t=m&x="},
+                      TypeCase{"WmsOrtho", 9, ImagerySource::Toporama, 12, "/wms-bin/wms.cgi?VERSION=1.1.2"},
+                      TypeCase{"GoogleRoads", 17, ImagerySource::GoogleMap, 0, "/vt/v=w2.106&x="}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TileMosaicTest, CalibratedPictureTakesTheSameTiles) {
+    startServer();
+    frmPic* w = blankPicture(PicType::Calibrated);
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+TEST_F(TileMosaicTest, LocalFilesOnlyAsksNothingAndStillKeeps) {
+    startServer();
+    m_server->stop();
+    programSettings().imagery.saveMode[ImagerySource::OpenStreetMap] = 2;
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    EXPECT_TRUE(requests().isEmpty());
+    // The keep step came (SilentKeep was used up) and the picture is unchanged.
+    EXPECT_FALSE(pictures::state().SilentKeep);
+    EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
+}
+
+TEST_F(TileMosaicTest, FlatCachedTileMovesIntoItsFolder) {
+    startServer();
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const QString cache = programSettings().imagery.cachePath[ImagerySource::OpenStreetMap];
+    const QString tree = g_served->filePath("tree");
+    const QString name = QString::number(range.topRow) + ".png";
+    ASSERT_TRUE(QFile::copy(tree + QString("/%1/%2/%3").arg(kZoom).arg(range.westColumn).arg(name), cache + "/" + name));
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    EXPECT_FALSE(QFileInfo::exists(cache + "/" + name));
+    EXPECT_TRUE(QFileInfo::exists(cache + QString("/%1/%2/").arg(kZoom).arg(range.westColumn) + name));
+    EXPECT_EQ(requests().size(), range.tileCount() - 1);
+}
+
+TEST_F(TileMosaicTest, EmptyCacheFolderMeansNoCache) {
+    startServer();
+    programSettings().imagery.cachePath[ImagerySource::OpenStreetMap].clear();
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir::rootPath() + QString::number(kZoom)));
+}
+
+struct BadCase {
+    const char* name;
+    const char* kind;
+    bool kept;           // the run reaches the keep question
+};
+class BadTiles : public TileMosaicTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadTiles, OneTileSkippedOrTheRunEnds) {
+    const BadCase& c = GetParam();
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    // The first tile of the second row goes wrong.
+    const QString needle = QString("/%1/%2/%3.png").arg(kZoom).arg(range.westColumn).arg(range.topRow + 1);
+    startServer({"--broken", needle + "=" + c.kind});
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    const QImage kept = w->Picture1->persistentImage();
+    const QImage shown = w->Picture1->image();
+    // The first row of tiles covers the picture's top edge.
+    EXPECT_NE(shown.pixel(5, 2), kBlank);
+    if (c.kept) {
+        EXPECT_NE(kept.pixel(5, 2), kBlank);
+        EXPECT_EQ(requests().size(), range.tileCount());
+    } else {
+        // Ended at the failing tile: the rows drawn are on screen only.
+        EXPECT_EQ(kept.pixel(5, 2), kBlank);
+        EXPECT_TRUE(pictures::state().SilentKeep);
+        EXPECT_EQ(requests().size(), range.eastColumn - range.westColumn + 2);
+    }
+    EXPECT_EQ(temporaryFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, BadTiles,
+                         ::testing::Values(BadCase{"NotFound", "404", true}, BadCase{"HtmlAsPng", "html", true},
+                                           BadCase{"TruncatedPng", "truncated", true},
+                                           BadCase{"EmptyReply", "empty", false},
+                                           BadCase{"Stalled", "stall", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const QString name = QString::number(range.topRow + 1) + ".png";
+    startServer({"--broken", QString("/%1/%2/%3").arg(kZoom).arg(range.westColumn).arg(name) + "=truncated"});
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    QStringList notes;
+    const auto connection = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
+                                             [&](const QString& t) {
+                                                 if (t.contains("skipped")) notes << t;
+                                             });
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    QObject::disconnect(connection);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(name));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(TileMosaicTest, RefusedConnectionEndsWithoutKeeping) {
+    internet::SetTestHostOverride("http://127.0.0.1:" + QString::number(testsupport::ClosedLoopbackPort()));
+    programSettings().imagery.saveMode[ImagerySource::OpenStreetMap] = 0;
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    EXPECT_TRUE(pictures::state().SilentKeep);
+    EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+TEST_F(TileMosaicTest, ShortYahooHostIsRefusedWithAMessage) {
+    startServer();
+    programSettings().imagery.MapLinkHosts[5] = "short.example";
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::YahooRoads, w, kZoom);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains("short.example"));
+    EXPECT_TRUE(requests().isEmpty());
+}
+
+TEST_F(TileMosaicTest, MultiplyOverAGreyPicture) {
+    startServer();
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    QImage grey(kPicture_px, kPicture_px, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    w->Picture1->setPicture(grey);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Multiply, pictures::TileType::OpenStreetMap, w, kZoom);
+    const QImage kept = w->Picture1->persistentImage();
+    float x = 0, y = 0;
+    const double lon = -74.0 + 3.5 / 8, lat = 46.0 - 3.5 / 8;
+    ASSERT_TRUE(GeoToPicture(*w, float(lon), float(lat), x, y));
+    const QRgb want = gdalColourAt(lon, lat);
+    const QRgb got = kept.pixel(int(std::lround(x)), int(std::lround(y)));
+    EXPECT_LE(std::abs(qRed(got) - qRed(want) * 128 / 255), 1);
+    EXPECT_LE(std::abs(qGreen(got) - qGreen(want) * 128 / 255), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The merge dialog as a user meets it: the saved source, the sources
+// Map_Link.txt hides, the fitting zoom, and Draw reaching the tiles.
+TEST_F(TileMosaicTest, MergeDialogOpensOnTheSavedSourceAndDraws) {
+    WriteSetting("MergeSource", "1201");
+    ImagerySettings& imagery = programSettings().imagery;
+    imagery.MapLinkHosts[5].clear();
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    {
+        pictures::frmMerge dialog(w);
+        EXPECT_EQ(dialog.currentSource(), pictures::MergeSource::YahooMap);
+        EXPECT_EQ(dialog.Frame3->currentIndex(), pictures::MergeSource::YahooMap);
+        EXPECT_TRUE(dialog.sources[pictures::MergeSource::YahooMap]->isHidden());
+        EXPECT_FALSE(dialog.sources[pictures::MergeSource::OpenStreetMap]->isHidden());
+        EXPECT_FALSE(dialog.sources[pictures::MergeSource::Landsat]->isEnabled());
+        EXPECT_EQ(pictures::MergeOptions()[pictures::MergeSource::YahooMap], 1);
+        // 0.8 degree over 400 pixels: log2(360 / 0.512) = 9.46 -> 9.
+        EXPECT_EQ(dialog.HScroll3->value(), 9);
+        EXPECT_TRUE(dialog.windowTitle().startsWith("Merge pictures over "));
+        if (qEnvironmentVariableIsSet("VLT_SCREENSHOT_DIR")) {
+            dialog.show();
+            dialog.grab().save(qEnvironmentVariable("VLT_SCREENSHOT_DIR") + "/frmMerge.png");
+        }
+        dialog.reject();
+    }
+    EXPECT_EQ(ReadSetting("MergeSource", ""), "1201");   // Cancel keeps the source
+
+    startServer();
+    pictures::frmMerge dialog(w);
+    dialog.sources[pictures::MergeSource::OpenStreetMap]->click();
+    dialog.HScroll5->setValue(kZoom);
+    pictures::state().SilentKeep = true;
+    dialog.draw();
+    EXPECT_EQ(ReadSetting("MergeSource", ""), "1101");
+    EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+} // namespace
