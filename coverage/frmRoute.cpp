@@ -496,8 +496,8 @@ bool ActiveMapPictureForRoute() {
 }
 
 void OpenRouteCoverage(QWidget* owner) {
+    if (!ActiveMapPictureForRoute()) return;
     frmPic* window = pictures::AsPictureWindow(pictures::MainActiveChild());
-    if (!window || (window->Pictype != PicType::NorthUpMap && window->Pictype != PicType::Calibrated)) return;
     pictures::state().CurrentPicture = window;
     const QPointer<frmPic> picture(window);
     {

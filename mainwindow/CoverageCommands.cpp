@@ -38,11 +38,11 @@ void frmMain::registerCoverageCommands() {
     // 5: Find best sites (F5)
     (*open)[5] = coverage::OpenBestSites;
 
-    // 6: Route (F6), over a map or calibrated picture only.
+    // 6: Route (F6). It goes on only over a map or calibrated picture; the
+    // item stays enabled and does nothing elsewhere, like Fox hunt.
     (*open)[6] = coverage::OpenRouteCoverage;
 
     const auto has = [open](int i) {
-        if (i == 6 && !coverage::ActiveMapPictureForRoute()) return false;
         return i >= 0 && i < int(open->size()) && (*open)[size_t(i)] != nullptr;
     };
     m_commands.insert(QStringLiteral("mnuCov"),
@@ -51,9 +51,10 @@ void frmMain::registerCoverageCommands() {
                               },
                               {}, has});
 
-    // Tools > Fox hunt, over a map or calibrated picture only.
-    m_commands.insert(QStringLiteral("mnuFox"), Command{[this](int) { coverage::OpenFoxHunt(this); }, {},
-                                                        [](int) { return coverage::ActiveMapPictureForRoute(); }});
+    // Tools > Fox hunt: does nothing unless a map or calibrated picture is
+    // active (the opener checks).
+    m_commands.insert(QStringLiteral("mnuFox"),
+                      Command{[this](int) { coverage::OpenFoxHunt(this); }, {}, [](int) { return true; }});
 
     // Tools > Antenna pattern viewer: the free viewer. It gets a request of
     // its own, so the network's antenna values stay as they are.
