@@ -27,9 +27,9 @@ void checkFix(const QString& sentence) {
     for (bool gga : {false, true}) {
         const auto fix = live::ParseNmeaFix(sentence, gga);
         if (!fix) continue;
-        // Degrees and up to 99.99... minutes of each field: never beyond 100 / 1000 degrees.
-        fuzz::Check(std::isfinite(fix->latitude_deg) && std::fabs(fix->latitude_deg) < 101, "latitude out of reach", sentence);
-        fuzz::Check(std::isfinite(fix->longitude_deg) && std::fabs(fix->longitude_deg) < 1001, "longitude out of reach", sentence);
+        // A fix is a place on the earth, whatever the fields held.
+        fuzz::Check(std::isfinite(fix->latitude_deg) && std::fabs(fix->latitude_deg) <= 90, "latitude off the earth", sentence);
+        fuzz::Check(std::isfinite(fix->longitude_deg) && std::fabs(fix->longitude_deg) <= 180, "longitude off the earth", sentence);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace live {
 
@@ -16,6 +17,8 @@ constexpr double kKmPerNauticalMile = 1.852;  // knots -> km/h
 constexpr double kMaxSpeedShown_kmh = 999;
 constexpr double kMaxCourse_deg = 360;
 constexpr double kMinutesPerDegree = 60;
+constexpr double kMaxLatitude_deg = 90;
+constexpr double kMaxLongitude_deg = 180;
 
 // "$GPRMC", "$GNGGA": a "$", two talker letters, the three type letters.
 QString sentenceType(const QString& sentence) { return sentence.mid(3, 3).toUpper(); }
@@ -63,6 +66,9 @@ std::optional<NmeaFix> ParseNmeaFix(const QString& sentence, bool fromGga) {
     NmeaFix fix;
     const double lat_deg = degreesMinutes(latText, 2);
     const double lon_deg = degreesMinutes(lonText, 3);
+    // A field out of its layout ("4.1700", minutes of 60 and more) reads as a
+    // place off the earth; such a sentence gives no position.
+    if (!(std::fabs(lat_deg) <= kMaxLatitude_deg && std::fabs(lon_deg) <= kMaxLongitude_deg)) return std::nullopt;
     fix.latitude_deg = float(ns == u"S" ? -lat_deg : lat_deg);
     fix.longitude_deg = float(ew == u"E" ? lon_deg : -lon_deg);
     const QString time = field(fields, 0);

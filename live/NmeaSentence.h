@@ -17,8 +17,9 @@ struct NmeaFix {
 };
 
 // fromGga picks the sentence type taken (GGA when set, else RMC); the other
-// type, a void RMC, a GGA without fix, an empty coordinate or a hemisphere
-// field that is not N/S (E/W) gives no fix. Whatever follows the fields used
+// type, a void RMC, a GGA without fix, an empty coordinate, a hemisphere
+// field that is not N/S (E/W) or a coordinate beyond 90 (180) degrees gives
+// no fix. Whatever follows the fields used
 // (checksum characters, later fields) is ignored.
 std::optional<NmeaFix> ParseNmeaFix(const QString& sentence, bool fromGga);
 

@@ -3,6 +3,7 @@
 // not apply, honours locks and the accepted senders, and records its log.
 #include "core/TaskControl.h"
 #include "live/LivePositions.h"
+#include "live/ChannelLog.h"
 #include "live/LiveSources.h"
 #include "live/PositionDatagram.h"
 #include "network/NetworkModel.h"
@@ -16,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 #include <QUdpSocket>
 
 #include <pty.h>
@@ -149,6 +151,31 @@ TEST_F(LiveSources, SerialSettingsMapToDevices) {
     EXPECT_FALSE(live::IsSerialSpeed(2400));
     EXPECT_EQ(live::GpsLogPath(QStringLiteral("GPS.TXT"), QStringLiteral("/opt/vlt")), QStringLiteral("/opt/vlt/GPS.TXT"));
     EXPECT_EQ(live::GpsLogPath(QStringLiteral("/data/gps.txt"), QStringLiteral("/opt/vlt")), QStringLiteral("/data/gps.txt"));
+}
+
+// A channel log replayed from the menu: units of the table move and leave a
+// trace, a unit past the table is skipped, a relayed "$" line ends it.
+TEST_F(LiveSources, ChannelLogReplayMovesOnlyUnitsOfTheTable) {
+    const QString path = dir.filePath(QStringLiteral("Log_Base_12_24_2009.txt"));
+    auto logged = [](int unit, float lon, float lat) {
+        const QByteArray d = live::BuildPositionDatagram(unit, lon, lat, QStringLiteral("U"), {});
+        return live::ReceivedLine(d, {}, 0x7F000001u, QTime(1, 2, 3)) + u' ';
+    };
+    ASSERT_TRUE(live::AppendChannelLogLine(path, logged(3, -73.5f, 45.5f)));
+    ASSERT_TRUE(live::AppendChannelLogLine(path, logged(25, 10.0f, 10.0f)));   // past the 10 units
+    ASSERT_TRUE(live::AppendChannelLogLine(path, logged(4, 2.0f, 1.0f)));
+    ASSERT_TRUE(live::AppendChannelLogLine(path, QStringLiteral("$GPRMC,1,A,4807.038,N,01131.000,E,0,0\t00:00:00")));
+    ASSERT_TRUE(live::AppendChannelLogLine(path, logged(5, 3.0f, 3.0f)));
+    std::vector<std::pair<int, int>> drawn;
+    live::liveHooks().drawUnits = [&](int unit, int mode) { drawn.push_back({unit, mode}); };
+    live::ReadMulticastLog(path);
+    live::liveHooks().drawUnits = {};
+    EXPECT_EQ(TaskCode(), 0);   // the task ended
+    EXPECT_NEAR(network::state().units[3].longitude_deg, -73.5, 1e-3);
+    EXPECT_NEAR(network::state().units[4].latitude_deg, 1.0, 1e-3);
+    EXPECT_EQ(network::state().units[5].longitude_deg, 0.0f);   // after the "$" line
+    EXPECT_EQ(network::state().units.count(), 10);
+    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{3, 2}, {4, 2}}));   // each move leaves a trace
 }
 
 class LiveChannel : public LiveSources {

@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wrong_type", "$GPGSV,3,1,11,03,03,111,00", false, false},
         Case{"no_dollar", "GPRMC,123519,A,4807.038,N,01131.000,E,0,0", false, false},
         Case{"many_fields", "$GPRMC,1,A,4807.038,N,01131.000,E,0,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", false, true, 48.1173, 11.5167},
+        Case{"latitude_90", "$GPRMC,1,A,9000.000,N,18000.000,W,0,0", false, true, 90.0, -180.0},
+        Case{"latitude_95", "$GPRMC,1,A,9500.000,N,01131.000,E,0,0", false, false},
+        Case{"longitude_181", "$GPGGA,1,4807.038,N,18100.000,E,1", true, false},
+        Case{"negative_minutes", "$GPRMC,1,A,4807.038,N,011-99999,E,0,0", false, false},
+        Case{"minutes_out_of_layout", "$GNGGA,123519,4.170089,N,01131.000,E,1", true, false},
         Case{"letters_for_latitude", "$GPRMC,1,A,abcd,N,01131.000,E,0,0", false, true, 0.0, 11.5167}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTime>
@@ -91,6 +93,23 @@ TEST_F(GpsOptions, DevicePathAndFastSpeedAreKept) {
     dialog.update();
     EXPECT_TRUE(live::settings().GPSdevice.isEmpty());
     EXPECT_EQ(live::settings().GPSserial, 3);
+}
+
+// Escape is Cancel: what was typed is not taken.
+TEST_F(GpsOptions, EscapeClosesWithoutTakingTheTypedValues) {
+    live::settings().GPSport = 5000;
+    live::settings().GPSlog = QStringLiteral("GPS.TXT");
+    live::frmGPS dialog;
+    dialog.show();
+    dialog.Text4->setText(QStringLiteral("6000"));
+    dialog.Text8->setText(QStringLiteral("other.txt"));
+    dialog.Text4->setFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog.Text4, &escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(live::settings().GPSport, 5000);
+    EXPECT_EQ(live::settings().GPSlog, QStringLiteral("GPS.TXT"));
 }
 
 TEST_F(GpsOptions, OkDuringPlaybackEndsIt) {
