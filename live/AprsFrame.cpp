@@ -86,6 +86,13 @@ Header tnc2Header(const QByteArray& frame) {
     for (qsizetype i = 1; i <= frame.size(); ++i) {
         const char c = char(slot(frame, i));
         if (separators < 2) {
+            // A line without digipeaters: the information follows the
+            // destination's ":" directly.
+            if (separators == 1 && c == ':') {
+                text = "VL:" + h.call + " to " + h.destination;
+                h.infoStart = i + 1;
+                break;
+            }
             if (c == ',' || c == '>') {
                 if (++separators == 2) text = "VL:" + h.call + " to " + h.destination + " Via ";
             } else if (static_cast<unsigned char>(c) > 32) {

@@ -25,6 +25,9 @@ constexpr int kLinkEnabled = 0x1;
 
 struct LinkState {
     std::unique_ptr<QTcpSocket> socket;
+    // The socket closed last: its own signal may be what closes it, so it is
+    // deleted only when the next one is closed.
+    std::unique_ptr<QTcpSocket> retired;
     std::unique_ptr<QTimer> connectTimer;
     AprsFrameAssembly assembly;
     bool listening = false;
@@ -57,7 +60,7 @@ void dropSocket() {
     if (l.socket) {
         l.socket->disconnect();
         l.socket->abort();
-        l.socket.release()->deleteLater();
+        l.retired = std::move(l.socket);
     }
     l.listening = false;
     runtime().aprsSocketOpen = false;

@@ -62,6 +62,7 @@ QString AprsLogPath();
 struct AprsHooks {
     std::function<void(int unit, int mode)> drawUnits;
     std::function<void(const AprsPath&)> drawPath;   // the "o-o-o" circles and lines
+    std::function<void(float lon_deg, float lat_deg)> setUnitPosition;   // CurrentUnit moved, elevation taken, redrawn
 };
 AprsHooks& aprsHooks();
 
