@@ -99,7 +99,7 @@ TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
     QStringList calls;
     for (const auto& s : live::AprsStationTable()) calls << s.call;
     EXPECT_EQ(calls, QStringList({"N0CALL-9", "N1ABC", "N3ABC", "N4ABC"}));
-    EXPECT_EQ(network::state().units[20].name.trimmed(), "N4ABC");
+    EXPECT_EQ(network::state().units[13].name.trimmed(), "N4ABC");   // units 10.. in turn
 }
 
 TEST_F(AprsLink, WithAFilterTheLoginFollowsTheHeader) {

@@ -110,7 +110,8 @@ TEST_F(frmAPRSTest, CheckingAUnitChecksItAndAllAfterIt) {
     live::frmAPRS d;
     ASSERT_EQ(d.List2->count(), 50);
     EXPECT_EQ(d.List2->item(9)->checkState(), Qt::Checked);   // AprsMinUnit 10 at first
-    d.List2->item(11)->setCheckState(Qt::Checked);
+    // Clicking the box of unit 12 (checked already, so the click unchecks it).
+    d.List2->item(11)->setCheckState(Qt::Unchecked);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(d.List2->item(i)->checkState(), i >= 11 ? Qt::Checked : Qt::Unchecked) << i;
     d.Check1->setChecked(true);
     d.Combo1->setEditText("127.0.0.1");
@@ -143,21 +144,21 @@ TEST_F(frmAPRSTest, ClearAsksFirstNamingTheUnitsItBlanks) {
 
 TEST_F(frmAPRSTest, ReadReplaysTheProgramsOwnRecord) {
     live::settings().AprsFilter = 0;
-    network::state().unitExtras[10].iconByte = 7;
+    network::state().unitExtras[20].iconByte = 7;
     // As the parser writes it: a raw NMEA station with SSID 0 has icon -1.
     const QString path = writeLog(live::AprsLogLine("N0CALL-0", "12:00:00", 49.5f, -72.75f, -1) +
                                   live::AprsLogLine("N1ABC", "12:00:01", 45.5f, -73.5f, 24) + "short\tline\r\n" +
                                   live::AprsLogLine("N0CALL-0", "12:00:02", 49.6f, -72.7f, -1));
-    unit(10).name.set("N0CALL-0");
-    unit(11).locked = network::kUnitLocked;
+    unit(20).name.set("N0CALL-0");
+    unit(10).locked = network::kUnitLocked;
     live::frmAPRS d;
     d.readLog(path);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
-    EXPECT_NEAR(unit(10).latitude_deg, 49.6, 1e-5);
-    EXPECT_EQ(network::state().unitExtras[10].iconByte, 7);
-    EXPECT_EQ(unit(11).latitude_deg, 0);   // locked: passed over
-    EXPECT_EQ(unit(12).name.trimmed(), "N1ABC");
-    EXPECT_EQ(network::state().unitExtras[12].iconByte, 24);
+    EXPECT_NEAR(unit(20).latitude_deg, 49.6, 1e-5);
+    EXPECT_EQ(network::state().unitExtras[20].iconByte, 7);   // "-1": icon unchanged
+    EXPECT_EQ(unit(10).latitude_deg, 0);                      // locked: passed over
+    EXPECT_EQ(unit(11).name.trimmed(), "N1ABC");
+    EXPECT_EQ(network::state().unitExtras[11].iconByte, 24);
     EXPECT_EQ(TaskCode(), 0);
 }
 
@@ -171,7 +172,7 @@ TEST_F(frmAPRSTest, BadRecordsStopWithAMessageNamingFileAndLine) {
         {"A\t0\t45\t-73\t1\r\nB\t0\t45\t-73\t300\r\n", "line 2: the icon \"300\""},
         {"A\t0\tnorth\t-73\t1\r\n", "line 1: the position"},
         {"A\t0\t45\t-73\t1\r\n" + QByteArray(1 << 20, 'x') + "\r\n", "line 2: the line is longer"},
-        {"A\t0\t45\t-73\t1\r\n" + QByteArray(100, '\0') + "\t1\t2\t3\r\n", "line 2: the position"},
+        {"short\r\n" + QByteArray(3, '\0') + "\t0\t45\t-73\tzz\r\n", "line 2: the icon \"zz\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
