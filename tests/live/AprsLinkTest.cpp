@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -121,6 +122,32 @@ TEST_F(AprsLink, WithAFilterTheLoginFollowsTheHeader) {
     EXPECT_EQ(got.mid(36), login);
     EXPECT_EQ(got[4], 'm');
     EXPECT_EQ(quint8(got[28]), login.size());
+}
+
+TEST_F(AprsLink, EachConnectionStartsWithAnEmptyFrame) {
+    // The first peer leaves a line unfinished; the second one's first line
+    // must not be glued to it.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QByteArray next = "N9XYZ>APRS,TCPIP*:!4903.5";
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        peer->write(next);
+        peer->flush();
+    });
+    live::settings().AprsPort = server.serverPort();
+    live::ConnectPacketNode();
+    ASSERT_TRUE(pollUntilStatus("Listening to Packet node"));
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        live::PollPacketNode();
+        QThread::msleep(5);
+    }
+    next = "N4ABC>APRS,TCPIP*:!4903.50N/07201.75W-\r\n";
+    live::ConnectPacketNode();
+    ASSERT_TRUE(pollUntilStatus("[N4ABC]"));
+    ASSERT_EQ(live::AprsStationTable().size(), 1u);
+    EXPECT_EQ(live::AprsStationTable()[0].call, "N4ABC");
 }
 
 TEST_F(AprsLink, APeerThatNeverAnswersTimesOutWithoutHoldingTheCaller) {
