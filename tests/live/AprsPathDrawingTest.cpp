@@ -79,13 +79,14 @@ TEST_F(AprsPathDrawing, CirclesAndLinesAtThePicturePositions) {
     // The station's circle: solid light yellow over black, radius 25.
     EXPECT_EQ(image.pixelColor(int(x0), int(y0 - 25)), QColor(255, 255, 128));
     EXPECT_EQ(image.pixelColor(int(x0), int(y0 - 27)), QColor(Qt::black));
-    // The centre stays the map.
-    EXPECT_EQ(image.pixelColor(int(x0), int(y0)), QColor(90, 110, 90));
-    // The digipeater that repeated it: green somewhere on its circle.
+    // Inside the circle, away from the lines, the map stays.
+    EXPECT_EQ(image.pixelColor(int(x0 - 10), int(y0 + 10)), QColor(90, 110, 90));
+    // The digipeater that repeated it: green somewhere on its circle (its
+    // name box covers the right-hand side).
     bool green = false;
     for (int dx = -3; dx <= 3; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            green = green || image.pixelColor(int(x1 + 25 + dx), int(y1 + dy)) == QColor(128, 255, 128);
+            green = green || image.pixelColor(int(x1 - 25 + dx), int(y1 + dy)) == QColor(128, 255, 128);
     EXPECT_TRUE(green);
     // A line joins station and digipeater: dark half way.
     const QColor mid = image.pixelColor(int((x0 + x1) / 2), int((y0 + y1) / 2));
