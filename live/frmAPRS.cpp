@@ -134,8 +134,9 @@ frmAPRS::frmAPRS(QWidget* parent) : QDialog(parent) {
     Combo1->setEditText(s.AprsHost.trimmed());
     Text2->setText(QString::number(s.AprsPort));
     Text2->selectAll();
+    // Unchecked at load, the peer boxes stay open so that a peer can be set
+    // before the link is switched on; the station list waits for the link.
     Check1->setChecked(s.AprsMode & kLinkEnabled);
-    enableLinkControls(Check1->isChecked());
     Check4->setChecked(s.AprsMode & kPathDrawing);
     Check2->setChecked(s.AprsFilter == 1);
     Check3->setChecked(s.AprsLog != 0);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPixmap>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -98,6 +99,15 @@ TEST_F(frmAPRSTest, TheMapFilterFollowsTheMapInMemory) {
     terrain::state().mapHeader.lon = -73.5f;
     terrain::state().mapHeader.size = 50;
     live::frmAPRS d;
+    // Link off at load: the peer can be set, the station list waits.
+    EXPECT_TRUE(d.Combo1->isEnabled());
+    EXPECT_TRUE(d.Text2->isEnabled());
+    EXPECT_FALSE(d.List1->isEnabled());
+    EXPECT_FALSE(d.Command2->isEnabled());
+    d.Check1->setChecked(true);
+    EXPECT_TRUE(d.List1->isEnabled());
+    d.Check1->setChecked(false);
+    EXPECT_FALSE(d.Combo1->isEnabled());
     d.Check2->setChecked(true);
     d.onApply();
     EXPECT_EQ(live::settings().APRSserverFilter, "r/45.5/-73.5/50");
@@ -127,6 +137,11 @@ TEST_F(frmAPRSTest, ClearAsksFirstNamingTheUnitsItBlanks) {
     unit(5).latitude_deg = 45;
     live::frmAPRS d;
     EXPECT_EQ(d.Label5->text(), " 1 entries");
+    if (const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        d.show();
+        d.List1->setEnabled(true);
+        d.grab().save(folder + QStringLiteral("/aprs-options.png"));
+    }
     answer = MsgResult::No;
     d.onClear();
     ASSERT_EQ(messages.size(), 1);
