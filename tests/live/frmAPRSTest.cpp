@@ -130,6 +130,27 @@ TEST_F(frmAPRSTest, CheckingAUnitChecksItAndAllAfterIt) {
     EXPECT_EQ(live::settings().AprsMinUnit, 12);
 }
 
+TEST_F(frmAPRSTest, ArrowCopiesTheChosenStationIntoTheChosenUnit) {
+    live::AprsStationTable().push_back({"N0CALL", "49N/72W text", -72, 49, 24});
+    std::pair<float, float> placed{0, 0};
+    live::aprsHooks().setUnitPosition = [&](float lon, float lat) { placed = {lon, lat}; };
+    unit(3).flags = 0x5;   // enabled, icon bank 2
+    live::frmAPRS d;
+    d.Check1->setChecked(true);
+    d.List1->setCurrentRow(0);
+    d.List2->setCurrentRow(2);
+    emit d.List1->itemClicked(d.List1->item(0));
+    EXPECT_EQ(d.Label5->text(), "49N/72W text");
+    d.onCopyStation();
+    live::aprsHooks().setUnitPosition = {};
+    EXPECT_EQ(network::state().CurrentUnit, 3);
+    EXPECT_EQ(unit(3).name.trimmed(), "N0CALL");
+    EXPECT_EQ(unit(3).flags, 0x1);
+    EXPECT_EQ(network::state().unitExtras[3].iconByte, 24);
+    EXPECT_EQ(placed, std::make_pair(-72.0f, 49.0f));
+    EXPECT_EQ(d.List2->item(2)->text(), "N0CALL");
+}
+
 TEST_F(frmAPRSTest, ClearAsksFirstNamingTheUnitsItBlanks) {
     live::AprsStationTable().push_back({"N0CALL", "text", -72, 49, 24});
     unit(12).name.set("N0CALL");
