@@ -1,12 +1,18 @@
 #include "app/LiveConnections.h"
 
+#include "live/AprsLink.h"
+#include "live/AprsPathDrawing.h"
+#include "live/AprsStations.h"
+#include "live/LivePositions.h"
 #include "live/LiveSources.h"
+#include "live/frmAPRS.h"
 #include "live/frmDebug.h"
 #include "live/frmGPS.h"
 #include "pictures/MapOverlays.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/StatusLights.h"
+#include "pictures/PictureMouse.h"
 #include "pictures/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
 
@@ -53,10 +59,27 @@ void ConnectLiveSources(frmMain* main) {
     p.sendUnitPosition = [](int unit) { live::SendUnitPosition(unit); };
     p.playbackFile = live::PlaybackFile;
     p.endPlayback = live::EndPlayback;
+    p.pollPacketNode = live::PollPacketNode;
+
+    live::AprsHooks& a = live::aprsHooks();
+    a.drawUnits = pictures::DrawUnits;
+    a.drawPath = live::DrawAprsPath;
+    a.setUnitPosition = pictures::SetUnitPosition;
+    pictures::PictureMouseHooks& mouse = pictures::pictureMouseHooks();
+    mouse.aprsLinkEnabled = [] { return (live::settings().AprsMode & 1) != 0; };
+    mouse.aprsStations = [] {
+        std::vector<std::pair<QString, QString>> stations;
+        for (const live::AprsStation& st : live::AprsStationTable()) stations.emplace_back(st.call, st.text);
+        return stations;
+    };
 
     if (main)
     {
         main->connectCommand(QStringLiteral("mnuMonitor"), [main] { live::ShowChannelMonitor(main); });
+        main->connectCommand(QStringLiteral("mnuAPRS"), [main] {
+            live::frmAPRS dialog(main);
+            dialog.exec();
+        });
         main->connectCommand(QStringLiteral("mnuGPS"), [main] {
             live::frmGPS dialog(main);
             dialog.exec();

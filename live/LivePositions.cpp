@@ -22,8 +22,6 @@ void EnablePollTimer() {
     if (const auto& run = pollTimerSwitch().run) run(true);
 }
 
-void ConnectPacketNode() {}
-
 void StopPollTimerAndWinsock() {
     if (const auto& run = pollTimerSwitch().run) run(false);
 }

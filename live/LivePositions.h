@@ -5,8 +5,7 @@
 // the calls that open and close them.
 //
 // The GPS receiver, the GPS log and the UDP position channel live in
-// LiveSources.h; the APRS link is not built yet (ConnectPacketNode opens
-// nothing). EnablePollTimer and StopPollTimerAndWinsock start and stop the
+// LiveSources.h, the APRS link in AprsLink.h. EnablePollTimer and StopPollTimerAndWinsock start and stop the
 // main window's 200 ms tick.
 #include <QString>
 
@@ -60,7 +59,7 @@ PollTimerSwitch& pollTimerSwitch();
 void EnablePollTimer();
 // Closes the live sources, then opens those GPSstatus enables.
 void StartGps();
-// Connects the APRS link when AprsMode enables it (not possible yet).
+// Connects the APRS link when AprsMode enables it (AprsLink.h).
 void ConnectPacketNode();
 // Exit: closes the GPS serial port, the sockets, and stops the poll timer.
 void CloseGpsSerialPort();

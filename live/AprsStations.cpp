@@ -1,0 +1,202 @@
+#include "live/AprsStations.h"
+
+#include "coordinates/CoordinateText.h"
+#include "core/TaskControl.h"
+#include "core/ValueHelpers.h"
+#include "live/LivePositions.h"
+#include "network/NetworkModel.h"
+#include "network/UnitPositionText.h"
+#include "platform/ProgramFolder.h"
+#include "terrain/MapGridLookup.h"
+
+#include <QFile>
+#include <QTime>
+
+namespace live {
+
+namespace {
+
+constexpr int kDrawTrace = 2;
+constexpr int kDrawPlain = 0;
+constexpr int kAprsPathDrawing = 0x2;
+constexpr int kLastLinkPoint = 6;   // a "," element past it gives no point
+constexpr int kLastPathPoint = 8;
+
+QString numberField(float x) {
+    const QString digits = network::PointNumberText(x);
+    return x < 0 ? digits : u' ' + digits;
+}
+
+void appendLog(const QByteArray& line) {
+    QFile f(AprsLogPath());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line);
+}
+
+AprsStation* stationOf(const QString& call) {
+    for (AprsStation& s : AprsStationTable())
+        if (s.call == call) return &s;
+    return nullptr;
+}
+
+bool mayTake(int unit) {
+    const network::UnitRecord& u = network::state().units[unit];
+    return unit != settings().GPSunit && u.locked != network::kUnitLocked;
+}
+
+} // namespace
+
+std::vector<AprsStation>& AprsStationTable() {
+    static std::vector<AprsStation> table;
+    return table;
+}
+
+std::int16_t& AprsNextUnit() {
+    static std::int16_t next = 0;
+    return next;
+}
+
+AprsHooks& aprsHooks() {
+    static AprsHooks hooks;
+    return hooks;
+}
+
+QString AprsLogPath() { return platform::ProgramFolder() + QStringLiteral("/APRS_log.txt"); }
+
+int FindUnitByName(const QString& call) {
+    const QString wanted = call.trimmed();
+    const auto& units = network::state().units;
+    for (int i = 1; i <= units.count(); ++i)
+        if (units[i].name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int TakeNextAprsUnit() {
+    const int last = network::state().units.count();
+    const int first = MaxVar(1, int(settings().AprsMinUnit));
+    if (last < first) return 0;
+    std::int16_t& next = AprsNextUnit();
+    next = std::int16_t(MaxVar(int(next), first));
+    for (int tries = first; tries <= last; ++tries) {
+        if (next > last) next = std::int16_t(first);
+        const int unit = next;
+        next = std::int16_t(unit + 1 > last ? first : unit + 1);
+        if (mayTake(unit)) return unit;
+    }
+    return 0;
+}
+
+void ChooseFirstAprsUnit() {
+    if (AprsNextUnit() != 0) return;
+    const auto& units = network::state().units;
+    for (int i = units.count(); i >= MaxVar(1, int(settings().AprsMinUnit)); --i) {
+        if (units[i].longitude_deg != 0 || units[i].latitude_deg != 0) break;
+        AprsNextUnit() = std::int16_t(i);
+    }
+}
+
+QByteArray AprsLogLine(const QString& call, const QString& timeOfDay, float lat_deg, float lon_deg, int icon) {
+    return (call + u'\t' + timeOfDay + u'\t' + numberField(lat_deg) + u'\t' + numberField(lon_deg) + u'\t' +
+            numberField(float(icon)) + QStringLiteral("\r\n"))
+        .toLatin1();
+}
+
+void FillAprsPath(const QString& headerText, AprsPath& points) {
+    const qsizetype via = headerText.indexOf(QStringLiteral("Via "));
+    if (via < 0) return;
+    int element = 1;
+    QString name;
+    auto place = [&](int index) {
+        AprsPathPoint& p = points[std::size_t(index)];
+        if (name.isEmpty()) return;
+        const int unit = FindUnitByName(name);
+        if (unit > 0) {
+            const network::UnitRecord& u = network::state().units[unit];
+            p.unit = unit;
+            p.longitude_deg = u.longitude_deg;
+            p.latitude_deg = u.latitude_deg;
+        } else if (const AprsStation* s = stationOf(name)) {
+            p.name = name;
+            p.longitude_deg = s->longitude_deg;
+            p.latitude_deg = s->latitude_deg;
+        }
+    };
+    for (qsizetype i = via + 3; i < headerText.size() && element <= kLastPathPoint; ++i) {
+        const QChar c = headerText.at(i);
+        if (c == u',') {
+            if (element <= kLastLinkPoint) place(element);
+            name.clear();
+            ++element;
+        } else if (c == u'<') {
+            break;
+        } else if (c == u' ') {
+        } else if (c == u'*') {
+            points[std::size_t(element)].digipeated = true;
+            points[0].digipeated = false;
+        } else {
+            name += c;
+        }
+    }
+    if (element <= kLastPathPoint) place(element);
+}
+
+void ApplyAprsReport(const AprsReport& r) {
+    if (r.dropped) return;
+    SetStatusText(r.status);
+    if (r.positionMissing) return;
+    const LiveSettings& s = settings();
+    float column = 0, row = 0, elevation_m = 0;
+    const bool onMap = GeoToGrid(r.longitude_deg, r.latitude_deg, column, row, elevation_m, 0);
+    if (!onMap && s.AprsFilter == 1) return;
+
+    AprsStation* station = stationOf(r.call);
+    if (!station) {
+        AprsStationTable().push_back({});
+        station = &AprsStationTable().back();
+        station->call = r.call;
+    }
+    station->latitude_deg = r.latitude_deg;
+    station->longitude_deg = r.longitude_deg;
+    if (r.icon != kIconUnchanged) station->icon = std::uint8_t(r.icon);
+    station->text = FormatLatDms(r.latitude_deg) + u'/' + FormatLonDms(r.longitude_deg) + QStringLiteral("\r\n") +
+                    r.headerText + QStringLiteral("\r\n") + QString::fromLatin1(r.info);
+
+    if (TaskCode() != 0) return;
+    if (s.AprsLog != 0)
+        appendLog(AprsLogLine(r.call, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), r.latitude_deg,
+                              r.longitude_deg, r.icon));
+
+    auto& units = network::state().units;
+    int unit = FindUnitByName(r.call);
+    if (unit < 0) unit = TakeNextAprsUnit();
+    AprsPath points;
+    points[0].digipeated = true;
+    points[0].unit = unit;
+    if (unit > 0) {
+        network::UnitRecord& u = units[unit];
+        if (u.locked == network::kUnitLocked || unit == s.GPSunit) {
+            points[0].longitude_deg = u.longitude_deg;
+            points[0].latitude_deg = u.latitude_deg;
+        } else {
+            u.elevation_m = elevation_m;
+            u.name.set(r.call);
+            if (r.icon != kIconUnchanged && network::state().unitExtras.contains(unit))
+                network::state().unitExtras[unit].iconByte = std::uint8_t(r.icon);
+            u.longitude_deg = r.longitude_deg;
+            u.latitude_deg = r.latitude_deg;
+            points[0].longitude_deg = r.longitude_deg;
+            points[0].latitude_deg = r.latitude_deg;
+            PositionsChanged() = true;
+            if (aprsHooks().drawUnits) aprsHooks().drawUnits(unit, kDrawTrace);
+        }
+    }
+
+    if (unit < 1 || s.AprsLog != 0) return;
+    if (!r.headerText.contains(QStringLiteral("Via "))) return;
+    FillAprsPath(r.headerText, points);
+    if (!(s.AprsMode & kAprsPathDrawing)) return;
+    if (aprsHooks().drawPath) aprsHooks().drawPath(points);
+    for (const AprsPathPoint& p : points)
+        if (p.unit >= 1 && aprsHooks().drawUnits) aprsHooks().drawUnits(p.unit, kDrawPlain);
+}
+
+} // namespace live

@@ -1,0 +1,183 @@
+// The APRS link against an APRS-IS server stand-in on loopback: the exact
+// request, lines split over polls, long lines and garbage, the peer closing;
+// a silent or absent peer never holds the caller.
+#include "core/Language.h"
+#include "core/TaskControl.h"
+#include "live/AprsLink.h"
+#include "live/AprsStations.h"
+#include "live/LivePositions.h"
+#include "live/LiveSources.h"
+#include "network/NetworkModel.h"
+#include "platform/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+QString status() { return taskState().StatusText; }
+
+class AprsLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        oldFolder = platform::ProgramFolder();
+        platform::SetProgramFolder(dir.path());
+        live::settings() = live::LiveSettings{};
+        live::settings().AprsMode = 1;
+        live::settings().AprsFilter = 0;
+        live::AprsStationTable().clear();
+        live::AprsNextUnit() = 0;
+        network::state().units = network::Table<network::UnitRecord>(20);
+        network::state().unitExtras = network::Table<network::UnitExtra>(20);
+        live::liveHooks().showLight = [this](live::Light l, bool on) {
+            if (l == live::Light::Rx) rxShown = on;
+        };
+        SetStatusText(QString());
+    }
+    void TearDown() override {
+        live::ClosePacketNode();
+        live::liveHooks() = {};
+        platform::SetProgramFolder(oldFolder);
+    }
+
+    // Polls like the timer until the status says `until` (or 20 s pass).
+    bool pollUntilStatus(const QString& until) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            QCoreApplication::processEvents();
+            while (live::PollPacketNode()) QCoreApplication::processEvents();
+            if (status() == until) return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
+    // Starts the stand-in; its port, 0 when it did not start.
+    int startStandIn(QProcess& p, const QString& record) {
+        p.start(QStringLiteral("python3"),
+                {qEnvironmentVariable("VLT_SOURCE_DIR") + QStringLiteral("/tests/live/aprs_is_standin.py"), record});
+        if (!p.waitForReadyRead(10000)) return 0;
+        return p.readLine().trimmed().toInt();
+    }
+
+    QByteArray recorded(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString oldFolder;
+    bool rxShown = false;
+};
+
+TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
+    QProcess standIn;
+    const QString record = dir.filePath("request.bin");
+    const int port = startStandIn(standIn, record);
+    ASSERT_GT(port, 0);
+    live::settings().AprsHost = QStringLiteral(" 127.0.0.1 ");
+    live::settings().AprsPort = port;
+    live::ConnectPacketNode();
+    EXPECT_EQ(status(), "Trying to connect  127.0.0.1 ...");
+    ASSERT_TRUE(pollUntilStatus("Packet node closed the connection")) << status().toStdString();
+    EXPECT_FALSE(live::PacketNodeListening());
+    EXPECT_FALSE(rxShown);
+    ASSERT_TRUE(standIn.waitForFinished(10000));
+
+    QByteArray request(36, '\0');
+    request[4] = 'm';
+    EXPECT_EQ(recorded(record), request);
+    QStringList calls;
+    for (const auto& s : live::AprsStationTable()) calls << s.call;
+    EXPECT_EQ(calls, QStringList({"N0CALL-9", "N1ABC", "N3ABC", "N4ABC"}));
+    EXPECT_EQ(network::state().units[13].name.trimmed(), "N4ABC");   // units 10.. in turn
+}
+
+TEST_F(AprsLink, WithAFilterTheLoginFollowsTheHeader) {
+    QProcess standIn;
+    const QString record = dir.filePath("request.bin");
+    const int port = startStandIn(standIn, record);
+    ASSERT_GT(port, 0);
+    live::settings().AprsPort = port;
+    live::settings().APRSserverFilter = QStringLiteral("r/45.5/-73.5/50");
+    live::ConnectPacketNode();
+    ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
+    EXPECT_TRUE(rxShown);
+    ASSERT_TRUE(pollUntilStatus("Packet node closed the connection")) << status().toStdString();
+    ASSERT_TRUE(standIn.waitForFinished(10000));
+    const QByteArray login = "\r\nuser nocall pass -1 vers vlt " + ProgramVersion().toLatin1() +
+                             " filter r/45.5/-73.5/50\r\n";
+    const QByteArray got = recorded(record);
+    ASSERT_EQ(got.size(), 36 + login.size());
+    EXPECT_EQ(got.mid(36), login);
+    EXPECT_EQ(got[4], 'm');
+    EXPECT_EQ(quint8(got[28]), login.size());
+}
+
+TEST_F(AprsLink, EachConnectionStartsWithAnEmptyFrame) {
+    // The first peer leaves a line unfinished; the second one's first line
+    // must not be glued to it.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QByteArray next = "N9XYZ>APRS,TCPIP*:!4903.5";
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        peer->write(next);
+        peer->flush();
+    });
+    live::settings().AprsPort = server.serverPort();
+    live::ConnectPacketNode();
+    ASSERT_TRUE(pollUntilStatus("Listening to Packet node"));
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        live::PollPacketNode();
+        QThread::msleep(5);
+    }
+    next = "N4ABC>APRS,TCPIP*:!4903.50N/07201.75W-\r\n";
+    live::ConnectPacketNode();
+    ASSERT_TRUE(pollUntilStatus("[N4ABC]"));
+    ASSERT_EQ(live::AprsStationTable().size(), 1u);
+    EXPECT_EQ(live::AprsStationTable()[0].call, "N4ABC");
+}
+
+TEST_F(AprsLink, APeerThatNeverAnswersTimesOutWithoutHoldingTheCaller) {
+    // A listening socket whose backlog is full never completes a connect;
+    // a closed port refuses it. Either way the connect call returns at once.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    live::settings().AprsPort = closed.serverPort();
+    closed.close();
+    QElapsedTimer clock;
+    clock.start();
+    live::ConnectPacketNode();
+    EXPECT_LT(clock.elapsed(), 1000);   // not a speed goal: a blocking connect would sit here
+    ASSERT_TRUE(pollUntilStatus("Not able to connect to Packet node"));
+    EXPECT_FALSE(rxShown);
+}
+
+TEST_F(AprsLink, UnknownHostFailsWithoutTryingToConnect) {
+    live::settings().AprsHost = QStringLiteral("no-such-host.invalid");
+    live::ConnectPacketNode();
+    EXPECT_EQ(status(), "Not able to connect to Packet node");
+}
+
+TEST_F(AprsLink, DisabledLinkOnlyCloses) {
+    live::settings().AprsMode = 2;
+    live::settings().GPSstatus = live::GpsBit::Channel;
+    rxShown = false;
+    live::ConnectPacketNode();
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(rxShown);   // the UDP channel keeps the shared light
+}
+
+} // namespace
