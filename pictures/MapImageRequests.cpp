@@ -47,6 +47,12 @@ QString requestNumber(double v, const QString& pattern) {
     return text;
 }
 
+// A single-precision value as the number it stands for (seven significant
+// digits), so that -73.6 is written -73.600000 and not -73.599998.
+double singleValue(float v) { return QString::number(double(v), 'g', 7).toDouble(); }
+
+QString requestNumber(float v, const QString& pattern) { return requestNumber(singleValue(v), pattern); }
+
 struct CentreAndSpans {
     float lat0 = 0, lon0 = 0;    // mean of the corners, single precision as sent
     float dLat = 0, dLon = 0;    // largest minus smallest corner value
@@ -110,7 +116,7 @@ MapPointRequest MapPointRequestFor(const PictureGeoRef& picture, const QString& 
     out.url = QLatin1String("http://") + host + QLatin1String("/pub/agent.dll?qscr=mrdt&CenP=") +
               requestNumber(c.lat0, QStringLiteral("0.000000")) + QLatin1Char(',') +
               requestNumber(c.lon0, QStringLiteral("0.000000")) + QLatin1String("&Lang=") + region +
-              QLatin1String("&Alti=") + requestNumber(out.altitude, QStringLiteral("0")) + QLatin1String("&Size=") +
+              QLatin1String("&Alti=") + requestNumber(double(out.altitude), QStringLiteral("0")) + QLatin1String("&Size=") +
               QString::number(w) + QLatin1Char(',') + QString::number(h) + QLatin1String("&Offs=0,0");
     return out;
 }
