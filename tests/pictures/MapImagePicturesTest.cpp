@@ -103,6 +103,9 @@ protected:
         imagery.MapLinkHosts[3] = "mapquest.example";
         imagery.MergeContrast = 1.0f;
         imagery.MergeBrightness = 1.0f;
+        // The credentials the program carries (the stand-in accepts only these).
+        WriteSetting("MapQuestToken", "7308K%2Fqwabtm6175");
+        WriteSetting("MapQuestClient", "53079");
         // The stand-in renders each image with GDAL, which takes seconds on a
         // busy machine: the stall limit is short only where a stall is tested.
         internet::SetDownloadLimits({10, 30, QString()});
@@ -220,6 +223,8 @@ TEST_P(EveryService, DrawnFromTheMergeDialogLandsInPlace) {
     }
     EXPECT_FALSE(pictures::state().SilentKeep) << "the keep step came";
     const QImage kept = w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("VLT_SCREENSHOT_DIR"))
+        kept.save(qEnvironmentVariable("VLT_SCREENSHOT_DIR") + "/" + labelOf(service) + ".png");
     EXPECT_LE(worstDifference(w, kept), 0);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     EXPECT_EQ(taskState().StatusText.toStdString(), TaskCompletedText().toStdString());
@@ -329,6 +334,31 @@ TEST_F(MapImagePicturesTest, MapPointWarpOverACalibratedPicture) {
     pictures::state().SilentKeep = true;
     pictures::DownloadMapPointPicture(pictures::MergeMode::Copy, w, "USA");
     EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The MapPoint page as the user sees it, with "Other" and its code box.
+TEST_F(MapImagePicturesTest, MergeDialogShowsTheMapPointRegions) {
+    WriteSetting("MapPointSrc", "DEU");
+    WriteSetting("MergeSource", "705");
+    pictures::MergeOptions()[pictures::MergeSource::MapPoint] = 5;   // "Other", chosen earlier in this run
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::frmMerge dialog(w);
+    EXPECT_EQ(dialog.currentSource(), pictures::MergeSource::MapPoint);
+    EXPECT_EQ(dialog.Text1->text(), "DEU");
+    EXPECT_FALSE(dialog.Text1->isHidden());
+    if (qEnvironmentVariableIsSet("VLT_SCREENSHOT_DIR")) {
+        dialog.show();
+        dialog.grab().save(qEnvironmentVariable("VLT_SCREENSHOT_DIR") + "/frmMerge-MapPoint.png");
+    }
+    // Cancel keeps the code as it was.
+    dialog.Text1->setText("xyz");
+    dialog.reject();
+    EXPECT_EQ(ReadSetting("MapPointSrc", ""), "DEU");
 }
 
 } // namespace
