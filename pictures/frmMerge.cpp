@@ -5,6 +5,8 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "pictures/LandCoverPicture.h"
+#include "pictures/MapImagePictures.h"
+#include "pictures/MapImageRequests.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureVariables.h"
 #include "pictures/PictureWindows.h"
@@ -20,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,7 +48,8 @@ const char* const kSourceCaptions[MergeSource::Count] = {
 bool sourceBuilt(int source) {
     using namespace MergeSource;
     return source == AnotherPicture || source == Toporama || source == LandCover || source == VirtualEarth ||
-           source == GoogleMap || source == OpenStreetMap || source == YahooMap;
+           source == GoogleMap || source == OpenStreetMap || source == YahooMap || source == Tiger ||
+           source == MapPoint || source == MapQuest;
 }
 
 // Map_Link.txt entry that offers a source; 0 for sources always offered.
@@ -171,7 +175,16 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
         Frame3->addWidget(page);
     }
     addOptionPage(6, QStringLiteral("ARC Digitized Raster Graphics"), {}, nullptr, QStringLiteral("Military standard"));
-    addOptionPage(7, QStringLiteral("MapPoint"), {}, nullptr, personal);
+    addOptionPage(7, QStringLiteral("MapPoint"),
+                  {{0, "North America"}, {1, "Europe"}, {2, "Brazil"}, {3, "Asia and Pacific"}, {4, "The World"},
+                   {5, "Other"}},
+                  nullptr, personal);
+    {   // the region code of "Other"
+        Text1 = new QLineEdit(ReadSetting(QStringLiteral("MapPointSrc"), QString()));
+        Text1->setMaxLength(3);
+        auto* layout = static_cast<QVBoxLayout*>(Frame3->widget(MergeSource::MapPoint)->layout());
+        layout->insertWidget(6, Text1);
+    }
     addOptionPage(8, QStringLiteral("Virtual Earth"), {{1, "Roads"}, {2, "Hybrid"}, {3, "Aerial photos"}}, HScroll3,
                   personal);
     addOptionPage(9, QStringLiteral("MapQuest"), {}, nullptr, personal);
@@ -268,11 +281,15 @@ void frmMerge::chooseSource(int source) {
     HScroll2->setValue(std::clamp(int(std::lround(m_brightness[source] * kBrightnessSteps)), 0, 50));
     std::int16_t& option = MergeOptions()[source];
     option = NormaliseMergeOption(source, option);
+    Text1->setVisible(MergeOptions()[MergeSource::MapPoint] == 5);
     for (QRadioButton* b : optionButtons)
         if (b->property("mergeOption").toInt() == 100 * source + option) b->setChecked(true);
 }
 
-void frmMerge::chooseOption(int id) { MergeOptions()[id / 100] = std::int16_t(id % 100); }
+void frmMerge::chooseOption(int id) {
+    MergeOptions()[id / 100] = std::int16_t(id % 100);
+    Text1->setVisible(MergeOptions()[MergeSource::MapPoint] == 5);
+}
 
 void frmMerge::saveSettings() {
     if (QAbstractButton* mode = modeGroup->checkedButton())
@@ -298,6 +315,10 @@ void frmMerge::draw() {
                      : source == MergeSource::YahooMap      ? HScroll6->value()
                                                             : HScroll3->value();
     const std::int16_t mode = std::int16_t(std::max(0, modeGroup->checkedId()));
+    // The "Other" code is kept as it was sent: three letters, upper case.
+    const QString otherRegion = MapPointRegionCode(5, Text1->text());
+    WriteSetting(QStringLiteral("MapPointSrc"), otherRegion);
+    const QString region = MapPointRegionCode(option, otherRegion);
     QPointer<frmPic> target = m_target;
     QPointer<frmPic> picture =
         Combo1->currentIndex() >= 0 && Combo1->currentIndex() < int(m_pictures.size()) ? m_pictures[std::size_t(Combo1->currentIndex())] : nullptr;
@@ -306,6 +327,12 @@ void frmMerge::draw() {
     if (!target) return;
     if (source == MergeSource::AnotherPicture) {
         if (picture) WarpPictureInto(picture, target, mode, true);
+    } else if (source == MergeSource::MapPoint) {
+        DownloadMapPointPicture(mode, target, region);
+    } else if (source == MergeSource::MapQuest) {
+        DownloadMapQuestPicture(mode, target);
+    } else if (source == MergeSource::Tiger) {
+        DownloadTigerPicture(mode, target);
     } else if (source == MergeSource::LandCover) {
         DrawLandCoverPicture(mode, target, std::int16_t(legend));
     } else if (const std::int16_t type = MergeTileType(source, option); type > 0) {

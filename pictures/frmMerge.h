@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QLineEdit;
 class QRadioButton;
 class QScrollBar;
 class QStackedWidget;
@@ -42,6 +43,7 @@ public:
     QScrollBar* HScroll4 = nullptr;                          // GoogleMap zoom
     QScrollBar* HScroll5 = nullptr;                          // OpenStreetMap zoom
     QScrollBar* HScroll6 = nullptr;                          // YahooMap zoom
+    QLineEdit* Text1 = nullptr;                              // MapPoint region code of "Other"
     QCheckBox* Check1 = nullptr;                             // draw the land-cover legend
     QButtonGroup* legendGroup = nullptr;                     // corners 1..4
     std::vector<QRadioButton*> optionButtons;                // options of the sources, id 100 x source + option
