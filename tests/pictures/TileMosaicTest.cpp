@@ -107,7 +107,9 @@ protected:
             QDir().mkpath(imagery.cachePath[s]);
             imagery.saveMode[s] = 1;
         }
-        internet::SetDownloadLimits({5, 3, QString()});
+        // A loopback server that warps its answer with GDAL can be silent
+        // for seconds on a loaded machine; only the stall case waits less.
+        internet::SetDownloadLimits({5, 30, QString()});
         CloseInternet();
         SetMessageResponder([this](const QString& text, int) {
             m_messages << text;
@@ -297,6 +299,7 @@ TEST_P(BadTiles, OneTileSkippedOrTheRunEnds) {
     const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     // The first tile of the second row goes wrong.
     const QString needle = QString("/%1/%2/%3.png").arg(kZoom).arg(range.westColumn).arg(range.topRow + 1);
+    if (QLatin1String(c.kind) == QLatin1String("stall")) internet::SetDownloadLimits({5, 3, QString()});
     startServer({"--broken", needle + "=" + c.kind});
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
