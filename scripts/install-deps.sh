@@ -16,6 +16,7 @@ test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
   xvfb xauth xclip gpsd-clients libxml2-utils fonts-dejavu-core
   poppler-utils gpsbabel xdotool
+  tinyproxy
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 
