@@ -538,4 +538,33 @@ TEST_F(TileMosaicTest, ProxyChosenInInternetOptionsCarriesTheTiles) {
     EXPECT_EQ(logged.count(tileRequest), range.tileCount()) << logged.toStdString();
 }
 
+// "Another picture" with Multiply: the other open picture of the same
+// place, warped in and multiplied over a grey one.
+TEST_F(TileMosaicTest, MergeDialogMultipliesAnotherPicture) {
+    frmPic* source = blankPicture();
+    ASSERT_TRUE(source);
+    const QImage blocks = picturetest::blocks(kPicture_px, kPicture_px, 50);
+    source->Picture1->setPicture(blocks);
+    frmPic* target = blankPicture();
+    ASSERT_TRUE(target);
+    QImage grey(kPicture_px, kPicture_px, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    target->Picture1->setPicture(grey);
+
+    pictures::frmMerge dialog(target);
+    dialog.sources[pictures::MergeSource::AnotherPicture]->click();
+    ASSERT_EQ(dialog.Combo1->count(), 1);
+    dialog.modeGroup->button(pictures::MergeMode::Multiply)->click();
+    pictures::state().SilentKeep = true;
+    dialog.draw();
+    const QImage kept = target->Picture1->persistentImage();
+    for (const QPoint p : {QPoint(25, 25), QPoint(175, 225), QPoint(375, 325)}) {
+        const QRgb want = blocks.pixel(p), got = kept.pixel(p);
+        EXPECT_LE(std::abs(qRed(got) - qRed(want) * 128 / 255), 1) << p.x() << "," << p.y();
+        EXPECT_LE(std::abs(qGreen(got) - qGreen(want) * 128 / 255), 1) << p.x() << "," << p.y();
+        EXPECT_LE(std::abs(qBlue(got) - qBlue(want) * 128 / 255), 1) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(ReadSetting("MergeMode", ""), "2");
+}
+
 } // namespace
