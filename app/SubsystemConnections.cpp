@@ -17,6 +17,7 @@
 #include "link/LinkParameters.h"
 #include "coverage/RouteCoverage.h"
 #include "internet/WebVersionCheck.h"
+#include "internet/frmPreferences.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
 #include "live/LivePositions.h"
@@ -238,6 +239,11 @@ void ConnectSubsystems(frmMain* main) {
     connectRouteJob();
     connectUnitOverlays();
     app::ConnectLiveSources(main);
+    if (main)
+        main->connectCommand(QStringLiteral("mnuPreferences"), [main] {
+            internet::frmPreferences dialog(main);
+            dialog.exec();
+        });
     ConnectUnitEditors();
     mainwindow::ConnectFileCommands(main);
     // The picture windows: the map's picture hooks, the size of a new

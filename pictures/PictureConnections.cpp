@@ -3,6 +3,7 @@
 #include "core/TaskControl.h"
 #include "network/NetworkNeighbours.h"
 #include "pictures/CursorReadout.h"
+#include "pictures/frmMerge.h"
 #include "pictures/frmPic.h"
 #include "pictures/GrayScale.h"
 #include "pictures/KeepPicture.h"
@@ -77,6 +78,8 @@ void ConnectPicturesToProgram() {
     map.showMapPicture = ShowMapPicture;
     // The picture an extraction ends with is the active one.
     map.forceGrayScale = GrayActivePicture;
+    // The map properties' "Merge pictures": the merge dialog over the new map picture.
+    map.mergePictures = [] { OpenMergeDialog(MainWindowWidget(), activePicture()); };
     // An extraction redraws the network when the automatic redraw is on.
     map.redrawNetwork = [] { DrawNetwork(NetworkDrawMode::All); };
 

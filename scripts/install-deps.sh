@@ -16,7 +16,7 @@ test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
   xvfb xauth xclip gpsd-clients libxml2-utils fonts-dejavu-core
   poppler-utils gpsbabel xdotool
-  socat gpsd direwolf iproute2
+  socat gpsd direwolf iproute2 tinyproxy
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 

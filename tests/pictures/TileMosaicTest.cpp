@@ -7,6 +7,7 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
+#include "internet/frmPreferences.h"
 #include "pictures/MergePixels.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
@@ -21,12 +22,20 @@
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/pictures/RenderFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/MapNeighbours.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -326,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadTiles,
                          ::testing::Values(BadCase{"NotFound", "404", true}, BadCase{"HtmlAsPng", "html", true},
                                            BadCase{"TruncatedPng", "truncated", true},
                                            BadCase{"EmptyReply", "empty", false},
-                                           BadCase{"Stalled", "stall", false}),
+                                           BadCase{"Stalled", "stall", false},
+                                           BadCase{"RefusedMidRun", "last", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {
@@ -358,6 +368,30 @@ TEST_F(TileMosaicTest, RefusedConnectionEndsWithoutKeeping) {
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
     EXPECT_EQ(TaskCode(), 0);
+}
+
+// Stop while the second row is being fetched: the first row stays on screen
+// only, and no keep question comes.
+TEST_F(TileMosaicTest, StopMidRunLeavesTheRowsOnScreenOnly) {
+    startServer();
+    programSettings().imagery.saveMode[ImagerySource::OpenStreetMap] = 0;
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const QString secondRow = GetFromInternetCaption() + QString::number(range.topRow + 1) + ".png";
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    const auto connection = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
+                                             [&](const QString& t) {
+                                                 if (t == secondRow.trimmed() && TaskCode() != 0) StopTask();
+                                             });
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    QObject::disconnect(connection);
+    EXPECT_TRUE(pictures::state().SilentKeep);   // no keep question
+    EXPECT_NE(w->Picture1->image().pixel(5, 2), kBlank);
+    EXPECT_EQ(w->Picture1->persistentImage().pixel(5, 2), kBlank);
+    EXPECT_LE(requests().size(), range.eastColumn - range.westColumn + 2);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(temporaryFiles(), 0);
 }
 
 TEST_F(TileMosaicTest, ShortYahooHostIsRefusedWithAMessage) {
@@ -429,6 +463,111 @@ TEST_F(TileMosaicTest, MergeDialogOpensOnTheSavedSourceAndDraws) {
     dialog.draw();
     EXPECT_EQ(ReadSetting("MergeSource", ""), "1101");
     EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+// The map properties' "Merge pictures" option: after an extraction the
+// merge dialog opens over the new map picture, and its Draw fills it.
+TEST_F(TileMosaicTest, MapPropertiesOptionOpensTheDialogOverTheNewPicture) {
+    startServer();
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(pictures::AsPictureWindow(main->activeChild()), w);
+    ASSERT_TRUE(terrain::neighbours().mergePictures);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<pictures::frmMerge*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        title = dialog->windowTitle();
+        dialog->sources[pictures::MergeSource::OpenStreetMap]->click();
+        dialog->HScroll5->setValue(kZoom);
+        pictures::state().SilentKeep = true;
+        dialog->draw();
+    });
+    terrain::neighbours().mergePictures();
+    EXPECT_EQ(title, "Merge pictures over " + w->windowTitle());
+    EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+// A proxy chosen in Internet options carries the tile requests: tinyproxy
+// in the foreground with a configuration of its own logs every request.
+TEST_F(TileMosaicTest, ProxyChosenInInternetOptionsCarriesTheTiles) {
+    REQUIRE_TOOL("tinyproxy");
+    startServer();
+    const int proxyPort = testsupport::ClosedLoopbackPort();
+    const QString proxyLog = m_work.filePath("tinyproxy.log");
+    const QString config = m_work.filePath("tinyproxy.conf");
+    testsupport::WriteFile(config, QString("Port %1\nListen 127.0.0.1\nAllow 127.0.0.1\nLogFile \"%2\"\n"
+                                           "LogLevel Info\nMaxClients 20\nTimeout 30\n")
+                                       .arg(proxyPort)
+                                       .arg(proxyLog)
+                                       .toUtf8());
+    QProcess proxy;
+    proxy.start("tinyproxy", {"-d", "-c", config});
+    ASSERT_TRUE(proxy.waitForStarted());
+    bool listening = false;
+    for (int attempt = 0; attempt < 100 && !listening; ++attempt) {
+        QTcpSocket probe;
+        probe.connectToHost("127.0.0.1", quint16(proxyPort));
+        listening = probe.waitForConnected(100);
+        if (!listening) QThread::msleep(50);
+    }
+    ASSERT_TRUE(listening) << "tinyproxy did not start: " << proxy.readAllStandardError().toStdString();
+
+    {
+        internet::frmPreferences options(main);
+        options.Check3->setChecked(true);
+        options.Text7->setText("127.0.0.1");
+        options.Text8->setText(QString::number(proxyPort));
+        options.onOk();
+        ASSERT_EQ(options.result(), QDialog::Accepted);
+    }
+    programSettings().imagery.saveMode[ImagerySource::OpenStreetMap] = 0;
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
+
+    WriteSetting("Proxyname", QString());
+    programSettings().imagery.Proxyname.clear();
+    CloseInternet();
+    proxy.terminate();
+    proxy.waitForFinished();
+    QFile log(proxyLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    const QString tileRequest = QString("GET %1/%2/").arg(m_server->url("")).arg(kZoom);
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    EXPECT_EQ(logged.count(tileRequest), range.tileCount()) << logged.toStdString();
+}
+
+// "Another picture" with Multiply: the other open picture of the same
+// place, warped in and multiplied over a grey one.
+TEST_F(TileMosaicTest, MergeDialogMultipliesAnotherPicture) {
+    frmPic* source = blankPicture();
+    ASSERT_TRUE(source);
+    const QImage blocks = picturetest::blocks(kPicture_px, kPicture_px, 50);
+    source->Picture1->setPicture(blocks);
+    frmPic* target = blankPicture();
+    ASSERT_TRUE(target);
+    QImage grey(kPicture_px, kPicture_px, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    target->Picture1->setPicture(grey);
+
+    pictures::frmMerge dialog(target);
+    dialog.sources[pictures::MergeSource::AnotherPicture]->click();
+    ASSERT_EQ(dialog.Combo1->count(), 1);
+    dialog.modeGroup->button(pictures::MergeMode::Multiply)->click();
+    pictures::state().SilentKeep = true;
+    dialog.draw();
+    const QImage kept = target->Picture1->persistentImage();
+    for (const QPoint p : {QPoint(25, 25), QPoint(175, 225), QPoint(375, 325)}) {
+        const QRgb want = blocks.pixel(p), got = kept.pixel(p);
+        EXPECT_LE(std::abs(qRed(got) - qRed(want) * 128 / 255), 1) << p.x() << "," << p.y();
+        EXPECT_LE(std::abs(qGreen(got) - qGreen(want) * 128 / 255), 1) << p.x() << "," << p.y();
+        EXPECT_LE(std::abs(qBlue(got) - qBlue(want) * 128 / 255), 1) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(ReadSetting("MergeMode", ""), "2");
 }
 
 } // namespace

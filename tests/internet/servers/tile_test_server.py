@@ -20,7 +20,8 @@ host was named (the program's test host override sends them all here):
 JPEG and GIF tiles are the PNG tile converted by GDAL.
 --broken makes every request whose path contains SUBSTRING answer KIND:
 404, html (an error page with status 200), truncated (half a PNG),
-empty (200 without a body), stall (headers, then nothing for a minute).
+empty (200 without a body), stall (headers, then nothing for a minute),
+last (the tile is answered, then the server ends: later requests are refused).
 """
 import http.server
 import os
@@ -126,9 +127,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         with open(self.log, "a") as f:
             f.write(self.path + "\n")
+        ends_server = False
         for needle, kind in self.broken:
             if needle in self.path:
-                return self.answer_broken(kind)
+                if kind != "last":
+                    return self.answer_broken(kind)
+                ends_server = True
+        self.route()
+        if ends_server:
+            self.wfile.flush()
+            self.server.socket.close()
+            os._exit(0)
+
+    def route(self):
         split = urllib.parse.urlsplit(self.path)
         path, query = split.path, split.query
         params = dict(urllib.parse.parse_qsl(query))

@@ -1,0 +1,138 @@
+// A 2000 x 2000 map picture filled with OpenStreetMap-style tiles from a warm
+// disk cache (mode 2, local files only: nothing is asked of any server), as a
+// north-up picture and as a calibrated one; against gdalwarp of the GeoTIFF
+// the tiles were cut from, to the same box and size, in the same run.
+// The tiles are made once by gdal2tiles.py --xyz from a GDAL-written GeoTIFF.
+// What the mosaic does per iteration: cache look-up of every tile, PNG
+// decoding, one bilinear merge per tile and the row-by-row picture updates.
+// Goal: the mosaic within a small factor of gdalwarp.
+//
+//   build/benchbin/bench_tile_mosaic
+#include "core/ProgramSettings.h"
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
+#include "pictures/MergePixels.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureBox.h"
+#include "pictures/PictureState.h"
+#include "pictures/TileGrid.h"
+#include "pictures/TileMosaic.h"
+#include "pictures/frmPic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kPicture_px = 2000;
+constexpr int kSource_px = 4096;
+constexpr int kZoom = 12;   // ~256 px per 0.088 deg: about the picture's own scale
+constexpr float kWest = 7.0f, kEast = 8.0f, kSouth = 45.3f, kNorth = 46.0f;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString tif;
+    bool ok = false;
+    Fixture() {
+        const QString png = dir.filePath(QStringLiteral("source.png"));
+        tif = dir.filePath(QStringLiteral("source.tif"));
+        QImage image(kSource_px, kSource_px, QImage::Format_RGB32);
+        for (int y = 0; y < kSource_px; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < kSource_px; ++x) line[x] = qRgb((x / 7) & 255, (y / 5) & 255, ((x + y) / 11) & 255);
+        }
+        if (!image.save(png, "PNG")) return;
+        // A little wider than the picture, so every tile that touches it exists.
+        if (QProcess::execute(QStringLiteral("gdal_translate"),
+                              {QStringLiteral("-q"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:4326"),
+                               QStringLiteral("-a_ullr"), QStringLiteral("6.9"), QStringLiteral("46.1"),
+                               QStringLiteral("8.1"), QStringLiteral("45.2"), png, tif}) != 0)
+            return;
+        // The OpenStreetMap cache keeps z/column/row.png: the tree gdal2tiles writes.
+        ok = QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                               {QStringLiteral("/usr/bin/gdal2tiles.py"), QStringLiteral("-q"), QStringLiteral("--xyz"),
+                                QStringLiteral("-z"), QString::number(kZoom), QStringLiteral("-w"), QStringLiteral("none"),
+                                QStringLiteral("--processes=2"), tif, dir.filePath(QStringLiteral("cache"))}) == 0;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+frmPic* picture(std::int16_t pictype) {
+    frmPic* w = pictures::LoadPictureFile(QString(), -1);
+    if (!w) return nullptr;
+    QImage blank(kPicture_px, kPicture_px, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    w->Picture1->setAutoSize(true);
+    w->Picture1->setPicture(blank);
+    w->Picture1->setAutoSize(false);
+    w->Pictype = pictype;
+    w->lon1 = kWest, w->lat1 = kNorth, w->lon2 = kEast, w->lat2 = kNorth;
+    w->lon3 = kEast, w->lat3 = kSouth, w->lon4 = kWest, w->lat4 = kSouth;
+    w->PicIsNew = false;
+    return w;
+}
+
+void mosaic(benchmark::State& state, std::int16_t pictype) {
+    if (!fixture().ok) return state.SkipWithError("the tiles could not be made (gdal_translate, gdal2tiles.py?)");
+    ImagerySettings& imagery = programSettings().imagery;
+    imagery.cachePath[ImagerySource::OpenStreetMap] = fixture().dir.filePath(QStringLiteral("cache"));
+    imagery.saveMode[ImagerySource::OpenStreetMap] = 2;
+    imagery.MergeContrast = imagery.MergeBrightness = 1.0f;
+    SetMessageResponder([](const QString&, int) { return 1; });
+    frmPic* w = picture(pictype);
+    if (!w) return state.SkipWithError("no picture window");
+    for (auto _ : state) {
+        pictures::state().SilentKeep = true;
+        pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+        benchmark::DoNotOptimize(w->Picture1->persistentImage().pixel(0, 0));
+    }
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    state.counters["tiles"] = double(range.tileCount());
+    state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
+    w->close();
+    delete w;
+    SetMessageResponder({});
+}
+
+void BM_MosaicNorthUpPicture(benchmark::State& state) { mosaic(state, PicType::NorthUpMap); }
+BENCHMARK(BM_MosaicNorthUpPicture)->Unit(benchmark::kMillisecond);
+
+void BM_MosaicCalibratedPicture(benchmark::State& state) { mosaic(state, PicType::Calibrated); }
+BENCHMARK(BM_MosaicCalibratedPicture)->Unit(benchmark::kMillisecond);
+
+void BM_GdalwarpSameBox(benchmark::State& state) {
+    if (!fixture().ok || std::system("command -v gdalwarp > /dev/null 2>&1") != 0)
+        return state.SkipWithError("gdalwarp or the GeoTIFF is missing");
+    const QString out = fixture().dir.filePath(QStringLiteral("warp.tif"));
+    const QStringList args = {QStringLiteral("-q"), QStringLiteral("-overwrite"), QStringLiteral("-r"),
+                              QStringLiteral("bilinear"), QStringLiteral("-te"), QString::number(kWest),
+                              QString::number(kSouth), QString::number(kEast), QString::number(kNorth),
+                              QStringLiteral("-ts"), QString::number(kPicture_px), QString::number(kPicture_px),
+                              fixture().tif, out};
+    for (auto _ : state)
+        if (QProcess::execute(QStringLiteral("gdalwarp"), args) != 0) return state.SkipWithError("gdalwarp failed");
+    state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
+}
+BENCHMARK(BM_GdalwarpSameBox)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);   // the picture windows
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,137 @@
+#include "internet/InternetOptions.h"
+
+#include "core/DelimitedText.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "internet/DownloadEngine.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace internet {
+
+namespace {
+
+constexpr int kDefaultTileMode = 1;        // SRTM and land-cover tiles: keep a local copy
+constexpr int kPassiveFtpBit = 1;
+constexpr int kDirectFtpBit = 2;
+constexpr int kKeepPassiveMask = 126;      // bits 1..6: clears passive FTP and bits 7 and up
+constexpr int kKeepDirectMask = 125;       // bits 0, 2..6
+constexpr int kMaxPort = 65535;
+
+int clampMode(int mode) { return std::clamp(mode, 0, 2); }
+
+QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+std::size_t imageryIndex(int page) { return std::size_t(page - OptionsPage::FirstImagery); }
+
+} // namespace
+
+MirrorLists ReadMirrorList(const QString& path) {
+    MirrorLists lists;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return lists;
+    QStringList fields;
+    while (!file.atEnd()) {
+        fields = QStringList(3);
+        const int count = ReadDelimitedLine(file, fields, kDelimComma);
+        if (count < 3) continue;
+        const QString url = fields[2].trimmed();
+        if (url.isEmpty()) continue;
+        if (fields[0] == QLatin1String("srtm"))
+            lists.srtm.push_back({fields[1], url});
+        else if (fields[0] == QLatin1String("land"))
+            lists.land.push_back({fields[1], url});
+    }
+    return lists;
+}
+
+InternetOptions CurrentInternetOptions() {
+    const ProgramSettings& p = programSettings();
+    InternetOptions o;
+    const QString proxy = p.imagery.Proxyname;
+    o.useProxy = !proxy.isEmpty();
+    if (const qsizetype colon = proxy.indexOf(QLatin1Char(':')); colon >= 0) {
+        o.proxyHost = proxy.left(colon);
+        o.proxyPort = proxy.mid(colon + 1);
+    }
+    o.passiveFtp = p.imagery.ProxyFlag & kPassiveFtpBit;
+    o.directFtp = p.imagery.ProxyFlag & kDirectFtpBit;
+    o.checkAtStart = p.imagery.WWWstart;
+    o.checkSite1 = p.imagery.WWWsite1;
+    o.checkSite2 = p.imagery.WWWsite2;
+
+    // The SRTM reader takes its keys from the settings whenever it runs.
+    o.mode[OptionsPage::Srtm] = clampMode(ReadSettingInt(QStringLiteral("SRTMinternet"), kDefaultTileMode));
+    o.folder[OptionsPage::Srtm] = ReadSetting(QStringLiteral("SRTMlocalPath"), QString());
+    o.srtmUrl = ReadSetting(QStringLiteral("SRTMinternetPath"), QString());
+    o.mode[OptionsPage::LandCover] = clampMode(p.landCover.LCVinternet);
+    o.folder[OptionsPage::LandCover] = p.landCover.LCVlocalPath;
+    o.landUrl = p.landCover.LCVinternetPath;
+    for (int page = OptionsPage::FirstImagery; page < OptionsPage::Count; ++page) {
+        o.mode[std::size_t(page)] = clampMode(p.imagery.saveMode[imageryIndex(page)]);
+        o.folder[std::size_t(page)] = p.imagery.cachePath[imageryIndex(page)];
+    }
+    return o;
+}
+
+int ProxyFlagFor(int oldFlag, bool passiveFtp, bool directFtp) {
+    int flag = passiveFtp ? (oldFlag | kPassiveFtpBit) : (oldFlag & kKeepPassiveMask);
+    flag = directFtp ? (flag | kDirectFtpBit) : (flag & kKeepDirectMask);
+    return flag;
+}
+
+QString ProxyProblem(const InternetOptions& o) {
+    if (!o.useProxy) return {};
+    if (o.proxyHost.trimmed().isEmpty()) return QStringLiteral("Enter the proxy name, or untick \"Use proxy\".");
+    bool isNumber = false;
+    const int port = o.proxyPort.trimmed().toInt(&isNumber);
+    if (!isNumber || port < 1 || port > kMaxPort)
+        return QStringLiteral("The proxy port must be a number from 1 to 65535.");
+    return {};
+}
+
+void StoreInternetOptions(const InternetOptions& o) {
+    ProgramSettings& p = programSettings();
+    ImagerySettings& imagery = p.imagery;
+    imagery.Proxyname =
+        o.useProxy ? o.proxyHost.trimmed() + QLatin1Char(':') + o.proxyPort.trimmed() : QString();
+    CloseInternet();
+    imagery.ProxyFlag = std::int16_t(ProxyFlagFor(imagery.ProxyFlag, o.passiveFtp, o.directFtp));
+
+    for (int page = OptionsPage::FirstImagery; page < OptionsPage::Count; ++page) {
+        imagery.saveMode[imageryIndex(page)] = std::int16_t(clampMode(o.mode[std::size_t(page)]));
+        imagery.cachePath[imageryIndex(page)] = o.folder[std::size_t(page)];
+    }
+    p.landCover.LCVinternet = std::int16_t(clampMode(o.mode[OptionsPage::LandCover]));
+    p.landCover.LCVlocalPath = o.folder[OptionsPage::LandCover];
+    p.landCover.LCVinternetPath = o.landUrl;
+    imagery.WWWstart = o.checkAtStart;
+    imagery.WWWsite1 = o.checkSite1;
+    imagery.WWWsite2 = o.checkSite2;
+
+    for (int page = OptionsPage::FirstImagery; page < OptionsPage::Count; ++page) {
+        const QString name = QString::fromLatin1(kImagerySourceNames[imageryIndex(page)]);
+        WriteSetting(name + QStringLiteral("Path"), imagery.cachePath[imageryIndex(page)]);
+        WriteSetting(name + QStringLiteral("Save"), QString::number(imagery.saveMode[imageryIndex(page)]));
+    }
+    WriteSetting(QStringLiteral("SRTMinternetPath"), o.srtmUrl);
+    WriteSetting(QStringLiteral("SRTMlocalPath"), o.folder[OptionsPage::Srtm]);
+    WriteSetting(QStringLiteral("SRTMinternet"), QString::number(clampMode(o.mode[OptionsPage::Srtm])));
+    WriteSetting(QStringLiteral("LCVinternetPath"), p.landCover.LCVinternetPath);
+    WriteSetting(QStringLiteral("LCVlocalPath"), p.landCover.LCVlocalPath);
+    WriteSetting(QStringLiteral("LCVinternet"), QString::number(p.landCover.LCVinternet));
+    WriteSetting(QStringLiteral("WWWsite1"), boolText(imagery.WWWsite1));
+    WriteSetting(QStringLiteral("WWWsite2"), boolText(imagery.WWWsite2));
+    WriteSetting(QStringLiteral("WWWstart"), boolText(imagery.WWWstart));
+    WriteSetting(QStringLiteral("Proxyname"), imagery.Proxyname);
+    WriteSetting(QStringLiteral("ProxyFlag"), QString::number(imagery.ProxyFlag));
+}
+
+int& InternetOptionsPage() {
+    static int page = 0;
+    return page;
+}
+
+} // namespace internet

@@ -1,0 +1,286 @@
+#include "internet/frmPreferences.h"
+
+#include "core/CommonDialogs.h"
+#include "core/FormTranslation.h"
+#include "core/ProgramSettings.h"
+#include "core/UserMessages.h"
+#include "internet/WebVersionCheck.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace internet {
+
+namespace {
+
+constexpr const char* kPageNames[OptionsPage::Count] = {
+    "Proxy", "Web update", "SRTM", "Land cover", "Landsat", "OpenStreetMap",
+    "Terraserver", "Toporama", "Virtual Earth", "Google Map", "Yahoo Map"};
+
+constexpr const char* kModeCaptions[3] = {
+    "Download from Internet if a file is not found on local path",
+    "Download from Internet if a file is not found on local path and keep a local copy",
+    "Use local files only"};
+
+constexpr int kBrowseNewDialogStyle = 64;
+
+// Map_Link.txt entry that must be set for a page to be offered; 0 for
+// pages that are always offered.
+int mapLinkEntryOf(int page) {
+    switch (page) {
+    case 8: return 2;    // Virtual Earth
+    case 9: return 4;    // Google Map
+    case 10: return 5;   // Yahoo Map
+    default: return 0;
+    }
+}
+
+QString pageText(int page) {
+    const int entry = mapLinkEntryOf(page);
+    if (entry > 0 && programSettings().imagery.MapLinkHosts[std::size_t(entry)].isEmpty()) return {};
+    return QString::fromLatin1(kPageNames[page]);
+}
+
+QLineEdit* namedEdit(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+} // namespace
+
+frmPreferences::frmPreferences(QWidget* parent, const QString& mirrorFile) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPreferences"));
+    setWindowTitle(QStringLiteral("Internet options"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_filling = true;
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    buildProxyPage();
+    buildWebUpdatePage();
+    buildSourcePage();
+
+    Command3 = new QPushButton(QStringLiteral("OK"), this);
+    Command3->setDefault(true);
+    Command5 = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(Command3, &QPushButton::clicked, this, &frmPreferences::onOk);
+    connect(Command5, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* panels = new QVBoxLayout;
+    panels->addWidget(ProxyFrame);
+    panels->addWidget(WebUpdateFrame);
+    panels->addWidget(SourceFrame);
+    panels->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command3);
+    buttons->addWidget(Command5);
+    panels->addLayout(buttons);
+    auto* top = new QHBoxLayout(this);
+    top->addWidget(List1);
+    top->addLayout(panels, 1);
+    List1->setFixedWidth(130);
+
+    TranslateForm(this);
+
+    m_mirrors = ReadMirrorList(mirrorFile.isEmpty() ? platform::ProgramFile(QStringLiteral("internet.dat")) : mirrorFile);
+    m_options = CurrentInternetOptions();
+    fillSiteBox(0, m_mirrors.srtm, m_options.srtmUrl);
+    fillSiteBox(1, m_mirrors.land, m_options.landUrl);
+
+    for (int page = 0; page < OptionsPage::Count; ++page) List1->addItem(pageText(page));
+    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) showPage(row);
+    });
+
+    Text7->setText(m_options.proxyHost);
+    Text8->setText(m_options.proxyPort);
+    Text3[0]->setText(m_options.srtmUrl);
+    Text3[1]->setText(m_options.landUrl);
+    Check3->setChecked(m_options.useProxy);
+    Text7->setEnabled(m_options.useProxy);
+    Text8->setEnabled(m_options.useProxy);
+    Check8->setChecked(m_options.passiveFtp);
+    Check1->setChecked(m_options.directFtp);
+    Check5->setChecked(m_options.checkSite1);
+    Check6->setChecked(m_options.checkSite2);
+    Check4->setChecked(m_options.checkAtStart);
+    m_filling = false;
+
+    const int page = std::clamp(InternetOptionsPage(), 0, OptionsPage::Count - 1);
+    List1->setCurrentRow(page);
+    showPage(page);
+}
+
+void frmPreferences::buildProxyPage() {
+    ProxyFrame = new QGroupBox(QStringLiteral("Proxy settings"), this);
+    auto* layout = new QVBoxLayout(ProxyFrame);
+    Check3 = new QCheckBox(QStringLiteral("Use proxy"), ProxyFrame);
+    layout->addWidget(Check3);
+    auto* form = new QFormLayout;
+    Text7 = namedEdit(ProxyFrame, "Text7");
+    Text8 = namedEdit(ProxyFrame, "Text8");
+    form->addRow(QStringLiteral("Proxy name"), Text7);
+    form->addRow(QStringLiteral("Port"), Text8);
+    layout->addLayout(form);
+    Check8 = new QCheckBox(QStringLiteral("Passive FTP"), ProxyFrame);
+    Check1 = new QCheckBox(QStringLiteral("Direct FTP"), ProxyFrame);
+    layout->addWidget(Check8);
+    layout->addWidget(Check1);
+    layout->addStretch();
+    connect(Check3, &QCheckBox::toggled, this, [this](bool on) {
+        Text7->setEnabled(on);
+        Text8->setEnabled(on);
+    });
+}
+
+void frmPreferences::buildWebUpdatePage() {
+    WebUpdateFrame = new QGroupBox(QStringLiteral("Web update"), this);
+    auto* layout = new QVBoxLayout(WebUpdateFrame);
+    const UpdateSites sites = GetUpdateSites();
+    Check4 = new QCheckBox(QStringLiteral("Check every time when the program starts"), WebUpdateFrame);
+    Check5 = new QCheckBox(QStringLiteral("Check at ") + sites.first, WebUpdateFrame);
+    Check6 = new QCheckBox(QStringLiteral("Check at ") + sites.second, WebUpdateFrame);
+    layout->addWidget(Check4);
+    layout->addWidget(Check5);
+    layout->addWidget(Check6);
+    layout->addStretch();
+}
+
+void frmPreferences::buildSourcePage() {
+    SourceFrame = new QGroupBox(this);
+    auto* layout = new QVBoxLayout(SourceFrame);
+    for (int mode = 0; mode < 3; ++mode) {
+        Option1[std::size_t(mode)] = new QRadioButton(QString::fromLatin1(kModeCaptions[mode]), SourceFrame);
+        layout->addWidget(Option1[std::size_t(mode)]);
+        connect(Option1[std::size_t(mode)], &QRadioButton::clicked, this, [this, mode] {
+            if (m_page >= OptionsPage::Srtm) m_options.mode[std::size_t(m_page)] = mode;
+        });
+    }
+    layout->addWidget(new QLabel(QStringLiteral("Local files path"), SourceFrame));
+    auto* pathRow = new QHBoxLayout;
+    Text1 = namedEdit(SourceFrame, "Text1");
+    Command1 = new QPushButton(QStringLiteral("Browse..."), SourceFrame);
+    pathRow->addWidget(Text1, 1);
+    pathRow->addWidget(Command1);
+    layout->addLayout(pathRow);
+    connect(Text1, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_filling && m_page >= OptionsPage::Srtm) m_options.folder[std::size_t(m_page)] = text;
+    });
+    connect(Command1, &QPushButton::clicked, this, &frmPreferences::browse);
+
+    Frame3 = new QGroupBox(QStringLiteral("Internet ftp directory"), SourceFrame);
+    auto* sites = new QVBoxLayout(Frame3);
+    for (int i = 0; i < 2; ++i) {
+        Combo1[std::size_t(i)] = new QComboBox(Frame3);
+        Text3[std::size_t(i)] = new QLineEdit(Frame3);
+        sites->addWidget(Combo1[std::size_t(i)]);
+        sites->addWidget(Text3[std::size_t(i)]);
+        connect(Combo1[std::size_t(i)], &QComboBox::activated, this, [this, i](int index) { chooseSite(i, index); });
+        connect(Text3[std::size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            if (m_filling) return;
+            (i == 0 ? m_options.srtmUrl : m_options.landUrl) = text.trimmed();
+        });
+    }
+    layout->addWidget(Frame3);
+    layout->addStretch();
+}
+
+void frmPreferences::fillSiteBox(int i, const std::vector<MirrorSite>& sites, const QString& url) {
+    QComboBox* box = Combo1[std::size_t(i)];
+    for (const MirrorSite& site : sites) box->addItem(site.name);
+    box->addItem(QStringLiteral("Other"));
+    int chosen = int(sites.size());
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+        if (sites[k].url == url) {
+            chosen = int(k);
+            break;
+        }
+    }
+    box->setCurrentIndex(chosen);
+    Text3[std::size_t(i)]->setEnabled(chosen == int(sites.size()));
+}
+
+void frmPreferences::chooseSite(int i, int index) {
+    const std::vector<MirrorSite>& sites = i == 0 ? m_mirrors.srtm : m_mirrors.land;
+    QLineEdit* url = Text3[std::size_t(i)];
+    if (index >= 0 && std::size_t(index) < sites.size()) {
+        url->setText(sites[std::size_t(index)].url);
+        url->setEnabled(false);
+    } else {
+        url->setEnabled(true);
+    }
+}
+
+void frmPreferences::showPage(int page) {
+    if (page < 0 || page >= OptionsPage::Count) return;
+    m_page = page;
+    InternetOptionsPage() = page;
+    const QString caption = List1->item(page) ? List1->item(page)->text() : QString();
+    ProxyFrame->setVisible(page == OptionsPage::Proxy);
+    WebUpdateFrame->setVisible(page == OptionsPage::WebUpdate);
+    // An empty item is a source without its Map_Link.txt entry: no panel.
+    SourceFrame->setVisible(page >= OptionsPage::Srtm && !caption.isEmpty());
+    if (page >= OptionsPage::Srtm) {
+        m_filling = true;
+        SourceFrame->setTitle(caption);
+        Option1[std::size_t(std::clamp(m_options.mode[std::size_t(page)], 0, 2))]->setChecked(true);
+        Text1->setText(m_options.folder[std::size_t(page)]);
+        Text1->selectAll();
+        m_filling = false;
+    }
+    Frame3->setVisible(page == OptionsPage::Srtm || page == OptionsPage::LandCover);
+    for (int i = 0; i < 2; ++i) {
+        Combo1[std::size_t(i)]->setVisible(page == i + OptionsPage::Srtm);
+        Text3[std::size_t(i)]->setVisible(page == i + OptionsPage::Srtm);
+    }
+}
+
+void frmPreferences::browse() {
+    const QString folder = BrowseForFolder(
+        this, QStringLiteral("Enter the path toward directory ") + SourceFrame->title(), kBrowseNewDialogStyle,
+        Text1->text());
+    if (!folder.isEmpty()) Text1->setText(folder);
+}
+
+InternetOptions frmPreferences::readChecks() const {
+    InternetOptions o = m_options;
+    o.useProxy = Check3->isChecked();
+    o.proxyHost = Text7->text();
+    o.proxyPort = Text8->text();
+    o.passiveFtp = Check8->isChecked();
+    o.directFtp = Check1->isChecked();
+    o.checkAtStart = Check4->isChecked();
+    o.checkSite1 = Check5->isChecked();
+    o.checkSite2 = Check6->isChecked();
+    return o;
+}
+
+void frmPreferences::onOk() {
+    const InternetOptions chosen = readChecks();
+    // A proxy of ":" would make every download fail: say what is missing.
+    if (const QString problem = ProxyProblem(chosen); !problem.isEmpty()) {
+        ShowMessage(problem, MsgStyle::Exclamation);
+        List1->setCurrentRow(OptionsPage::Proxy);
+        (chosen.proxyHost.trimmed().isEmpty() ? Text7 : Text8)->setFocus();
+        return;
+    }
+    m_options = chosen;
+    StoreInternetOptions(m_options);
+    accept();
+}
+
+} // namespace internet

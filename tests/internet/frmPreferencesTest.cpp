@@ -1,0 +1,222 @@
+// The internet options dialog as a new user meets it, offscreen: the mirror
+// list with quoted and malformed lines, pages of hidden sources, Cancel
+// against OK (the keys read back from the settings) and the incomplete
+// proxy that OK refuses.
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "internet/InternetOptions.h"
+#include "internet/frmPreferences.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using internet::frmPreferences;
+using internet::OptionsPage::Count;
+
+// Every key OK writes, in its order.
+const QStringList kKeys = {"LandsatPath",     "LandsatSave",      "OpenStreetMapPath", "OpenStreetMapSave",
+                           "TerraserverPath", "TerraserverSave",  "ToporamaPath",      "ToporamaSave",
+                           "VirtualEarthPath", "VirtualEarthSave", "GoogleMapPath",    "GoogleMapSave",
+                           "YahooMapPath",    "YahooMapSave",     "SRTMinternetPath",  "SRTMlocalPath",
+                           "SRTMinternet",    "LCVinternetPath",  "LCVlocalPath",      "LCVinternet",
+                           "WWWsite1",        "WWWsite2",         "WWWstart",          "Proxyname",
+                           "ProxyFlag"};
+
+const char* kMirrors =
+    "srtm,Main site,  http://srtm.example/tiles/  \n"
+    "\"land\",\"Covers, global\",\"http://land.example/\"\"q\"\"/\"\n"
+    "srtm,No URL,\n"
+    "SRTM,Upper case kind,http://upper.example/\n"
+    "srtm,Too few fields\n"
+    "garbage\n"
+    "\n"
+    "srtm,Second site,http://second.example/,extra,fields\n";
+
+class InternetOptionsDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_mirrors = m_dir.filePath("internet.dat");
+        testsupport::WriteFile(m_mirrors, kMirrors);
+        for (const QString& k : kKeys) WriteSetting(k, QString());
+        programSettings() = ProgramSettings{};
+        internet::InternetOptionsPage() = 0;
+    }
+    QStringList storedKeys() const {
+        QStringList values;
+        for (const QString& k : kKeys) values << k + "=" + ReadSetting(k, QString());
+        return values;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_mirrors;
+};
+
+TEST_F(InternetOptionsDialog, MirrorListKeepsOnlyWellFormedSites) {
+    const internet::MirrorLists lists = internet::ReadMirrorList(m_mirrors);
+    ASSERT_EQ(lists.srtm.size(), 2u);
+    EXPECT_EQ(lists.srtm[0].name, "Main site");
+    EXPECT_EQ(lists.srtm[0].url, "http://srtm.example/tiles/");
+    EXPECT_EQ(lists.srtm[1].url, "http://second.example/");
+    ASSERT_EQ(lists.land.size(), 1u);
+    EXPECT_EQ(lists.land[0].name, "Covers, global");
+    EXPECT_EQ(lists.land[0].url, "http://land.example/\"q\"/");
+    EXPECT_TRUE(internet::ReadMirrorList(m_dir.filePath("absent.dat")).srtm.empty());
+}
+
+TEST_F(InternetOptionsDialog, SitesComeFromTheMirrorListAndOtherTyping) {
+    WriteSetting("SRTMinternetPath", "http://second.example/");
+    frmPreferences dialog(nullptr, m_mirrors);
+    QComboBox* srtm = dialog.Combo1[0];
+    ASSERT_EQ(srtm->count(), 3);
+    EXPECT_EQ(srtm->itemText(2), "Other");
+    EXPECT_EQ(srtm->currentIndex(), 1);                // the stored URL's mirror
+    EXPECT_FALSE(dialog.Text3[0]->isEnabled());
+    EXPECT_EQ(dialog.Combo1[1]->currentText(), "Other");   // LCVinternetPath empty
+    EXPECT_TRUE(dialog.Text3[1]->isEnabled());
+
+    dialog.List1->setCurrentRow(internet::OptionsPage::Srtm);
+    EXPECT_TRUE(dialog.Frame3->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.Combo1[0]->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.Combo1[1]->isVisibleTo(&dialog));
+    srtm->setCurrentIndex(0);
+    emit srtm->activated(0);
+    EXPECT_EQ(dialog.Text3[0]->text(), "http://srtm.example/tiles/");
+    srtm->setCurrentIndex(2);
+    emit srtm->activated(2);
+    EXPECT_TRUE(dialog.Text3[0]->isEnabled());
+    dialog.Text3[0]->setText("  http://typed.example/  ");
+    dialog.onOk();
+    EXPECT_EQ(ReadSetting("SRTMinternetPath", ""), "http://typed.example/");
+}
+
+TEST_F(InternetOptionsDialog, CancelStoresNothingOkStoresEveryKey) {
+    {
+        frmPreferences dialog(nullptr, m_mirrors);
+        dialog.List1->setCurrentRow(internet::OptionsPage::FirstImagery + ImagerySource::OpenStreetMap);
+        dialog.Option1[2]->click();
+        dialog.Text1->setText("/tmp/osm");
+        dialog.Check4->setChecked(true);
+        dialog.reject();
+    }
+    // Every key as SetUp left it: empty.
+    for (const QString& k : kKeys) EXPECT_EQ(ReadSetting(k, QString()), QString()) << k.toStdString();
+    EXPECT_EQ(programSettings().imagery.saveMode[ImagerySource::OpenStreetMap], 0);
+
+    frmPreferences dialog(nullptr, m_mirrors);
+    // The page last chosen comes back.
+    EXPECT_EQ(dialog.List1->currentRow(), internet::OptionsPage::FirstImagery + ImagerySource::OpenStreetMap);
+    EXPECT_EQ(dialog.SourceFrame->title(), "OpenStreetMap");
+    EXPECT_TRUE(dialog.Option1[0]->isChecked());
+    dialog.Option1[2]->click();
+    dialog.Text1->setText("/tmp/osm");
+    dialog.List1->setCurrentRow(internet::OptionsPage::LandCover);
+    EXPECT_TRUE(dialog.Option1[1]->isChecked());   // LCVinternet default 1
+    dialog.Option1[0]->click();
+    dialog.Check4->setChecked(true);
+    dialog.Check5->setChecked(false);
+    dialog.Check8->setChecked(false);   // passive off, direct stays on
+    dialog.onOk();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    const QStringList want = {"LandsatPath=",     "LandsatSave=0",      "OpenStreetMapPath=/tmp/osm",
+                              "OpenStreetMapSave=2",     "TerraserverPath=", "TerraserverSave=0",
+                              "ToporamaPath=",    "ToporamaSave=0",     "VirtualEarthPath=",
+                              "VirtualEarthSave=0",      "GoogleMapPath=", "GoogleMapSave=0",
+                              "YahooMapPath=",    "YahooMapSave=0",     "SRTMinternetPath=",
+                              "SRTMlocalPath=",   "SRTMinternet=1",     "LCVinternetPath=",
+                              "LCVlocalPath=",    "LCVinternet=0",      "WWWsite1=False",
+                              "WWWsite2=True",           "WWWstart=True",      "Proxyname=",
+                              "ProxyFlag=2"};
+    EXPECT_EQ(storedKeys(), want);
+    const ProgramSettings& p = programSettings();
+    EXPECT_EQ(p.imagery.saveMode[ImagerySource::OpenStreetMap], 2);
+    EXPECT_EQ(p.imagery.cachePath[ImagerySource::OpenStreetMap], "/tmp/osm");
+    EXPECT_EQ(p.landCover.LCVinternet, 0);
+    EXPECT_TRUE(p.imagery.WWWstart);
+    EXPECT_FALSE(p.imagery.WWWsite1);
+    EXPECT_EQ(p.imagery.ProxyFlag, 2);
+}
+
+TEST_F(InternetOptionsDialog, HiddenSourceShowsNoPanel) {
+    programSettings().imagery.MapLinkHosts[2] = "virtualearth.example";
+    frmPreferences dialog(nullptr, m_mirrors);
+    EXPECT_EQ(dialog.List1->item(8)->text(), "Virtual Earth");
+    EXPECT_TRUE(dialog.List1->item(9)->text().isEmpty());
+    dialog.List1->setCurrentRow(9);
+    EXPECT_FALSE(dialog.SourceFrame->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.ProxyFrame->isVisibleTo(&dialog));
+    dialog.List1->setCurrentRow(8);
+    EXPECT_TRUE(dialog.SourceFrame->isVisibleTo(&dialog));
+    if (qEnvironmentVariableIsSet("VLT_SCREENSHOT_DIR")) {
+        dialog.List1->setCurrentRow(internet::OptionsPage::Srtm);
+        dialog.show();
+        dialog.grab().save(qEnvironmentVariable("VLT_SCREENSHOT_DIR") + "/frmPreferences.png");
+    }
+}
+
+struct ProxyCase {
+    const char* name;
+    const char* stored;     // Proxyname before the dialog opens
+    bool useProxy;
+    const char* host;
+    const char* port;
+    bool accepted;
+    const char* kept;       // Proxyname after OK
+};
+
+class ProxyOnOk : public InternetOptionsDialog, public ::testing::WithParamInterface<ProxyCase> {};
+
+TEST_P(ProxyOnOk, CompleteProxyOrNone) {
+    const ProxyCase& c = GetParam();
+    programSettings().imagery.Proxyname = c.stored;
+    WriteSetting("Proxyname", c.stored);
+    testsupport::MessageCapture messages;
+    frmPreferences dialog(nullptr, m_mirrors);
+    EXPECT_EQ(dialog.Check3->isChecked(), QString(c.stored).size() > 0);
+    EXPECT_EQ(dialog.Text7->isEnabled(), dialog.Check3->isChecked());
+    dialog.Check3->setChecked(c.useProxy);
+    dialog.Text7->setText(c.host);
+    dialog.Text8->setText(c.port);
+    dialog.onOk();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+    EXPECT_EQ(messages.messages().size(), c.accepted ? 0u : 1u);
+    EXPECT_EQ(ReadSetting("Proxyname", ""), QString(c.kept));
+    EXPECT_EQ(programSettings().imagery.Proxyname, QString(c.kept));
+    if (!c.accepted) {
+        EXPECT_EQ(dialog.List1->currentRow(), internet::OptionsPage::Proxy);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProxyOnOk,
+    ::testing::Values(ProxyCase{"HostAndPort", "", true, " proxy.lan ", " 3128 ", true, "proxy.lan:3128"},
+                      ProxyCase{"Unticked", "old:1", false, "ignored", "80", true, ""},
+                      ProxyCase{"NoColonStored", "justahost", true, "", "", false, "justahost"},
+                      ProxyCase{"EmptyHost", "", true, "  ", "8080", false, ""},
+                      ProxyCase{"PortZero", "", true, "proxy.lan", "0", false, ""},
+                      ProxyCase{"PortTooBig", "", true, "proxy.lan", "65536", false, ""},
+                      ProxyCase{"PortWords", "", true, "proxy.lan", "http", false, ""},
+                      ProxyCase{"LastPort", "", true, "proxy.lan", "65535", true, "proxy.lan:65535"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProxyFlagBits, EachBoxSetsOrClearsItsBit) {
+    struct Row { int old; bool passive, direct; int want; };
+    for (const Row& r : {Row{3, true, true, 3}, Row{3, false, true, 2}, Row{3, true, false, 1}, Row{3, false, false, 0},
+                         Row{0, true, true, 3}, Row{0x183, false, true, 2}, Row{0x183, true, true, 0x183},
+                         Row{4, true, false, 5}}) {
+        EXPECT_EQ(internet::ProxyFlagFor(r.old, r.passive, r.direct), r.want) << r.old << r.passive << r.direct;
+    }
+}
+
+} // namespace
