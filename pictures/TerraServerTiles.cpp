@@ -163,6 +163,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
                         ++counter;
                         SetStatusText(kLabel + QStringLiteral(" Tile %1 of %2").arg(counter).arg(total));
                         end = drawTile(picture, run, x0 + c, y0 + r);
+                        if (end == RunEnd::Finished && TaskCode() == 0) end = RunEnd::Stopped;
                     }
                     if (end == RunEnd::Finished) {
                         std::int32_t rop = 0;
