@@ -15,7 +15,7 @@
 #include "pictures/RasterHelpers.h"
 #include "pictures/TerraServerGrid.h"
 #include "pictures/frmPic.h"
-#include "vltdlx32/vltdlx32.h"
+#include "core/ComputationLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -137,7 +137,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
     if (PictureToGeo(*window, float(cx), float(cy), lonC, latC) &&
         GeoToPicture(*window, lonC, float(latC + (run.theme.metresPerPixel / 5.0) / 6367 / kDeg), xN, yN)) {
         const double d = std::hypot(double(xN) - double(cx), double(yN) - double(cy));
-        if (d < 150) callback(0);
+        if (d < 150) complib::Callback(0);
         // Corners that coincide give no tile size: nothing can be placed.
         if (d > 0.01 && std::isfinite(d) && GeoToUtm(lonC, latC, -1)) {
             const std::int64_t nx = std::int64_t(std::floor(2 * double(cx) / d)) + 2;
@@ -177,7 +177,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
         }
     }
     if (finished) KeepPictureChange(box, kLabel);
-    callback(reinterpret_cast<std::intptr_t>(&ProgressCallback));
+    complib::Callback(reinterpret_cast<std::intptr_t>(&ProgressCallback));
     box->setEnabled(true);
     EndTask();
     if (finished) run.outcome.report(kLabel);
