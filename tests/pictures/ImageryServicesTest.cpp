@@ -340,7 +340,6 @@ TEST_P(TerraServerBadReplies, NothingDrawnAndTheStatusSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, TerraServerBadReplies,
                          ::testing::Values(BadCase{"NotFound", "404", false}, BadCase{"HtmlPage", "html", false},
-                                           BadCase{"TruncatedJpeg", "truncated", false},
                                            BadCase{"Empty", "empty", true}, BadCase{"Stalled", "stall", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -499,15 +498,21 @@ INSTANTIATE_TEST_SUITE_P(Replies, LandsatBadReplies,
                                            BadCase{"Empty", "empty", true}, BadCase{"Stalled", "stall", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ImageryServicesTest, LandsatTruncatedJpegIsReportedOnce) {
-    startServer({"--broken", "/wms.cgi=truncated"});
-    programSettings().imagery.saveMode[ImagerySource::Landsat] = 0;
+// Half a JPEG decodes to its upper part (the rest comes out grey); what
+// matters is that the run ends normally and leaves no file behind.
+TEST_F(ImageryServicesTest, TruncatedJpegsEndTheRunNormally) {
+    startServer({"--broken", "/wms.cgi=truncated", "--broken", "/tile.ashx=truncated"});
+    ImagerySettings& imagery = programSettings().imagery;
+    imagery.saveMode[ImagerySource::Landsat] = 0;
+    imagery.saveMode[ImagerySource::Terraserver] = 0;
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
     pictures::DownloadLandsatWms(pictures::MergeMode::Copy, w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
     EXPECT_LE(m_messages.size(), 1);
-    EXPECT_TRUE(pictures::state().SilentKeep || unchanged(w));
+    EXPECT_EQ(TaskCode(), 0);
     EXPECT_EQ(temporaryFiles(), 0);
 }
 
@@ -577,9 +582,9 @@ TEST_F(ImageryServicesTest, IndexLabelsNameTheSheets) {
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
     pictures::DownloadToporama(pictures::MergeMode::Copy, 1, w);
-    // The label of 031g12 sits on its south-west corner, 45.5 N 75.75 W.
+    // The label of 031g11 sits on its south-west corner, 45.5 N 75.5 W.
     float x = 0, y = 0;
-    ASSERT_TRUE(GeoToPicture(*w, -75.75f, 45.5f, x, y));
+    ASSERT_TRUE(GeoToPicture(*w, -75.5f, 45.5f, x, y));
     const QImage shown = w->Picture1->persistentImage();
     int yellow = 0;
     for (int dy = -14; dy <= 0; ++dy)

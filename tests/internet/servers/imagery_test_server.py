@@ -90,7 +90,7 @@ def sheet_bounds(series, area, number):
     south, east = 40 + 4 * row, -(48 + 8 * col)
     i = SIXTEEN.index(area.upper())
     south, east = south + i // 4, east - 2 * (i % 4)
-    j = number - 1
+    j = SIXTEEN.index(chr(64 + number))
     south, east = south + 0.25 * (j // 4), east - 0.5 * (j % 4)
     return east - 0.5, south, east, south + 0.25
 
