@@ -201,6 +201,11 @@ protected:
             for (QRadioButton* b : dialog.optionButtons)
                 if (b->property("mergeOption").toInt() == id) b->click();
         if (resolution >= 0) dialog.Option1[std::size_t(resolution)]->click();
+        if (qEnvironmentVariableIsSet("VLT_SCREENSHOT_DIR")) {
+            dialog.show();
+            dialog.grab().save(qEnvironmentVariable("VLT_SCREENSHOT_DIR") +
+                               QString("/frmMerge-source%1.png").arg(source));
+        }
         pictures::state().SilentKeep = true;
         dialog.draw();
     }
