@@ -7,10 +7,13 @@
 #include "pictures/LandCoverPicture.h"
 #include "pictures/MapImagePictures.h"
 #include "pictures/MapImageRequests.h"
+#include "pictures/LandsatWms.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureVariables.h"
 #include "pictures/PictureWindows.h"
+#include "pictures/TerraServerTiles.h"
 #include "pictures/TileMosaic.h"
+#include "pictures/ToporamaSheets.h"
 #include "pictures/WarpPicture.h"
 #include "pictures/frmPic.h"
 
@@ -47,9 +50,9 @@ const char* const kSourceCaptions[MergeSource::Count] = {
 // Sources whose routines exist in this program; the others stay greyed.
 bool sourceBuilt(int source) {
     using namespace MergeSource;
-    return source == AnotherPicture || source == Toporama || source == LandCover || source == VirtualEarth ||
-           source == GoogleMap || source == OpenStreetMap || source == YahooMap || source == Tiger ||
-           source == MapPoint || source == MapQuest;
+    return source == AnotherPicture || source == Landsat || source == Terraserver || source == Toporama ||
+           source == LandCover || source == VirtualEarth || source == GoogleMap || source == OpenStreetMap ||
+           source == YahooMap || source == Tiger || source == MapPoint || source == MapQuest;
 }
 
 // Map_Link.txt entry that offers a source; 0 for sources always offered.
@@ -90,8 +93,6 @@ void frmMerge::addOptionPage(int source, const QString& title, const std::vector
         auto* button = new QRadioButton(caption, page);
         const int id = 100 * source + option;
         button->setProperty("mergeOption", id);
-        // Toporama's sheets (options 0..2) come with a later source.
-        button->setEnabled(source != MergeSource::Toporama || option >= 3);
         connect(button, &QRadioButton::clicked, this, [this, id] { chooseOption(id); });
         optionButtons.push_back(button);
         layout->addWidget(button);
@@ -147,11 +148,30 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
         Frame3->addWidget(page);
     }
     addOptionPage(1, QStringLiteral("LANDSAT (NASA)"), {}, nullptr, publicDomain);
-    addOptionPage(2, QStringLiteral("Terraserver"), {}, nullptr, publicDomain);
+    addOptionPage(2, QStringLiteral("Terraserver"),
+                  {{0, "Aerial color photo"}, {10, "Aerial photo B and W"}, {20, "Topo Map"}}, nullptr, publicDomain);
+    {   // Terraserver's resolutions, kept beside its theme in the source's option
+        auto* frame4 = new QGroupBox(QStringLiteral("Resolution"));
+        auto* grid = new QGridLayout(frame4);
+        const char* captions[6] = {"1m", "2m", "4m", "8m", "16m", "32m"};
+        for (int i = 0; i < 6; ++i) {
+            Option1[std::size_t(i)] = new QRadioButton(QString::fromLatin1(captions[i]), frame4);
+            grid->addWidget(Option1[std::size_t(i)], i / 3, i % 3);
+            connect(Option1[std::size_t(i)], &QRadioButton::clicked, this, [i] {
+                std::int16_t& option = MergeOptions()[MergeSource::Terraserver];
+                option = std::int16_t(option / 10 * 10 + i);
+            });
+        }
+        auto* layout = static_cast<QVBoxLayout*>(Frame3->widget(MergeSource::Terraserver)->layout());
+        layout->insertWidget(3, frame4);
+    }
     addOptionPage(3, QStringLiteral("Tiger Map"), {}, nullptr, publicDomain);
     addOptionPage(4, QStringLiteral("Toporama"),
                   {{0, "Orthoimage"}, {1, "BNDT 50K"}, {2, "BNDT 250K"}, {3, "V2 - Orthoimage"}, {4, "V2 - BNDT"}},
                   nullptr, publicDomain);
+    Check3 = new QCheckBox(QStringLiteral("Index"));
+    Check3->setChecked(programSettings().imagery.ToporamaGrid != 0);
+    static_cast<QVBoxLayout*>(Frame3->widget(MergeSource::Toporama)->layout())->insertWidget(3, Check3);
     {   // 5: land cover
         auto* page = new QGroupBox(QStringLiteral("Land Cover"));
         auto* layout = new QVBoxLayout(page);
@@ -282,12 +302,18 @@ void frmMerge::chooseSource(int source) {
     std::int16_t& option = MergeOptions()[source];
     option = NormaliseMergeOption(source, option);
     Text1->setVisible(MergeOptions()[MergeSource::MapPoint] == 5);
+    // Terraserver: the theme button (tens) and the resolution (units).
+    const int shown = source == MergeSource::Terraserver ? option / 10 * 10 : option;
     for (QRadioButton* b : optionButtons)
-        if (b->property("mergeOption").toInt() == 100 * source + option) b->setChecked(true);
+        if (b->property("mergeOption").toInt() == 100 * source + shown) b->setChecked(true);
+    if (source == MergeSource::Terraserver && option % 10 < int(Option1.size()))
+        Option1[std::size_t(option % 10)]->setChecked(true);
 }
 
 void frmMerge::chooseOption(int id) {
-    MergeOptions()[id / 100] = std::int16_t(id % 100);
+    std::int16_t& option = MergeOptions()[id / 100];
+    // Terraserver's theme buttons change the theme and keep the resolution.
+    option = std::int16_t(id / 100 == MergeSource::Terraserver ? id % 100 + option % 10 : id % 100);
     Text1->setVisible(MergeOptions()[MergeSource::MapPoint] == 5);
 }
 
@@ -299,6 +325,8 @@ void frmMerge::saveSettings() {
         WriteSetting(QStringLiteral("MergeBri ") + twoDigits(s), QString::number(m_brightness[s]));
     }
     WriteSetting(QStringLiteral("LastMerge"), Combo1->currentText());
+    programSettings().imagery.ToporamaGrid = Check3->isChecked() ? 1 : 0;
+    WriteSettingInt(QStringLiteral("ToporamaGrid"), programSettings().imagery.ToporamaGrid);
 }
 
 void frmMerge::draw() {
@@ -335,6 +363,12 @@ void frmMerge::draw() {
         DownloadTigerPicture(mode, target);
     } else if (source == MergeSource::LandCover) {
         DrawLandCoverPicture(mode, target, std::int16_t(legend));
+    } else if (source == MergeSource::Landsat) {
+        DownloadLandsatWms(mode, target);
+    } else if (source == MergeSource::Terraserver) {
+        DownloadTerraServerTiles(mode, target, std::int16_t(std::clamp(option, 0, 99)));
+    } else if (source == MergeSource::Toporama && option <= 2) {
+        DownloadToporama(mode, std::int16_t(2 - option), target);
     } else if (const std::int16_t type = MergeTileType(source, option); type > 0) {
         DownloadTileMosaic(mode, type, target, std::int16_t(zoom));
     }

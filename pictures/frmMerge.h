@@ -47,6 +47,8 @@ public:
     QCheckBox* Check1 = nullptr;                             // draw the land-cover legend
     QButtonGroup* legendGroup = nullptr;                     // corners 1..4
     std::vector<QRadioButton*> optionButtons;                // options of the sources, id 100 x source + option
+    std::array<QRadioButton*, 6> Option1{};                  // Terraserver resolution "1m" .. "32m"
+    QCheckBox* Check3 = nullptr;                             // Toporama "Index": sheet names on the picture
 
     int currentSource() const { return m_source; }
     // What Draw runs (the source's routine); tests may replace it.

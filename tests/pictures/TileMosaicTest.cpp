@@ -442,7 +442,7 @@ TEST_F(TileMosaicTest, MergeDialogOpensOnTheSavedSourceAndDraws) {
         EXPECT_EQ(dialog.Frame3->currentIndex(), pictures::MergeSource::YahooMap);
         EXPECT_TRUE(dialog.sources[pictures::MergeSource::YahooMap]->isHidden());
         EXPECT_FALSE(dialog.sources[pictures::MergeSource::OpenStreetMap]->isHidden());
-        EXPECT_FALSE(dialog.sources[pictures::MergeSource::Landsat]->isEnabled());
+        EXPECT_TRUE(dialog.sources[pictures::MergeSource::Landsat]->isEnabled());
         EXPECT_EQ(pictures::MergeOptions()[pictures::MergeSource::YahooMap], 1);
         // 0.8 degree over 400 pixels: log2(360 / 0.512) = 9.46 -> 9.
         EXPECT_EQ(dialog.HScroll3->value(), 9);

@@ -1,0 +1,39 @@
+#pragma once
+// What the imagery sources that fetch their own tiles, cells or sheets share
+// around their loops: which windows they serve, how the window is readied,
+// and what the status line says when nothing could be drawn.
+#include <QString>
+
+class frmPic;
+
+namespace pictures {
+
+// A north-up or calibrated picture window: an uncalibrated picture has no
+// positions to place imagery by, views and paths are no maps.
+bool TakesImagery(const frmPic* window);
+
+// The window becomes the current picture, its box is disabled and its cursor
+// lines and selection hidden for the run.
+void ReadyPictureForImagery(frmPic* window);
+
+// Counts what a run drew and why pieces were refused, so that a run that
+// drew nothing because the service would not serve it can say so.
+class ImageryOutcome {
+public:
+    void drew() { ++m_drawn; }
+    void refused(const QString& why) {
+        if (!why.isEmpty()) m_reason = why;
+        m_refused = true;
+    }
+    bool drewNothingAfterRefusal() const { return m_drawn == 0 && m_refused; }
+    // Called after EndTask: replaces "Completed." with "<label>: nothing
+    // drawn - <reason>" when the run drew nothing because of a refusal.
+    void report(const QString& label) const;
+
+private:
+    int m_drawn = 0;
+    bool m_refused = false;
+    QString m_reason;
+};
+
+} // namespace pictures
