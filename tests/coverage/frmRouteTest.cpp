@@ -33,6 +33,7 @@
 #include "tests/terrain/ElevationTiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -246,18 +247,33 @@ TEST_F(RouteWindow, ANewUserDrawsARouteFromTheToolsMenuAndKeepsIt) {
     EXPECT_EQ(ReadSetting(QStringLiteral("routeoutline"), QString()), QStringLiteral("1"));
 }
 
-TEST_F(RouteWindow, TheMenuItemsAreGreyedWithoutAMapPicture) {
+TEST_F(RouteWindow, TheMenuItemsDoNothingWithoutAMapPicture) {
+    // Over a 3D view both items stay offered but open nothing; over a
+    // calibrated picture Fox hunt opens its window.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start(20);
     window->Pictype = PicType::View3D;
     for (const QString& text : {QStringLiteral("&Route"), QStringLiteral("Fox hunt")}) {
         QAction* item = menuItem(text);
         ASSERT_NE(item, nullptr);
         openMenusOf(item);
-        EXPECT_FALSE(item->isEnabled()) << text.toStdString();
+        EXPECT_TRUE(item->isEnabled()) << text.toStdString();
+        item->trigger();
+        EXPECT_TRUE(opened.isEmpty()) << text.toStdString() << " opened " << opened.join(',').toStdString();
     }
     window->Pictype = PicType::Calibrated;
     QAction* fox = menuItem(QStringLiteral("Fox hunt"));
     openMenusOf(fox);
     EXPECT_TRUE(fox->isEnabled());
+    fox->trigger();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmFox")});
 }
 
 TEST_F(RouteWindow, PointsAreSelectedByMouseAndArrowKeys) {
