@@ -571,3 +571,20 @@ TEST_F(AdrgDialogTest, DrawOnTheRootAsksForAFolder) {
         w->close();
     }
 }
+
+// The folder and "Compressed (CADRG)" change only through Draw.
+TEST_F(AdrgDialogTest, CancelKeepsTheFolderAndTheCompressedFlag) {
+    programSettings().imagery.AdrgDrive = QStringLiteral("/srv/Maps/ADRG");
+    WriteSettingInt(QStringLiteral("CADRG"), 1);
+    frmPic* w = picture();
+    {
+        frmMerge dialog(w);
+        EXPECT_EQ(dialog.Text6->text(), QStringLiteral("/srv/Maps/ADRG"));   // letter case kept
+        EXPECT_TRUE(dialog.Check2->isChecked());
+        dialog.Text6->setText(QStringLiteral("/elsewhere"));
+        dialog.Check2->setChecked(false);
+        dialog.reject();
+    }
+    EXPECT_EQ(programSettings().imagery.AdrgDrive, QStringLiteral("/srv/Maps/ADRG"));
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("CADRG"), 0), 1);
+}
