@@ -1,5 +1,6 @@
 #include "pictures/frmMerge.h"
 
+#include "core/CommonDialogs.h"
 #include "core/PathText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
@@ -12,6 +13,7 @@
 #include "pictures/PictureVariables.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/TerraServerTiles.h"
+#include "pictures/RasterMapImport.h"
 #include "pictures/TileMosaic.h"
 #include "pictures/ToporamaSheets.h"
 #include "pictures/WarpPicture.h"
@@ -51,8 +53,8 @@ const char* const kSourceCaptions[MergeSource::Count] = {
 bool sourceBuilt(int source) {
     using namespace MergeSource;
     return source == AnotherPicture || source == Landsat || source == Terraserver || source == Toporama ||
-           source == LandCover || source == VirtualEarth || source == GoogleMap || source == OpenStreetMap ||
-           source == YahooMap || source == Tiger || source == MapPoint || source == MapQuest;
+           source == LandCover || source == Adrg || source == VirtualEarth || source == GoogleMap ||
+           source == OpenStreetMap || source == YahooMap || source == Tiger || source == MapPoint || source == MapQuest;
 }
 
 // Map_Link.txt entry that offers a source; 0 for sources always offered.
@@ -194,7 +196,27 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
         layout->addStretch();
         Frame3->addWidget(page);
     }
-    addOptionPage(6, QStringLiteral("ARC Digitized Raster Graphics"), {}, nullptr, QStringLiteral("Military standard"));
+    {   // 6: ADRG and CADRG raster maps in a folder
+        auto* page = new QGroupBox(QStringLiteral("ARC Digitized Raster Graphics"));
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new QLabel(QStringLiteral("ADRG drive/path"), page));
+        auto* row = new QHBoxLayout;
+        Text6 = new QLineEdit(page);
+        Command2 = new QPushButton(QStringLiteral("Browse..."), page);
+        row->addWidget(Text6);
+        row->addWidget(Command2);
+        layout->addLayout(row);
+        Check2 = new QCheckBox(QStringLiteral("Compressed (CADRG)"), page);
+        layout->addWidget(Check2);
+        layout->addWidget(new QLabel(QStringLiteral("Military standard"), page));
+        layout->addStretch();
+        Frame3->addWidget(page);
+        connect(Command2, &QPushButton::clicked, this, [this] {
+            const QString folder =
+                BrowseForFolder(this, QStringLiteral("Enter path toward ADRG directory"), 0, Text6->text());
+            if (!folder.isEmpty()) Text6->setText(folder);
+        });
+    }
     addOptionPage(7, QStringLiteral("MapPoint"),
                   {{0, "North America"}, {1, "Europe"}, {2, "Brazil"}, {3, "Asia and Pacific"}, {4, "The World"},
                    {5, "Other"}},
@@ -266,6 +288,10 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
         m_contrast[s] = float(ReadSettingDouble(QStringLiteral("MergeCon ") + twoDigits(s), 1.0));
         m_brightness[s] = float(ReadSettingDouble(QStringLiteral("MergeBri ") + twoDigits(s), 1.0));
     }
+    // Paths on this system are letter-case exact: the folder is shown as saved.
+    Text6->setText(programSettings().imagery.AdrgDrive);
+    Text6->selectAll();
+    Check2->setChecked(ReadSettingInt(QStringLiteral("CADRG"), 0) == 1);
     const int legend = ReadSettingInt(QStringLiteral("LandCoverLegend"), 0);
     if (legend > 0 && legend <= 4) {
         Check1->setChecked(true);
@@ -335,7 +361,10 @@ void frmMerge::draw() {
     WriteSettingInt(QStringLiteral("MergeSource"), 100 * source + option);
     const int legend = Check1->isChecked() && legendGroup->checkedButton() ? legendGroup->checkedId() : 0;
     WriteSettingInt(QStringLiteral("LandCoverLegend"), legend);
+    const bool cadrg = Check2->isChecked();
+    WriteSettingInt(QStringLiteral("CADRG"), cadrg ? 1 : 0);
     ImagerySettings& imagery = programSettings().imagery;
+    imagery.AdrgDrive = Text6->text().trimmed();
     imagery.MergeContrast = float(HScroll1->value()) / kContrastSteps;
     imagery.MergeBrightness = float(HScroll2->value()) / kBrightnessSteps;
     const int zoom = source == MergeSource::GoogleMap       ? HScroll4->value()
@@ -369,6 +398,9 @@ void frmMerge::draw() {
         DownloadTerraServerTiles(mode, target, std::int16_t(std::clamp(option, 0, 99)));
     } else if (source == MergeSource::Toporama && option <= 2) {
         DownloadToporama(mode, std::int16_t(2 - option), target);
+    } else if (source == MergeSource::Adrg) {
+        if (cadrg) MergeCadrgFrames(mode, target);
+        else ImportAdrgPicture(mode, target);
     } else if (const std::int16_t type = MergeTileType(source, option); type > 0) {
         DownloadTileMosaic(mode, type, target, std::int16_t(zoom));
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The merge dialog (Edit > Merge pictures..., F7): fills the active
-// north-up or calibrated picture from another picture, the land cover, or a
-// web map's tiles, with a merge mode, a contrast and a brightness. "Draw"
-// closes the dialog and runs the chosen source. Sources whose routines the
-// program does not have yet are shown greyed.
+// north-up or calibrated picture from another picture, the land cover, a web
+// map's tiles or raster maps on disk (ADRG / CADRG), with a merge mode, a
+// contrast and a brightness. "Draw" closes the dialog and runs the chosen
+// source. Sources whose routines the program does not have yet are shown
+// greyed.
 #include "pictures/MergeDialogRules.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QStackedWidget;
@@ -46,6 +47,9 @@ public:
     QLineEdit* Text1 = nullptr;                              // MapPoint region code of "Other"
     QCheckBox* Check1 = nullptr;                             // draw the land-cover legend
     QButtonGroup* legendGroup = nullptr;                     // corners 1..4
+    QLineEdit* Text6 = nullptr;                              // the ADRG / CADRG folder
+    QPushButton* Command2 = nullptr;                         // "Browse..." for that folder
+    QCheckBox* Check2 = nullptr;                             // "Compressed (CADRG)"
     std::vector<QRadioButton*> optionButtons;                // options of the sources, id 100 x source + option
     std::array<QRadioButton*, 6> Option1{};                  // Terraserver resolution "1m" .. "32m"
     QCheckBox* Check3 = nullptr;                             // Toporama "Index": sheet names on the picture

@@ -213,7 +213,7 @@ TEST_F(AdrgSet, GetadrgDrawsScaledClippedTiles) {
     EXPECT_EQ(buf[64 * 200], kWhite);
     // Off the buffer on every side: nothing drawn, nothing written.
     std::fill(buf.begin(), buf.end(), kWhite);
-    for (const auto [x, y] : {std::pair{-500, 0}, {500, 0}, {0, -500}, {0, 500}})
+    for (const auto& [x, y] : {std::pair{-500, 0}, {500, 0}, {0, -500}, {0, 500}})
         EXPECT_EQ(getadrg(path.constData(), buf.data(), 200, 150, 0, x, y, 0.5f, 0.5f), VLT_TILE_DONE);
     EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](std::uint32_t p) { return p == kWhite; }));
 }
@@ -447,4 +447,144 @@ TEST_F(AdrgPictureTest, TheRootIsNotWalked) {
     ASSERT_EQ(messages->messages().size(), 2u);
     EXPECT_TRUE(messages->messages()[0].text.contains(QLatin1String("not searched")));
     EXPECT_EQ(TaskCode(), 0);
+}
+
+// ---- As a user draws it: F7, "ADRG - CADRG", Browse, Draw ----
+
+#include "core/Settings.h"
+#include "tests/pictures/MergeDialogDriver.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+
+namespace {
+
+class AdrgDialogTest : public AdrgPictureTest {
+protected:
+    void mergeWithDialog(frmPic* w, const std::function<void(frmMerge*)>& act) { mergetest::mergeWithDialog(main, w, act); }
+    std::shared_ptr<QString> keepCaption;
+};
+
+} // namespace
+
+// Two sets side by side under one parent folder, reached through Browse; the
+// picture's north-west corner lies outside both.
+TEST_F(AdrgDialogTest, DrawFillsThePictureFromTheBrowsedFolder) {
+    QTemporaryDir maps;
+    ASSERT_TRUE(writeDistribution(maps.filePath(QStringLiteral("west")), QStringLiteral("WESTWE01"), 128, 128, 7.0, 46.0));
+    ASSERT_TRUE(writeDistribution(maps.filePath(QStringLiteral("east")), QStringLiteral("EASTEA01"), 128, 128, 7.128, 46.0));
+    programSettings().imagery.AdrgDrive = QStringLiteral("C");
+    WriteSettingInt(QStringLiteral("CADRG"), 0);
+    frmPic* w = picture();
+    mergeWithDialog(w, [&](frmMerge* d) {
+        EXPECT_TRUE(d->sources[MergeSource::Adrg]->isEnabled());
+        d->sources[MergeSource::Adrg]->click();
+        EXPECT_EQ(d->Frame3->currentIndex(), MergeSource::Adrg);
+        EXPECT_EQ(d->Text6->text(), QStringLiteral("C"));
+        EXPECT_FALSE(d->Check2->isChecked());
+        testsupport::WhenModal<QFileDialog>([&](QFileDialog* f) {
+            EXPECT_EQ(f->windowTitle(), QStringLiteral("Enter path toward ADRG directory"));
+            f->setDirectory(maps.path());
+            static_cast<QDialog*>(f)->accept();   // as the Choose button does
+        });
+        d->Command2->click();
+        EXPECT_EQ(d->Text6->text(), QDir(maps.path()).absolutePath());
+        if (const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !shots.isEmpty())
+            d->grab().save(QDir(shots).filePath(QStringLiteral("frmMerge-adrg.png")));
+        keepCaption = mergetest::keepAndNote();
+        mergetest::clickDraw(d);
+    });
+    ASSERT_TRUE(keepCaption);
+    EXPECT_EQ(*keepCaption, QStringLiteral("Keep ADRG in picture ?"));
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(programSettings().imagery.AdrgDrive, QDir(maps.path()).absolutePath());
+    EXPECT_EQ(ReadSetting(QStringLiteral("MergeSource"), QString()), QStringLiteral("600"));
+
+    const QImage image = w->Picture1->Picture();
+    if (const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !shots.isEmpty())
+        image.save(QDir(shots).filePath(QStringLiteral("adrg-dialog-merged.png")));
+    // Sample points away from the sets' edges; around each, what
+    // gdallocationinfo reads from each set's .GEN (a picture pixel may fall on
+    // an image pixel's edge, and the merge is bilinear).
+    std::vector<std::pair<double, double>> points, around;
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = 3; y < 121; y += 9)
+        for (int x = 2; x < 201; x += 11) {
+            pixels.emplace_back(x, y);
+            points.emplace_back(6.98 + x * 0.2 / 200, 46.02 - y * 0.12 / 120);
+            for (const double d : {-0.0006, 0.0, 0.0006})
+                for (const double e : {-0.0006, 0.0, 0.0006}) around.emplace_back(points.back().first + d, points.back().second + e);
+        }
+    const auto west = gdalValues(maps.filePath(QStringLiteral("west/WESTWE01/WESTWE01.GEN")), around);
+    const auto east = gdalValues(maps.filePath(QStringLiteral("east/EASTEA01/EASTEA01.GEN")), around);
+    int inside = 0, white = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto [lon, lat] = points[i];
+        const QRgb got = image.pixel(pixels[i].first, pixels[i].second);
+        const auto near = [](double v, double edge) { return std::abs(v - edge) < 0.0015; };
+        if (near(lon, 7.0) || near(lat, 46.0) || near(lon, 7.128) || near(lat, 45.872)) continue;
+        if (lon < 7.0 || lat > 46.0) {
+            EXPECT_EQ(got & 0xFFFFFF, 0xFFFFFFu) << pixels[i].first << "," << pixels[i].second;
+            ++white;
+            continue;
+        }
+        const auto& values = lon < 7.128 ? west : east;
+        int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0}, found = 0;
+        for (std::size_t k = i * 9; k < i * 9 + 9; ++k) {
+            if (values[k].size() != 3) continue;
+            ++found;
+            for (int b = 0; b < 3; ++b)
+                lo[b] = std::min(lo[b], values[k][std::size_t(b)]), hi[b] = std::max(hi[b], values[k][std::size_t(b)]);
+        }
+        ASSERT_EQ(found, 9) << lon << " " << lat;
+        const int ch[3] = {qRed(got), qGreen(got), qBlue(got)};
+        for (int b = 0; b < 3; ++b)
+            EXPECT_TRUE(ch[b] >= lo[b] - 2 && ch[b] <= hi[b] + 2)
+                << pixels[i].first << "," << pixels[i].second << " channel " << b << " got " << ch[b];
+        ++inside;
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(white, 5);
+}
+
+// The saved folder is the file-system root (the old default "C"): Draw asks
+// for a folder and leaves the picture as it was.
+TEST_F(AdrgDialogTest, DrawOnTheRootAsksForAFolder) {
+    programSettings().imagery.AdrgDrive = QStringLiteral("C");
+    for (const int cadrg : {0, 1}) {
+        WriteSettingInt(QStringLiteral("CADRG"), cadrg);
+        frmPic* w = picture();
+        const QImage before = w->Picture1->Picture();
+        mergeWithDialog(w, [&](frmMerge* d) {
+            d->sources[MergeSource::Adrg]->click();
+            EXPECT_EQ(d->Check2->isChecked(), cadrg == 1);
+            d->Text6->setText(QStringLiteral("  C  "));
+            mergetest::clickDraw(d);
+        });
+        ASSERT_FALSE(messages->messages().empty()) << cadrg;
+        EXPECT_TRUE(messages->messages().back().text.contains(QLatin1String("choose the folder"))) << cadrg;
+        EXPECT_EQ(w->Picture1->Picture(), before);
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_EQ(programSettings().imagery.AdrgDrive, QStringLiteral("C"));
+        w->close();
+    }
+}
+
+// The folder and "Compressed (CADRG)" change only through Draw.
+TEST_F(AdrgDialogTest, CancelKeepsTheFolderAndTheCompressedFlag) {
+    programSettings().imagery.AdrgDrive = QStringLiteral("/srv/Maps/ADRG");
+    WriteSettingInt(QStringLiteral("CADRG"), 1);
+    frmPic* w = picture();
+    {
+        frmMerge dialog(w);
+        EXPECT_EQ(dialog.Text6->text(), QStringLiteral("/srv/Maps/ADRG"));   // letter case kept
+        EXPECT_TRUE(dialog.Check2->isChecked());
+        dialog.Text6->setText(QStringLiteral("/elsewhere"));
+        dialog.Check2->setChecked(false);
+        dialog.reject();
+    }
+    EXPECT_EQ(programSettings().imagery.AdrgDrive, QStringLiteral("/srv/Maps/ADRG"));
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("CADRG"), 0), 1);
 }

@@ -107,7 +107,9 @@ TEST(CadrgFrame, OverlapIsStrict) {
         PixelArray px;
         QString problem;
         EXPECT_EQ(ReadCadrgFrame(p, c.b, px, nullptr, &problem), c.used) << c.b.minLat_deg << " " << c.b.minLon_deg;
-        if (!c.used) EXPECT_TRUE(problem.isEmpty());
+        if (!c.used) {
+            EXPECT_TRUE(problem.isEmpty());
+        }
     }
 }
 
@@ -283,4 +285,47 @@ TEST_F(CadrgPictureTest, FramesInATreeAreMerged) {
     // y 60 -> lat 45.197, frame row 0.303 / 0.5 * 1535 = 930: subframe row 3.
     EXPECT_EQ(image.pixel(40, 60) & 0xFFFFFF, rgb(west.table[3 * 6 + 4]));
     EXPECT_EQ(image.pixel(150, 60) & 0xFFFFFF, rgb(east.table[4]));
+}
+
+// ---- Through the merge dialog: "Compressed (CADRG)" checked ----
+
+#include "core/Settings.h"
+#include "tests/pictures/MergeDialogDriver.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+TEST_F(CadrgPictureTest, MergeDialogWithCompressedCheckedMergesFrames) {
+    QTemporaryDir maps;
+    ASSERT_TRUE(QDir().mkpath(maps.filePath(QStringLiteral("frames"))));
+    ASSERT_TRUE(cadrgtest::write(maps.filePath(QStringLiteral("frames/west.i21")), sampleFrame()));
+    programSettings().imagery.AdrgDrive = QStringLiteral("/no/such/folder");
+    WriteSettingInt(QStringLiteral("CADRG"), 0);
+    frmPic* w = LoadPictureFile(QString(), -1);
+    w->Picture1->setPictureSize(100, 100);
+    w->Pictype = 1;
+    w->lon1 = w->lon4 = 7.0f;
+    w->lon2 = w->lon3 = 7.5f;
+    w->lat1 = w->lat2 = 45.5f;
+    w->lat3 = w->lat4 = 45.0f;
+    std::shared_ptr<QString> keepCaption;
+    mergetest::mergeWithDialog(main, w, [&](frmMerge* d) {
+        d->sources[MergeSource::Adrg]->click();
+        EXPECT_FALSE(d->Check2->isChecked());
+        d->Check2->click();
+        d->Text6->setText(QStringLiteral(" ") + maps.path() + QStringLiteral(" "));
+        keepCaption = mergetest::keepAndNote();
+        mergetest::clickDraw(d);
+    });
+    ASSERT_TRUE(keepCaption);
+    EXPECT_EQ(*keepCaption, QStringLiteral("Keep CADRG in picture ?"));
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(programSettings().imagery.AdrgDrive, maps.path());
+    EXPECT_EQ(ReadSetting(QStringLiteral("CADRG"), QString()), QStringLiteral("1"));
+    // Picture pixel (58, 30): about 0.29 degree east and 0.15 south of the
+    // frame's north-west corner, so frame column ~890 (subframe column 3)
+    // and row ~460 (subframe row 1); subframes are 256 pixels.
+    const cadrgtest::Frame f = sampleFrame();
+    EXPECT_EQ(w->Picture1->Picture().pixel(58, 30) & 0xFFFFFF, rgb(f.table[1 * 6 + 3]));
 }
