@@ -310,9 +310,9 @@ TEST_F(LinkExportWindow, CopyReachesOtherProgramsUnderX) {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(dir.path());
-    child.start(QStringLiteral("xvfb-run"),
-                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=LinkExportWindow.CopyReachesOtherProgramsUnderX")});
+    child.start(QStringLiteral("xvfb-run"), testsupport::XvfbRunArguments()
+                                                << QCoreApplication::applicationFilePath()
+                                                << QStringLiteral("--gtest_filter=LinkExportWindow.CopyReachesOtherProgramsUnderX"));
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -174,9 +174,9 @@ TEST(PictureClipboard, CopyAndPasteThroughTheSystemClipboardUnderX) {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(dir.path());
-    child.start(QStringLiteral("xvfb-run"),
-                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=PictureClipboard.CopyAndPasteThroughTheSystemClipboardUnderX")});
+    child.start(QStringLiteral("xvfb-run"), testsupport::XvfbRunArguments()
+                                                << QCoreApplication::applicationFilePath()
+                                                << QStringLiteral("--gtest_filter=PictureClipboard.CopyAndPasteThroughTheSystemClipboardUnderX"));
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -2,6 +2,7 @@
 
 #include "core/UserMessages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -54,6 +55,12 @@ bool CounterpartPresent(bool present, const QString& what) {
 }
 
 bool ToolAvailable(const QString& program) { return CounterpartPresent(HaveProgram(program), program); }
+
+QStringList XvfbRunArguments() {
+    const int first = 100 + int(QCoreApplication::applicationPid() % 15000) * 3;
+    return {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(first), QStringLiteral("-e"),
+            QStringLiteral("/dev/stdout")};
+}
 
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& body) {
     std::signal(SIGXFSZ, SIG_IGN);   // a failed write, not a killed test

@@ -33,6 +33,13 @@ bool CounterpartPresent(bool present, const QString& what);
 // The same for a program on PATH.
 bool ToolAvailable(const QString& program);
 
+// Arguments that put xvfb-run on a display of this test process's own:
+// "-a" alone starts every search at display 99, so test programs started
+// together (ctest -j) can race for the same display; the search here starts
+// at a number drawn from the process id, and Xvfb's own errors join the
+// output.
+QStringList XvfbRunArguments();
+
 // Runs `body` with the process's file-size limit at `bytes`: a write beyond
 // it fails even for root, so a test can make a save fail part-way.
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& body);
