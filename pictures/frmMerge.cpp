@@ -72,14 +72,6 @@ int mapLinkEntry(int source) {
 
 QString twoDigits(int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); }
 
-QScrollBar* zoomBar(int maximum, QLabel* label) {
-    auto* bar = new QScrollBar(Qt::Horizontal);
-    bar->setRange(2, maximum);
-    QObject::connect(bar, &QScrollBar::valueChanged, label,
-                     [label](int v) { label->setText(QStringLiteral("Zoom = %1").arg(v)); });
-    return bar;
-}
-
 } // namespace
 
 std::array<std::int16_t, MergeSource::Count>& MergeOptions() {

@@ -5,7 +5,7 @@
 // drawn. With VLT_SCREENSHOT_DIR set the drawings are also written there:
 //
 //   VLT_SCREENSHOT_DIR=/tmp/shots VLT_PROGRAM_DIR=build/bin VLT_SOURCE_DIR=. QT_QPA_PLATFORM=xcb
-//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/pictures_annotation_tests \
+//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/pictures_annotation_tests
 //     --gtest_filter='AnnotationWindows.Screenshots*'
 #include "coordinates/CoordinateState.h"
 #include "coordinates/GridSystems.h"
@@ -360,8 +360,8 @@ TEST_F(AnnotationWindows, GridDialogStylesAndStoredChoices) {
         EXPECT_EQ(d.Frame2->isVisibleTo(&d), r.style == 0);
         EXPECT_EQ(d.Frame3->isVisibleTo(&d), r.style == 2);
         EXPECT_EQ(d.Check1->isVisibleTo(&d), r.style != 2);
-        if (r.style == 0) EXPECT_TRUE(d.Option2[std::size_t(r.spacing)]->isChecked());
-        if (r.style == 2) EXPECT_TRUE(d.Option3[std::size_t(r.spacing)]->isChecked());
+        if (r.style == 0) { EXPECT_TRUE(d.Option2[std::size_t(r.spacing)]->isChecked()); }
+        if (r.style == 2) { EXPECT_TRUE(d.Option3[std::size_t(r.spacing)]->isChecked()); }
         EXPECT_EQ(d.Text1->isVisibleTo(&d), r.style == 2 && r.spacing == 11);
     }
 }

@@ -4,8 +4,8 @@
 // files, with a grab of the main window showing the live unit markers over
 // them, for a person to look at:
 //
-//   VLT_SCREENSHOT_DIR=/tmp/shots VLT_PROGRAM_DIR=build/bin QT_QPA_PLATFORM=xcb \
-//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/pictures_network_tests \
+//   VLT_SCREENSHOT_DIR=/tmp/shots VLT_PROGRAM_DIR=build/bin QT_QPA_PLATFORM=xcb
+//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/pictures_network_tests
 //     --gtest_filter='NetworkScreenshot*'
 #include "pictures/NetworkDrawing.h"
 

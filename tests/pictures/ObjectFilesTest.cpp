@@ -97,7 +97,7 @@ TEST_F(ObjectFileTest, FoldersAreSearchedInStageOrderWithOneFolderPerCell) {
 
 TEST_F(ObjectFileTest, ALoneDriveLetterOrNothingNamesNoFolder) {
     PictureGeoRef g = pixelGrid();
-    for (const QString setting : {QStringLiteral("C"), QStringLiteral("c:"), QString(), QStringLiteral("  ")}) {
+    for (const QString& setting : {QStringLiteral("C"), QStringLiteral("c:"), QString(), QStringLiteral("  ")}) {
         SCOPED_TRACE(setting.toStdString());
         EXPECT_EQ(ObjectSearchFolders(g, QStringLiteral("/p"), setting), QStringList{QStringLiteral("/p/object/")});
     }
@@ -164,7 +164,7 @@ TEST_F(ObjectFileTest, LineSegmentsFollowTheirRules) {
         EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
         for (const QPoint& p : c.drawn) EXPECT_EQ(canvas.image.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
         for (const QPoint& p : c.untouched) EXPECT_EQ(canvas.image.pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
-        if (c.drawn.empty()) EXPECT_EQ(canvas.countColour(qRgb(0, 0, 0)), 0);
+        if (c.drawn.empty()) { EXPECT_EQ(canvas.countColour(qRgb(0, 0, 0)), 0); }
     }
 }
 

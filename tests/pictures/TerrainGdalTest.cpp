@@ -119,10 +119,12 @@ TEST_F(GdalTerrain, ContoursLieWithinOnePixelOfGdalContourLines) {
                     const std::size_t i = std::size_t(y * g.columns() + x);
                     oursMarked += ours[i];
                     gdalMarked += gdal[i];
-                    if (ours[i])
+                    if (ours[i]) {
                         EXPECT_TRUE(NearSet(gdal, g.columns(), g.rows(), x, y)) << qPrintable(tag) << " ours at " << x << "," << y;
-                    if (gdal[i])
+                    }
+                    if (gdal[i]) {
                         EXPECT_TRUE(NearSet(ours, g.columns(), g.rows(), x, y)) << qPrintable(tag) << " GDAL's at " << x << "," << y;
+                    }
                 }
             EXPECT_GT(oursMarked, 0) << qPrintable(tag);
             EXPECT_GT(gdalMarked, 0) << qPrintable(tag);
@@ -161,7 +163,7 @@ TEST_F(GdalTerrain, CellsGdaldemLeavesUnlitAreInShadow) {
                     EXPECT_TRUE(mask.at(x, y)) << qPrintable(tag) << " at " << x << "," << y;
                 }
         }
-        if (QLatin1String(t.name) != QLatin1String("rolling")) EXPECT_GT(unlit, 0) << t.name;
+        if (QLatin1String(t.name) != QLatin1String("rolling")) { EXPECT_GT(unlit, 0) << t.name; }
     }
 }
 

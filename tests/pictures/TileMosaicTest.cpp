@@ -214,9 +214,10 @@ TEST_P(EveryTileType, LandsInPlaceAndIsCached) {
     // Mode 1: every tile is kept under z/column/.
     const QString cache = programSettings().imagery.cachePath[c.source];
     const pictures::TileCell corner = pictures::TileCellAt(kZoom, range.topRow, range.westColumn);
-    if (c.type != pictures::TileType::CanadaWmsTopo)
+    if (c.type != pictures::TileType::CanadaWmsTopo) {
         EXPECT_TRUE(QFileInfo::exists(cache + "/" + QString::number(kZoom) + "/" + QString::number(range.westColumn) +
                                       "/" + pictures::TileFileName(c.type, corner)));
+    }
     EXPECT_EQ(temporaryFiles(), 0);
 
     // A second run takes every cached tile from the cache; tiles under the

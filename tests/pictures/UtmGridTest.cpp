@@ -63,8 +63,8 @@ TEST(UtmGridPlanning, NorthAzimuthIsTheMeridianConvergenceAtTheCentre) {
         ASSERT_EQ(gamma.size(), 1u);
         EXPECT_LT(angleDifference_deg(plan.northAzimuth_deg, gamma[0][0]), 0.02)
             << plan.northAzimuth_deg << " against " << gamma[0][0];
-        if (*r.expectedText) EXPECT_EQ(FormatAzimuth(plan.northAzimuth_deg), QLatin1String(r.expectedText) + DegreeSign());
-        if (r.west > 9) EXPECT_GT(plan.northAzimuth_deg, 0.1);
+        if (*r.expectedText) { EXPECT_EQ(FormatAzimuth(plan.northAzimuth_deg), QLatin1String(r.expectedText) + DegreeSign()); }
+        if (r.west > 9) { EXPECT_GT(plan.northAzimuth_deg, 0.1); }
         if (r.west + 0.5f < 9) {
             EXPECT_LT(plan.northAzimuth_deg, 359.9);
             EXPECT_GT(plan.northAzimuth_deg, 355);

@@ -102,7 +102,7 @@ TEST_P(WarpAgainstGdal, SamePixelsWithinOneLevel) {
         }
     EXPECT_GT(compared, 100);
     EXPECT_LE(worst, c.tolerance);
-    if (std::string(c.name).find("outside") != std::string::npos) EXPECT_GT(uncovered, 10);
+    if (std::string(c.name).find("outside") != std::string::npos) { EXPECT_GT(uncovered, 10); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

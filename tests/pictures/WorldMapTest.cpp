@@ -175,7 +175,7 @@ TEST_F(WorldMap, BuiltInPictureIsPlateCarree) {
 
 // The world map and the same map turned by 30 degrees beside it, as the main
 // window shows them; with VLT_SCREENSHOT_DIR set the grab is written there:
-//   VLT_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+//   VLT_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
 //     build/testbin/pictures_warp_tests --gtest_filter='WorldMap.Screenshot'
 TEST_F(WorldMap, Screenshot) {
     main->resize(1200, 900);
@@ -192,7 +192,7 @@ TEST_F(WorldMap, Screenshot) {
     QApplication::processEvents();
     const QImage shot = main->grab().toImage();
     const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("world-map.png"))));
+    if (!folder.isEmpty()) { EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("world-map.png")))); }
     // The turned world map: white corners, the map in the middle.
     const QImage t = turned->Picture1->Picture();
     EXPECT_EQ(t.pixel(0, 0), qRgb(255, 255, 255));
