@@ -30,14 +30,13 @@ status 200), truncated (half the JPEG), empty (200 without a body), stall
 import os
 import re
 import subprocess
-import sys
 import uuid
 import zipfile
 
 from osgeo import gdal, osr
 
 from gdal_images import read_vsimem
-from loopback_http import QuietHandler, broken_answers, serve
+from loopback_http import QuietHandler, serve, stand_in_arguments
 
 gdal.UseExceptions()
 
@@ -211,9 +210,7 @@ class Handler(QuietHandler):
 
 
 def main():
-    args = sys.argv[1:]
-    Handler.source, Handler.work, Handler.log = args[0], args[1], args[2]
-    Handler.broken = broken_answers(args[3:])
+    (Handler.source, Handler.work, Handler.log), Handler.broken = stand_in_arguments(3)
     serve(Handler)
 
 

@@ -7,6 +7,7 @@ first on sys.path), so it needs no installing.
 """
 import http.server
 import ssl
+import sys
 import time
 
 
@@ -53,6 +54,15 @@ def broken_answers(args):
         else:
             raise SystemExit("unknown argument " + args[0])
     return broken
+
+
+def stand_in_arguments(count):
+    """The first `count` command-line arguments, and the --broken pairs
+    that follow them."""
+    args = sys.argv[1:]
+    if len(args) < count:
+        raise SystemExit("%d arguments expected, %d given" % (count, len(args)))
+    return args[:count], broken_answers(args[count:])
 
 
 def serve(handler, tls=None):

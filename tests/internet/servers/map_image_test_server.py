@@ -30,13 +30,12 @@ a minute).
 import math
 import re
 import subprocess
-import sys
 import uuid
 
 from osgeo import gdal
 
 from gdal_images import png_to_gif, read_vsimem
-from loopback_http import QuietHandler, broken_answers, serve
+from loopback_http import QuietHandler, serve, stand_in_arguments
 
 gdal.UseExceptions()
 
@@ -137,9 +136,7 @@ class Handler(QuietHandler):
 
 
 def main():
-    args = sys.argv[1:]
-    Handler.source, Handler.log = args[0], args[1]
-    Handler.broken = broken_answers(args[2:])
+    (Handler.source, Handler.log), Handler.broken = stand_in_arguments(2)
     serve(Handler)
 
 

@@ -24,14 +24,13 @@ empty (200 without a body), stall (headers, then nothing for a minute),
 last (the tile is answered, then the server ends: later requests are refused).
 """
 import os
-import sys
 import urllib.parse
 import uuid
 
 from osgeo import gdal
 
 from gdal_images import png_to_gif, read_vsimem
-from loopback_http import QuietHandler, broken_answers, serve
+from loopback_http import QuietHandler, serve, stand_in_arguments
 
 gdal.UseExceptions()
 
@@ -160,9 +159,7 @@ class Handler(QuietHandler):
 
 
 def main():
-    args = sys.argv[1:]
-    Handler.tree, Handler.source, Handler.log = args[0], args[1], args[2]
-    Handler.broken = broken_answers(args[3:])
+    (Handler.tree, Handler.source, Handler.log), Handler.broken = stand_in_arguments(3)
     serve(Handler)
 
 
