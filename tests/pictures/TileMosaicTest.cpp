@@ -83,7 +83,8 @@ protected:
     }
 
     void startServer(const QStringList& extra = {}) {
-        ImageryServerTest::startServer("tile_test_server.py", QStringList{g_served->filePath("tree"), g_tif, m_log} + extra);
+        ImageryServerTest::startServer("tile_test_server.py",
+                                       QStringList{g_served->filePath("tree"), g_tif, m_log} + extra);
     }
 
     frmPic* blankPicture(std::int16_t pictype = PicType::NorthUpMap) {
