@@ -11,7 +11,6 @@
 #include "bench/HillyMap.h"
 #include "bench/MapGridGeoTiff.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -91,11 +90,3 @@ void BM_GdalViewshed(benchmark::State& state) {
 BENCHMARK(BM_GdalViewshed)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

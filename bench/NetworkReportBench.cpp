@@ -9,7 +9,6 @@
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -82,11 +81,3 @@ void BM_NetworkReportFile(benchmark::State& state) {
 BENCHMARK(BM_NetworkReportFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "pictures/RasterMapImport.h"
 #include "tests/pictures/CadrgWriter.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -147,11 +146,3 @@ void BM_CadrgFramesIntoPicture(benchmark::State& state) {
 BENCHMARK(BM_CadrgFramesIntoPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

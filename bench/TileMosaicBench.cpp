@@ -12,12 +12,12 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "pictures/MergePixels.h"
-#include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
 #include "pictures/TileGrid.h"
 #include "pictures/TileMosaic.h"
 #include "pictures/frmPic.h"
+#include "tests/pictures/BlankPicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,21 +68,6 @@ Fixture& fixture() {
     return f;
 }
 
-frmPic* picture(std::int16_t pictype) {
-    frmPic* w = pictures::LoadPictureFile(QString(), -1);
-    if (!w) return nullptr;
-    QImage blank(kPicture_px, kPicture_px, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    w->Picture1->setAutoSize(true);
-    w->Picture1->setPicture(blank);
-    w->Picture1->setAutoSize(false);
-    w->Pictype = pictype;
-    w->lon1 = kWest, w->lat1 = kNorth, w->lon2 = kEast, w->lat2 = kNorth;
-    w->lon3 = kEast, w->lat3 = kSouth, w->lon4 = kWest, w->lat4 = kSouth;
-    w->PicIsNew = false;
-    return w;
-}
-
 void mosaic(benchmark::State& state, std::int16_t pictype) {
     if (!fixture().ok) return state.SkipWithError("the tiles could not be made (gdal_translate, gdal2tiles.py?)");
     ImagerySettings& imagery = programSettings().imagery;
@@ -90,7 +75,7 @@ void mosaic(benchmark::State& state, std::int16_t pictype) {
     imagery.saveMode[ImagerySource::OpenStreetMap] = 2;
     imagery.MergeContrast = imagery.MergeBrightness = 1.0f;
     SetMessageResponder([](const QString&, int) { return 1; });
-    frmPic* w = picture(pictype);
+    frmPic* w = picturetest::OpenBlankPicture({kWest, kSouth, kEast, kNorth, kPicture_px, kPicture_px}, pictype);
     if (!w) return state.SkipWithError("no picture window");
     for (auto _ : state) {
         pictures::state().SilentKeep = true;

@@ -24,7 +24,9 @@ LoopbackServer::~LoopbackServer() { stop(); }
 bool LoopbackServer::start(const QString& script, const QStringList& args) {
     const QString path = SourceDir() + QLatin1String("/tests/internet/servers/") + script;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(TestPython(), QStringList{path} + args);
+    // -B: the servers import their shared modules from the source tree,
+    // which is no place for compiled copies of them.
+    m_process.start(TestPython(), QStringList{QStringLiteral("-B"), path} + args);
     if (!m_process.waitForStarted(kStartTimeout_ms)) {
         m_error = script + QLatin1String(": did not start: ") + m_process.errorString();
         return false;

@@ -308,41 +308,24 @@ TEST(RasterMapRoot, TheFileSystemRootIsNotSearched) {
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
-#include "pictures/OpenPicture.h"
 #include "pictures/PictureState.h"
 #include "pictures/frmPic.h"
-#include "tests/pictures/RenderFixtures.h"
+#include "tests/pictures/BlankPicture.h"
+#include "tests/pictures/MergeFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class AdrgPictureTest : public rendertest::PictureWindowTest {
+class AdrgPictureTest : public mergetest::MergePictureTest {
 protected:
-    void SetUp() override {
-        PictureWindowTest::SetUp();
-        messages = std::make_unique<testsupport::MessageCapture>(1);
-        programSettings().imagery.MergeContrast = 1.0f;
-        programSettings().imagery.MergeBrightness = 1.0f;
-    }
-    void TearDown() override {
-        messages.reset();
-        PictureWindowTest::TearDown();
-    }
     // A calibrated picture over lon 6.98..7.18, lat 45.90..46.02: its
     // north-west part lies outside the image.
     frmPic* picture() {
-        frmPic* w = LoadPictureFile(QString(), -1);
-        w->Picture1->setPictureSize(201, 121);
-        w->Pictype = 2;
+        frmPic* w = picturetest::OpenSizedPicture({6.98f, 45.90f, 7.18f, 46.02f, 201, 121}, 2);
         w->Source = QStringLiteral("test");
-        w->lon1 = w->lon4 = 6.98f;
-        w->lon2 = w->lon3 = 7.18f;
-        w->lat1 = w->lat2 = 46.02f;
-        w->lat3 = w->lat4 = 45.90f;
         pictures::state().SilentKeep = true;
         return w;
     }
-    std::unique_ptr<testsupport::MessageCapture> messages;
 };
 
 // The values gdallocationinfo reads at each point (lon, lat) of the file;

@@ -228,29 +228,16 @@ TEST(CadrgFrame, GdalNitfHeaderAndCorners) {
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
-#include "pictures/OpenPicture.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterMapImport.h"
 #include "pictures/frmPic.h"
-#include "tests/pictures/RenderFixtures.h"
+#include "tests/pictures/BlankPicture.h"
+#include "tests/pictures/MergeFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class CadrgPictureTest : public rendertest::PictureWindowTest {
-protected:
-    void SetUp() override {
-        PictureWindowTest::SetUp();
-        messages = std::make_unique<testsupport::MessageCapture>(1);
-        programSettings().imagery.MergeContrast = 1.0f;
-        programSettings().imagery.MergeBrightness = 1.0f;
-    }
-    void TearDown() override {
-        messages.reset();
-        PictureWindowTest::TearDown();
-    }
-    std::unique_ptr<testsupport::MessageCapture> messages;
-};
+class CadrgPictureTest : public mergetest::MergePictureTest {};
 
 } // namespace
 
@@ -267,13 +254,7 @@ TEST_F(CadrgPictureTest, FramesInATreeAreMerged) {
     ASSERT_TRUE(cadrgtest::write(maps.filePath(QStringLiteral("a/b/c/west.i21")), west));
     ASSERT_TRUE(cadrgtest::write(maps.filePath(QStringLiteral("a/east.i21")), east));
     programSettings().imagery.AdrgDrive = maps.path();
-    frmPic* w = LoadPictureFile(QString(), -1);
-    w->Picture1->setPictureSize(200, 100);
-    w->Pictype = 2;
-    w->lon1 = w->lon4 = 7.25f;
-    w->lon2 = w->lon3 = 7.75f;
-    w->lat1 = w->lat2 = 45.5f;
-    w->lat3 = w->lat4 = 45.0f;
+    frmPic* w = picturetest::OpenSizedPicture({7.25f, 45.0f, 7.75f, 45.5f, 200, 100}, 2);
     pictures::state().SilentKeep = true;
     MergeCadrgFrames(0, w);
     EXPECT_TRUE(messages->messages().empty());
@@ -301,13 +282,7 @@ TEST_F(CadrgPictureTest, MergeDialogWithCompressedCheckedMergesFrames) {
     ASSERT_TRUE(cadrgtest::write(maps.filePath(QStringLiteral("frames/west.i21")), sampleFrame()));
     programSettings().imagery.AdrgDrive = QStringLiteral("/no/such/folder");
     WriteSettingInt(QStringLiteral("CADRG"), 0);
-    frmPic* w = LoadPictureFile(QString(), -1);
-    w->Picture1->setPictureSize(100, 100);
-    w->Pictype = 1;
-    w->lon1 = w->lon4 = 7.0f;
-    w->lon2 = w->lon3 = 7.5f;
-    w->lat1 = w->lat2 = 45.5f;
-    w->lat3 = w->lat4 = 45.0f;
+    frmPic* w = picturetest::OpenSizedPicture({7.0f, 45.0f, 7.5f, 45.5f, 100, 100}, 1);
     std::shared_ptr<QString> keepCaption;
     mergetest::mergeWithDialog(main, w, [&](frmMerge* d) {
         d->sources[MergeSource::Adrg]->click();

@@ -11,7 +11,6 @@
 #include "pictures/LandsatCells.h"
 #include "pictures/LandsatWms.h"
 #include "pictures/MergePixels.h"
-#include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
@@ -19,16 +18,14 @@
 #include "pictures/ToporamaSheets.h"
 #include "pictures/frmMerge.h"
 #include "pictures/frmPic.h"
-#include "tests/internet/LoopbackServer.h"
-#include "tests/pictures/PictureFixtures.h"
-#include "tests/pictures/RenderFixtures.h"
+#include "tests/pictures/BlankPicture.h"
+#include "tests/pictures/ImageryFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -38,52 +35,29 @@
 
 namespace {
 
-using testsupport::LoopbackServer;
+using Area = picturetest::PictureArea;
 
 // The GeoTIFF: 45..46 N, 76..71 W, 512 pixels a degree, blocks of 1/32 degree.
 constexpr int kPerDegree_px = 512;
 constexpr int kBlock_px = 16;
 constexpr double kBlock_deg = double(kBlock_px) / kPerDegree_px;
-constexpr QRgb kBlank = 0xFFFFFFFF;
+constexpr QRgb kBlank = picturetest::kBlankPixel;
 
 QString g_tif;
 std::unique_ptr<QTemporaryDir> g_served;
 
 bool makeSource() {
     g_served = std::make_unique<QTemporaryDir>();
-    const QString png = g_served->filePath("source.png");
-    g_tif = g_served->filePath("source.tif");
-    if (!picturetest::blocks(5 * kPerDegree_px, kPerDegree_px, kBlock_px).save(png, "PNG")) return false;
     QDir().mkpath(g_served->filePath("work"));
-    return testsupport::RunProgram("gdal_translate", {"-q", "-a_srs", "EPSG:4326", "-a_ullr", "-76", "46", "-71",
-                                                      "45", png, g_tif}) == 0;
+    g_tif = imagerytest::WriteBlocksGeoTiff(g_served->path(), Area{-76, 45, -71, 46, 5 * kPerDegree_px, kPerDegree_px},
+                                            kBlock_px);
+    return !g_tif.isEmpty();
 }
 
-QRgb gdalColourAt(double lon, double lat) {
-    static QHash<QString, QRgb> known;
-    const QString key = QString::number(lon, 'f', 6) + ',' + QString::number(lat, 'f', 6);
-    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-    QByteArray out;
-    testsupport::RunProgram("gdallocationinfo", {"-valonly", "-wgs84", g_tif, QString::number(lon, 'f', 6),
-                                                 QString::number(lat, 'f', 6)},
-                            &out);
-    const QList<QByteArray> v = out.trimmed().split('\n');
-    if (v.size() < 3) return 0;
-    return known[key] = qRgb(v[0].trimmed().toInt(), v[1].trimmed().toInt(), v[2].trimmed().toInt());
-}
-
-int channelDifference(QRgb p, QRgb q) {
-    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-}
-
-struct Area {
-    float west, south, east, north;
-    int width_px, height_px;
-};
 // Near Ottawa: sheets 031g05, 031g06, 031g11, 031g12 meet inside it.
 constexpr Area kArea{-75.60f, 45.37f, -75.40f, 45.52f, 240, 180};
 
-class ImageryServicesTest : public rendertest::PictureWindowTest {
+class ImageryServicesTest : public imagerytest::ImageryServerTest {
 protected:
     static void SetUpTestSuite() {
         testsupport::ClearProxyEnvironment();
@@ -92,63 +66,22 @@ protected:
     static void TearDownTestSuite() { g_served.reset(); }
 
     void SetUp() override {
-        rendertest::PictureWindowTest::SetUp();
+        imagerytest::ImageryServerTest::SetUp();
         ASSERT_TRUE(s_made) << "gdal_translate failed";
-        ASSERT_TRUE(m_work.isValid());
-        m_log = m_work.filePath("requests.log");
-        ImagerySettings& imagery = programSettings().imagery;
-        imagery.MergeContrast = 1.0f;
-        imagery.MergeBrightness = 1.0f;
-        imagery.ToporamaGrid = 0;
-        for (int s = 0; s < ImagerySource::Count; ++s) {
-            imagery.cachePath[s] = m_work.filePath("cache" + QString::number(s));
-            QDir().mkpath(imagery.cachePath[s]);
-            imagery.saveMode[s] = 1;
-        }
+        programSettings().imagery.ToporamaGrid = 0;
+        cacheEverySource();
         internet::SetDownloadLimits({5, 3, QString()});
-        CloseInternet();
-        SetMessageResponder([this](const QString& text, int) {
-            m_messages << text;
-            return 1;
-        });
-    }
-    void TearDown() override {
-        SetMessageResponder({});
-        internet::SetTestHostOverride(QString());
-        internet::SetDownloadLimits({});
-        CloseInternet();
-        m_server.reset();
-        rendertest::PictureWindowTest::TearDown();
     }
 
     void startServer(const QStringList& extra = {}) {
-        m_server = std::make_unique<LoopbackServer>();
-        ASSERT_TRUE(m_server->start("imagery_test_server.py",
-                                    QStringList{g_tif, g_served->filePath("work"), m_log} + extra))
-            << m_server->error().toStdString();
-        internet::SetTestHostOverride(m_server->url(""));
+        ImageryServerTest::startServer("imagery_test_server.py",
+                                       QStringList{g_tif, g_served->filePath("work"), m_log} + extra);
     }
 
     frmPic* picture(const Area& a = kArea, std::int16_t pictype = PicType::NorthUpMap) {
-        frmPic* w = pictures::LoadPictureFile(QString(), -1);
-        if (!w) return nullptr;
-        QImage image(a.width_px, a.height_px, QImage::Format_RGB32);
-        image.fill(kBlank);
-        w->Picture1->setAutoSize(true);
-        w->Picture1->setPicture(image);
-        w->Picture1->setAutoSize(false);
-        w->Pictype = pictype;
-        w->lon1 = a.west, w->lat1 = a.north, w->lon2 = a.east, w->lat2 = a.north;
-        w->lon3 = a.east, w->lat3 = a.south, w->lon4 = a.west, w->lat4 = a.south;
-        w->PicIsNew = false;
-        m_area = a;
+        frmPic* w = picturetest::OpenBlankPicture(a, pictype);
+        if (w) m_area = a;
         return w;
-    }
-
-    QStringList requests() const {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
     // Block centres inside the picture: the picture's pixel against GDAL's colour.
@@ -162,7 +95,8 @@ protected:
                 const int ix = int(std::lround(x)), iy = int(std::lround(y));
                 if (ix < 1 || iy < 1 || ix >= image.width() - 1 || iy >= image.height() - 1) continue;
                 ++samples;
-                worst = std::max(worst, channelDifference(image.pixel(ix, iy), gdalColourAt(lon, lat)));
+                worst = std::max(worst, imagerytest::ChannelDifference(image.pixel(ix, iy),
+                                                                       imagerytest::GdalColourAt(g_tif, lon, lat)));
             }
         EXPECT_GT(samples, 10);
         return worst;
@@ -211,10 +145,6 @@ protected:
     }
 
     static bool s_made;
-    QTemporaryDir m_work;
-    QString m_log;
-    std::unique_ptr<LoopbackServer> m_server;
-    QStringList m_messages;
     Area m_area = kArea;
 };
 bool ImageryServicesTest::s_made = false;

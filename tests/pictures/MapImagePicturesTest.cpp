@@ -13,19 +13,14 @@
 #include "internet/DownloadEngine.h"
 #include "pictures/MapImagePictures.h"
 #include "pictures/MergePixels.h"
-#include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
-#include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/frmMerge.h"
 #include "pictures/frmPic.h"
-#include "tests/internet/LoopbackServer.h"
-#include "tests/pictures/PictureFixtures.h"
-#include "tests/pictures/RenderFixtures.h"
+#include "tests/pictures/BlankPicture.h"
+#include "tests/pictures/ImageryFixtures.h"
 #include "tests/support/TestSupport.h"
 
-#include <QFile>
-#include <QHash>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -36,43 +31,16 @@
 
 namespace {
 
-using testsupport::LoopbackServer;
-
-constexpr int kSourceSide_px = 512;   // the GeoTIFF: 45..46 N, 74..73 W
-constexpr int kBlock_px = 64;         // colour blocks of 1/8 degree
-constexpr QRgb kBlank = 0xFFFFFFFF;
-
-// Degrees of the picture the image is drawn into.
-constexpr float kWest = -73.9f, kEast = -73.1f, kSouth = 45.1f, kNorth = 45.9f;
-constexpr int kPicture_px = 400;
+using namespace imagerytest::blockdegree;
+constexpr QRgb kBlank = picturetest::kBlankPixel;
 
 QString g_tif;
 std::unique_ptr<QTemporaryDir> g_served;
 
 bool makeSourceTiff() {
     g_served = std::make_unique<QTemporaryDir>();
-    const QString png = g_served->filePath("source.png");
-    g_tif = g_served->filePath("source.tif");
-    if (!picturetest::blocks(kSourceSide_px, kSourceSide_px, kBlock_px).save(png, "PNG")) return false;
-    return testsupport::RunProgram("gdal_translate", {"-q", "-a_srs", "EPSG:4326", "-a_ullr", "-74", "46", "-73",
-                                                      "45", png, g_tif}) == 0;
-}
-
-QRgb gdalColourAt(double lon, double lat) {
-    static QHash<QString, QRgb> known;
-    const QString key = QString::number(lon, 'f', 6) + ',' + QString::number(lat, 'f', 6);
-    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-    QByteArray out;
-    testsupport::RunProgram("gdallocationinfo", {"-valonly", "-wgs84", g_tif, QString::number(lon, 'f', 6),
-                                                 QString::number(lat, 'f', 6)},
-                            &out);
-    const QList<QByteArray> v = out.trimmed().split('\n');
-    if (v.size() < 3) return 0;
-    return known[key] = qRgb(v[0].trimmed().toInt(), v[1].trimmed().toInt(), v[2].trimmed().toInt());
-}
-
-int channelDifference(QRgb p, QRgb q) {
-    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    g_tif = imagerytest::WriteBlocksGeoTiff(g_served->path(), kSource, kBlock_px);
+    return !g_tif.isEmpty();
 }
 
 enum class Service { MapPoint, MapQuest, Tiger };
@@ -85,7 +53,7 @@ const char* pathOf(Service s) {
                                                                                 : "/cgi-bin/mapper/map.gif";
 }
 
-class MapImagePicturesTest : public rendertest::PictureWindowTest {
+class MapImagePicturesTest : public imagerytest::ImageryServerTest {
 protected:
     static void SetUpTestSuite() {
         testsupport::ClearProxyEnvironment();
@@ -94,81 +62,35 @@ protected:
     static void TearDownTestSuite() { g_served.reset(); }
 
     void SetUp() override {
-        rendertest::PictureWindowTest::SetUp();
+        imagerytest::ImageryServerTest::SetUp();
         ASSERT_TRUE(s_sourceMade) << "gdal_translate failed";
-        ASSERT_TRUE(m_work.isValid());
-        m_log = m_work.filePath("requests.log");
         ImagerySettings& imagery = programSettings().imagery;
         imagery.MapLinkHosts[1] = "mappoint.example";
         imagery.MapLinkHosts[3] = "mapquest.example";
-        imagery.MergeContrast = 1.0f;
-        imagery.MergeBrightness = 1.0f;
         // The credentials the program carries (the stand-in accepts only these).
         WriteSetting("MapQuestToken", "7308K%2Fqwabtm6175");
         WriteSetting("MapQuestClient", "53079");
         // The stand-in renders each image with GDAL, which takes seconds on a
         // busy machine: the stall limit is short only where a stall is tested.
         internet::SetDownloadLimits({10, 30, QString()});
-        CloseInternet();
-        SetMessageResponder([this](const QString& text, int) {
-            m_messages << text;
-            return 1;
-        });
         // Numbers in requests keep "." where the user's locale writes ",".
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        SetMessageResponder({});
-        internet::SetTestHostOverride(QString());
-        internet::SetDownloadLimits({});
-        CloseInternet();
-        m_server.reset();
-        rendertest::PictureWindowTest::TearDown();
+        imagerytest::ImageryServerTest::TearDown();
     }
 
     void startServer(const QStringList& extra = {}) {
-        m_server = std::make_unique<LoopbackServer>();
-        ASSERT_TRUE(m_server->start("map_image_test_server.py", QStringList{g_tif, m_log} + extra))
-            << m_server->error().toStdString();
-        internet::SetTestHostOverride(m_server->url(""));
+        ImageryServerTest::startServer("map_image_test_server.py", QStringList{g_tif, m_log} + extra);
     }
 
     frmPic* blankPicture(std::int16_t pictype = PicType::NorthUpMap) {
-        frmPic* w = pictures::LoadPictureFile(QString(), -1);
-        if (!w) return nullptr;
-        QImage image(kPicture_px, kPicture_px, QImage::Format_RGB32);
-        image.fill(kBlank);
-        w->Picture1->setAutoSize(true);
-        w->Picture1->setPicture(image);
-        w->Picture1->setAutoSize(false);
-        w->Pictype = pictype;
-        w->lon1 = kWest, w->lat1 = kNorth, w->lon2 = kEast, w->lat2 = kNorth;
-        w->lon3 = kEast, w->lat3 = kSouth, w->lon4 = kWest, w->lat4 = kSouth;
-        w->PicIsNew = false;
-        return w;
-    }
-
-    QStringList requests() const {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        return picturetest::OpenBlankPicture(kPicture, pictype);
     }
 
     // Block centres on the picture: the picture's pixel there against GDAL's colour.
-    int worstDifference(const frmPic* w, const QImage& image) {
-        int worst = 0;
-        for (int bx = 1; bx < 8; ++bx)
-            for (int by = 1; by < 8; ++by) {
-                const double lon = -74.0 + (bx + 0.5) / 8.0, lat = 46.0 - (by + 0.5) / 8.0;
-                if (lon < kWest || lon > kEast || lat < kSouth || lat > kNorth) continue;
-                float x = 0, y = 0;
-                EXPECT_TRUE(GeoToPicture(*w, float(lon), float(lat), x, y));
-                worst = std::max(worst, channelDifference(image.pixel(int(std::lround(x)), int(std::lround(y))),
-                                                          gdalColourAt(lon, lat)));
-            }
-        return worst;
-    }
+    int worstDifference(const frmPic* w, const QImage& image) { return WorstDifference(w, image, g_tif); }
 
     // The dialog as the user meets it: the source clicked, then Draw.
     void drawFromDialog(frmPic* w, Service service) {
@@ -198,10 +120,6 @@ protected:
     }
 
     static bool s_sourceMade;
-    QTemporaryDir m_work;
-    QString m_log;
-    std::unique_ptr<LoopbackServer> m_server;
-    QStringList m_messages;
 };
 bool MapImagePicturesTest::s_sourceMade = false;
 

@@ -9,7 +9,6 @@
 #include "internet/DownloadEngine.h"
 #include "internet/frmPreferences.h"
 #include "pictures/MergePixels.h"
-#include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
@@ -18,16 +17,15 @@
 #include "pictures/frmMerge.h"
 #include "pictures/frmPic.h"
 #include "core/Settings.h"
-#include "tests/internet/LoopbackServer.h"
+#include "tests/pictures/BlankPicture.h"
+#include "tests/pictures/ImageryFixtures.h"
 #include "tests/pictures/PictureFixtures.h"
-#include "tests/pictures/RenderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "terrain/MapNeighbours.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -43,56 +41,27 @@
 
 namespace {
 
-using testsupport::LoopbackServer;
+using namespace imagerytest::blockdegree;
 
 constexpr int kZoom = 10;
-constexpr int kSourceSide_px = 512;   // the GeoTIFF: 45..46 N, 74..73 W
-constexpr int kBlock_px = 64;         // colour blocks of 1/8 degree
-constexpr QRgb kBlank = 0xFFFFFFFF;
-
-// Degrees of the picture the tiles are drawn into.
-constexpr float kWest = -73.9f, kEast = -73.1f, kSouth = 45.1f, kNorth = 45.9f;
-constexpr int kPicture_px = 400;
+constexpr QRgb kBlank = picturetest::kBlankPixel;
 
 QString g_tif;
 std::unique_ptr<QTemporaryDir> g_served;
 
-QImage sourceImage() { return picturetest::blocks(kSourceSide_px, kSourceSide_px, kBlock_px); }
-
 // The GeoTIFF and its tile tree, made once for every test.
 bool makeTileTree() {
     g_served = std::make_unique<QTemporaryDir>();
-    const QString png = g_served->filePath("source.png");
-    g_tif = g_served->filePath("source.tif");
-    if (!sourceImage().save(png, "PNG")) return false;
-    if (testsupport::RunProgram("gdal_translate", {"-q", "-a_srs", "EPSG:4326", "-a_ullr", "-74", "46", "-73", "45",
-                                                   png, g_tif}) != 0)
-        return false;
+    g_tif = imagerytest::WriteBlocksGeoTiff(g_served->path(), kSource, kBlock_px);
+    if (g_tif.isEmpty()) return false;
     return testsupport::RunProgram("/usr/bin/python3", {"/usr/bin/gdal2tiles.py", "-q", "--xyz", "-z",
                                                         QString::number(kZoom), "-r", "near", "-w", "none", g_tif,
                                                         g_served->filePath("tree")}) == 0;
 }
 
-// The GeoTIFF's colour at a place, as gdallocationinfo reads it (asked once
-// per place for the whole run).
-QRgb gdalColourAt(double lon, double lat) {
-    static QHash<QString, QRgb> known;
-    const QString key = QString::number(lon, 'f', 6) + ',' + QString::number(lat, 'f', 6);
-    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
-    QByteArray out;
-    testsupport::RunProgram("gdallocationinfo", {"-valonly", "-wgs84", g_tif, QString::number(lon, 'f', 6),
-                                                 QString::number(lat, 'f', 6)},
-                            &out);
-    const QList<QByteArray> v = out.trimmed().split('\n');
-    if (v.size() < 3) return 0;
-    return known[key] = qRgb(v[0].trimmed().toInt(), v[1].trimmed().toInt(), v[2].trimmed().toInt());
-}
+QRgb gdalColourAt(double lon, double lat) { return imagerytest::GdalColourAt(g_tif, lon, lat); }
 
-int channelDifference(QRgb p, QRgb q) {
-    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-}
-
-class TileMosaicTest : public rendertest::PictureWindowTest {
+class TileMosaicTest : public imagerytest::ImageryServerTest {
 protected:
     static void SetUpTestSuite() {
         testsupport::ClearProxyEnvironment();
@@ -101,87 +70,31 @@ protected:
     static void TearDownTestSuite() { g_served.reset(); }
 
     void SetUp() override {
-        rendertest::PictureWindowTest::SetUp();
+        imagerytest::ImageryServerTest::SetUp();
         ASSERT_TRUE(s_treeMade) << "gdal_translate or gdal2tiles.py failed";
-        ASSERT_TRUE(m_work.isValid());
-        m_log = m_work.filePath("requests.log");
         ImagerySettings& imagery = programSettings().imagery;
         imagery.MapLinkHosts[2] = "virtualearth.example";
         imagery.MapLinkHosts[4] = "google.example";
         imagery.MapLinkHosts[5] = "maps.yahoo-aerial.example";
-        imagery.MergeContrast = 1.0f;
-        imagery.MergeBrightness = 1.0f;
-        for (int s = 0; s < ImagerySource::Count; ++s) {
-            imagery.cachePath[s] = m_work.filePath("cache" + QString::number(s));
-            QDir().mkpath(imagery.cachePath[s]);
-            imagery.saveMode[s] = 1;
-        }
+        cacheEverySource();
         // A loopback server that warps its answer with GDAL can be silent
         // for seconds on a loaded machine; only the stall case waits less.
         internet::SetDownloadLimits({5, 30, QString()});
-        CloseInternet();
-        SetMessageResponder([this](const QString& text, int) {
-            m_messages << text;
-            return 1;
-        });
-    }
-    void TearDown() override {
-        SetMessageResponder({});
-        internet::SetTestHostOverride(QString());
-        internet::SetDownloadLimits({});
-        CloseInternet();
-        m_server.reset();
-        rendertest::PictureWindowTest::TearDown();
     }
 
     void startServer(const QStringList& extra = {}) {
-        m_server = std::make_unique<LoopbackServer>();
-        ASSERT_TRUE(m_server->start("tile_test_server.py", QStringList{g_served->filePath("tree"), g_tif, m_log} + extra))
-            << m_server->error().toStdString();
-        internet::SetTestHostOverride(m_server->url(""));
+        ImageryServerTest::startServer("tile_test_server.py",
+                                       QStringList{g_served->filePath("tree"), g_tif, m_log} + extra);
     }
 
     frmPic* blankPicture(std::int16_t pictype = PicType::NorthUpMap) {
-        frmPic* w = pictures::LoadPictureFile(QString(), -1);
-        if (!w) return nullptr;
-        QImage image(kPicture_px, kPicture_px, QImage::Format_RGB32);
-        image.fill(kBlank);
-        w->Picture1->setAutoSize(true);
-        w->Picture1->setPicture(image);
-        w->Picture1->setAutoSize(false);
-        w->Pictype = pictype;
-        w->lon1 = kWest, w->lat1 = kNorth, w->lon2 = kEast, w->lat2 = kNorth;
-        w->lon3 = kEast, w->lat3 = kSouth, w->lon4 = kWest, w->lat4 = kSouth;
-        w->PicIsNew = false;
-        return w;
-    }
-
-    QStringList requests() const {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        return picturetest::OpenBlankPicture(kPicture, pictype);
     }
 
     // Block centres on the picture: the picture's pixel there against GDAL's colour.
-    int worstDifference(const frmPic* w, const QImage& image) {
-        int worst = 0;
-        for (int bx = 1; bx < 8; ++bx)
-            for (int by = 1; by < 8; ++by) {
-                const double lon = -74.0 + (bx + 0.5) / 8.0, lat = 46.0 - (by + 0.5) / 8.0;
-                if (lon < kWest || lon > kEast || lat < kSouth || lat > kNorth) continue;
-                float x = 0, y = 0;
-                EXPECT_TRUE(GeoToPicture(*w, float(lon), float(lat), x, y));
-                worst = std::max(worst, channelDifference(image.pixel(int(std::lround(x)), int(std::lround(y))),
-                                                          gdalColourAt(lon, lat)));
-            }
-        return worst;
-    }
+    int worstDifference(const frmPic* w, const QImage& image) { return WorstDifference(w, image, g_tif); }
 
     static bool s_treeMade;
-    QTemporaryDir m_work;
-    QString m_log;
-    std::unique_ptr<LoopbackServer> m_server;
-    QStringList m_messages;
 };
 bool TileMosaicTest::s_treeMade = false;
 

@@ -16,30 +16,19 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   http://...        a request in proxy form: 200 "proxy NAME <url>"
 """
 import argparse
-import http.server
 import os
-import ssl
 import sys
 import time
+
+from loopback_http import QuietHandler, serve
 
 HTML_PAGE = (b"<html><head><title>Not here</title></head><body>"
              b"<h1>The requested file is not on this server</h1></body></html>")
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
+class Handler(QuietHandler):
     folder = "."
     name = "server"
-
-    def log_message(self, fmt, *args):
-        pass
-
-    def send_body(self, status, body, content_type="application/octet-stream"):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
 
     def do_GET(self):
         path = self.path
@@ -102,17 +91,7 @@ def main():
     args = parser.parse_args()
     Handler.folder = args.folder
     Handler.name = args.name
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    if args.tls:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.tls[0], args.tls[1])
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("PORT %d" % server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    serve(Handler, tls=args.tls)
     return 0
 
 

@@ -27,17 +27,16 @@ status 200), truncated (half the JPEG), empty (200 without a body), stall
 (a zip cut short), slip (a zip with a "../" entry), badtiff (a zip whose
 .tif no reader takes).
 """
-import http.server
 import os
 import re
 import subprocess
-import sys
-import time
-import urllib.parse
 import uuid
 import zipfile
 
 from osgeo import gdal, osr
+
+from gdal_images import read_vsimem
+from loopback_http import QuietHandler, serve, stand_in_arguments
 
 gdal.UseExceptions()
 
@@ -51,17 +50,6 @@ WMS_RE = re.compile(r"^/wms\.cgi\?request=GetMap&width=(\d+)&height=(\d+)&layers
                     r"&srs=EPSG%3A4326&format=image/jpeg&bbox=([-0-9%ECe]+)$")
 SHEET_RE = re.compile(r"^/pub/(toporama/50k_geo_tif|canimage/50k)/(\d{3})/([a-p])/"
                       r"(toporama|canimage)_(\d{3})([a-p])(\d{2})_(geo|tif)\.zip$")
-
-
-def read_vsimem(path):
-    f = gdal.VSIFOpenL(path, "rb")
-    gdal.VSIFSeekL(f, 0, 2)
-    size = gdal.VSIFTellL(f)
-    gdal.VSIFSeekL(f, 0, 0)
-    data = gdal.VSIFReadL(1, size, f)
-    gdal.VSIFCloseL(f)
-    gdal.Unlink(path)
-    return data
 
 
 def to_jpeg(dataset):
@@ -95,29 +83,16 @@ def sheet_bounds(series, area, number):
     return east - 0.5, south, east, south + 0.25
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
+class Handler(QuietHandler):
     source = ""
     work = "."
-    log = ""
     broken = []
-
-    def log_message(self, fmt, *args):
-        pass
-
-    def send_body(self, status, body, content_type="application/octet-stream"):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
 
     def refuse(self, why):
         self.send_body(400, ("bad request: %s\n" % why).encode(), "text/plain")
 
     def do_GET(self):
-        with open(self.log, "a") as f:
-            f.write(self.path + "\n")
+        self.write_log(self.path)
         for needle, kind in self.broken:
             if needle in self.path:
                 return self.answer_broken(kind)
@@ -227,12 +202,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "empty":
             self.send_body(200, b"")
         elif kind == "stall":
-            self.send_response(200)
-            self.send_header("Content-Length", "100000")
-            self.end_headers()
-            self.wfile.write(b"\xff\xd8\xff\xe0")
-            self.wfile.flush()
-            time.sleep(60)
+            self.stall(b"\xff\xd8\xff\xe0")
         elif kind in ("notif", "corrupt", "slip", "badtiff"):
             self.send_body(200, self.broken_sheet(kind), "application/zip")
         else:
@@ -240,19 +210,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def main():
-    args = sys.argv[1:]
-    Handler.source, Handler.work, Handler.log = args[0], args[1], args[2]
-    rest = args[3:]
-    while rest:
-        if rest[0] == "--broken":
-            needle, kind = rest[1].split("=", 1)
-            Handler.broken.append((needle, kind))
-            rest = rest[2:]
-        else:
-            raise SystemExit("unknown argument " + rest[0])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    (Handler.source, Handler.work, Handler.log), Handler.broken = stand_in_arguments(3)
+    serve(Handler)
 
 
 if __name__ == "__main__":

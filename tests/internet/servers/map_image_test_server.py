@@ -27,15 +27,15 @@ JPEG instead of a GIF), html (an error page with status 200), truncated
 (half the GIF), empty (200 without a body), stall (headers, then nothing for
 a minute).
 """
-import http.server
 import math
 import re
 import subprocess
-import sys
-import time
 import uuid
 
 from osgeo import gdal
+
+from gdal_images import png_to_gif, read_vsimem
+from loopback_http import QuietHandler, serve, stand_in_arguments
 
 gdal.UseExceptions()
 
@@ -60,17 +60,6 @@ TIGER = re.compile(r"^/cgi-bin/mapper/map\.gif\?&lat=(-?\d+\.\d{5})&lon=(-?\d+\.
 WGS84_A, WGS84_B = 6378137.0, 6356752.314
 
 
-def read_vsimem(path):
-    f = gdal.VSIFOpenL(path, "rb")
-    gdal.VSIFSeekL(f, 0, 2)
-    size = gdal.VSIFTellL(f)
-    gdal.VSIFSeekL(f, 0, 0)
-    data = gdal.VSIFReadL(1, size, f)
-    gdal.VSIFCloseL(f)
-    gdal.Unlink(path)
-    return data
-
-
 def encode(dataset, driver):
     png = "/vsimem/%s.png" % uuid.uuid4().hex
     gdal.Translate(png, dataset, format="PNG", bandList=[1, 2, 3])
@@ -80,30 +69,12 @@ def encode(dataset, driver):
     if driver == "JPEG":
         return subprocess.run(["convert", "png:-", "-quality", "95", "jpeg:-"], input=data, stdout=subprocess.PIPE,
                               check=True).stdout
-    # GDAL writes GIF from one paletted band only; ImageMagick makes the
-    # palette (the test pictures have few colours, so it is exact).
-    return subprocess.run(["convert", "png:-", "gif:-"], input=data, stdout=subprocess.PIPE, check=True).stdout
+    return png_to_gif(data)
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
+class Handler(QuietHandler):
     source = ""
-    log = ""
     broken = []
-
-    def log_message(self, fmt, *args):
-        pass
-
-    def send_body(self, status, body, content_type="application/octet-stream"):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def write_log(self, line):
-        with open(self.log, "a") as f:
-            f.write(line + "\n")
 
     def cut(self, west, north, east, south, width, height):
         # Outside the GeoTIFF the image is white, as a street map's background.
@@ -161,28 +132,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "empty":
             self.send_body(200, b"")
         elif kind == "stall":
-            self.send_response(200)
-            self.send_header("Content-Length", "100000")
-            self.end_headers()
-            self.wfile.write(b"GIF89a")
-            self.wfile.flush()
-            time.sleep(60)
+            self.stall(b"GIF89a")
 
 
 def main():
-    args = sys.argv[1:]
-    Handler.source, Handler.log = args[0], args[1]
-    rest = args[2:]
-    while rest:
-        if rest[0] == "--broken":
-            prefix, kind = rest[1].split("=", 1)
-            Handler.broken.append((prefix, kind))
-            rest = rest[2:]
-        else:
-            raise SystemExit("unknown argument " + rest[0])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    (Handler.source, Handler.log), Handler.broken = stand_in_arguments(2)
+    serve(Handler)
 
 
 if __name__ == "__main__":

@@ -23,15 +23,14 @@ JPEG and GIF tiles are the PNG tile converted by GDAL.
 empty (200 without a body), stall (headers, then nothing for a minute),
 last (the tile is answered, then the server ends: later requests are refused).
 """
-import http.server
 import os
-import subprocess
-import sys
-import time
 import urllib.parse
 import uuid
 
 from osgeo import gdal
+
+from gdal_images import png_to_gif, read_vsimem
+from loopback_http import QuietHandler, serve, stand_in_arguments
 
 gdal.UseExceptions()
 
@@ -52,10 +51,7 @@ def quadkey_to_zxy(key, letters=False):
 
 def convert(png_bytes, driver):
     if driver == "GIF":
-        # GDAL writes GIF from one paletted band only; ImageMagick makes the
-        # palette (the test pictures have few colours, so it is exact).
-        return subprocess.run(["convert", "png:-", "gif:-"], input=png_bytes, stdout=subprocess.PIPE,
-                              check=True).stdout
+        return png_to_gif(png_bytes)
     src = "/vsimem/%s.png" % uuid.uuid4().hex
     dst = "/vsimem/%s.out" % uuid.uuid4().hex
     gdal.FileFromMemBuffer(src, png_bytes)
@@ -64,36 +60,13 @@ def convert(png_bytes, driver):
     ds = None
     data = read_vsimem(dst)
     gdal.Unlink(src)
-    gdal.Unlink(dst)
     return data
 
 
-def read_vsimem(path):
-    f = gdal.VSIFOpenL(path, "rb")
-    gdal.VSIFSeekL(f, 0, 2)
-    size = gdal.VSIFTellL(f)
-    gdal.VSIFSeekL(f, 0, 0)
-    data = gdal.VSIFReadL(1, size, f)
-    gdal.VSIFCloseL(f)
-    return data
-
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
+class Handler(QuietHandler):
     tree = "."
     source = ""
-    log = ""
     broken = []
-
-    def log_message(self, fmt, *args):
-        pass
-
-    def send_body(self, status, body, content_type="application/octet-stream"):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
 
     def tile_png(self, z, x, y):
         path = os.path.join(self.tree, str(z), str(x), "%d.png" % y)
@@ -121,12 +94,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         gdal.Translate(out, tmp, format="PNG", bandList=[1, 2, 3])
         body = convert(read_vsimem(out), driver)
         gdal.Unlink(tmp)
-        gdal.Unlink(out)
         self.send_body(200, body)
 
     def do_GET(self):
-        with open(self.log, "a") as f:
-            f.write(self.path + "\n")
+        self.write_log(self.path)
         ends_server = False
         for needle, kind in self.broken:
             if needle in self.path:
@@ -176,12 +147,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "empty":
             self.send_body(200, b"")
         elif kind == "stall":
-            self.send_response(200)
-            self.send_header("Content-Length", "100000")
-            self.end_headers()
-            self.wfile.write(b"\x89PNG")
-            self.wfile.flush()
-            time.sleep(60)
+            self.stall(b"\x89PNG")
 
     def any_tile(self):
         for root, _, files in os.walk(self.tree):
@@ -193,19 +159,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def main():
-    args = sys.argv[1:]
-    Handler.tree, Handler.source, Handler.log = args[0], args[1], args[2]
-    rest = args[3:]
-    while rest:
-        if rest[0] == "--broken":
-            needle, kind = rest[1].split("=", 1)
-            Handler.broken.append((needle, kind))
-            rest = rest[2:]
-        else:
-            raise SystemExit("unknown argument " + rest[0])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    (Handler.tree, Handler.source, Handler.log), Handler.broken = stand_in_arguments(3)
+    serve(Handler)
 
 
 if __name__ == "__main__":
