@@ -173,7 +173,7 @@ void frmPicPro::updatefields() {
             pending.hmoy = picture->hmoy;
         }
     }
-    setWindowTitle(QStringLiteral("..\\") + FileNameOf(fileName) + QStringLiteral(" properties"));
+    setWindowTitle(QStringLiteral("../") + FileNameOf(fileName) + QStringLiteral(" properties"));
     if (picture) {
         PictureStatistics s;
         s.source = source;
