@@ -250,15 +250,8 @@ TEST_F(RouteWindow, ANewUserDrawsARouteFromTheToolsMenuAndKeepsIt) {
 TEST_F(RouteWindow, TheMenuItemsDoNothingWithoutAMapPicture) {
     // Over a 3D view both items stay offered but open nothing; over a
     // calibrated picture Fox hunt opens its window.
-    QStringList opened;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened << modal->objectName();
-            modal->close();
-        }
-    });
-    closer.start(20);
+    const testsupport::CloseEveryModal closer;
+    const QStringList& opened = closer.opened();
     window->Pictype = PicType::View3D;
     for (const QString& text : {QStringLiteral("&Route"), QStringLiteral("Fox hunt")}) {
         QAction* item = menuItem(text);
