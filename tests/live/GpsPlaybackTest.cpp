@@ -13,9 +13,6 @@
 
 #include <QDir>
 
-#include <pty.h>
-#include <unistd.h>
-
 namespace {
 
 using livetest::Nmea;
@@ -105,12 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GpsPlayback, OurOwnRecordedLogPlaysBack) {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    livetest::PseudoTerminal receiver;
+    ASSERT_TRUE(receiver.isOpen());
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::VerifyChecksum | live::GpsBit::Record;
-    s.GPSdevice = QString::fromLocal8Bit(name);
+    s.GPSdevice = receiver.name();
     s.GPSunit = 2;
     s.GPSlog = dir.filePath(QStringLiteral("logs/track.txt"));   // a folder part: used as it is
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("logs"))));
@@ -118,7 +114,7 @@ TEST_F(GpsPlayback, OurOwnRecordedLogPlaysBack) {
     ASSERT_TRUE(live::runtime().serialPort);
     const QByteArray track = Nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W") +
                              Nmea("GNRMC,123520,A,3352.128,S,15112.558,E,022.4,084.4,230394,003.1,E");
-    ASSERT_EQ(write(master, track.constData(), size_t(track.size())), track.size());
+    ASSERT_EQ(receiver.write(track), track.size());
     livetest::EventLoopUntil(
         [] {
             live::PollGpsInput();
@@ -126,8 +122,7 @@ TEST_F(GpsPlayback, OurOwnRecordedLogPlaysBack) {
         },
         5000);
     ASSERT_EQ(live::runtime().LastGpsTime, QStringLiteral("12:35:20"));
-    close(master);
-    close(slave);
+    receiver.close();
     // Move my unit away, then play what was recorded.
     network::state().units[2].latitude_deg = 0;
     network::state().units[2].longitude_deg = 0;

@@ -18,9 +18,6 @@
 #include <QTime>
 #include <QUdpSocket>
 
-#include <pty.h>
-#include <unistd.h>
-
 namespace {
 
 using livetest::EventLoopUntil;
@@ -49,12 +46,11 @@ protected:
 };
 
 TEST_F(LiveSources, ReceiverOnAPseudoTerminalMovesMyUnit) {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    livetest::PseudoTerminal receiver;
+    ASSERT_TRUE(receiver.isOpen());
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::VerifyChecksum | live::GpsBit::Record;
-    s.GPSdevice = QString::fromLocal8Bit(name);
+    s.GPSdevice = receiver.name();
     s.GPSspeed = 38400;
     s.GPSunit = 3;
     s.GPSlog = QStringLiteral("track.txt");
@@ -62,7 +58,7 @@ TEST_F(LiveSources, ReceiverOnAPseudoTerminalMovesMyUnit) {
     ASSERT_TRUE(live::runtime().serialPort);
     const QByteArray track = Nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
                              Nmea("GNRMC,123520,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W");
-    ASSERT_EQ(write(master, track.constData(), size_t(track.size())), track.size());
+    ASSERT_EQ(receiver.write(track), track.size());
     ASSERT_TRUE(pollUntilTaken(live::PollGpsInput));
     const auto& unit = network::state().units[3];
     EXPECT_NEAR(unit.latitude_deg, 48.1173, 1e-4);
@@ -76,8 +72,6 @@ TEST_F(LiveSources, ReceiverOnAPseudoTerminalMovesMyUnit) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("Start log "));
     EXPECT_TRUE(lines[1].startsWith("$GNRMC,123520,A,"));   // the GGA gave no position for RMC
-    close(master);
-    close(slave);
 }
 
 // Waits, answering window events, until the status line reads the text.

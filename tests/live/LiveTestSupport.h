@@ -1,7 +1,7 @@
 #pragma once
 // What the live-position tests share: NMEA sentences as a receiver writes
-// them, free loopback ports, waiting on the event loop, fresh units and a
-// fixture that gives each test its own program folder and default live
+// them, a pseudo-terminal for a receiver's serial port, free loopback ports,
+// waiting on the event loop, fresh units and a fixture that gives each test its own program folder and default live
 // settings.
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
+
+#include <pty.h>
+#include <unistd.h>
 
 namespace livetest {
 
@@ -44,6 +47,33 @@ inline quint16 FreeUdpPort() {
     probe.bind(QHostAddress::LocalHost, 0);
     return probe.localPort();
 }
+
+// A pseudo-terminal pair standing in for a receiver on a serial port: the
+// program opens the device `name()`, the test writes the receiver's bytes to
+// the other side. Both sides are closed at the latest when it goes.
+class PseudoTerminal {
+public:
+    PseudoTerminal() { m_open = openpty(&m_master, &m_slave, m_name, nullptr, nullptr) == 0; }
+    ~PseudoTerminal() { close(); }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString name() const { return QString::fromLocal8Bit(m_name); }
+    // What write(2) answers: the number of bytes written, or -1.
+    qsizetype write(const QByteArray& bytes) { return ::write(m_master, bytes.constData(), size_t(bytes.size())); }
+    void close() {
+        if (!m_open) return;
+        ::close(m_master);
+        ::close(m_slave);
+        m_open = false;
+    }
+
+private:
+    int m_master = -1, m_slave = -1;
+    char m_name[256] = {};
+    bool m_open = false;
+};
 
 // Runs the event loop (as the window does) until the check holds. The data
 // the check waits for was sent before; the bound is only there so a broken
