@@ -1,5 +1,6 @@
 #include "tests/terrain/ElevationTiles.h"
 
+#include "terrain/ElevationReaderCache.h"
 #include "terrain/MapState.h"
 #include "terrain/SrtmTiles.h"
 #include "tests/support/TestSupport.h"
@@ -105,6 +106,19 @@ void UseOnlySrtmLayer(const QString& folder) {
     src.DRV[0] = folder;
     src.mapNoData = -20;
     terrain::state().UseLandCover = false;
+}
+
+terrain::ExtractionResult ExtractMapAt(float lat, float lon, float size_km, int side) {
+    terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
+    static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
+    p.lat = lat;
+    p.lon = lon;
+    p.size = size_km;
+    return terrain::ExtractMap(side, side);
+}
+
+void CloseElevationReaders() {
+    for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
 }
 
 } // namespace terraintest
