@@ -46,10 +46,7 @@ protected:
         LinkTest::SetUp();
         REQUIRE_TOOL("gdal_translate");
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
-        WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));   // local tiles only
-        WriteSetting(QStringLiteral("SRTMlocalPath"), tiles.path());
-        terrain::ForgetTileFolderListings();
-        terraintest::CloseElevationReaders();
+        terraintest::UseLocalSrtmFolder(tiles.path());
         ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals, plane)
                          .isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());

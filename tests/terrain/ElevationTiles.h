@@ -32,6 +32,10 @@ QString GdalSrtmTile(const QString& folder, int tileLat, int tileLon, int interv
 // no land cover, and "no data" answered as -20 m.
 void UseOnlySrtmLayer(const QString& folder);
 
+// Makes the program read SRTM tiles from `folder` only (no download), and
+// forgets the folder listings and open tiles of an earlier test.
+void UseLocalSrtmFolder(const QString& folder);
+
 // Extracts the current map from the elevation layers in use: `side` by `side`
 // points over `size_km` around (lat, lon), the rest of the map header at its
 // defaults.
