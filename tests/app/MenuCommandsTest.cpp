@@ -220,17 +220,7 @@ TEST_F(MenuCommands, EveryItemOfTheStartedProgramReachesItsCommand) {
 // Runs a command and closes whatever modal window it opens; the names of
 // the windows it opened.
 QStringList modalWindowsOpenedBy(frmMain* main, const QString& name, int index = -1) {
-    QStringList opened;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened << modal->objectName();
-            modal->close();
-        }
-    });
-    closer.start(20);
-    main->runCommand(name, index);
-    return opened;
+    return testsupport::ModalWindowsOpenedBy([&] { main->runCommand(name, index); });
 }
 
 TEST_F(MenuCommands, WithNoWindowOpenThePictureCommandsDoNothingSilently) {

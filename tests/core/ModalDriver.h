@@ -2,9 +2,12 @@
 // Drives modal dialogs in tests: the action runs on the dialog of type T as
 // soon as it is the active modal window. A dialog of another type, or none
 // within the time limit, fails the test and is closed so the test goes on.
+// For a command that should open no window, or one of a known name,
+// CloseEveryModal closes whatever comes up and keeps its name.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,6 +33,38 @@ void WhenModal(std::function<void(T*)> action, int timeout_ms = 5000) {
         }
     });
     timer->start();
+}
+
+// While alive, closes every modal window that comes up (it looks every
+// 20 ms, so a modal loop started meanwhile ends) and keeps the object names
+// of those it closed.
+class CloseEveryModal {
+public:
+    CloseEveryModal() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                m_opened << modal->objectName();
+                modal->close();
+            }
+        });
+        m_timer.start(20);
+    }
+    CloseEveryModal(const CloseEveryModal&) = delete;
+    CloseEveryModal& operator=(const CloseEveryModal&) = delete;
+
+    const QStringList& opened() const { return m_opened; }
+
+private:
+    QTimer m_timer;
+    QStringList m_opened;
+};
+
+// Runs the action and closes whatever modal window it opens; the names of
+// the windows it opened.
+inline QStringList ModalWindowsOpenedBy(const std::function<void()>& action) {
+    CloseEveryModal closer;
+    action();
+    return closer.opened();
 }
 
 } // namespace testsupport

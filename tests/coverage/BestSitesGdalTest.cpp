@@ -61,17 +61,12 @@ protected:
         WriteSetting(QStringLiteral("SRTMlocalPath"), tiles.path());
         programSettings().overlays.DrawObject = false;
         terrain::ForgetTileFolderListings();
-        closeReaders();
+        terraintest::CloseElevationReaders();
         ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), 45, 7, terrain::kSrtm3Intervals, [](int c, int) {
                          return std::abs(c - kRidgePost) <= 3 ? kCrest_m : kGround_m;
                      }).isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());
-        terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
-        static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
-        p.lat = 45.5f;
-        p.lon = 7.5f;
-        p.size = 20.0f;
-        ASSERT_EQ(terrain::ExtractMap(kSide, kSide).status, terrain::ExtractionStatus::Completed);
+        ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 20.0f, kSide).status, terrain::ExtractionStatus::Completed);
         TaskCode() = 0;
         const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(drawn.outcome, pictures::MapDrawOutcome::Drawn) << drawn.error.toStdString();
@@ -116,12 +111,9 @@ protected:
         programSettings().coverage.CombSize_px = savedBlock;
         programSettings().coverage.CombSav = savedOptions;
         network::state() = network::NetworkState{};
-        closeReaders();
+        terraintest::CloseElevationReaders();
         PictureWindowTest::TearDown();
         SetSettingsFilePath(QString());
-    }
-    static void closeReaders() {
-        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
     }
     void place(int u, float x, float y) {
         network::UnitRecord& unit = network::state().units[u];

@@ -56,17 +56,12 @@ protected:
         useOwnProgramFolder();
 
         terrain::ForgetTileFolderListings();
-        closeReaders();
+        terraintest::CloseElevationReaders();
         ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals,
                                                [](int, int) { return kGround_m; })
                          .isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());
-        terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
-        static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
-        p.lat = 45.5f;
-        p.lon = 7.5f;
-        p.size = 20.0f;
-        ASSERT_EQ(terrain::ExtractMap(kSide, kSide).status, terrain::ExtractionStatus::Completed);
+        ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 20.0f, kSide).status, terrain::ExtractionStatus::Completed);
         TaskCode() = 0;
         ASSERT_EQ(terrain::state().elevationGrid(kSide / 2, kSide / 2), kGround_m);
 
@@ -76,12 +71,9 @@ protected:
         combinedCoverageHooks().chooseDataFile = [](const QString&) { return QString(); };
     }
     void TearDown() override {
-        closeReaders();
+        terraintest::CloseElevationReaders();
         TwoUnitPlotTest::TearDown();
         SetSettingsFilePath(QString());
-    }
-    static void closeReaders() {
-        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
     }
     CombinedCoverageRun plot(bool silentKeep = true) {
         pictures::state().CurrentPicture = window;

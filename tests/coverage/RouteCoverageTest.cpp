@@ -53,19 +53,12 @@ protected:
         LinkTest::SetUp();
         REQUIRE_TOOL("gdal_translate");
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
-        WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));
-        WriteSetting(QStringLiteral("SRTMlocalPath"), tiles.path());
-        terrain::ForgetTileFolderListings();
-        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
+        terraintest::UseLocalSrtmFolder(tiles.path());
         ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals, hills)
                          .isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());
-        terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
-        static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
-        p.lat = float(kCentreLat);
-        p.lon = float(kCentreLon);
-        p.size = 20.0f;
-        ASSERT_EQ(terrain::ExtractMap(201, 201).status, terrain::ExtractionStatus::Completed);
+        ASSERT_EQ(terraintest::ExtractMapAt(float(kCentreLat), float(kCentreLon), 20.0f, 201).status,
+                  terrain::ExtractionStatus::Completed);
         terrain::state().SRTMuse = 0;
         TaskCode() = 0;
 
@@ -102,7 +95,7 @@ protected:
         in.picture = PictureGeoRef{1, k.lon1, k.lat1, k.lon2, k.lat2, k.lon3, k.lat3, k.lon4, k.lat4, 400, 400};
     }
     void TearDown() override {
-        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
+        terraintest::CloseElevationReaders();
         ClearAntennaPatternCache();
         routeJobHooks() = RouteJobHooks{};
         messages.reset();

@@ -78,16 +78,11 @@ protected:
         WriteSetting(QStringLiteral("NotAskGray"), QStringLiteral("1"));
         programSettings().overlays.DrawObject = false;
         terrain::ForgetTileFolderListings();
-        closeReaders();
+        terraintest::CloseElevationReaders();
         ASSERT_FALSE(
             terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals, hills).isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());
-        terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
-        static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
-        p.lat = 45.5f;
-        p.lon = 7.5f;
-        p.size = 20.0f;
-        const terrain::ExtractionResult extracted = terrain::ExtractMap(kSide, kSide);
+        const terrain::ExtractionResult extracted = terraintest::ExtractMapAt(45.5f, 7.5f, 20.0f, kSide);
         ASSERT_EQ(extracted.status, terrain::ExtractionStatus::Completed) << extracted.error.toStdString();
         terrain::state().SRTMuse = 0;
         TaskCode() = 0;
@@ -130,12 +125,9 @@ protected:
         routeJobHooks() = RouteJobHooks{};
         frmRoute::radioLinkShower() = defaultShower;
         network::state() = network::NetworkState{};
-        closeReaders();
+        terraintest::CloseElevationReaders();
         PictureWindowTest::TearDown();
         SetSettingsFilePath(QString());
-    }
-    static void closeReaders() {
-        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
     }
     void place(int u, float x, float y) {
         float lon = 0, lat = 0;
@@ -250,15 +242,8 @@ TEST_F(RouteWindow, ANewUserDrawsARouteFromTheToolsMenuAndKeepsIt) {
 TEST_F(RouteWindow, TheMenuItemsDoNothingWithoutAMapPicture) {
     // Over a 3D view both items stay offered but open nothing; over a
     // calibrated picture Fox hunt opens its window.
-    QStringList opened;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened << modal->objectName();
-            modal->close();
-        }
-    });
-    closer.start(20);
+    const testsupport::CloseEveryModal closer;
+    const QStringList& opened = closer.opened();
     window->Pictype = PicType::View3D;
     for (const QString& text : {QStringLiteral("&Route"), QStringLiteral("Fox hunt")}) {
         QAction* item = menuItem(text);
@@ -297,7 +282,9 @@ TEST_F(RouteWindow, PointsAreSelectedByMouseAndArrowKeys) {
         d.chartMouseDown(c.button, c.shift, c.x);
         EXPECT_EQ(d.selectedIndex(), c.index) << c.x;
         EXPECT_EQ(d.readoutTexts()[0], QStringLiteral("Route: index=") + QString::number(c.index));
-        if (c.shift == 1) EXPECT_EQ(d.HScroll1->value(), c.button == 1 ? d.HScroll1->minimum() : d.HScroll1->maximum());
+        if (c.shift == 1) {
+            EXPECT_EQ(d.HScroll1->value(), c.button == 1 ? d.HScroll1->minimum() : d.HScroll1->maximum());
+        }
         const RoutePoint& p = routeState().RoutePoints[std::size_t(c.index - 1)];
         EXPECT_EQ(d.readoutRelativeRed(), p.relLevel < 0);
     }

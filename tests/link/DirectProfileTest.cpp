@@ -46,28 +46,20 @@ protected:
         LinkTest::SetUp();
         REQUIRE_TOOL("gdal_translate");
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
-        WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));   // local tiles only
-        WriteSetting(QStringLiteral("SRTMlocalPath"), tiles.path());
-        terrain::ForgetTileFolderListings();
-        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
+        terraintest::UseLocalSrtmFolder(tiles.path());
         ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals, plane)
                          .isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());
     }
     void TearDown() override {
-        for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
+        terraintest::CloseElevationReaders();
         messages.reset();
         LinkTest::TearDown();
     }
 
     // The current map: 30 km around (45.5 N, 7.5 E) from the tile.
     void extractMap() {
-        terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
-        static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
-        p.lat = 45.5f;
-        p.lon = 7.5f;
-        p.size = 30.0f;
-        ASSERT_EQ(terrain::ExtractMap(241, 241).status, terrain::ExtractionStatus::Completed);
+        ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 30.0f, 241).status, terrain::ExtractionStatus::Completed);
         TaskCode() = 0;
     }
 

@@ -8,12 +8,14 @@
 #include "core/TaskControl.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
+#include "link/PathProfile.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
+#include "vltdlx32/PropagationCall.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,5 +99,39 @@ protected:
 
     static radiolink::LinkState& link() { return radiolink::state(); }
 };
+
+// The record a link of the test nets hands the computation library: the
+// ground, climate and percentages of a new net (the conductivity in single
+// precision, as the net stores it), both antennas `antenna_m` above ground,
+// the loss at every point asked for.
+inline PropagationRecord NetRecord(double frequency_MHz, double antenna_m) {
+    PropagationRecord record{};
+    record.frequency_MHz = frequency_MHz;
+    record.refractivity_N = 301;
+    record.permittivity = 15;
+    record.conductivity_Spm = 0.005f;
+    record.polarization = 1;
+    record.climate = 5;
+    record.variabilityMode = 0;
+    record.txHeight_m = antenna_m;
+    record.rxHeight_m = antenna_m;
+    record.timePercent = 50;
+    record.locationPercent = 50;
+    record.situationPercent = 70;
+    record.propagationMode = 0;
+    record.pointCount = 0;
+    return record;
+}
+
+// Calls the library's LRnew directly on the profile's arrays and the
+// current clutter table; false when the library has no LRnew.
+inline bool CallLRnew(radiolink::PathProfile& profile, PropagationRecord& record) {
+    auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
+    if (!lrnew) return false;
+    const terrain::ClutterTable& clutter = terrain::clutterTable();
+    lrnew(profile.elevations.data(), profile.pathLosses.data(), clutter.height_m.data(), clutter.density.data(),
+          profile.landCoverClasses.data(), &record);
+    return true;
+}
 
 } // namespace linktest

@@ -121,26 +121,8 @@ TEST_F(LinkProfileDrawing, FlatSeaPathMatchesTheFormulasAndTheLibrary) {
     radiolink::PathProfile profile;
     profile.elevations[1] = 10;
     profile.elevations[2] = 1000;
-    PropagationRecord record{};
-    record.frequency_MHz = 1000;
-    record.refractivity_N = 301;
-    record.permittivity = 15;
-    record.conductivity_Spm = 0.005f;   // as the net stores it
-    record.polarization = 1;
-    record.climate = 5;
-    record.variabilityMode = 0;
-    record.txHeight_m = 30;
-    record.rxHeight_m = 30;
-    record.timePercent = 50;
-    record.locationPercent = 50;
-    record.situationPercent = 70;
-    record.propagationMode = 0;
-    record.pointCount = 0;
-    const terrain::ClutterTable& clutter = terrain::clutterTable();
-    auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
-    ASSERT_NE(lrnew, nullptr);
-    lrnew(profile.elevations.data(), profile.pathLosses.data(), clutter.height_m.data(), clutter.density.data(),
-          profile.landCoverClasses.data(), &record);
+    PropagationRecord record = NetRecord(1000, 30);
+    ASSERT_TRUE(CallLRnew(profile, record));
     EXPECT_NEAR(s.pathProfile.pathLoss_dB(10), profile.pathLoss_dB(10), 1e-9);
     EXPECT_NEAR(s.pathProfile.pathLoss_dB(5), profile.pathLoss_dB(5), 1e-9);
     EXPECT_TRUE(s.linkDetailLines[3].contains(QStringLiteral("Total propagation loss is ") +

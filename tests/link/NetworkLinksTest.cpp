@@ -94,27 +94,10 @@ TEST_F(NetworkLinks, TwoUnitNetworkMarginEqualsTheEngine) {
     radiolink::PathProfile profile = link().pathProfile;
     profile.elevation_m(0) = 100;
     profile.elevation_m(10) = 100;
-    PropagationRecord record{};
-    record.frequency_MHz = 146;
-    record.refractivity_N = 301;
-    record.permittivity = 15;
-    record.conductivity_Spm = 0.005f;   // as the net stores it
-    record.polarization = 1;
-    record.climate = 5;
-    record.variabilityMode = 0;
-    record.txHeight_m = 2;
-    record.rxHeight_m = 2;
-    record.timePercent = 50;
-    record.locationPercent = 50;
-    record.situationPercent = 70;
-    record.propagationMode = 0;
+    PropagationRecord record = NetRecord(146, 2);
     record.pointCount = 10;
     terrain::GetLandHeight(0);
-    const terrain::ClutterTable& clutter = terrain::clutterTable();
-    auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
-    ASSERT_NE(lrnew, nullptr);
-    lrnew(profile.elevations.data(), profile.pathLosses.data(), clutter.height_m.data(), clutter.density.data(),
-          profile.landCoverClasses.data(), &record);
+    ASSERT_TRUE(CallLRnew(profile, record));
     const double margin_dB = 150 - record.totalLoss_dB;
 
     EXPECT_NEAR(link().propagationRecord.totalLoss_dB, record.totalLoss_dB, 1e-9);

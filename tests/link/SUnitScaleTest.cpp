@@ -8,6 +8,7 @@
 #include "link/SUnitScale.h"
 #include "mainwindow/Shutdown.h"
 #include "pictures/SignalLayer.h"
+#include "tests/link/SUnitFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLocale>
@@ -20,24 +21,7 @@ using namespace radiolink;
 
 namespace {
 
-class SUnitScaleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        programSettings() = ProgramSettings{};
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    void TearDown() override {
-        programSettings() = ProgramSettings{};
-        QLocale::setDefault(QLocale::system());
-    }
-    static void useScale(float su1, float su2, float su3, float su4) {
-        LinkToolSettings& s = programSettings().link;
-        s.SU1_uV = su1;
-        s.SU2_dB = su2;
-        s.SU3_uV = su3;
-        s.SU4_dB = su4;
-    }
-};
+class SUnitScaleTest : public linktest::SUnitFixture {};
 
 // ------------------------------------------------------------ readings
 

@@ -4,6 +4,7 @@
 #include "link/SMeter.h"
 #include "link/frmSunit.h"
 #include "pictures/PictureBox.h"
+#include "tests/link/SUnitFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,23 +17,8 @@ using namespace radiolink;
 
 namespace {
 
-class SUnitDialog : public ::testing::Test {
+class SUnitDialog : public linktest::SUnitFixture {
 protected:
-    void SetUp() override {
-        programSettings() = ProgramSettings{};
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    void TearDown() override {
-        programSettings() = ProgramSettings{};
-        QLocale::setDefault(QLocale::system());
-    }
-    static void useScale(float su1, float su2, float su3, float su4) {
-        LinkToolSettings& s = programSettings().link;
-        s.SU1_uV = su1;
-        s.SU2_dB = su2;
-        s.SU3_uV = su3;
-        s.SU4_dB = su4;
-    }
     static SUnitScale stored() { return SUnitScaleOfSettings(programSettings().link); }
     static QColor textColour(const QLineEdit* box) { return box->palette().color(QPalette::Text); }
     // Replaces a box's text as typing would.

@@ -8,6 +8,7 @@
 #include "live/LivePositions.h"
 #include "network/NetworkModel.h"
 #include "platform/ProgramFolder.h"
+#include "tests/live/LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,10 +105,8 @@ TEST(AprsDirewolf, StationsHeardThroughAnAgwpePacketNode) {
     // A login line is sent too: the packet node must take it as the
     // request's data and keep the link up.
     live::settings().APRSserverFilter = QStringLiteral("r/45.5/-73.5/50");
-    network::state().units = network::Table<network::UnitRecord>(20);
-    network::state().unitExtras = network::Table<network::UnitExtra>(20);
-    live::AprsStationTable().clear();
-    live::AprsNextUnit() = 0;
+    livetest::FreshUnits(20);
+    livetest::ForgetAprsStations();
 
     QElapsedTimer clock;
     clock.start();

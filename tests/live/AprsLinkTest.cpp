@@ -8,7 +8,7 @@
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
 #include "network/NetworkModel.h"
-#include "platform/ProgramFolder.h"
+#include "tests/live/LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +18,21 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
 
 QString status() { return taskState().StatusText; }
 
-class AprsLink : public ::testing::Test {
+class AprsLink : public livetest::LiveTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        oldFolder = platform::ProgramFolder();
-        platform::SetProgramFolder(dir.path());
-        live::settings() = live::LiveSettings{};
+        LiveTest::SetUp();
+        if (HasFatalFailure()) return;
         live::settings().AprsMode = 1;
         live::settings().AprsFilter = 0;
-        live::AprsStationTable().clear();
-        live::AprsNextUnit() = 0;
-        network::state().units = network::Table<network::UnitRecord>(20);
-        network::state().unitExtras = network::Table<network::UnitExtra>(20);
+        livetest::ForgetAprsStations();
+        livetest::FreshUnits(20);
         live::liveHooks().showLight = [this](live::Light l, bool on) {
             if (l == live::Light::Rx) rxShown = on;
         };
@@ -46,20 +41,15 @@ protected:
     void TearDown() override {
         live::ClosePacketNode();
         live::liveHooks() = {};
-        platform::SetProgramFolder(oldFolder);
+        LiveTest::TearDown();
     }
 
     // Polls like the timer until the status says `until` (or 20 s pass).
     bool pollUntilStatus(const QString& until) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000) {
-            QCoreApplication::processEvents();
+        return livetest::EventLoopUntil([&] {
             while (live::PollPacketNode()) QCoreApplication::processEvents();
-            if (status() == until) return true;
-            QThread::msleep(5);
-        }
-        return false;
+            return status() == until;
+        });
     }
 
     // Starts the stand-in; its port, 0 when it did not start.
@@ -75,8 +65,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
-    QString oldFolder;
     bool rxShown = false;
 };
 

@@ -5,12 +5,11 @@
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
 #include "network/NetworkModel.h"
-#include "platform/ProgramFolder.h"
+#include "tests/live/LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -22,31 +21,24 @@ QByteArray report(const char* call, const char* path = ",WIDE1-1*,WIDE2-1") {
     return QByteArray(call) + ">APRS" + path + ":!4903.50N/07201.75W-Test";
 }
 
-class AprsStations : public ::testing::Test {
+class AprsStations : public livetest::LiveTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        oldFolder = platform::ProgramFolder();
-        platform::SetProgramFolder(dir.path());
-        live::settings() = live::LiveSettings{};
+        LiveTest::SetUp();
+        if (HasFatalFailure()) return;
         live::settings().AprsFilter = 0;   // no map here
         live::settings().AprsMinUnit = 10;
-        live::AprsStationTable().clear();
-        live::AprsNextUnit() = 0;
-        network::state().units = network::Table<network::UnitRecord>(12);
-        network::state().unitExtras = network::Table<network::UnitExtra>(12);
-        for (int i = 1; i <= 12; ++i) network::state().units[i].name.set(QStringLiteral("Unit %1").arg(i));
+        livetest::ForgetAprsStations();
+        livetest::FreshUnits(12, livetest::UnitNames::Numbered);
         live::aprsHooks().drawUnits = [this](int unit, int mode) { drawn.push_back({unit, mode}); };
         live::aprsHooks().drawPath = [this](const live::AprsPath& p) { paths.push_back(p); };
     }
     void TearDown() override {
         live::aprsHooks() = {};
-        platform::SetProgramFolder(oldFolder);
+        LiveTest::TearDown();
     }
     QString name(int unit) { return network::state().units[unit].name.trimmed(); }
 
-    QTemporaryDir dir;
-    QString oldFolder;
     std::vector<std::pair<int, int>> drawn;
     std::vector<live::AprsPath> paths;
 };

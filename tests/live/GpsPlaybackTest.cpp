@@ -6,35 +6,23 @@
 #include "live/LiveSources.h"
 #include "mainwindow/PollTimer.h"
 #include "network/NetworkModel.h"
-#include "platform/ProgramFolder.h"
+#include "tests/live/LiveTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <pty.h>
-#include <unistd.h>
 
 namespace {
 
-QByteArray nmea(const QByteArray& body) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
+using livetest::Nmea;
 
-class GpsPlayback : public ::testing::Test {
+class GpsPlayback : public livetest::LiveTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        oldFolder = platform::ProgramFolder();
-        platform::SetProgramFolder(dir.path());
-        live::settings() = live::LiveSettings{};
-        network::state().units = network::Table<network::UnitRecord>(5);
+        LiveTest::SetUp();
+        if (HasFatalFailure()) return;
+        livetest::FreshUnits(5);
         live::runtime().LastGpsTime.clear();
         mainwindow::pollState() = mainwindow::PollState{};
         mainwindow::PollHooks& p = mainwindow::pollHooks();
@@ -53,11 +41,10 @@ protected:
         p.pollGpsInput = live::PollGpsInput;
     }
     void TearDown() override {
-        live::settings() = live::LiveSettings{};
-        live::StartGps();
+        livetest::CloseEverySource();
         mainwindow::pollHooks() = mainwindow::PollHooks{};
         mainwindow::pollState() = mainwindow::PollState{};
-        platform::SetProgramFolder(oldFolder);
+        LiveTest::TearDown();
     }
     // Plays the log named in the settings to its end, one tick per read
     // interval; answers how many ticks it took.
@@ -73,9 +60,6 @@ protected:
         return live::PlaybackFile() ? -1 : ticks;
     }
     const network::UnitRecord& myUnit() const { return network::state().units[2]; }
-
-    QTemporaryDir dir;
-    QString oldFolder;
 };
 
 struct LogCase {
@@ -99,7 +83,7 @@ TEST_P(PlaysLog, MyUnitEndsAtTheLastFix) {
 
 // Another program's GGA ends in the fix quality, straight before "*hh": one
 // character too many cut and the line would give no fix.
-const QByteArray kOtherGga = nmea("GNGGA,010203,4807.038,S,01131.000,E,1");
+const QByteArray kOtherGga = Nmea("GNGGA,010203,4807.038,S,01131.000,E,1");
 const QByteArray kGarbage = [] {
     QByteArray b(100000, '\0');
     for (qsizetype i = 0; i < b.size(); ++i) b[i] = char((quint32(i) * 2654435761u) >> 24);
@@ -109,37 +93,36 @@ const QByteArray kGarbage = [] {
 INSTANTIATE_TEST_SUITE_P(
     Table, PlaysLog,
     ::testing::Values(
-        LogCase{"other_program_gga", "Start log\r\n" + nmea("GPGSV,3,1,11") + kOtherGga, true, -48.1173, 11.5167},
-        LogCase{"other_program_rmc", nmea("GLRMC,010203,A,4807.038,N,01131.000,W,0,0,230394,,") +
-                                         nmea("GARMC,010204,A,4808.038,N,01132.000,W,0,0,230394,,"),
+        LogCase{"other_program_gga", "Start log\r\n" + Nmea("GPGSV,3,1,11") + kOtherGga, true, -48.1173, 11.5167},
+        LogCase{"other_program_rmc", Nmea("GLRMC,010203,A,4807.038,N,01131.000,W,0,0,230394,,") +
+                                         Nmea("GARMC,010204,A,4808.038,N,01132.000,W,0,0,230394,,"),
                 false, 48.1340, -11.5333},
         LogCase{"garbage_then_a_fix", kGarbage + "\r\n" + kOtherGga, true, -48.1173, 11.5167},
         LogCase{"megabyte_line_then_a_fix", QByteArray(1 << 20, 'A') + "\r\n" + kOtherGga, true, -48.1173, 11.5167}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GpsPlayback, OurOwnRecordedLogPlaysBack) {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    livetest::PseudoTerminal receiver;
+    ASSERT_TRUE(receiver.isOpen());
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::VerifyChecksum | live::GpsBit::Record;
-    s.GPSdevice = QString::fromLocal8Bit(name);
+    s.GPSdevice = receiver.name();
     s.GPSunit = 2;
     s.GPSlog = dir.filePath(QStringLiteral("logs/track.txt"));   // a folder part: used as it is
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("logs"))));
     live::StartGps();
     ASSERT_TRUE(live::runtime().serialPort);
-    const QByteArray track = nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W") +
-                             nmea("GNRMC,123520,A,3352.128,S,15112.558,E,022.4,084.4,230394,003.1,E");
-    ASSERT_EQ(write(master, track.constData(), size_t(track.size())), track.size());
-    for (int i = 0; i < 500 && live::runtime().LastGpsTime != QStringLiteral("12:35:20"); ++i) {
-        QCoreApplication::processEvents();
-        live::PollGpsInput();
-        QThread::msleep(10);
-    }
+    const QByteArray track = Nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W") +
+                             Nmea("GNRMC,123520,A,3352.128,S,15112.558,E,022.4,084.4,230394,003.1,E");
+    ASSERT_EQ(receiver.write(track), track.size());
+    livetest::EventLoopUntil(
+        [] {
+            live::PollGpsInput();
+            return live::runtime().LastGpsTime == QStringLiteral("12:35:20");
+        },
+        5000);
     ASSERT_EQ(live::runtime().LastGpsTime, QStringLiteral("12:35:20"));
-    close(master);
-    close(slave);
+    receiver.close();
     // Move my unit away, then play what was recorded.
     network::state().units[2].latitude_deg = 0;
     network::state().units[2].longitude_deg = 0;

@@ -8,21 +8,17 @@
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
 #include "network/NetworkModel.h"
-#include "platform/ProgramFolder.h"
+#include "tests/live/LiveTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -38,11 +34,9 @@
 
 namespace {
 
-QByteArray nmea(const QByteArray& body) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
+using livetest::EventLoopUntil;
+using livetest::FreeTcpPort;
+using livetest::Nmea;
 
 // One second of a receiver: GGA and RMC for the same fix, from one talker.
 struct Epoch {
@@ -65,19 +59,13 @@ const Epoch kTrack[] = {
 QByteArray epochBytes(const Epoch& e) {
     const QByteArray t = e.talker;
     const QByteArray place = QByteArray(e.latitude) + ',' + e.ns + ',' + e.longitude + ',' + e.ew;
-    return nmea(t + "GGA," + e.time + ',' + place + ",1,08,0.9,545.4,M,46.9,M,,") +
-           nmea(t + "RMC," + e.time + ",A," + place + ",022.4,084.4,230394,003.1,W");
+    return Nmea(t + "GGA," + e.time + ',' + place + ",1,08,0.9,545.4,M,46.9,M,,") +
+           Nmea(t + "RMC," + e.time + ",A," + place + ",022.4,084.4,230394,003.1,W");
 }
 
 QString clockOf(const Epoch& e) {
     const QString t = QString::fromLatin1(e.time);
     return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2);
-}
-
-quint16 freeTcpPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 bool haveGpsd() {
@@ -103,7 +91,7 @@ std::map<QString, Reference> gpsdReference(const QString& trackPath) {
     fake.setProcessChannelMode(QProcess::SeparateChannels);
     fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-c"),
                                            QStringLiteral("0.1"), QStringLiteral("-P"),
-                                           QString::number(freeTcpPort()), trackPath});
+                                           QString::number(FreeTcpPort()), trackPath});
     std::map<QString, Reference> positions;
     if (!fake.waitForStarted(10000) || !fake.waitForFinished(60000)) {
         fake.kill();
@@ -130,26 +118,12 @@ void stopProcess(QProcess& p) {
     }
 }
 
-// Runs the event loop (as the window does) until the check holds; the bound
-// is only there so a broken run ends.
-template <class Check>
-bool eventLoopUntil(Check check, int bound_ms = 20000) {
-    for (int waited = 0; waited < bound_ms; waited += 10) {
-        QCoreApplication::processEvents();
-        if (check()) return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
-class GpsdReference : public ::testing::Test {
+class GpsdReference : public livetest::LiveTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        oldFolder = platform::ProgramFolder();
-        platform::SetProgramFolder(dir.path());
-        live::settings() = live::LiveSettings{};
-        network::state().units = network::Table<network::UnitRecord>(10);
+        LiveTest::SetUp();
+        if (HasFatalFailure()) return;
+        livetest::FreshUnits(10);
         live::runtime().LastGpsTime.clear();
         live::liveHooks().fillLight = [this](live::Light l, live::LightColour c) {
             if (l == live::Light::Gps) gpsLight = c;
@@ -160,15 +134,12 @@ protected:
         testsupport::WriteFile(trackPath, track);
     }
     void TearDown() override {
-        live::settings() = live::LiveSettings{};
-        live::StartGps();   // closes everything
+        livetest::CloseEverySource();
         live::liveHooks().fillLight = {};
-        platform::SetProgramFolder(oldFolder);
+        LiveTest::TearDown();
     }
     const network::UnitRecord& myUnit() const { return network::state().units[live::settings().GPSunit]; }
 
-    QTemporaryDir dir;
-    QString oldFolder;
     QString trackPath;
     live::LightColour gpsLight = live::LightColour::Dim;
 };
@@ -192,7 +163,7 @@ TEST_P(GpsdSerial, ReceiverOnASocatPseudoTerminalFollowsGpsd) {
     socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + device,
                                           QStringLiteral("pty,raw,echo=0,link=") + feedSide});
     ASSERT_TRUE(socat.waitForStarted(10000));
-    ASSERT_TRUE(eventLoopUntil([&] { return QFile::exists(device) && QFile::exists(feedSide); }));
+    ASSERT_TRUE(EventLoopUntil([&] { return QFile::exists(device) && QFile::exists(feedSide); }));
 
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::VerifyChecksum |
@@ -209,7 +180,7 @@ TEST_P(GpsdSerial, ReceiverOnASocatPseudoTerminalFollowsGpsd) {
         const QByteArray bytes = epochBytes(e);
         ASSERT_EQ(::write(feed, bytes.constData(), size_t(bytes.size())), bytes.size());
         const QString clock = clockOf(e);
-        ASSERT_TRUE(eventLoopUntil([&] {
+        ASSERT_TRUE(EventLoopUntil([&] {
             live::PollGpsInput();
             return live::runtime().LastGpsTime == clock;
         })) << "no fix for " << e.time;
@@ -233,19 +204,19 @@ INSTANTIATE_TEST_SUITE_P(Table, GpsdSerial,
 class GpsdRelay : public GpsdReference {
 protected:
     bool startRelay() {
-        const quint16 gpsdPort = freeTcpPort();
+        const quint16 gpsdPort = FreeTcpPort();
         fake.start(QStringLiteral("gpsfake"),
                    {QStringLiteral("-c"), QStringLiteral("0.05"), QStringLiteral("-P"), QString::number(gpsdPort),
                     trackPath});
         if (!fake.waitForStarted(10000)) return false;
         // gpsd is up once its port answers.
-        if (!eventLoopUntil([&] {
+        if (!EventLoopUntil([&] {
                 QTcpSocket probe;
                 probe.connectToHost(QHostAddress::LocalHost, gpsdPort);
                 return probe.waitForConnected(200);
             }))
             return false;
-        relayPort = freeTcpPort();
+        relayPort = FreeTcpPort();
         relay.setProcessChannelMode(QProcess::SeparateChannels);
         relay.start(QStringLiteral("socat"),
                     {QStringLiteral("-d"), QStringLiteral("-d"),
@@ -253,7 +224,7 @@ protected:
                      QStringLiteral("EXEC:gpspipe -r localhost\\:%1").arg(gpsdPort)});
         if (!relay.waitForStarted(10000)) return false;
         QByteArray said;
-        return eventLoopUntil([&] {
+        return EventLoopUntil([&] {
             said += relay.readAllStandardError();
             return said.contains("listening on");
         });
@@ -282,7 +253,7 @@ TEST_F(GpsdRelay, NmeaServerFollowsGpsdAndAClosedRelayIsNoticed) {
     live::StartGps();
     // Every fix that arrives is where gpsd put it; a few are enough.
     std::set<QString> seen;
-    ASSERT_TRUE(eventLoopUntil([&] {
+    ASSERT_TRUE(EventLoopUntil([&] {
         if (!live::PollGpsInput() || live::runtime().LastGpsTime.isEmpty()) return false;
         const QString clock = live::runtime().LastGpsTime;
         const auto r = reference.find(clock);
@@ -297,7 +268,7 @@ TEST_F(GpsdRelay, NmeaServerFollowsGpsdAndAClosedRelayIsNoticed) {
 
     // The relay goes away mid-stream: the status line says so, the light is dark red.
     stopProcess(relay);
-    ASSERT_TRUE(eventLoopUntil([] {
+    ASSERT_TRUE(EventLoopUntil([] {
         live::PollGpsInput();
         return taskState().StatusText == QStringLiteral("GPS connexion closed");
     }));
@@ -346,7 +317,7 @@ TEST_P(GpsdSilent, ConnectFailureIsReportedWhileTheWindowKeepsAnswering) {
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer;
     s.LocalGPSHost = QStringLiteral("127.0.0.1");
-    s.LocalGPSport = GetParam().refused ? freeTcpPort() : silent.port;
+    s.LocalGPSport = GetParam().refused ? FreeTcpPort() : silent.port;
     s.GPSunit = 2;
     SetStatusText(QString());
     // A timer of the window: it must keep firing while the connect is pending.
@@ -356,9 +327,11 @@ TEST_P(GpsdSilent, ConnectFailureIsReportedWhileTheWindowKeepsAnswering) {
     window.start(50);
     live::StartGps();
     const int ticksAtStart = ticks;
-    ASSERT_TRUE(eventLoopUntil([] { return taskState().StatusText == QStringLiteral("GPS connexion error"); },
+    ASSERT_TRUE(EventLoopUntil([] { return taskState().StatusText == QStringLiteral("GPS connexion error"); },
                                live::kGpsConnectTimeout_ms * 4));
-    if (!GetParam().refused) EXPECT_GT(ticks, ticksAtStart + 5);   // the loop ran through the wait
+    if (!GetParam().refused) {
+        EXPECT_GT(ticks, ticksAtStart + 5);   // the loop ran through the wait
+    }
     EXPECT_EQ(gpsLight, live::LightColour::DarkRed);
     EXPECT_FALSE(live::PollGpsInput());
     EXPECT_EQ(myUnit().latitude_deg, 0.0f);

@@ -7,84 +7,58 @@
 #include "live/LiveSources.h"
 #include "live/PositionDatagram.h"
 #include "network/NetworkModel.h"
-#include "platform/ProgramFolder.h"
+#include "tests/live/LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
 #include <QUdpSocket>
 
-#include <pty.h>
-#include <unistd.h>
-
 namespace {
 
-QByteArray nmea(const QByteArray& body) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
-
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
+using livetest::EventLoopUntil;
+using livetest::Nmea;
 
 // Polls like the timer until the poll answers true (the bytes were written
 // before; this only lets them arrive).
 template <class Poll>
 bool pollUntilTaken(Poll poll) {
-    for (int i = 0; i < 300; ++i) {
-        QCoreApplication::processEvents();
-        if (poll()) return true;
-        QThread::msleep(10);
-    }
-    return false;
+    return EventLoopUntil(poll, 3000);
 }
 
-class LiveSources : public ::testing::Test {
+class LiveSources : public livetest::LiveTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        oldFolder = platform::ProgramFolder();
-        platform::SetProgramFolder(dir.path());
-        live::settings() = live::LiveSettings{};
-        network::state().units = network::Table<network::UnitRecord>(10);
-        for (int i = 1; i <= 10; ++i) network::state().units[i].name.set(QStringLiteral("Unit %1").arg(i));
+        LiveTest::SetUp();
+        if (HasFatalFailure()) return;
+        livetest::FreshUnits(10, livetest::UnitNames::Numbered);
         live::runtime().LastGpsTime.clear();
         live::PositionsChanged() = false;
     }
     void TearDown() override {
-        live::settings() = live::LiveSettings{};
-        live::StartGps();   // closes everything
-        platform::SetProgramFolder(oldFolder);
+        livetest::CloseEverySource();
+        LiveTest::TearDown();
     }
-    QTemporaryDir dir;
-    QString oldFolder;
 };
 
 TEST_F(LiveSources, ReceiverOnAPseudoTerminalMovesMyUnit) {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    livetest::PseudoTerminal receiver;
+    ASSERT_TRUE(receiver.isOpen());
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::VerifyChecksum | live::GpsBit::Record;
-    s.GPSdevice = QString::fromLocal8Bit(name);
+    s.GPSdevice = receiver.name();
     s.GPSspeed = 38400;
     s.GPSunit = 3;
     s.GPSlog = QStringLiteral("track.txt");
     live::StartGps();
     ASSERT_TRUE(live::runtime().serialPort);
-    const QByteArray track = nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
-                             nmea("GNRMC,123520,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W");
-    ASSERT_EQ(write(master, track.constData(), size_t(track.size())), track.size());
+    const QByteArray track = Nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                             Nmea("GNRMC,123520,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W");
+    ASSERT_EQ(receiver.write(track), track.size());
     ASSERT_TRUE(pollUntilTaken(live::PollGpsInput));
     const auto& unit = network::state().units[3];
     EXPECT_NEAR(unit.latitude_deg, 48.1173, 1e-4);
@@ -98,18 +72,11 @@ TEST_F(LiveSources, ReceiverOnAPseudoTerminalMovesMyUnit) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("Start log "));
     EXPECT_TRUE(lines[1].startsWith("$GNRMC,123520,A,"));   // the GGA gave no position for RMC
-    close(master);
-    close(slave);
 }
 
 // Waits, answering window events, until the status line reads the text.
 bool statusBecomes(const QString& text) {
-    for (int i = 0; i < 1000; ++i) {
-        QCoreApplication::processEvents();
-        if (taskState().StatusText == text) return true;
-        QThread::msleep(10);
-    }
-    return false;
+    return EventLoopUntil([&] { return taskState().StatusText == text; }, 10000);
 }
 
 TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
@@ -122,7 +89,7 @@ TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
     live::StartGps();   // returns at once; the connect finishes in the window's events
     ASSERT_TRUE(server.waitForNewConnection(10000));
     QTcpSocket* client = server.nextPendingConnection();
-    client->write(nmea("GLGGA,010203,4807.038,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    client->write(Nmea("GLGGA,010203,4807.038,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
     client->flush();
     ASSERT_TRUE(pollUntilTaken(live::PollGpsInput));
     EXPECT_NEAR(network::state().units[2].latitude_deg, -48.1173, 1e-4);
@@ -186,7 +153,7 @@ protected:
         s.GPSstatus = live::GpsBit::Channel | live::GpsBit::SendMine | live::GpsBit::RecordChannel |
                       live::GpsBit::RedrawPeriodically;
         s.GPSudp = QStringLiteral("127.0.0.1");
-        s.GPSport = freeUdpPort();
+        s.GPSport = livetest::FreeUdpPort();
         s.GPSunit = 1;
         live::liveHooks().monitorChange = [this](int row, const QString& text) { rows.append({row, text}); };
         live::runtime().MulticastMonitorOpen = true;

@@ -1,5 +1,6 @@
 // Sentences assembled from the bytes a receiver sends, in any pieces.
 #include "live/NmeaAssembly.h"
+#include "tests/live/LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,8 @@ namespace {
 
 // "$" + body + "*" + checksum, as a receiver writes it.
 QByteArray sentence(const QByteArray& body, bool lowerCase = false) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    QByteArray hex = QByteArray::number(sum, 16).rightJustified(2, '0');
-    hex = lowerCase ? hex.toLower() : hex.toUpper();
-    return "$" + body + "*" + hex;
+    const QByteArray hex = livetest::NmeaChecksum(body);
+    return "$" + body + "*" + (lowerCase ? hex.toLower() : hex);
 }
 
 const QByteArray kRmc = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";

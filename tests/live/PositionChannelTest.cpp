@@ -3,6 +3,7 @@
 // and reports a port held by another program.
 #include "live/PositionChannel.h"
 #include "live/PositionDatagram.h"
+#include "tests/live/LiveTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@
 
 namespace {
 
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
+using livetest::FreeUdpPort;
 
 // Waits for the socket to have a datagram (not a timing assertion: the
 // datagram was sent before, this only lets the kernel deliver it).
@@ -40,7 +37,7 @@ bool sendFromPython(quint16 port, const QByteArray& hexBytes) {
 
 TEST(Channel, UnicastHearsItsOwnDatagram) {
     live::PositionChannel channel;
-    const quint16 port = freeUdpPort();
+    const quint16 port = FreeUdpPort();
     const auto opened = channel.open({QStringLiteral("127.0.0.1"), port, 1});
     ASSERT_TRUE(opened.open);
     EXPECT_EQ(opened.status, QStringLiteral("Cannot access group, unicast in use."));
@@ -57,7 +54,7 @@ TEST(Channel, UnicastHearsItsOwnDatagram) {
 TEST(Channel, OutsidePeerGoldenDatagram) {
     if (!testsupport::ToolAvailable(QStringLiteral("python3"))) GTEST_SKIP();
     live::PositionChannel channel;
-    const quint16 port = freeUdpPort();
+    const quint16 port = FreeUdpPort();
     ASSERT_TRUE(channel.open({QStringLiteral("127.0.0.1"), port, 1}).open);
     const QByteArray golden = live::BuildPositionDatagram(7, -73.5042f, 45.5f, QStringLiteral("Base"), {});
     ASSERT_TRUE(sendFromPython(port, golden.toHex()));
@@ -71,7 +68,7 @@ TEST(Channel, OutsidePeerGoldenDatagram) {
 
 TEST(Channel, OversizedDatagramIsCut) {
     live::PositionChannel channel;
-    const quint16 port = freeUdpPort();
+    const quint16 port = FreeUdpPort();
     ASSERT_TRUE(channel.open({QStringLiteral("127.0.0.1"), port, 1}).open);
     ASSERT_TRUE(channel.send(QByteArray(2000, 'x')));
     const auto got = receiveSoon(channel);
@@ -94,7 +91,7 @@ TEST(Channel, PortHeldByAnotherProgramIsReported) {
 TEST(Channel, UnresolvedNameClosesTheChannel) {
     live::PositionChannel channel;
     QStringList shown;
-    const auto opened = channel.open({QStringLiteral("no-such-host.invalid"), freeUdpPort(), 1},
+    const auto opened = channel.open({QStringLiteral("no-such-host.invalid"), FreeUdpPort(), 1},
                                      [&](const QString& s) { shown << s; });
     EXPECT_FALSE(opened.open);
     EXPECT_FALSE(channel.isOpen());
@@ -136,7 +133,7 @@ TEST(ChannelPrivateNetwork, MulticastGroupAndBroadcast) {
     const QByteArray d = live::BuildPositionDatagram(7, -73.5042f, 45.5f, QStringLiteral("Base"), {});
     {
         live::PositionChannel group;
-        const auto opened = group.open({QStringLiteral("231.31.31.31"), freeUdpPort(), 1});
+        const auto opened = group.open({QStringLiteral("231.31.31.31"), FreeUdpPort(), 1});
         ASSERT_TRUE(opened.open);
         EXPECT_EQ(opened.status, QStringLiteral("Ready to receive..."));
         ASSERT_TRUE(group.send(d));
@@ -146,7 +143,7 @@ TEST(ChannelPrivateNetwork, MulticastGroupAndBroadcast) {
     }
     {
         live::PositionChannel broadcast;
-        const auto opened = broadcast.open({QStringLiteral("10.9.8.255"), freeUdpPort(), 1});
+        const auto opened = broadcast.open({QStringLiteral("10.9.8.255"), FreeUdpPort(), 1});
         ASSERT_TRUE(opened.open);
         EXPECT_EQ(opened.status, QStringLiteral("Ready to receive..."));
         ASSERT_TRUE(broadcast.send(d));

@@ -9,8 +9,8 @@
 #include "live/LivePositions.h"
 #include "live/frmAPRS.h"
 #include "network/NetworkModel.h"
-#include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
+#include "tests/live/LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +21,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
 
 namespace {
 
-class frmAPRSTest : public ::testing::Test {
+class frmAPRSTest : public livetest::LiveTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        oldFolder = platform::ProgramFolder();
-        platform::SetProgramFolder(dir.path());
-        live::settings() = live::LiveSettings{};
-        live::AprsStationTable().clear();
-        live::AprsNextUnit() = 0;
-        network::state().units = network::Table<network::UnitRecord>(50);
-        network::state().unitExtras = network::Table<network::UnitExtra>(50);
-        for (int i = 1; i <= 50; ++i) network::state().units[i].name.set(QStringLiteral("Unit %1").arg(i));
+        LiveTest::SetUp();
+        if (HasFatalFailure()) return;
+        livetest::ForgetAprsStations();
+        livetest::FreshUnits(50, livetest::UnitNames::Numbered);
         for (int n = 1; n <= 5; ++n) {
             WriteSetting(QStringLiteral("AprsHost%1").arg(n), QString());
             WriteSetting(QStringLiteral("AprsPort%1").arg(n), QString());
@@ -49,7 +43,7 @@ protected:
     void TearDown() override {
         live::ClosePacketNode();
         SetMessageResponder({});
-        platform::SetProgramFolder(oldFolder);
+        LiveTest::TearDown();
     }
     QStringList hosts(const live::frmAPRS& d) {
         QStringList out;
@@ -65,8 +59,6 @@ protected:
     }
     network::UnitRecord& unit(int i) { return network::state().units[i]; }
 
-    QTemporaryDir dir;
-    QString oldFolder;
     QStringList messages;
     int answer = MsgResult::Yes;
 };

@@ -7,6 +7,7 @@
 #include "live/frmDebug.h"
 #include "live/frmGPS.h"
 #include "network/NetworkModel.h"
+#include "tests/live/LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,9 @@ class GpsOptions : public ::testing::Test {
 protected:
     void SetUp() override {
         live::settings() = live::LiveSettings{};
-        network::state().units = network::Table<network::UnitRecord>(10);
+        livetest::FreshUnits(10);
     }
-    void TearDown() override {
-        live::settings() = live::LiveSettings{};
-        live::StartGps();
-    }
+    void TearDown() override { livetest::CloseEverySource(); }
 };
 
 struct Limit {

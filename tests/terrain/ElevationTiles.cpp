@@ -1,7 +1,10 @@
 #include "tests/terrain/ElevationTiles.h"
 
+#include "core/Settings.h"
+#include "terrain/ElevationReaderCache.h"
 #include "terrain/MapState.h"
 #include "terrain/SrtmTiles.h"
+#include "terrain/TileFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -105,6 +108,26 @@ void UseOnlySrtmLayer(const QString& folder) {
     src.DRV[0] = folder;
     src.mapNoData = -20;
     terrain::state().UseLandCover = false;
+}
+
+void UseLocalSrtmFolder(const QString& folder) {
+    WriteSetting(QStringLiteral("SRTMinternet"), QStringLiteral("2"));
+    WriteSetting(QStringLiteral("SRTMlocalPath"), folder);
+    terrain::ForgetTileFolderListings();
+    CloseElevationReaders();
+}
+
+terrain::ExtractionResult ExtractMapAt(float lat, float lon, float size_km, int side) {
+    terrain::PendingMapHeader& p = terrain::state().pendingMapHeader;
+    static_cast<terrain::MapHeader&>(p) = terrain::DefaultMapHeader();
+    p.lat = lat;
+    p.lon = lon;
+    p.size = size_km;
+    return terrain::ExtractMap(side, side);
+}
+
+void CloseElevationReaders() {
+    for (int s = 0; s < terrain::kReaderSlotCount; ++s) terrain::CloseElevationReaderFile(terrain::ReaderSlot(s));
 }
 
 } // namespace terraintest

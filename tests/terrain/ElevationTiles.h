@@ -2,6 +2,8 @@
 // Elevation tiles for the tests, written by GDAL where GDAL writes the
 // format (SRTM .hgt, DTED), and GDAL's reading of a tile as the oracle the
 // readers are checked against.
+#include "terrain/MapExtraction.h"
+
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -29,6 +31,19 @@ QString GdalSrtmTile(const QString& folder, int tileLat, int tileLon, int interv
 // Makes the SRTM tiles in `folder` the program's only elevation layer, with
 // no land cover, and "no data" answered as -20 m.
 void UseOnlySrtmLayer(const QString& folder);
+
+// Makes the program read SRTM tiles from `folder` only (no download), and
+// forgets the folder listings and open tiles of an earlier test.
+void UseLocalSrtmFolder(const QString& folder);
+
+// Extracts the current map from the elevation layers in use: `side` by `side`
+// points over `size_km` around (lat, lon), the rest of the map header at its
+// defaults.
+terrain::ExtractionResult ExtractMapAt(float lat, float lon, float size_km, int side);
+
+// Closes the file of every elevation reader slot, so the next read opens the
+// tiles a test has just written instead of one a previous test left open.
+void CloseElevationReaders();
 
 // A DTED cell (one degree) with lonIntervals + 1 columns and latIntervals + 1
 // rows, written by gdal_translate to `path`.

@@ -28,6 +28,21 @@ struct Camera {
     double centreX_px = 0, centreY_px = 0;
 };
 
+// The camera of a view's settings, or of the settings a 3D picture keeps:
+// the eye aper x disto cells from the grid centre, focal length aper x 1000
+// pixels, the screen centre at (ofx, ofy).
+template <class View>
+Camera CameraOf(const View& v) {
+    Camera cam;
+    cam.theta_deg = v.theta;
+    cam.phi_deg = v.phi;
+    cam.eyeDistance_cells = double(v.aper) * v.disto;
+    cam.focal_px = double(v.aper) * 1000.0;
+    cam.centreX_px = v.ofx;
+    cam.centreY_px = v.ofy;
+    return cam;
+}
+
 // Where a world point lands, or nothing when its depth is 1 cell or less.
 inline std::optional<QPointF> Shoot(const Camera& cam, double east_cells, double north_cells, double up_cells) {
     const double t = cam.theta_deg * std::numbers::pi / 180.0, p = cam.phi_deg * std::numbers::pi / 180.0;

@@ -49,13 +49,7 @@ struct DrawnView {
 // from the map's centre post, focal length aper x 1000 pixels, heights
 // H / (size x 1000) cells per metre times amplx.
 std::optional<QPointF> expectedPixel(const DrawnView& v, float lon, float lat, float height_m) {
-    Camera cam;
-    cam.theta_deg = v.theta;
-    cam.phi_deg = v.phi;
-    cam.eyeDistance_cells = double(v.aper) * v.disto;
-    cam.focal_px = double(v.aper) * 1000.0;
-    cam.centreX_px = v.ofx;
-    cam.centreY_px = v.ofy;
+    const Camera cam = viewtest::CameraOf(v);
     const double column = v.w3 * (double(lon) - v.west) / (double(v.east) - v.west);
     const double row = v.h3 * (double(lat) - v.south) / (double(v.north) - v.south);
     const double cellsPerMetre = v.amplx * v.h3 / (double(v.size_km) * 1000.0);

@@ -142,20 +142,6 @@ struct ViewCase {
     ViewParameters view;
 };
 
-// The camera of the view `v` (already in range) over a grid of
-// W x H cells: the eye aper x disto cells from the grid centre, focal length
-// aper x 1000 pixels.
-Camera cameraOf(const ViewParameters& v) {
-    Camera cam;
-    cam.theta_deg = v.theta;
-    cam.phi_deg = v.phi;
-    cam.eyeDistance_cells = double(v.aper) * v.disto;
-    cam.focal_px = double(v.aper) * 1000.0;
-    cam.centreX_px = v.ofx;
-    cam.centreY_px = v.ofy;
-    return cam;
-}
-
 // Height in grid cells of z metres above hmoy: H rows span `size` km, so with
 // amplx 1 a metre of height is as long as a metre of map.
 double heightCells(const ViewParameters& v, int H, double z_m) {
@@ -189,7 +175,7 @@ TEST_F(ViewTest, ProjectionMatchesAPinholeCameraLookingAtTheGridCentre) {
     for (const ViewCase& vc : views) {
         views::state().View3DParameters = vc.view;
         Set3DViewParameters(true);
-        const Camera cam = cameraOf(vc.view);
+        const Camera cam = viewtest::CameraOf(vc.view);
         for (const GridPoint& p : points)
             for (float z : heights_m) {
                 SCOPED_TRACE(testing::Message() << vc.name << " at (" << p.x << ", " << p.y << ", " << z << ")");
@@ -314,13 +300,7 @@ PictureVariables viewPicture(ViewParameters v, float w3, float h3, float q3) {
 // Where the pinhole camera puts a geographic point on picture `p`: the point
 // lies at the same fraction of the picture's stored grid as of its corners.
 std::optional<QPointF> expectedOn(const PictureVariables& p, float lon, float lat, float height_m) {
-    Camera cam;
-    cam.theta_deg = p.theta;
-    cam.phi_deg = p.phi;
-    cam.eyeDistance_cells = double(p.aper) * p.disto;
-    cam.focal_px = double(p.aper) * 1000.0;
-    cam.centreX_px = p.ofx;
-    cam.centreY_px = p.ofy;
+    const Camera cam = viewtest::CameraOf(p);
     const double column = double(p.w3) * (lon - p.lon1) / (p.lon2 - p.lon1);
     const double row = double(p.h3) * (lat - p.lat4) / (p.lat1 - p.lat4);
     const double centreColumn = std::nearbyint(p.w3 / 2.0), centreRow = std::nearbyint(p.h3 / 2.0);
