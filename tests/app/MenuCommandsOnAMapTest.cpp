@@ -18,12 +18,11 @@
 #include "network/NetworkModel.h"
 #include "pictures/frmContour.h"
 #include "pictures/frmDrawGrid.h"
-#include "pictures/frmPng.h"
 #include "pictures/PictureGeoRef.h"
 #include "views/frmHaat.h"
 
-#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -81,8 +80,8 @@ using MenuCommandsOnAMap = SyntheticWorld;
 TEST_F(MenuCommandsOnAMap, FileOpensTheMapDrawsItAndSavesPictureAndNetworksThatReadBack) {
     startWorld();
     // Open map told the size of the map it loaded.
-    EXPECT_TRUE(messageContains(answers, QStringLiteral("Width= 120")));
-    EXPECT_TRUE(messageContains(answers, QStringLiteral("Height= 90")));
+    EXPECT_TRUE(messageContains(answers, QStringLiteral("Width= 240")));
+    EXPECT_TRUE(messageContains(answers, QStringLiteral("Height= 180")));
     EXPECT_TRUE(messageContains(answers, QStringLiteral("Elevation data was successfully loaded")));
     EXPECT_EQ(terrain::state().elevationGrid(kHillAColumn, kHillARow), kHillATop_m);
 
@@ -98,19 +97,14 @@ TEST_F(MenuCommandsOnAMap, FileOpensTheMapDrawsItAndSavesPictureAndNetworksThatR
     EXPECT_FLOAT_EQ(picture->lon3, corners.lon3);
     EXPECT_FLOAT_EQ(picture->lat3, corners.lat3);
     const QImage drawn = shown(picture);
-    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.size(), QSize(kColumns, kRows));
     EXPECT_GT(colourCount(drawn), 10u);
     screenshot(QStringLiteral("file-new-picture.png"));
 
-    // Save picture as PNG, neither white made transparent nor the palette
-    // cut down: the file decodes to the picture shown.
-    const QString picturePath = work.filePath(QStringLiteral("twohills.png"));
+    // Save picture as a bitmap (the type kept without loss): the file
+    // decodes to the picture kept in the window.
+    const QString picturePath = work.filePath(QStringLiteral("twohills.bmp"));
     chooseFile(picturePath);
-    testsupport::WhenModal<frmPng>([](frmPng* d) {
-        d->Check1->setChecked(false);
-        d->Check2->setChecked(false);
-        d->Command1->click();
-    });
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileSavePic")));
     const QImage saved(picturePath);
     ASSERT_FALSE(saved.isNull()) << picturePath.toStdString();
@@ -146,7 +140,9 @@ TEST_F(MenuCommandsOnAMap, EditDrawsAGridAndContoursOnTheMapAndPastesACopyAsANew
     bool gridDialog = false;
     testsupport::WhenModal<pictures::frmDrawGrid>([&](pictures::frmDrawGrid* d) {
         gridDialog = d->parentWidget() == main;
-        d->Command1->click();   // Draw
+        d->Option1[2]->click();   // UTM
+        d->Option3[9]->click();   // every kilometre
+        d->Command1->click();     // Draw
     });
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuGRll")));
     EXPECT_TRUE(gridDialog);

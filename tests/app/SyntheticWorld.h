@@ -36,19 +36,19 @@
 
 namespace syntheticworld {
 
-constexpr int kColumns = 120;
-constexpr int kRows = 90;
+constexpr int kColumns = 240;
+constexpr int kRows = 180;
 // The hill tops (column, row; row 0 is the south edge) and their heights.
-constexpr int kHillAColumn = 35, kHillARow = 45, kHillATop_m = 700;
-constexpr int kHillBColumn = 85, kHillBRow = 45, kHillBTop_m = 500;
+constexpr int kHillAColumn = 70, kHillARow = 90, kHillATop_m = 700;
+constexpr int kHillBColumn = 170, kHillBRow = 90, kHillBTop_m = 500;
 constexpr int kPlain_m = 100;
 // The mobile stands in the valley between the hills.
-constexpr int kValleyColumn = 60, kValleyRow = 30;
+constexpr int kValleyColumn = 120, kValleyRow = 60;
 constexpr int kRepeaterA = 1, kRepeaterB = 2, kMobile = 3;
 
 // Two round hills on a flat plain; the higher one (A) to the west.
 inline int TwoHills(int c, int r) {
-    auto hill = [](int top, double dc, double dr) { return top * std::exp(-(dc * dc + dr * dr) / 120.0); };
+    auto hill = [](int top, double dc, double dr) { return top * std::exp(-(dc * dc + dr * dr) / 480.0); };
     return int(std::lround(kPlain_m + hill(kHillATop_m - kPlain_m, c - kHillAColumn, r - kHillARow) +
                            hill(kHillBTop_m - kPlain_m, c - kHillBColumn, r - kHillBRow)));
 }
