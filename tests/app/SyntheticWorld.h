@@ -156,7 +156,14 @@ protected:
         EXPECT_TRUE(main->runCommand(QStringLiteral("mnuFileNewPic")));
         EXPECT_TRUE(shown);
         QApplication::processEvents();
-        return pictures::AsPictureWindow(main->activeChild());
+        frmPic* picture = pictures::AsPictureWindow(main->activeChild());
+        // In the elevation colours of the map: the plain is not black (as it
+        // is drawn when the map's colour tables were not built).
+        if (picture) {
+            const QImage& image = picture->Picture1->image();
+            EXPECT_NE(image.pixel(image.width() - 2, image.height() - 2) & 0xFFFFFF, 0u) << "the map is drawn black";
+        }
+        return picture;
     }
 
     // The picture as the window shows it (drawings included).
