@@ -8,6 +8,7 @@
 #include "coordinates/frmCoor.h"
 #include "core/frmAbout.h"
 #include "core/frmConversion.h"
+#include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "coverage/frmCoverage.h"
 #include "link/frmLink.h"
@@ -18,6 +19,7 @@
 #include "network/NetworkModel.h"
 #include "pictures/frmContour.h"
 #include "pictures/frmDrawGrid.h"
+#include "pictures/frmGrid.h"
 #include "pictures/PictureGeoRef.h"
 #include "views/frmHaat.h"
 
@@ -208,6 +210,28 @@ TEST_F(MenuCommandsOnAMap, ViewFindsTheHillTopAndTheLowlandAndShowsAndHidesTheNe
     EXPECT_EQ(changedPixels(ground, shown(picture)), 0);
 }
 
+TEST_F(MenuCommandsOnAMap, ViewElevationGridShowsTheViewerAtTheCursorOnlyWhileChecked) {
+    startWorld();
+    const terrain::GeoPosition top = cellPosition(kHillAColumn, kHillARow);
+    coordinateState().CursorLon = float(top.lon_deg);
+    coordinateState().CursorLat = float(top.lat_deg);
+    QAction* item = main->menuItem(QStringLiteral("mnuViewGrid"));
+    ASSERT_TRUE(item->isChecked());
+    auto viewerShown = [] { return terrain::frmGrid::current() && terrain::frmGrid::current()->isVisible(); };
+
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewGrid")));
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(viewerShown());
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewGrid")));
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(viewerShown()) << "checking the item shows the viewer at once";
+    EXPECT_NEAR(coordinateState().CursorElevation, kHillATop_m, 1);
+    // Opening a menu closes it, the check stays.
+    emit main->topMenu(3)->aboutToShow();
+    QApplication::processEvents();
+    EXPECT_FALSE(viewerShown());
+}
+
 TEST_F(MenuCommandsOnAMap, ViewBarsFollowTheirChecksAndAutoRedrawIsWrittenAtExit) {
     startWorld();
     struct Bar {
@@ -338,13 +362,17 @@ TEST_F(MenuCommandsOnAMap, OptionsDialogsOpenOverTheMainWindow) {
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuSunit")));
     EXPECT_TRUE(sunit);
 
+    // Coordinates: UTM chosen and applied is the stored second system.
     bool coordinates = false;
     testsupport::WhenModal<frmCoor>([&](frmCoor* d) {
         coordinates = d->parentWidget() == main;
-        d->Command2->click();   // Cancel
+        d->Option1[1]->click();   // UTM
+        d->Command1->click();     // Apply
     });
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuCoor")));
     EXPECT_TRUE(coordinates);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Coor"), QString()), QStringLiteral("UTM"));
+    EXPECT_EQ(shownWindow<frmCoor>(), nullptr);
 }
 
 TEST_F(MenuCommandsOnAMap, WindowArrangesTwoPicturesCascadedAndTiled) {
