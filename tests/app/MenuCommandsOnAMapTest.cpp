@@ -173,6 +173,25 @@ TEST_F(MenuCommandsOnAMap, EditDrawsAGridAndContoursOnTheMapAndPastesACopyAsANew
     EXPECT_EQ(changedPixels(shown(pasted).convertToFormat(copied.format()), copied), 0);
 }
 
+TEST_F(MenuCommandsOnAMap, EditForceGrayScaleTurnsTheActivePictureGrey) {
+    startWorld();
+    frmPic* picture = newMapPicture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuGrey")));
+    QApplication::processEvents();
+    frmPic* grey = pictures::AsPictureWindow(main->activeChild());
+    ASSERT_NE(grey, nullptr);
+    const QImage image = shown(grey);
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p) ? 1 : 0;
+        }
+    EXPECT_EQ(coloured, 0);
+    EXPECT_GT(colourCount(image), 10u) << "the hills are still told apart";
+}
+
 TEST_F(MenuCommandsOnAMap, ViewFindsTheHillTopAndTheLowlandAndShowsAndHidesTheNetworks) {
     startWorld();
     frmPic* picture = newMapPicture();
