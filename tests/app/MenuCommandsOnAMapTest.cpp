@@ -16,6 +16,7 @@
 #include "link/frmSunit.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/ToolbarStrip.h"
+#include "network/frmNewNet.h"
 #include "network/NetworkModel.h"
 #include "pictures/frmContour.h"
 #include "pictures/frmDrawGrid.h"
@@ -131,6 +132,27 @@ TEST_F(MenuCommandsOnAMap, FileOpensTheMapDrawsItAndSavesPictureAndNetworksThatR
     ASSERT_GE(network::state().units.count(), kMobile);
     EXPECT_EQ(network::state().units[kRepeaterA].name.text().trimmed(), QStringLiteral("Repeater A"));
     EXPECT_FLOAT_EQ(network::state().units[kMobile].longitude_deg, mobileLon);
+}
+
+TEST_F(MenuCommandsOnAMap, FileNewNetworksAsksThenClosesThePicturesAndStartsAnEmptyNetwork) {
+    startWorld();
+    ASSERT_NE(newMapPicture(), nullptr);
+    for (frmPic* w : pictures::PictureWindows()) w->PicIsNew = false;   // nothing to save
+    int units = -1;
+    testsupport::WhenModal<frmNewNet>([&units](frmNewNet* d) {
+        units = d->unitCount();
+        d->accept();
+    });
+    const std::size_t before = answers.messages().size();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileNewNet")));
+    programrun::flushDeletes();
+    ASSERT_GT(answers.messages().size(), before);
+    EXPECT_TRUE(answers.messages()[before].text.startsWith(QStringLiteral("Erase all data in memory for network")));
+    EXPECT_TRUE(pictures::PictureWindows().empty());
+    ASSERT_GT(units, 0);
+    EXPECT_EQ(network::state().units.count(), units);
+    for (int u = 1; u <= network::state().units.count(); ++u)
+        EXPECT_NE(network::state().units[u].name.text().trimmed(), QStringLiteral("Repeater A")) << u;
 }
 
 TEST_F(MenuCommandsOnAMap, EditDrawsAGridAndContoursOnTheMapAndPastesACopyAsANewPicture) {
