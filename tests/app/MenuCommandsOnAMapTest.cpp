@@ -23,6 +23,7 @@
 #include "pictures/frmGrid.h"
 #include "pictures/PictureGeoRef.h"
 #include "views/frmHaat.h"
+#include "views/frmHorizon.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -383,6 +384,25 @@ TEST_F(MenuCommandsOnAMap, ToolsReportTheNetworkAndOpenTheirDialogsOverTheMainWi
     EXPECT_TRUE(number) << haatText.mid(at).toStdString();
     EXPECT_GT(haatValue, 300);
     EXPECT_TRUE(messageContains(answers, QStringLiteral("no desktop viewer")));
+
+    // Visual horizon from the mobile in the valley: the horizon plotted in
+    // its dialog, modal over the main window.
+    QWidget* horizonOwner = nullptr;
+    std::size_t horizonColours = 0;
+    testsupport::WhenModal<frmHorizon>([&](frmHorizon* d) {
+        horizonOwner = d->parentWidget();
+        const QImage blank = d->Picture1->image().copy();
+        d->Combo1->setCurrentIndex(kMobile - 1);
+        d->Command1->click();   // Draw
+        horizonColours = colourCount(d->Picture1->image());
+        EXPECT_GT(changedPixels(blank, d->Picture1->image()), 0) << "no horizon plotted";
+        if (const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !folder.isEmpty())
+            d->grab().save(folder + QStringLiteral("/tools-visual-horizon.png"));
+        d->close();
+    });
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuHorizon")));
+    EXPECT_EQ(horizonOwner, main);
+    EXPECT_GT(horizonColours, 1u);
 
     // Metric conversion: modeless, the command returns with it open.
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuMetric")));
