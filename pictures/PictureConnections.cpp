@@ -68,11 +68,10 @@ void ConnectPicturesToNetwork() {
     };
 }
 
+// The hooks are set on every call, so that a program started again in the
+// same process (after its neighbours were reset) finds them; the signal is
+// connected once.
 void ConnectPicturesToProgram() {
-    static bool connected = false;
-    if (connected) return;
-    connected = true;
-
     terrain::MapNeighbours& map = terrain::neighbours();
     map.buildColorTables = [] { BuildColorTables(); };
     map.showMapPicture = ShowMapPicture;
@@ -90,6 +89,9 @@ void ConnectPicturesToProgram() {
     cursorReadoutHooks().centreAllPictures = [] { RedrawMarkersAllForms(QString()); };
 
     // Every task but coverage starts on pictures without overlays.
+    static bool overlaysConnected = false;
+    if (overlaysConnected) return;
+    overlaysConnected = true;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::overlaysClearRequested, &TaskNotifier::instance(),
                      ClearMapOverlays);
 }
