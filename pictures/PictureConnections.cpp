@@ -68,11 +68,9 @@ void ConnectPicturesToNetwork() {
     };
 }
 
+// Every main window sets the hooks again (a program state reset between two
+// runs in one process clears them); the signal is connected once.
 void ConnectPicturesToProgram() {
-    static bool connected = false;
-    if (connected) return;
-    connected = true;
-
     terrain::MapNeighbours& map = terrain::neighbours();
     map.buildColorTables = [] { BuildColorTables(); };
     map.showMapPicture = ShowMapPicture;
@@ -90,6 +88,9 @@ void ConnectPicturesToProgram() {
     cursorReadoutHooks().centreAllPictures = [] { RedrawMarkersAllForms(QString()); };
 
     // Every task but coverage starts on pictures without overlays.
+    static bool connected = false;
+    if (connected) return;
+    connected = true;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::overlaysClearRequested, &TaskNotifier::instance(),
                      ClearMapOverlays);
 }

@@ -307,10 +307,11 @@ void NewUserSession::session() {
 
     step("2. File > New networks: one net, ten units, two radio systems");
     // 2. File > New networks: one net, ten units, two radio systems.
-    ASSERT_TRUE(drive<frmNewNet>(QStringLiteral("mnuFileNewNet"), -1, [](frmNewNet* d) {
+    ASSERT_TRUE(drive<frmNewNet>(QStringLiteral("mnuFileNewNet"), -1, [this](frmNewNet* d) {
         d->Text1->setText(QStringLiteral("1"));
         d->Text2->setText(QStringLiteral("10"));   // the fewest the dialog takes
         d->Text3->setText(QStringLiteral("2"));
+        screenshot(QStringLiteral("02-new-network.png"));
         d->Command1->click();
     }));
     const network::NetworkState& nw = network::state();
@@ -318,12 +319,11 @@ void NewUserSession::session() {
     EXPECT_EQ(nw.nets.count(), 1);
     const QString firstProject = nw.ProjectFile;
     EXPECT_FALSE(firstProject.isEmpty());
-    screenshot(QStringLiteral("02-new-network.png"));
 
     step("3. Units placed through File > Unit properties");
     // 3. Units placed through File > Unit properties: a name and the
     // coordinates typed in the coordinate entry dialog.
-    drive<frmUnit>(QStringLiteral("mnuFileUnit"), -1, [](frmUnit* d) {
+    drive<frmUnit>(QStringLiteral("mnuFileUnit"), -1, [this](frmUnit* d) {
         for (int u = 0; u < 2; ++u) {
             d->List1->setCurrentRow(u);
             d->Text1->setText(QString::fromLatin1(kSites[u].name));
@@ -334,6 +334,7 @@ void NewUserSession::session() {
             });
             d->Command4->click();
         }
+        screenshot(QStringLiteral("03-units.png"));
         d->Command2->click();
     });
     for (int u = 1; u <= 2; ++u) {
@@ -344,7 +345,7 @@ void NewUserSession::session() {
 
     step("4. File > Networks properties: the net on 450 MHz, both units members");
     // 4. File > Networks properties: the net on 450 MHz, both units members.
-    drive<frmNet>(QStringLiteral("mnuFileNet"), -1, [](frmNet* d) {
+    drive<frmNet>(QStringLiteral("mnuFileNet"), -1, [this](frmNet* d) {
         d->Text1->setText(QStringLiteral("Session net"));
         d->Text2->setText(QStringLiteral("450"));
         d->Text3->setText(QStringLiteral("450"));
@@ -354,12 +355,12 @@ void NewUserSession::session() {
             if (QListWidgetItem* item = d->List2->item(row)) item->setCheckState(Qt::Checked);
             d->Combo3->setCurrentIndex(0);
         }
+        screenshot(QStringLiteral("03b-net-members.png"));
         d->Command1->click();
     });
     EXPECT_EQ(nw.nets[1].name.trimmed(), QStringLiteral("Session net"));
     EXPECT_NE(nw.membership(1, 1) & network::kMemberBit, 0);
     EXPECT_NE(nw.membership(1, 2) & network::kMemberBit, 0);
-    screenshot(QStringLiteral("03-units.png"));
 
     step("5. File > Map properties: a map extracted from the SRTM tile");
     // 5. File > Map properties: the SRTM layer on the tile folder, a small
@@ -398,6 +399,11 @@ void NewUserSession::session() {
     frmPic* map = mapPicture();
     ASSERT_NE(map, nullptr) << "no map picture after the extraction" << messageList().toStdString();
     EXPECT_GT(distinctColours(map->Picture1->image()), 20);
+    // View > Show networks > All: the units and their link on the map.
+    const QImage bareMap = map->Picture1->image().copy();
+    ASSERT_TRUE(main()->runCommand(QStringLiteral("mnuShowNet"), 0));
+    pump(100);
+    EXPECT_GT(changedPixels(bareMap, map->Picture1->image()), 30) << "no units drawn";
     screenshot(QStringLiteral("05-map.png"));
     const QImage mapOnly = map->Picture1->image().copy();
 
@@ -422,6 +428,12 @@ void NewUserSession::session() {
         d->Combo2[0]->setCurrentIndex(0);
         d->Combo2[1]->setCurrentIndex(1);
         d->Text3->setText(QStringLiteral("5"));   // azimuth step
+        // A rainbow of levels from -100 to -50 dBm over the filled area.
+        d->Option1[1]->click();   // dBm
+        d->Check1[2]->setChecked(true);
+        d->Check3->setChecked(true);
+        d->Text6->setText(QStringLiteral("-100"));
+        d->Text7->setText(QStringLiteral("-50"));
         d->Command1->click();
     });
     pump(200);
@@ -430,6 +442,7 @@ void NewUserSession::session() {
     const int polarPixels = changedPixels(mapOnly, map->Picture1->image());
     EXPECT_GT(polarPixels, 500) << "the polar plot painted nothing" << messageList().toStdString();
     EXPECT_GT(keepQuestions, keepsBefore);
+    EXPECT_GE(distinctColours(map->Picture1->image()), 8) << "a rainbow has many colours";
     screenshot(QStringLiteral("07-polar.png"));
 
     step("8. Combined cartesian from both units");
@@ -440,6 +453,7 @@ void NewUserSession::session() {
         d->Combo1->setCurrentIndex(1);   // mobile: the valley
         d->Combo2->setCurrentIndex(0);   // in the session net
         d->List1->item(0)->setCheckState(Qt::Checked);   // fixed: the hilltop
+        d->Check1->setChecked(true);                     // rainbow
         EXPECT_TRUE(d->Command2->isEnabled());
         d->Command2->click();
     });
@@ -560,6 +574,9 @@ void NewUserSession::session() {
     const QString projectFile = network::state().ProjectFile;
     EXPECT_TRUE(QFileInfo::exists(projectFile)) << projectFile.toStdString();
     EXPECT_FALSE(network::state().NetworkModified);
+    for (const QString& saved : savedNames) EXPECT_TRUE(QFileInfo(saved).size() > 0) << saved.toStdString();
+    EXPECT_TRUE(QFileInfo(projectFile).absolutePath() == QFileInfo(work.path()).absoluteFilePath())
+        << "the network was saved outside the folder the user chose: " << projectFile.toStdString();
     screenshot(QStringLiteral("13-saved.png"));
 
     // What the second start must find.
