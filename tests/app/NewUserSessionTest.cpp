@@ -578,6 +578,9 @@ void NewUserSession::session() {
     EXPECT_TRUE(QFileInfo(projectFile).absolutePath() == QFileInfo(work.path()).absoluteFilePath())
         << "the network was saved outside the folder the user chose: " << projectFile.toStdString();
     screenshot(QStringLiteral("13-saved.png"));
+    std::fprintf(stderr, "[session] saved: %s; the network names the map %s\n",
+                 qPrintable(QDir(work.path()).entryList(QDir::Files).join(QStringLiteral(", "))),
+                 qPrintable(network::CurrentMapFile()));
 
     // What the second start must find.
     struct Kept {
