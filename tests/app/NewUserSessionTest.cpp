@@ -304,18 +304,19 @@ void NewUserSession::session() {
     EXPECT_TRUE(main()->isVisible());
     screenshot(QStringLiteral("01-started.png"));
 
-    step("2. File > New networks: one net, ten units, two radio systems");
-    // 2. File > New networks: one net, ten units, two radio systems.
+    step("2. File > New networks: one net, ten units, ten radio systems");
+    // 2. File > New networks: one net, ten units, ten radio systems.
     ASSERT_TRUE(drive<frmNewNet>(QStringLiteral("mnuFileNewNet"), -1, [this](frmNewNet* d) {
         d->Text1->setText(QStringLiteral("1"));
         d->Text2->setText(QStringLiteral("10"));   // the fewest the dialog takes
-        d->Text3->setText(QStringLiteral("2"));
+        d->Text3->setText(QStringLiteral("10"));   // the fewest the dialog takes
         screenshot(QStringLiteral("02-new-network.png"));
         d->Command1->click();
     }));
     const network::NetworkState& nw = network::state();
     EXPECT_EQ(nw.units.count(), 10);
     EXPECT_EQ(nw.nets.count(), 1);
+    EXPECT_EQ(nw.systems.count(), 10);
     const QString firstProject = nw.ProjectFile;
     EXPECT_FALSE(firstProject.isEmpty());
 
