@@ -68,9 +68,8 @@ void ConnectPicturesToNetwork() {
     };
 }
 
-// The hooks are set on every call, so that a program started again in the
-// same process (after its neighbours were reset) finds them; the signal is
-// connected once.
+// Every main window sets the hooks again (a program state reset between two
+// runs in one process clears them); the signal is connected once.
 void ConnectPicturesToProgram() {
     terrain::MapNeighbours& map = terrain::neighbours();
     map.buildColorTables = [] { BuildColorTables(); };
@@ -89,9 +88,9 @@ void ConnectPicturesToProgram() {
     cursorReadoutHooks().centreAllPictures = [] { RedrawMarkersAllForms(QString()); };
 
     // Every task but coverage starts on pictures without overlays.
-    static bool overlaysConnected = false;
-    if (overlaysConnected) return;
-    overlaysConnected = true;
+    static bool connected = false;
+    if (connected) return;
+    connected = true;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::overlaysClearRequested, &TaskNotifier::instance(),
                      ClearMapOverlays);
 }

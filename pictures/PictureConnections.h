@@ -11,8 +11,9 @@ namespace pictures {
 // first picture brought forward. Part of ConnectPicturesToProgram.
 void ConnectPicturesToNetwork();
 
-// Sets the hooks of the map, the network and the cursor read-out. Once per
-// run; later calls do nothing.
+// Sets the hooks of the map, the network and the cursor read-out. Each main
+// window sets them again (they may have been reset since); the task signal
+// is connected once per run.
 void ConnectPicturesToProgram();
 
 // "Force gray scale" (mnuGrey) on the active picture window.
