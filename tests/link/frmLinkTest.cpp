@@ -693,8 +693,11 @@ TEST_F(RadioLinkWindow, ObserveInTheWindowThenInALargeWindow) {
     EXPECT_FALSE(calls[0].windowOpen);   // the window closed first
 
     window = &open({3, 5, 1});
-    for (const auto& [index, item] : window->menu21)
-        if (index != 11 && index != 9 && index != 10 && index != 13) EXPECT_TRUE(item->isEnabled()) << index;
+    for (const auto& [index, item] : window->menu21) {
+        if (index != 11 && index != 9 && index != 10 && index != 13) {
+            EXPECT_TRUE(item->isEnabled()) << index;
+        }
+    }
     EXPECT_FALSE(window->menu21.at(11)->isEnabled());   // no player yet
     lineColours.clear();
     window->menu21_Click(3);   // 20 degrees in the window's picture
