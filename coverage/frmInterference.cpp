@@ -7,6 +7,7 @@
 #include "antenna/AntennaPattern.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/frmConversion.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
@@ -48,6 +49,7 @@ struct SignalRange {
     double low, high;
 };
 constexpr SignalRange kSignalRanges[4] = {{1, 60}, {-200, -10}, {1e-20, 1e20}, {-9, 200}};
+constexpr int kAngleConversion = 2;   // mils and degrees
 
 std::optional<double> numberIn(const QLineEdit* box) {
     bool ok = false;
@@ -317,6 +319,7 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     connect(Text10, &QLineEdit::textChanged, this, [=, this] { storeAngle(Text10, 0, false); });
     connect(Text5, &QLineEdit::textChanged, this, [=, this] { storeAngle(Text5, 1, true); });
     connect(Text9, &QLineEdit::textChanged, this, [=, this] { storeAngle(Text9, 1, false); });
+    for (QLineEdit* box : {Text4, Text10, Text5, Text9}) InstallConversionShortcut(box, kAngleConversion);
     const auto drawPattern = [this](int frame, bool on) {
         const int u = unitOfFrame(frame);
         if (!network::state().unitExtras.contains(u)) return;

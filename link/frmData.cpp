@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/ComputationLibrary.h"
 #include "core/FormTranslation.h"
+#include "core/frmConversion.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
@@ -43,6 +44,7 @@ constexpr int kLayerTypeCount = 6;
 constexpr int kFirstUncheckedType = 4;   // GLOBE and BIL: not checked by the database rules
 constexpr int kProfileRecordsMin = 50, kProfileRecordsMax = 1000;
 constexpr double kHeightMax_m = 100, kDensityMax_percent = 500;
+constexpr int kHeightConversion = 1;   // feet and metres
 
 int& lastPanel() {
     static int panel = 0;
@@ -137,6 +139,7 @@ void frmData::buildControls() {
     connect(Option1[1], &QRadioButton::toggled, Frame2, &QWidget::setVisible);
     connect(Text3, &QLineEdit::textChanged, this, [this] { ClampTextValue(kProfileRecordsMin, kProfileRecordsMax, Text3); });
     connect(Text8, &QLineEdit::textChanged, this, [this] { ClampTextValue(-32768, 32767, Text8); });
+    InstallConversionShortcut(Text8, kHeightConversion);
     connect(Command3, &QPushButton::clicked, this, &frmData::runPerformanceTest);
 
     // Panel 1: land cover.
@@ -155,6 +158,7 @@ void frmData::buildControls() {
         p1->addWidget(Label1[at], 2 + c, 0);
         p1->addWidget(Text1[at], 2 + c, 1);
         p1->addWidget(Text2[at], 2 + c, 2);
+        InstallConversionShortcut(Text1[at], kHeightConversion);
     }
     auto* fileButtons = new QHBoxLayout;
     Command6 = new QPushButton(QStringLiteral("Default"));

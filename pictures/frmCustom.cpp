@@ -4,6 +4,7 @@
 #include "coordinates/frmDMS.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/frmConversion.h"
 #include "core/NumberText.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
@@ -30,6 +31,7 @@ QPointer<frmCustom> g_open;
 
 const char* const kLonPattern = "000.00000";
 const char* const kLatPattern = " 00.00000";
+constexpr int kDistanceConversion = 0;   // miles and kilometres
 
 void setBold(QPushButton* button, bool bold) {
     QFont f = button->font();
@@ -93,6 +95,7 @@ frmCustom::frmCustom(frmPic* target, QWidget* owner) : QDialog(owner), m_target(
     SizeKm = new QLineEdit(this);
     SizeKm->setObjectName(QStringLiteral("SizeKm"));
     connect(SizeKm, &QLineEdit::textChanged, this, [this] { ClampTextValue(0.1, 19900, SizeKm); });
+    InstallConversionShortcut(SizeKm, kDistanceConversion);
     centre->addWidget(new QLabel(QStringLiteral("Vertical size (km)"), this), 2, 0, 1, 2);
     centre->addWidget(SizeKm, 2, 2);
     layout->addWidget(Frame1[0]);

@@ -2,6 +2,7 @@
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/frmConversion.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
@@ -39,6 +40,8 @@ PicProHooks& picProHooks() {
 }
 
 namespace {
+
+constexpr int kHeightConversion = 1;   // feet and metres
 
 // A numeric box: the value is read (and the box coloured) on every change.
 void watchBox(QLineEdit* box, double low, double high, float& value) {
@@ -93,6 +96,8 @@ frmPicPro::frmPicPro(QWidget* target, QWidget* owner) : QDialog(owner), m_target
     }
     Text8 = new QLineEdit(QStringLiteral("-"), frame2);
     grid->addWidget(Text8, 10, 1);
+    // The elevations and the contour interval convert from feet.
+    for (QLineEdit* box : {Text1, Text2, Text8}) InstallConversionShortcut(box, kHeightConversion);
     Check3 = new QCheckBox(QStringLiteral("Show cities"), frame2);
     Check5 = new QCheckBox(QStringLiteral("Transparent"), frame2);
     Check6 = new QCheckBox(QStringLiteral("Draw objects"), frame2);

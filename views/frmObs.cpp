@@ -1,6 +1,7 @@
 #include "views/frmObs.h"
 
 #include "core/FormTranslation.h"
+#include "core/frmConversion.h"
 #include "core/TextBoxHelpers.h"
 
 #include <QGridLayout>
@@ -17,6 +18,7 @@ namespace {
 constexpr double kLeastEye_m = 0.01, kLargestEye_m = 10000;
 constexpr double kLeastRate_fps = 0.1, kLargestRate_fps = 10;
 constexpr double kLeastSpeed_mps = 0.1, kLargestSpeed_mps = 100000;
+constexpr int kHeightConversion = 1;   // the eye distance converts from feet
 
 QString plain(float v) { return QString::number(double(v), 'g', 7); }
 
@@ -57,6 +59,7 @@ frmObs::frmObs(QWidget* owner) : QDialog(owner) {
     SetTextSelectAll(plain(o.FlightSpeed), Text3);
     connect(Text1, &QLineEdit::textChanged, this,
             [this, &o] { o.EyeDistance = float(ClampTextValue(kLeastEye_m, kLargestEye_m, Text1)); });
+    InstallConversionShortcut(Text1, kHeightConversion);
     connect(Text2, &QLineEdit::textChanged, this, [this, &o] {
         o.FlightFramesPerSecond = float(ClampTextValue(kLeastRate_fps, kLargestRate_fps, Text2));
     });

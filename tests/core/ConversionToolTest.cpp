@@ -3,6 +3,7 @@
 #include "core/frmConversion.h"
 #include "core/Language.h"
 #include "core/UnitConversion.h"
+#include "tests/core/ConversionShortcutDriver.h"
 #include "tests/core/ModalDriver.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,19 @@ TEST_F(ConversionTool, CancelAndOtherModifiersLeaveTheBoxAlone) {
     shiftRelease(owner.box, Qt::NoModifier);
     settle();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ConversionTool, AGreyedBoxOpensNothingUntilItIsEnabledAgain) {
+    BoxDialog owner;
+    owner.box->setText(QStringLiteral("5"));
+    owner.dialog.show();
+    InstallConversionShortcut(owner.box, 1);
+    owner.box->setEnabled(false);
+    // The release reaches a greyed box's filters all the same.
+    EXPECT_FALSE(testsupport::ReleaseMouseOnBox(owner.box).opened);
+    EXPECT_EQ(owner.box->text(), QStringLiteral("5"));
+    owner.box->setEnabled(true);
+    testsupport::ExpectConversionShortcut(owner.box, 1);
 }
 
 TEST_F(ConversionTool, BoxThatIsNotANumberKeepsTheLeftBoxAtZero) {

@@ -11,6 +11,7 @@
 #include "coverage/CoverageState.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
+#include "tests/core/ConversionShortcutDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace coverage;
 
@@ -173,6 +176,39 @@ TEST_F(Dialogs, InterferenceBoxesClampAsTheyAreTyped) {
     EXPECT_FLOAT_EQ(network::state().unitExtras[2].coverageAntennaTilt_deg, -90.0f);
     d.Check1->click();
     EXPECT_EQ(int(network::state().unitExtras[1].coverageBits) & 2, 2);
+}
+
+// Shift + release on an azimuth or elevation box opens the conversion tool
+// for angles, once the boxes are the dialog's own (not the network's).
+TEST_F(Dialogs, InterferenceAngleBoxesConvertFromMils) {
+    frmInterference d;
+    d.show();
+    const std::pair<const char*, QLineEdit*> angles[] = {
+        {"Text4", d.Text4}, {"Text10", d.Text10}, {"Text5", d.Text5}, {"Text9", d.Text9}};
+    ASSERT_TRUE(d.Check8->isChecked());   // greyed: the network's antennas
+    for (const auto& [name, box] : angles) {
+        ASSERT_FALSE(box->isEnabled()) << name;
+        EXPECT_FALSE(testsupport::ReleaseMouseOnBox(box).opened) << name;
+    }
+    d.Check8->click();
+    for (const auto& [name, box] : angles) {
+        SCOPED_TRACE(name);
+        testsupport::ExpectConversionShortcut(box, 2);
+        testsupport::ExpectNoConversionTool(box);
+    }
+    // 10 mils reach the transmitters' coverage antennas.
+    EXPECT_FLOAT_EQ(network::state().unitExtras[1].coverageAntennaAzimuth_deg, 0.5625f);
+    EXPECT_FLOAT_EQ(network::state().unitExtras[1].coverageAntennaTilt_deg, 0.5625f);
+    EXPECT_FLOAT_EQ(network::state().unitExtras[2].coverageAntennaAzimuth_deg, 0.5625f);
+    EXPECT_FLOAT_EQ(network::state().unitExtras[2].coverageAntennaTilt_deg, 0.5625f);
+    const std::pair<const char*, QLineEdit*> others[] = {{"Text1", d.Text1}, {"Text2", d.Text2}, {"Text3", d.Text3},
+                                                         {"Text6", d.Text6}, {"Text7", d.Text7}, {"Text8", d.Text8}};
+    for (const auto& [name, box] : others) {
+        const QString before = box->text();
+        EXPECT_FALSE(testsupport::ReleaseMouseOnBox(box).opened) << name;
+        EXPECT_EQ(box->text(), before) << name;
+    }
+    d.reject();
 }
 
 TEST_F(Dialogs, InterferenceTimeDelayTickedWithZeroStoresTheSITest) {

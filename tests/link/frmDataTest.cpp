@@ -10,6 +10,7 @@
 #include "terrain/LandCover.h"
 #include "terrain/LandHeightFile.h"
 #include "terrain/MapState.h"
+#include "tests/core/ConversionShortcutDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -22,6 +23,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace radiolink;
 
@@ -126,6 +131,32 @@ TEST_F(frmDataTest, ClassRows) {
     EXPECT_EQ(d.Label1[0]->palette().color(QPalette::Window), QColor(0, 30, 70));
     EXPECT_EQ(d.Text1[2]->text(), "25.0");
     EXPECT_EQ(d.Text2[10]->text(), "5");
+}
+
+// Shift + release on the fill elevation or on a class's height opens the
+// conversion tool for heights over that box; the other boxes have none.
+TEST_F(frmDataTest, HeightBoxesOpenTheHeightConversion) {
+    frmData d;
+    d.show();
+    d.showPanel(1);
+    std::vector<std::pair<std::string, QLineEdit*>> heights{{"Text8", d.Text8}};
+    for (int c = 1; c < kClutterRows; ++c) heights.emplace_back("Text1(" + std::to_string(c) + ")", d.Text1[std::size_t(c)]);
+    for (const auto& [name, box] : heights) {
+        SCOPED_TRACE(name);
+        testsupport::ExpectConversionShortcut(box, 1);
+        testsupport::ExpectNoConversionTool(box);
+    }
+    const std::pair<const char*, QLineEdit*> others[] = {
+        {"Text1(0), greyed", d.Text1[0]}, {"Text2(1)", d.Text2[1]}, {"Text3", d.Text3},
+        {"Text7(0)", d.Text7[0]},         {"Text24", d.Text24}};
+    for (const auto& [name, box] : others) {
+        const QString before = box->text();
+        EXPECT_FALSE(testsupport::ReleaseMouseOnBox(box).opened) << name;
+        EXPECT_EQ(box->text(), before) << name;
+    }
+    // The converted height is the class's height on OK: 10 ft.
+    d.Command1->click();
+    EXPECT_DOUBLE_EQ(terrain::clutterTable().height_m[1], 3.048);
 }
 
 // OK keeps edited clutter values for the run.

@@ -15,6 +15,7 @@
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "terrain/MapState.h"
+#include "tests/core/ConversionShortcutDriver.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace pictures;
 
@@ -274,6 +277,57 @@ TEST_F(PictureDialogs, FourCornersOnANewPictureSetTheCornersWithoutAsking) {
     EXPECT_EQ(p->lat1, 89.5f);
     EXPECT_EQ(p->lon2, 11.5f);
     EXPECT_EQ(p->Pictype, 2);
+}
+
+// Shift + release on the size opens the conversion tool for distances.
+TEST_F(PictureDialogs, CalibrationSizeConvertsFromMiles) {
+    frmPic* p = picture(101, 101);
+    p->lon1 = p->lon4 = 10;
+    p->lon2 = p->lon3 = 11;
+    p->lat1 = p->lat2 = 46;
+    p->lat3 = p->lat4 = 45;
+    frmCustom dialog(p, main);
+    dialog.show();
+    {
+        SCOPED_TRACE("SizeKm");
+        testsupport::ExpectConversionShortcut(dialog.SizeKm, 0);
+        testsupport::ExpectNoConversionTool(dialog.SizeKm);
+    }
+    const std::pair<const char*, QLineEdit*> others[] = {
+        {"Text1", dialog.Text1}, {"lat(4)", dialog.lat[4]}, {"lon(4)", dialog.lon[4]}, {"lat(0)", dialog.lat[0]}};
+    for (const auto& [name, box] : others) {
+        const QString before = box->text();
+        EXPECT_FALSE(testsupport::ReleaseMouseOnBox(box).opened) << name;
+        EXPECT_EQ(box->text(), before) << name;
+    }
+    // OK builds the picture from the converted size: 10 miles from north to south.
+    ASSERT_TRUE(dialog.accept_());
+    EXPECT_NEAR((p->lat1 - p->lat4) * 3.14159265358979 / 180 * 6367, 16.093, 1e-3);
+}
+
+// Shift + release on the elevations or the contour interval opens the
+// conversion tool for heights; the percentages and the azimuth have none.
+TEST_F(PictureDialogs, PicProHeightBoxesConvertFromFeet) {
+    frmPic* p = picture(100, 50);
+    frmPicPro dialog(p, main);
+    dialog.show();
+    const std::pair<const char*, QLineEdit*> heights[] = {
+        {"Text1", dialog.Text1}, {"Text2", dialog.Text2}, {"Text8", dialog.Text8}};
+    for (const auto& [name, box] : heights) {
+        SCOPED_TRACE(name);
+        testsupport::ExpectConversionShortcut(box, 1);
+        testsupport::ExpectNoConversionTool(box);
+    }
+    EXPECT_FLOAT_EQ(dialog.pending.minx, 3.048f);   // the change handler took the converted value
+    EXPECT_FLOAT_EQ(dialog.pending.maxx, 3.048f);
+    const std::pair<const char*, QLineEdit*> others[] = {
+        {"Text3", dialog.Text3}, {"Text4", dialog.Text4}, {"Text5", dialog.Text5}, {"Text7", dialog.Text7}};
+    for (const auto& [name, box] : others) {
+        const QString before = box->text();
+        EXPECT_FALSE(testsupport::ReleaseMouseOnBox(box).opened) << name;
+        EXPECT_EQ(box->text(), before) << name;
+    }
+    dialog.reject();
 }
 
 TEST_F(PictureDialogs, PicProFitsOnlyTheCurrentMapsPicture) {

@@ -12,6 +12,7 @@
 #include "network/NetworkModel.h"
 #include "pictures/OpenPicture.h"
 #include "platform/ProgramFolder.h"
+#include "tests/core/ConversionShortcutDriver.h"
 #include "tests/views/LineOfSightMap.h"
 
 #include <QFile>
@@ -245,6 +246,26 @@ TEST_F(Flights, TheOptionsDialogTakesEachChangeAndCancelPutsThemBack) {
     dialog.Command2->click();
     EXPECT_EQ(views::observationState().options.FlightSpeed, 500.0f);
     EXPECT_EQ(views::observationState().options.EyeDistance, 20.0f);
+}
+
+// Shift + release on the eye distance opens the conversion tool for heights;
+// the flight's boxes have none.
+TEST_F(Flights, TheEyeDistanceConvertsFromFeet) {
+    frmObs dialog(main);
+    dialog.show();
+    {
+        SCOPED_TRACE("Text1");
+        testsupport::ExpectConversionShortcut(dialog.Text1, 1);
+        testsupport::ExpectNoConversionTool(dialog.Text1);
+    }
+    EXPECT_FLOAT_EQ(views::observationState().options.EyeDistance, 3.048f);
+    for (QLineEdit* box : {dialog.Text2, dialog.Text3}) {
+        const QString before = box->text();
+        EXPECT_FALSE(testsupport::ReleaseMouseOnBox(box).opened);
+        EXPECT_EQ(box->text(), before);
+    }
+    dialog.Command1->click();
+    EXPECT_FLOAT_EQ(views::observationState().options.EyeDistance, 3.048f);
 }
 
 TEST_F(Flights, TheSameUnitAsObserverAndTargetDrawsNothing) {
