@@ -3,8 +3,9 @@
 // cursor and the 3D picture properties dialog. Written as PNG files when
 // VLT_SCREENSHOTS names a folder:
 //
-//   VLT_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-//     ctest -R views_flights_tests   (or the test program with --gtest_filter='TerrainViewShots*')
+//   VLT_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb
+//     xvfb-run -a -s "-screen 0 1280x1024x24" ctest -R views_flights_tests
+//   (or the test program with --gtest_filter='TerrainViewShots*')
 #include "views/Observation.h"
 #include "views/ObservationView.h"
 #include "views/Picture3D.h"
