@@ -1,0 +1,273 @@
+// The menu's edge cases in the started program, on the map of two hills:
+// commands whose precondition fails do nothing and say nothing, a stopped
+// command leaves no half result, and a second request for a tool window
+// brings back the one that is open.
+#include "tests/app/SyntheticWorld.h"
+
+#include "core/TaskControl.h"
+#include "link/LinkState.h"
+#include "link/frmReport.h"
+#include "live/frmDebug.h"
+#include "mainwindow/MenuTree.h"
+#include "mainwindow/StatusBar.h"
+#include "pictures/ObjectDrawing.h"
+#include "pictures/PictureGeoRef.h"
+#include "pictures/PictureVariables.h"
+#include "pictures/NeighbourLinks.h"
+
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+using namespace syntheticworld;
+
+namespace {
+
+using MenuEdgeCases = SyntheticWorld;
+
+// The world map window opened through View > World map.
+frmPic* openWorldMapThroughMenu(frmMain* main) {
+    EXPECT_TRUE(main->runCommand(QStringLiteral("mnuViewWorld")));
+    QApplication::processEvents();
+    frmPic* w = pictures::AsPictureWindow(main->activeChild());
+    EXPECT_TRUE(w && w->windowTitle() == pictures::WorldMapCaptionText());
+    return w;
+}
+
+// Makes `w` the active picture window.
+void activate(frmPic* w) {
+    if (QMdiArea* area = w->mdiArea()) area->setActiveSubWindow(w);
+    QApplication::processEvents();
+}
+
+TEST_F(MenuEdgeCases, CombinedCartesianOpensOverTheWorldMapAndIsSilentOverA3DOrUncalibratedPicture) {
+    startWorld();
+    frmPic* picture = newMapPicture();
+    ASSERT_NE(picture, nullptr);
+    frmPic* world = openWorldMapThroughMenu(main);
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->Pictype, PicType::NorthUpMap);
+
+    const std::size_t messagesBefore = answers.messages().size();
+    const QStringList overWorld =
+        testsupport::ModalWindowsOpenedBy([&] { main->runCommand(QStringLiteral("mnuCov"), 1); });
+    EXPECT_EQ(overWorld, QStringList{QStringLiteral("frmCombine")});
+
+    struct Case {
+        const char* what;
+        std::int16_t pictype;
+    };
+    const Case silent[] = {{"3D view", PicType::View3D}, {"uncalibrated", PicType::Uncalibrated}};
+    for (const Case& c : silent) {
+        picture->Pictype = c.pictype;
+        activate(picture);
+        ASSERT_EQ(pictures::AsPictureWindow(main->activeChild()), picture) << c.what;
+        const QStringList opened =
+            testsupport::ModalWindowsOpenedBy([&] { main->runCommand(QStringLiteral("mnuCov"), 1); });
+        EXPECT_TRUE(opened.isEmpty()) << c.what << ": " << opened.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(TaskCode(), 0) << c.what;
+    }
+    EXPECT_EQ(answers.messages().size(), messagesBefore) << "a failed precondition says nothing";
+}
+
+// An object track file of the program's own text form: one closed ring or
+// line through `points` (latitude, longitude).
+QByteArray trackFile(const char* name, const std::vector<terrain::GeoPosition>& points) {
+    QByteArray b = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n";
+    b += QByteArray("0,3,255,") + name + "\r\n" + QByteArray::number(int(points.size())) + "\r\n";
+    bool first = true;
+    for (const terrain::GeoPosition& p : points) {
+        b += QByteArray::number(p.lat_deg, 'f', 5) + ',' + QByteArray::number(p.lon_deg, 'f', 5) +
+             (first ? ",1,0\r\n" : ",0,0\r\n");
+        first = false;
+    }
+    return b;
+}
+
+TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTaskAndAsksOnce) {
+    // Object files across the map: areas and lines of layers 0, 1 and 9,
+    // a label file, and the city list of the program folder.
+    QDir(program.path()).mkpath(QStringLiteral("object"));
+    const QDir objects(program.filePath(QStringLiteral("object")));
+    startWorld();
+    const auto at = [](double c, double r) { return cellPosition(c, r); };
+    const std::vector<terrain::GeoPosition> ring = {at(20, 20), at(60, 20), at(60, 50), at(20, 50), at(20, 20)};
+    const std::vector<terrain::GeoPosition> line = {at(10, 150), at(230, 150)};
+    const char* files[] = {"L9road.plt", "F1wood.plt", "L0path.plt", "F0lake.plt", "F9field.plt", "L1rail.plt"};
+    for (const char* f : files) {
+        const bool area = f[0] == 'F';
+        testsupport::WriteFile(objects.filePath(QString::fromLatin1(f)), trackFile(f, area ? ring : line));
+    }
+    const terrain::GeoPosition label = at(120, 120), city = at(200, 30);
+    testsupport::WriteFile(objects.filePath(QStringLiteral("places.dat")),
+                           QByteArray("Velatra Labels\r\nFF,") + QByteArray::number(label.lat_deg, 'f', 5) + ',' +
+                               QByteArray::number(label.lon_deg, 'f', 5) + ",Ridge,0,-1\r\n");
+    testsupport::WriteFile(program.filePath(QStringLiteral("cities.dat")),
+                           QByteArray("FF00FF,") + QByteArray::number(city.lat_deg, 'f', 5) + ',' +
+                               QByteArray::number(-city.lon_deg, 'f', 5) + ",Valley Town\r\n");
+
+    frmPic* picture = newMapPicture();
+    ASSERT_NE(picture, nullptr);
+    const QImage ground = shown(picture);
+
+    QStringList drawn;
+    int tasksBegun = 0;
+    bool allInTask = true;
+    pictures::objectFileDrawnObserver() = [&](const QString& path) {
+        drawn << QFileInfo(path).fileName();
+        allInTask = allInTask && TaskCode() != 0;
+    };
+    const QMetaObject::Connection locks = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::commandsLocked,
+                                                           [&](bool locked) { tasksBegun += locked ? 1 : 0; });
+    keepQuestions = 0;
+    const std::size_t messagesBefore = answers.messages().size();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuObjects"), 5));
+    QObject::disconnect(locks);
+    pictures::objectFileDrawnObserver() = nullptr;
+
+    EXPECT_EQ(drawn, (QStringList{"F0lake.plt", "L0path.plt", "F1wood.plt", "L1rail.plt", "F9field.plt", "L9road.plt",
+                                  "places.dat"}));
+    EXPECT_TRUE(allInTask);
+    EXPECT_EQ(tasksBegun, 1);
+    EXPECT_EQ(keepQuestions, 1) << "one question whether to keep the objects";
+    EXPECT_EQ(answers.messages().size(), messagesBefore) << (answers.messages().empty() ? QString() : answers.messages().back().text).toStdString();
+    EXPECT_EQ(TaskCode(), 0);
+    // The city list was drawn too: its name stands near the city.
+    float x = 0, y = 0;
+    ASSERT_TRUE(GeoToPicture(*picture, float(city.lon_deg), float(city.lat_deg), x, y));
+    const QRect around = QRect(int(x) - 30, int(y) - 20, 90, 40).intersected(ground.rect());
+    EXPECT_GT(changedPixels(ground.copy(around), shown(picture).copy(around)), 0) << "no city drawn";
+    screenshot(QStringLiteral("draw-all-objects.png"));
+
+    // On the world map the command does nothing at all.
+    frmPic* world = openWorldMapThroughMenu(main);
+    ASSERT_NE(world, nullptr);
+    const QImage worldBefore = shown(world).copy();
+    drawn.clear();
+    tasksBegun = 0;
+    keepQuestions = 0;
+    pictures::objectFileDrawnObserver() = [&](const QString& path) { drawn << path; };
+    const QMetaObject::Connection worldLocks = QObject::connect(
+        &TaskNotifier::instance(), &TaskNotifier::commandsLocked, [&](bool locked) { tasksBegun += locked ? 1 : 0; });
+    for (int item = 1; item <= 5; ++item) ASSERT_TRUE(main->runCommand(QStringLiteral("mnuObjects"), item));
+    QObject::disconnect(worldLocks);
+    pictures::objectFileDrawnObserver() = nullptr;
+    EXPECT_TRUE(drawn.isEmpty()) << drawn.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(tasksBegun, 0);
+    EXPECT_EQ(keepQuestions, 0);
+    EXPECT_EQ(changedPixels(worldBefore, shown(world)), 0);
+    EXPECT_EQ(answers.messages().size(), messagesBefore);
+}
+
+TEST_F(MenuEdgeCases, FitToAWindowUsesTheSmallerOfTheTwoRatios) {
+    startWorld();
+    const QString path = work.filePath(QStringLiteral("wide.bmp"));
+    QImage wide(1000, 500, QImage::Format_RGB32);
+    wide.fill(qRgb(90, 140, 200));
+    ASSERT_TRUE(wide.save(path));
+    chooseFile(path);
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileOpenPic")));
+    QApplication::processEvents();
+    frmPic* picture = pictures::AsPictureWindow(main->activeChild());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(shown(picture).size(), QSize(1000, 500));
+
+    // The window's inner area made 501 x 401: width 500/1000, height 400/500.
+    picture->showNormal();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QSize frame = picture->QWidget::size() - QSize(picture->innerWidth(), picture->innerHeight());
+        picture->resize(QSize(501, 401) + frame);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(QSize(picture->innerWidth(), picture->innerHeight()), QSize(501, 401));
+
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFitpic")));
+    QApplication::processEvents();
+    frmPic* fitted = pictures::AsPictureWindow(main->activeChild());
+    ASSERT_NE(fitted, nullptr);
+    ASSERT_NE(fitted, picture);
+    EXPECT_EQ(shown(fitted).size(), QSize(500, 250)) << "the factor 0.5 of the width";
+}
+
+TEST_F(MenuEdgeCases, RedrawLastLegendBeforeAnyLegendDoesNothing) {
+    startWorld();
+    // A fresh start that has drawn no legend yet (a new map picture draws
+    // one), over the world map.
+    pictures::state().LastLegendKind = 0;
+    frmPic* world = openWorldMapThroughMenu(main);
+    ASSERT_NE(world, nullptr);
+    const QImage before = shown(world).copy();
+    keepQuestions = 0;
+    const std::size_t messagesBefore = answers.messages().size();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuLegend")));
+    QApplication::processEvents();
+    EXPECT_EQ(changedPixels(before, shown(world)), 0);
+    EXPECT_EQ(keepQuestions, 0);
+    EXPECT_EQ(answers.messages().size(), messagesBefore);
+    EXPECT_EQ(TaskCode(), 0);
+
+    // Once a legend is drawn, the command draws it again on the picture.
+    frmPic* picture = newMapPicture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_GT(pictures::state().LastLegendKind, 0);
+    QImage blank(shown(picture).size(), shown(picture).format());
+    blank.fill(qRgb(255, 255, 255));
+    picture->Picture1->image() = blank;
+    keepQuestions = 0;
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuLegend")));
+    QApplication::processEvents();
+    EXPECT_GT(changedPixels(blank, shown(picture)), 0) << "no legend drawn";
+    EXPECT_EQ(keepQuestions, 1);
+}
+
+TEST_F(MenuEdgeCases, NetworkReportStoppedDuringTheLinksShowsNoReportAndFreesTheMatrix) {
+    startWorld();
+    // Stop is chosen as soon as the link computation has begun.
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (TaskCode() == 0) return;
+        stopper.stop();
+        main->runCommand(QString::fromLatin1(mainwindow::kStopItemName));
+    });
+    stopper.start();
+    const QStringList opened =
+        testsupport::ModalWindowsOpenedBy([&] { ASSERT_TRUE(main->runCommand(QStringLiteral("mnuReport"))); });
+    stopper.stop();
+    EXPECT_FALSE(opened.contains(QStringLiteral("frmReport"))) << opened.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(main->statusPanel()->statusText(), QStringLiteral("Stopped by user."));
+    EXPECT_EQ(radiolink::state().linkMatrix.nets(), 0);
+    EXPECT_EQ(radiolink::state().linkMatrix.units(), 0);
+    EXPECT_EQ(TaskCode(), 0);
+
+    // Run to its end, the report shows and "Completed." stays after it closes.
+    QString statusAfterClose;
+    bool reportShown = false;
+    testsupport::WhenModal<frmReport>(
+        [&](frmReport* d) {
+            reportShown = true;
+            d->close();
+        },
+        20000);
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuReport")));
+    QApplication::processEvents();
+    EXPECT_TRUE(reportShown);
+    EXPECT_EQ(main->statusPanel()->statusText(), QStringLiteral("Completed."));
+    EXPECT_EQ(radiolink::state().linkMatrix.nets(), 0);
+    EXPECT_EQ(radiolink::state().linkMatrix.units(), 0);
+}
+
+TEST_F(MenuEdgeCases, MulticastMonitorASecondTimeOpensNoSecondWindow) {
+    startWorld();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuMonitor")));
+    QApplication::processEvents();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuMonitor")));
+    QApplication::processEvents();
+    int monitors = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<live::frmDebug*>(w) && w->isVisible()) ++monitors;
+    EXPECT_EQ(monitors, 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<live::frmDebug*>(w)) w->close();
+}
+
+} // namespace
