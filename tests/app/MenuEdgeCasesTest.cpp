@@ -270,4 +270,30 @@ TEST_F(MenuEdgeCases, MulticastMonitorASecondTimeOpensNoSecondWindow) {
         if (qobject_cast<live::frmDebug*>(w)) w->close();
 }
 
+// The real tool windows: the File menu closes the radio link and the
+// monitor, and leaves the object editor open while it adds no points.
+TEST_F(MenuEdgeCases, OpeningTheFileMenuClosesTheLinkAndTheMonitorButNotAnIdleObjectEditor) {
+    startWorld();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuMonitor")));
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuObject")));
+    QApplication::processEvents();
+    auto shownNamed = [](const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return true;
+        return false;
+    };
+    ASSERT_TRUE(shownNamed("frmLink"));
+    ASSERT_TRUE(shownNamed("frmDebug"));
+    ASSERT_TRUE(shownNamed("frmObject"));
+
+    emit main->topMenu(1)->aboutToShow();
+    QApplication::processEvents();
+    EXPECT_FALSE(shownNamed("frmLink"));
+    EXPECT_FALSE(shownNamed("frmDebug"));
+    EXPECT_TRUE(shownNamed("frmObject"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmObject")) w->close();
+}
+
 } // namespace
