@@ -75,7 +75,11 @@ QPointer<QLineEdit>& ConversionTarget() {
     return target;
 }
 
+// A greyed box is never converted: the tool would write into a value the
+// user cannot edit. The dialogs that call this from their own mouse
+// handlers rely on that as much as the shortcut does.
 void ShowConversionTool(QLineEdit* box) {
+    if (box && !box->isEnabled()) return;
     ConversionTarget() = box;
     closeCurrentTool();
     QPointer<frmConversion> tool = new frmConversion(box ? box->window() : nullptr);

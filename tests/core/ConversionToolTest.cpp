@@ -6,6 +6,7 @@
 #include "tests/core/ConversionShortcutDriver.h"
 #include "tests/core/ModalDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -195,6 +197,27 @@ TEST_F(ConversionTool, AGreyedBoxOpensNothingUntilItIsEnabledAgain) {
     EXPECT_EQ(owner.box->text(), QStringLiteral("5"));
     owner.box->setEnabled(true);
     testsupport::ExpectConversionShortcut(owner.box, 1);
+}
+
+// Dialogs with their own mouse handlers call the tool directly; a greyed
+// box is left alone there too.
+TEST_F(ConversionTool, CalledDirectlyOnAGreyedBoxItOpensNothing) {
+    BoxDialog owner;
+    owner.box->setText(QStringLiteral("5"));
+    owner.dialog.show();
+    owner.box->setEnabled(false);
+    bool opened = false;
+    QTimer::singleShot(50, [&opened] {
+        if (auto* tool = qobject_cast<frmConversion*>(QApplication::activeModalWidget())) {
+            opened = true;
+            tool->reject();
+        }
+    });
+    ShowConversionTool(owner.box, 1);
+    const QDeadlineTimer settle(100);
+    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(owner.box->text(), QStringLiteral("5"));
 }
 
 TEST_F(ConversionTool, BoxThatIsNotANumberKeepsTheLeftBoxAtZero) {
