@@ -5,7 +5,6 @@
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
-#include "network/NetworkModel.h"
 #include "terrain/MapGridLookup.h"
 
 #include <QFile>
@@ -18,7 +17,6 @@ namespace live {
 namespace {
 
 constexpr std::int16_t kReplayTask = 20;
-constexpr int kDrawTrace = 2;
 
 bool number(const QByteArray& text, double& value) {
     bool ok = false;
@@ -33,19 +31,8 @@ void place(const AprsLogEntry& e) {
     if (s.AprsFilter == 1 && !onMap) return;
     int unit = FindUnitByName(e.call);
     if (unit < 0) unit = TakeNextAprsUnit();
-    auto& units = network::state().units;
-    if (!units.contains(unit)) return;
-    network::UnitRecord& u = units[unit];
     // As when the stations were heard: locked units and my own stay put.
-    if (u.locked == network::kUnitLocked || unit == s.GPSunit) return;
-    u.elevation_m = elevation_m;
-    u.name.set(e.call);
-    if (e.icon != kIconUnchanged && network::state().unitExtras.contains(unit))
-        network::state().unitExtras[unit].iconByte = std::uint8_t(e.icon);
-    u.longitude_deg = e.longitude_deg;
-    u.latitude_deg = e.latitude_deg;
-    PositionsChanged() = true;
-    if (liveHooks().drawUnits) liveHooks().drawUnits(unit, kDrawTrace);
+    MoveUnitToStation(unit, e.call, e.longitude_deg, e.latitude_deg, elevation_m, e.icon);
 }
 
 } // namespace

@@ -139,6 +139,23 @@ void FillAprsPath(const QString& headerText, AprsPath& points) {
     if (element <= kLastPathPoint) place(element);
 }
 
+bool MoveUnitToStation(int unit, const QString& call, float lon_deg, float lat_deg, float elevation_m,
+                       std::int16_t icon) {
+    auto& units = network::state().units;
+    if (unit < 1 || !units.contains(unit)) return false;
+    network::UnitRecord& u = units[unit];
+    if (u.locked == network::kUnitLocked || unit == settings().GPSunit) return false;
+    u.elevation_m = elevation_m;
+    u.name.set(call);
+    if (icon != kIconUnchanged && network::state().unitExtras.contains(unit))
+        network::state().unitExtras[unit].iconByte = std::uint8_t(icon);
+    u.longitude_deg = lon_deg;
+    u.latitude_deg = lat_deg;
+    PositionsChanged() = true;
+    if (aprsHooks().drawUnits) aprsHooks().drawUnits(unit, kDrawTrace);
+    return true;
+}
+
 void ApplyAprsReport(const AprsReport& r) {
     if (r.dropped) return;
     SetStatusText(r.status);
@@ -172,21 +189,13 @@ void ApplyAprsReport(const AprsReport& r) {
     points[0].digipeated = true;
     points[0].unit = unit;
     if (unit > 0) {
-        network::UnitRecord& u = units[unit];
-        if (u.locked == network::kUnitLocked || unit == s.GPSunit) {
-            points[0].longitude_deg = u.longitude_deg;
-            points[0].latitude_deg = u.latitude_deg;
-        } else {
-            u.elevation_m = elevation_m;
-            u.name.set(r.call);
-            if (r.icon != kIconUnchanged && network::state().unitExtras.contains(unit))
-                network::state().unitExtras[unit].iconByte = std::uint8_t(r.icon);
-            u.longitude_deg = r.longitude_deg;
-            u.latitude_deg = r.latitude_deg;
+        // A unit that stays put marks the path where it stands.
+        const network::UnitRecord& u = units[unit];
+        points[0].longitude_deg = u.longitude_deg;
+        points[0].latitude_deg = u.latitude_deg;
+        if (MoveUnitToStation(unit, r.call, r.longitude_deg, r.latitude_deg, elevation_m, r.icon)) {
             points[0].longitude_deg = r.longitude_deg;
             points[0].latitude_deg = r.latitude_deg;
-            PositionsChanged() = true;
-            if (aprsHooks().drawUnits) aprsHooks().drawUnits(unit, kDrawTrace);
         }
     }
 

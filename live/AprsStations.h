@@ -34,6 +34,13 @@ int FindUnitByName(const QString& call);
 // units; 0 when none may be taken.
 int TakeNextAprsUnit();
 
+// Moves a unit to a station heard or replayed: the station's call becomes
+// its name, its icon (unless kIconUnchanged) the unit's icon, the ground
+// under the position its elevation, and the unit is drawn with its trace.
+// Locked units and my own unit stay put; false then (and for no unit).
+bool MoveUnitToStation(int unit, const QString& call, float lon_deg, float lat_deg, float elevation_m,
+                       std::int16_t icon);
+
 // The first unit slot of a new link: the lowest unit of the unbroken run of
 // unplaced units (0,0) at the end of the table, not below AprsMinUnit.
 void ChooseFirstAprsUnit();
