@@ -39,16 +39,16 @@ bool readNumber(const QLineEdit* box, double& value) {
     return ok;
 }
 
-// Opens the tool for its box on a mouse release with Shift alone held. A
-// greyed box is left alone: the window system still hands it the release,
-// but the tool must not write into a box the user cannot edit.
+// Opens the tool for its box on a mouse release with Shift alone held. The
+// window system hands the release to a greyed box too; the tool itself
+// leaves such a box alone.
 class ConversionShortcut : public QObject {
 public:
     ConversionShortcut(QLineEdit* box, int kind) : QObject(box), m_box(box), m_kind(kind) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && event->type() == QEvent::MouseButtonRelease && m_box->isEnabled() &&
+        if (watched == m_box && event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier) {
             // After the box has finished with the release.
             QTimer::singleShot(0, m_box, [box = m_box, kind = m_kind] {
