@@ -29,29 +29,58 @@ function(vlt_window_library name)
   target_precompile_headers(${name} REUSE_FROM vlt_pch_windows)
 endfunction()
 
-# vlt_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
-# A GoogleTest program run once by ctest. Tests run with the offscreen Qt
-# platform and get the program folder (with the computation library and the
-# data files) in VLT_PROGRAM_DIR.
+# vlt_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [SHARDS <n>])
+# A GoogleTest program. Tests run with the offscreen Qt platform and get the
+# program folder (with the computation library and the data files) in
+# VLT_PROGRAM_DIR. ctest runs it once, or, with SHARDS, as n processes that
+# each run every n-th test (GoogleTest's sharding), so that a long program
+# shares the cores with the rest of the suite instead of finishing last.
 function(vlt_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vlt_all vlt_testsupport GTest::gtest ${T_LIBS})
   target_precompile_headers(${name} REUSE_FROM vlt_pch_tests)
   add_dependencies(${name} vltdlx32 vlt_data)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLT_PROGRAM_DIR=${VLT_PROGRAM_DIR};VLT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 600)
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
   endif()
+  set(runs)
+  if(T_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND runs ${name})
+  else()
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR number "${i} + 1")
+      set(run ${name}-${number}of${T_SHARDS})
+      add_test(NAME ${run} COMMAND ${name})
+      # The long programs start first (a fresh build has no timings of
+      # its own for ctest to order by), so none is left running alone.
+      set_tests_properties(${run} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}" COST 1000)
+      list(APPEND runs ${run})
+    endforeach()
+  endif()
+  foreach(run ${runs})
+    vlt_test_environment(${run})
+    if(T_LABELS)
+      set_tests_properties(${run} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endforeach()
+endfunction()
+
+# The environment of every test run: the offscreen platform, the program
+# folder and the sources, and under the sanitizers what they report.
+function(vlt_test_environment run)
+  set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen" "VLT_PROGRAM_DIR=${VLT_PROGRAM_DIR}" "VLT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set_tests_properties(${run} PROPERTIES TIMEOUT 600)
   if(VLT_SANITIZE)
     # A finding ends the test program (and the programs it starts) with a
     # report and a failing exit code. Leaks inside Qt and the system
     # libraries are suppressed by name in scripts/lsan.supp; ours are not.
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+    set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")

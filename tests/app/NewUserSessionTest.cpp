@@ -262,24 +262,11 @@ TEST_F(NewUserSession, FromAFreshHomeToEverythingFoundBackAfterARestart) {
     REQUIRE_TOOL(QStringLiteral("gdal_translate"));
     if (!qEnvironmentVariableIsSet(kUnderXMarker)) {
         // The session itself runs in a child under a virtual X server.
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kUnderXMarker), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.setWorkingDirectory(work.path());
-        child.start(QStringLiteral("xvfb-run"),
-                    testsupport::XvfbRunArguments()
-                        << QStringLiteral("-s") << QStringLiteral("-screen 0 1280x960x24")
-                        << QCoreApplication::applicationFilePath()
-                        << QStringLiteral("--gtest_filter=NewUserSession.FromAFreshHomeToEverythingFoundBackAfterARestart"));
-        const bool ended = child.waitForFinished(170000);
-        if (!ended) child.kill();
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_TRUE(ended) << "the session did not end in time\n" << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+            QStringLiteral("NewUserSession.FromAFreshHomeToEverythingFoundBackAfterARestart"), kUnderXMarker,
+            work.path(), 170000, QStringLiteral("-screen 0 1280x960x24"));
+        ASSERT_TRUE(run.ended) << "the session did not end in time\n" << run.output.toStdString();
+        EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
         return;
     }
     session();

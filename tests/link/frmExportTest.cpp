@@ -303,20 +303,9 @@ TEST_F(LinkExportWindow, CopyReachesOtherProgramsUnderX) {
                   QStringLiteral("%1 %2").arg(w.Picture1->image().width()).arg(w.Picture1->image().height()));
         return;
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VLT_X_CLIPBOARD_RUN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setWorkingDirectory(dir.path());
-    child.start(QStringLiteral("xvfb-run"), testsupport::XvfbRunArguments()
-                                                << QCoreApplication::applicationFilePath()
-                                                << QStringLiteral("--gtest_filter=LinkExportWindow.CopyReachesOtherProgramsUnderX"));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+        QStringLiteral("LinkExportWindow.CopyReachesOtherProgramsUnderX"), "VLT_X_CLIPBOARD_RUN", dir.path(), 120000);
+    EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
 }
 
 } // namespace

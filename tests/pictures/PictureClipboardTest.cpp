@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,15 +29,35 @@ using namespace pictures;
 
 namespace {
 
-// Runs xclip while the event loop serves the clipboard.
+// Runs xclip while the event loop serves the clipboard. What xclip takes in
+// comes from a file, never through its standard input: a pipe whose end had
+// not reached xclip yet left it waiting for more text now and then, so that
+// it never went to the background and the run hung.
 QByteArray xclip(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + args);
+    QStringList all{QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    all += args;
+    QTemporaryFile text;
     if (!input.isNull()) {
-        p.write(input);
-        p.closeWriteChannel();
+        if (!text.open() || text.write(input) != input.size() || !text.flush()) {
+            ADD_FAILURE() << "cannot write the text for xclip";
+            return {};
+        }
+        all << text.fileName();
     }
-    while (!p.waitForFinished(10)) QCoreApplication::processEvents();
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("xclip"), all);
+    // xclip waits without limit for the owner's answer; a test fails instead.
+    QDeadlineTimer deadline(15000);
+    while (!p.waitForFinished(10)) {
+        QCoreApplication::processEvents();
+        if (deadline.hasExpired()) {
+            p.kill();
+            p.waitForFinished(1000);
+            ADD_FAILURE() << "xclip " << args.join(QLatin1Char(' ')).toStdString() << " got no answer";
+            return {};
+        }
+    }
     return p.readAllStandardOutput();
 }
 
@@ -166,21 +187,10 @@ TEST(PictureClipboard, CopyAndPasteThroughTheSystemClipboardUnderX) {
         clipboardChecks(dir.path());
         return;
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VLT_X_CLIPBOARD_RUN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setWorkingDirectory(dir.path());
-    child.start(QStringLiteral("xvfb-run"), testsupport::XvfbRunArguments()
-                                                << QCoreApplication::applicationFilePath()
-                                                << QStringLiteral("--gtest_filter=PictureClipboard.CopyAndPasteThroughTheSystemClipboardUnderX"));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+        QStringLiteral("PictureClipboard.CopyAndPasteThroughTheSystemClipboardUnderX"), "VLT_X_CLIPBOARD_RUN",
+        dir.path(), 120000);
+    EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
 }
 
 } // namespace

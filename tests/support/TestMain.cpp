@@ -5,19 +5,54 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+namespace {
+
+// The build's program folder and the source tree, as the build knows them:
+// a test program started by hand, outside ctest, finds them itself. A folder
+// that is not there ends the run naming the variable, rather than failing
+// later on a path such as "/tests/...".
+bool settleFolder(const char* variable, const char* builtIn) {
+    if (qEnvironmentVariableIsEmpty(variable)) qputenv(variable, builtIn);
+    const QString folder = qEnvironmentVariable(variable);
+    if (QFileInfo(folder).isDir()) return true;
+    std::fprintf(stderr, "%s: the folder \"%s\" is missing; set %s to it\n", variable, qPrintable(folder), variable);
+    return false;
+}
+
+// A run split across several processes (GTEST_TOTAL_SHARDS and
+// GTEST_SHARD_INDEX, as ctest sets them for the long test programs) has chosen
+// its tests before the first one starts; from then on the variables are
+// dropped, so that a test which runs this program again (under a virtual X
+// server, in a private network) runs the tests it names, not a shard of them.
+class ForgetShardAfterChoosing : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (!settleFolder("VLT_PROGRAM_DIR", VLT_TEST_PROGRAM_DIR) || !settleFolder("VLT_SOURCE_DIR", VLT_TEST_SOURCE_DIR))
+        return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The per-user settings of a test run never touch the user's own.
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
 
     QApplication app(argc, argv);
-    if (!testsupport::ProgramDir().isEmpty()) platform::SetProgramFolder(testsupport::ProgramDir());
+    platform::SetProgramFolder(testsupport::ProgramDir());
     // Messages are shown by the real box, as in the program.
     InstallMessageBox();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ForgetShardAfterChoosing);
     return RUN_ALL_TESTS();
 }

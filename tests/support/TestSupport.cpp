@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QStandardPaths>
 #include <QtGlobal>
 
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -60,6 +64,61 @@ QStringList XvfbRunArguments() {
     const int first = 100 + int(QCoreApplication::applicationPid() % 15000) * 3;
     return {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(first), QStringLiteral("-e"),
             QStringLiteral("/dev/stdout")};
+}
+
+bool XRunResult::passedOneTest() const {
+    return ended && exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+}
+
+namespace {
+
+// Ends every process of a group: a polite signal first, so that xvfb-run can
+// remove its authority file, then one that cannot be refused.
+void endProcessGroup(pid_t group) {
+    if (group <= 0) return;
+    ::kill(-group, SIGTERM);
+    QDeadlineTimer grace(500);
+    while (!grace.hasExpired() && ::kill(-group, 0) == 0) QThread::msleep(20);
+    ::kill(-group, SIGKILL);
+}
+
+} // namespace
+
+XRunResult RunSelfUnderXvfb(const QString& gtestFilter, const char* marker, const QString& workDir, int timeoutMs,
+                            const QString& serverArgs) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(marker), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The inner run is one test, never one shard of a split run.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(workDir);
+    // A session of its own makes the child the leader of a new process group
+    // that everything it starts joins, so the group can be ended as one.
+    child.setChildProcessModifier([] { ::setsid(); });
+    QStringList args = XvfbRunArguments();
+    if (!serverArgs.isEmpty()) args << QStringLiteral("-s") << serverArgs;
+    args << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + gtestFilter;
+    child.start(QStringLiteral("xvfb-run"), args);
+
+    XRunResult result;
+    if (!child.waitForStarted(10000)) {
+        result.output = QStringLiteral("xvfb-run did not start: ") + child.errorString();
+        return result;
+    }
+    const auto group = static_cast<pid_t>(child.processId());
+    result.ended = child.waitForFinished(timeoutMs);
+    if (result.ended) result.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    // Whatever is left of the run (a hung program, its Xvfb, a clipboard
+    // helper still holding a selection) goes, ended or not.
+    endProcessGroup(group);
+    if (!result.ended) child.waitForFinished(5000);
+    result.output = QString::fromUtf8(child.readAll());
+    if (!result.ended) result.output += QStringLiteral("\n(the run did not end in %1 s and was stopped)").arg(timeoutMs / 1000);
+    return result;
 }
 
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& body) {

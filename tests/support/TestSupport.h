@@ -40,6 +40,24 @@ bool ToolAvailable(const QString& program);
 // output.
 QStringList XvfbRunArguments();
 
+// What a run of this test program under its own virtual X server gave.
+struct XRunResult {
+    bool ended = false;     // it ended by itself before the time ran out
+    int exitCode = -1;
+    QString output;         // its standard output and error, with Xvfb's errors
+    // True when the run ended, passed and ran exactly the one test asked for.
+    bool passedOneTest() const;
+};
+
+// Runs this test program again under xvfb-run (Qt's xcb platform) with only
+// the tests `gtestFilter` selects, `marker` set to "1" in its environment (so
+// the test knows it is the inner run) and `serverArgs` for Xvfb (e.g.
+// "-screen 0 1280x1024x24"). The run has a process group of its own: on every
+// path, a time-out included, the whole group (xvfb-run, Xvfb, the program and
+// whatever it started, such as xclip) is ended before this returns.
+XRunResult RunSelfUnderXvfb(const QString& gtestFilter, const char* marker, const QString& workDir,
+                            int timeoutMs, const QString& serverArgs = {});
+
 // Runs `body` with the process's file-size limit at `bytes`: a write beyond
 // it fails even for root, so a test can make a save fail part-way.
 void WithFileSizeLimit(qint64 bytes, const std::function<void()>& body);
