@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "link/LinkLine.h"
 #include "link/LinkProfileDrawing.h"
@@ -24,12 +25,14 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace linktest;
@@ -196,6 +199,86 @@ TEST_F(RadioLinkWindow, TypedHeightsGoIntoTheTablesAndUndoBringsThemBack) {
     EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("12"));
     EXPECT_EQ(storedOverride(1, 3), 0.0f);
     EXPECT_FALSE(w.Command1[0]->isEnabled());
+}
+
+// Typing faster than the window computes: each key arrives while the
+// refresh the previous key started is still running (its read-out and the
+// link line on the maps serve the window system's events), as a fast typist
+// or a paste does. The last text in the box is what the network holds, what
+// the link is computed for and what the library gives for that profile.
+struct FastTypingCase {
+    const char* name;
+    LinkPair pair;
+    bool height;   // else the maximum frequency
+    const char* typed;
+    double txHeight_m, rxHeight_m, frequency_MHz;
+};
+
+TEST_F(RadioLinkWindow, KeysTypedWhileTheLinkIsComputedAreNeverLost) {
+    const FastTypingCase cases[] = {
+        {"transmitter height", {3, 5, 1}, true, "60", 60, 2, 1000},
+        {"maximum frequency", {3, 5, 2}, false, "470", 12, 2, 455},
+    };
+    for (const FastTypingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        network::state().antennaHeight_m(1, 3) = 0;
+        network::state().nets[2].maxFrequency_MHz = 450;
+        frmLink& w = open(c.pair);
+        QLineEdit* box = c.height ? w.Text1[0] : w.Text2[1];
+        box->setFocus();
+        box->selectAll();
+
+        // The first key is posted here; every refresh posts the next one,
+        // which its read-out then delivers.
+        QString keys = QString::fromLatin1(c.typed);
+        auto postNextKey = [box, &keys] {
+            if (keys.isEmpty()) return;
+            const QString ch = keys.left(1);
+            keys.remove(0, 1);
+            const int key = ch[0].unicode();   // Qt::Key_0 .. Key_9 are the digits' codes
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, ch));
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, ch));
+        };
+        int refreshes = 0;
+        radiolink::linkLineHooks().showLinkLine = [&](std::int16_t, std::int16_t, QRgb) {
+            ++refreshes;
+            postNextKey();
+        };
+        postNextKey();
+        for (int round = 0; round < 10 && !(keys.isEmpty() && refreshes > 0); ++round)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        radiolink::linkLineHooks().showLinkLine = {};
+        ASSERT_TRUE(keys.isEmpty());
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+
+        // The tables.
+        EXPECT_FLOAT_EQ(network::UnitAntennaHeight(c.pair.Net, 3), float(c.txHeight_m));
+        EXPECT_FLOAT_EQ(network::UnitAntennaHeight(c.pair.Net, 5), float(c.rxHeight_m));
+        if (!c.height) EXPECT_FLOAT_EQ(network::state().nets[2].maxFrequency_MHz, 470);
+
+        // The link computed for them, and its budget.
+        const PropagationRecord& computed = link().propagationRecord;
+        EXPECT_FLOAT_EQ(float(computed.txHeight_m), float(c.txHeight_m));
+        EXPECT_FLOAT_EQ(float(computed.rxHeight_m), float(c.rxHeight_m));
+        EXPECT_DOUBLE_EQ(computed.frequency_MHz, c.frequency_MHz);
+        // -107 dBm + 0.5 dB - 2 dBi + 77.21 + 20 log10(f).
+        EXPECT_NEAR(w.RequiredEField, -107 + 0.5 - 2 + 77.21 + 20 * std::log10(c.frequency_MHz), 1e-4);
+
+        // The library called directly on the same profile with the typed values.
+        radiolink::PathProfile profile = link().pathProfile;
+        PropagationRecord direct = NetRecord(c.frequency_MHz, c.txHeight_m);
+        direct.rxHeight_m = c.rxHeight_m;
+        ASSERT_TRUE(CallLRnew(profile, direct));
+        EXPECT_NEAR(computed.totalLoss_dB, direct.totalLoss_dB, 1e-9);
+        const int n = intervals();
+        EXPECT_NEAR(link().pathProfile.pathLoss_dB(n), profile.pathLoss_dB(n), 1e-9);
+        EXPECT_TRUE(link().linkDetailLines[3].contains(QStringLiteral("Total propagation loss is ") +
+                                                       FormatNumber(direct.totalLoss_dB, QStringLiteral("0.0 dB"))))
+            << link().linkDetailLines[3].toStdString();
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RadioLinkWindow, HalfMetreButtons) {
