@@ -584,6 +584,33 @@ int countColour(const QImage& image, QRgb colour) {
     return count;
 }
 
+// The rows of type in a picture: runs of pixel rows holding black, with the
+// extent of the black.
+struct TextRows {
+    int count = 0;
+    int inked = 0;
+    int lastInkedColumn = -1;
+    int lastInkedRow = -1;
+};
+
+TextRows textRows(const QImage& image) {
+    TextRows rows;
+    bool inRow = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0) {
+                inked = true;
+                ++rows.inked;
+                rows.lastInkedColumn = std::max(rows.lastInkedColumn, x);
+                rows.lastInkedRow = y;
+            }
+        if (inked && !inRow) ++rows.count;
+        inRow = inked;
+    }
+    return rows;
+}
+
 std::vector<bool> checkMarks(frmLink& w) {
     std::vector<bool> marks;
     for (int k : {1, 3, 4, 5}) marks.push_back(w.menu2.at(k)->isChecked());
@@ -606,14 +633,19 @@ TEST_F(RadioLinkWindow, DetailsPrintsTheFourLinesInTheFrameOfAtLeastAHundredPoin
     const radiolink::ViewFrame frame = radiolink::DetailsFrame(n);
     EXPECT_FLOAT_EQ(link().linkProfileState.UserScaleLeft, float(frame.left));
     EXPECT_FLOAT_EQ(link().linkProfileState.UserScaleWidth, float(frame.width));
-    // Text in the first four rows of type, the rest the grey background.
+    // Each text prints as many rows of type as it has lines (the distance
+    // two, the budget one per part of it), and every row stays inside the
+    // picture: the gains, worst reception and percentages can be read.
+    int lines = 0;
+    for (const QString& text : link().linkDetailLines) lines += int(text.split(QStringLiteral("\r\n")).size());
+    ASSERT_GE(lines, 10);
+    EXPECT_TRUE(link().linkDetailLines[3].contains(QStringLiteral("% of situations")));
     const QImage& image = w.Picture1->image();
-    const int rows = 4 * QFontMetrics(w.Picture1->DrawFont()).height();
-    int inked = 0;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < image.width(); ++x) inked += (image.pixel(x, y) & 0xFFFFFF) == 0;
-    EXPECT_GT(inked, 50);
-    EXPECT_EQ(countColour(image, qRgb(0, 0, 0)), inked);
+    const TextRows rows = textRows(image);
+    EXPECT_EQ(rows.count, lines);
+    EXPECT_LT(rows.lastInkedColumn, image.width() - 2);
+    EXPECT_LT(rows.lastInkedRow, image.height() - 2);
+    EXPECT_EQ(countColour(image, qRgb(0, 0, 0)), rows.inked);
 
     // Back to the profile: its check mark only.
     w.menu2_Click(frmLink::kProfileView);
