@@ -311,10 +311,10 @@ void drawLegendAndPatterns(const CombinedRunState& run, CoverageDrawing& drawing
             ps.ColorScaleKind = pictures::ScaleKind::NetworkStyle;
             pictures::DrawLegend(drawing.window());
             ps.ColorScaleKind = former;
-        } else if (!(run.style.options & CoverageOption::BestUnit) && ps.ColorScaleKind == pictures::ScaleKind::Signal) {
+        } else if (!(run.style.options & CoverageOption::BestUnit) && run.style.rainbow) {
             network::state().coverage.ThresholdMode = std::int16_t(coverageState().CombinedSignalUnit);
-            pictures::DrawLegend(drawing.window());
             ps.ColorScaleKind = pictures::ScaleKind::Signal;
+            pictures::DrawLegend(drawing.window());
         }
     }
     DrawNetPatterns();
@@ -469,6 +469,10 @@ CombinedCoverageRun DrawCombinedCoverage() {
     plot.logTitle = QStringLiteral("Combined cartesian coverage");
 
     report.plot = RunCoveragePlot(plot);
+    // The rainbow was this plot's scale only: the next map drawn carries its
+    // elevation legend (the dialog keeps the rainbow choice for the next
+    // plot in CombinedRainbow).
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
     report.framesFolder = run->framesFolder;
     if (report.plot.end == PlotEnd::Completed) {
         if (frmPic* w = currentPicture()) w->PicIsNew = true;
@@ -561,7 +565,6 @@ void LoadCoverageData(const QString& path) {
                     mode = 4;
                     pictures::DrawLegend(window);
                     mode = former;
-                    ps.ColorScaleKind = pictures::ScaleKind::Signal;
                 }
                 if (style.options & CoverageOption::NetworkStyle) {
                     const std::int16_t former = ps.ColorScaleKind;
@@ -573,6 +576,8 @@ void LoadCoverageData(const QString& path) {
         }
     }
     file.close();
+    // As after a plot: the next map carries its elevation legend.
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
     pictures::KeepPictureChange(window->Picture1, QStringLiteral("signal plot"));
     if (!problem.isEmpty() || badLines > 0) {
         QString text = QStringLiteral("Coverage data file %1:\r\n").arg(QDir::toNativeSeparators(path));

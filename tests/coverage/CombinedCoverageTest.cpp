@@ -483,4 +483,24 @@ TEST_F(CombinedLevels, SUnitColoursFollowTheLevelOfThePlottedDirection) {
     }
 }
 
+// ---- What a plot leaves to the next map ----
+
+TEST_F(Combined, ARainbowPlotLeavesTheElevationLegendToTheNextMap) {
+    pictures::colorScales().LegendPlace = 1;
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
+    ASSERT_EQ(pictures::DrawMapPictureWithResult(window).outcome, pictures::MapDrawOutcome::Drawn);
+    const QImage withLegend = window->Picture1->Picture().copy();
+    ASSERT_EQ(pictures::state().LastLegendKind, pictures::ScaleKind::Elevation + 1);
+
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    EXPECT_EQ(pictures::state().LastLegendKind, pictures::ScaleKind::Signal + 1);
+
+    // The map drawn again: the elevation legend, as before the plot.
+    ASSERT_EQ(pictures::DrawMapPictureWithResult(window).outcome, pictures::MapDrawOutcome::Drawn);
+    EXPECT_EQ(pictures::state().LastLegendKind, pictures::ScaleKind::Elevation + 1);
+    EXPECT_EQ(window->Picture1->Picture(), withLegend);
+}
+
 } // namespace
