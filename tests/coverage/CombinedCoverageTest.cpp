@@ -503,4 +503,36 @@ TEST_F(Combined, ARainbowPlotLeavesTheElevationLegendToTheNextMap) {
     EXPECT_EQ(window->Picture1->Picture(), withLegend);
 }
 
+// ---- Where an unsaved network's outputs go ----
+
+TEST_F(Combined, AnUnsavedNetworksFramesAndDataGoToTheProgramFolder) {
+    // A network not saved yet has bare names; the shell started the program
+    // in another folder.
+    network::state().CovFile = QStringLiteral("default.cov");
+    network::state().CovDataFile = QStringLiteral("default.txt");
+    QDir(dir.path()).mkpath(QStringLiteral("shell"));
+    const QString shell = dir.filePath(QStringLiteral("shell"));
+    const QString formerCurrent = QDir::currentPath();
+    QDir::setCurrent(shell);
+    QString proposed;
+    combinedCoverageHooks().chooseDataFile = [&proposed](const QString& name) {
+        proposed = name;
+        return name;
+    };
+    SetCoverageOption(CoverageOption::SaveFrames | CoverageOption::SaveRasterData, true);
+    const CombinedCoverageRun run = plot();
+    QDir::setCurrent(formerCurrent);
+
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    const QString program = QDir(platform::ProgramFolder()).absolutePath();
+    EXPECT_EQ(run.framesFolder, program + QStringLiteral("/frames001/"));
+    EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/frames001/Combined.bmp")));
+    EXPECT_EQ(proposed, program + QStringLiteral("/default.txt"));
+    EXPECT_EQ(run.dataFile, program + QStringLiteral("/default.txt"));
+    EXPECT_TRUE(QFileInfo::exists(run.dataFile));
+    EXPECT_TRUE(QDir(shell).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // The network keeps its name for the data file.
+    EXPECT_EQ(network::state().CovDataFile, QStringLiteral("default.txt"));
+}
+
 } // namespace
