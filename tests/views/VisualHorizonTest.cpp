@@ -183,8 +183,9 @@ TEST(HorizonPlot, AzimuthLabelsDoNotRunTogether) {
         bool dark = false;
         for (int y = labelTop; y < labelBottom && !dark; ++y) dark = qGray(image.pixel(x, y)) < 100;
         if (!dark) continue;
-        // Glyphs of one label stand a pixel or two apart; labels further.
-        if (!runs.empty() && x - runs.back().second <= 2)
+        // Glyphs of one label stand a pixel or two apart; two labels closer
+        // than 4 pixels read as one number.
+        if (!runs.empty() && x - runs.back().second <= 4)
             runs.back().second = x;
         else
             runs.push_back({x, x});
