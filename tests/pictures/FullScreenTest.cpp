@@ -4,7 +4,6 @@
 #include "pictures/frmFull.h"
 #include "pictures/frmPic.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/XvfbChild.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -299,15 +298,11 @@ TEST(FullScreenOnX, ScreenshotsOfCentringAndPanning) {
     }
     REQUIRE_TOOL(QStringLiteral("xvfb-run"));
     QTemporaryDir home;
-    testsupport::XvfbChildOptions options;
-    options.gtestFilter = QStringLiteral("FullScreenOnX.ScreenshotsOfCentringAndPanning");
-    options.markerVariable = QString::fromLatin1(kUnderXMarker);
-    options.screen = QStringLiteral("1280x1024x24");
-    options.workingDirectory = home.path();
-    const testsupport::XvfbChildRun run = testsupport::RunTestUnderXvfb(options);
-    ASSERT_TRUE(run.started) << "xvfb-run did not start";
-    EXPECT_TRUE(run.finished) << "the run under X did not end in time\n" << run.output.toStdString();
-    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+        QStringLiteral("FullScreenOnX.ScreenshotsOfCentringAndPanning"), kUnderXMarker, home.path(), 120000,
+        QStringLiteral("-screen 0 1280x1024x24"));
+    EXPECT_TRUE(run.ended) << "the run under X did not end in time\n" << run.output.toStdString();
+    EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
 }
 
 } // namespace
