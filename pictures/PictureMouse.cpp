@@ -277,8 +277,7 @@ void PictureDblClick(frmPic& w) {
     terrain::frmMapPro* dialog = terrain::frmMapPro::instance(owner ? owner() : nullptr);
     if (!dialog) return;
     const CoordinateState& cursor = coordinateState();
-    SetTextSelectAll(double(cursor.CursorLon), dialog->Text1);
-    SetTextSelectAll(double(cursor.CursorLat), dialog->Text2);
+    dialog->takeCentre(cursor.CursorLon, cursor.CursorLat);
     dialog->show();
     dialog->raise();
 }
