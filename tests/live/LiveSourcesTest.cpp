@@ -1,7 +1,12 @@
 // The live sources end to end: a receiver on a pseudo-terminal moves my
 // unit; the UDP channel on loopback moves other units, marks what it does
 // not apply, honours locks and the accepted senders, and records its log.
+#include "app/LiveConnections.h"
 #include "core/TaskControl.h"
+#include "live/AprsStations.h"
+#include "mainwindow/PollTimer.h"
+#include "mainwindow/StatusLights.h"
+#include "pictures/PictureMouse.h"
 #include "live/LivePositions.h"
 #include "live/ChannelLog.h"
 #include "live/LiveSources.h"
@@ -95,6 +100,68 @@ TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
     EXPECT_NEAR(network::state().units[2].latitude_deg, -48.1173, 1e-4);
     client->close();
     EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion closed")));
+}
+
+// The GPS light of an NMEA server that closes: dark red, and it stays so
+// over the following poll ticks although the last sentence's dimming was
+// still pending (it used to turn the dead source's light green).
+TEST_F(LiveSources, AClosedNmeaServerLeavesTheGpsLightDarkRed) {
+    const live::LiveHooks savedLive = live::liveHooks();
+    const mainwindow::PollHooks savedPoll = mainwindow::pollHooks();
+    const live::AprsHooks savedAprs = live::aprsHooks();
+    const pictures::PictureMouseHooks savedMouse = pictures::pictureMouseHooks();
+    double now_s = 1e7;   // later than any tick an earlier test ran on the real clock
+    mainwindow::SetPollClock([&now_s] { return now_s; });
+    app::ConnectLiveSources(nullptr);
+    mainwindow::pollHooks().liveSettings = [] {
+        mainwindow::LiveTimerSettings t;
+        t.GPSstatus = live::settings().GPSstatus;
+        return t;
+    };
+    auto gpsColour = [] { return mainwindow::StatusLights::instance().color(mainwindow::kGpsLight); };
+    auto tick = [&now_s] {
+        QCoreApplication::processEvents();
+        now_s += 0.2;
+        mainwindow::PollTick(now_s);
+    };
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer | live::GpsBit::FromGga;
+    s.LocalGPSport = server.serverPort();
+    s.GPSunit = 2;
+    live::StartGps();
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QTcpSocket* client = server.nextPendingConnection();
+    ASSERT_TRUE(EventLoopUntil([] { return live::runtime().nmeaConnected; }, 5000));
+    client->write(Nmea("GPGGA,010203,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    client->flush();
+    ASSERT_TRUE(EventLoopUntil([&] {
+        tick();
+        return gpsColour() == mainwindow::kLightLit;
+    }, 5000));
+    EXPECT_GT(mainwindow::pollState().LedOffTime[mainwindow::kGpsLight], now_s);   // dimming pending
+
+    client->close();
+    ASSERT_TRUE(EventLoopUntil([&] {
+        tick();
+        return taskState().StatusText == QStringLiteral("GPS connexion closed");
+    }, 5000));
+    for (int i = 0; i < 2; ++i) {
+        now_s += 2;   // past the pending dimming
+        tick();
+    }
+    EXPECT_EQ(gpsColour(), mainwindow::kLightOff);
+    EXPECT_TRUE(mainwindow::StatusLights::instance().isShown(mainwindow::kGpsLight));
+    EXPECT_EQ(mainwindow::pollState().LedOffTime[mainwindow::kGpsLight], 0);
+
+    livetest::CloseEverySource();
+    mainwindow::SetPollClock({});
+    live::liveHooks() = savedLive;
+    mainwindow::pollHooks() = savedPoll;
+    live::aprsHooks() = savedAprs;
+    pictures::pictureMouseHooks() = savedMouse;
 }
 
 TEST_F(LiveSources, RefusedNmeaServerIsReported) {
