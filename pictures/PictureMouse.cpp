@@ -4,7 +4,6 @@
 #include "coordinates/CoordinateText.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
-#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
 #include "pictures/CursorReadout.h"

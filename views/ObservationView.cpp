@@ -149,8 +149,8 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
     QString whyNot;   // a reason to show instead of the end of the task
     auto commonEnd = [&] {
         EndTask();
-        if (!whyNot.isEmpty()) SetStatusText(whyNot);
         pictures::DrawUnits(0, 1);
+        if (!whyNot.isEmpty()) SetStatusText(whyNot);
         return drawnInto;
     };
     Unit from, to;
