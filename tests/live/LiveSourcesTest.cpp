@@ -106,10 +106,22 @@ TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
 // over the following poll ticks although the last sentence's dimming was
 // still pending (it used to turn the dead source's light green).
 TEST_F(LiveSources, AClosedNmeaServerLeavesTheGpsLightDarkRed) {
-    const live::LiveHooks savedLive = live::liveHooks();
-    const mainwindow::PollHooks savedPoll = mainwindow::pollHooks();
-    const live::AprsHooks savedAprs = live::aprsHooks();
-    const pictures::PictureMouseHooks savedMouse = pictures::pictureMouseHooks();
+    // The program's own wiring of the lights and the poll timer, put back
+    // however the test ends.
+    struct Wiring {
+        live::LiveHooks savedLive = live::liveHooks();
+        mainwindow::PollHooks savedPoll = mainwindow::pollHooks();
+        live::AprsHooks savedAprs = live::aprsHooks();
+        pictures::PictureMouseHooks savedMouse = pictures::pictureMouseHooks();
+        ~Wiring() {
+            livetest::CloseEverySource();
+            mainwindow::SetPollClock({});
+            live::liveHooks() = savedLive;
+            mainwindow::pollHooks() = savedPoll;
+            live::aprsHooks() = savedAprs;
+            pictures::pictureMouseHooks() = savedMouse;
+        }
+    } wiring;
     double now_s = 1e7;   // later than any tick an earlier test ran on the real clock
     mainwindow::SetPollClock([&now_s] { return now_s; });
     app::ConnectLiveSources(nullptr);
@@ -155,13 +167,6 @@ TEST_F(LiveSources, AClosedNmeaServerLeavesTheGpsLightDarkRed) {
     EXPECT_EQ(gpsColour(), mainwindow::kLightOff);
     EXPECT_TRUE(mainwindow::StatusLights::instance().isShown(mainwindow::kGpsLight));
     EXPECT_EQ(mainwindow::pollState().LedOffTime[mainwindow::kGpsLight], 0);
-
-    livetest::CloseEverySource();
-    mainwindow::SetPollClock({});
-    live::liveHooks() = savedLive;
-    mainwindow::pollHooks() = savedPoll;
-    live::aprsHooks() = savedAprs;
-    pictures::pictureMouseHooks() = savedMouse;
 }
 
 TEST_F(LiveSources, RefusedNmeaServerIsReported) {
