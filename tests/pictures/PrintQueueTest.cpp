@@ -85,6 +85,7 @@ public:
         if (!writeText(d + QStringLiteral("/root/cupsd.conf"),
                        QStringLiteral("Listen 127.0.0.1:%1\nLogLevel info\nBrowsing Off\nWebInterface No\n"
                                       "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n"
+                                      "</Location>\n<Location /admin>\n  Order allow,deny\n  Allow all\n"
                                       "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                       "  </Limit>\n</Policy>\n")
                            .arg(m_port)) ||
