@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -247,10 +248,11 @@ TEST_F(PrintQueue, AnAcceptedJobComesOutWithThePictureAcrossThePage) {
     // The backend writes the file while the job ends: take it once whole.
     QByteArray info;
     ASSERT_TRUE(within(kJobOut_ms, [&] { return testsupport::RunProgram(QStringLiteral("pdfinfo"), {pdf}, &info) == 0; }));
-    EXPECT_TRUE(info.contains("Pages:          1")) << info.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+        << info.toStdString();
     const QString png = server.outFolder() + QStringLiteral("/page");
     ASSERT_EQ(testsupport::RunProgram(QStringLiteral("pdftoppm"),
-                                      {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"),
+                                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
                                        QStringLiteral("-singlefile"), pdf, png}),
               0);
     const QImage page(png + QStringLiteral(".png"));
@@ -273,11 +275,13 @@ TEST_F(PrintQueue, AnAcceptedJobComesOutWithThePictureAcrossThePage) {
     const bool across = red.width() > red.height();
     EXPECT_GT(longSide, 0.8 * (across ? page.width() : page.height()))
         << red.width() << " x " << red.height() << " on " << page.width() << " x " << page.height();
-    // The caption lines: ink next to the picture, outside it.
+    // The caption lines: ink right beside the picture (below it, or to its
+    // side on a turned page), outside it.
+    const QRect beside = red.adjusted(-30, -30, 30, 30);
     int ink = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (!red.contains(x, y) && qGray(page.pixel(x, y)) < 100) ++ink;
+    for (int y = std::max(0, beside.top()); y <= std::min(page.height() - 1, beside.bottom()); ++y)
+        for (int x = std::max(0, beside.left()); x <= std::min(page.width() - 1, beside.right()); ++x)
+            if (!red.contains(x, y) && qGray(page.pixel(x, y)) < 128) ++ink;
     EXPECT_GT(ink, 20);
 }
 
