@@ -66,10 +66,18 @@ void dropSocket() {
     runtime().aprsSocketOpen = false;
 }
 
+// The link closed or could not be made: the Rx light goes dark red and
+// stays so (nothing pending turns it green again) until packets or
+// datagrams arrive. It stays in sight after a link that was listening, so
+// that the user sees it died; after a failed connect it shows only for the
+// UDP channel that shares it.
 void linkFailed(const QString& text) {
+    const bool wasListening = link().listening;
     dropSocket();
     SetStatusText(text);
-    updateRxLight();
+    const bool shown = wasListening || (settings().GPSstatus & GpsBit::Channel);
+    showRx(shown);
+    if (shown && liveHooks().fillLight) liveHooks().fillLight(Light::Rx, LightColour::DarkRed);
 }
 
 void connected() {

@@ -4,7 +4,6 @@
 #include "coordinates/CoordinateText.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
-#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
 #include "pictures/CursorReadout.h"
@@ -277,8 +276,7 @@ void PictureDblClick(frmPic& w) {
     terrain::frmMapPro* dialog = terrain::frmMapPro::instance(owner ? owner() : nullptr);
     if (!dialog) return;
     const CoordinateState& cursor = coordinateState();
-    SetTextSelectAll(double(cursor.CursorLon), dialog->Text1);
-    SetTextSelectAll(double(cursor.CursorLat), dialog->Text2);
+    dialog->takeCentre(cursor.CursorLon, cursor.CursorLat);
     dialog->show();
     dialog->raise();
 }

@@ -36,6 +36,9 @@ protected:
         live::liveHooks().showLight = [this](live::Light l, bool on) {
             if (l == live::Light::Rx) rxShown = on;
         };
+        live::liveHooks().fillLight = [this](live::Light l, live::LightColour c) {
+            if (l == live::Light::Rx) rxColour = c;
+        };
         SetStatusText(QString());
     }
     void TearDown() override {
@@ -66,6 +69,7 @@ protected:
     }
 
     bool rxShown = false;
+    live::LightColour rxColour = live::LightColour::Dim;
 };
 
 TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
@@ -79,7 +83,9 @@ TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
     EXPECT_EQ(status(), "Trying to connect  127.0.0.1 ...");
     ASSERT_TRUE(pollUntilStatus("Packet node closed the connection")) << status().toStdString();
     EXPECT_FALSE(live::PacketNodeListening());
-    EXPECT_FALSE(rxShown);
+    // The light of the link that died stays in sight, dark red.
+    EXPECT_TRUE(rxShown);
+    EXPECT_EQ(rxColour, live::LightColour::DarkRed);
     ASSERT_TRUE(standIn.waitForFinished(10000));
 
     QByteArray request(36, '\0');
