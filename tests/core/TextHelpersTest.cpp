@@ -206,7 +206,9 @@ TEST(ParseUserNumber, EitherDecimalPointAndNothingElse) {
     for (const auto& k : cases) {
         const std::optional<double> v = ParseUserNumber(QString::fromLatin1(k.text), *k.locale);
         ASSERT_EQ(v.has_value(), k.value.has_value()) << k.text;
-        if (v) EXPECT_DOUBLE_EQ(*v, *k.value) << k.text;
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, *k.value) << k.text;
+        }
     }
 }
 

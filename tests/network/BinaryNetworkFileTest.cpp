@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                     b.chop(2);   // the list's closing 0 becomes -2
                     return b + QByteArray::fromHex("FEFF");
                 },
-                "negative length -2"})
+                "negative length -2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A unit off the earth (written before every entry path checked positions,

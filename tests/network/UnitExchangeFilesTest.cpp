@@ -359,7 +359,7 @@ TEST(UnitImport, KmlCDataNamesAndCharactersTheCodePageLacks) {
                            "<Point><coordinates>7,46,0</coordinates></Point></Placemark>\n"
                            "<Placemark><name><![CDATA[Two\nlines]]></name>"
                            "<Point><coordinates>7,46,0</coordinates></Point></Placemark>\n"
-                           "<Placemark><name>\xC5\x81\xC3\xB3d\xC5\xBA</name>"
+                           "<Placemark><name>\xC5\x81\xC3\xB3" "d\xC5\xBA</name>"
                            "<Point><coordinates>19.46,51.76,200</coordinates></Point></Placemark>\n"
                            "<Placemark><name>\xC5\x81\xE2\x82\xAC</name>"
                            "<Point><coordinates>19.46,51.76,200</coordinates></Point></Placemark>\n"
