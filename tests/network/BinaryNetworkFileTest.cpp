@@ -466,19 +466,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnplacedUnit,
     ::testing::Values(
         UnplacedCase{"latitude_1e30", [] { return withFloatAt(unitAt(1) + 4, 1e30f); }, 1,
-                     "byte 14: unit 1 \"Unit 1\": latitude 1e+30 lies outside -90..90 degrees"},
+                     "byte 14: unit 1 \"Unit    1\": latitude 1e+30 lies outside -90..90 degrees"},
         // A longitude pasted as latitude, as GIS tools copy them.
         UnplacedCase{"latitude_minus_122_4", [] { return withFloatAt(unitAt(50) + 4, -122.4f); }, 50,
-                     "byte 2170: unit 50 \"Unit 50\": latitude -122.4 lies outside -90..90 degrees"},
+                     "byte 2170: unit 50 \"Unit   50\": latitude -122.4 lies outside -90..90 degrees"},
         UnplacedCase{"latitude_minus_infinite",
                      [] { return withFloatAt(unitAt(2) + 4, -std::numeric_limits<float>::infinity()); }, 2,
-                     "byte 58: unit 2 \"Unit 2\": latitude is infinite"},
+                     "byte 58: unit 2 \"Unit    2\": latitude is infinite"},
         UnplacedCase{"longitude_nan", [] { return withFloatAt(unitAt(3), std::numeric_limits<float>::quiet_NaN()); }, 3,
-                     "byte 98: unit 3 \"Unit 3\": longitude is not a number"},
+                     "byte 98: unit 3 \"Unit    3\": longitude is not a number"},
         UnplacedCase{"longitude_minus_181", [] { return withFloatAt(unitAt(3), -181); }, 3,
-                     "byte 98: unit 3 \"Unit 3\": longitude -181 lies outside -180..180 degrees"},
+                     "byte 98: unit 3 \"Unit    3\": longitude -181 lies outside -180..180 degrees"},
         UnplacedCase{"elevation_1e11", [] { return withFloatAt(unitAt(4) + 8, 1e11f); }, 4,
-                     "byte 150: unit 4 \"Unit 4\": elevation 1e+11 lies outside -500..9000 m"},
+                     "byte 150: unit 4 \"Unit    4\": elevation 1e+11 lies outside -500..9000 m"},
         UnplacedCase{"oldest_format_longitude_1e30",
                      [] {
                          FixtureWriter w;
