@@ -458,7 +458,7 @@ public:
                     }
                     if (holdsBinary(record.text)) {
                         // Not a sheet at all: one note for the file.
-                        skipRow(QStringLiteral("it holds binary bytes, not text; the rest of the file was skipped"));
+                        skipRow(QStringLiteral("it holds binary bytes, not text"), QStringLiteral("the rest of the file"));
                         binary = true;
                         break;
                     }
@@ -543,12 +543,12 @@ private:
     bool dataRow(int columns) const { return rowNumber_ >= 1 && fieldCount_ >= columns; }
 
     // Names a row the reader cannot use, for the message after opening.
-    void skipRow(const QString& why) {
+    void skipRow(const QString& why, const QString& what = QStringLiteral("the row")) {
         if (++namedInFile_ > kMaxNamedRowsPerFile) return;
-        result_.skippedRows << QStringLiteral("%1: line %2: %3; the row was skipped")
+        result_.skippedRows << QStringLiteral("%1: line %2: %3; %4 was skipped")
                                    .arg(files_[std::size_t(current_)].path)
                                    .arg(currentLine_)
-                                   .arg(why);
+                                   .arg(why, what);
     }
 
     // A row of a table whose column header is line `headerLine` of its
