@@ -5,6 +5,7 @@
 #include "core/ValueHelpers.h"
 #include "live/LivePositions.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "network/UnitPositionText.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
@@ -145,7 +146,9 @@ bool MoveUnitToStation(int unit, const QString& call, float lon_deg, float lat_d
     if (unit < 1 || !units.contains(unit)) return false;
     network::UnitRecord& u = units[unit];
     if (u.locked == network::kUnitLocked || unit == settings().GPSunit) return false;
-    u.elevation_m = elevation_m;
+    // A report that parsed into a position off the earth moves nothing.
+    if (!network::IsValidUnitPosition(lat_deg, lon_deg)) return false;
+    u.elevation_m = network::IsValidUnitElevation(elevation_m) ? elevation_m : 0.0f;   // 0: unknown
     u.name.set(call);
     if (icon != kIconUnchanged && network::state().unitExtras.contains(unit))
         network::state().unitExtras[unit].iconByte = std::uint8_t(icon);

@@ -8,6 +8,7 @@
 #include "live/NmeaSentence.h"
 #include "live/PositionDatagram.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
 
@@ -51,11 +52,15 @@ std::int32_t status() { return settings().GPSstatus; }
 bool moveUnit(int unit, float lon_deg, float lat_deg) {
     network::UnitRecord& u = network::state().units[unit];
     if (u.locked == network::kUnitLocked) return false;
+    // A garbled fix or datagram that still parsed must not place a unit
+    // where no network file could keep it.
+    if (!network::IsValidUnitPosition(lat_deg, lon_deg)) return false;
     if (u.longitude_deg == lon_deg && u.latitude_deg == lat_deg) return false;
     u.longitude_deg = lon_deg;
     u.latitude_deg = lat_deg;
     float column = 0, row = 0, elevation_m = 0;
-    if (GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0)) u.elevation_m = elevation_m;
+    if (GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0) && network::IsValidUnitElevation(elevation_m))
+        u.elevation_m = elevation_m;
     PositionsChanged() = true;
     return true;
 }

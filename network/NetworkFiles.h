@@ -3,6 +3,7 @@
 // format follows the path's ending: ".net" the binary file, ".csv" the text
 // file set (any letter case).
 #include <QString>
+#include <QStringList>
 
 namespace network {
 
@@ -19,6 +20,11 @@ enum class MissingFile { Report, Quiet };
 // shorter than 5 characters, without "." as its fourth character from the
 // end, or with another ending than net or csv is ignored.
 void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report);
+
+// The one message after opening a network that was read with notes: the
+// units left unplaced (each "<file>: <place>: unit <n> ...: <field and
+// value>") and the rows of a text set that were skipped.
+QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped);
 
 // Writes the current network to `path`; returns true when it was saved.
 // The old file stays untouched unless the whole new file was written.

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "core/UserMessages.h"
+#include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "platform/SafeFileWrite.h"
 
@@ -104,6 +105,8 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath) {
     }
     install(content, read);
     out.pictures = read.pictures;
+    if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty())
+        ShowMessage(OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows), MsgStyle::Exclamation);
     return out;
 }
 

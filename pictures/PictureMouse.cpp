@@ -6,6 +6,7 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/frmGrid.h"
 #include "pictures/frmPic.h"
@@ -385,7 +386,14 @@ void UnitLabelMouseDown(frmPic& w, int unit, int button, int shift, double x, do
                                 MsgStyle::YesNo | MsgStyle::Question) == MsgResult::Yes) {
                     for (frmPic* p : PictureWindows()) p->Picture1->Cls();
                     const CoordinateState& cursor = coordinateState();
-                    SetUnitPosition(cursor.CursorLon, cursor.CursorLat);
+                    // A picture whose geo-reference lies off the earth gives
+                    // cursor positions no unit may take.
+                    if (const auto fault = network::CheckUnitPosition(cursor.CursorLat, cursor.CursorLon, std::nullopt))
+                        ShowMessage(s + QStringLiteral("was not moved: the cursor's ") +
+                                        network::PositionFaultText(*fault),
+                                    MsgStyle::Exclamation);
+                    else
+                        SetUnitPosition(cursor.CursorLon, cursor.CursorLat);
                 }
             } else {
                 ShowMessage(s + QStringLiteral(" position is locked"), MsgStyle::Exclamation);
