@@ -38,6 +38,8 @@ struct MosaicRun {
     PictureGeoRef geo;
     QString tempFile;
     QString tilePrefix;   // the status text when the run began
+    int tilesMerged = 0;
+    QString lastSkip;     // why the last tile was skipped, for a run where none arrived
 };
 
 // Where the tile is on disk after the cache step, or "" when it must be
@@ -91,54 +93,70 @@ void mergeTile(PixelArray& picture, const PixelArray& tile, const TileCell& cell
                 true, false);
 }
 
+// A tile that is not merged: one note on the status line, not a box per
+// tile (a server that sends error pages would stop the user at every one).
+RunEnd skipTile(MosaicRun& run, const QString& shownName, const QString& why) {
+    run.lastSkip = QStringLiteral("Tile %1 skipped: %2").arg(shownName, why);
+    SetStatusText(run.lastSkip);
+    return RunEnd::Finished;
+}
+
 // One tile: from the cache or the internet, merged into the picture.
 // Answers how the run goes on.
-RunEnd drawTile(PixelArray& picture, const TileCell& cell, const MosaicRun& run) {
+RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     const QString fileName = TileFileName(run.type, cell);
     const TileRequest request = TileRequestFor(run.type, cell, run.hosts);
     if (!request.error.isEmpty()) {
         ShowMessage(request.error, MsgStyle::Exclamation);
         return RunEnd::Refused;
     }
-    const CacheLookup cache = lookUpCache(run, cell, fileName);
-    QString tile;
-    bool keepInCache = false;
-    if (!cache.name.isEmpty() && QFileInfo::exists(cache.name)) {
-        tile = cache.name;
-    } else {
-        SetStatusText(GetFromInternetCaption() + fileName);
-        if (run.cacheMode >= 2) return RunEnd::Finished;   // local files only: no such tile
-        const std::int16_t result = DownloadFile(request.url, run.tempFile, fileName, false, false, true);
-        if (result == DownloadResult::Failed) return RunEnd::NoConnection;
-        if (result != DownloadResult::Done) return RunEnd::Finished;   // not there, not an image, or stopped
-        keepInCache = cache.nested && run.cacheMode == 1 &&
-                      TileSizeRuleMet(run.type, QFileInfo(run.tempFile).size(), PngHeaderSeen());
-        tile = run.tempFile;
-    }
     const QString shownName = run.type == TileType::OpenStreetMap
                                   ? QString::number(cell.z) + QLatin1Char('/') +
                                         QString::number(cell.wrappedColumn) + QLatin1Char('/') + fileName
                                   : fileName;
-    SetStatusText(run.tilePrefix + shownName);
+    const CacheLookup cache = lookUpCache(run, cell, fileName);
     PixelArray pixels;
     QString problem;
-    if (!LoadImageToPixelsQuietly(tile, pixels, &problem)) {
-        // One note, not a box per tile: a server that sends error pages
-        // would otherwise stop the user at every tile.
-        SetStatusText(QStringLiteral("Tile %1 skipped: %2").arg(shownName, problem));
-        return RunEnd::Finished;
+    if (!cache.name.isEmpty() && QFileInfo::exists(cache.name)) {
+        SetStatusText(run.tilePrefix + shownName);
+        if (LoadImageToPixelsQuietly(cache.name, pixels, &problem)) {
+            mergeTile(picture, pixels, cell, run);
+            ++run.tilesMerged;
+            return RunEnd::Finished;
+        }
+        // A tile cached whole once and cut since (a full disk, a run killed
+        // while copying, an older version that kept broken tiles): it would
+        // be taken from the cache at every run, so it goes and is fetched
+        // again.
+        QFile::remove(cache.name);
     }
-    // Only a tile that could be read goes to the cache: a broken one would
+    SetStatusText(GetFromInternetCaption() + fileName);
+    if (run.cacheMode >= 2) return skipTile(run, shownName, problem.isEmpty() ? QStringLiteral("not in the cache") : problem);
+    const std::int16_t result = DownloadFile(request.url, run.tempFile, fileName, false, false, true);
+    if (result == DownloadResult::Failed) {
+        run.lastSkip = LastDownloadError();
+        return RunEnd::NoConnection;
+    }
+    if (result != DownloadResult::Done) {   // not there, not an image, or stopped
+        const QString why = LastDownloadError();
+        return skipTile(run, shownName, why.isEmpty() ? QStringLiteral("not sent by the server") : why);
+    }
+    const bool keepInCache = cache.nested && run.cacheMode == 1 &&
+                             TileSizeRuleMet(run.type, QFileInfo(run.tempFile).size(), PngHeaderSeen());
+    SetStatusText(run.tilePrefix + shownName);
+    if (!LoadImageToPixelsQuietly(run.tempFile, pixels, &problem)) return skipTile(run, shownName, problem);
+    // Only a tile that decodes whole goes to the cache: a broken one would
     // be taken from there at every later run.
     if (keepInCache) {
         QFile::remove(cache.name);
         QFile::copy(run.tempFile, cache.name);
     }
     mergeTile(picture, pixels, cell, run);
+    ++run.tilesMerged;
     return RunEnd::Finished;
 }
 
-RunEnd drawMosaic(PictureBox* box, PixelArray& picture, const TileRange& range, const MosaicRun& run) {
+RunEnd drawMosaic(PictureBox* box, PixelArray& picture, const TileRange& range, MosaicRun& run) {
     TaskState& task = taskState();
     task.ProgressTotal = float(range.tileCount());
     task.TilesDone = 0;
@@ -170,6 +188,11 @@ TileHosts configuredHosts() {
 }
 
 } // namespace
+
+QString NoTileArrivedText(const QString& service, const QString& lastReason) {
+    const QString text = QStringLiteral("%1: no tile arrived, the picture is unchanged").arg(service);
+    return lastReason.isEmpty() ? text : text + QStringLiteral(" (") + lastReason + QLatin1Char(')');
+}
 
 void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* window, std::int16_t zoom) {
     LetWindowsCatchUp();
@@ -207,8 +230,14 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     const TileRange range = TileRangeFor(*std::min_element(lats, lats + 4), *std::max_element(lats, lats + 4),
                                          *std::min_element(lons, lons + 4), *std::max_element(lons, lons + 4), zoom);
     PixelArray picture;
+    QString failure;
     if (!run.tempFile.isEmpty() && PictureToPixels(box, picture, false)) {
-        if (drawMosaic(box, picture, range, run) == RunEnd::Finished) {
+        const RunEnd end = drawMosaic(box, picture, range, run);
+        if (run.tilesMerged == 0 && end != RunEnd::Stopped) {
+            // Nothing changed in the picture: there is nothing to keep, and
+            // the run has failed whatever the last tile's note said.
+            failure = NoTileArrivedText(info->keepName, run.lastSkip);
+        } else if (end == RunEnd::Finished) {
             box->update();
             KeepPictureChange(box, info->keepName);
         }
@@ -216,6 +245,8 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     if (!run.tempFile.isEmpty()) QFile::remove(run.tempFile);
     box->setEnabled(true);
     EndTask();
+    // After the task's own "completed" line, which would hide it.
+    if (!failure.isEmpty()) SetStatusText(failure);
 }
 
 } // namespace pictures
