@@ -182,7 +182,7 @@ void bringMapAndPicturesInLine(const QStringList& pictures) {
 
 } // namespace
 
-void LoadNetwork(const QString& givenPath, MissingFile missing) {
+void LoadNetwork(const QString& givenPath, MissingFile missing, const std::function<bool()>& makeRoom) {
     if (givenPath.size() < 5 || givenPath[givenPath.size() - 4] != QLatin1Char('.')) return;
     BusyCursor busy;
     LetWindowsCatchUp();
@@ -203,6 +203,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing) {
     if (kind == QLatin1String("net")) {
         NetworkFileContent content;
         if (!readBinaryNetwork(path, content)) return;
+        if (makeRoom && !makeRoom()) return;
         installNetwork(content);
         pictures = content.settings.pictures;
     } else {
@@ -211,7 +212,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing) {
                      MsgStyle::Exclamation);
             return;
         }
-        const TextNetworkRead read = neighbours().loadTextNetwork(path);
+        const TextNetworkRead read = neighbours().loadTextNetwork(path, makeRoom);
         if (read.outcome != LoadOutcome::Loaded) return;
         pictures = read.pictures;
     }

@@ -4,6 +4,8 @@
 // file set (any letter case).
 #include <QString>
 
+#include <functional>
+
 namespace network {
 
 // What LoadNetwork says about a file that does not exist. The start-up
@@ -18,7 +20,13 @@ enum class MissingFile { Report, Quiet };
 // changes nothing and is reported with its name and the reason. A path
 // shorter than 5 characters, without "." as its fourth character from the
 // end, or with another ending than net or csv is ignored.
-void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report);
+//
+// makeRoom runs once the file has been read whole and before anything
+// changes: the File menu offers to save and closes the open windows there,
+// so that a file that cannot be read leaves them open. When it answers
+// false (the user cancelled) nothing changes.
+void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report,
+                 const std::function<bool()>& makeRoom = {});
 
 // Writes the current network to `path`; returns true when it was saved.
 // The old file stays untouched unless the whole new file was written.
