@@ -6,6 +6,7 @@
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "pictures/ImageLibrary.h"
+#include "pictures/ImageryRun.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
@@ -38,8 +39,7 @@ struct MosaicRun {
     PictureGeoRef geo;
     QString tempFile;
     QString tilePrefix;   // the status text when the run began
-    int tilesMerged = 0;
-    QString lastSkip;     // why the last tile was skipped, for a run where none arrived
+    ImageryOutcome outcome;   // a run in which no tile arrived says why
 };
 
 // Where the tile is on disk after the cache step, or "" when it must be
@@ -96,8 +96,8 @@ void mergeTile(PixelArray& picture, const PixelArray& tile, const TileCell& cell
 // A tile that is not merged: one note on the status line, not a box per
 // tile (a server that sends error pages would stop the user at every one).
 RunEnd skipTile(MosaicRun& run, const QString& shownName, const QString& why) {
-    run.lastSkip = QStringLiteral("Tile %1 skipped: %2").arg(shownName, why);
-    SetStatusText(run.lastSkip);
+    run.outcome.refused(why);
+    SetStatusText(QStringLiteral("Tile %1 skipped: %2").arg(shownName, why));
     return RunEnd::Finished;
 }
 
@@ -121,7 +121,7 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
         SetStatusText(run.tilePrefix + shownName);
         if (LoadImageToPixelsQuietly(cache.name, pixels, &problem)) {
             mergeTile(picture, pixels, cell, run);
-            ++run.tilesMerged;
+            run.outcome.drew();
             return RunEnd::Finished;
         }
         // A tile cached whole once and cut since (a full disk, a run killed
@@ -134,7 +134,7 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     if (run.cacheMode >= 2) return skipTile(run, shownName, problem.isEmpty() ? QStringLiteral("not in the cache") : problem);
     const std::int16_t result = DownloadFile(request.url, run.tempFile, fileName, false, false, true);
     if (result == DownloadResult::Failed) {
-        run.lastSkip = LastDownloadError();
+        run.outcome.refused(LastDownloadError());
         return RunEnd::NoConnection;
     }
     if (result != DownloadResult::Done) {   // not there, not an image, or stopped
@@ -152,7 +152,7 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
         QFile::copy(run.tempFile, cache.name);
     }
     mergeTile(picture, pixels, cell, run);
-    ++run.tilesMerged;
+    run.outcome.drew();
     return RunEnd::Finished;
 }
 
@@ -188,11 +188,6 @@ TileHosts configuredHosts() {
 }
 
 } // namespace
-
-QString NoTileArrivedText(const QString& service, const QString& lastReason) {
-    const QString text = QStringLiteral("%1: no tile arrived, the picture is unchanged").arg(service);
-    return lastReason.isEmpty() ? text : text + QStringLiteral(" (") + lastReason + QLatin1Char(')');
-}
 
 void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* window, std::int16_t zoom) {
     LetWindowsCatchUp();
@@ -230,14 +225,12 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     const TileRange range = TileRangeFor(*std::min_element(lats, lats + 4), *std::max_element(lats, lats + 4),
                                          *std::min_element(lons, lons + 4), *std::max_element(lons, lons + 4), zoom);
     PixelArray picture;
-    QString failure;
+    RunEnd end = RunEnd::Refused;
     if (!run.tempFile.isEmpty() && PictureToPixels(box, picture, false)) {
-        const RunEnd end = drawMosaic(box, picture, range, run);
-        if (run.tilesMerged == 0 && end != RunEnd::Stopped) {
-            // Nothing changed in the picture: there is nothing to keep, and
-            // the run has failed whatever the last tile's note said.
-            failure = NoTileArrivedText(info->keepName, run.lastSkip);
-        } else if (end == RunEnd::Finished) {
+        end = drawMosaic(box, picture, range, run);
+        // A run in which no tile arrived left the picture as it was: there
+        // is nothing to keep.
+        if (end == RunEnd::Finished && !run.outcome.drewNothing()) {
             box->update();
             KeepPictureChange(box, info->keepName);
         }
@@ -245,8 +238,7 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     if (!run.tempFile.isEmpty()) QFile::remove(run.tempFile);
     box->setEnabled(true);
     EndTask();
-    // After the task's own "completed" line, which would hide it.
-    if (!failure.isEmpty()) SetStatusText(failure);
+    if (end == RunEnd::Finished || end == RunEnd::NoConnection) run.outcome.report(info->keepName);
 }
 
 } // namespace pictures

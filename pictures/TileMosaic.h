@@ -24,19 +24,13 @@
 //     Stop ends the run after the current tile, also without the keep
 //     question;
 //   - after the last row, "Keep <service> in picture ?"; a run in which no
-//     tile arrived asks nothing and ends with NoTileArrivedText on the
-//     status line.
+//     tile arrived asks nothing and ends with "<service>: nothing drawn -
+//     <the last reason>" on the status line (ImageryOutcome).
 #include <cstdint>
 
 class frmPic;
 
-#include <QString>
-
 namespace pictures {
-
-// The failure status of a run in which no tile arrived; lastReason is the
-// note of the last tile skipped (or the download error that ended the run).
-QString NoTileArrivedText(const QString& service, const QString& lastReason);
 
 // mergeMode: MergeMode (0 Copy, 1 Add, 2 Multiply, 3 Bitwise); tileType:
 // TileType; zoom: 2..20.

@@ -182,7 +182,7 @@ TEST_F(TileMosaicTest, LocalFilesOnlyWithAnEmptyCacheAsksNothingAndSaysSo) {
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_TRUE(pictures::state().SilentKeep);   // no keep question
     EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
-    EXPECT_TRUE(taskState().StatusText.startsWith(pictures::NoTileArrivedText("OpenStreetMap", QString())))
+    EXPECT_TRUE(taskState().StatusText.startsWith("OpenStreetMap: nothing drawn - "))
         << taskState().StatusText.toStdString();
     EXPECT_TRUE(m_messages.isEmpty());
 }
@@ -199,7 +199,7 @@ TEST_F(TileMosaicTest, ARunInWhichNoTileArrivedEndsWithAFailureStatus) {
     EXPECT_EQ(requests().size(), range.tileCount());
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_EQ(w->Picture1->image().pixel(200, 200), kBlank);
-    EXPECT_TRUE(taskState().StatusText.startsWith(pictures::NoTileArrivedText("OpenStreetMap", QString())))
+    EXPECT_TRUE(taskState().StatusText.startsWith("OpenStreetMap: nothing drawn - "))
         << taskState().StatusText.toStdString();
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
 }
