@@ -350,6 +350,15 @@ TEST_F(TileMosaicTest, ACachedTileCutShortIsFetchedAgain) {
     const QByteArray whole = testsupport::ReadFile(cached);
     ASSERT_GT(whole.size(), 100);
     testsupport::WriteFile(cached, whole.left(whole.size() / 3));
+    // Tiles under the size rule were not cached: they are asked for again.
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const QString folder = programSettings().imagery.cachePath[ImagerySource::VirtualEarth];
+    int notCached = 0;
+    for (std::int64_t row = range.topRow; row <= range.bottomRow; ++row)
+        for (std::int64_t col = range.westColumn; col <= range.eastColumn; ++col)
+            notCached += !QFileInfo::exists(folder + QString("/%1/%2/").arg(kZoom).arg(col) +
+                                            pictures::TileFileName(pictures::TileType::VirtualEarthAerial,
+                                                                   pictures::TileCellAt(kZoom, row, col)));
 
     frmPic* fresh = picturetest::OpenBlankPicture(kPicture, PicType::NorthUpMap);
     ASSERT_TRUE(fresh);
@@ -357,8 +366,8 @@ TEST_F(TileMosaicTest, ACachedTileCutShortIsFetchedAgain) {
     pictures::state().SilentKeep = true;
     pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::VirtualEarthAerial, fresh, kZoom);
     const QStringList asked = requests();
-    ASSERT_EQ(asked.size(), 1) << asked.join(' ').toStdString();
-    EXPECT_TRUE(asked[0].contains(name));
+    ASSERT_EQ(asked.size(), notCached + 1) << asked.join(' ').toStdString();
+    EXPECT_EQ(asked.filter(name).size(), 1);
     EXPECT_EQ(testsupport::ReadFile(cached).size(), whole.size());
     EXPECT_LE(worstDifference(fresh, fresh->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 12);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
