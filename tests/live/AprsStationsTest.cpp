@@ -181,7 +181,7 @@ TEST_F(AprsStations, TheTableIsBoundedAndFindsEveryStationByItsCall) {
 TEST(AprsCallSigns, OnlyLettersDigitsAndDash) {
     for (const char* good : {"N0CALL", "n0call-9", "DL1ABC-15", "W1"})
         EXPECT_TRUE(live::IsAprsCallSign(good)) << good;
-    for (const QByteArray bad : {QByteArray(""), QByteArray("N0 CALL"), QByteArray("N0\x01CA"),
+    for (const QByteArray& bad : {QByteArray(""), QByteArray("N0 CALL"), QByteArray("N0\x01" "CA"),
                                  QByteArray("\xC9T\xC9"), QByteArray("AB*"), QByteArray("A/B")})
         EXPECT_FALSE(live::IsAprsCallSign(bad)) << bad.toHex().toStdString();
     EXPECT_TRUE(live::ParseAprsFrame("\x01\xC8ZZ>APRS,TCPIP*:!4903.50N/07201.75W-x\r").dropped);
