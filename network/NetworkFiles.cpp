@@ -195,7 +195,7 @@ QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, co
     return text;
 }
 
-void LoadNetwork(const QString& givenPath, MissingFile missing) {
+void LoadNetwork(const QString& givenPath, MissingFile missing, const std::function<bool()>& makeRoom) {
     if (givenPath.size() < 5 || givenPath[givenPath.size() - 4] != QLatin1Char('.')) return;
     BusyCursor busy;
     LetWindowsCatchUp();
@@ -216,6 +216,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing) {
     if (kind == QLatin1String("net")) {
         NetworkFileContent content;
         if (!readBinaryNetwork(path, content)) return;
+        if (makeRoom && !makeRoom()) return;
         installNetwork(content);
         pictures = content.settings.pictures;
         if (!content.unplacedUnits.isEmpty())
@@ -226,7 +227,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing) {
                      MsgStyle::Exclamation);
             return;
         }
-        const TextNetworkRead read = neighbours().loadTextNetwork(path);
+        const TextNetworkRead read = neighbours().loadTextNetwork(path, makeRoom);
         if (read.outcome != LoadOutcome::Loaded) return;
         pictures = read.pictures;
     }

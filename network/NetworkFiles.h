@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace network {
 
 // What LoadNetwork says about a file that does not exist. The start-up
@@ -19,7 +21,13 @@ enum class MissingFile { Report, Quiet };
 // changes nothing and is reported with its name and the reason. A path
 // shorter than 5 characters, without "." as its fourth character from the
 // end, or with another ending than net or csv is ignored.
-void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report);
+//
+// makeRoom runs once the file has been read whole and before anything
+// changes: the File menu offers to save and closes the open windows there,
+// so that a file that cannot be read leaves them open. When it answers
+// false (the user cancelled) nothing changes.
+void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report,
+                 const std::function<bool()>& makeRoom = {});
 
 // The one message after opening a network that was read with notes: the
 // units left unplaced (each "<file>: <place>: unit <n> ...: <field and

@@ -89,7 +89,7 @@ TextSetSource DiskTextSetSource() {
     return source;
 }
 
-TextNetworkRead LoadTextNetworkSet(const QString& mainPath) {
+TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<bool()>& makeRoom) {
     const NetworkState& s = state();
     NetworkFileContent content;
     content.tables = static_cast<const NetworkTables&>(s);
@@ -101,6 +101,10 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath) {
     if (read.outcome != LoadOutcome::Loaded) {
         ShowMessage(read.error + QStringLiteral("\r\nThe network was not opened; the open network stays as it was."),
                     MsgStyle::Critical);
+        return out;
+    }
+    if (makeRoom && !makeRoom()) {
+        out.outcome = LoadOutcome::QuietStop;
         return out;
     }
     install(content, read);
@@ -133,7 +137,7 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         QString why;
-        if (!pending[i]->commit(&why)) {
+        if (!pending[i]->commit(bytes[i].size(), &why)) {
             error = why.isEmpty() ? paths[i] + QStringLiteral(": cannot be replaced") : why;
             return false;
         }
@@ -143,7 +147,9 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
 
 void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
     Neighbours& n = neighbours();
-    n.loadTextNetwork = [](const QString& path) { return LoadTextNetworkSet(path); };
+    n.loadTextNetwork = [](const QString& path, const std::function<bool()>& makeRoom) {
+        return LoadTextNetworkSet(path, makeRoom);
+    };
     n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path) {
         const QString separator = ask ? ask() : QStringLiteral(",");
         if (separator.isEmpty()) return SaveOutcome::Cancelled;
