@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 
 namespace radiolink {
 
@@ -80,7 +79,6 @@ public:
     QString landCoverFileAtOpen() const { return m_landCoverFileAtOpen; }
 
 private:
-    QStackedWidget* m_panels = nullptr;   // holds Frame4, one panel shown
     void buildControls();
     void load();
     void accept() override;

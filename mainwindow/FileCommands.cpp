@@ -107,10 +107,9 @@ bool CleanNet() {
     return false;
 }
 
-void LoadNetworkAndNoteFiles(const QString& path, network::MissingFile missing,
-                             const std::function<bool()>& makeRoom) {
+void LoadNetworkAndNoteFiles(const QString& path, network::MissingFile missing) {
     const int mapsBefore = terrain::state().mapHistory.count();
-    network::LoadNetwork(path, missing, makeRoom);
+    network::LoadNetwork(path, missing);
     // The map opened with the network (an entry added to the history) and
     // the pictures it reopened are the files that hold them.
     if (terrain::state().mapHistory.count() > mapsBefore) noteMapFile();
@@ -121,7 +120,8 @@ void loadprevious(int i) {
     if (i < 0 || i >= kRecentFileCount) return;
     const QString entry = RecentFiles::instance().entry(i);
     if (entry.isEmpty() || entry == network::state().ProjectFile) return;
-    LoadNetworkAndNoteFiles(entry, network::MissingFile::Report, [] { return !CleanNet(); });
+    if (CleanNet()) return;
+    LoadNetworkAndNoteFiles(entry);
 }
 
 QString SavePicMain(frmPic* window, const QString& file) {
@@ -160,10 +160,9 @@ void OpenNetworks() {
         ShowOpenFileDialog(MainForm(), QString(), QStringLiteral("Network File (NET") + QStringLiteral(" CSV)"),
                            QStringLiteral("*.net;*.csv"), QStringLiteral("Open networks"), QStringLiteral("net"));
     if (path.isEmpty()) return;
-    // The file is chosen and read first, the windows closed after: a file
-    // that cannot be read leaves the open pictures open, and cancelling the
-    // save dialog keeps the network.
-    LoadNetworkAndNoteFiles(path, network::MissingFile::Report, [] { return !CleanNet(); });
+    // The file is chosen first: cancelling the save dialog keeps the network.
+    if (CleanNet()) return;
+    LoadNetworkAndNoteFiles(path);
 }
 
 void SaveNetworks() {
@@ -184,9 +183,8 @@ void OpenMap() {
     const QString path = ShowOpenFileDialog(MainForm(), QString(), QStringLiteral("Map File (MAP)"),
                                             QStringLiteral("*.map"), QStringLiteral("Open a map"), QStringLiteral("map"));
     if (path.isEmpty()) return;
-    QString error;
-    if (!terrain::OpenMapFile(path, &error)) {
-        ShowMessage(QStringLiteral("Failure in loading ") + kCrLf + error, MsgStyle::Exclamation);
+    if (!terrain::OpenMapFile(path)) {
+        ShowMessage(QStringLiteral("Failure in loading ") + kCrLf + path, MsgStyle::Exclamation);
         return;
     }
     noteMapFile();

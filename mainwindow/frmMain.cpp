@@ -395,7 +395,9 @@ void frmMain::CloseToolWindows() {
 }
 
 void frmMain::showToolbarChooser() {
-    frmMenu chooser(ToolbarShown(), CaptionWithoutAccessKeys(menuItem(QStringLiteral("mnuViewToolbar"))->text()), this);
+    QString caption = menuItem(QStringLiteral("mnuViewToolbar"))->text();
+    caption.remove(QLatin1Char('&'));
+    frmMenu chooser(ToolbarShown(), caption, this);
     chooser.exec();
     MDIForm_Resize();
 }

@@ -2,7 +2,6 @@
 
 #include "core/Language.h"
 #include "core/UserMessages.h"
-#include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "platform/SafeFileWrite.h"
 
@@ -89,7 +88,7 @@ TextSetSource DiskTextSetSource() {
     return source;
 }
 
-TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<bool()>& makeRoom) {
+TextNetworkRead LoadTextNetworkSet(const QString& mainPath) {
     const NetworkState& s = state();
     NetworkFileContent content;
     content.tables = static_cast<const NetworkTables&>(s);
@@ -103,14 +102,8 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
                     MsgStyle::Critical);
         return out;
     }
-    if (makeRoom && !makeRoom()) {
-        out.outcome = LoadOutcome::QuietStop;
-        return out;
-    }
     install(content, read);
     out.pictures = read.pictures;
-    if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty())
-        ShowMessage(OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows), MsgStyle::Exclamation);
     return out;
 }
 
@@ -137,7 +130,7 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         QString why;
-        if (!pending[i]->commit(bytes[i].size(), &why)) {
+        if (!pending[i]->commit(&why)) {
             error = why.isEmpty() ? paths[i] + QStringLiteral(": cannot be replaced") : why;
             return false;
         }
@@ -147,9 +140,7 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
 
 void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
     Neighbours& n = neighbours();
-    n.loadTextNetwork = [](const QString& path, const std::function<bool()>& makeRoom) {
-        return LoadTextNetworkSet(path, makeRoom);
-    };
+    n.loadTextNetwork = [](const QString& path) { return LoadTextNetworkSet(path); };
     n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path) {
         const QString separator = ask ? ask() : QStringLiteral(",");
         if (separator.isEmpty()) return SaveOutcome::Cancelled;

@@ -255,8 +255,7 @@ void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window)
         }
         finished = !stopped;
     }
-    // A run in which no sheet arrived left the picture as it was.
-    if (finished && !run.outcome.drewNothing()) KeepPictureChange(box, kLabel);
+    if (finished) KeepPictureChange(box, kLabel);
     box->setEnabled(true);
     EndTask();
     if (finished) run.outcome.report(kLabel);

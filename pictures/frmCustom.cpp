@@ -164,10 +164,8 @@ void frmCustom::load() {
 
 void frmCustom::takeCursor(int i) {
     const CoordinateState& cursor = coordinateState();
-    // With the decimals the boxes show everywhere else: widening the single
-    // value to double would show digits it never had (45.46184539794922).
-    lat[i]->setText(FormatSigned(cursor.CursorLat, QString::fromLatin1(kLatPattern)));
-    lon[i]->setText(FormatSigned(cursor.CursorLon, QString::fromLatin1(kLonPattern)));
+    lat[i]->setText(QString::number(double(cursor.CursorLat)));
+    lon[i]->setText(QString::number(double(cursor.CursorLon)));
 }
 
 void frmCustom::modify(int i) {

@@ -39,7 +39,6 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
-    void fillScreen(const QWidget* owner);
     void activate();
     void movePicture(int left, int top);
 

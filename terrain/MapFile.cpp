@@ -98,12 +98,9 @@ QString ResolveMapFilePath(const QString& path, const QString& networkFolder, co
     return FindFileIgnoringCase(programFolder, name);
 }
 
-bool OpenMapFile(const QString& path, QString* error) {
+bool OpenMapFile(const QString& path) {
     const QString prepared = unquotedPath(path);
-    if (!hasMapExtension(prepared)) {
-        if (error) *error = QStringLiteral("%1: not a map file (its name does not end in .map)").arg(path);
-        return false;
-    }
+    if (!hasMapExtension(prepared)) return false;
 
     MapState& s = state();
     const MapNeighbours& n = neighbours();
@@ -111,10 +108,7 @@ bool OpenMapFile(const QString& path, QString* error) {
     const QString found = ResolveMapFilePath(prepared, DirectoryOf(networkFile), platform::ProgramFolder());
 
     bool opened = false;
-    QString failure;
-    if (found.isEmpty()) {
-        failure = QStringLiteral("%1: the file does not exist").arg(path);
-    } else {
+    if (!found.isEmpty()) {
         MapFileContent content;
         const MapReadResult read = ReadMapFile(found, content);
         if (read.status == MapReadStatus::Ok) {
@@ -122,18 +116,12 @@ bool OpenMapFile(const QString& path, QString* error) {
             opened = true;
             TaskCode() = 1;   // so that the end of the task reads "Completed."
         } else if (read.status == MapReadStatus::Failed) {
-            failure = QStringLiteral("%1: %2").arg(found, read.error);
-            if (!error) ShowMessage(read.error + QLatin1Char('\n') + path, MsgStyle::Critical);
-        } else {
-            failure = QStringLiteral("%1: not a map file (the map marker is missing)").arg(found);
+            ShowMessage(read.error + QLatin1Char('\n') + path, MsgStyle::Critical);
         }
     }
-    if (error) *error = failure;
 
     call(n.buildColorTables);
     EndTask();
-    // Nobody pressed Stop: the status line tells what happened instead.
-    if (!opened) SetStatusText(failure);
     if (opened) {
         if (s.UseLandCover && s.landCoverGrid.rows() != s.elevationGrid.rows()) call(n.loadLandCover);
         s.MapModified = false;
