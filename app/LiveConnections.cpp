@@ -39,7 +39,10 @@ void ConnectLiveSources(frmMain* main) {
         mainwindow::StatusLights::instance().setShown(int(light), visible);
     };
     l.fillLight = [](live::Light light, live::LightColour c) {
-        mainwindow::StatusLights::instance().setColor(int(light), lightColour(c));
+        if (c == live::LightColour::DarkRed)
+            mainwindow::DarkenStatusLamp(int(light));
+        else
+            mainwindow::StatusLights::instance().setColor(int(light), lightColour(c));
     };
     l.dimAfter = [](live::Light light, double seconds, bool onlyWhenLater) {
         double& off = mainwindow::pollState().LedOffTime[std::size_t(light)];

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -25,6 +26,22 @@ BuildConstants& buildConstants() {
     static BuildConstants constants;
     return constants;
 }
+
+// A code page or character set number of the language file. A number no
+// 32-bit value holds (12777777777777751 was found in a damaged file) cannot
+// name one: it is taken as `unknown`, as the conversions take any code page
+// they do not know.
+std::int32_t languageNumber(const QString& text, std::int32_t unknown) {
+    const double value = LeadingNumber(text);
+    if (!(value >= double(std::numeric_limits<std::int32_t>::min()) &&
+          value <= double(std::numeric_limits<std::int32_t>::max())))
+        return unknown;
+    return static_cast<std::int32_t>(value);
+}
+
+// What a number beyond 32 bits stands for: the system's code page (what an
+// unknown code page falls back to) and the default character set.
+constexpr std::int32_t kUnknownCharset = 0;
 
 QString constantValue(const QString& setting) {
     const qsizetype eq = setting.indexOf(QLatin1Char('='));
@@ -108,8 +125,8 @@ bool loadLanguageFile(LanguageState& st) {
     st.LanguageNames = table.names;
     st.LanguageTexts = table.texts;
     st.LangueIndex = table.langueIndex;
-    st.CodePage = static_cast<std::int32_t>(LeadingNumber(LanguageString(3)));
-    st.Charset = static_cast<std::int32_t>(LeadingNumber(LanguageString(4)));
+    st.CodePage = languageNumber(LanguageString(3), kSystemCodePage);
+    st.Charset = languageNumber(LanguageString(4), kUnknownCharset);
     return true;
 }
 
@@ -187,8 +204,8 @@ bool LoadLanguage() {
     if (st.CodePage != 0) return true;
     const BuildConstants& constants = buildConstants();
     const QString codePageValue = constantValue(constants.codePage);
-    st.CodePage = static_cast<std::int32_t>(LeadingNumber(codePageValue));
-    st.Charset = static_cast<std::int32_t>(LeadingNumber(constantValue(constants.charset)));
+    st.CodePage = languageNumber(codePageValue, kSystemCodePage);
+    st.Charset = languageNumber(constantValue(constants.charset), kUnknownCharset);
     if (codePageValue == QLatin1String("mul")) {
         if (!loadLanguageFile(st)) return false;
     } else {

@@ -1,7 +1,10 @@
 #include "core/NumberText.h"
 
 #include <QLocale>
+
+#include <charconv>
 #include <cmath>
+#include <string>
 
 void FixDecimalPoint(QString& text) { text.replace(QLatin1Char(','), QLatin1Char('.')); }
 
@@ -54,3 +57,59 @@ QString FormatNumber(double x, const QString& pattern) {
 QString FormatSigned(double x, const QString& pattern) {
     return (x < 0 ? QStringLiteral("-") : QString()) + FormatNumber(std::fabs(x), pattern);
 }
+
+namespace {
+
+std::optional<double> plainNumber(const QString& text) {
+    const QString t = text.trimmed();
+    std::string number;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const auto digitAt = [&t](qsizetype k) { return t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); };
+    bool negative = false;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) negative = t[i++] == QLatin1Char('-');
+    bool anyDigit = false;
+    while (i < n && digitAt(i)) number += char(t[i++].unicode()), anyDigit = true;
+    if (i < n && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
+        number += '.';
+        ++i;
+        while (i < n && digitAt(i)) number += char(t[i++].unicode()), anyDigit = true;
+    }
+    if (!anyDigit) return std::nullopt;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        number += 'e';
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) number += char(t[i++].unicode());
+        bool expDigit = false;
+        while (i < n && digitAt(i)) number += char(t[i++].unicode()), expDigit = true;
+        if (!expDigit) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    double value = 0;
+    // from_chars reads "." whatever the C locale is.
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Underflow is a tiny number the user typed: it is 0. Overflow is no value.
+        const auto e = number.find('e');
+        if (e == std::string::npos || number.compare(e, 2, "e-") != 0) return std::nullopt;
+        value = 0;
+    } else if (error != std::errc() || end != number.data() + number.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale) {
+    if (const std::optional<double> plain = plainNumber(text)) return plain;
+    // Only a text with the locale's grouping reaches the locale: a plain
+    // number with the other decimal point was taken above.
+    if (!text.contains(locale.groupSeparator())) return std::nullopt;
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseUserNumber(const QString& text) { return ParseUserNumber(text, QLocale()); }

@@ -1,7 +1,10 @@
 #pragma once
 // Numbers as text: decimal points, hexadecimal values and the program's
 // number format patterns.
+#include <QLocale>
 #include <QString>
+
+#include <optional>
 
 // Every "," becomes ".".
 void FixDecimalPoint(QString& text);
@@ -20,3 +23,16 @@ QString FormatNumber(double x, const QString& pattern);
 // "-" when x < 0, then |x| in the pattern: the sign follows the value, so
 // FormatSigned(-0.04, "0.0") is "-0.0".
 QString FormatSigned(double x, const QString& pattern);
+
+// A number typed or pasted by the user, or read from a file a user edits.
+// Either "." or "," is the decimal point: a German user types "9,5", a copy
+// from a "." program brings "0.005", and none of the program's boxes takes
+// values where a thousands separator would make sense, so reading "0.005"
+// as 5 (German grouping) or "1,5" as 0 would silently store another number.
+// Accepted: blanks around, an optional sign, digits with at most one
+// decimal point, an optional exponent ("1e-3"). Anything else (two points,
+// letters, an empty text, a value beyond double) gives no value, except
+// a text the given locale reads with its thousands separators in their
+// places ("1.234,5" in German): that is what the locale says.
+std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale);
+std::optional<double> ParseUserNumber(const QString& text);   // the user's locale

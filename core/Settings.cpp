@@ -27,8 +27,23 @@ std::function<void(const QString&)>& errorHandler() {
     return handler;
 }
 
+// Whether a failure has been told since the store or its listener was set.
+bool& failureTold() {
+    static bool told = false;
+    return told;
+}
+
+// Told once per run: every key is written on its own, so a store that
+// cannot be written fails some seventy times at exit, and a box for each
+// kept the user pressing Enter. Later failures only go to the log.
 void reportError(const QString& message) {
-    if (errorHandler()) errorHandler()(message);
+    if (failureTold()) {
+        qWarning().noquote() << message;
+        return;
+    }
+    failureTold() = true;
+    if (errorHandler())
+        errorHandler()(message + QStringLiteral("\r\nSettings changed from now on will not be kept either."));
 }
 
 // The key of a settings-file line: the text before its first TAB. A line
@@ -78,7 +93,10 @@ QString registryApplication() {
 
 QString SettingsFilePath() { return settingsFilePath(); }
 
-void SetSettingsFilePath(const QString& path) { settingsFilePath() = path; }
+void SetSettingsFilePath(const QString& path) {
+    settingsFilePath() = path;
+    failureTold() = false;
+}
 
 QString ChooseSettingsStore(const QString& programFolder) {
     const QString candidate = programFolder + QLatin1Char('/') + QLatin1String(kSettingsFileName);
@@ -88,6 +106,7 @@ QString ChooseSettingsStore(const QString& programFolder) {
 
 void SetSettingsErrorHandler(std::function<void(const QString&)> handler) {
     errorHandler() = std::move(handler);
+    failureTold() = false;
 }
 
 QString ReadSetting(const QString& key, const QString& defaultValue) {
@@ -133,6 +152,13 @@ void WriteSetting(const QString& key, const QString& value) {
     case ReadResult::Missing:   // deleted since start-up: it is created anew
     case ReadResult::Ok:
         break;
+    }
+    // The file is replaced by a new one, which a writable folder allows
+    // whatever the file's own permission: a file the user made read-only
+    // is left as it is.
+    if (QFileInfo(path).isFile() && !QFileInfo(path).isWritable()) {
+        reportError(QStringLiteral("%1: the file is read-only; the setting %2 was not saved.").arg(path, key));
+        return;
     }
 
     QStringList out;

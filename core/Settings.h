@@ -57,6 +57,8 @@ bool ConvertSettingNumber(const QString& text, double& target);
 double LeadingNumber(const QString& text);
 
 // The store reports failures that would otherwise lose settings silently
-// (an unreadable vlt.ini, a per-user store that cannot be written). The
-// start-up connects this to the message box; by default it logs a warning.
+// (an unreadable or read-only vlt.ini, a per-user store that cannot be
+// written). The start-up connects this to the message box; by default it
+// logs a warning. Only the first failure after the store or the handler was
+// set reaches the handler (once per run); later ones are logged.
 void SetSettingsErrorHandler(std::function<void(const QString& message)> handler);

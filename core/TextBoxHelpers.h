@@ -6,8 +6,9 @@
 
 class QLineEdit;
 
-// The box's text as a number in the user's format (0 when it does not
-// convert), clamped to [min, max]; the text turns red outside the range.
+// The box's text as a number (ParseUserNumber: "." or "," as the decimal
+// point; 0 when it is empty or no number), clamped to [min, max]; the text turns red
+// outside the range and when it is no number.
 double ClampTextValue(double min, double max, QLineEdit* box);
 
 // The box shows the value as trimmed text, all of it selected.

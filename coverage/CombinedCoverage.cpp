@@ -5,7 +5,6 @@
 #include "antenna/AntennaOnPicture.h"
 #include "antenna/AntennaPattern.h"
 #include "core/CommonDialogs.h"
-#include "core/PathText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "core/ValueHelpers.h"
@@ -14,6 +13,7 @@
 #include "coverage/CoverageDataFile.h"
 #include "coverage/CoverageFailure.h"
 #include "coverage/CoverageOptions.h"
+#include "coverage/CoverageOutputFolder.h"
 #include "coverage/CoverageState.h"
 #include "coverage/CombinedUnitLimits.h"
 #include "coverage/OrderedRows.h"
@@ -31,7 +31,6 @@
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureSaving.h"
 #include "pictures/PictureState.h"
-#include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
 
@@ -78,9 +77,7 @@ using RowPipeline = OrderedRows<BlockRow, BlockWorkspace>;
 // that does not exist (created), else the last. "" when the user declined to
 // overwrite the frames already in it. Throws when it cannot be created.
 QString chooseFramesFolder() {
-    const QString settings = network::state().CovFile;
-    QString base = settings.isEmpty() ? platform::ProgramFolder() : DirectoryOf(settings);
-    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    const QString base = CoverageOutputFolder();
     QString folder;
     for (int n = 1; n <= kMaxFramesFolders; ++n) {
         folder = base + QStringLiteral("frames%1/").arg(n, 3, 10, QLatin1Char('0'));
@@ -311,10 +308,10 @@ void drawLegendAndPatterns(const CombinedRunState& run, CoverageDrawing& drawing
             ps.ColorScaleKind = pictures::ScaleKind::NetworkStyle;
             pictures::DrawLegend(drawing.window());
             ps.ColorScaleKind = former;
-        } else if (!(run.style.options & CoverageOption::BestUnit) && ps.ColorScaleKind == pictures::ScaleKind::Signal) {
+        } else if (!(run.style.options & CoverageOption::BestUnit) && run.style.rainbow) {
             network::state().coverage.ThresholdMode = std::int16_t(coverageState().CombinedSignalUnit);
-            pictures::DrawLegend(drawing.window());
             ps.ColorScaleKind = pictures::ScaleKind::Signal;
+            pictures::DrawLegend(drawing.window());
         }
     }
     DrawNetPatterns();
@@ -326,11 +323,14 @@ QString writeDataFile(const CombinedRunState& run, frmPic* window) {
     network::NetworkState& network = network::state();
     if (network.CovDataFile.isEmpty()) network.CovDataFile = QString::fromLatin1(kDefaultCoverageDataName);
     const CombinedCoverageHooks& hooks = combinedCoverageHooks();
-    const QString path = hooks.chooseDataFile
-                             ? hooks.chooseDataFile(network.CovDataFile)
-                             : ShowSaveFileDialog(nullptr, network.CovDataFile, QStringLiteral("Text file (TXT)"),
+    // Proposed beside the network, or in the program folder for a network
+    // that has no folder yet; a bare name the dialog hands back goes there too.
+    const QString proposed = CoverageOutputPath(network.CovDataFile);
+    const QString path = CoverageOutputPath(
+        hooks.chooseDataFile ? hooks.chooseDataFile(proposed)
+                             : ShowSaveFileDialog(nullptr, proposed, QStringLiteral("Text file (TXT)"),
                                                   QStringLiteral("*.txt"), QStringLiteral("Save coverage data"),
-                                                  QStringLiteral("txt"));
+                                                  QStringLiteral("txt")));
     LetWindowsCatchUp();
     if (path.isEmpty() || !window) return {};
 
@@ -469,6 +469,10 @@ CombinedCoverageRun DrawCombinedCoverage() {
     plot.logTitle = QStringLiteral("Combined cartesian coverage");
 
     report.plot = RunCoveragePlot(plot);
+    // The rainbow was this plot's scale only: the next map drawn carries its
+    // elevation legend (the dialog keeps the rainbow choice for the next
+    // plot in CombinedRainbow).
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
     report.framesFolder = run->framesFolder;
     if (report.plot.end == PlotEnd::Completed) {
         if (frmPic* w = currentPicture()) w->PicIsNew = true;
@@ -561,7 +565,6 @@ void LoadCoverageData(const QString& path) {
                     mode = 4;
                     pictures::DrawLegend(window);
                     mode = former;
-                    ps.ColorScaleKind = pictures::ScaleKind::Signal;
                 }
                 if (style.options & CoverageOption::NetworkStyle) {
                     const std::int16_t former = ps.ColorScaleKind;
@@ -573,6 +576,8 @@ void LoadCoverageData(const QString& path) {
         }
     }
     file.close();
+    // As after a plot: the next map carries its elevation legend.
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
     pictures::KeepPictureChange(window->Picture1, QStringLiteral("signal plot"));
     if (!problem.isEmpty() || badLines > 0) {
         QString text = QStringLiteral("Coverage data file %1:\r\n").arg(QDir::toNativeSeparators(path));

@@ -57,7 +57,7 @@ void RecordNoProfile(CombinedGrids& grids, int c, int r);
 struct UnitLimits {
     float FromLoss = 0;       // tenths of a dB of path loss at the From level
     float ToLoss = 0;         // at the To level
-    float SystemGain = 0;     // dB, the system gain from the unit to the mobile (S-units)
+    float SystemGain = 0;     // dB, the system gain of the plotted direction without patterns (S-units)
     float RxThreshold = 0;    // dBm
     float Frequency = 0;      // MHz
 };

@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace coverage {
@@ -20,6 +21,8 @@ namespace coverage {
 namespace {
 
 constexpr int kFirstUnitLine = 16;
+// Text of a refused field shown in a message: enough to recognise it.
+constexpr int kShownFieldMax = 40;
 
 QString number(float value) { return QString::number(double(value), 'g', 7); }
 
@@ -167,7 +170,16 @@ CombinedSettingsLoad ApplyCombinedSettings(const QByteArray& text, const QString
         for (int u = 1; u <= net.units.count() && u <= net.unitExtras.count(); ++u) {
             if (net.units[u].name.trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
             network::UnitExtra& e = net.unitExtras[u];
-            const int flag = int(std::nearbyint(2.0 * numberOf(fields[1])));
+            // The choice is 0 or 1 (halves round); a number that does not
+            // even fit an integer is no choice at all.
+            const double twice = std::nearbyint(2.0 * numberOf(fields[1]));
+            if (!(std::fabs(twice) <= double(std::numeric_limits<int>::max()))) {
+                tell(QStringLiteral("the coverage choice \"%1\" of unit %2 is out of range; the unit was left as it was")
+                         .arg(fields[1].trimmed().left(kShownFieldMax), name));
+                ++found;
+                continue;
+            }
+            const int flag = int(twice);
             e.coverageBits = float(1 + 2 * ((flag >> 1) & 1));
             e.coverageAntennaAzimuth_deg = float(numberOf(fields[2]));
             e.coverageAntennaFile = fields.size() > 3 ? fields[3].trimmed() : QString();

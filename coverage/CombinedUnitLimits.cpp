@@ -3,7 +3,6 @@
 #include "coverage/CombinedUnitLimits.h"
 
 #include "coverage/CoverageThresholds.h"
-#include "link/LinkState.h"
 
 #include <cmath>
 
@@ -46,14 +45,19 @@ UnitLimitsResult CombinedUnitLimits(const UnitLimitsRequest& request) {
     }
     r.limits.FromLoss = float(std::nearbyint(double(systemGain - fromMargin) * 10.0));
     r.limits.ToLoss = float(std::nearbyint(double(systemGain - toMargin) * 10.0));
-    const radiolink::LinkSummary& summary = radiolink::state().linkSummary;
-    r.limits.SystemGain = float(summary.SystemGainForward);
+    // Every level of the plot is this gain less a block's loss net of the
+    // coverage antenna's pattern, in the direction the plot was asked for:
+    // the S-units of the rainbow and the level a kept picture reads back
+    // must start from the same gain. The link summary's gain would not do:
+    // it runs from the unit to the mobile whatever the direction, and holds
+    // the net's antenna patterns toward wherever the mobile happens to stand.
+    r.limits.SystemGain = systemGain;
     r.limits.RxThreshold = levels.RxThreshold_dBm;
     r.limits.Frequency = PropagationFrequency_MHz();
 
     pictures::SignalLayerHeader& h = r.header;
     h.unit = std::int16_t(request.signalUnit);
-    h.refLevel = float(summary.SystemGainForward);
+    h.refLevel = systemGain;
     h.fieldOffset = float(double(levels.RxThreshold_dBm) + levels.RxLoss_dB - levels.RxGain_dBi + 77.21 +
                           20.0 * std::log10(double(r.limits.Frequency)));
     h.frequency = r.limits.Frequency;

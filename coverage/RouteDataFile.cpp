@@ -111,7 +111,11 @@ bool RouteDataWriter::finish(QString* error) {
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
     QString reason = ok ? QString() : QStringLiteral("%1: %2").arg(m_path, out.errorString());
     out.close();
-    if (ok) ok = m_pending->commit(&reason);
+    if (ok && out.error() != QFileDevice::NoError) {
+        ok = false;
+        reason = QStringLiteral("%1: %2").arg(m_path, out.errorString());
+    }
+    if (ok) ok = m_pending->commit(bytes.size(), &reason);
     m_pending.reset();
     if (!ok && error) *error = reason;
     return ok;

@@ -384,6 +384,10 @@ void OpenCombinedCoverage(QWidget* owner) {
     frmPic* window = pictures::AsPictureWindow(pictures::MainActiveChild());
     if (!window || (window->Pictype != PicType::NorthUpMap && window->Pictype != PicType::Calibrated)) return;
     pictures::state().CurrentPicture = window;
+    // The dialog sets the colour scale for its plot (the rainbow, or the
+    // classes its colour dialog shows); the maps drawn afterwards keep the
+    // scale they had, whether the dialog plotted or was cancelled.
+    const std::int16_t formerScale = pictures::state().ColorScaleKind;
     frmCombine::Outcome outcome = frmCombine::Outcome::None;
     QString dataFile;
     {
@@ -394,6 +398,7 @@ void OpenCombinedCoverage(QWidget* owner) {
     }
     if (outcome == frmCombine::Outcome::Draw) DrawCombinedCoverage();
     else if (outcome == frmCombine::Outcome::LoadData) LoadCoverageData(dataFile);
+    pictures::state().ColorScaleKind = formerScale;
 }
 
 } // namespace coverage

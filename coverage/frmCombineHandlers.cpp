@@ -12,6 +12,7 @@
 #include "coverage/CombinedCoverage.h"
 #include "coverage/CombinedSettingsFile.h"
 #include "coverage/CoverageOptions.h"
+#include "coverage/CoverageOutputFolder.h"
 #include "coverage/CoverageState.h"
 #include "coverage/ViewPatternButtons.h"
 #include "link/LinkState.h"
@@ -459,9 +460,10 @@ void frmCombine::drawClicked() {
 void frmCombine::loadDataClicked() {
     QString& dataPath = network::state().CovDataFile;
     if (dataPath.isEmpty()) dataPath = QStringLiteral("CoverageData.txt");
+    // Where the plot wrote it: beside the network, or in the program folder.
     const QString path =
-        ShowOpenFileDialog(this, dataPath, QStringLiteral("Text file (TXT)"), QStringLiteral("*.txt"),
-                           QStringLiteral("Load coverage data"), QStringLiteral("txt"));
+        ShowOpenFileDialog(this, CoverageOutputPath(dataPath), QStringLiteral("Text file (TXT)"),
+                           QStringLiteral("*.txt"), QStringLiteral("Load coverage data"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
     dataPath = path;
     pictures::state().ColorScaleKind = Check1->isChecked() ? pictures::ScaleKind::Signal : pictures::ScaleKind::Elevation;

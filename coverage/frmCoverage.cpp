@@ -7,6 +7,7 @@
 #include "antenna/AntennaCombo.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/KeepPlaceWhenHidden.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -166,6 +167,7 @@ void frmCoverage::buildControls() {
     pl->addWidget(Picture1, 2, 1, 4, 1, Qt::AlignCenter);
 
     FrameThreshold = frame(QStringLiteral("Threshold"));
+    KeepPlaceWhenHidden({FrameThreshold});
     auto* tl = new QGridLayout(FrameThreshold);
     const QStringList units{QStringLiteral("S-Unit"), QStringLiteral("dBm"), MicrovoltUnit(),
                             QStringLiteral("dB") + MicrovoltUnit() + QStringLiteral("/m")};
@@ -230,6 +232,7 @@ void frmCoverage::buildControls() {
     Check4 = new QCheckBox(QStringLiteral("Draw"));
     Check6 = new QCheckBox(QStringLiteral("Draw background"));
     Check7 = new QCheckBox(QStringLiteral("Small"));
+    KeepPlaceWhenHidden({Text4, Text9, LabelAzimuth, LabelElevation});
     nl->addWidget(Check8, 0, 0, 1, 2);
     nl->addWidget(Combo1, 1, 0, 1, 2);
     nl->addWidget(LabelAzimuth, 2, 0);

@@ -8,6 +8,7 @@
 #include "antenna/frmAntenna.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/KeepPlaceWhenHidden.h"
 #include "core/Language.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
@@ -79,10 +80,19 @@ frmRoute::frmRoute(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Route radio coverage"));
     // A fixed single border without minimise and maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kWindowWidth, kWindowHeight);
     buildControls();
     buildMenus();
     load();
+    fitToContents();
+}
+
+// The window keeps its designed size unless its options or the read-out
+// strip need more at the user's font; then it grows with its arrangement
+// kept, rather than squeezing boxes and captions.
+void frmRoute::fitToContents() {
+    const QSize options = sizeHint();
+    const int readout = ReadoutWidthNeeded();
+    setFixedSize(std::max({kWindowWidth, options.width(), readout}), std::max(kWindowHeight, options.height()));
 }
 
 // The cursor line is no widget: the window owns it.
@@ -137,6 +147,7 @@ void frmRoute::buildControls() {
     Command5 = new QPushButton(QStringLiteral("View pattern"), antenna);
     al->addWidget(Command5, 3, 0);
     Check4 = new QCheckBox(QStringLiteral("Draw pattern"), antenna);
+    KeepPlaceWhenHidden({Text4, Text3, LabelAzimuth, LabelElevation});
     al->addWidget(Check4, 3, 1);
     grid->addWidget(antenna, 1, 0, 1, 2);
 

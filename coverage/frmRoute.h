@@ -137,6 +137,10 @@ private:
     void buildControls();
     void buildMenus();
     void load();
+    void fitToContents();
+    // The read-out strip's width at which each of its four columns holds
+    // the widest texts it shows.
+    int ReadoutWidthNeeded() const;
     void unitsChanged();
     void RouteLoadAntennaSettings();
     void patternChosen();

@@ -55,6 +55,7 @@ constexpr double kChartPixelsPerPoint = 1.1;
 const QColor kReadoutEven(160, 255, 160);
 const QColor kReadoutOdd(220, 255, 160);
 constexpr int kReadoutTextIndent_px = 3;
+constexpr double kReadoutSmallestFont_pt = 6;
 
 // Ends the wait for the radio link window when it hides or goes.
 class HideWatcher : public QObject {
@@ -123,6 +124,26 @@ std::function<void(QWidget*)>& frmRoute::radioLinkShower() {
 }
 
 int frmRoute::innerWidth() const { return contentsRect().width(); }
+
+int frmRoute::ReadoutWidthNeeded() const {
+    // Wide but ordinary values: a long route far from the centre.
+    RouteReadoutInput sample;
+    sample.index = 99999;
+    sample.point.odometer = -999.999f;
+    sample.point.fileElevation = -9999.99f;
+    sample.point.distance = 999.999f;
+    sample.point.lineOfSight = 1;
+    sample.point.azimuth = 359.9f;
+    sample.point.relLevel = -199.9f;
+    sample.antennaGain_dBi = -99.9;
+    const QFontMetrics m(font());
+    int widest_px = 0;
+    for (bool receives : {false, true}) {
+        sample.centreReceives = receives;
+        for (const QString& text : MakeRouteReadout(sample).texts) widest_px = std::max(widest_px, m.horizontalAdvance(text));
+    }
+    return 4 * (widest_px + 2 * kReadoutTextIndent_px) + (width() - innerWidth());
+}
 
 int frmRoute::selectedIndex() const {
     const int n = int(routeState().RoutePoints.size());
@@ -362,6 +383,16 @@ void frmRoute::showReadout(int i) {
         for (int row = 0; row < 2; ++row)
             p.fillRect(QRect(QPoint(c * W / 4, row * H / 2), QPoint((c + 1) * W / 4 - 1, (row + 1) * H / 2 - 1)),
                        (c + row) % 2 == 0 ? kReadoutEven : kReadoutOdd);
+    // A text wider than its column (extreme values at a large font) shrinks
+    // the strip's font rather than running into its neighbour.
+    QFont font = p.font();
+    const double column_px = W / 4.0 - kReadoutTextIndent_px - 1;
+    double widest_px = 0;
+    for (const QString& text : r.texts) widest_px = std::max(widest_px, QFontMetricsF(font).horizontalAdvance(text));
+    if (widest_px > column_px && font.pointSizeF() > 0) {
+        font.setPointSizeF(std::max(kReadoutSmallestFont_pt, font.pointSizeF() * column_px / widest_px));
+        p.setFont(font);
+    }
     const QFontMetricsF m(p.font());
     for (int k = 0; k < 8; ++k) {
         const int c = k % 4, row = k / 4;

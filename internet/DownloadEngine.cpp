@@ -138,7 +138,7 @@ public:
     bool commit() {
         m_file.close();
         QString why;
-        if (!m_pending->commit(&why)) {
+        if (!m_pending->commit(m_byteCount, &why)) {
             m_error = why;
             return false;
         }
@@ -394,6 +394,7 @@ std::int16_t copyLocalFile(const Call& call) {
         ok = false;
         why = call.destination + QLatin1String(": ") + out.errorString();
     }
+    qint64 copied_bytes = 0;
     while (ok && !in.atEnd()) {
         const QByteArray block = in.read(kCopyBlock);
         if (block.isEmpty() && in.error() != QFileDevice::NoError) {
@@ -403,9 +404,10 @@ std::int16_t copyLocalFile(const Call& call) {
             ok = false;
             why = call.destination + QLatin1String(": ") + out.errorString();
         }
+        copied_bytes += block.size();
     }
     out.close();
-    if (ok) ok = pending.commit(&why);
+    if (ok) ok = pending.commit(copied_bytes, &why);
     if (!ok) {
         st.lastError = why;
         return DownloadResult::Failed;

@@ -29,7 +29,10 @@ bool walk(const QString& folder, QStringList& list, const std::function<bool()>&
     for (const QFileInfo& e : entries) {
         if (!keepGoing()) return true;
         const QString name = e.fileName();
-        if (!e.isDir() && hasThreeLetterExtension(name)) list << base + name;
+        // The name decides, not the kind of entry: a folder named like a
+        // file ("maps.cdr") is offered to the reader, which refuses it, and
+        // is never searched.
+        if (hasThreeLetterExtension(name)) list << base + name;
         else if (e.isDir() && !name.startsWith(QLatin1Char('.'))) subfolders << base + name;
     }
     for (const QString& sub : subfolders) {

@@ -12,7 +12,8 @@ namespace internet {
 // than four characters and has "." as its fourth character from the end
 // (a dot and a three-letter extension), the folder's own entries first, in
 // name order, then those of each subfolder (names not beginning with ".")
-// in name order, depth first. A folder reached twice through links is
+// in name order, depth first. A folder named that way is listed like a file
+// and not searched. A folder reached twice through links is
 // listed once. Entries already in the list stay. Stops as soon as
 // keepGoing() answers false. Returns false when `folder` itself cannot be
 // listed; subfolders that cannot be listed are added to *unreadable.

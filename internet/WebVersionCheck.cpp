@@ -49,6 +49,11 @@ std::optional<VersionNumber> OfferedVersion(const QByteArray& reply) {
     return VersionNumber{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
+QString NoUpdateSiteText(const QString& lastError) {
+    const QString text = QStringLiteral("Version not checked: no update site could be reached");
+    return lastError.isEmpty() ? text : text + QStringLiteral(" (") + lastError + QLatin1Char(')');
+}
+
 void SetUpdateSites(const UpdateSites& s) { sites() = s; }
 UpdateSites GetUpdateSites() { return sites(); }
 
@@ -81,9 +86,17 @@ void CheckWebVersion(bool interactive) {
         QFile file(temp);
         if (file.open(QIODevice::ReadOnly)) reply = file.read(kReplyLimit_bytes);
     }
+    const QString downloadError = answered.isEmpty() ? LastDownloadError() : QString();
     QFile::remove(temp);
     EndTask();
-    if (answered.isEmpty()) return;   // the status line already says no site answered
+    if (answered.isEmpty()) {
+        // The download's own note lasts a second and the task's end covers
+        // it: without this the check looked as if it had found nothing new.
+        const QString text = NoUpdateSiteText(downloadError);
+        SetStatusText(text);
+        if (interactive) ShowMessage(text, MsgStyle::Exclamation);
+        return;
+    }
 
     const auto offered = OfferedVersion(reply);
     const auto own = ParseVersion(programVersion);

@@ -38,7 +38,12 @@ QString FirstSiteQuery(const QString& firstBase, const QString& appId, const QSt
 
 // interactive: from the Help menu (messages for every outcome); otherwise
 // the start-up check, which speaks only about a newer version or a reply
-// it cannot read.
+// it cannot read. No site answering is said on the status line, and in a
+// message too when interactive.
+// What the check says when no update site answered; lastError is the
+// download's reason for the last site asked.
+QString NoUpdateSiteText(const QString& lastError);
+
 void CheckWebVersion(bool interactive);
 
 } // namespace internet

@@ -134,7 +134,7 @@ bool writeEntry(zip_file_t* entry, const QString& target, qint64 largest_bytes, 
         }
     }
     out.close();
-    return pending.commit(&why);
+    return pending.commit(written_bytes, &why);
 }
 
 bool fail(const QString& text, QString* error) {

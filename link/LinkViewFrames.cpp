@@ -1,5 +1,7 @@
 #include "link/LinkViewFrames.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace radiolink {
@@ -27,6 +29,39 @@ ViewFrame pointFrame(double points) {
 
 ViewFrame DetailsFrame(int intervals) {
     return pointFrame(std::max(intervals, kDetailsMinimumPoints));
+}
+
+namespace {
+
+// The longest start of `row` that fits, ending before a blank when one lets
+// it; at least one character that is not a blank, so that wrapping always
+// moves on.
+int fittingLength(const QString& row, int width_px, const std::function<double(const QString&)>& textWidth_px) {
+    int fits = 1;
+    while (fits < row.size() && row[fits - 1] == QLatin1Char(' ')) ++fits;
+    while (fits < row.size() && textWidth_px(row.left(fits + 1)) <= width_px) ++fits;
+    if (fits >= row.size()) return fits;
+    const int blank = row.lastIndexOf(QLatin1Char(' '), fits);
+    return blank > 0 ? blank : fits;
+}
+
+} // namespace
+
+QStringList DetailRows(const std::array<QString, 4>& texts, int width_px,
+                       const std::function<double(const QString&)>& textWidth_px) {
+    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList rows;
+    for (const QString& text : texts)
+        for (QString row : text.split(kLineBreak)) {
+            while (textWidth_px(row) > width_px && row.size() > 1) {
+                const int length = fittingLength(row, width_px, textWidth_px);
+                rows.append(row.left(length));
+                // The continuation keeps the indent of the detail lines.
+                row = QLatin1Char(' ') + row.mid(length).trimmed();
+            }
+            rows.append(row);
+        }
+    return rows;
 }
 
 RangePlot ComputeRangePlot(const RangeInput& in) {

@@ -6,7 +6,10 @@
 // A frame maps view units onto the picture: x from `left` to left + width,
 // y from `top` (first row) to `bottom` (last row).
 #include <QRgb>
+#include <QStringList>
 
+#include <array>
+#include <functional>
 #include <vector>
 
 namespace radiolink {
@@ -22,6 +25,15 @@ struct ViewFrame {
 // The Details view: framed as the Range view for max(n, 100) points, so that
 // a short profile's text is not printed with a scale of a few points.
 ViewFrame DetailsFrame(int intervals);
+
+// The rows the Details view prints, top to bottom: each of the detail texts
+// broken at its own line breaks (CR LF, CR or LF), a text without one giving
+// one row. A row wider than width_px (as textWidth_px measures it) is wrapped
+// at its last blank that fits, the rest continuing on the next row after a
+// blank; a word that alone is wider is cut where it reaches the edge. So
+// every row stands inside the picture.
+QStringList DetailRows(const std::array<QString, 4>& texts, int width_px,
+                       const std::function<double(const QString&)>& textWidth_px);
 
 // Colours of the Range view.
 inline constexpr QRgb kRangeBandColour = qRgb(128, 128, 128);

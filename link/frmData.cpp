@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,8 +88,13 @@ void frmData::buildControls() {
     panelButtons->addStretch();
     outer->addLayout(panelButtons);
 
+    // The two panels share one place: the dialog keeps the size of the larger
+    // one whichever is shown, instead of growing at every switch.
+    m_panels = new QStackedWidget(this);
+    outer->addWidget(m_panels);
+
     // Panel 0: elevation data.
-    Frame4[0] = new QGroupBox(this);
+    Frame4[0] = new QGroupBox(m_panels);
     auto* p0 = new QVBoxLayout(Frame4[0]);
     auto* method = new QGroupBox(QStringLiteral("Elevation data extraction method for Radio Link and Network performance"));
     auto* methodLayout = new QVBoxLayout(method);
@@ -135,7 +141,7 @@ void frmData::buildControls() {
     profileLayout->addWidget(Text3);
     profileLayout->addWidget(Command3);
     p0->addWidget(profile);
-    outer->addWidget(Frame4[0]);
+    m_panels->addWidget(Frame4[0]);
     connect(Option1[1], &QRadioButton::toggled, Frame2, &QWidget::setVisible);
     connect(Text3, &QLineEdit::textChanged, this, [this] { ClampTextValue(kProfileRecordsMin, kProfileRecordsMax, Text3); });
     connect(Text8, &QLineEdit::textChanged, this, [this] { ClampTextValue(-32768, 32767, Text8); });
@@ -143,7 +149,7 @@ void frmData::buildControls() {
     connect(Command3, &QPushButton::clicked, this, &frmData::runPerformanceTest);
 
     // Panel 1: land cover.
-    Frame4[1] = new QGroupBox(this);
+    Frame4[1] = new QGroupBox(m_panels);
     auto* p1 = new QGridLayout(Frame4[1]);
     Check2 = new QCheckBox(QStringLiteral("Include land cover height"));
     p1->addWidget(Check2, 0, 0, 1, 3);
@@ -179,7 +185,7 @@ void frmData::buildControls() {
     fileRow->addWidget(Text24, 1);
     fileRow->addWidget(Command4);
     p1->addLayout(fileRow, 3 + kClutterRows, 0, 1, 3);
-    outer->addWidget(Frame4[1]);
+    m_panels->addWidget(Frame4[1]);
     connect(Command6, &QPushButton::clicked, this, &frmData::defaults);
     connect(Command8, &QPushButton::clicked, this, [this] {
         const QString file = ShowOpenFileDialog(this, programSettings().landCover.LandHeightFile, dataFileFilterName(),
@@ -273,9 +279,9 @@ int frmData::shownPanel() const { return lastPanel(); }
 
 void frmData::showPanel(int index) {
     lastPanel() = std::clamp(index, 0, 1);
+    m_panels->setCurrentWidget(Frame4[std::size_t(lastPanel())]);
     for (int i = 0; i < 2; ++i) {
         const bool shown = i == lastPanel();
-        Frame4[std::size_t(i)]->setVisible(shown);
         QFont font = Command5[std::size_t(i)]->font();
         font.setBold(shown);
         Command5[std::size_t(i)]->setFont(font);

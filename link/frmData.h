@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
 
 namespace radiolink {
 
@@ -79,6 +80,7 @@ public:
     QString landCoverFileAtOpen() const { return m_landCoverFileAtOpen; }
 
 private:
+    QStackedWidget* m_panels = nullptr;   // holds Frame4, one panel shown
     void buildControls();
     void load();
     void accept() override;

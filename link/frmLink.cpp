@@ -297,7 +297,7 @@ void frmLink::Combo2_Click() { menu2_Click(kProfileView); }
 void frmLink::menu2_Click(int index) {
     // The Observe entry only opens its submenu.
     if (index == kObserveMenu) return;
-    RefreshBusy = true;
+    beginRefresh();
     const pictures::BusyPointer hourglass;
     if (index < kObserveMenu) {
         Picture1->setBackColor(kProfileRefreshBack);
@@ -317,10 +317,41 @@ void frmLink::menu2_Click(int index) {
     case kLargeWindow: largeWindowView(entry); break;
     default: break;   // separators
     }
-    RefreshBusy = false;
+    endRefresh();
     // One message per view for what the computation could not do.
     ReportPropagationFailure();
     coverage::ReportAntennaPatternProblems();
+    if (!RefreshBusy) applyTypedEdits();
+}
+
+void frmLink::beginRefresh() {
+    ++refreshDepth;
+    RefreshBusy = true;
+}
+
+void frmLink::endRefresh() {
+    refreshDepth = MaxVar(0, refreshDepth - 1);
+    RefreshBusy = refreshDepth > 0;
+}
+
+void frmLink::applyTypedEdits() {
+    // Each edit recomputes the link, during which more keys may arrive; they
+    // are taken by this loop, one edit after the other, until none is left.
+    if (applyingTypedEdits) return;
+    applyingTypedEdits = true;
+    for (;;) {
+        if (heightTyped[0] || heightTyped[1]) {
+            const int i = heightTyped[0] ? 0 : 1;
+            heightTyped[std::size_t(i)] = false;
+            Text1_Change(i);
+        } else if (frequencyTyped) {
+            frequencyTyped = false;
+            Text2_Change(0);
+        } else {
+            break;
+        }
+    }
+    applyingTypedEdits = false;
 }
 
 void frmLink::refreshProfile() { menu2_Click(kProfileView); }
@@ -344,23 +375,30 @@ void frmLink::profileView(int entry) {
                            : state().linkProfileState.UserScaleLeft + state().linkProfileState.UserScaleWidth;
         Picture1_MouseDown(0, 0, x, 0);
 
+        // The boxes show the tables again, except a box the user typed into
+        // meanwhile: its text is applied when the refresh ends.
+        fillingBoxes = true;
         if (netNumber <= 0) {
             if (!EditBusy) {
                 const LinkToolSettings& heights = programSettings().link;
-                SetTextSelectAll(ShortNumberText(heights.Def_h1_m), Text1[0]);
-                SetTextSelectAll(ShortNumberText(heights.Def_h2_m), Text1[1]);
+                if (!heightTyped[0]) SetTextSelectAll(ShortNumberText(heights.Def_h1_m), Text1[0]);
+                if (!heightTyped[1]) SetTextSelectAll(ShortNumberText(heights.Def_h2_m), Text1[1]);
             }
+            fillingBoxes = false;
         } else {
             fillTransmitterBudget(netNumber);
             if (!EditBusy) {
-                SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, TxUnit)), Text1[0]);
-                SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, RxUnit)), Text1[1]);
-                if (net().nets.contains(netNumber)) {
+                if (!heightTyped[0])
+                    SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, TxUnit)), Text1[0]);
+                if (!heightTyped[1])
+                    SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, RxUnit)), Text1[1]);
+                if (net().nets.contains(netNumber) && !frequencyTyped) {
                     const network::NetRecord& r = net().nets[netNumber];
                     SetTextSelectAll(ShortNumberText(r.minFrequency_MHz), Text2[0]);
                     SetTextSelectAll(ShortNumberText(r.maxFrequency_MHz), Text2[1]);
                 }
             }
+            fillingBoxes = false;
             fillReceiverBudget(netNumber);
             aimAntennas(netNumber);
             drawPatternsOnMaps(netNumber);
@@ -478,7 +516,10 @@ void frmLink::Text1_Change(int i) {
     QLineEdit* box = Text1[std::size_t(i)];
     const double height_m = RoundHalfEven(ClampTextValue(kMinAntennaHeight_m, kMaxAntennaHeight_m, box), 3);
     UpdateLinkControls(i);
-    if (RefreshBusy) return;
+    if (RefreshBusy) {
+        if (!fillingBoxes) heightTyped[std::size_t(i)] = true;
+        return;
+    }
     EditBusy = true;
     const std::int16_t netNumber = std::int16_t(activeNet());
     if (netNumber <= 0) {
@@ -545,7 +586,10 @@ void frmLink::Text2_Change(int) {
     // The maximum may not lie below the minimum as typed.
     const double maximum_MHz =
         ClampTextValue(MinVar(kMaxFrequency_MHz, typedNumber(Text2[0])), kMaxFrequency_MHz, Text2[1]);
-    if (RefreshBusy) return;
+    if (RefreshBusy) {
+        if (!fillingBoxes) frequencyTyped = true;
+        return;
+    }
     EditBusy = true;
     const std::int16_t netNumber = std::int16_t(activeNet());
     if (netNumber > 0 && net().nets.contains(netNumber)) {

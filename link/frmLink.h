@@ -190,6 +190,23 @@ private:
     // The export after the dialog chose `destination` (frmExport::Destination).
     void writeAndOpen(int destination);
     bool readoutBusy = false;
+
+    // Refreshes in progress: a refresh serves the window system's events on
+    // its way (the read-out, the link line on the maps), so another one may
+    // start inside it; RefreshBusy stays set until the outermost one ends.
+    int refreshDepth = 0;
+    // The refresh is writing the tables' values into the boxes: those
+    // changes are its own, not the user's.
+    bool fillingBoxes = false;
+    // Text the user typed into a box while a refresh ran. It is applied when
+    // the refresh ends, from what the box then shows, so the last text in
+    // the box is what the network holds and what the link is computed for.
+    std::array<bool, 2> heightTyped{};
+    bool frequencyTyped = false;
+    bool applyingTypedEdits = false;
+    void applyTypedEdits();
+    void beginRefresh();
+    void endRefresh();
 };
 
 // Opens the radio link window on the link pair (loading it when needed),

@@ -60,13 +60,19 @@ bool frmLink::viewLinkChosen(int entry) const {
 void frmLink::detailsView() {
     useScale(DetailsFrame(state().pathProfile.intervals()));
     Picture1->Cls();
+    // The texts carry their own line breaks (line 1 two rows, line 4 the
+    // budget row by row), which the painter would run into one row leaving
+    // the picture on the right: each row is printed below the last.
+    const QFontMetricsF metrics(Picture1->DrawFont());
+    const QStringList rows =
+        DetailRows(state().linkDetailLines, Picture1->ScaleWidth(),
+                   [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
     Picture1->draw([&](QPainter& p) {
         p.setFont(Picture1->DrawFont());
         p.setPen(Qt::black);
-        const QFontMetrics metrics(p.font());
-        int top = 0;
-        for (const QString& line : state().linkDetailLines) {
-            p.drawText(QPointF(0, top + metrics.ascent()), line);
+        double top = 0;
+        for (const QString& row : rows) {
+            p.drawText(QPointF(0, top + metrics.ascent()), row);
             top += metrics.height();
         }
     });

@@ -168,11 +168,18 @@ std::int16_t AprsSsidIcon(const QString& call) {
     return value >= 0 && value <= 15 ? kBySsid[value] : 0;
 }
 
+bool IsAprsCallSign(const QByteArray& call) {
+    if (call.isEmpty()) return false;
+    for (const char c : call)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+}
+
 AprsReport ParseAprsFrame(const QByteArray& frame) {
     AprsReport r;
     r.agwpe = IsAgwpeMonitorFrame(frame);
     const Header h = r.agwpe ? agwpeHeader(frame) : tnc2Header(frame);
-    if (h.call.size() < 1 || h.call.size() > kMaxCall) return r;
+    if (h.call.size() < 1 || h.call.size() > kMaxCall || !IsAprsCallSign(h.call)) return r;
     // A line with no information field is no APRS report.
     if (h.infoStart < 1 || h.infoStart > frame.size()) return r;
     r.destination = h.destination;

@@ -29,6 +29,10 @@ struct AprsReport {
     QString status;             // the status line text
 };
 
+// A call sign as stations send them: letters, digits and "-" (the SSID).
+// Anything else is line noise or a flood, never a station to list.
+bool IsAprsCallSign(const QByteArray& call);
+
 // The frame as it stands in the link's assembly buffer, from its first byte
 // (the one after the previous frame's end) to the CR that ended it.
 AprsReport ParseAprsFrame(const QByteArray& frame);

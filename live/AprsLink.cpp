@@ -14,6 +14,9 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+#include <sys/types.h>
+
 namespace live {
 
 namespace {
@@ -31,6 +34,7 @@ struct LinkState {
     std::unique_ptr<QTimer> connectTimer;
     AprsFrameAssembly assembly;
     bool listening = false;
+    qint64 takenThisPoll_bytes = 0;
 };
 
 LinkState& link() {
@@ -66,10 +70,18 @@ void dropSocket() {
     runtime().aprsSocketOpen = false;
 }
 
+// The link closed or could not be made: the Rx light goes dark red and
+// stays so (nothing pending turns it green again) until packets or
+// datagrams arrive. It stays in sight after a link that was listening, so
+// that the user sees it died; after a failed connect it shows only for the
+// UDP channel that shares it.
 void linkFailed(const QString& text) {
+    const bool wasListening = link().listening;
     dropSocket();
     SetStatusText(text);
-    updateRxLight();
+    const bool shown = wasListening || (settings().GPSstatus & GpsBit::Channel);
+    showRx(shown);
+    if (shown && liveHooks().fillLight) liveHooks().fillLight(Light::Rx, LightColour::DarkRed);
 }
 
 void connected() {
@@ -88,6 +100,33 @@ void connected() {
     runtime().aprsSocketOpen = true;
     SetStatusText(QStringLiteral("Listening to Packet node"));
     updateRxLight();
+}
+
+// Drops what waits beyond a tick's share: the socket's buffer, then the
+// system's queue read past the socket (the socket refills its buffer only
+// between ticks, so a flood's backlog would take minutes to work off). The
+// frame being assembled lost its rest and goes too.
+void dropBacklog(QTcpSocket& socket, AprsFrameAssembly& assembly) {
+    qint64 dropped = 0;
+    while (socket.bytesAvailable() > 0 && dropped < kAprsDroppedPerPoll_bytes) {
+        const qint64 skipped = socket.skip(socket.bytesAvailable());
+        if (skipped <= 0) break;
+        dropped += skipped;
+    }
+    const qintptr fd = socket.socketDescriptor();
+    if (fd >= 0 && socket.bytesAvailable() == 0) {
+        static char sink[64 * 1024];
+        while (dropped < kAprsDroppedPerPoll_bytes) {
+            const ssize_t n = ::recv(int(fd), sink, sizeof sink, MSG_DONTWAIT);
+            if (n <= 0) break;   // nothing more waiting (or the peer closed: the poll sees it)
+            dropped += n;
+        }
+    }
+    if (dropped == 0) return;
+    assembly.reset();
+    SetStatusText(QStringLiteral("APRS link: %1 bytes dropped, more than the link takes in a poll (%2 bytes)")
+                      .arg(dropped)
+                      .arg(kAprsBytesPerPoll));
 }
 
 } // namespace
@@ -148,6 +187,8 @@ void ConnectPacketNode() {
     l.connectTimer = std::make_unique<QTimer>();
     l.connectTimer->setSingleShot(true);
     QTcpSocket* socket = l.socket.get();
+    socket->setReadBufferSize(kAprsReadBuffer_bytes);
+    l.takenThisPoll_bytes = 0;
     QObject::connect(l.connectTimer.get(), &QTimer::timeout, socket,
                      [] { linkFailed(QStringLiteral("Not able to connect to Packet node")); });
     QObject::connect(socket, &QTcpSocket::connected, socket, [] { connected(); });
@@ -168,12 +209,20 @@ bool PollPacketNode() {
     LinkState& l = link();
     if (!l.socket || !l.listening) return false;
     QTcpSocket* socket = l.socket.get();
+    if (l.takenThisPoll_bytes >= kAprsBytesPerPoll) {
+        // This tick's share is taken: the next tick starts afresh.
+        l.takenThisPoll_bytes = 0;
+        dropBacklog(*socket, l.assembly);
+        return false;
+    }
     if (socket->bytesAvailable() <= 0) {
+        l.takenThisPoll_bytes = 0;
         if (socket->state() != QAbstractSocket::ConnectedState)
             linkFailed(QStringLiteral("Packet node closed the connection"));
         return false;
     }
-    const QByteArray bytes = socket->readAll();
+    const QByteArray bytes = socket->read(kAprsBytesPerPoll - l.takenThisPoll_bytes);
+    l.takenThisPoll_bytes += bytes.size();
     if (bytes.isEmpty()) return true;
     l.assembly.feed(bytes, [](const QByteArray& frame) {
         ApplyAprsReport(ParseAprsFrame(frame));

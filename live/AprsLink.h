@@ -18,6 +18,16 @@ namespace live {
 inline constexpr int kAgwpeHeaderSize = 36;
 inline constexpr int kAprsFrameSlots = 512;
 inline constexpr int kAprsConnectTimeout_ms = 5000;
+// What the link takes in. A busy APRS-IS feed brings a few kilobytes a
+// second; a flooding peer once brought 1.6 GB in a minute, which an
+// unbounded socket buffer held whole and the parser worked through for
+// minutes after the peer stopped.
+inline constexpr qint64 kAprsReadBuffer_bytes = 128 * 1024;   // held by the socket
+inline constexpr qint64 kAprsBytesPerPoll = 64 * 1024;        // parsed per poll tick
+// Bytes waiting beyond a tick's share are dropped, from the system's queue
+// too (so that the link is quiet soon after a flood ends), up to this much
+// per tick.
+inline constexpr qint64 kAprsDroppedPerPoll_bytes = 64 * 1024 * 1024;
 
 // The login line of an APRS-IS server (CR LF before and after).
 QByteArray AprsLoginLine(const QString& filter, const QString& version);
@@ -45,7 +55,10 @@ private:
 
 // Closes the link, then opens it when AprsMode enables it.
 void ConnectPacketNode();
-// Takes the bytes waiting; true when there were some.
+// Takes the bytes waiting; true when there were some. The poll tick calls it
+// while it answers true: once a tick's share (kAprsBytesPerPoll) is taken
+// it answers false, and what is still waiting is dropped with a note on the
+// status line, as is the frame it cut.
 bool PollPacketNode();
 // Closes the link (exit, tests).
 void ClosePacketNode();

@@ -5,11 +5,13 @@
 #include "core/ValueHelpers.h"
 #include "live/LivePositions.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "network/UnitPositionText.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTime>
 
 namespace live {
@@ -32,10 +34,51 @@ void appendLog(const QByteArray& line) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line);
 }
 
-AprsStation* stationOf(const QString& call) {
-    for (AprsStation& s : AprsStationTable())
-        if (s.call == call) return &s;
-    return nullptr;
+// A full table drops this many of its first heard at once: dropping one at
+// a time would move the whole table for every new station of a flood.
+constexpr std::size_t kAprsStationsDropped = kAprsStationLimit / 10;
+
+// Call -> position in the table. The table is also changed by its windows
+// (Clear) and tests, so an answer is checked against it and the index
+// rebuilt when they disagree.
+struct StationIndex {
+    QHash<QString, qint64> number;
+    std::size_t indexedSize = 0;
+
+    void rebuild(const std::vector<AprsStation>& table) {
+        number.clear();
+        for (std::size_t i = 0; i < table.size(); ++i) number.insert(table[i].call, qint64(i));
+        indexedSize = table.size();
+    }
+    AprsStation* find(std::vector<AprsStation>& table, const QString& call) const {
+        const auto it = number.constFind(call);
+        if (it == number.constEnd()) return nullptr;
+        const qint64 at = it.value();
+        if (at < 0 || at >= qint64(table.size()) || table[std::size_t(at)].call != call) return nullptr;
+        return &table[std::size_t(at)];
+    }
+};
+
+StationIndex& stationIndex() {
+    static StationIndex index;
+    return index;
+}
+
+// The station of the call, added at the end when new (the first heard goes
+// when the table is full).
+AprsStation& stationFor(const QString& call) {
+    std::vector<AprsStation>& table = AprsStationTable();
+    StationIndex& index = stationIndex();
+    if (AprsStation* s = FindAprsStation(call)) return *s;
+    if (table.size() >= kAprsStationLimit) {
+        table.erase(table.begin(), table.begin() + std::ptrdiff_t(kAprsStationsDropped));
+        index.rebuild(table);
+    }
+    table.push_back({});
+    table.back().call = call;
+    index.number.insert(call, qint64(table.size()) - 1);
+    index.indexedSize = table.size();
+    return table.back();
 }
 
 bool mayTake(int unit) {
@@ -48,6 +91,17 @@ bool mayTake(int unit) {
 std::vector<AprsStation>& AprsStationTable() {
     static std::vector<AprsStation> table;
     return table;
+}
+
+AprsStation* FindAprsStation(const QString& call) {
+    std::vector<AprsStation>& table = AprsStationTable();
+    StationIndex& index = stationIndex();
+    // Changed behind the index's back (a Clear, a test filling it): the
+    // size or the last station tells.
+    if (index.indexedSize != table.size() ||
+        (!table.empty() && index.find(table, table.back().call) != &table.back()))
+        index.rebuild(table);
+    return index.find(table, call);
 }
 
 std::int16_t& AprsNextUnit() {
@@ -114,7 +168,7 @@ void FillAprsPath(const QString& headerText, AprsPath& points) {
             p.unit = unit;
             p.longitude_deg = u.longitude_deg;
             p.latitude_deg = u.latitude_deg;
-        } else if (const AprsStation* s = stationOf(name)) {
+        } else if (const AprsStation* s = FindAprsStation(name)) {
             p.name = name;
             p.longitude_deg = s->longitude_deg;
             p.latitude_deg = s->latitude_deg;
@@ -145,7 +199,9 @@ bool MoveUnitToStation(int unit, const QString& call, float lon_deg, float lat_d
     if (unit < 1 || !units.contains(unit)) return false;
     network::UnitRecord& u = units[unit];
     if (u.locked == network::kUnitLocked || unit == settings().GPSunit) return false;
-    u.elevation_m = elevation_m;
+    // A report that parsed into a position off the earth moves nothing.
+    if (!network::IsValidUnitPosition(lat_deg, lon_deg)) return false;
+    u.elevation_m = network::IsValidUnitElevation(elevation_m) ? elevation_m : 0.0f;   // 0: unknown
     u.name.set(call);
     if (icon != kIconUnchanged && network::state().unitExtras.contains(unit))
         network::state().unitExtras[unit].iconByte = std::uint8_t(icon);
@@ -165,12 +221,7 @@ void ApplyAprsReport(const AprsReport& r) {
     const bool onMap = GeoToGrid(r.longitude_deg, r.latitude_deg, column, row, elevation_m, 0);
     if (!onMap && s.AprsFilter == 1) return;
 
-    AprsStation* station = stationOf(r.call);
-    if (!station) {
-        AprsStationTable().push_back({});
-        station = &AprsStationTable().back();
-        station->call = r.call;
-    }
+    AprsStation* station = &stationFor(r.call);
     station->latitude_deg = r.latitude_deg;
     station->longitude_deg = r.longitude_deg;
     if (r.icon != kIconUnchanged) station->icon = std::uint8_t(r.icon);

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,8 +22,15 @@ struct AprsStation {
     float latitude_deg = 0;
     std::uint8_t icon = 0;
 };
-// Stations heard since the last Clear, in the order first heard.
+// Stations heard since the last Clear, in the order first heard; at most
+// kAprsStationLimit: a new station beyond that makes room by dropping the
+// tenth of the table heard first.
+inline constexpr std::size_t kAprsStationLimit = 10000;
 std::vector<AprsStation>& AprsStationTable();
+// The station of that call in the table, found through a hash of the calls
+// (a linear search made every report of a busy feed slower than the last);
+// nullptr when none.
+AprsStation* FindAprsStation(const QString& call);
 // The next unit a station without a unit of its name takes; 0 = not chosen.
 std::int16_t& AprsNextUnit();
 

@@ -8,6 +8,7 @@
 #include "live/NmeaSentence.h"
 #include "live/PositionDatagram.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
 
@@ -51,11 +52,15 @@ std::int32_t status() { return settings().GPSstatus; }
 bool moveUnit(int unit, float lon_deg, float lat_deg) {
     network::UnitRecord& u = network::state().units[unit];
     if (u.locked == network::kUnitLocked) return false;
+    // A garbled fix or datagram that still parsed must not place a unit
+    // where no network file could keep it.
+    if (!network::IsValidUnitPosition(lat_deg, lon_deg)) return false;
     if (u.longitude_deg == lon_deg && u.latitude_deg == lat_deg) return false;
     u.longitude_deg = lon_deg;
     u.latitude_deg = lat_deg;
     float column = 0, row = 0, elevation_m = 0;
-    if (GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0)) u.elevation_m = elevation_m;
+    if (GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0) && network::IsValidUnitElevation(elevation_m))
+        u.elevation_m = elevation_m;
     PositionsChanged() = true;
     return true;
 }
@@ -77,6 +82,7 @@ void appendGpsLog(const QByteArray& line) {
 
 void nmeaConnectionFailed(const QString& text) {
     LiveRuntime& rt = runtime();
+    rt.nmeaConnected = false;
     if (rt.connectTimer) rt.connectTimer->stop();
     if (rt.nmeaSocket) rt.nmeaSocket->abort();
     SetStatusText(text);
@@ -119,6 +125,15 @@ void OpenGpsSerialPort(int port, int speed_bps) {
         SetStatusText(QStringLiteral("GPS serial port %1: %2").arg(serial->portName(), serial->errorString()));
         return;
     }
+    // A receiver unplugged or a line that fails while open: the port is
+    // closed and its light stays dark red until the input is started again.
+    QSerialPort* opened = serial.get();
+    QObject::connect(opened, &QSerialPort::errorOccurred, opened, [opened](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || !opened->isOpen()) return;
+        SetStatusText(QStringLiteral("GPS serial port %1: %2").arg(opened->portName(), opened->errorString()));
+        opened->close();
+        light(Light::Gps, LightColour::DarkRed);
+    });
     const bool lineSet = serial->setBaudRate(speed_bps) && serial->setDataBits(QSerialPort::Data8) &&
                          serial->setParity(QSerialPort::NoParity) && serial->setStopBits(QSerialPort::OneStop) &&
                          serial->setFlowControl(QSerialPort::NoFlowControl);
@@ -137,6 +152,7 @@ void ConnectLocalGpsTcp() {
     LiveRuntime& rt = runtime();
     if (rt.nmeaSocket) rt.nmeaSocket->abort();
     rt.nmeaSocket.reset();
+    rt.nmeaConnected = false;
     showLight(Light::Gps, true);
     light(Light::Gps, LightColour::DarkRed);
     const QString address = ResolveHostName(settings().LocalGPSHost);
@@ -154,13 +170,18 @@ void ConnectLocalGpsTcp() {
                      [] { nmeaConnectionFailed(QStringLiteral("GPS connexion error")); });
     QObject::connect(socket, &QTcpSocket::connected, socket, [] {
         runtime().connectTimer->stop();
+        runtime().nmeaConnected = true;
         if (liveHooks().dimAfter) liveHooks().dimAfter(Light::Gps, kActivity_s, false);
     });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError || socket->state() == QAbstractSocket::ConnectedState)
+        if (e == QAbstractSocket::RemoteHostClosedError || runtime().nmeaConnected) {
+            // Sentences the server sent before it closed are still taken by
+            // the poll, which then reports the close.
+            if (socket->bytesAvailable() > 0) return;
             nmeaConnectionFailed(QStringLiteral("GPS connexion closed"));
-        else
+        } else {
             nmeaConnectionFailed(QStringLiteral("GPS connexion error"));
+        }
     });
     socket->connectToHost(QHostAddress(address), quint16(settings().LocalGPSport), QIODevice::ReadOnly);
     rt.connectTimer->start(kGpsConnectTimeout_ms);
@@ -195,6 +216,7 @@ void CloseGpsSockets() {
     if (rt.connectTimer) rt.connectTimer->stop();
     if (rt.nmeaSocket) rt.nmeaSocket->abort();
     rt.nmeaSocket.reset();
+    rt.nmeaConnected = false;
 }
 
 void StartGps() {
@@ -237,7 +259,10 @@ bool PollGpsInput() {
     LiveRuntime& rt = runtime();
     QByteArray bytes;
     if (st & GpsBit::TcpServer) {
-        if (rt.nmeaSocket && rt.nmeaSocket->bytesAvailable() > 0) bytes = rt.nmeaSocket->readAll();
+        if (rt.nmeaSocket && rt.nmeaSocket->bytesAvailable() > 0)
+            bytes = rt.nmeaSocket->readAll();
+        else if (rt.nmeaSocket && rt.nmeaConnected && rt.nmeaSocket->state() != QAbstractSocket::ConnectedState)
+            nmeaConnectionFailed(QStringLiteral("GPS connexion closed"));   // everything it sent is taken
     } else if (rt.serialPort && rt.serialPort->bytesAvailable() > 0) {
         bytes = rt.serialPort->readAll();
     }

@@ -63,6 +63,7 @@ struct LiveRuntime {
     NmeaAssembly nmea;
     std::unique_ptr<QTcpSocket> nmeaSocket;
     std::unique_ptr<QTimer> connectTimer;
+    bool nmeaConnected = false;         // the NMEA server answered; a close from now on is the peer's
     std::unique_ptr<QSerialPort> serialPort;
     std::unique_ptr<QFile> gpsFile;     // GPS log being written, or being played back
     QString LastGpsTime;                // hh:mm:ss of the last fix, "" before the first

@@ -83,6 +83,10 @@ frmAPRS::frmAPRS(QWidget* parent) : QDialog(parent) {
     Label5->setWordWrap(true);
     Label5->setStyleSheet(QStringLiteral("color: rgb(0,0,192)"));
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A station text without spaces cannot wrap: left to its own width it
+    // would widen the dialog past the screen. The label takes the width the
+    // dialog gives it, and its tool-tip holds the whole text.
+    Label5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Command2->setEnabled(false);
     Command3->setEnabled(false);
     List1->setEnabled(false);
@@ -208,7 +212,10 @@ void frmAPRS::onStationClicked() {
     const QListWidgetItem* item = List1->currentItem();
     if (!item) return;
     for (const AprsStation& st : AprsStationTable())
-        if (st.call == item->text()) Label5->setText(st.text);
+        if (st.call == item->text()) {
+            Label5->setText(st.text);
+            Label5->setToolTip(st.text);
+        }
 }
 
 void frmAPRS::onApply() {

@@ -107,9 +107,10 @@ bool CleanNet() {
     return false;
 }
 
-void LoadNetworkAndNoteFiles(const QString& path, network::MissingFile missing) {
+void LoadNetworkAndNoteFiles(const QString& path, network::MissingFile missing,
+                             const std::function<bool()>& makeRoom) {
     const int mapsBefore = terrain::state().mapHistory.count();
-    network::LoadNetwork(path, missing);
+    network::LoadNetwork(path, missing, makeRoom);
     // The map opened with the network (an entry added to the history) and
     // the pictures it reopened are the files that hold them.
     if (terrain::state().mapHistory.count() > mapsBefore) noteMapFile();
@@ -120,8 +121,7 @@ void loadprevious(int i) {
     if (i < 0 || i >= kRecentFileCount) return;
     const QString entry = RecentFiles::instance().entry(i);
     if (entry.isEmpty() || entry == network::state().ProjectFile) return;
-    if (CleanNet()) return;
-    LoadNetworkAndNoteFiles(entry);
+    LoadNetworkAndNoteFiles(entry, network::MissingFile::Report, [] { return !CleanNet(); });
 }
 
 QString SavePicMain(frmPic* window, const QString& file) {
@@ -160,9 +160,10 @@ void OpenNetworks() {
         ShowOpenFileDialog(MainForm(), QString(), QStringLiteral("Network File (NET") + QStringLiteral(" CSV)"),
                            QStringLiteral("*.net;*.csv"), QStringLiteral("Open networks"), QStringLiteral("net"));
     if (path.isEmpty()) return;
-    // The file is chosen first: cancelling the save dialog keeps the network.
-    if (CleanNet()) return;
-    LoadNetworkAndNoteFiles(path);
+    // The file is chosen and read first, the windows closed after: a file
+    // that cannot be read leaves the open pictures open, and cancelling the
+    // save dialog keeps the network.
+    LoadNetworkAndNoteFiles(path, network::MissingFile::Report, [] { return !CleanNet(); });
 }
 
 void SaveNetworks() {
@@ -183,8 +184,9 @@ void OpenMap() {
     const QString path = ShowOpenFileDialog(MainForm(), QString(), QStringLiteral("Map File (MAP)"),
                                             QStringLiteral("*.map"), QStringLiteral("Open a map"), QStringLiteral("map"));
     if (path.isEmpty()) return;
-    if (!terrain::OpenMapFile(path)) {
-        ShowMessage(QStringLiteral("Failure in loading ") + kCrLf + path, MsgStyle::Exclamation);
+    QString error;
+    if (!terrain::OpenMapFile(path, &error)) {
+        ShowMessage(QStringLiteral("Failure in loading ") + kCrLf + error, MsgStyle::Exclamation);
         return;
     }
     noteMapFile();

@@ -33,8 +33,9 @@ QString SavePicMain(frmPic* window, const QString& file);
 bool SavePicGo(frmPic* window, const QString& path);
 
 // Opens a network file; the map and pictures it brought along count as the
-// files that hold them.
-void LoadNetworkAndNoteFiles(const QString& path, network::MissingFile missing = network::MissingFile::Report);
+// files that hold them. makeRoom: see network::LoadNetwork.
+void LoadNetworkAndNoteFiles(const QString& path, network::MissingFile missing = network::MissingFile::Report,
+                             const std::function<bool()>& makeRoom = {});
 
 // The commands.
 void NewNetworks();

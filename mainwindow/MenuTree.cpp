@@ -215,6 +215,16 @@ QString MenuItemKey(const QString& name, int index) {
     return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
 }
 
+QString CaptionWithoutAccessKeys(const QString& caption) {
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && ++i >= caption.size()) break;
+        text += caption[i];
+    }
+    return text;
+}
+
 MenuTree BuildMenuTree(QMenuBar* bar) {
     MenuTree tree;
     const auto& table = MenuTable();

@@ -48,6 +48,10 @@ const std::array<MenuRows, kMenuCount>& MenuTable();
 // "mnuCov(3)" for an item of a control array, else the plain name.
 QString MenuItemKey(const QString& name, int index = -1);
 
+// A menu caption as text to read elsewhere (status bar, dialog captions): the
+// access-key marks go, "&&" stays one "&" ("&Find peak" -> "Find peak").
+QString CaptionWithoutAccessKeys(const QString& caption);
+
 inline constexpr int kFirstMruIndex = 0;
 inline constexpr char kMruItemName[] = "mnuFileMRU";
 inline constexpr char kLanguageItemName[] = "mnuLanguage";

@@ -29,9 +29,15 @@ inline const QColor kStatusTextColor(0, 96, 0);
 
 const char* const kLightCaptions[] = {"GPS", "Tx", "Rx"};
 
-QString elided(const QLabel* label, const QString& text) {
-    return label->fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, label->width() - 2));
+QString elided(const QLabel* label, const QString& text, Qt::TextElideMode mode = Qt::ElideRight) {
+    return label->fontMetrics().elidedText(text, mode, qMax(0, label->width() - 2));
 }
+
+// A status text too long for its panel loses its middle: its start names
+// what it is about, and its end carries what the user measures (the
+// selection's distance and azimuth follow the cursor position). The whole
+// text is in the tool-tip.
+QString elidedStatus(const QLabel* label, const QString& text) { return elided(label, text, Qt::ElideMiddle); }
 
 } // namespace
 
@@ -206,7 +212,7 @@ void StatusBar::layOut(double windowWidth_twips, bool windowStateNormal) {
     m_statusLabel->setGeometry(frame + 2, frame, m_panels[2]->width() - 2 * frame - 4, inner);
 
     m_progressLabel->setText(elided(m_progressLabel, m_progressText));
-    m_statusLabel->setText(elided(m_statusLabel, m_statusText));
+    m_statusLabel->setText(elidedStatus(m_statusLabel, m_statusText));
 }
 
 void StatusBar::setProgressLabel(const QString& text) {
@@ -228,7 +234,7 @@ bool StatusBar::progressVisible() const { return !m_progress->isHidden(); }
 
 void StatusBar::setStatusText(const QString& text) {
     m_statusText = text;
-    m_statusLabel->setText(elided(m_statusLabel, text));
+    m_statusLabel->setText(elidedStatus(m_statusLabel, text));
     m_statusLabel->setToolTip(text);
 }
 

@@ -29,6 +29,12 @@ void StatusLights::setShown(int light, bool shown) {
     emit changed(light);
 }
 
+void DarkenStatusLamp(int light) {
+    if (!validLight(light)) return;
+    StatusLights::instance().setColor(light, kLightOff);
+    pollState().LedOffTime[light] = 0;
+}
+
 void LightStatusLamp(int light, double offTime_s) {
     if (!validLight(light)) return;
     StatusLights::instance().setColor(light, kLightLit);

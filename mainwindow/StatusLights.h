@@ -40,4 +40,9 @@ private:
 // every fix, datagram or packet (LedOffTime).
 void LightStatusLamp(int light, double offTime_s);
 
+// Paints a lamp "off" (its source closed or failed) and drops the dimming
+// still pending from the source's last activity, so that the next ticks do
+// not turn a dead source's lamp green again.
+void DarkenStatusLamp(int light);
+
 } // namespace mainwindow

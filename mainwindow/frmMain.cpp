@@ -395,9 +395,7 @@ void frmMain::CloseToolWindows() {
 }
 
 void frmMain::showToolbarChooser() {
-    QString caption = menuItem(QStringLiteral("mnuViewToolbar"))->text();
-    caption.remove(QLatin1Char('&'));
-    frmMenu chooser(ToolbarShown(), caption, this);
+    frmMenu chooser(ToolbarShown(), CaptionWithoutAccessKeys(menuItem(QStringLiteral("mnuViewToolbar"))->text()), this);
     chooser.exec();
     MDIForm_Resize();
 }

@@ -91,7 +91,7 @@ void frmMain::registerOwnCommands() {
     registerHookCommand(
         QStringLiteral("mnuCoor"),
         [this](int) {
-            frmCoor options(this, menuItem(QStringLiteral("mnuViewStatusBar"))->text());
+            frmCoor options(this, CaptionWithoutAccessKeys(menuItem(QStringLiteral("mnuViewStatusBar"))->text()));
             options.exec();
         },
         always);
@@ -173,7 +173,8 @@ void frmMain::registerViewCommands() {
     registerHookCommand(QStringLiteral("mnuSwapWmap"), [](int) { hooks().showWorldMap(true); }, when(h.showWorldMap));
     const auto findElevation = [this](bool lowest) {
         hooks().findPeakElevation(activeChild(), lowest);
-        hooks().redrawMarkersAllForms(menuItem(lowest ? QStringLiteral("mnuLow") : QStringLiteral("mnuPeak"))->text());
+        hooks().redrawMarkersAllForms(CaptionWithoutAccessKeys(
+            menuItem(lowest ? QStringLiteral("mnuLow") : QStringLiteral("mnuPeak"))->text()));
     };
     const auto findAvailable = [&h] { return h.findPeakElevation && h.redrawMarkersAllForms; };
     registerHookCommand(QStringLiteral("mnuPeak"), [findElevation](int) { findElevation(false); }, findAvailable);

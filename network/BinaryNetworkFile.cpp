@@ -1,6 +1,7 @@
 #include "network/BinaryNetworkFile.h"
 
 #include "network/NetworkFileRecords.h"
+#include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
 
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace network {
 namespace {
@@ -118,27 +120,30 @@ void checkCount(qsizetype offset, const char* what, int value, int max) {
 
 // A unit stands on the earth. Its position is checked where it is read: a
 // NaN, an infinity or a value such as 1e30 would otherwise reach the map
-// area, the distances and the tile arithmetic of every later command. The
-// oldest format's west-positive longitudes pass the same symmetric test.
-constexpr double kMaxUnitLat_deg = 90;
-constexpr double kMaxUnitLon_deg = 180;
-
-void checkCoordinate(qsizetype offset, const char* what, int unit, float value, double limit) {
-    if (!(value >= -limit && value <= limit))
-        throw FormatFailure{offset, QStringLiteral("expected the %1 of unit %2 within -%3..%3 degrees, found %4")
-                                        .arg(QLatin1String(what))
-                                        .arg(unit)
-                                        .arg(limit)
-                                        .arg(double(value))};
-}
-
-void readUnits(ByteReader& r, NetworkTables& t, int units) {
+// area, the distances and the tile arithmetic of every later command. A
+// file written before every entry path checked positions may hold one (a
+// pasted longitude as latitude): that unit is left unplaced, at 0, 0, and
+// named, rather than the whole network refused. The oldest format's
+// west-positive longitudes pass the same symmetric test.
+void readUnits(ByteReader& r, NetworkFileContent& c, int units) {
     for (int u = 1; u <= units; ++u) {
         const qsizetype at = r.pos();
         const UnitImage image = r.take<UnitImage>("the unit records");
-        checkCoordinate(at + offsetof(UnitImage, longitude), "longitude", u, image.longitude, kMaxUnitLon_deg);
-        checkCoordinate(at + offsetof(UnitImage, latitude), "latitude", u, image.latitude, kMaxUnitLat_deg);
-        t.units[u] = fromImage(image);
+        UnitRecord record = fromImage(image);
+        if (const std::optional<PositionFault> fault =
+                CheckUnitPosition(image.latitude, image.longitude, image.elevation)) {
+            const qsizetype offset = at + (fault->field == PositionField::Latitude    ? offsetof(UnitImage, latitude)
+                                           : fault->field == PositionField::Longitude ? offsetof(UnitImage, longitude)
+                                                                                      : offsetof(UnitImage, elevation));
+            c.unplacedUnits << QStringLiteral("byte %1: unit %2 \"%3\": %4")
+                                   .arg(offset)
+                                   .arg(u)
+                                   .arg(record.name.trimmed(), PositionFaultText(*fault));
+            record.latitude_deg = 0;
+            record.longitude_deg = 0;
+            record.elevation_m = 0;
+        }
+        c.tables.units[u] = record;
     }
 }
 
@@ -164,7 +169,7 @@ void readCountedTables(ByteReader& r, NetworkFileContent& c) {
 
     NetworkTables& t = c.tables;
     ReDimNetwork(t, nets, units, systems);
-    readUnits(r, t, units);
+    readUnits(r, c, units);
     readSystems(r, t, systems);
     forEachNetUnit(nets, units, [&](int n, int u) {
         t.membership(n, u) = r.take<std::uint8_t>("the membership table");
@@ -181,7 +186,7 @@ void readCountedTables(ByteReader& r, NetworkFileContent& c) {
 void readFixedTables(ByteReader& r, NetworkFileContent& c) {
     NetworkTables& t = c.tables;
     ReDimNetwork(t, kFixedNets, kFixedUnits, kFixedSystems);
-    readUnits(r, t, kFixedUnits);
+    readUnits(r, c, kFixedUnits);
     readSystems(r, t, kFixedSystems);
     for (int n = 1; n <= kFixedNets; ++n) {
         for (int u = 1; u <= kFixedUnits; ++u)
@@ -279,7 +284,7 @@ void readOldestFormat(ByteReader& r, NetworkFileContent& c) {
     ReDimNetwork(t, kFixedNets, kFixedUnits, kFixedSystems);
     r.seek(0);
     c.settings.mapFile = r.takeText("the map file name");
-    readUnits(r, t, kFixedUnits);
+    readUnits(r, c, kFixedUnits);
     // These files stored longitudes west positive.
     for (int u = 1; u <= kFixedUnits; ++u) t.units[u].longitude_deg = -t.units[u].longitude_deg;
     readSystems(r, t, kFixedSystems);
@@ -324,6 +329,7 @@ bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFile
         error = QStringLiteral("%1: not enough memory to read the network").arg(name);
         return false;
     }
+    for (QString& unplaced : out.unplacedUnits) unplaced = name + QStringLiteral(": ") + unplaced;
     return true;
 }
 

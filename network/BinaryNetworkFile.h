@@ -33,15 +33,19 @@ struct NetworkFileContent {
     bool hasCoverage = true;        // not in the oldest format
     bool hasRadioSysIndex = false;  // library block present
     bool hasLandHeightFile = false; // item present with a non-empty name
+    // Units whose stored position could not be (see CheckUnitPosition):
+    // each left unplaced at 0, 0, named with its file, place and value
+    // ("Demo.net: byte 14: unit 1 \"Hill\": latitude -122.4 lies outside
+    // -90..90 degrees"), for one message after opening.
+    QStringList unplacedUnits;
 };
 
 // Reads a whole network file from its bytes. On failure returns false with
 // "<path>: byte <offset>: <what is wrong>" in `error`; `out` is then
 // unspecified. Counts are checked against the limits of the new-network
-// dialog (1..50 nets, 1..2000 units and systems) before anything is sized;
-// a unit's longitude must lie within -180..180 and its latitude within
-// -90..90 ("Demo.net: byte 14: expected the latitude of unit 1 within
-// -90..90 degrees, found 1e+30"; NaN and infinities fail too).
+// dialog (1..50 nets, 1..2000 units and systems) before anything is sized.
+// A unit whose position fails CheckUnitPosition does not refuse the file:
+// it is left unplaced and listed in `out.unplacedUnits`.
 bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFileContent& out,
                        QString& error);
 

@@ -182,7 +182,20 @@ void bringMapAndPicturesInLine(const QStringList& pictures) {
 
 } // namespace
 
-void LoadNetwork(const QString& givenPath, MissingFile missing) {
+QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped) {
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString text = QStringLiteral("%1 was opened, but not all of it could be taken.").arg(path);
+    if (!unplaced.isEmpty())
+        text += lineEnd + lineEnd +
+                QStringLiteral("These units lay where no place on earth is and were left unplaced (at 0, 0); "
+                               "place them again:") +
+                lineEnd + unplaced.join(lineEnd);
+    if (!skipped.isEmpty())
+        text += lineEnd + lineEnd + QStringLiteral("These rows could not be read:") + lineEnd + skipped.join(lineEnd);
+    return text;
+}
+
+void LoadNetwork(const QString& givenPath, MissingFile missing, const std::function<bool()>& makeRoom) {
     if (givenPath.size() < 5 || givenPath[givenPath.size() - 4] != QLatin1Char('.')) return;
     BusyCursor busy;
     LetWindowsCatchUp();
@@ -203,15 +216,18 @@ void LoadNetwork(const QString& givenPath, MissingFile missing) {
     if (kind == QLatin1String("net")) {
         NetworkFileContent content;
         if (!readBinaryNetwork(path, content)) return;
+        if (makeRoom && !makeRoom()) return;
         installNetwork(content);
         pictures = content.settings.pictures;
+        if (!content.unplacedUnits.isEmpty())
+            tellUser(OpeningNotesMessage(path, content.unplacedUnits, {}), MsgStyle::Exclamation);
     } else {
         if (!neighbours().loadTextNetwork) {
             tellUser(QStringLiteral("%1: text network files cannot be opened by this version").arg(path),
                      MsgStyle::Exclamation);
             return;
         }
-        const TextNetworkRead read = neighbours().loadTextNetwork(path);
+        const TextNetworkRead read = neighbours().loadTextNetwork(path, makeRoom);
         if (read.outcome != LoadOutcome::Loaded) return;
         pictures = read.pictures;
     }

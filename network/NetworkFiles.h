@@ -3,6 +3,9 @@
 // format follows the path's ending: ".net" the binary file, ".csv" the text
 // file set (any letter case).
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace network {
 
@@ -18,7 +21,18 @@ enum class MissingFile { Report, Quiet };
 // changes nothing and is reported with its name and the reason. A path
 // shorter than 5 characters, without "." as its fourth character from the
 // end, or with another ending than net or csv is ignored.
-void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report);
+//
+// makeRoom runs once the file has been read whole and before anything
+// changes: the File menu offers to save and closes the open windows there,
+// so that a file that cannot be read leaves them open. When it answers
+// false (the user cancelled) nothing changes.
+void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report,
+                 const std::function<bool()>& makeRoom = {});
+
+// The one message after opening a network that was read with notes: the
+// units left unplaced (each "<file>: <place>: unit <n> ...: <field and
+// value>") and the rows of a text set that were skipped.
+QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped);
 
 // Writes the current network to `path`; returns true when it was saved.
 // The old file stays untouched unless the whole new file was written.

@@ -87,10 +87,12 @@ struct Neighbours {
     // ---- Text network file sets (".csv") ----
     // The reader fills the network state only when it returns Loaded, and
     // hands back the picture files the set names; a quiet stop and a failure
-    // leave the network as it was (a failure reports itself). The writer
+    // leave the network as it was (a failure reports itself). Its makeRoom,
+    // when set, runs between reading and filling (see LoadNetwork); its
+    // false is a quiet stop. The writer
     // reports its own failures; Cancelled (its separator dialog) sets
     // TaskCode 0 and shows nothing.
-    std::function<TextNetworkRead(const QString& path)> loadTextNetwork;
+    std::function<TextNetworkRead(const QString& path, const std::function<bool()>& makeRoom)> loadTextNetwork;
     std::function<SaveOutcome(const QString& path)> saveTextNetwork;
 };
 

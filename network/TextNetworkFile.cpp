@@ -4,15 +4,18 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "network/CsvQuote.h"
+#include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace network {
@@ -188,17 +191,32 @@ QByteArray encodeSystemFile(const NetworkTables& t, const TextSetWriteInput& in)
 
 bool isMember(const NetworkTables& t, int n, int u) { return (t.membership(n, u) & kMemberBit) != 0; }
 
+// A unit that is not a member of a net still keeps there the role, system,
+// antenna height and direction it had (they come back when it is ticked
+// again). Its cells carry them behind the letter "n" ("n3", "nU12"): the
+// net-by-unit reader of older versions reads such a cell as the number 0,
+// which leaves a non-member as it is, and this reader takes the value.
+constexpr QChar kKeptMark = QLatin1Char('n');
+
+bool keepsSomething(const NetworkTables& t, int n, int u) {
+    return !isMember(t, n, u) &&
+           ((t.membership(n, u) & kRoleMask) != 0 || t.systemNumber(n, u) != 1 || t.antennaHeight_m(n, u) != 0 ||
+            t.antennaAzimuth(n, u) != 0 || t.antennaElevation(n, u) != 0);
+}
+
+bool inGrid(const NetworkTables& t, int n, int u) { return isMember(t, n, u) || keepsSomething(t, n, u); }
+
 QByteArray encodeNetDataFile(const NetworkTables& t, const TextSetWriteInput& in) {
     std::vector<int> units, nets;
     for (int u = 1; u <= t.units.count(); ++u)
         for (int n = 1; n <= t.nets.count(); ++n)
-            if (isMember(t, n, u)) {
+            if (inGrid(t, n, u)) {
                 units.push_back(u);
                 break;
             }
     for (int n = 1; n <= t.nets.count(); ++n)
         for (int u = 1; u <= t.units.count(); ++u)
-            if (isMember(t, n, u)) {
+            if (inGrid(t, n, u)) {
                 nets.push_back(n);
                 break;
             }
@@ -206,6 +224,24 @@ QByteArray encodeNetDataFile(const NetworkTables& t, const TextSetWriteInput& in
     const QString emptyQuoted = CsvQuote(QString());
     auto tenths = [&in](int v) { return TextSetReal(double(v) / 10, in.decimalPoint); };
     auto aimed = [](int azimuth) { return QStringLiteral("U") + whole(azimuth - kAimedAtUnit); };
+
+    // What a non-member keeps, or "" when the cell has nothing to carry.
+    auto keptCell = [&](int grid, int n, int u) -> QString {
+        const int azimuth = t.antennaAzimuth(n, u);
+        switch (grid) {
+        case kNetRole: {
+            const int role = t.membership(n, u) & kRoleMask;
+            return role != 0 ? whole(role + 1) : QString();
+        }
+        case kNetSystem: return t.systemNumber(n, u) != 1 ? whole(t.systemNumber(n, u)) : QString();
+        case kNetAntHeight: {
+            const float h = t.antennaHeight_m(n, u);
+            return h != 0 ? TextSetReal(h, in.decimalPoint) : QString();
+        }
+        case kNetAntAzt: return azimuth > kAimedAtUnit ? aimed(azimuth) : azimuth != 0 ? tenths(azimuth) : QString();
+        default: return t.antennaElevation(n, u) != 0 ? tenths(t.antennaElevation(n, u)) : QString();
+        }
+    };
 
     LineWriter w(in.separator, in.title);
     for (int grid = kNetRole; grid <= kNetAntElv; ++grid) {
@@ -217,7 +253,9 @@ QByteArray encodeNetDataFile(const NetworkTables& t, const TextSetWriteInput& in
             QStringList row{CsvQuote(whole(n))};
             for (int u : units) {
                 if (!isMember(t, n, u)) {
-                    row << (grid <= kNetAntHeight ? empty : emptyQuoted);
+                    const QString kept = keptCell(grid, n, u);
+                    if (!kept.isEmpty()) row << CsvQuote(kKeptMark + kept);
+                    else row << (grid <= kNetAntHeight ? empty : emptyQuoted);
                     continue;
                 }
                 const int azimuth = t.antennaAzimuth(n, u);
@@ -289,23 +327,45 @@ double real64(const QString& f, const QString& what) {
     return v;
 }
 std::int32_t rgb(const QString& f) { return HexToInt(f) & kRgbMask; }
-float coordinate(const QString& f, const QString& what, double limit) {
-    const float v = real32(f, what);
-    if (!(std::fabs(v) <= limit))
-        fail(QStringLiteral("%1 \"%2\" lies outside -%3..%3 degrees").arg(what, f.trimmed()).arg(limit));
-    return v;
-}
-
 QString decodeDescription(const QString& text) {
     QString out = text;
     out.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
     return out;
 }
 
-// Lines of a file's bytes: CR LF, LF or CR ended.
-QStringList splitLines(const QByteArray& bytes) {
+// The text of a file of the set. The program writes code page 1252, but a
+// spreadsheet on Linux saves UTF-8 by default, often with a byte-order mark:
+// a mark, or bytes that are valid UTF-8 and not plain ASCII, mean UTF-8;
+// anything else is read as code page 1252, as always.
+QString decodeSetFile(const QByteArray& bytes) {
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError()) return asUtf8;
+    return platform::fromCp1252(bytes);
+}
+
+// One record of a file: a line, or several when a quoted cell holds line
+// breaks (a multi-line description as a spreadsheet writes it).
+struct SetRecord {
+    QString text;
+    int line = 0;              // its first line, 1-based
+    bool unbalanced = false;   // a quote opened and never closed
+};
+
+bool isTagLine(const QString& line) {
+    QString first = line.trimmed();
+    if (first.startsWith(QLatin1Char('"'))) first.remove(0, 1);
+    return first.startsWith(QLatin1Char('$'));
+}
+
+// Splits the text at CR LF, LF or CR, except inside double quotes. A quote
+// left open would swallow every later row: when the file (or the next
+// section tag) comes before it closes, only its own line is taken, marked
+// unbalanced, and the reading goes on with the next line.
+std::vector<SetRecord> splitRecords(const QString& text) {
     QStringList lines;
-    const QString text = platform::fromCp1252(bytes);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -315,8 +375,45 @@ QStringList splitLines(const QByteArray& bytes) {
         start = i + 1;
     }
     if (start < text.size()) lines << text.mid(start);
-    return lines;
+
+    const auto quoteOpen = [](const QString& line, bool open) {
+        for (const QChar c : line)
+            if (c == QLatin1Char('"')) open = !open;
+        return open;
+    };
+    std::vector<SetRecord> records;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SetRecord r{lines[i], int(i + 1), false};
+        bool open = quoteOpen(lines[i], false);
+        qsizetype j = i;
+        while (open && j + 1 < lines.size() && !isTagLine(lines[j + 1])) {
+            ++j;
+            r.text += QStringLiteral("\r\n") + lines[j];
+            open = quoteOpen(lines[j], open);
+        }
+        if (open) {
+            r.text = lines[i];
+            r.unbalanced = true;
+            j = i;
+        }
+        records.push_back(r);
+        i = j;
+    }
+    return records;
 }
+
+// Bytes no spreadsheet writes in a text cell: a binary file given as a
+// file of the set.
+bool holdsBinary(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 32 && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
+// Rows named in the message after opening, per file; a binary file would
+// otherwise give thousands.
+constexpr int kMaxNamedRowsPerFile = 20;
 
 QString numberText(double v) { return QString::number(v, 'g', 10); }
 
@@ -345,24 +442,46 @@ public:
                 result_.error = error.isEmpty() ? path + QStringLiteral(": cannot be read") : error;
                 return result_;
             }
-            const QStringList lines = splitLines(bytes);
-            if (i == 0) mainLineCount_ = int(lines.size());
+            const std::vector<SetRecord> records = splitRecords(decodeSetFile(bytes));
+            if (i == 0) mainLineCount_ = records.empty() ? 0 : records.back().line;
             section_ = kNone;
             lineCounter_ = 0;
-            for (int k = 0; k < lines.size(); ++k) {
+            namedInFile_ = 0;
+            bool anyTag = false;
+            bool binary = false;
+            for (const SetRecord& record : records) {
+                currentLine_ = record.line;
                 try {
-                    readLine(lines[k]);
+                    if (record.unbalanced) {
+                        skipRow(QStringLiteral("a quote is opened and never closed"));
+                        continue;
+                    }
+                    if (holdsBinary(record.text)) {
+                        // Not a sheet at all: one note for the file.
+                        skipRow(QStringLiteral("it holds binary bytes, not text"), QStringLiteral("the rest of the file"));
+                        binary = true;
+                        break;
+                    }
+                    readLine(record.text);
+                    anyTag = anyTag || section_ != kNone;
                 } catch (const SetFault& fault) {
                     result_.outcome = fault.outcome;
-                    result_.error = QStringLiteral("%1: line %2: %3").arg(path).arg(k + 1).arg(fault.what);
+                    result_.error = QStringLiteral("%1: line %2: %3").arg(path).arg(record.line).arg(fault.what);
                     return result_;
                 }
             }
+            if (namedInFile_ > kMaxNamedRowsPerFile)
+                result_.skippedRows << QStringLiteral("%1: %2 more rows skipped")
+                                           .arg(path)
+                                           .arg(namedInFile_ - kMaxNamedRowsPerFile);
+            if (i > 0 && !anyTag && !binary)
+                result_.skippedRows << QStringLiteral("%1: holds no section (\"$Unit\" ...): nothing of it was read")
+                                           .arg(path);
             if (i == 0 && !versionAccepted_) {
                 result_.outcome = LoadOutcome::Failed;
                 result_.error = QStringLiteral("%1: line %2: no \"$Version\" %3 line: not a network file set "
                                                "(or one cut short)")
-                                    .arg(path).arg(lines.size()).arg(kTextNetworkFormat);
+                                    .arg(path).arg(mainLineCount_).arg(kTextNetworkFormat);
                 return result_;
             }
         }
@@ -422,6 +541,44 @@ private:
 
     QString f(int column) const { return column <= fields_.size() ? fields_[column - 1] : QString(); }
     bool dataRow(int columns) const { return rowNumber_ >= 1 && fieldCount_ >= columns; }
+
+    // Names a row the reader cannot use, for the message after opening.
+    void skipRow(const QString& why, const QString& what = QStringLiteral("the row")) {
+        if (++namedInFile_ > kMaxNamedRowsPerFile) return;
+        result_.skippedRows << QStringLiteral("%1: line %2: %3; %4 was skipped")
+                                   .arg(files_[std::size_t(current_)].path)
+                                   .arg(currentLine_)
+                                   .arg(why, what);
+    }
+
+    // A row of a table whose column header is line `headerLine` of its
+    // section: the header itself is passed over quietly (unless it is a
+    // data row: a hand-made sheet may have none), later rows must be usable.
+    bool tableRow(int headerLine, int columns, const char* what) {
+        if (lineCounter_ < headerLine) return false;
+        if (lineCounter_ == headerLine) return dataRow(columns);
+        return usableRow(columns, what);
+    }
+
+    // A data row of a table (its header lines already passed): usable, or
+    // named when it holds anything; a row of empty cells (a spreadsheet's
+    // trailing rows) is passed over.
+    bool usableRow(int columns, const char* what) {
+        if (dataRow(columns)) return true;
+        bool empty = true;
+        for (int i = 0; i < std::min<int>(fieldCount_, int(fields_.size())); ++i)
+            if (!fields_[i].trimmed().isEmpty()) empty = false;
+        if (empty) return false;
+        if (rowNumber_ >= 1)
+            skipRow(QStringLiteral("%1 %2 has %3 cells, the table needs %4")
+                        .arg(QLatin1String(what), numberText(rowNumber_))
+                        .arg(fieldCount_)
+                        .arg(columns));
+        else
+            skipRow(QStringLiteral("its first cell \"%1\" is no %2 number (1 or more)")
+                        .arg(f(1).trimmed(), QLatin1String(what)));
+        return false;
+    }
 
     void handle(const QString& key) {
         switch (section_) {
@@ -527,7 +684,7 @@ private:
 
     void netLine() {
         if (lineCounter_ == 2) return countsRow();
-        if (lineCounter_ < 3 || !dataRow(17)) return;
+        if (!tableRow(3, 17, "net")) return;
         if (rowNumber_ > t_.nets.count())
             stop(QStringLiteral("net %1 is beyond the %2 nets of the table sizes").arg(numberText(rowNumber_)).arg(t_.nets.count()));
         QStringList v;
@@ -569,16 +726,31 @@ private:
     }
 
     void unitLine() {
-        if (!dataRow(12)) return;
+        if (!tableRow(1, 12, "unit")) return;
         if (rowNumber_ > t_.units.count())
             stop(QStringLiteral("unit %1 is beyond the %2 units of the table sizes").arg(numberText(rowNumber_)).arg(t_.units.count()));
         const int u = int(rowNumber_);
         UnitRecord& r = t_.units[u];
         r.name.set(f(2));
         const std::int16_t enabled = int16(f(3), QStringLiteral("Enabled"));
-        r.latitude_deg = coordinate(fixed(f(4)), QStringLiteral("Latitude"), 90);
-        r.longitude_deg = coordinate(fixed(f(5)), QStringLiteral("Longitude"), 180);
-        r.elevation_m = real32(fixed(f(6)), QStringLiteral("Elevation"));
+        // A position no place on earth has (written before every entry
+        // path checked positions, or typed into the sheet) leaves the unit
+        // unplaced and named, rather than refusing the whole set.
+        const double latitude = TextSetNumber(fixed(f(4)));
+        const double longitude = TextSetNumber(fixed(f(5)));
+        const double elevation = TextSetNumber(fixed(f(6)));
+        if (const std::optional<PositionFault> fault = CheckUnitPosition(latitude, longitude, elevation)) {
+            result_.unplacedUnits << QStringLiteral("%1: line %2: unit %3 \"%4\": %5")
+                                         .arg(files_[std::size_t(current_)].path)
+                                         .arg(currentLine_)
+                                         .arg(u)
+                                         .arg(r.name.trimmed(), PositionFaultText(*fault));
+            r.latitude_deg = r.longitude_deg = r.elevation_m = 0;
+        } else {
+            r.latitude_deg = float(latitude);
+            r.longitude_deg = float(longitude);
+            r.elevation_m = float(elevation);
+        }
         const long long icon = wholeIn(f(7), 0, 1023, QStringLiteral("Icon"));
         int bank = 0, iconByte = 255;
         if (icon == 256) bank = 3;
@@ -593,7 +765,7 @@ private:
     }
 
     void systemLine() {
-        if (!dataRow(9)) return;
+        if (!tableRow(1, 9, "system")) return;
         if (rowNumber_ > t_.systems.count())
             stop(QStringLiteral("system %1 is beyond the %2 systems of the table sizes").arg(numberText(rowNumber_)).arg(t_.systems.count()));
         const int s = int(rowNumber_);
@@ -614,7 +786,7 @@ private:
 
     void gridLine() {
         if (section_ == kNetRole && lineCounter_ == 1) return columnHeader();
-        if (lineCounter_ < 2 || columns_.empty() || rowNumber_ < 1 || fieldCount_ <= int(columns_.size())) return;
+        if (lineCounter_ < 2 || columns_.empty() || !usableRow(int(columns_.size()) + 1, "net")) return;
         if (rowNumber_ > t_.nets.count())
             fail(QStringLiteral("net %1 is beyond the %2 nets of the tables").arg(numberText(rowNumber_)).arg(t_.nets.count()));
         const int n = int(rowNumber_);
@@ -638,6 +810,8 @@ private:
     }
 
     void gridCell(int n, int u, const QString& cell) {
+        const QString trimmed = cell.trimmed();
+        if (trimmed.startsWith(kKeptMark, Qt::CaseInsensitive)) return keptCell(n, u, trimmed.mid(1));
         switch (section_) {
         case kNetRole: {
             const long long v = wholeIn(cell, std::numeric_limits<std::int16_t>::min(),
@@ -682,6 +856,41 @@ private:
         }
     }
 
+    // A value a non-member keeps ("n" cells); a member's cells in the other
+    // grids are its own and win.
+    void keptCell(int n, int u, const QString& value) {
+        const bool member = (t_.membership(n, u) & kMemberBit) != 0;
+        if (member || value.trimmed().isEmpty()) return;
+        const QString v = fixed(value.trimmed());
+        switch (section_) {
+        case kNetRole: {
+            const long long role = wholeIn(v, 1, kRoleMask + 1, QStringLiteral("kept role"));
+            t_.membership(n, u) = std::uint8_t(role - 1);
+            return;
+        }
+        case kNetSystem: {
+            const std::int16_t system = int16(v, QStringLiteral("kept system"));
+            if (system >= 1 && system <= t_.systems.count()) t_.systemNumber(n, u) = system;
+            return;
+        }
+        case kNetAntHeight: {
+            const float h = real32(v, QStringLiteral("kept antenna height"));
+            if (h > 0) t_.antennaHeight_m(n, u) = h;
+            return;
+        }
+        case kNetAntAzt:
+            if (v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
+                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v.mid(1)) + kAimedAtUnit, v);
+            else
+                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v) * 10, v);
+            return;
+        default:
+            if (!v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
+                t_.antennaElevation(n, u) = tenthsField(TextSetNumber(v) * 10, v);
+            return;
+        }
+    }
+
     static std::int16_t tenthsField(double value, const QString& cell) {
         const double v = std::nearbyint(value);
         if (!(v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max()))
@@ -695,6 +904,8 @@ private:
     TextSetReadResult result_;
     std::vector<ListedFile> files_;
     int current_ = 0;
+    int currentLine_ = 0;     // the first line of the record being read
+    int namedInFile_ = 0;     // rows named as skipped in the current file
     int mainLineCount_ = 0;
     int separatorMode_ = kDelimComma;
     bool versionAccepted_ = false;

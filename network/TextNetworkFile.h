@@ -8,6 +8,9 @@
 //   <base>_NetData.csv  "$NetRole", "$NetSystem", "$NetAntHeight",
 //                       "$NetAntAzt", "$NetAntElv" (one row per net)
 // Numbers are written in the user's decimal separator and read with either.
+// Files are written in code page 1252 and read as UTF-8 when they carry a
+// byte-order mark or are valid UTF-8 (as spreadsheets save them); a quoted
+// cell may hold line breaks.
 //
 // This file holds the bytes of the set and their reading; the files on disk
 // are TextNetworkFileIO's. The reader works on a copy of the network and
@@ -79,6 +82,12 @@ struct TextSetReadResult {
     bool mapFileSet = false;     // "$Map" was read
     bool landHeightFileSet = false;
     bool coverageSet = false;
+    // Rows the reader could not use ("<file>: line <n>: <why>; the row was
+    // skipped") and units left unplaced for a position no place on earth
+    // has ("<file>: line <n>: unit <u> \"<name>\": <field and value>"):
+    // the set is read all the same, and these are told after opening.
+    QStringList skippedRows;
+    QStringList unplacedUnits;
 };
 
 // Reads the set whose main file is `mainPath` into `content`, which holds the

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "core/UserMessages.h"
+#include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "platform/SafeFileWrite.h"
 
@@ -88,7 +89,7 @@ TextSetSource DiskTextSetSource() {
     return source;
 }
 
-TextNetworkRead LoadTextNetworkSet(const QString& mainPath) {
+TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<bool()>& makeRoom) {
     const NetworkState& s = state();
     NetworkFileContent content;
     content.tables = static_cast<const NetworkTables&>(s);
@@ -102,8 +103,14 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath) {
                     MsgStyle::Critical);
         return out;
     }
+    if (makeRoom && !makeRoom()) {
+        out.outcome = LoadOutcome::QuietStop;
+        return out;
+    }
     install(content, read);
     out.pictures = read.pictures;
+    if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty())
+        ShowMessage(OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows), MsgStyle::Exclamation);
     return out;
 }
 
@@ -130,7 +137,7 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         QString why;
-        if (!pending[i]->commit(&why)) {
+        if (!pending[i]->commit(bytes[i].size(), &why)) {
             error = why.isEmpty() ? paths[i] + QStringLiteral(": cannot be replaced") : why;
             return false;
         }
@@ -140,7 +147,9 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
 
 void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
     Neighbours& n = neighbours();
-    n.loadTextNetwork = [](const QString& path) { return LoadTextNetworkSet(path); };
+    n.loadTextNetwork = [](const QString& path, const std::function<bool()>& makeRoom) {
+        return LoadTextNetworkSet(path, makeRoom);
+    };
     n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path) {
         const QString separator = ask ? ask() : QStringLiteral(",");
         if (separator.isEmpty()) return SaveOutcome::Cancelled;

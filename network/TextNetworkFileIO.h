@@ -17,8 +17,9 @@ TextSetSource DiskTextSetSource();
 
 // Reads the set into a copy of the network and installs it only when the
 // whole set was read; otherwise shows why ("<file>: line <n>: ...") and
-// leaves the network, its name and NetworkModified as they were.
-TextNetworkRead LoadTextNetworkSet(const QString& mainPath);
+// leaves the network, its name and NetworkModified as they were. makeRoom
+// runs between the read and the install (see LoadNetwork).
+TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<bool()>& makeRoom = {});
 
 // Writes the network in use as the set of `mainPath` with the separator.
 // All five files go to temporaries first and replace the old ones only when

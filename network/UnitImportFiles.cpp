@@ -6,13 +6,16 @@
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "network/UnitExportFiles.h"
+#include "network/UnitPositionCheck.h"
 #include "network/UnitQueries.h"
+#include "platform/Cp1252.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace network {
 
@@ -72,6 +75,32 @@ QStringList labelFields(const QStringList& label) {
         if (!label[5].isEmpty()) f[8] = label[5];
     }
     return f;
+}
+
+// An entry whose position no place on earth has is left out and named.
+bool refusedPosition(const ImportedUnit& unit, const QString& path, int line, UnitFileContent& out) {
+    const UnitRecord& r = unit.record;
+    const std::optional<PositionFault> fault = CheckUnitPosition(r.latitude_deg, r.longitude_deg, r.elevation_m);
+    if (!fault) return false;
+    out.notes << QStringLiteral("%1: line %2: %3: %4; the entry was left out")
+                     .arg(path)
+                     .arg(line)
+                     .arg(unit.listName.trimmed(), PositionFaultText(*fault));
+    return true;
+}
+
+// Names become 20 code page bytes; what the code page lacks becomes "?".
+// Said once per file, naming the characters.
+void noteMissingCharacters(const QString& missing, const QString& path, UnitFileContent& out) {
+    if (missing.isEmpty()) return;
+    out.notes << QStringLiteral("%1: the characters %2 of some names are not in the program's code page and "
+                                "are stored as \"?\"")
+                     .arg(path, missing);
+}
+
+void collectMissing(const QString& name, QString& missing) {
+    for (const QChar c : name)
+        if (!platform::isCp1252(QString(c)) && !missing.contains(c)) missing += c;
 }
 
 QString kindName(bool labels) { return labels ? QStringLiteral("labels file") : QStringLiteral("units text file"); }
@@ -147,16 +176,20 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
                             : QStringLiteral(" (\"Unit name\" ...)"));
         return out;
     }
+    int line = 1;
     while (!buffer.atEnd()) {
         f = QStringList(kMaxFields);
         const int count = ReadDelimitedLine(buffer, f, mode);
+        ++line;
         if (count < (labels ? 4 : 9)) continue;
         QStringList fields = labels ? labelFields(f) : f;
         if (!labels)
             for (int i = 2; i <= 4; ++i) FixDecimalPoint(fields[i]);
         if (fields[2].isEmpty()) continue;
         if (LeadingNumber(fields[2]) == 0 && LeadingNumber(fields[3]) == 0) continue;
-        out.units.push_back(unitFromFields(fields));
+        const ImportedUnit unit = unitFromFields(fields);
+        if (refusedPosition(unit, path, line, out)) continue;
+        out.units.push_back(unit);
     }
     return out;
 }
@@ -168,32 +201,61 @@ UnitFileContent ReadUnitsTextFile(const QString& path) {
     return ParseUnitsText(bytes, path.right(3).compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0, path);
 }
 
-UnitFileContent ParseUnitsKml(const QByteArray& bytes) {
+UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
     UnitFileContent out;
     qsizetype firstEnd = bytes.indexOf('\n');
     const QByteArray first = firstEnd < 0 ? bytes : bytes.left(firstEnd);
     const bool utf8 = first.startsWith("\xEF\xBB\xBF") || first.toLower().contains("utf-8");
 
-    enum class State { Tag, Content } state = State::Content;
+    enum class State { Tag, Content, CData } state = State::Content;
     QString tag;
     QString content;
     QString name, lon, lat, alt;
+    bool nameInCData = false;   // taken as it stands: no entities in CDATA
+    bool contentInCData = false;
+    int placemarkLine = 0;
+    int lineNumber = 0;
+    QString missing;            // characters of names the code page lacks
+    static const QString kCDataOpen = QStringLiteral("<![CDATA[");
+    static const QString kCDataClose = QStringLiteral("]]>");
     qsizetype start = 0;
     while (start < bytes.size()) {
+        ++lineNumber;
         qsizetype end = start;
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
         const QByteArray raw = bytes.mid(start, end - start);
         start = end;
         if (start < bytes.size()) start += (bytes[start] == '\r' && start + 1 < bytes.size() && bytes[start + 1] == '\n') ? 2 : 1;
-        const QString line = utf8 ? Utf8ToAnsi(raw) : CodePageToWide(raw);
-        for (const QChar c : line) {
+        // UTF-8 read whole: the characters the code page lacks are named
+        // below rather than turned into "?" here without a word.
+        const QString line = utf8 ? QString::fromUtf8(raw) : CodePageToWide(raw);
+        if (state == State::CData) content += QLatin1Char(' ');   // a line break inside a name
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            const QChar c = line[k];
+            if (state == State::CData) {
+                if (QStringView(line).mid(k).startsWith(kCDataClose)) {
+                    state = State::Content;
+                    k += kCDataClose.size() - 1;
+                } else {
+                    content += c;
+                }
+                continue;
+            }
+            if (c == QLatin1Char('<') && QStringView(line).mid(k).startsWith(kCDataOpen)) {
+                state = State::CData;
+                contentInCData = true;
+                k += kCDataOpen.size() - 1;
+                continue;
+            }
             if (c == QLatin1Char('<')) {
                 tag.clear();
                 state = State::Tag;
             } else if (c == QLatin1Char('>')) {
                 state = State::Content;
+                if (tag.startsWith(QLatin1String("placemark"))) placemarkLine = lineNumber;
                 if (tag == QLatin1String("/name")) {
                     name = content;
+                    nameInCData = contentInCData;
                 } else if (tag == QLatin1String("/coordinates")) {
                     const qsizetype comma = content.indexOf(QLatin1Char(','));
                     if (comma >= 0) {
@@ -208,7 +270,7 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes) {
                         ImportedUnit unit;
                         QString decoded = name;
                         while (!decoded.isEmpty() && decoded[0] == QLatin1Char(' ')) decoded.remove(0, 1);
-                        decoded = DecodeKmlEntities(decoded);
+                        if (!nameInCData) decoded = DecodeKmlEntities(decoded);
                         unit.listName = decoded;
                         unit.record.name.set(decoded.left(20));
                         unit.record.flags = kUnitEnabled;
@@ -218,14 +280,19 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes) {
                         unit.record.foreColor = kWhite;
                         unit.record.labelStyle = 0;
                         unit.record.backColor = 0;
-                        out.units.push_back(unit);
+                        if (!refusedPosition(unit, path, placemarkLine, out)) {
+                            collectMissing(decoded.left(20), missing);
+                            out.units.push_back(unit);
+                        }
                     }
+                    nameInCData = false;
                     name.clear();
                     lon.clear();
                     lat.clear();
                     alt.clear();
                 }
                 content.clear();
+                contentInCData = false;
             } else if (state == State::Tag) {
                 tag += c.toLower();
             } else {
@@ -233,6 +300,7 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes) {
             }
         }
     }
+    noteMissingCharacters(missing, path, out);
     return out;
 }
 
@@ -240,7 +308,7 @@ UnitFileContent ReadUnitsKmlFile(const QString& path) {
     QByteArray bytes;
     UnitFileContent out = readFile(path, bytes);
     if (out.status != UnitFileContent::Read) return out;
-    return ParseUnitsKml(bytes);
+    return ParseUnitsKml(bytes, path);
 }
 
 } // namespace network

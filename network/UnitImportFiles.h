@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -31,18 +32,23 @@ struct UnitFileContent {
     } status = Read;
     std::vector<ImportedUnit> units;
     QString error;      // for Unreadable and WrongHeader: "<path>: <what is wrong>"
+    // Entries left out because their position fails CheckUnitPosition
+    // ("<path>: line <n>: <name>: latitude 1e+39 lies outside -90..90
+    // degrees"), and the note on characters of names that the code page
+    // lacks (they are stored as "?"): for one message after reading.
+    QStringList notes;
 };
 
 // A units text file, or a labels file when the path ends in "dat" (any
 // letter case).
 UnitFileContent ReadUnitsTextFile(const QString& path);
-// Any KML file of placemarks.
+// Any KML file of placemarks; a name may be a CDATA section.
 UnitFileContent ReadUnitsKmlFile(const QString& path);
 
 // The same readers over the bytes of a file (the path only names it in
 // messages).
 UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path);
-UnitFileContent ParseUnitsKml(const QByteArray& bytes);
+UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path = QString());
 
 // The icon number n packed as a unit stores it: icon byte and icon bank in
 // bits 1-2 of the flags, the enabled bit kept. Numbers outside 0..kMaxIcon

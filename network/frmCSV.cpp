@@ -1,5 +1,6 @@
 #include "network/frmCSV.h"
 
+#include "core/CaptionWidth.h"
 #include "core/FormTranslation.h"
 #include "core/Settings.h"
 #include "network/TextNetworkFileIO.h"
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kSeparatorKey = QStringLiteral("NetSaveType");
@@ -44,9 +47,10 @@ frmCSV::frmCSV(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     TranslateForm(this);
+    // The two buttons alone would leave the window too narrow for its caption.
+    setFixedSize(std::max(sizeHint().width(), CaptionWidthNeeded(this)), sizeHint().height());
     // The close box saves with the separator stored last time.
     m_separator = ReadSetting(kSeparatorKey, QStringLiteral(","));
     if (m_separator == QLatin1String(";")) Option1[1]->setChecked(true);

@@ -325,7 +325,7 @@ bool isCtrlA(const QKeyEvent* event) {
 } // namespace
 
 void frmNet::keyPressEvent(QKeyEvent* event) {
-    if (isCtrlA(event) && netWindowPlace().NetWindowTab == kMembership) {
+    if (isCtrlA(event) && netWindowPlace().NetWindowTab == kMembership && List2->hasFocus()) {
         tickAllMembers();
         return;
     }
@@ -337,11 +337,12 @@ void frmNet::keyPressEvent(QKeyEvent* event) {
 }
 
 // The window sees Ctrl+A before its controls: on the Membership page the
-// lists and boxes would otherwise take it as "select all".
+// unit list would otherwise take it as "select all". Only the unit list:
+// in a text box (the height, the direction) Ctrl+A selects the text, as
+// everywhere else, and must not tick or untick every unit.
 bool frmNet::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && netWindowPlace().NetWindowTab == kMembership) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget != this && isAncestorOf(widget) && isCtrlA(static_cast<QKeyEvent*>(event))) {
+        if (watched == List2 && isCtrlA(static_cast<QKeyEvent*>(event))) {
             tickAllMembers();
             return true;
         }
@@ -356,7 +357,9 @@ void frmNet::tickAllMembers() {
     for (int i = 0; i < List2->count(); ++i) ticked += List2->item(i)->checkState() == Qt::Checked;
     const bool tick = ticked != List2->count();
     const int selected = List2->currentRow();
+    m_tickingAll = true;
     for (int i = 0; i < List2->count(); ++i) List2->item(i)->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+    m_tickingAll = false;
     List2->setCurrentRow(selected);
     UpdateMemberPanel(selected);
 }

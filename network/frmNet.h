@@ -203,6 +203,7 @@ private:
 
     network::NetWindowSnapshot m_snapshot;
     bool m_closed = false;
+    bool m_tickingAll = false;   // Ctrl+A is ticking every entry
     bool m_showingSystem = false;       // a system is being shown, not typed
     bool m_showingNet = false;          // a net is being shown, not typed
     bool m_systemBoxesBusy = false;     // SystemBoxesBusy

@@ -145,14 +145,20 @@ void frmNet::UpdateMemberPanel(int entry) {
     updateheight();
 }
 
-// A tick changed. The window's own re-ticking (TaskCode 1) changes nothing;
-// a tick of another entry than the selected one (Ctrl+A) only changes that
-// unit's membership, so the panel keeps showing the selected unit.
+// A tick changed. The window's own re-ticking (TaskCode 1) changes nothing.
+// Ctrl+A's ticks of other entries than the selected one only change those
+// units' memberships, so the panel keeps showing the selected unit. A click
+// on another unit's tick box selects that unit: the panel then shows the
+// unit just ticked, not the one selected before.
 void frmNet::onMemberTick(QListWidgetItem* item) {
     if (TaskCode() != 0 || !item) return;
     const int row = List2->row(item);
     if (row == List2->currentRow()) {
         UpdateMemberPanel(row);
+        return;
+    }
+    if (!m_tickingAll) {
+        List2->setCurrentRow(row);   // its panel follows, with the new tick
         return;
     }
     NetworkState& s = state();

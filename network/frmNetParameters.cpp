@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace network;
@@ -71,6 +72,9 @@ QWidget* frmNet::buildParametersPage() {
     auto* boxes = new QFormLayout;
     Text1 = new QLineEdit(page);
     Text1->setMaxLength(kNameLength);
+    // Wide enough to show a whole name of the longest length allowed.
+    Text1->setMinimumWidth(Text1->fontMetrics().averageCharWidth() * kNameLength +
+                           Text1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Text1) * 2 + 8);
     boxes->addRow(label(QStringLiteral("Net name"), page, QStringLiteral("Up to 30 characters")), Text1);
     Text2 = numberBox(page, {});
     Text3 = numberBox(page, {});

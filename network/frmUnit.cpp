@@ -9,11 +9,13 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/NumberText.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
 #include "network/UnitExportFiles.h"
 #include "network/UnitOrdering.h"
+#include "network/UnitPositionCheck.h"
 #include "network/UnitPositionText.h"
 #include "network/UnitQueries.h"
 #include "network/UnitWindowHooks.h"
@@ -45,8 +47,6 @@ using namespace network;
 namespace {
 
 constexpr int kNameLength = 20;
-constexpr double kMinElevation_m = -999;
-constexpr double kMaxElevation_m = 9999;
 constexpr int kHeightConversion = 1;
 constexpr int kIconLargeChange = 5;
 constexpr int kSmallFont_pt = 7;
@@ -418,7 +418,13 @@ void frmUnit::onNameEdited() {
 
 void frmUnit::onElevationEdited() {
     if (m_loading) return;
-    unit().elevation_m = static_cast<float>(ClampTextValue(kMinElevation_m, kMaxElevation_m, Text2));
+    // Red outside the limits; then the unit keeps the elevation it had
+    // rather than a clamped one the user did not type.
+    ClampTextValue(kMinUnitElevation_m, kMaxUnitElevation_m, Text2);
+    const QString text = Text2->text().trimmed();
+    const std::optional<double> typed = text.isEmpty() ? std::optional<double>(0) : ParseUserNumber(text);
+    if (!typed || !IsValidUnitElevation(*typed)) return;
+    unit().elevation_m = static_cast<float>(*typed);
     markChanged();
     Command7->setEnabled(true);
 }
@@ -481,19 +487,30 @@ void frmUnit::enterCoordinates() {
     TaskCode() = 0;
     frmDMS dialog(pending.lon, pending.lat, this);
     dialog.exec();
-    if (TaskCode() == 1) {
-        if (const auto& set = unitWindowHooks().setUnitPosition) set(pending.lon, pending.lat);
-        markChanged();
-    }
+    if (TaskCode() == 1 && moveUnitTo(pending.lat, pending.lon, QStringLiteral("entered"))) markChanged();
     TaskCode() = 0;
     updatefields();
 }
 
 void frmUnit::placeAtCursor() {
     const CoordinateState& c = coordinateState();
-    if (const auto& set = unitWindowHooks().setUnitPosition) set(c.CursorLon, c.CursorLat);
-    markChanged();
+    if (moveUnitTo(c.CursorLat, c.CursorLon)) markChanged();
     updatefields();
+}
+
+bool frmUnit::moveUnitTo(double lat_deg, double lon_deg, const QString& source) {
+    if (const std::optional<PositionFault> fault = CheckUnitPosition(lat_deg, lon_deg, std::nullopt)) {
+        refusePosition(*fault, source);
+        return false;
+    }
+    if (const auto& set = unitWindowHooks().setUnitPosition) set(float(lon_deg), float(lat_deg));
+    return true;
+}
+
+void frmUnit::refusePosition(const PositionFault& fault, const QString& source) {
+    ShowMessage(unit().name.trimmed() + QStringLiteral(" keeps its position: the ") + source +
+                    QStringLiteral(" ") + PositionFaultText(fault) + QStringLiteral("."),
+                MsgStyle::Exclamation);
 }
 
 void frmUnit::cursorToUnit() {
@@ -508,13 +525,28 @@ void frmUnit::PasteUnitPosition() {
     if (unit().locked != 0) return;
     const PastedPosition p = ParsePastedPosition(QApplication::clipboard()->text());
     if (!p.usable) return;
-    const QLocale locale = UserNumberLocale();
-    bool lonOk = false;
-    bool latOk = false;
-    const double lon = locale.toDouble(p.longitude.trimmed(), &lonOk);
-    const double lat = locale.toDouble(p.latitude.trimmed(), &latOk);
-    if (lonOk && latOk)
-        if (const auto& set = unitWindowHooks().setUnitPosition) set(float(lon), float(lat));
+    // The whole paste is checked before anything is stored: a GIS tool copies
+    // "longitude TAB latitude", and -122.4 taken as a latitude once reached a
+    // saved network that then could not be opened.
+    const QString source = QStringLiteral("pasted");
+    const QString elevationText = p.elevation.trimmed();
+    const std::optional<double> lat = ParseUserNumber(p.latitude);
+    const std::optional<double> lon = ParseUserNumber(p.longitude);
+    const std::optional<double> elevation =
+        elevationText.isEmpty() ? std::optional<double>(0) : ParseUserNumber(elevationText);
+    const auto notANumber = [&](const char* what, const QString& text) {
+        ShowMessage(unit().name.trimmed() + QStringLiteral(" keeps its position: the pasted %1 \"%2\" is not a number.")
+                                                .arg(QLatin1String(what), text.trimmed()),
+                    MsgStyle::Exclamation);
+    };
+    if (!lat) return notANumber("latitude", p.latitude);
+    if (!lon) return notANumber("longitude", p.longitude);
+    if (!elevation) return notANumber("elevation", elevationText);
+    if (const std::optional<PositionFault> fault = CheckUnitPosition(*lat, *lon, *elevation)) {
+        refusePosition(*fault, source);
+        return;
+    }
+    moveUnitTo(*lat, *lon, source);
     // The boxes take the texts as if typed, whatever they showed before.
     const auto typeInto = [this](QLineEdit* box, const QString& text) {
         setLoading(true);
@@ -523,11 +555,12 @@ void frmUnit::PasteUnitPosition() {
         box == Text1 ? onNameEdited() : onElevationEdited();
     };
     if (!p.name.trimmed().isEmpty()) {
+        // A placemark's altitude only where the place gave no elevation.
         const bool noElevationThere = unit().elevation_m == 0;
         typeInto(Text1, p.name);
-        if (noElevationThere) typeInto(Text2, p.elevation);
+        if (noElevationThere) typeInto(Text2, elevationText);
     } else {
-        typeInto(Text2, p.elevation.trimmed());
+        typeInto(Text2, elevationText);
     }
     markChanged();
     updatefields();

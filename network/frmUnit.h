@@ -7,6 +7,7 @@
 // Open it with ShowUnitsWindow, which redraws every unit on the maps when
 // the window closes.
 #include "network/UnitEdits.h"
+#include "network/UnitPositionCheck.h"
 
 #include <QDialog>
 
@@ -109,6 +110,11 @@ private:
     void onSmallFont(bool small);
     void enterCoordinates();
     void placeAtCursor();
+    // Moves the current unit through the hook when CheckUnitPosition takes
+    // the position; else tells why (`source`: "typed", "pasted", ...) and
+    // the unit stays.
+    bool moveUnitTo(double lat_deg, double lon_deg, const QString& source = QStringLiteral("cursor's"));
+    void refusePosition(const network::PositionFault& fault, const QString& source);
     void cursorToUnit();
     void undoUnit();
     void clearUnits();

@@ -125,7 +125,9 @@ void frmUnitEx::showContent(const UnitFileContent& content, const QString& path,
     for (const ImportedUnit& u : ImportFileUnits) List2->addItem(u.listName);
     Label2->setText(ImportCountText(path, int(ImportFileUnits.size())));
     fileSelection();
-    if (!quiet && !content.error.isEmpty()) ShowMessage(content.error, MsgStyle::Exclamation);
+    if (quiet) return;
+    if (!content.error.isEmpty()) ShowMessage(content.error, MsgStyle::Exclamation);
+    if (!content.notes.isEmpty()) ShowMessage(content.notes.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
 }
 
 void frmUnitEx::LoadUnit(const QString& path, bool quiet) { showContent(ReadUnitsTextFile(path), path, quiet); }

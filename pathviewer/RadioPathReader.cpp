@@ -21,6 +21,15 @@ namespace {
 inline constexpr int kHeaderLines = 6;
 inline constexpr int kMinRecords = 2;
 inline constexpr int kMaxLandClass = 255;
+// Values no radio path has: heights (antennas, ground, clutter) beyond the
+// highest summit and the deepest trench with margin, distances beyond half
+// the earth's circumference, frequencies outside the radio spectrum the
+// propagation model is used for. A file holding such values is damaged, not
+// a path to draw.
+inline constexpr double kMaxHeight_m = 20000;
+inline constexpr double kMaxDistance_km = 20000;
+inline constexpr double kMinFrequency_GHz = 0.001;   // 1 MHz
+inline constexpr double kMaxFrequency_GHz = 300;
 // Text shown of a bad value: enough to recognise it, not a megabyte line.
 inline constexpr int kShownTextMax = 60;
 
@@ -61,6 +70,8 @@ std::array<QString, 4> recordFields(const QString& line) {
     }
     return f;
 }
+
+QString heightLimitText() { return QStringLiteral("\u00B1%1").arg(kMaxHeight_m); }
 
 // Round half to even, as the class conversion does.
 double roundHalfEven(double x) { return std::nearbyint(x); }
@@ -127,6 +138,16 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
             return fail(QStringLiteral("line %1: the %2 \"%3\" is not a number")
                             .arg(at + 1)
                             .arg(QLatin1String(kHeaderNames[k]), shown(line)));
+        if ((k == 1 || k == 3) && !(std::fabs(*v) <= kMaxHeight_m))
+            return fail(QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
+                            .arg(at + 1)
+                            .arg(QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText()));
+        // 0 is what the export writes for a link outside any net: no
+        // frequency given, the one shown stays.
+        if (k == 4 && *v != 0 && !(*v >= kMinFrequency_GHz && *v <= kMaxFrequency_GHz))
+            return fail(QStringLiteral("line %1: the frequency \"%2\" GHz is not within 1 MHz to 300 GHz")
+                            .arg(at + 1)
+                            .arg(shown(line.trimmed())));
         if (k == 1 || k == 3) p.AntennaHeight[std::size_t(k / 2)] = float(*v);
         if (k == 4 && *v > 0) p.FrequencyGHz = double(float(*v));
         if (k == 5 && *v > 0) p.KFactor = float(*v);
@@ -148,12 +169,25 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
                              .arg(at + 1)
                              .arg(QLatin1String(what), shown(text));
         };
+        auto beyondHeight = [&](const char* what, const QString& text) {
+            stopReason = QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
+                             .arg(at + 1)
+                             .arg(QLatin1String(what), shown(text.trimmed()), heightLimitText());
+        };
         const std::optional<double> d = ReadPathNumber(f[0]);
         if (!d) { badValue("distance", f[0]); break; }
+        if (!(*d >= 0 && *d <= kMaxDistance_km)) {
+            stopReason = QStringLiteral("line %1: the distance \"%2\" is not within 0 to %3 km")
+                             .arg(at + 1)
+                             .arg(shown(f[0].trimmed()))
+                             .arg(kMaxDistance_km);
+            break;
+        }
         p.PointDistance[idx] = float(*d);
         if (f[1] != QLatin1String("NODATA")) {
             const std::optional<double> e = ReadPathNumber(f[1]);
             if (!e) { badValue("elevation", f[1]); break; }
+            if (!(std::fabs(*e) <= kMaxHeight_m)) { beyondHeight("elevation", f[1]); break; }
             p.PointElevation[idx] = float(*e);
         }
         const std::optional<double> c = ReadPathNumber(f[2]);
@@ -168,6 +202,7 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
         p.PointLandClass[idx] = std::uint8_t(cls);
         const std::optional<double> h = ReadPathNumber(f[3]);
         if (!h) { badValue("land-cover height", f[3]); break; }
+        if (!(std::fabs(*h) <= kMaxHeight_m)) { beyondHeight("land-cover height", f[3]); break; }
         p.PointLandHeight[idx] = float(*h);
         if (*h > 0) r.hasLandCover = true;
         ++n;

@@ -30,8 +30,11 @@ struct RadioPathReadResult {
 };
 
 // Reads the file over `current`: the points are replaced whole, the header
-// values line by line (frequency and factor only when above 0). Fewer than
-// two records is a failure, and then `current` is what the result carries.
+// values line by line (frequency and factor only when above 0; a frequency
+// of 0 is the export's "no net"). Values no radio path has (a height beyond
+// +-20000 m, a distance outside 0 to 20000 km, a frequency other than 0
+// outside 1 MHz to 300 GHz) end the reading like text that is not a number. Fewer than two records is a failure, and then `current` is what
+// the result carries.
 RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current);
 
 // The same over bytes already read; `fileName` only names them in errors.

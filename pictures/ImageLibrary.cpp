@@ -3,6 +3,7 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "pictures/PictureBox.h"
+#include "pictures/PictureCompleteness.h"
 #include "pictures/PictureState.h"
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
@@ -69,6 +70,11 @@ Dib loadDib(const QString& path, QString* error) {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(libraryPath(path).constData(), kFileTypeProbeBytes);
     if (format == FIF_UNKNOWN) {
         setError(error, QStringLiteral("%1: not a picture type the image library knows").arg(path));
+        return nullptr;
+    }
+    // The library decodes a cut file without a word (grey or stray rows).
+    if (const QString cut = PictureFileCutShort(path); !cut.isEmpty()) {
+        setError(error, cut);
         return nullptr;
     }
     Dib dib(FreeImage_Load(format, libraryPath(path).constData(), 0));
@@ -208,19 +214,28 @@ Dib toPalette(FIBITMAP* dib24) {
     return palette;
 }
 
-bool saveDib(FIBITMAP* dib, int format, int flags, const QString& path, QString* error) {
-    platform::PendingFile pending(path);
-    if (pending.tempPath().isEmpty()) {
-        setError(error, pending.error());
-        return false;
+struct MemoryDeleter {
+    void operator()(FIMEMORY* memory) const {
+        if (memory) FreeImage_CloseMemory(memory);
     }
+};
+using LibraryMemory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
+
+// The library encodes into memory and the safe writer puts the bytes on
+// disk: writing to a file itself, the library does not check its writes,
+// and a picture cut short by a full disk was renamed over a good one as if
+// saved.
+bool saveDib(FIBITMAP* dib, int format, int flags, const QString& path, QString* error) {
     listenToLibrary();
-    if (!FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(format), dib,
-                        libraryPath(pending.tempPath()).constData(), flags)) {
+    const LibraryMemory memory(FreeImage_OpenMemory());
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    if (!memory || !FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), dib, memory.get(), flags) ||
+        !FreeImage_AcquireMemory(memory.get(), &data, &size) || data == nullptr || size == 0) {
         setError(error, withLibraryReason(QStringLiteral("%1: the image library could not write it").arg(path)));
         return false;
     }
-    return pending.commit(error);
+    return platform::WriteFileSafely(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), error);
 }
 
 } // namespace

@@ -26,6 +26,8 @@ public:
         m_refused = true;
     }
     bool drewNothingAfterRefusal() const { return m_drawn == 0 && m_refused; }
+    // Nothing reached the picture: a run like that has nothing to keep.
+    bool drewNothing() const { return m_drawn == 0; }
     // Called after EndTask: replaces "Completed." with "<label>: nothing
     // drawn - <reason>" when the run drew nothing because of a refusal.
     void report(const QString& label) const;

@@ -129,7 +129,11 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind) {
         lines << QString::number(std::max<qsizetype>(0, rows.size() - kTrackHeaderRows));
         for (qsizetype i = kTrackHeaderRows; i < rows.size(); ++i) lines << rows[i];
     } else {
-        lines = rows;
+        // A labels file is known by its first line: without it the file
+        // would be read back with negated longitudes, or not at all.
+        if (rows.isEmpty() || !StartsLikeLabelsHeader(rows.front().trimmed()))
+            lines << QString::fromLatin1(kLabelsHeader);
+        lines << rows;
     }
     QByteArray bytes;
     for (const QString& line : lines) {

@@ -67,7 +67,8 @@ struct ObjectLoadResult {
 ObjectLoadResult LoadObjectRows(const QString& path);
 
 // The file as Save writes it: every row trimmed and ended by CR LF; for a
-// track file the header rows, the number of point rows, then the points.
+// track file the header rows (defaults for rows missing), the number of
+// point rows, then the points; a labels file always begins with its header.
 QByteArray ObjectFileBytes(const QStringList& rows, int kind);
 
 // The row of a point added from a picture at the cursor. elevation_m is

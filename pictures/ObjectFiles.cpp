@@ -94,13 +94,13 @@ QStringList ObjectSearchFolders(const PictureGeoRef& picture, const QString& pro
     QString base = objectFolder.trimmed();
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // A drive letter alone (the setting's old default "C") names no folder
-    // on this system.
+    // on this system: the cells are then looked for in the program's own
+    // object folder, where a collection installed with the program lies.
     if (base.size() <= 1 || (base.size() == 2 && base.at(1) == QLatin1Char(':'))) {
-        for (QString& f : folders)
-            if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
-        return folders;
+        base = program;
+    } else {
+        folders << (base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
     }
-    folders << (base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
 
     if (base.endsWith(QLatin1Char('/'))) base.chop(1);
     if (base.endsWith(QLatin1String("/object"), Qt::CaseInsensitive)) base.chop(int(qstrlen("/object")));

@@ -58,7 +58,8 @@ QStringList MatchingObjectFiles(const QString& folder, const QString& pattern);
 // The folders searched for a picture, in search order: the program's object
 // folder, the object folder setting, then one folder per 1-degree cell the
 // picture's corners span ("<base>/object/W074/N45/"), longitude outer. A lone
-// drive letter (or an empty setting) names no folder here and is skipped; a
+// drive letter (or an empty setting) names no folder here: the setting's
+// folder is skipped and the cells lie in the program's own object folder. A
 // setting ending in "/object" keeps its cells inside that same folder. Every
 // entry ends with "/".
 QStringList ObjectSearchFolders(const PictureGeoRef& picture, const QString& programFolder,

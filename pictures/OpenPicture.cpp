@@ -8,6 +8,7 @@
 #include "pictures/frmPic.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/NeighbourLinks.h"
+#include "pictures/PictureCompleteness.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/SideFileText.h"
@@ -92,6 +93,12 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         return true;
     }();
     (void)limitRaised;
+    // A cut file decodes without an error here, its missing rows left as
+    // whatever memory the picture was given: refused before it is decoded.
+    if (const QString cut = PictureFileCutShort(path); !cut.isEmpty()) {
+        if (error) *error = cut;
+        return false;
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);   // the geo-reference belongs to the pixels as stored

@@ -4,9 +4,9 @@
 #include "coordinates/CoordinateText.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
-#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/frmGrid.h"
 #include "pictures/frmPic.h"
@@ -277,8 +277,7 @@ void PictureDblClick(frmPic& w) {
     terrain::frmMapPro* dialog = terrain::frmMapPro::instance(owner ? owner() : nullptr);
     if (!dialog) return;
     const CoordinateState& cursor = coordinateState();
-    SetTextSelectAll(double(cursor.CursorLon), dialog->Text1);
-    SetTextSelectAll(double(cursor.CursorLat), dialog->Text2);
+    dialog->takeCentre(cursor.CursorLon, cursor.CursorLat);
     dialog->show();
     dialog->raise();
 }
@@ -387,7 +386,14 @@ void UnitLabelMouseDown(frmPic& w, int unit, int button, int shift, double x, do
                                 MsgStyle::YesNo | MsgStyle::Question) == MsgResult::Yes) {
                     for (frmPic* p : PictureWindows()) p->Picture1->Cls();
                     const CoordinateState& cursor = coordinateState();
-                    SetUnitPosition(cursor.CursorLon, cursor.CursorLat);
+                    // A picture whose geo-reference lies off the earth gives
+                    // cursor positions no unit may take.
+                    if (const auto fault = network::CheckUnitPosition(cursor.CursorLat, cursor.CursorLon, std::nullopt))
+                        ShowMessage(s + QStringLiteral("was not moved: the cursor's ") +
+                                        network::PositionFaultText(*fault),
+                                    MsgStyle::Exclamation);
+                    else
+                        SetUnitPosition(cursor.CursorLon, cursor.CursorLat);
                 }
             } else {
                 ShowMessage(s + QStringLiteral(" position is locked"), MsgStyle::Exclamation);

@@ -1,10 +1,16 @@
 #include "pictures/PrintPage.h"
 
+#include "platform/PrintQueue.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -25,6 +31,46 @@ QSizeF pageSizeOf(const QPrinter& printer) { return QSizeF(printer.width(), prin
 std::optional<QString>& currentPrinter() {
     static std::optional<QString> name;
     return name;
+}
+
+// The page files of the system's printers that are not handed over yet:
+// finishSystemJob sends only these, never a file a test printer writes.
+QSet<QString>& pendingPageFiles() {
+    static QSet<QString> files;
+    return files;
+}
+
+// A system printer drawing into a PDF file of its own, with the printer's
+// page layout and resolution.
+std::unique_ptr<QPrinter> openSystemPrinter(const QString& name) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return nullptr;
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!printer->isValid()) return nullptr;
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vlt-print-XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    if (!file.open()) return nullptr;
+    const QString path = file.fileName();
+    file.close();
+    // Switching to a PDF file keeps only what was set by hand: the page
+    // layout and resolution the printer gave are set again.
+    const QPageLayout layout = printer->pageLayout();
+    const int resolution_dpi = printer->resolution();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setPageLayout(layout);
+    printer->setResolution(resolution_dpi);
+    pendingPageFiles().insert(path);
+    return printer;
+}
+
+QString finishSystemJob(const QString& name, QPrinter& printer, bool printed) {
+    const QString path = printer.outputFileName();
+    if (!pendingPageFiles().remove(path)) return QString();
+    QString failure;
+    if (printed) failure = platform::SubmitPrintFile(name, path, printer.docName());
+    QFile::remove(path);
+    return failure;
 }
 
 } // namespace
@@ -90,13 +136,8 @@ PrinterService& printerService() {
     static PrinterService service{
         [] { return QPrinterInfo::availablePrinterNames(); },
         [] { return QPrinterInfo::defaultPrinterName(); },
-        [](const QString& name) -> std::unique_ptr<QPrinter> {
-            const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-            if (info.isNull()) return nullptr;
-            auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-            if (!printer->isValid()) return nullptr;
-            return printer;
-        },
+        openSystemPrinter,
+        finishSystemJob,
     };
     return service;
 }

@@ -43,12 +43,21 @@ struct PrintOutcome {
 // than the portrait page can take at full height, then landscape.
 PrintOutcome PrintPicture(QPrinter& printer, const QImage& image, double aspect, const QString& caption);
 
-// The printers of the system, and how one is opened for printing. Tests put
-// printers of their own here (PDF files).
+// The printers of the system, how one is opened for printing, and how a
+// finished page reaches it. Tests put printers of their own here (PDF files).
+//
+// The system's printers print into a PDF file first, which finishJob then
+// hands to the print queue: only that way does the program learn whether
+// the queue took the job (Qt's own printing to a queue drops the answer).
 struct PrinterService {
     std::function<QStringList()> printerNames;         // in the order the system lists them
     std::function<QString()> defaultPrinterName;
     std::function<std::unique_ptr<QPrinter>(const QString& name)> openPrinter;   // nullptr: cannot
+    // After the page was drawn on a printer from openPrinter (`printed`
+    // false when drawing it failed): sends it on when it was printed, and
+    // tidies up either way. "" when the job was taken, else why not.
+    // Empty: the printer itself was the page's destination.
+    std::function<QString(const QString& name, QPrinter& printer, bool printed)> finishJob;
 };
 PrinterService& printerService();
 

@@ -78,6 +78,8 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
             }
             if (result == DownloadResult::Done) have = QFileInfo::exists(path);
             else run.outcome.refused(LastDownloadError());
+        } else {
+            run.outcome.refused(QStringLiteral("not in the cache (local files only)"));
         }
     }
     PixelArray tile;
@@ -176,7 +178,8 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
             }
         }
     }
-    if (finished) KeepPictureChange(box, kLabel);
+    // A run in which no tile arrived left the picture as it was.
+    if (finished && !run.outcome.drewNothing()) KeepPictureChange(box, kLabel);
     complib::Callback(reinterpret_cast<std::intptr_t>(&ProgressCallback));
     box->setEnabled(true);
     EndTask();

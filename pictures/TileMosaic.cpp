@@ -6,6 +6,7 @@
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "pictures/ImageLibrary.h"
+#include "pictures/ImageryRun.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
@@ -38,6 +39,7 @@ struct MosaicRun {
     PictureGeoRef geo;
     QString tempFile;
     QString tilePrefix;   // the status text when the run began
+    ImageryOutcome outcome;   // a run in which no tile arrived says why
 };
 
 // Where the tile is on disk after the cache step, or "" when it must be
@@ -91,54 +93,70 @@ void mergeTile(PixelArray& picture, const PixelArray& tile, const TileCell& cell
                 true, false);
 }
 
+// A tile that is not merged: one note on the status line, not a box per
+// tile (a server that sends error pages would stop the user at every one).
+RunEnd skipTile(MosaicRun& run, const QString& shownName, const QString& why) {
+    run.outcome.refused(why);
+    SetStatusText(QStringLiteral("Tile %1 skipped: %2").arg(shownName, why));
+    return RunEnd::Finished;
+}
+
 // One tile: from the cache or the internet, merged into the picture.
 // Answers how the run goes on.
-RunEnd drawTile(PixelArray& picture, const TileCell& cell, const MosaicRun& run) {
+RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     const QString fileName = TileFileName(run.type, cell);
     const TileRequest request = TileRequestFor(run.type, cell, run.hosts);
     if (!request.error.isEmpty()) {
         ShowMessage(request.error, MsgStyle::Exclamation);
         return RunEnd::Refused;
     }
-    const CacheLookup cache = lookUpCache(run, cell, fileName);
-    QString tile;
-    bool keepInCache = false;
-    if (!cache.name.isEmpty() && QFileInfo::exists(cache.name)) {
-        tile = cache.name;
-    } else {
-        SetStatusText(GetFromInternetCaption() + fileName);
-        if (run.cacheMode >= 2) return RunEnd::Finished;   // local files only: no such tile
-        const std::int16_t result = DownloadFile(request.url, run.tempFile, fileName, false, false, true);
-        if (result == DownloadResult::Failed) return RunEnd::NoConnection;
-        if (result != DownloadResult::Done) return RunEnd::Finished;   // not there, not an image, or stopped
-        keepInCache = cache.nested && run.cacheMode == 1 &&
-                      TileSizeRuleMet(run.type, QFileInfo(run.tempFile).size(), PngHeaderSeen());
-        tile = run.tempFile;
-    }
     const QString shownName = run.type == TileType::OpenStreetMap
                                   ? QString::number(cell.z) + QLatin1Char('/') +
                                         QString::number(cell.wrappedColumn) + QLatin1Char('/') + fileName
                                   : fileName;
-    SetStatusText(run.tilePrefix + shownName);
+    const CacheLookup cache = lookUpCache(run, cell, fileName);
     PixelArray pixels;
     QString problem;
-    if (!LoadImageToPixelsQuietly(tile, pixels, &problem)) {
-        // One note, not a box per tile: a server that sends error pages
-        // would otherwise stop the user at every tile.
-        SetStatusText(QStringLiteral("Tile %1 skipped: %2").arg(shownName, problem));
-        return RunEnd::Finished;
+    if (!cache.name.isEmpty() && QFileInfo::exists(cache.name)) {
+        SetStatusText(run.tilePrefix + shownName);
+        if (LoadImageToPixelsQuietly(cache.name, pixels, &problem)) {
+            mergeTile(picture, pixels, cell, run);
+            run.outcome.drew();
+            return RunEnd::Finished;
+        }
+        // A tile cached whole once and cut since (a full disk, a run killed
+        // while copying, an older version that kept broken tiles): it would
+        // be taken from the cache at every run, so it goes and is fetched
+        // again.
+        QFile::remove(cache.name);
     }
-    // Only a tile that could be read goes to the cache: a broken one would
+    SetStatusText(GetFromInternetCaption() + fileName);
+    if (run.cacheMode >= 2) return skipTile(run, shownName, problem.isEmpty() ? QStringLiteral("not in the cache") : problem);
+    const std::int16_t result = DownloadFile(request.url, run.tempFile, fileName, false, false, true);
+    if (result == DownloadResult::Failed) {
+        run.outcome.refused(LastDownloadError());
+        return RunEnd::NoConnection;
+    }
+    if (result != DownloadResult::Done) {   // not there, not an image, or stopped
+        const QString why = LastDownloadError();
+        return skipTile(run, shownName, why.isEmpty() ? QStringLiteral("not sent by the server") : why);
+    }
+    const bool keepInCache = cache.nested && run.cacheMode == 1 &&
+                             TileSizeRuleMet(run.type, QFileInfo(run.tempFile).size(), PngHeaderSeen());
+    SetStatusText(run.tilePrefix + shownName);
+    if (!LoadImageToPixelsQuietly(run.tempFile, pixels, &problem)) return skipTile(run, shownName, problem);
+    // Only a tile that decodes whole goes to the cache: a broken one would
     // be taken from there at every later run.
     if (keepInCache) {
         QFile::remove(cache.name);
         QFile::copy(run.tempFile, cache.name);
     }
     mergeTile(picture, pixels, cell, run);
+    run.outcome.drew();
     return RunEnd::Finished;
 }
 
-RunEnd drawMosaic(PictureBox* box, PixelArray& picture, const TileRange& range, const MosaicRun& run) {
+RunEnd drawMosaic(PictureBox* box, PixelArray& picture, const TileRange& range, MosaicRun& run) {
     TaskState& task = taskState();
     task.ProgressTotal = float(range.tileCount());
     task.TilesDone = 0;
@@ -207,8 +225,12 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     const TileRange range = TileRangeFor(*std::min_element(lats, lats + 4), *std::max_element(lats, lats + 4),
                                          *std::min_element(lons, lons + 4), *std::max_element(lons, lons + 4), zoom);
     PixelArray picture;
+    RunEnd end = RunEnd::Refused;
     if (!run.tempFile.isEmpty() && PictureToPixels(box, picture, false)) {
-        if (drawMosaic(box, picture, range, run) == RunEnd::Finished) {
+        end = drawMosaic(box, picture, range, run);
+        // A run in which no tile arrived left the picture as it was: there
+        // is nothing to keep.
+        if (end == RunEnd::Finished && !run.outcome.drewNothing()) {
             box->update();
             KeepPictureChange(box, info->keepName);
         }
@@ -216,6 +238,7 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     if (!run.tempFile.isEmpty()) QFile::remove(run.tempFile);
     box->setEnabled(true);
     EndTask();
+    if (end == RunEnd::Finished || end == RunEnd::NoConnection) run.outcome.report(info->keepName);
 }
 
 } // namespace pictures

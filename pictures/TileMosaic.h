@@ -18,10 +18,14 @@
 //     cache in mode 1 when it is large enough to be real imagery;
 //   - no connection (or a server failing) ends the run without the keep
 //     question: the rows drawn stay on screen only; a tile the server does
-//     not have, or that is not an image, is skipped with a note on the
-//     status line; Stop ends the run after the current tile, also without
-//     the keep question;
-//   - after the last row, "Keep <service> in picture ?".
+//     not have, that is not an image or that does not decode whole (cut
+//     short) is skipped with a note on the status line and never cached; a
+//     cached tile that does not decode whole is removed and fetched again;
+//     Stop ends the run after the current tile, also without the keep
+//     question;
+//   - after the last row, "Keep <service> in picture ?"; a run in which no
+//     tile arrived asks nothing and ends with "<service>: nothing drawn -
+//     <the last reason>" on the status line (ImageryOutcome).
 #include <cstdint>
 
 class frmPic;

@@ -255,7 +255,8 @@ void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window)
         }
         finished = !stopped;
     }
-    if (finished) KeepPictureChange(box, kLabel);
+    // A run in which no sheet arrived left the picture as it was.
+    if (finished && !run.outcome.drewNothing()) KeepPictureChange(box, kLabel);
     box->setEnabled(true);
     EndTask();
     if (finished) run.outcome.report(kLabel);

@@ -3,6 +3,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "network/UnitQueries.h"
 #include "pictures/BusyPointer.h"
 #include "pictures/frmPic.h"
@@ -220,19 +221,24 @@ float UnitGroundElevation(float lon_deg, float lat_deg) {
     return GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0) ? elevation_m : 0.0f;
 }
 
-void SetUnitPosition(float lon_deg, float lat_deg) {
+bool SetUnitPosition(float lon_deg, float lat_deg) {
     network::NetworkState& net = network::state();
     const std::int16_t u = net.CurrentUnit;
-    if (!net.units.contains(u)) return;
+    if (!net.units.contains(u)) return false;
+    // Every move of a unit on a map, from the units window and from live
+    // positions comes through here: an impossible position stops here.
+    if (!network::IsValidUnitPosition(lat_deg, lon_deg)) return false;
     network::UnitRecord& unit = net.units[u];
     unit.longitude_deg = lon_deg;
     unit.latitude_deg = lat_deg;
-    unit.elevation_m = UnitGroundElevation(lon_deg, lat_deg);
+    const float ground_m = UnitGroundElevation(lon_deg, lat_deg);
+    unit.elevation_m = network::IsValidUnitElevation(ground_m) ? ground_m : 0.0f;
     DrawUnits(u, UnitDrawMode::Repaint);
     const UnitOverlayHooks& hooks = unitOverlayHooks();
     if (hooks.markPositionsChanged) hooks.markPositionsChanged();
     const std::int32_t gpsStatus = hooks.gpsStatus ? hooks.gpsStatus() : 0;
     if ((gpsStatus & kGpsMulticastBit) && hooks.sendUnitPosition) hooks.sendUnitPosition(u);
+    return true;
 }
 
 void DrawLineGdi(PictureBox* picture, double x1, double y1, double x2, double y2, std::int32_t colour) {

@@ -22,8 +22,10 @@ void DrawUnits(int unit, int mode);
 // elevation files when SRTMuse is not 0, else from the map in memory; 0 m
 // where neither answers. Then redraws its markers (mode 1), marks the
 // positions changed and, while the UDP position channel is on (GPSstatus
-// bit 0x10), sends the new position.
-void SetUnitPosition(float lon_deg, float lat_deg);
+// bit 0x10), sends the new position. A position CheckUnitPosition refuses
+// moves nothing (false); a ground elevation it refuses (a void in a tile)
+// is stored as 0 m, unknown.
+bool SetUnitPosition(float lon_deg, float lat_deg);
 
 // The ground elevation SetUnitPosition gives a unit at this position, m.
 float UnitGroundElevation(float lon_deg, float lat_deg);

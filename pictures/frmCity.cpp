@@ -49,7 +49,6 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     layout->addWidget(List1);
     layout->addWidget(Label1);
     layout->addLayout(buttons);
-    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     connect(Command3, &QPushButton::clicked, this, &frmCity::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
     TranslateForm(this);
@@ -72,13 +71,17 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     Label1->setText(count);
     QApplication::restoreOverrideCursor();
     TaskCode() = 0;
-    // Connected after the load, so that filling the list chooses nothing.
-    connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+    // A place is chosen when the user selects a row (a click, or the keys
+    // that move the selection). Not on the current row alone: the list
+    // makes its first row current, unselected, when it takes the focus as
+    // the dialog shows, and OK must then leave the centre as it was.
+    connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
     if (parent) move(parent->geometry().center() - rect().center());
 }
 
 void frmCity::List1_Click() {
-    const QListWidgetItem* item = List1->currentItem();
+    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    const QListWidgetItem* item = selected.isEmpty() ? nullptr : selected.front();
     if (!item) {
         Label1->clear();
         return;

@@ -164,8 +164,10 @@ void frmCustom::load() {
 
 void frmCustom::takeCursor(int i) {
     const CoordinateState& cursor = coordinateState();
-    lat[i]->setText(QString::number(double(cursor.CursorLat)));
-    lon[i]->setText(QString::number(double(cursor.CursorLon)));
+    // With the decimals the boxes show everywhere else: widening the single
+    // value to double would show digits it never had (45.46184539794922).
+    lat[i]->setText(FormatSigned(cursor.CursorLat, QString::fromLatin1(kLatPattern)));
+    lon[i]->setText(FormatSigned(cursor.CursorLon, QString::fromLatin1(kLonPattern)));
 }
 
 void frmCustom::modify(int i) {

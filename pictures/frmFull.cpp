@@ -42,6 +42,17 @@ frmFull::frmFull(const QImage& image, QWidget* owner)
     Picture1->setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::CrossCursor);
     Picture1->setCursor(Qt::CrossCursor);
+    fillScreen(owner);
+}
+
+// The view takes the whole screen itself: without a window manager the
+// full-screen request is only a hint nobody answers, and the window would
+// keep the picture's size with the picture placed outside it.
+void frmFull::fillScreen(const QWidget* owner) {
+    QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    setScreen(s);
+    setGeometry(s->geometry());
 }
 
 QPoint frmFull::pictureOffset() const { return Picture1->pos(); }
@@ -56,6 +67,7 @@ void frmFull::showEvent(QShowEvent* event) {
 void frmFull::activate() {
     m_activated = true;
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s && geometry() != s->geometry()) setGeometry(s->geometry());
     m_view = s ? s->geometry().size() : size();
     const int left = (m_view.width() - Picture1->width()) / 2;
     const int top = (m_view.height() - Picture1->height()) / 2;

@@ -39,6 +39,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    void fillScreen(const QWidget* owner);
     void activate();
     void movePicture(int left, int top);
 

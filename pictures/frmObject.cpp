@@ -268,6 +268,7 @@ void frmObject::NewLines() {
     FilePath = objectFolderWithSlash() + QStringLiteral("L1X-line00.plt");
     m_truncatedPath.clear();
     ObjectLabelMode = ObjectKind::Track;
+    m_fileOpen = true;
     addModeFlag() = true;
     m_modified = false;
     updatefile();
@@ -280,6 +281,7 @@ void frmObject::NewLabels() {
     FilePath = objectFolderWithSlash() + QStringLiteral("labels.dat");
     m_truncatedPath.clear();
     ObjectLabelMode = ObjectKind::Labels;
+    m_fileOpen = true;
     addModeFlag() = true;
     m_modified = false;
     updatefile();
@@ -302,12 +304,15 @@ bool frmObject::Load(const QString& given) {
     if (!r.loaded) {
         replaceRows({});
         FilePath.clear();
+        m_fileOpen = false;
+        addModeFlag() = false;
         updatefile();
         ShowMessage(QStringLiteral("Object file not loaded:\n") + r.problem, MsgStyle::Exclamation);
         return false;
     }
     Metric = r.metric;
     wsns = false;
+    m_fileOpen = true;
     replaceRows(r.rows);
     if (r.truncated) {
         m_truncatedPath = QFileInfo(path).absoluteFilePath();
@@ -338,6 +343,8 @@ QString frmObject::SaveObject(const QString& path) {
 }
 
 bool frmObject::Save(const QString& given) {
+    // Without a file there are no header lines to write: nothing to save.
+    if (!m_fileOpen) return false;
     QString path = given;
     const bool labels = ObjectLabelMode == ObjectKind::Labels;
     if (path.isEmpty())
@@ -421,7 +428,7 @@ void frmObject::updatefile() {
     Text1[3]->hide();
     Label1->setText(FileNameOf(FilePath) + QLatin1Char('\n') + QString::number(EntryCount) +
                     QStringLiteral(" entries"));
-    mnuSave->setEnabled(true);
+    mnuSave->setEnabled(m_fileOpen);
     Refreshing = false;
     updatelist();
 }
@@ -513,6 +520,9 @@ void frmObject::updatelist() {
     }
     Command4->setVisible(selected >= 1 && dataRow);
     Command3->setText(addModeFlag() ? QStringLiteral("Stop add") : QStringLiteral("Start add"));
+    // Points go into a file: without one (before New or Load, or after a
+    // load that failed) there is nothing to add to.
+    Command3->setEnabled(m_fileOpen);
     if (addModeFlag()) Command3->show();
     Refreshing = false;
 }
@@ -588,6 +598,7 @@ void frmObject::onBackColor() {
 // --- Rows -------------------------------------------------------------------
 
 void frmObject::StartStopAdd() {
+    if (!m_fileOpen) return;
     addModeFlag() = !addModeFlag();
     updatelist();
 }
@@ -628,7 +639,7 @@ void frmObject::FindNextSequence() {
 }
 
 void frmObject::putWaypoint() {
-    if (isMinimized()) return;
+    if (isMinimized() || !m_fileOpen) return;
     std::vector<int> selected;
     for (const QListWidgetItem* item : List1->selectedItems()) selected.push_back(List1->row(item));
     const int at = InsertionRow(selected, List1->count(), ObjectLabelMode);

@@ -71,6 +71,9 @@ public:
     bool wsns = false;         // the next point added starts a new segment
     bool Metric = true;        // track altitudes in metres
     bool modified() const { return m_modified; }
+    // A file is being edited (New or a successful Load): only then can
+    // points be added and the rows saved.
+    bool hasFile() const { return m_fileOpen; }
 
     // --- Commands -----------------------------------------------------------
     void NewLines();
@@ -114,6 +117,7 @@ private:
     void changedRows();
 
     bool m_modified = false;
+    bool m_fileOpen = false;   // a file was made by New or read by Load
     QString m_truncatedPath;   // loaded only in part: never saved over
 };
 

@@ -174,9 +174,16 @@ void frmPrint::Command1_Click() {
     } else {
         const PictureBox* box = m_picture->Picture1;
         const QImage image = box->image().copy(0, 0, box->ScaleWidth(), box->ScaleHeight());
+        printer->setDocName(FileNameOf(m_picture->filename).isEmpty() ? windowTitle()
+                                                                       : FileNameOf(m_picture->filename));
         failure = PrintPicture(*printer, image, m_aspect, caption).failure;
     }
-    printer.reset();   // the job goes out with the printer
+    // The page goes to the print queue, which answers whether it took it.
+    if (printer && service.finishJob) {
+        const QString queueFailure = service.finishJob(printerName, *printer, failure.isEmpty());
+        if (failure.isEmpty()) failure = queueFailure;
+    }
+    printer.reset();
     letPaintsRun();
     if (failure.isEmpty()) {
         SetStatusText(QStringLiteral("Done"));

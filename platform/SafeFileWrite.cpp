@@ -171,7 +171,7 @@ PendingFile::~PendingFile() {
     if (m_lockFd >= 0) ::close(m_lockFd);
 }
 
-bool PendingFile::commit(QString* error) {
+bool PendingFile::commit(qint64 expected_bytes, QString* error) {
     if (m_temp.isEmpty()) {
         if (error) *error = m_error;
         return false;
@@ -181,7 +181,19 @@ bool PendingFile::commit(QString* error) {
     const int fd = ::open(QFile::encodeName(m_temp).constData(), O_RDONLY | O_CLOEXEC);
     bool ok = fd >= 0 && fsync(fd) == 0;
     int err = ok ? 0 : errno;
+    struct stat st {};
+    if (ok && ::fstat(fd, &st) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (fd >= 0) ::close(fd);
+    if (ok && st.st_size != expected_bytes) {
+        m_error = m_target + QStringLiteral(": only %1 of %2 bytes could be written (disk full or file too large?)")
+                                 .arg(qint64(st.st_size))
+                                 .arg(expected_bytes);
+        if (error) *error = m_error;
+        return false;
+    }
     if (ok && !renameOver(m_temp, m_target)) {
         ok = false;
         err = errno;

@@ -38,9 +38,14 @@ int RemoveStrayTempFiles(const QString& folder);
 // True when the file name has the form of a temporary file of a save.
 bool IsSaveTempFileName(const QString& fileName);
 
-// For writers that need a file name of their own (image libraries, streamed
-// writers): they write to tempPath(), then commit() renames it over the
-// target. Without a commit the temporary file is removed.
+// For writers that need a file name of their own (streamed writers, several
+// files replaced together): they write to tempPath(), then commit() renames
+// it over the target. Without a commit the temporary file is removed.
+//
+// commit() takes the number of bytes the writer handed over and refuses a
+// temporary file of any other length: a stream that buffers may lose its
+// tail at a full disk or the file-size limit without the writer hearing of
+// it, and a short file must never replace a good one.
 class PendingFile {
 public:
     explicit PendingFile(const QString& target);
@@ -51,8 +56,9 @@ public:
     // "" when no temporary file could be made beside the target (see error()).
     QString tempPath() const { return m_temp; }
     QString error() const { return m_error; }
-    // Flushes the temporary file to disk and renames it over the target.
-    bool commit(QString* error = nullptr);
+    // Checks that the temporary file holds `expected_bytes`, flushes it to
+    // disk and renames it over the target.
+    bool commit(qint64 expected_bytes, QString* error = nullptr);
 
 private:
     QString m_target;

@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages Velatra needs. With "--tests" it adds what
 # the test suites use as independent counterparts (GDAL, zip, an FTP server,
 # GeographicLib, ImageMagick, Xvfb, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
-# italic face); CI fails a test whose counterpart is missing. With "--fuzz"
+# italic face, a print server with a PDF queue); CI fails a test whose
+# counterpart is missing. With "--fuzz"
 # it adds clang and its libFuzzer runtime (scripts/fuzz.sh). Packages already
 # present are skipped.
 set -euo pipefail
@@ -10,13 +11,14 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev libfreeimage-dev libcurl4-openssl-dev libzip-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libcups2-dev
 )
 test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
   xvfb xauth xclip gpsd-clients libxml2-utils fonts-dejavu-core
   poppler-utils gpsbabel xdotool
   socat gpsd direwolf iproute2 tinyproxy
+  cups-daemon cups-client printer-driver-cups-pdf
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 

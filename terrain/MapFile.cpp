@@ -98,9 +98,12 @@ QString ResolveMapFilePath(const QString& path, const QString& networkFolder, co
     return FindFileIgnoringCase(programFolder, name);
 }
 
-bool OpenMapFile(const QString& path) {
+bool OpenMapFile(const QString& path, QString* error) {
     const QString prepared = unquotedPath(path);
-    if (!hasMapExtension(prepared)) return false;
+    if (!hasMapExtension(prepared)) {
+        if (error) *error = QStringLiteral("%1: not a map file (its name does not end in .map)").arg(path);
+        return false;
+    }
 
     MapState& s = state();
     const MapNeighbours& n = neighbours();
@@ -108,7 +111,10 @@ bool OpenMapFile(const QString& path) {
     const QString found = ResolveMapFilePath(prepared, DirectoryOf(networkFile), platform::ProgramFolder());
 
     bool opened = false;
-    if (!found.isEmpty()) {
+    QString failure;
+    if (found.isEmpty()) {
+        failure = QStringLiteral("%1: the file does not exist").arg(path);
+    } else {
         MapFileContent content;
         const MapReadResult read = ReadMapFile(found, content);
         if (read.status == MapReadStatus::Ok) {
@@ -116,12 +122,18 @@ bool OpenMapFile(const QString& path) {
             opened = true;
             TaskCode() = 1;   // so that the end of the task reads "Completed."
         } else if (read.status == MapReadStatus::Failed) {
-            ShowMessage(read.error + QLatin1Char('\n') + path, MsgStyle::Critical);
+            failure = QStringLiteral("%1: %2").arg(found, read.error);
+            if (!error) ShowMessage(read.error + QLatin1Char('\n') + path, MsgStyle::Critical);
+        } else {
+            failure = QStringLiteral("%1: not a map file (the map marker is missing)").arg(found);
         }
     }
+    if (error) *error = failure;
 
     call(n.buildColorTables);
     EndTask();
+    // Nobody pressed Stop: the status line tells what happened instead.
+    if (!opened) SetStatusText(failure);
     if (opened) {
         if (s.UseLandCover && s.landCoverGrid.rows() != s.elevationGrid.rows()) call(n.loadLandCover);
         s.MapModified = false;

@@ -16,7 +16,12 @@ namespace terrain {
 // completely becomes the current map; otherwise the current map and its
 // modified flag stay as they were. Ends the running task and, when land
 // cover is in use and the file held none for this map, loads it.
-bool OpenMapFile(const QString& path);
+//
+// With `error` (the Open map command), nothing is shown: every failure,
+// the missing file and the file without the marker too, is described there
+// as "<path>: <reason>" for the caller's one message. A failure leaves the
+// reason on the status line instead of the task's "Stopped by user.".
+bool OpenMapFile(const QString& path, QString* error = nullptr);
 
 // Writes the current map to the path. The previous file of that name is
 // replaced only once the new one is completely written. On success MapFile

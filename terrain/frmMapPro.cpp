@@ -421,6 +421,11 @@ void frmMapPro::onCancel() {
     close();
 }
 
+void frmMapPro::takeCentre(float lon_deg, float lat_deg) {
+    SetTextSelectAll(floatText(lon_deg), Text1);
+    SetTextSelectAll(floatText(lat_deg), Text2);
+}
+
 void frmMapPro::showHistoryEntry(int index) {
     const MapHistory& h = state().mapHistory;
     if (index < 1 || index > h.count()) return;

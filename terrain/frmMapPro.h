@@ -36,6 +36,10 @@ public:
     // in the boxes, captioned with its number and file name.
     void showHistoryEntry(int index);
 
+    // Writes a centre into the centre boxes (a double click on a picture):
+    // the single-precision values as the boxes always show them.
+    void takeCentre(float lon_deg, float lat_deg);
+
     // Controls other windows set by name (the boxes fire their change
     // handlers when written).
     QLineEdit* Text1 = nullptr;   // centre longitude

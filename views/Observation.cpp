@@ -14,7 +14,6 @@ namespace {
 // Near the observer the library samples every half cell.
 constexpr float kNearStep_cells = 0.5f;
 constexpr double kLeastRate_fps = 0.1, kLargestRate_fps = 10.0;
-constexpr float kLeastSpeed_mps = 1.0f;
 
 std::int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
@@ -31,7 +30,7 @@ float AntennaElevation(float height_m, float ground_m, float fixElevThreshold_m)
 }
 
 std::int64_t FlightFrameCount(float framesPerSecond, double length_m, float speed) {
-    const double frames = double(framesPerSecond) * length_m / double(std::max(kLeastSpeed_mps, speed));
+    const double frames = double(framesPerSecond) * length_m / double(std::max(kLeastFlightSpeed_mps, speed));
     if (!std::isfinite(frames) || frames <= 0) return 0;
     return std::int64_t(std::nearbyint(std::min(frames, 1e12)));
 }

@@ -43,6 +43,9 @@ inline constexpr int kFrameHeight_px = 200;
 // it, in which case the height already is the elevation.
 float AntennaElevation(float height_m, float ground_m, float fixElevThreshold_m);
 
+// A flight's speed counts as at least this (m/s).
+inline constexpr float kLeastFlightSpeed_mps = 1.0f;
+
 // Frames of a flight of `length_m` at `speed` metres per second (at least 1)
 // and `framesPerSecond`: the product rounded, halves to even. 0 when it
 // rounds to 0 or a value is not a number.

@@ -90,21 +90,38 @@ struct Flight {
     QString folder;
 };
 
+// Why a flight has no frame, for the status line: the rate, or the path
+// that is too short for half a frame at this speed.
+QString noFrameReason(const ObserveOptions& o, double length_m) {
+    if (!(o.FlightFramesPerSecond > 0))
+        return QStringLiteral("No flight: the frame rate reads as %1 frames per second.")
+            .arg(double(o.FlightFramesPerSecond));
+    return QStringLiteral("No flight: %1 m between the units at %2 m/s and %3 frames per second make no frame.")
+        .arg(length_m, 0, 'f', 1)
+        .arg(double(std::max(kLeastFlightSpeed_mps, o.FlightSpeed)))
+        .arg(double(o.FlightFramesPerSecond));
+}
+
 // Counts a flight's frames and readies its folder; false when nothing is to
 // be drawn (no frames, a folder that cannot be made, or No to overwriting).
-bool prepareFlight(Flight& f, const Unit& from, const Unit& to) {
+// whyNot says why for the status line, except after the user's own No.
+bool prepareFlight(Flight& f, const Unit& from, const Unit& to, QString& whyNot) {
     const ObserveOptions& o = observationState().options;
     // The flight covers the two units' distance (not whatever profile was
     // computed last).
     const double length_m = GroundDistance_m(from.lon, from.lat, to.lon, to.lat);
     f.frames = FlightFrameCount(o.FlightFramesPerSecond, length_m, o.FlightSpeed);
-    if (f.frames <= 0) return false;
+    if (f.frames <= 0) {
+        whyNot = noFrameReason(o, length_m);
+        return false;
+    }
     f.drawn = int(std::min<std::int64_t>(f.frames, kMostFlightFrames));
     f.folder = FramesFolder();
     QDir dir(f.folder);
     if (!dir.exists() && !QDir().mkpath(f.folder)) {
         ShowMessage(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(f.folder)),
                     MsgStyle::Exclamation);
+        whyNot = QStringLiteral("No flight: the frames folder cannot be made.");
         return false;
     }
     const QStringList old = dir.entryList({QStringLiteral("flig*.bmp")}, QDir::Files | QDir::CaseSensitive);
@@ -129,9 +146,11 @@ QPointer<QWidget>& flightCaptionWindow() {
 PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t observer, std::int16_t targetUnit,
                                 float fieldOfView_deg, bool stereo, std::int16_t framesAsked) {
     PictureBox* drawnInto = nullptr;
+    QString whyNot;   // a reason to show instead of the end of the task
     auto commonEnd = [&] {
         EndTask();
         pictures::DrawUnits(0, 1);
+        if (!whyNot.isEmpty()) SetStatusText(whyNot);
         return drawnInto;
     };
     Unit from, to;
@@ -166,7 +185,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
                                  std::max(1.0, double(map.mapHeader.size) * 1000.0);
 
     Flight flight;
-    if (framesAsked > 0 && !prepareFlight(flight, from, to)) return commonEnd();
+    if (framesAsked > 0 && !prepareFlight(flight, from, to, whyNot)) return commonEnd();
     const double dx = (double(tx) - ox) / flight.drawn, dy = (double(ty) - oy) / flight.drawn;
     const double dh = (double(hT) - hO) / flight.drawn;
 

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace views {
@@ -32,6 +33,7 @@ constexpr int kAzimuthLabelTopY = 225;
 constexpr int kLeftLabelGap_px = 15;
 constexpr int kRightLabelEndX = 479;
 constexpr int kAzimuthGridStep = 20;
+constexpr int kAzimuthLabelGap_px = 4;   // between two azimuth labels
 
 } // namespace
 
@@ -131,9 +133,15 @@ void PaintHorizonPlot(QImage& image, const VisualHorizon& h, const HorizonScale&
     }
     const QString title = QStringLiteral("Elevation Angle (Degree) versus True North Azimuth (Degree)");
     textAt(kTitleCentreX - fm.horizontalAdvance(title) / 2, kTitleTopY, title);
+    // One pixel a degree leaves 20 pixels between grid lines, too little for
+    // "100" at most fonts: the labels go on every line only while the widest
+    // of them fits the gap, else on every second (third...) line.
+    const int widestLabel_px = fm.horizontalAdvance(QStringLiteral("360")) + kAzimuthLabelGap_px;
+    const int labelEvery = std::max(1, (widestLabel_px + kAzimuthGridStep - 1) / kAzimuthGridStep);
     for (int a = 0; a <= kHorizonLastAzimuth; a += kAzimuthGridStep) {
         p.setPen(QPen(kGridGrey, 1));
         p.drawLine(kPlotOriginX + a, kPlotOriginY, kPlotOriginX + a, kPlotOriginY + kPlotHeight_px);
+        if ((a / kAzimuthGridStep) % labelEvery != 0) continue;
         const QString label = FormatSigned(a, QStringLiteral("0"));
         textAt(kPlotOriginX + a - fm.horizontalAdvance(label) / 2, kAzimuthLabelTopY, label);
     }

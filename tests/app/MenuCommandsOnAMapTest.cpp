@@ -228,11 +228,11 @@ TEST_F(MenuCommandsOnAMap, ViewFindsTheHillTopAndTheLowlandAndShowsAndHidesTheNe
     EXPECT_NEAR(coordinateState().CursorLon, top.lon_deg, 1.01 * cellLon);
     EXPECT_NEAR(coordinateState().CursorLat, top.lat_deg, 1.01 * cellLat);
     EXPECT_NEAR(coordinateState().CursorElevation, kHillATop_m, 1);
-    EXPECT_EQ(main->statusPanel()->statusText(), QStringLiteral("&Find peak elevation"));
+    EXPECT_EQ(main->statusPanel()->statusText(), QStringLiteral("Find peak elevation"));
 
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuLow")));
     EXPECT_NEAR(coordinateState().CursorElevation, kPlain_m, 1);
-    EXPECT_EQ(main->statusPanel()->statusText(), QStringLiteral("&Find lowest elevation"));
+    EXPECT_EQ(main->statusPanel()->statusText(), QStringLiteral("Find lowest elevation"));
 
     // Show networks > Units draws the units; Hide networks takes them away.
     const QImage ground = shown(picture);

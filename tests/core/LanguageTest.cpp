@@ -320,6 +320,18 @@ TEST_F(Multilingual, CodePageOfTheLanguageSelectsTheWideInterfaces) {
     EXPECT_EQ(ResolveLanguageText(QStringLiteral("H_X9")), QStringLiteral("Unit?"));
 }
 
+// Numbers no code page can have (beyond 32 bits) are taken as an unknown
+// code page, which falls back to 1252, instead of overflowing.
+TEST_F(Multilingual, ACodePageBeyond32BitsIsTakenAsUnknown) {
+    for (const char* codePage : {"12777777777777751", "-12777777777777751", "1e300"}) {
+        writeLanguageFile(multilingualFixture(codePage), 100);
+        load(2);
+        EXPECT_EQ(languageState().CodePage, kSystemCodePage) << codePage;
+        EXPECT_EQ(LanguageString(9), QStringLiteral("Unità")) << codePage;
+        QFile::remove(cachePath());   // the next file is read, not the cache of this one
+    }
+}
+
 TEST_F(Multilingual, OnlyTheFirst5000LinesAndTwentyFieldsCount) {
     QByteArray file = multilingualFixture();
     for (int n = 10; n <= 5003; ++n) file += "\tline" + QByteArray::number(n) + "\tlinea" + QByteArray::number(n) + "\r\n";

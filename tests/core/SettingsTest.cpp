@@ -123,6 +123,22 @@ TEST_F(SettingsStore, FailedWriteLeavesEveryOtherSettingIntact) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vlt.ini")});
 }
 
+// A store that cannot be written is told once, naming the file, however
+// many keys fail after it (the exit writes some seventy).
+TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsToldOncePerRun) {
+    QByteArray content;
+    for (int i = 0; i < 50; ++i) content += "Key" + QByteArray::number(i) + "\tvalue number " + QByteArray::number(i) + "\r\n";
+    useFile(content);
+    QStringList reports;
+    SetSettingsErrorHandler([&](const QString& m) { reports << m; });
+    testsupport::WithFileSizeLimit(200, [] {
+        for (int i = 0; i < 70; ++i) WriteSetting(QStringLiteral("Key%1").arg(i), QStringLiteral("changed"));
+    });
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(iniPath())) << reports[0].toStdString();
+    EXPECT_EQ(ReadFile(iniPath()), content);
+}
+
 TEST_F(SettingsStore, RegistryRoundTripWithKeysInAnyCase) {
     useRegistry();
     WriteSetting(QStringLiteral("HomeLat"), QStringLiteral("45.5"));

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -168,6 +169,47 @@ TEST(TextHelpers, MachineIdIsUpperCaseHex) {
     bool ok = false;
     id.toULongLong(&ok, 16);
     EXPECT_TRUE(ok);
+}
+
+// Either decimal point reads as one: a number is never silently another.
+TEST(ParseUserNumber, EitherDecimalPointAndNothingElse) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale c = QLocale::c();
+    const struct {
+        const char* text;
+        const QLocale* locale;
+        std::optional<double> value;
+    } cases[] = {
+        {"0.005", &german, 0.005},  // German grouping once made this 5
+        {"1,5", &c, 1.5},           // a "." locale once made this 0
+        {"9,5", &german, 9.5},
+        {" -12.25 ", &c, -12.25},
+        {"+3", &c, 3.0},
+        {"1e-3", &german, 0.001},
+        {"2E5", &c, 2e5},
+        {".5", &c, 0.5},
+        {"5.", &c, 5.0},
+        {"1.234,5", &german, 1234.5},   // the locale's own grouping, in its places
+        {"1,234.5", &english, 1234.5},
+        {"0,0,5", &german, std::nullopt},
+        {"1.2.3", &c, std::nullopt},
+        {"", &c, std::nullopt},
+        {"-", &c, std::nullopt},
+        {"12abc", &c, std::nullopt},
+        {"1e", &c, std::nullopt},
+        {"1e999", &c, std::nullopt},
+        {"1e-999", &c, 0.0},
+        {"nan", &c, std::nullopt},
+        {"inf", &c, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        const std::optional<double> v = ParseUserNumber(QString::fromLatin1(k.text), *k.locale);
+        ASSERT_EQ(v.has_value(), k.value.has_value()) << k.text;
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, *k.value) << k.text;
+        }
+    }
 }
 
 TEST(TextBoxHelpers, ClampTextValueColoursAndClamps) {

@@ -2,10 +2,14 @@
 // fixed units and a mobile, drawn with real Longley-Rice calls.
 #include "tests/coverage/TwoUnitCombinedFixture.h"
 
+#include "antenna/AntennaPattern.h"
+#include "core/LevelToSUnits.h"
+#include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "coverage/BlockLink.h"
 #include "coverage/CombinedCoverage.h"
+#include "coverage/CoverageDataFile.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
 #include "link/LinkParameters.h"
@@ -19,9 +23,11 @@
 #include "pictures/PictureGeoRef.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace coverage;
@@ -36,14 +42,15 @@ using combinedtest::kUnit2Colour;
 
 class Combined : public combinedtest::TwoUnitPlotTest {
 protected:
+    virtual std::int16_t systemCount() const { return 1; }
     void SetUp() override {
         PictureWindowTest::SetUp();
         useOwnProgramFolder();
         rendertest::SetMap(kWidth, kHeight, [](int, int) { return 300; });
         ASSERT_NO_FATAL_FAILURE(drawMapPicture(QSize(kWidth, kHeight)));
         // Two units 200 pixels apart, the mobile above them.
-        ASSERT_NO_FATAL_FAILURE(
-            setUpUnitsAndPlot({QPointF(100, 150), QPointF(300, 150), QPointF(200, 40)}, 300, kBlock));
+        ASSERT_NO_FATAL_FAILURE(setUpUnitsAndPlot({QPointF(100, 150), QPointF(300, 150), QPointF(200, 40)}, 300,
+                                                  kBlock, systemCount()));
         combinedCoverageHooks().chooseDataFile = [this](const QString&) { return dataPath; };
         dataPath = dir.filePath(QStringLiteral("plots/data.txt"));
     }
@@ -304,6 +311,228 @@ TEST_F(Combined, BadDataFilesAreReportedOnceNamingTheFile) {
         EXPECT_EQ(TaskCode(), 0) << c.name;   // the task ended
     }
     EXPECT_TRUE(messages.messages().back().text.contains(QStringLiteral("line 3")));
+}
+
+// ---- What a kept plot reads back ----
+
+// Unit 1 alone serves the mobile, whose own radio differs from it (weaker,
+// more sensitive, a better antenna), so that the two directions of the link
+// have different budgets.
+class CombinedLevels : public Combined {
+protected:
+    std::int16_t systemCount() const override { return 2; }
+    void SetUp() override {
+        Combined::SetUp();
+        network::NetworkState& s = network::state();
+        network::SystemRecord& radio = s.systems[2];
+        radio = s.systems[1];
+        radio.txPower_W = 2;
+        radio.antennaGain_dBi = 6;
+        radio.lineLoss_dB = 1.5f;
+        radio.rxThreshold_dBm = -115;
+        s.systemNumber(1, 3) = 2;
+        s.unitExtras[2].coverageBits = 0;
+
+        // A directional pattern: 0 dB at boresight down to -20 dB behind,
+        // the same at every elevation.
+        savedAntennaFolder = programSettings().coverage.AntennaFolder;
+        QDir(dir.path()).mkpath(QStringLiteral("antennas"));
+        programSettings().coverage.AntennaFolder = dir.filePath(QStringLiteral("antennas")) + QLatin1Char('/');
+        QByteArray ant;
+        for (int a = 0; a < 360; ++a) ant += QByteArray::number(-10 * (1 - std::cos(a * M_PI / 180)), 'f', 2) + "\r\n";
+        for (int v = 0; v < 360; ++v) ant += "0.00\r\n";
+        testsupport::WriteFile(dir.filePath(QStringLiteral("antennas/yagi.ant")), ant);
+        ClearAntennaPatternCache();
+
+        SetCoverageOption(CoverageOption::SaveFrames | CoverageOption::SignalLayer | CoverageOption::SaveRasterData,
+                          true);
+    }
+    void TearDown() override {
+        ClearAntennaPatternCache();
+        programSettings().coverage.AntennaFolder = savedAntennaFolder;
+        Combined::TearDown();
+    }
+
+    // Unit 1 on the pattern, as the net has it (aimed away from where the
+    // mobile is stored, 20 dB down toward it) and as the plot uses it
+    // (aimed east).
+    static void useDirectionalAntenna() {
+        network::NetworkState& s = network::state();
+        s.systemExtras[1].antennaType = QStringLiteral("yagi.ant");
+        s.antennaAzimuth(1, 1) = 2250;
+        s.unitExtras[1].coverageAntennaFile = QStringLiteral("yagi.ant");
+        s.unitExtras[1].coverageAntennaAzimuth_deg = 90;
+        s.unitExtras[1].coverageAntennaTilt_deg = 0;
+    }
+
+    // The level in dBm a receiver gets at block (c, r), from the budget of
+    // the plotted direction and the block's own Longley-Rice loss net of the
+    // coverage pattern.
+    double budgetLevel_dBm(int c, int r, bool mobileTransmits) const {
+        const network::NetworkState& s = network::state();
+        const network::SystemRecord& tx = s.systems[mobileTransmits ? 2 : 1];
+        const network::SystemRecord& rx = s.systems[mobileTransmits ? 1 : 2];
+        const double budget_dB = 10 * std::log10(double(tx.txPower_W)) + 30 - tx.lineLoss_dB + tx.antennaGain_dBi +
+                                 rx.antennaGain_dBi - rx.lineLoss_dB;
+        float lon = 0, lat = 0;
+        EXPECT_TRUE(PictureToGeo(*window, c * kBlock + 5.0f, r * kBlock + 5.0f, lon, lat));
+        radiolink::ExtractGridProfile(1, 3);
+        radiolink::SetLinkParameters(1, 3, 1);
+        PrepareBlockLinks();
+        const network::UnitExtra& e = s.unitExtras[1];
+        BlockWorkspace w;
+        const BlockLinkResult link =
+            ComputeBlockLink(TakeUnitLinkSetup(1, 1, LoadAntennaPattern(e.coverageAntennaFile),
+                                               e.coverageAntennaAzimuth_deg, e.coverageAntennaTilt_deg, -1),
+                             lon, lat, w);
+        EXPECT_EQ(link.outcome, BlockLinkOutcome::Computed);
+        return budget_dB - std::nearbyint(link.netLoss() * 10) / 10;
+    }
+
+    // The level in dBm of block (c, r) in the coverage data file of the plot.
+    double dataFileLevel_dBm(int c, int r) const {
+        const QStringList lines = QString::fromLatin1(testsupport::ReadFile(dataPath)).split(QStringLiteral("\r\n"));
+        const QStringList range = lines.value(0).split(QLatin1Char('\t'));
+        EXPECT_EQ(range.size(), 3) << lines.value(0).toStdString();
+        const double reference_dBm = range.value(2).chopped(3).toDouble();
+        float lon = 0, lat = 0;
+        EXPECT_TRUE(PictureToGeo(*window, c * kBlock + 5.0f, r * kBlock + 5.0f, lon, lat));
+        const QString place = FormatDataLatitude(lat) + QLatin1Char('\t') + FormatDataLongitude(lon) + QLatin1Char('\t');
+        for (const QString& line : lines)
+            if (line.startsWith(place)) return reference_dBm + line.split(QLatin1Char('\t')).value(2).trimmed().toDouble();
+        ADD_FAILURE() << "no line for block " << c << "," << r;
+        return 0;
+    }
+
+    QString savedAntennaFolder;
+};
+
+struct DirectionCase {
+    const char* name;
+    bool mobileTransmits;
+    bool directional;
+};
+
+const DirectionCase kDirectionCases[] = {
+    {"mobile transmits", true, false},
+    {"directional antenna", false, true},
+    {"mobile transmits to a directional antenna", true, true},
+};
+
+// Blocks ahead of the pattern, behind it, near the mobile's stored place
+// and far off, all at least two cells from unit 1.
+const std::array<std::pair<int, int>, 4> kCheckedBlocks{{{26, 8}, {3, 15}, {20, 4}, {35, 27}}};
+
+TEST_F(CombinedLevels, TheReadOutTheSignalFileAndTheDataFileGiveTheLevelOfThePlottedDirection) {
+    for (const DirectionCase& d : kDirectionCases) {
+        SCOPED_TRACE(d.name);
+        coverageState().CombinedLinkDirection = d.mobileTransmits ? 1 : 0;
+        if (d.directional) useDirectionalAntenna();
+        window->Picture1->setPicture(map);
+        const CombinedCoverageRun run = plot();
+        ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+        ASSERT_EQ(run.dataFile, dataPath);
+        ASSERT_TRUE(window->signalLayer().present());
+        pictures::SignalLayerHeader header;
+        pictures::SignalGrid grid;
+        ASSERT_EQ(pictures::LoadSigFile(run.framesFolder + QStringLiteral("cov0001.sig"), header, grid),
+                  pictures::SigLoadResult::Loaded);
+        for (const auto& [c, r] : kCheckedBlocks) {
+            SCOPED_TRACE(testing::Message() << "block " << c << "," << r);
+            const double expected_dBm = budgetLevel_dBm(c, r, d.mobileTransmits);
+            const QString reading = window->CurSig(std::int16_t(c * kBlock + 3), std::int16_t(r * kBlock + 3));
+            ASSERT_TRUE(reading.endsWith(QStringLiteral("dBm"))) << reading.toStdString();
+            EXPECT_NEAR(reading.chopped(3).toDouble(), expected_dBm, 0.11) << reading.toStdString();
+            const double sig_dBm = header.refLevel - (grid.at(c, r) + header.cellOffset) / 10.0 + header.threshold;
+            EXPECT_NEAR(sig_dBm, expected_dBm, 0.06);
+            EXPECT_NEAR(dataFileLevel_dBm(c, r), expected_dBm, 0.11);
+        }
+    }
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(CombinedLevels, SUnitColoursFollowTheLevelOfThePlottedDirection) {
+    SetCoverageOption(0xFFFF, false);
+    SetCoverageOption(CoverageOption::SolidBlocks, true);
+    coverageState().CombinedSignalUnit = 0;
+    coverageState().CombinedSignalRange[0] = {1, 40};
+    for (const DirectionCase& d : kDirectionCases) {
+        SCOPED_TRACE(d.name);
+        coverageState().CombinedLinkDirection = d.mobileTransmits ? 1 : 0;
+        if (d.directional) useDirectionalAntenna();
+        window->Picture1->setPicture(map);
+        pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+        const CombinedCoverageRun run = plot();
+        ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+        const QImage& kept = window->Picture1->Picture();
+        const float threshold_dBm = network::state().systems[d.mobileTransmits ? 1 : 2].rxThreshold_dBm;
+        int coloured = 0;
+        for (const auto& [c, r] : kCheckedBlocks) {
+            SCOPED_TRACE(testing::Message() << "block " << c << "," << r);
+            const double level_dBm = budgetLevel_dBm(c, r, d.mobileTransmits);
+            const int s = LevelToSUnits(float(level_dBm), float(level_dBm - threshold_dBm), 146);
+            const int index = s == 0 ? 0 : int(std::nearbyint(std::clamp((s - 1.0) / (40 - 1.0) * 10 + 1, 0.0, 11.0)));
+            if (index >= 1) {
+                EXPECT_EQ(blockPixel(kept, c, r), rendertest::TestRgb(index)) << "S" << s;
+                ++coloured;
+            } else {
+                EXPECT_EQ(blockPixel(kept, c, r), blockPixel(map, c, r)) << "S" << s;
+            }
+        }
+        EXPECT_GT(coloured, 0);
+    }
+}
+
+// ---- What a plot leaves to the next map ----
+
+TEST_F(Combined, ARainbowPlotLeavesTheElevationLegendToTheNextMap) {
+    pictures::colorScales().LegendPlace = 1;
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
+    ASSERT_EQ(pictures::DrawMapPictureWithResult(window).outcome, pictures::MapDrawOutcome::Drawn);
+    const QImage withLegend = window->Picture1->Picture().copy();
+    ASSERT_EQ(pictures::state().LastLegendKind, pictures::ScaleKind::Elevation + 1);
+
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    EXPECT_EQ(pictures::state().LastLegendKind, pictures::ScaleKind::Signal + 1);
+
+    // The map drawn again: the elevation legend, as before the plot.
+    ASSERT_EQ(pictures::DrawMapPictureWithResult(window).outcome, pictures::MapDrawOutcome::Drawn);
+    EXPECT_EQ(pictures::state().LastLegendKind, pictures::ScaleKind::Elevation + 1);
+    EXPECT_EQ(window->Picture1->Picture(), withLegend);
+}
+
+// ---- Where an unsaved network's outputs go ----
+
+TEST_F(Combined, AnUnsavedNetworksFramesAndDataGoToTheProgramFolder) {
+    // A network not saved yet has bare names; the shell started the program
+    // in another folder.
+    network::state().CovFile = QStringLiteral("default.cov");
+    network::state().CovDataFile = QStringLiteral("default.txt");
+    QDir(dir.path()).mkpath(QStringLiteral("shell"));
+    const QString shell = dir.filePath(QStringLiteral("shell"));
+    const QString formerCurrent = QDir::currentPath();
+    QDir::setCurrent(shell);
+    QString proposed;
+    combinedCoverageHooks().chooseDataFile = [&proposed](const QString& name) {
+        proposed = name;
+        return name;
+    };
+    SetCoverageOption(CoverageOption::SaveFrames | CoverageOption::SaveRasterData, true);
+    const CombinedCoverageRun run = plot();
+    QDir::setCurrent(formerCurrent);
+
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    const QString program = QDir(platform::ProgramFolder()).absolutePath();
+    EXPECT_EQ(run.framesFolder, program + QStringLiteral("/frames001/"));
+    EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/frames001/Combined.bmp")));
+    EXPECT_EQ(proposed, program + QStringLiteral("/default.txt"));
+    EXPECT_EQ(run.dataFile, program + QStringLiteral("/default.txt"));
+    EXPECT_TRUE(QFileInfo::exists(run.dataFile));
+    EXPECT_TRUE(QDir(shell).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // The network keeps its name for the data file.
+    EXPECT_EQ(network::state().CovDataFile, QStringLiteral("default.txt"));
 }
 
 } // namespace

@@ -127,6 +127,9 @@ TEST_F(SettingsFile, HandWrittenFiles) {
          "1 units are missing", 1, 2, 7, 255, 1},
         {"a pattern with a folder", fileWith("1223.122", "Valley", "Car", "7", "FF", "1\r\nTower 1\t1\t30\t../x.ant\t4\t\r\n", "1\r\n"),
          "names a folder", 1, 2, 7, 255, 1},
+        // Found by fuzzing: a choice no integer holds.
+        {"a choice beyond any integer", fileWith("1223.122", "Valley", "Car", "7", "FF", "1\r\nTower 1\t3.1e69\t30\t\r\n", "1\r\n"),
+         "is out of range", 1, 2, 7, 255, 1},
     };
     for (const Case& c : cases) {
         CoverageState& cs = coverageState();

@@ -50,11 +50,13 @@ protected:
     }
 
     // Units 1 (red) and 2 (blue) and the mobile 3 at these pixels, all on
-    // ground_m, members of net 1 with system 1; the combined plot for mobile
-    // 3 in net 1 in dBm, solid blocks of block_px, every other option off.
-    void setUpUnitsAndPlot(const std::array<QPointF, 3>& at, float ground_m, std::int16_t block_px) {
+    // ground_m, members of net 1 with system 1 (of `systems` systems); the
+    // combined plot for mobile 3 in net 1 in dBm, solid blocks of block_px,
+    // every other option off.
+    void setUpUnitsAndPlot(const std::array<QPointF, 3>& at, float ground_m, std::int16_t block_px,
+                           std::int16_t systems = 1) {
         network::state() = network::NetworkState{};
-        network::ReDimNetwork(1, 3, 1);
+        network::ReDimNetwork(1, 3, systems);
         network::NetworkState& s = network::state();
         for (int u = 1; u <= 3; ++u) {
             placeUnit(u, float(at[std::size_t(u - 1)].x()), float(at[std::size_t(u - 1)].y()));

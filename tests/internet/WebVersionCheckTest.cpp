@@ -151,10 +151,22 @@ TEST_F(WebVersionCheckTest, FirstSiteOffIsNotAsked) {
     EXPECT_EQ(m_messages, QStringList{"No site defined in Internet options"});
 }
 
-TEST_F(WebVersionCheckTest, NoSiteAnsweringSaysNothingMore) {
+// No site answered: from the Help menu a message says so, at start-up the
+// status line only (a box at every start without a network would be a
+// nuisance).
+TEST_F(WebVersionCheckTest, NoSiteAnsweringIsSaid) {
     internet::CheckWebVersion(true);
-    EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_EQ(requests().size(), 2);
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith(internet::NoUpdateSiteText(QString()))) << m_messages[0].toStdString();
+    EXPECT_TRUE(m_messages[0].contains("version.html")) << m_messages[0].toStdString();   // the last site asked
+    EXPECT_TRUE(taskState().StatusText.startsWith(internet::NoUpdateSiteText(QString())));
+
+    m_messages.clear();
+    SetStatusText(QString());
+    internet::CheckWebVersion(false);
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(taskState().StatusText.startsWith(internet::NoUpdateSiteText(QString())));
 }
 
 } // namespace

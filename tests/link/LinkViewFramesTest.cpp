@@ -34,6 +34,37 @@ TEST(LinkViewFrames, DetailsFramesAtLeastAHundredPoints) {
     }
 }
 
+// Rows of the Details view measured one pixel per character.
+struct DetailRowsCase {
+    const char* name;
+    std::array<QString, 4> texts;
+    int width_px;
+    QStringList rows;
+};
+
+TEST(LinkViewFrames, DetailRowsBreakAtTheTextsOwnLineBreaksAndWrapWhatIsTooWide) {
+    const auto chars = [](const QString& text) { return double(text.size()); };
+    const DetailRowsCase cases[] = {
+        {"one row each", {QStringLiteral(" a"), QStringLiteral(" b"), QStringLiteral(" c"), QStringLiteral(" d")}, 80,
+         {QStringLiteral(" a"), QStringLiteral(" b"), QStringLiteral(" c"), QStringLiteral(" d")}},
+        {"line breaks of every kind",
+         {QStringLiteral(" one\r\n two"), QString(), QStringLiteral(" x\ny\rz"), QStringLiteral(" f\r\n g\r\n h")}, 80,
+         {QStringLiteral(" one"), QStringLiteral(" two"), QString(), QStringLiteral(" x"), QStringLiteral("y"),
+          QStringLiteral("z"), QStringLiteral(" f"), QStringLiteral(" g"), QStringLiteral(" h")}},
+        {"wrapped at the last blank that fits",
+         {QStringLiteral(" System gain is 40.0 dB"), QString(), QString(), QString()}, 12,
+         {QStringLiteral(" System gain"), QStringLiteral(" is 40.0 dB"), QString(), QString(), QString()}},
+        {"a word wider than the picture is cut",
+         {QStringLiteral("abcdefghij"), QString(), QString(), QString()}, 4,
+         {QStringLiteral("abcd"), QStringLiteral(" efg"), QStringLiteral(" hij"), QString(), QString(), QString()}},
+    };
+    for (const DetailRowsCase& c : cases) {
+        const QStringList rows = DetailRows(c.texts, c.width_px, chars);
+        EXPECT_EQ(rows, c.rows) << c.name << ": " << rows.join(QLatin1Char('|')).toStdString();
+        for (const QString& row : rows) EXPECT_LE(chars(row), c.width_px) << c.name;
+    }
+}
+
 TEST(LinkViewFrames, RangeFrameRunsFromG0ToAQuarterOfItBelowTheThreshold) {
     RangeInput in{40, 10, 20, levels(60, 30)};
     const RangePlot plot = ComputeRangePlot(in);

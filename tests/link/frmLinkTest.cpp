@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "link/LinkLine.h"
 #include "link/LinkProfileDrawing.h"
@@ -24,12 +25,14 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace linktest;
@@ -196,6 +199,88 @@ TEST_F(RadioLinkWindow, TypedHeightsGoIntoTheTablesAndUndoBringsThemBack) {
     EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("12"));
     EXPECT_EQ(storedOverride(1, 3), 0.0f);
     EXPECT_FALSE(w.Command1[0]->isEnabled());
+}
+
+// Typing faster than the window computes: each key arrives while the
+// refresh the previous key started is still running (its read-out and the
+// link line on the maps serve the window system's events), as a fast typist
+// or a paste does. The last text in the box is what the network holds, what
+// the link is computed for and what the library gives for that profile.
+struct FastTypingCase {
+    const char* name;
+    LinkPair pair;
+    bool height;   // else the maximum frequency
+    const char* typed;
+    double txHeight_m, rxHeight_m, frequency_MHz;
+};
+
+TEST_F(RadioLinkWindow, KeysTypedWhileTheLinkIsComputedAreNeverLost) {
+    const FastTypingCase cases[] = {
+        {"transmitter height", {3, 5, 1}, true, "60", 60, 2, 1000},
+        {"maximum frequency", {3, 5, 2}, false, "470", 12, 2, 455},
+    };
+    for (const FastTypingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        network::state().antennaHeight_m(1, 3) = 0;
+        network::state().nets[2].maxFrequency_MHz = 450;
+        frmLink& w = open(c.pair);
+        QLineEdit* box = c.height ? w.Text1[0] : w.Text2[1];
+        box->setFocus();
+        box->selectAll();
+
+        // The first key is posted here; every refresh posts the next one,
+        // which its read-out then delivers.
+        QString keys = QString::fromLatin1(c.typed);
+        auto postNextKey = [box, &keys] {
+            if (keys.isEmpty()) return;
+            const QString ch = keys.left(1);
+            keys.remove(0, 1);
+            const int key = ch[0].unicode();   // Qt::Key_0 .. Key_9 are the digits' codes
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, ch));
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, ch));
+        };
+        int refreshes = 0;
+        radiolink::linkLineHooks().showLinkLine = [&](std::int16_t, std::int16_t, QRgb) {
+            ++refreshes;
+            postNextKey();
+        };
+        postNextKey();
+        for (int round = 0; round < 10 && !(keys.isEmpty() && refreshes > 0); ++round)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        radiolink::linkLineHooks().showLinkLine = {};
+        ASSERT_TRUE(keys.isEmpty());
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+
+        // The tables.
+        EXPECT_FLOAT_EQ(network::UnitAntennaHeight(c.pair.Net, 3), float(c.txHeight_m));
+        EXPECT_FLOAT_EQ(network::UnitAntennaHeight(c.pair.Net, 5), float(c.rxHeight_m));
+        if (!c.height) {
+            EXPECT_FLOAT_EQ(network::state().nets[2].maxFrequency_MHz, 470);
+        }
+
+        // The link computed for them, and its budget.
+        const PropagationRecord& computed = link().propagationRecord;
+        EXPECT_FLOAT_EQ(float(computed.txHeight_m), float(c.txHeight_m));
+        EXPECT_FLOAT_EQ(float(computed.rxHeight_m), float(c.rxHeight_m));
+        EXPECT_DOUBLE_EQ(computed.frequency_MHz, c.frequency_MHz);
+        // -107 dBm + 0.5 dB - 2 dBi + 77.21 + 20 log10(f).
+        EXPECT_NEAR(w.RequiredEField, -107 + 0.5 - 2 + 77.21 + 20 * std::log10(c.frequency_MHz), 1e-4);
+
+        // The library called directly on the same profile with the typed values.
+        radiolink::PathProfile profile = link().pathProfile;
+        PropagationRecord direct = NetRecord(c.frequency_MHz, c.txHeight_m);
+        direct.rxHeight_m = c.rxHeight_m;
+        ASSERT_TRUE(CallLRnew(profile, direct));
+        EXPECT_NEAR(computed.totalLoss_dB, direct.totalLoss_dB, 1e-9);
+        const int n = intervals();
+        EXPECT_NEAR(link().pathProfile.pathLoss_dB(n), profile.pathLoss_dB(n), 1e-9);
+        EXPECT_TRUE(link().linkDetailLines[3].contains(QStringLiteral("Total propagation loss is ") +
+                                                       FormatNumber(direct.totalLoss_dB, QStringLiteral("0.0 dB"))))
+            << link().linkDetailLines[3].toStdString();
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RadioLinkWindow, HalfMetreButtons) {
@@ -501,6 +586,33 @@ int countColour(const QImage& image, QRgb colour) {
     return count;
 }
 
+// The rows of type in a picture: runs of pixel rows holding anything but the
+// background (the colour of the lower right corner; the type's smoothed
+// edges count), with the extent of that ink.
+struct TextRows {
+    int count = 0;
+    int lastInkedColumn = -1;
+    int lastInkedRow = -1;
+};
+
+TextRows textRows(const QImage& image) {
+    TextRows rows;
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1) & 0xFFFFFF;
+    bool inRow = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != background) {
+                inked = true;
+                rows.lastInkedColumn = std::max(rows.lastInkedColumn, x);
+                rows.lastInkedRow = y;
+            }
+        if (inked && !inRow) ++rows.count;
+        inRow = inked;
+    }
+    return rows;
+}
+
 std::vector<bool> checkMarks(frmLink& w) {
     std::vector<bool> marks;
     for (int k : {1, 3, 4, 5}) marks.push_back(w.menu2.at(k)->isChecked());
@@ -523,14 +635,19 @@ TEST_F(RadioLinkWindow, DetailsPrintsTheFourLinesInTheFrameOfAtLeastAHundredPoin
     const radiolink::ViewFrame frame = radiolink::DetailsFrame(n);
     EXPECT_FLOAT_EQ(link().linkProfileState.UserScaleLeft, float(frame.left));
     EXPECT_FLOAT_EQ(link().linkProfileState.UserScaleWidth, float(frame.width));
-    // Text in the first four rows of type, the rest the grey background.
+    // Each text prints as many rows of type as it has lines (the distance
+    // two, the budget one per part of it), and every row stays inside the
+    // picture: the gains, worst reception and percentages can be read.
+    int lines = 0;
+    for (const QString& text : link().linkDetailLines) lines += int(text.split(QStringLiteral("\r\n")).size());
+    ASSERT_GE(lines, 10);
+    EXPECT_TRUE(link().linkDetailLines[3].contains(QStringLiteral("% of situations")));
     const QImage& image = w.Picture1->image();
-    const int rows = 4 * QFontMetrics(w.Picture1->DrawFont()).height();
-    int inked = 0;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < image.width(); ++x) inked += (image.pixel(x, y) & 0xFFFFFF) == 0;
-    EXPECT_GT(inked, 50);
-    EXPECT_EQ(countColour(image, qRgb(0, 0, 0)), inked);
+    const TextRows rows = textRows(image);
+    EXPECT_EQ(rows.count, lines);
+    EXPECT_LT(rows.lastInkedColumn, image.width() - 2);
+    EXPECT_LT(rows.lastInkedRow, image.height() - 2);
+    EXPECT_GT(countColour(image, qRgb(0, 0, 0)), 50);
 
     // Back to the profile: its check mark only.
     w.menu2_Click(frmLink::kProfileView);

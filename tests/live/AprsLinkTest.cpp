@@ -3,6 +3,7 @@
 // a silent or absent peer never holds the caller.
 #include "core/Language.h"
 #include "core/TaskControl.h"
+#include "live/AprsFrame.h"
 #include "live/AprsLink.h"
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
@@ -20,6 +21,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+#include <unistd.h>
+
 namespace {
 
 QString status() { return taskState().StatusText; }
@@ -35,6 +39,9 @@ protected:
         livetest::FreshUnits(20);
         live::liveHooks().showLight = [this](live::Light l, bool on) {
             if (l == live::Light::Rx) rxShown = on;
+        };
+        live::liveHooks().fillLight = [this](live::Light l, live::LightColour c) {
+            if (l == live::Light::Rx) rxColour = c;
         };
         SetStatusText(QString());
     }
@@ -66,6 +73,7 @@ protected:
     }
 
     bool rxShown = false;
+    live::LightColour rxColour = live::LightColour::Dim;
 };
 
 TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
@@ -79,7 +87,9 @@ TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
     EXPECT_EQ(status(), "Trying to connect  127.0.0.1 ...");
     ASSERT_TRUE(pollUntilStatus("Packet node closed the connection")) << status().toStdString();
     EXPECT_FALSE(live::PacketNodeListening());
-    EXPECT_FALSE(rxShown);
+    // The light of the link that died stays in sight, dark red.
+    EXPECT_TRUE(rxShown);
+    EXPECT_EQ(rxColour, live::LightColour::DarkRed);
     ASSERT_TRUE(standIn.waitForFinished(10000));
 
     QByteArray request(36, '\0');
@@ -151,6 +161,87 @@ TEST_F(AprsLink, APeerThatNeverAnswersTimesOutWithoutHoldingTheCaller) {
     EXPECT_LT(clock.elapsed(), 1000);   // not a speed goal: a blocking connect would sit here
     ASSERT_TRUE(pollUntilStatus("Not able to connect to Packet node"));
     EXPECT_FALSE(rxShown);
+}
+
+// The resident memory of this process, from /proc (kB).
+qint64 residentKb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// A peer that floods (good lines, binary call signs, lines with no end,
+// AGWPE headers announcing more than follows) as fast as the link takes it,
+// then stops: memory stays flat, the link is quiet a poll or two after the
+// flood ends, and no garbage call sign is listed. Polled the way the poll
+// timer does it.
+TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
+    constexpr qint64 kFlood_bytes = 400LL * 1024 * 1024;
+    constexpr qint64 kMemoryBound_kB = 200 * 1024;
+    QProcess standIn;
+    standIn.start(QStringLiteral("python3"), {qEnvironmentVariable("VLT_SOURCE_DIR") +
+                                                  QStringLiteral("/tests/live/aprs_flood_standin.py"),
+                                              QString::number(kFlood_bytes)});
+    ASSERT_TRUE(standIn.waitForReadyRead(10000));
+    const int port = standIn.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    live::settings().AprsHost = QStringLiteral("127.0.0.1");
+    live::settings().AprsPort = port;
+    live::ConnectPacketNode();
+    ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
+
+    const qint64 before_kB = residentKb();
+    qint64 peak_kB = before_kB;
+    bool dropNoted = false;
+    auto pollTick = [&] {
+        bool anything = false;
+        while (live::PollPacketNode()) {
+            anything = true;
+            QCoreApplication::processEvents();
+        }
+        dropNoted = dropNoted || status().contains("bytes dropped");
+        peak_kB = std::max(peak_kB, residentKb());
+        return anything;
+    };
+    const bool floodEnded = livetest::EventLoopUntil(
+        [&] {
+            pollTick();
+            return standIn.canReadLine() && standIn.readLine().trimmed() == "sent";
+        },
+        120000);
+    ASSERT_TRUE(floodEnded);
+    EXPECT_TRUE(dropNoted);
+    // Quiet soon: the backlog went with the ticks that dropped it; what is
+    // left is the last line, then nothing.
+    int ticks = 0;
+    bool quiet = false;
+    while (!quiet && ticks < 10) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+        ++ticks;
+        quiet = !pollTick() && ticks > 1;
+    }
+    EXPECT_TRUE(quiet) << ticks;
+    EXPECT_LT(peak_kB - before_kB, kMemoryBound_kB);
+    // And it still listens: a line sent now is heard.
+    standIn.write("go\n");
+    EXPECT_TRUE(livetest::EventLoopUntil([&] {
+        pollTick();
+        return live::FindAprsStation("LAST1") != nullptr;
+    }));
+    EXPECT_TRUE(live::PacketNodeListening());
+
+    QStringList calls;
+    for (const auto& s : live::AprsStationTable()) {
+        EXPECT_TRUE(live::IsAprsCallSign(s.call.toLatin1())) << s.call.toStdString();
+        calls << s.call;
+    }
+    EXPECT_LE(live::AprsStationTable().size(), live::kAprsStationLimit);
+    EXPECT_TRUE(calls.contains("FL1")) << calls.size();
+    live::ClosePacketNode();
+    standIn.kill();
+    standIn.waitForFinished(5000);
 }
 
 TEST_F(AprsLink, UnknownHostFailsWithoutTryingToConnect) {

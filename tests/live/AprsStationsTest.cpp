@@ -150,6 +150,43 @@ TEST_F(AprsStations, TheFirstSlotIsTheRunOfUnplacedUnitsAtTheEnd) {
     EXPECT_EQ(live::AprsNextUnit(), 0);
 }
 
+// A feed with more stations than the table holds: the tenth heard first
+// makes room, every station is found by its call, and a station heard again
+// is updated in place, not listed twice.
+TEST_F(AprsStations, TheTableIsBoundedAndFindsEveryStationByItsCall) {
+    const std::size_t heard = live::kAprsStationLimit + 5;
+    for (std::size_t i = 0; i < heard; ++i) hear(report(QByteArray("S" + QByteArray::number(qulonglong(i))).constData(), ",TCPIP*"));
+    const auto& table = live::AprsStationTable();
+    EXPECT_EQ(table.size(), heard - live::kAprsStationLimit / 10);
+    EXPECT_EQ(live::FindAprsStation("S0"), nullptr);
+    const std::size_t firstKept = live::kAprsStationLimit / 10;
+    EXPECT_EQ(table.front().call, "S" + QString::number(firstKept));
+    for (const std::size_t i : {firstKept, heard / 2, heard - 1}) {
+        const live::AprsStation* s = live::FindAprsStation("S" + QString::number(i));
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->call, "S" + QString::number(i));
+    }
+    const std::size_t before = table.size();
+    hear(report("S9000", ",TCPIP*"));
+    EXPECT_EQ(table.size(), before);
+    // The table changed from outside (Clear) is still searched right.
+    livetest::ForgetAprsStations();
+    EXPECT_EQ(live::FindAprsStation("S9000"), nullptr);
+    hear(report("S9000", ",TCPIP*"));
+    EXPECT_EQ(table.size(), 1u);
+}
+
+// Call signs are letters, digits and "-": a line whose call is anything
+// else is not a station.
+TEST(AprsCallSigns, OnlyLettersDigitsAndDash) {
+    for (const char* good : {"N0CALL", "n0call-9", "DL1ABC-15", "W1"})
+        EXPECT_TRUE(live::IsAprsCallSign(good)) << good;
+    for (const QByteArray& bad : {QByteArray(""), QByteArray("N0 CALL"), QByteArray("N0\x01" "CA"),
+                                 QByteArray("\xC9T\xC9"), QByteArray("AB*"), QByteArray("A/B")})
+        EXPECT_FALSE(live::IsAprsCallSign(bad)) << bad.toHex().toStdString();
+    EXPECT_TRUE(live::ParseAprsFrame("\x01\xC8ZZ>APRS,TCPIP*:!4903.50N/07201.75W-x\r").dropped);
+}
+
 TEST(AprsFindUnit, ComparesTrimmedAndWithoutLetterCase) {
     network::state().units = network::Table<network::UnitRecord>(3);
     network::state().units[2].name.set("  n0call-9 ");

@@ -1,7 +1,12 @@
 // The live sources end to end: a receiver on a pseudo-terminal moves my
 // unit; the UDP channel on loopback moves other units, marks what it does
 // not apply, honours locks and the accepted senders, and records its log.
+#include "app/LiveConnections.h"
 #include "core/TaskControl.h"
+#include "live/AprsStations.h"
+#include "mainwindow/PollTimer.h"
+#include "mainwindow/StatusLights.h"
+#include "pictures/PictureMouse.h"
 #include "live/LivePositions.h"
 #include "live/ChannelLog.h"
 #include "live/LiveSources.h"
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -95,6 +101,120 @@ TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
     EXPECT_NEAR(network::state().units[2].latitude_deg, -48.1173, 1e-4);
     client->close();
     EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion closed")));
+}
+
+// The program's own wiring of the lights and the poll timer on a clock of
+// the test's, put back however the test ends.
+struct ProgramWiring {
+    live::LiveHooks savedLive = live::liveHooks();
+    mainwindow::PollHooks savedPoll = mainwindow::pollHooks();
+    live::AprsHooks savedAprs = live::aprsHooks();
+    pictures::PictureMouseHooks savedMouse = pictures::pictureMouseHooks();
+    double now_s = 1e7;   // later than any tick an earlier test ran on the real clock
+
+    ProgramWiring() {
+        mainwindow::SetPollClock([this] { return now_s; });
+        app::ConnectLiveSources(nullptr);
+        mainwindow::pollHooks().liveSettings = [] {
+            mainwindow::LiveTimerSettings t;
+            t.GPSstatus = live::settings().GPSstatus;
+            return t;
+        };
+    }
+    ~ProgramWiring() {
+        livetest::CloseEverySource();
+        mainwindow::SetPollClock({});
+        live::liveHooks() = savedLive;
+        mainwindow::pollHooks() = savedPoll;
+        live::aprsHooks() = savedAprs;
+        pictures::pictureMouseHooks() = savedMouse;
+    }
+    ProgramWiring(const ProgramWiring&) = delete;
+    ProgramWiring& operator=(const ProgramWiring&) = delete;
+
+    // One poll tick 0.2 s after the last, after the window's events.
+    void tick() {
+        QCoreApplication::processEvents();
+        now_s += 0.2;
+        mainwindow::PollTick(now_s);
+    }
+};
+
+// The GPS light of an NMEA server that closes: dark red, and it stays so
+// over the following poll ticks although the last sentence's dimming was
+// still pending (it used to turn the dead source's light green).
+TEST_F(LiveSources, AClosedNmeaServerLeavesTheGpsLightDarkRed) {
+    ProgramWiring wiring;
+    double& now_s = wiring.now_s;
+    auto gpsColour = [] { return mainwindow::StatusLights::instance().color(mainwindow::kGpsLight); };
+    auto tick = [&wiring] { wiring.tick(); };
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer | live::GpsBit::FromGga;
+    s.LocalGPSport = server.serverPort();
+    s.GPSunit = 2;
+    live::StartGps();
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QTcpSocket* client = server.nextPendingConnection();
+    ASSERT_TRUE(EventLoopUntil([] { return live::runtime().nmeaConnected; }, 5000));
+    client->write(Nmea("GPGGA,010203,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    client->flush();
+    ASSERT_TRUE(EventLoopUntil([&] {
+        tick();
+        return gpsColour() == mainwindow::kLightLit;
+    }, 5000));
+    EXPECT_GT(mainwindow::pollState().LedOffTime[mainwindow::kGpsLight], now_s);   // dimming pending
+
+    client->close();
+    ASSERT_TRUE(EventLoopUntil([&] {
+        tick();
+        return taskState().StatusText == QStringLiteral("GPS connexion closed");
+    }, 5000));
+    for (int i = 0; i < 2; ++i) {
+        now_s += 2;   // past the pending dimming
+        tick();
+    }
+    EXPECT_EQ(gpsColour(), mainwindow::kLightOff);
+    EXPECT_TRUE(mainwindow::StatusLights::instance().isShown(mainwindow::kGpsLight));
+    EXPECT_EQ(mainwindow::pollState().LedOffTime[mainwindow::kGpsLight], 0);
+}
+
+// A receiver whose line fails while the port is open (here: the other side
+// of the pseudo-terminal goes away): the port is closed, named in the
+// status line, and its light stays dark red.
+TEST_F(LiveSources, AFailedSerialReceiverLeavesTheGpsLightDarkRed) {
+    ProgramWiring wiring;
+    auto gpsColour = [] { return mainwindow::StatusLights::instance().color(mainwindow::kGpsLight); };
+    livetest::PseudoTerminal receiver;
+    ASSERT_TRUE(receiver.isOpen());
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps;
+    s.GPSdevice = receiver.name();
+    s.GPSspeed = 4800;
+    s.GPSunit = 1;
+    live::StartGps();
+    ASSERT_TRUE(live::runtime().serialPort);
+    const QByteArray fix = Nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                           Nmea("GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+    ASSERT_EQ(receiver.write(fix), fix.size());
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return gpsColour() == mainwindow::kLightLit;
+    }, 5000));
+    SetStatusText(QString());
+    receiver.close();
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return taskState().StatusText.startsWith(QStringLiteral("GPS serial port "));
+    }, 5000)) << taskState().StatusText.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        wiring.now_s += 2;
+        wiring.tick();
+    }
+    EXPECT_EQ(gpsColour(), mainwindow::kLightOff);
+    EXPECT_FALSE(live::runtime().serialPort->isOpen());
 }
 
 TEST_F(LiveSources, RefusedNmeaServerIsReported) {

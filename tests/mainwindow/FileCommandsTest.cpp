@@ -89,6 +89,31 @@ TEST_F(FileCommandsTest, OpenNetworksWithAnUnsavedPictureOffersToSaveAndCancelKe
     EXPECT_EQ(pictures::PictureWindows().size(), 1u);
 }
 
+// A network file that cannot be read is found out before anything closes:
+// one message naming it, the open picture stays, no save offer, and the
+// network in memory is the one it was.
+TEST_F(FileCommandsTest, OpenNetworksOfACorruptFileLeavesThePicturesOpen) {
+    const QString good = saveNetworkAs("good.net");
+    const QByteArray bytes = testsupport::ReadFile(good);
+    const QString corrupt = work.filePath("corrupt.net");
+    testsupport::WriteFile(corrupt, bytes.left(bytes.size() / 3));
+    network::state().units[1].name.set(QStringLiteral("Current"));
+    frmPic* picture = newPicture();
+    ASSERT_NE(picture, nullptr);
+    picture->PicIsNew = true;   // would bring the save offer, were anything closed
+
+    MessageCapture answers(1);
+    chooseInFileDialog(corrupt);
+    main->runCommand("mnuFileOpenNet");
+    programrun::flushDeletes();
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.contains(corrupt)) << answers.messages()[0].text.toStdString();
+    ASSERT_EQ(pictures::PictureWindows().size(), 1u);
+    EXPECT_EQ(pictures::PictureWindows()[0], picture);
+    EXPECT_EQ(network::state().units[1].name.trimmed(), "Current");
+    EXPECT_EQ(network::state().ProjectFile, good);
+}
+
 TEST_F(FileCommandsTest, TheWorldMapNeverAsksToBeSaved) {
     newPicture(QStringLiteral("World Map"));
     MessageCapture answers(kYes);
@@ -145,15 +170,35 @@ TEST_F(FileCommandsTest, OpenMapReportsTheGridSize) {
     EXPECT_TRUE(IsWorkFile(path));
 }
 
-TEST_F(FileCommandsTest, OpenMapOfAFileThatIsNoMapSaysItFailed) {
-    const QString path = work.filePath("notes.map");
-    testsupport::WriteFile(path, "shopping list\n");
-    MessageCapture answers(1);
-    chooseInFileDialog(path);
-    main->runCommand("mnuFileOpenMap");
-    ASSERT_FALSE(answers.messages().empty());
-    EXPECT_EQ(answers.messages().back().text, "Failure in loading \r\n" + path);
-    EXPECT_EQ(answers.messages().back().style, 48);
+// A map that cannot be read: one message naming the file and the reason,
+// and the status line says the same, not "Stopped by user.".
+TEST_F(FileCommandsTest, OpenMapOfAFileThatCannotBeReadSaysWhyOnce) {
+    ASSERT_TRUE(terrain::ReallocateMapGrids(40, 30));
+    const QString whole = work.filePath("whole.map");
+    ASSERT_TRUE(terrain::SaveMapFile(whole));
+    const QByteArray map = testsupport::ReadFile(whole);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {{"notes.map", "shopping list\n", "not a map file"},
+                          {"cut.map", map.left(map.size() / 2), ""},
+                          {"gone.map", QByteArray(), "does not exist"}};
+    for (const Case& c : cases) {
+        const QString path = work.filePath(c.name);
+        if (!c.bytes.isEmpty()) testsupport::WriteFile(path, c.bytes);
+        MessageCapture answers(1);
+        chooseInFileDialog(path);
+        main->runCommand("mnuFileOpenMap");
+        ASSERT_EQ(answers.messages().size(), 1u) << c.name;
+        const QString text = answers.messages()[0].text;
+        EXPECT_TRUE(text.startsWith("Failure in loading \r\n" + path + ": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        EXPECT_EQ(answers.messages()[0].style, 48);
+        EXPECT_TRUE(taskState().StatusText.startsWith(path + ": ")) << taskState().StatusText.toStdString();
+        EXPECT_EQ(terrain::state().MapFile, whole) << c.name;
+    }
 }
 
 TEST_F(FileCommandsTest, SaveMapAsWritesTheChosenFile) {

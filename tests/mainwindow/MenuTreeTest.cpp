@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 using namespace mainwindow;
 
@@ -117,3 +118,12 @@ TEST(MenuItemKeys, ControlArraysCarryTheirIndex) {
 }
 
 } // namespace
+
+// Menu captions shown as plain text lose their access-key marks only.
+TEST(MenuCaptions, WithoutAccessKeys) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Find peak elevation", "Find peak elevation"}, {"Radio &link", "Radio link"},
+        {"Status Bar", "Status Bar"}, {"Save && close", "Save & close"}, {"Trailing &", "Trailing "}, {"", ""}};
+    for (const auto& [caption, plain] : cases)
+        EXPECT_EQ(mainwindow::CaptionWithoutAccessKeys(QString::fromUtf8(caption)), QString::fromUtf8(plain)) << caption;
+}

@@ -435,29 +435,61 @@ INSTANTIATE_TEST_SUITE_P(
                     b.chop(2);   // the list's closing 0 becomes -2
                     return b + QByteArray::fromHex("FEFF");
                 },
-                "negative length -2"},
-        // A unit off the earth is refused where it is read, naming the
-        // field's byte and the value.
-        BadFile{"unit_latitude_1e30", [] { return withFloatAt(unitAt(1) + 4, 1e30f); },
-                "byte 14: expected the latitude of unit 1 within -90..90 degrees, found 1e+30"},
-        BadFile{"unit_latitude_91", [] { return withFloatAt(unitAt(50) + 4, 91); },
-                "expected the latitude of unit 50 within -90..90 degrees, found 91"},
-        BadFile{"unit_latitude_minus_infinite",
-                [] { return withFloatAt(unitAt(2) + 4, -std::numeric_limits<float>::infinity()); }, "found -inf"},
-        BadFile{"unit_longitude_nan", [] { return withFloatAt(unitAt(3), std::numeric_limits<float>::quiet_NaN()); },
-                "byte 98: expected the longitude of unit 3 within -180..180 degrees, found nan"},
-        BadFile{"unit_longitude_minus_181", [] { return withFloatAt(unitAt(3), -181); },
-                "expected the longitude of unit 3 within -180..180 degrees, found -181"},
-        BadFile{"oldest_format_longitude_1e30",
-                [] {
-                    FixtureWriter w;
-                    w.varText(QStringLiteral("old.map"));
-                    for (int u = 1; u <= 50; ++u) w.unit(FixtureUnit{.lon = u == 7 ? 1e30f : 2.0f, .lat = 45.5f});
-                    for (int s = 1; s <= 25; ++s) w.system(FixtureSystem{});
-                    for (int n = 1; n <= 25; ++n) w.net(FixtureNet{});
-                    return w.bytes();
-                },
-                "byte 273: expected the longitude of unit 7 within -180..180 degrees, found 1e+30"}),
+                "negative length -2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A unit off the earth (written before every entry path checked positions,
+// or edited by hand) does not refuse the file: it is left unplaced at 0, 0
+// and named with the field's byte and the value; the other units are read.
+struct UnplacedCase {
+    const char* name;
+    QByteArray (*bytes)();
+    int unit;
+    const char* named;   // the note, after "t.net: "
+};
+class UnplacedUnit : public ::testing::TestWithParam<UnplacedCase> {};
+
+TEST_P(UnplacedUnit, IsLeftUnplacedAndNamed) {
+    NetworkFileContent c;
+    QString error;
+    ASSERT_TRUE(DecodeNetworkFile(GetParam().bytes(), QStringLiteral("/x/t.net"), c, error)) << error.toStdString();
+    const UnitRecord& u = c.tables.units[GetParam().unit];
+    EXPECT_EQ(u.latitude_deg, 0.0f);
+    EXPECT_EQ(u.longitude_deg, 0.0f);
+    EXPECT_EQ(u.elevation_m, 0.0f);
+    ASSERT_EQ(c.unplacedUnits.size(), 1) << c.unplacedUnits.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(c.unplacedUnits[0].startsWith(QStringLiteral("t.net: ") + QLatin1String(GetParam().named)))
+        << c.unplacedUnits[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnplacedUnit,
+    ::testing::Values(
+        UnplacedCase{"latitude_1e30", [] { return withFloatAt(unitAt(1) + 4, 1e30f); }, 1,
+                     "byte 14: unit 1 \"Unit    1\": latitude 1e+30 lies outside -90..90 degrees"},
+        // A longitude pasted as latitude, as GIS tools copy them.
+        UnplacedCase{"latitude_minus_122_4", [] { return withFloatAt(unitAt(50) + 4, -122.4f); }, 50,
+                     "byte 2170: unit 50 \"Unit   50\": latitude -122.4 lies outside -90..90 degrees"},
+        UnplacedCase{"latitude_minus_infinite",
+                     [] { return withFloatAt(unitAt(2) + 4, -std::numeric_limits<float>::infinity()); }, 2,
+                     "byte 58: unit 2 \"Unit    2\": latitude is infinite"},
+        UnplacedCase{"longitude_nan", [] { return withFloatAt(unitAt(3), std::numeric_limits<float>::quiet_NaN()); }, 3,
+                     "byte 98: unit 3 \"Unit    3\": longitude is not a number"},
+        UnplacedCase{"longitude_minus_181", [] { return withFloatAt(unitAt(3), -181); }, 3,
+                     "byte 98: unit 3 \"Unit    3\": longitude -181 lies outside -180..180 degrees"},
+        UnplacedCase{"elevation_1e11", [] { return withFloatAt(unitAt(4) + 8, 1e11f); }, 4,
+                     "byte 150: unit 4 \"Unit    4\": elevation 1e+11 lies outside -500..9000 m"},
+        UnplacedCase{"oldest_format_longitude_1e30",
+                     [] {
+                         FixtureWriter w;
+                         w.varText(QStringLiteral("old.map"));
+                         for (int u = 1; u <= 50; ++u)
+                             w.unit(FixtureUnit{.lon = u == 7 ? 1e30f : 2.0f, .lat = 45.5f});
+                         for (int s = 1; s <= 25; ++s) w.system(FixtureSystem{});
+                         for (int n = 1; n <= 25; ++n) w.net(FixtureNet{});
+                         return w.bytes();
+                     },
+                     7, "byte 273: unit 7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Units on the edges of the earth are read as they are.

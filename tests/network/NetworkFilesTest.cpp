@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <stdexcept>
 #include <vector>
 
@@ -360,11 +362,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadOpen{"wrong_marker", QByteArray("GIF89a").repeated(2000), "unknown format marker"},
         BadOpen{"absurd_counts",
                 QByteArray::fromHex("00007A45FF7FFF7FFF7F") + QByteArray(100, '\0'), "found 32767"},
-        BadOpen{"map_file", QByteArray::fromHex("00409C45") + QByteArray(100, '\0'), "map file"},
-        // Unit 1's latitude (byte 14) is 1e30.
-        BadOpen{"unit_off_the_earth", defaultNetworkFile().replace(14, 4, QByteArray::fromHex("CA F2 49 71")),
-                "byte 14: expected the latitude of unit 1 within -90..90 degrees, found 1e+30"}),
+        BadOpen{"map_file", QByteArray::fromHex("00409C45") + QByteArray(100, '\0'), "map file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A unit off the earth (a longitude pasted as its latitude by an older
+// version) no longer refuses the file: the network opens, that unit is left
+// unplaced and one message names it; saved again, the network opens clean.
+TEST_F(NetworkFiles, AUnitOffTheEarthOpensUnplacedWithOneMessage) {
+    const QString path = file(QStringLiteral("Offearth.net"));
+    QByteArray bytes = defaultNetworkFile();
+    const float latitude = -122.4f;
+    std::memcpy(bytes.data() + 10 + 44 + 4, &latitude, sizeof latitude);   // unit 2's latitude
+    testsupport::WriteFile(path, bytes);
+    MessageCapture messages;
+    LoadNetwork(path);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Offearth.net: byte 58: unit 2")) && text.contains(QStringLiteral("-122.4")))
+        << text.toStdString();
+    EXPECT_EQ(state().ProjectFile, path);
+    EXPECT_EQ(state().units.count(), 50);
+    EXPECT_EQ(state().units[2].latitude_deg, 0.0f);
+    EXPECT_EQ(state().units[2].longitude_deg, 0.0f);
+
+    ASSERT_TRUE(SaveNetwork(path));
+    LoadNetwork(path);
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(state().ProjectFile, path);
+}
 
 TEST_F(FailedOpen, PathsThatNameNoNetworkAreIgnored) {
     MessageCapture messages;

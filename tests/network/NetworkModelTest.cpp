@@ -1,10 +1,13 @@
 #include "network/CsvQuote.h"
 #include "network/NetworkModel.h"
+#include "network/UnitPositionCheck.h"
 #include "network/UnitQueries.h"
 #include "tests/network/NetworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 using namespace network;
@@ -232,6 +235,44 @@ TEST_F(NetworkModel, RoleNamesPerTopology) {
         EXPECT_EQ(state().RoleNames[1], QLatin1String(c.role1));
         EXPECT_EQ(state().RoleNames[2], QLatin1String(c.role2));
     }
+}
+
+// The one check every entry path of a position uses: its edges are in,
+// anything beyond them, NaN and the infinities out, first field named.
+TEST(UnitPositionCheck, EdgesInBeyondOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double lat, lon, elev;
+        const char* fault;   // "" when taken
+    } cases[] = {
+        {90, 180, 9000, ""},
+        {-90, -180, -500, ""},
+        {0, 0, 0, ""},
+        {-122.4, 37.7, 10, "latitude -122.4 lies outside -90..90 degrees"},
+        {90.001, 0, 0, "latitude 90.001 lies outside"},
+        {45, 180.5, 0, "longitude 180.5 lies outside -180..180 degrees"},
+        {45, 7, 9000.5, "elevation 9000.5 lies outside -500..9000 m"},
+        {45, 7, -501, "elevation -501 lies outside"},
+        {1e39, 7, 0, "latitude 1e+39 lies outside"},
+        {45, 7, 1e11, "elevation 1e+11 lies outside"},
+        {nan, 7, 0, "latitude is not a number"},
+        {45, -inf, 0, "longitude is infinite"},
+        {200, 300, 1e11, "latitude 200"},   // the first field is named
+    };
+    for (const auto& c : cases) {
+        const std::optional<PositionFault> fault = CheckUnitPosition(c.lat, c.lon, c.elev);
+        if (*c.fault == '\0') {
+            EXPECT_FALSE(fault) << c.lat << " " << c.lon << " " << c.elev;
+            continue;
+        }
+        ASSERT_TRUE(fault) << c.fault;
+        EXPECT_TRUE(PositionFaultText(*fault).startsWith(QLatin1String(c.fault))) << PositionFaultText(*fault).toStdString();
+    }
+    // A move that keeps the elevation checks the position only.
+    EXPECT_FALSE(CheckUnitPosition(45.0, 7.0, std::nullopt));
+    EXPECT_TRUE(IsValidUnitPosition(45, 7));
+    EXPECT_FALSE(IsValidUnitElevation(1e11));
 }
 
 } // namespace

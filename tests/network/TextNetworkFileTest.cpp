@@ -1,11 +1,13 @@
 #include "core/Settings.h"
 #include "core/UserMessages.h"
 #include "network/BinaryNetworkFile.h"
+#include "network/NetWindowValues.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "network/TextNetworkFile.h"
 #include "network/TextNetworkFileIO.h"
 #include "network/frmCSV.h"
+#include "platform/Cp1252.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -358,6 +360,109 @@ INSTANTIATE_TEST_SUITE_P(Sets, TextSetBadInput, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 
+// ---------------------------------------------------------------- spreadsheet-written sets
+
+// A unit file as a spreadsheet saves it: the tag, the header, then `rows`,
+// with the given line end, in UTF-8 (with or without a byte-order mark) or
+// code page 1252.
+enum class Encoding { Cp1252, Utf8, Utf8Bom };
+QByteArray unitFile(const QStringList& rows, const char* lineEnd = "\r\n", Encoding encoding = Encoding::Cp1252) {
+    const QString text = (QStringList{"$Unit", "Unit ID,Unit name,Enabled,Latitude,Longitude,Elevation,Icon,"
+                                               "Forecolor,Style,Backcolor,Text,Locked"} +
+                          rows)
+                             .join(QLatin1String(lineEnd)) +
+                         QLatin1String(lineEnd);
+    if (encoding == Encoding::Cp1252) return platform::toCp1252(text);
+    return (encoding == Encoding::Utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+}
+
+QString unitRow(int id, const QString& name, const QString& lat = QStringLiteral("46.5"),
+                const QString& text = QString()) {
+    return QStringLiteral("%1,\"%2\",1,%3,7,500,1,FFFFFF,0,0,\"%4\",0").arg(id).arg(name, lat, text);
+}
+
+MemoryFiles spreadsheetSet(const QByteArray& units) {
+    MemoryFiles f = smallSet({});
+    f.files["/set/n.csv"] = mainFile({"/set/n_Network.csv", "/set/n_Unit.csv", "/set/n_NetData.csv"});
+    f.files["/set/n_Unit.csv"] = units;
+    return f;
+}
+
+struct SheetCase {
+    const char* name;
+    QByteArray units;
+    std::vector<std::pair<int, const char*>> names;   // unit, name read
+    const char* skipped;    // a piece of the one skipped-row note, or ""
+    const char* unplaced;   // a piece of the one unplaced-unit note, or ""
+};
+
+class SpreadsheetSets : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(SpreadsheetSets, LoadWhatTheyCanAndNameEveryRowLeft) {
+    const SheetCase& c = GetParam();
+    const Read r = readSet(spreadsheetSet(c.units));
+    ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    for (const auto& [unit, name] : c.names)
+        EXPECT_EQ(r.content.tables.units[unit].name.trimmed(), QString::fromUtf8(name)) << "unit " << unit;
+    const auto expectNote = [](const QStringList& notes, const char* piece) {
+        if (*piece == '\0') {
+            EXPECT_TRUE(notes.isEmpty()) << qPrintable(notes.join(QLatin1Char('|')));
+            return;
+        }
+        ASSERT_EQ(notes.size(), 1) << qPrintable(notes.join(QLatin1Char('|')));
+        EXPECT_TRUE(notes[0].contains(QString::fromUtf8(piece))) << qPrintable(notes[0]);
+    };
+    expectNote(r.result.skippedRows, c.skipped);
+    expectNote(r.result.unplacedUnits, c.unplaced);
+}
+
+const QString kMontreal = QString::fromUtf8("Montr\xC3\xA9" "al");
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SpreadsheetSets,
+    ::testing::Values(
+        SheetCase{"CrLf", unitFile({unitRow(1, kMontreal), unitRow(2, "Two")}), {{1, "Montr\xC3\xA9" "al"}, {2, "Two"}}, "", ""},
+        SheetCase{"Lf", unitFile({unitRow(1, "One"), unitRow(2, "Two")}, "\n"), {{1, "One"}, {2, "Two"}}, "", ""},
+        SheetCase{"Utf8", unitFile({unitRow(1, kMontreal)}, "\n", Encoding::Utf8), {{1, "Montr\xC3\xA9" "al"}}, "", ""},
+        SheetCase{"Utf8WithMark", unitFile({unitRow(1, kMontreal)}, "\r\n", Encoding::Utf8Bom),
+                  {{1, "Montr\xC3\xA9" "al"}}, "", ""},
+        SheetCase{"MultiLineDescription",
+                  unitFile({unitRow(1, "One", "46.5", "first line\nsecond line"), unitRow(2, "Two")}, "\r\n"),
+                  {{1, "One"}, {2, "Two"}}, "", ""},
+        SheetCase{"UnbalancedQuote",
+                  unitFile({unitRow(1, "One"), "2,\"Bad name,1,46.5,7,500,1,FFFFFF,0,0,,0", unitRow(3, "Three")}),
+                  {{1, "One"}, {3, "Three"}}, "/set/n_Unit.csv: line 4: a quote is opened and never closed", ""},
+        SheetCase{"ShortRow", unitFile({unitRow(1, "One"), "2,\"Short\",1", unitRow(3, "Three")}),
+                  {{1, "One"}, {3, "Three"}}, "/set/n_Unit.csv: line 4: unit 2 has 3 cells, the table needs 12", ""},
+        SheetCase{"TrailingEmptyRowsAreNoFault", unitFile({unitRow(1, "One"), ",,,,,,,,,,,", ""}), {{1, "One"}}, "", ""},
+        SheetCase{"BinaryUnitFile", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 21), {},
+                  "/set/n_Unit.csv: line 2: it holds binary bytes, not text; the rest of the file was skipped", ""},
+        SheetCase{"UnitOffTheEarth", unitFile({unitRow(1, "Pasted", "-122.4"), unitRow(2, "Two")}), {{1, "Pasted"}, {2, "Two"}},
+                  "", "/set/n_Unit.csv: line 3: unit 1 \"Pasted\": latitude -122.4 lies outside -90..90 degrees"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpreadsheetSets, AMultiLineDescriptionIsOneCellWithItsLineBreak) {
+    const Read r = readSet(spreadsheetSet(unitFile({unitRow(1, "One", "46.5", "first line\nsecond line")})));
+    ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    EXPECT_EQ(r.content.tables.unitExtras[1].description, QStringLiteral("first line\r\nsecond line"));
+}
+
+TEST(SpreadsheetSets, ACp1252SetIsReadAsBefore) {
+    QByteArray units = unitFile({unitRow(1, QStringLiteral("Montr\u00E9al"))});
+    ASSERT_TRUE(units.contains("Montr\xE9" "al"));   // one byte, not UTF-8
+    const Read r = readSet(spreadsheetSet(units));
+    ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    EXPECT_EQ(r.content.tables.units[1].name.trimmed(), QStringLiteral("Montr\u00E9al"));
+}
+
+TEST(SpreadsheetSets, AByteOrderMarkBeforeVersionIsNoFault) {
+    MemoryFiles f = smallSet({});
+    f.files["/set/n.csv"] = "\xEF\xBB\xBF" + lines({"$Version", "4000", ",", "$Include", "/set/n_Network.csv"});
+    const Read r = readSet(f);
+    EXPECT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    EXPECT_EQ(r.content.tables.units.count(), 20);
+}
+
 // ---------------------------------------------------------------- on disk
 
 class TextSetOnDisk : public networktest::FreshNetwork {
@@ -528,6 +633,81 @@ TEST_F(TextSetOnDisk, RichNetworkUnderADecimalCommaLocaleReadsBackWholeAndInPyth
     ASSERT_EQ(read.outcome, LoadOutcome::Loaded) << (messages.messages().empty() ? "" : qPrintable(messages.messages()[0].text));
     EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == original);
     EXPECT_EQ(binaryImage(), before);
+}
+
+// A unit unticked from a net keeps its role, system, antenna height and
+// direction there, to have them back when it is ticked again: the set
+// carries them ("n" cells) through .net -> .csv -> .net.
+TEST_F(TextSetOnDisk, WhatANonMemberKeepsSurvivesTheRoundTrip) {
+    makeRichNetwork();
+    NetworkState& s = state();
+    s.nets[3].topology = kTopologyVisible + kStarNet;
+    // Unit 6: a Slave of net 3 on the directional system 2, aimed at unit 1,
+    // unticked.
+    ChooseMemberRole(s, 3, 6, 1, false);
+    s.systemNumber(3, 6) = 2;
+    s.antennaHeight_m(3, 6) = 7.5f;
+    s.antennaAzimuth(3, 6) = kAimedAtUnit + 1;
+    s.antennaElevation(3, 6) = 25;
+    ApplyMemberTick(s, 3, 6, false, 2);
+    ASSERT_EQ(s.membership(3, 6), 1);
+    // Unit 4, a member of no net at all, keeps a fixed direction in net 2.
+    s.membership(2, 4) = 1;
+    s.systemNumber(2, 4) = 3;
+    s.antennaAzimuth(2, 4) = 900;
+    s.antennaElevation(2, 4) = -12;
+    const QByteArray before = binaryImage();
+    const NetworkTables original = state();
+    const QString path = file(QStringLiteral("Kept.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+
+    ReDimNetwork(1, 10, 10);
+    MessageCapture messages;
+    ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == original);
+    EXPECT_EQ(binaryImage(), before);
+    // Ticked again after the trip, unit 6 is the Slave it was.
+    ApplyMemberTick(state(), 3, 6, true, 2);
+    EXPECT_EQ(state().membership(3, 6), kMemberBit | 1);
+    EXPECT_EQ(state().systemNumber(3, 6), 2);
+    EXPECT_EQ(state().antennaHeight_m(3, 6), 7.5f);
+    EXPECT_EQ(state().antennaAzimuth(3, 6), kAimedAtUnit + 1);
+    EXPECT_EQ(state().antennaElevation(3, 6), 25);
+
+    // A reader that knows nothing of "n" cells reads them as the number 0,
+    // which leaves a non-member as the tables were reset: the cells are in
+    // the places of the empty cells of non-members.
+    const QByteArray netData = testsupport::ReadFile(file(QStringLiteral("Kept_NetData.csv")));
+    EXPECT_TRUE(netData.contains("\"nU1\"")) << netData.constData();
+    EXPECT_TRUE(netData.contains("\"n2\"")) << netData.constData();
+}
+
+// A set holding a unit at latitude -122.4 (a pasted longitude, saved by an
+// older version) opens; that unit is unplaced and one message names it.
+TEST_F(TextSetOnDisk, AUnitOffTheEarthOpensUnplacedWithOneMessage) {
+    makeRichNetwork();
+    CurrentMapFile().clear();   // no map to look for after opening
+    const QString path = file(QStringLiteral("Off.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const QString unitPath = file(QStringLiteral("Off_Unit.csv"));
+    QByteArray bytes = testsupport::ReadFile(unitPath);
+    ASSERT_TRUE(bytes.contains("\"46\",\"7.5\""));
+    bytes.replace("\"46\",\"7.5\"", "\"-122.4\",\"7.5\"");
+    testsupport::WriteFile(unitPath, bytes);
+
+    MessageCapture messages;
+    LoadNetwork(path);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(unitPath + QStringLiteral(": line 5: unit 2 \"Unit    2\": latitude -122.4 lies outside")))
+        << qPrintable(text);
+    EXPECT_EQ(state().ProjectFile, path);
+    EXPECT_EQ(state().units[2].latitude_deg, 0.0f);
+    EXPECT_EQ(state().units[2].longitude_deg, 0.0f);
+    EXPECT_FLOAT_EQ(state().units[1].latitude_deg, 45.123456f);
 }
 
 TEST_F(TextSetOnDisk, BadSetLeavesTheOpenNetworkAndItsNameAsTheyWere) {

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/UserMessages.h"
 #include "mainwindow/UnitIcons.h"
+#include "network/BinaryNetworkFile.h"
 #include "network/IconGridLayout.h"
 #include "network/UnitExportFiles.h"
 #include "network/UnitOrdering.h"
@@ -124,13 +125,25 @@ TEST_F(UnitWindows, EditTable) {
     EXPECT_TRUE(w.Command7->isEnabled());
     EXPECT_TRUE(state().NetworkModified);
 
+    // An elevation no place has is red and not stored: the unit keeps the
+    // one it had (not a clamped value the user did not type).
+    w.Text2->setText(QStringLiteral("8000"));
+    EXPECT_EQ(state().units[1].elevation_m, 8000);
     w.Text2->setText(QStringLiteral("10000"));
-    EXPECT_EQ(state().units[1].elevation_m, 9999);
+    EXPECT_EQ(state().units[1].elevation_m, 8000);
     EXPECT_TRUE(isRed(w.Text2));
     w.Text2->setText(QString());
     EXPECT_EQ(state().units[1].elevation_m, 0);
+    EXPECT_FALSE(isRed(w.Text2));
     w.Text2->setText(QStringLiteral("-1500"));
-    EXPECT_EQ(state().units[1].elevation_m, -999);
+    EXPECT_EQ(state().units[1].elevation_m, 0);
+    EXPECT_TRUE(isRed(w.Text2));
+    w.Text2->setText(QStringLiteral("1e11"));
+    EXPECT_EQ(state().units[1].elevation_m, 0);
+    EXPECT_TRUE(isRed(w.Text2));
+    w.Text2->setText(QStringLiteral("-430,5"));   // the other decimal point
+    EXPECT_EQ(state().units[1].elevation_m, -430.5f);
+    EXPECT_FALSE(isRed(w.Text2));
 
     state().units[1].flags = 5;   // enabled, icon bank 2
     w.updatefields();
@@ -258,6 +271,59 @@ TEST_F(UnitWindows, LockDisablesTheMovesAndCtrlPHonoursIt) {
     EXPECT_FLOAT_EQ(state().units[1].latitude_deg, 10);
     EXPECT_FLOAT_EQ(state().units[1].longitude_deg, 20);
     EXPECT_EQ(state().units[1].elevation_m, 30);
+}
+
+// What a network file keeps of the current tables reads back whole, with
+// no unit left unplaced.
+void expectNetworkOpensAgain() {
+    NetworkFileSettings settings;
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(EncodeNetworkFile(state(), settings, bytes, error)) << error.toStdString();
+    NetworkFileContent read;
+    ASSERT_TRUE(DecodeNetworkFile(bytes, QStringLiteral("again.net"), read, error)) << error.toStdString();
+    EXPECT_TRUE(read.unplacedUnits.isEmpty()) << read.unplacedUnits.join(QLatin1Char('|')).toStdString();
+}
+
+// A GIS tool copies longitude first: "-122.4 TAB 37.7 TAB 10" pasted as
+// latitude, longitude, elevation holds a latitude no place has. The paste is
+// refused whole, naming the field; typed positions and elevations likewise.
+TEST_F(UnitWindows, PasteOfAnImpossiblePositionIsRefusedNamingTheField) {
+    frmUnit w;
+    showActive(w);
+    const UnitRecord before = state().units[1];
+    struct Case {
+        const char* clipboard;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"-122.4\t37.7\t10", "latitude -122.4 lies outside -90..90 degrees"},
+        {"37.7\t-222.4\t10", "longitude -222.4 lies outside -180..180 degrees"},
+        {"37.7\t-122.4\t1e11", "elevation 1e+11 lies outside -500..9000 m"},
+        {"1e39\t8\t10", "latitude 1e+39 lies outside"},
+        {"north\t8\t10", "latitude \"north\" is not a number"},
+        {"<Placemark><name>Far</name><coordinates>200,45,0</coordinates></Placemark>", "longitude 200 lies outside"},
+    };
+    for (const Case& c : cases) {
+        testsupport::MessageCapture messages;
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        w.Command11->click();
+        ASSERT_EQ(messages.messages().size(), 1u) << c.clipboard;
+        EXPECT_TRUE(messages.messages()[0].text.contains(QLatin1String(c.named)))
+            << messages.messages()[0].text.toStdString();
+        EXPECT_EQ(state().units[1], before) << c.clipboard;
+    }
+    expectNetworkOpensAgain();
+
+    // The same position the right way round, with a decimal comma, is taken.
+    testsupport::MessageCapture messages;
+    QApplication::clipboard()->setText(QStringLiteral("37,7\t-122,4\t10"));
+    w.Command11->click();
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_FLOAT_EQ(state().units[1].latitude_deg, 37.7f);
+    EXPECT_FLOAT_EQ(state().units[1].longitude_deg, -122.4f);
+    EXPECT_EQ(state().units[1].elevation_m, 10);
+    expectNetworkOpensAgain();
 }
 
 TEST_F(UnitWindows, CopyThenPasteOnAnotherUnit) {
@@ -537,6 +603,53 @@ TEST_F(UnitWindows, ImportOverwritesFromTheChosenUnitAndOkWritesBack) {
     EXPECT_EQ(state().units[7].name.trimmed(), "Unit    7");
     EXPECT_EQ(state().membership(1, 9), kMemberBit);
     EXPECT_EQ(ReadSetting(QLatin1String(kUnitFileSetting), QString()), file);
+}
+
+// Entries of the three import files whose position no place has are left
+// out and named in one message; the units they would have overwritten stay,
+// and the network saved afterwards opens again.
+TEST_F(UnitWindows, ImportLeavesOutImpossiblePositionsAndNamesThem) {
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"units.txt",
+         "Unit name\tEnabled\tLatitude\tLongitude\tElevation(m)\tIcon\tForecolor\tStyle\tBackcolor\tText\r\n"
+         "Good\t1\t46.5\t7\t500\t1\tFF\t0\t0\t\r\n"
+         "Far\t1\t1e39\t7\t500\t1\tFF\t0\t0\t\r\n"
+         "High\t1\t46.5\t7\t1e11\t1\tFF\t0\t0\t\r\n",
+         "units.txt: line 3: Far: latitude is infinite"},
+        {"labels.dat", "Velatra Labels\r\nFF,46.5,7,Good,0,\r\nFF,46.5,-190,Far,0,\r\n",
+         "labels.dat: line 3: Far: longitude -190 lies outside -180..180 degrees"},
+        {"places.kml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml><Document>\n"
+         "<Placemark><name>Good</name><Point><coordinates>7,46.5,0</coordinates></Point></Placemark>\n"
+         "<Placemark><name>Far</name><Point><coordinates>200,46.5,0</coordinates></Point></Placemark>\n"
+         "</Document></kml>\n",
+         "places.kml: line 4: Far: longitude 200 lies outside -180..180 degrees"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.file));
+        testsupport::WriteFile(path, c.bytes);
+        const UnitRecord before = state().units[2];
+        testsupport::MessageCapture messages;
+        frmUnitEx x;
+        x.LoadChosenFile(path);
+        ASSERT_EQ(x.List2->count(), 1) << c.file;
+        EXPECT_EQ(x.List2->item(0)->text(), "Good");
+        ASSERT_EQ(messages.messages().size(), 1u) << c.file;
+        EXPECT_TRUE(messages.messages()[0].text.contains(QLatin1String(c.named)))
+            << messages.messages()[0].text.toStdString();
+        x.List1->setCurrentRow(0);
+        x.List2->item(0)->setSelected(true);
+        x.Command2->click();
+        x.mnuApply->trigger();
+        EXPECT_EQ(state().units[1].name.trimmed(), "Good");
+        EXPECT_EQ(state().units[2], before);
+        expectNetworkOpensAgain();
+    }
 }
 
 TEST_F(UnitWindows, ImportCancelLeavesTheNetwork) {

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -329,6 +330,25 @@ TEST_F(NetWindowLibrary, ChoosingALibrarySystemFillsTheControlsAndTheSystem) {
     EXPECT_EQ(w.List5->item(0)->text(), QStringLiteral("Base VHF"));
 }
 
+// A library written under a decimal-comma locale holds "1,5": opened under
+// a "." locale it is 1.5 dB, not 0 (nor 15).
+TEST_F(NetWindowLibrary, ALibraryWithTheOtherDecimalPointIsReadAsMeant) {
+    QLocale::setDefault(QLocale::c());
+    testsupport::WriteFile(library(), QByteArray("Comma\r\n2,5\r\n0,5\r\n1,5\r\n6,25\tyagi.ant\r\n10,5\t0,1\r\n"));
+    frmNet& w = open();
+    w.switchPage(frmNet::kSystems);
+    showSystem(1);
+    choose(w.Combo1, 1);
+    const SystemRecord& r = state().systems[1];
+    EXPECT_EQ(r.txPower_W, 2.5f);
+    EXPECT_NEAR(r.rxThreshold_dBm, MicrovoltsToDbm(0.5), 1e-4);
+    EXPECT_EQ(r.lineLoss_dB, 1.5f);
+    EXPECT_EQ(r.antennaGain_dBi, 6.25f);
+    EXPECT_EQ(r.antennaHeight_m, 10.5f);
+    EXPECT_EQ(state().systemExtras[1].supplementalLoss_dBpm, 0.1f);
+    EXPECT_FALSE(red(w.Text14));
+}
+
 TEST_F(NetWindowLibrary, AMissingAntennaFileLeavesTheTypeAndFillsTheRest) {
     testsupport::WriteFile(library(), QByteArray("Odd\r\n2\r\n1\r\n0\r\n3\tmissing.ant\r\n7\t0.2\r\nCut\r\n5\r\n"));
     frmNet& w = open();
@@ -516,6 +536,74 @@ TEST_F(NetWindow, CtrlATicksAllThenUnticksAllOnTheMembershipPageOnly) {
     QTest::keyClick(w.List2, Qt::Key_A, Qt::ControlModifier);
     for (int u = 1; u <= 10; ++u) EXPECT_FALSE(state().membership(1, u) & kMemberBit) << u;
     EXPECT_EQ(state().membership(1, 2), 1);
+}
+
+// Ctrl+A ticks units only from the unit list; in a text box it selects the
+// text, as everywhere, and the memberships stay.
+TEST_F(NetWindow, CtrlAInATextBoxSelectsItsTextAndLeavesTheMembership) {
+    frmNet& w = open();
+    w.show();
+    w.switchPage(frmNet::kMembership);
+    showNet(2);
+    showUnit(5);
+    const QByteArray before = fileBytes();
+    ASSERT_EQ(w.Text17->text(), QStringLiteral("12"));
+    w.Text17->setFocus();
+    w.Text17->deselect();
+    QTest::keyClick(w.Text17, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(w.Text17->selectedText(), QStringLiteral("12"));
+    QTest::keyClick(w.Text24, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fileBytes(), before);
+    // From the unit list it still ticks them all.
+    QTest::keyClick(w.List2, Qt::Key_A, Qt::ControlModifier);
+    for (int u = 1; u <= 10; ++u) EXPECT_TRUE(state().membership(2, u) & kMemberBit) << u;
+}
+
+// A click on another unit's tick box selects that unit, so the panel shows
+// the unit just ticked rather than the one selected before.
+TEST_F(NetWindow, TickingAnotherUnitSelectsIt) {
+    frmNet& w = open();
+    w.switchPage(frmNet::kMembership);
+    showNet(1);
+    showUnit(2);
+    w.List2->item(8)->setCheckState(Qt::Checked);   // unit 9, as a click on its box leaves it
+    EXPECT_EQ(w.List2->currentRow(), 8);
+    EXPECT_TRUE(state().membership(1, 9) & kMemberBit);
+    EXPECT_EQ(w.Frame1->title(), QStringLiteral("Member of VHF voice"));
+    EXPECT_EQ(w.Label10->text(), QStringLiteral("Role of ") + state().units[9].name.trimmed());
+    EXPECT_TRUE(state().membership(1, 2) & kMemberBit);   // the one selected before is untouched
+}
+
+// Under a decimal-comma locale a number typed with "." (copied from a
+// "." program) is read as meant, not as 5 by German grouping; "9,5" too.
+TEST_F(NetWindow, EitherDecimalPointIsReadAsMeantUnderADecimalCommaLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    frmNet& w = open();
+    w.switchPage(frmNet::kParameters);
+    showNet(1);
+    const struct {
+        const char* typed;
+        float stored;
+    } conductivities[] = {{"0,01", 0.01f}, {"0.005", 0.005f}};
+    for (const auto& c : conductivities) {
+        w.Text8->setText(QString::fromLatin1(c.typed));
+        EXPECT_FLOAT_EQ(state().nets[1].conductivity_Spm, c.stored) << c.typed;
+        EXPECT_FALSE(red(w.Text8)) << c.typed;
+    }
+    w.Text8->setText(QStringLiteral("0,0,5"));   // no number: red, never a silent 0 in black
+    EXPECT_TRUE(red(w.Text8));
+
+    w.switchPage(frmNet::kMembership);
+    showNet(2);
+    showUnit(5);
+    for (const char* typed : {"9.5", "9,5"}) {
+        w.Text17->setText(QString::fromLatin1(typed));
+        EXPECT_EQ(state().antennaHeight_m(2, 5), 9.5f) << typed;
+        EXPECT_FALSE(red(w.Text17)) << typed;
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(NetWindow, ParametersAndTopology) {

@@ -68,6 +68,23 @@ TEST(RadioPathReader, Table) {
         {"infinite", kHeader + "0\tinf\t0\t0\r\n" + records(2), false, 0, "elevation \"inf\""},
         {"beyond_single", kHeader + "0\t1e300\t0\t0\r\n" + records(2), false, 0, "elevation \"1e300\""},
         {"empty_file", QByteArray(), false, 0, "no line begins"},
+        // Values no radio path has are refused like text that is not a number.
+        {"antenna_1e30", "start\r\nA\r\n1e30\r\nB\r\n2\r\n1.5\r\n1\r\n" + records(3), false, 0,
+         "line 3: the left antenna height \"1e30\" is beyond"},
+        {"antenna_minus_20001", "start\r\nA\r\n1\r\nB\r\n-20001\r\n1.5\r\n1\r\n" + records(3), false, 0,
+         "line 5: the right antenna height"},
+        {"antenna_20000", "start\r\nA\r\n20000\r\nB\r\n-20000\r\n1.5\r\n1\r\n" + records(3), true, 3, ""},
+        {"elevation_1e30", kHeader + "0\t1e30\t0\t0\r\n" + records(2), false, 0, "line 10: the elevation \"1e30\" is beyond"},
+        {"clutter_1e30_second", kHeader + records(1) + "1\t5\t0\t1e30\r\n", false, 1, "land-cover height \"1e30\""},
+        {"elevation_1e30_third", kHeader + records(2) + "9\t1e30\t0\t0\r\n", true, 2, ""},
+        {"negative_distance", kHeader + "-0.5\t1\t0\t0\r\n" + records(2), false, 0,
+         "line 10: the distance \"-0.5\" is not within 0 to 20000 km"},
+        {"distance_20001_km", kHeader + records(1) + "20001\t1\t0\t0\r\n", false, 1, "the distance \"20001\""},
+        {"frequency_minus_1", "start\r\nA\r\n1\r\nB\r\n2\r\n-1\r\n1\r\n" + records(3), false, 0,
+         "line 6: the frequency \"-1\" GHz is not within 1 MHz to 300 GHz"},
+        {"frequency_301_GHz", "start\r\nA\r\n1\r\nB\r\n2\r\n301\r\n1\r\n" + records(3), false, 0, "line 6: the frequency"},
+        {"frequency_999_kHz", "start\r\nA\r\n1\r\nB\r\n2\r\n0.000999\r\n1\r\n" + records(3), false, 0, "line 6: the frequency"},
+        {"frequency_1_MHz", "start\r\nA\r\n1\r\nB\r\n2\r\n0.001\r\n1\r\n" + records(3), true, 3, ""},
     };
     QTemporaryDir dir;
     const PathViewerProfile before = previousProfile();
@@ -114,8 +131,9 @@ TEST(RadioPathReader, ValuesAndTheLastRecord) {
     EXPECT_TRUE(r.hasLandCover);
 }
 
-// Classes round half to even; NODATA keeps elevation 0; frequency 0 and a
-// negative factor keep the earlier values; no clutter height, no land cover.
+// Classes round half to even; NODATA keeps elevation 0; frequency 0 (the
+// export's link outside any net) and a negative factor keep the earlier
+// values; no clutter height, no land cover.
 TEST(RadioPathReader, FieldRules) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rules.txt"));

@@ -228,6 +228,7 @@ TEST(CadrgFrame, GdalNitfHeaderAndCorners) {
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
+#include "internet/FolderListing.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterMapImport.h"
 #include "pictures/frmPic.h"
@@ -242,7 +243,9 @@ class CadrgPictureTest : public mergetest::MergePictureTest {};
 } // namespace
 
 // Two frames side by side, deep in a tree with a link loop and a folder
-// named like a file; the picture spans both.
+// named like a file; the picture spans both. The frame inside the folder
+// named like a file would paint over the west frame if it were found: that
+// folder is offered to the reader as a file and not searched.
 TEST_F(CadrgPictureTest, FramesInATreeAreMerged) {
     QTemporaryDir maps;
     QDir().mkpath(maps.filePath(QStringLiteral("a/b/c")));
@@ -251,8 +254,15 @@ TEST_F(CadrgPictureTest, FramesInATreeAreMerged) {
     cadrgtest::Frame west = sampleFrame(), east = sampleFrame();
     east.igeolo = cadrgtest::igeolo(45.0, 7.5, 45.5, 8.0);
     east.code = [](int, int, int, int) { return 40; };   // one colour: table entry 40 % 36 = 4
+    cadrgtest::Frame hidden = sampleFrame();
+    hidden.code = east.code;
     ASSERT_TRUE(cadrgtest::write(maps.filePath(QStringLiteral("a/b/c/west.i21")), west));
     ASSERT_TRUE(cadrgtest::write(maps.filePath(QStringLiteral("a/east.i21")), east));
+    ASSERT_TRUE(cadrgtest::write(maps.filePath(QStringLiteral("x.abc/hidden.i21")), hidden));
+    QStringList listed;
+    ASSERT_TRUE(internet::ListFilesBelow(maps.path(), listed, [] { return true; }));
+    EXPECT_EQ(listed, (QStringList{maps.filePath(QStringLiteral("x.abc")), maps.filePath(QStringLiteral("a/east.i21")),
+                                   maps.filePath(QStringLiteral("a/b/c/west.i21"))}));
     programSettings().imagery.AdrgDrive = maps.path();
     frmPic* w = picturetest::OpenSizedPicture({7.25f, 45.0f, 7.75f, 45.5f, 200, 100}, 2);
     pictures::state().SilentKeep = true;

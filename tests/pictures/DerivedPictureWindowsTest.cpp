@@ -287,7 +287,7 @@ TEST_F(MapFromPicture, PeakAndLowestWestThenSouth) {
     cellPosition(9, 2, lon, lat);
     EXPECT_NEAR(coordinateState().CursorLon, lon, 1e-5);
     EXPECT_NEAR(coordinateState().CursorLat, lat, 1e-5);
-    EXPECT_EQ(taskState().StatusText, main->menuItem(QStringLiteral("mnuPeak"))->text());
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Find peak elevation"));   // no access-key mark
     run("mnuLow");
     cellPosition(4, 5, lon, lat);
     EXPECT_NEAR(coordinateState().CursorLon, lon, 1e-5);

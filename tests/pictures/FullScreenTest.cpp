@@ -146,19 +146,26 @@ TEST(FullScreen, ShowsACopyOfThePictureWindow) {
 
 } // namespace
 
-// Under a real X server (xcb platform, xvfb-run) the screen itself is taken
-// with ImageMagick's import and looked at: the grey background around a small
-// picture, and a wide picture panned to both of its edges. With
-// VLT_SCREENSHOT_DIR set the screenshots stay there for a person to look at:
-//
-//   VLT_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb
-//     xvfb-run -a -s "-screen 0 1280x1024x24"
-//     build/testbin/pictures_view_print_tests --gtest_filter='FullScreenOnX*'
+// Under a real X server the screen itself is taken with ImageMagick's import
+// and looked at: the view fills the screen whatever the picture's size (there
+// is no window manager to honour a full-screen request), a small picture
+// stands centred on the grey background, and a large one pans to each of its
+// edges. The test runs itself again under xvfb-run (1280 x 1024); with
+// VLT_SCREENSHOT_DIR set the screenshots stay there for a person to look at.
 namespace {
+
+constexpr const char* kUnderXMarker = "VLT_FULLSCREEN_X_RUN";
+const QRgb kGrey = qRgb(100, 100, 100);
+const QRgb kRed = qRgb(200, 30, 40);
+const QRgb kLeftBand = qRgb(0, 200, 0);
+const QRgb kRightBand = qRgb(0, 0, 200);
+const QRgb kTopBand = qRgb(220, 220, 0);
+const QRgb kBottomBand = qRgb(0, 200, 200);
+constexpr int kBand_px = 8;
 
 QImage grabRoot(const QString& name) {
     QCoreApplication::processEvents();
-    QTest::qWait(300);
+    QTest::qWait(300);   // the X server draws after the events are handled
     QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
     QTemporaryDir temporary;
     if (folder.isEmpty()) folder = temporary.path();
@@ -167,59 +174,135 @@ QImage grabRoot(const QString& name) {
     EXPECT_EQ(testsupport::RunProgram(QStringLiteral("import"),
                                       {QStringLiteral("-window"), QStringLiteral("root"), path}),
               0);
-    return QImage(path);
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 
-// Red with a green band at the left edge and a blue band at the right edge.
+// Red with a band of its own colour along each edge.
 QImage banded(int w, int h) {
     QImage image = picture(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < 8; ++x) {
-            image.setPixel(x, y, qRgb(0, 200, 0));
-            image.setPixel(w - 1 - x, y, qRgb(0, 0, 200));
+        for (int x = 0; x < w; ++x) {
+            if (y < kBand_px) image.setPixel(x, y, kTopBand);
+            if (y >= h - kBand_px) image.setPixel(x, y, kBottomBand);
+            if (x < kBand_px) image.setPixel(x, y, kLeftBand);
+            if (x >= w - kBand_px) image.setPixel(x, y, kRightBand);
         }
     return image;
 }
 
-TEST(FullScreenOnX, ScreenshotsOfCentringAndPanning) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server (xvfb-run with QT_QPA_PLATFORM=xcb)";
-    REQUIRE_TOOL(QStringLiteral("import"));
-    const QSize screen = screenSize();
-    {
-        auto* view = new frmFull(picture(200, 100), nullptr);
-        view->showFullScreen();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-        const QImage shot = grabRoot(QStringLiteral("fullscreen-small-centred"));
-        ASSERT_EQ(shot.size(), screen);
-        EXPECT_EQ(shot.pixel(5, 5), qRgb(100, 100, 100));
-        EXPECT_EQ(shot.pixel(screen.width() / 2, screen.height() / 2), qRgb(200, 30, 40));
-        EXPECT_EQ(shot.pixel(screen.width() / 2 - 101, screen.height() / 2), qRgb(100, 100, 100));
-        QTest::keyClick(view, Qt::Key_Escape);
-    }
-    auto* view = new frmFull(banded(screen.width() + 300, screen.height() - 200), nullptr);
-    QPointer<frmFull> guard = view;
+QPointer<frmFull> showOnX(const QImage& image) {
+    QPointer<frmFull> view = new frmFull(image, nullptr);
     view->showFullScreen();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    for (int i = 0; i < 20; ++i) QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+    return view;
+}
+
+void pressTimes(frmFull* view, Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(view, key);
+}
+
+void checksUnderX() {
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
+    const QSize screen = screenSize();
+    ASSERT_EQ(screen, QSize(1280, 1024));
+
+    // A picture window of 300 x 600 through View > Full Screen: the view
+    // covers the screen and the picture stands in its middle.
+    {
+        frmPic window;
+        window.Picture1->setPictureSize(300, 600);
+        window.Picture1->image().fill(kRed);
+        QPointer<frmFull> view = pictures::ShowFullScreen(&window);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), screen));
+        const QImage shot = grabRoot(QStringLiteral("fullscreen-300x600-centred"));
+        ASSERT_EQ(shot.size(), screen);
+        const int left = (1280 - 300) / 2, top = (1024 - 600) / 2;   // 490, 212
+        for (const QPoint corner : {QPoint(0, 0), QPoint(1279, 0), QPoint(0, 1023), QPoint(1279, 1023)})
+            EXPECT_EQ(shot.pixel(corner), kGrey) << corner.x() << "," << corner.y();
+        EXPECT_EQ(shot.pixel(left - 1, 512), kGrey);
+        EXPECT_EQ(shot.pixel(left, 512), kRed);
+        EXPECT_EQ(shot.pixel(left + 299, 512), kRed);
+        EXPECT_EQ(shot.pixel(left + 300, 512), kGrey);
+        EXPECT_EQ(shot.pixel(640, top - 1), kGrey);
+        EXPECT_EQ(shot.pixel(640, top), kRed);
+        EXPECT_EQ(shot.pixel(640, top + 599), kRed);
+        EXPECT_EQ(shot.pixel(640, top + 600), kGrey);
+        // Arrow keys leave a small picture where it is; another key ends the view.
+        pressTimes(view, Qt::Key_Right, 3);
+        EXPECT_EQ(view->pictureOffset(), QPoint(left, top));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(view.isNull());
+    }
+
+    // 2000 x 1500, larger than the screen both ways: no grey shows, and the
+    // picture pans to each of its four edges and no further.
+    {
+        QPointer<frmFull> view = showOnX(banded(2000, 1500));
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), screen));
+        EXPECT_EQ(view->pictureOffset(), QPoint((1280 - 2000) / 2, (1024 - 1500) / 2));
+        QImage shot = grabRoot(QStringLiteral("fullscreen-2000x1500-centred"));
+        for (const QPoint p : {QPoint(0, 0), QPoint(1279, 0), QPoint(0, 1023), QPoint(1279, 1023), QPoint(640, 512)})
+            EXPECT_EQ(shot.pixel(p), kRed) << p.x() << "," << p.y();
+        pressTimes(view, Qt::Key_Left, 40);
+        pressTimes(view, Qt::Key_Up, 30);
+        EXPECT_EQ(view->pictureOffset(), QPoint(0, 0));
+        shot = grabRoot(QStringLiteral("fullscreen-2000x1500-top-left"));
+        EXPECT_EQ(shot.pixel(2, 512), kLeftBand);
+        EXPECT_EQ(shot.pixel(640, 2), kTopBand);
+        EXPECT_EQ(shot.pixel(kBand_px, 512), kRed);
+        pressTimes(view, Qt::Key_Right, 80);
+        pressTimes(view, Qt::Key_Down, 60);
+        EXPECT_EQ(view->pictureOffset(), QPoint(1280 - 2000, 1024 - 1500));
+        shot = grabRoot(QStringLiteral("fullscreen-2000x1500-bottom-right"));
+        EXPECT_EQ(shot.pixel(1279 - 2, 512), kRightBand);
+        EXPECT_EQ(shot.pixel(1279 - kBand_px + 1, 512), kRightBand);
+        EXPECT_EQ(shot.pixel(1279 - kBand_px, 512), kRed);
+        EXPECT_EQ(shot.pixel(640, 1023 - 2), kBottomBand);
+        QTest::keyClick(view, Qt::Key_Q);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(view.isNull());
+    }
+
+    // Wider but not taller: sideways only, grey above and below; Shift+Left
+    // moves the picture by one screen column.
+    QPointer<frmFull> view = showOnX(banded(screen.width() + 300, screen.height() - 200));
+    ASSERT_TRUE(view);
+    pressTimes(view, Qt::Key_Left, 20);
     QImage shot = grabRoot(QStringLiteral("fullscreen-wide-left-edge"));
-    EXPECT_EQ(shot.pixel(2, screen.height() / 2), qRgb(0, 200, 0));
-    for (int i = 0; i < 40; ++i) QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(shot.pixel(2, screen.height() / 2), kLeftBand);
+    pressTimes(view, Qt::Key_Right, 40);
     shot = grabRoot(QStringLiteral("fullscreen-wide-right-edge"));
-    EXPECT_EQ(shot.pixel(screen.width() - 3, screen.height() / 2), qRgb(0, 0, 200));
-    EXPECT_EQ(shot.pixel(screen.width() / 2, 50), qRgb(100, 100, 100));   // not taller: grey above
-    // The blue band's 8 columns end at the screen's edge; Shift+Left moves
-    // its inner edge by one screen column.
-    EXPECT_EQ(shot.pixel(screen.width() - 8, screen.height() / 2), qRgb(0, 0, 200));
-    EXPECT_EQ(shot.pixel(screen.width() - 9, screen.height() / 2), qRgb(200, 30, 40));
+    EXPECT_EQ(shot.pixel(screen.width() - 3, screen.height() / 2), kRightBand);
+    EXPECT_EQ(shot.pixel(screen.width() / 2, 50), kGrey);   // not taller: grey above
+    EXPECT_EQ(shot.pixel(screen.width() - kBand_px, screen.height() / 2), kRightBand);
+    EXPECT_EQ(shot.pixel(screen.width() - kBand_px - 1, screen.height() / 2), kRed);
     QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
     shot = grabRoot(QStringLiteral("fullscreen-wide-shift-step"));
-    EXPECT_EQ(shot.pixel(screen.width() - 8, screen.height() / 2), qRgb(200, 30, 40));
-    EXPECT_EQ(shot.pixel(screen.width() - 7, screen.height() / 2), qRgb(0, 0, 200));
+    EXPECT_EQ(shot.pixel(screen.width() - kBand_px, screen.height() / 2), kRed);
+    EXPECT_EQ(shot.pixel(screen.width() - kBand_px + 1, screen.height() / 2), kRightBand);
     QTest::keyClick(view, Qt::Key_Q);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(view.isNull());
     grabRoot(QStringLiteral("fullscreen-closed"));
+}
+
+TEST(FullScreenOnX, ScreenshotsOfCentringAndPanning) {
+    REQUIRE_TOOL(QStringLiteral("import"));
+    if (qEnvironmentVariableIsSet(kUnderXMarker)) {
+        checksUnderX();
+        return;
+    }
+    REQUIRE_TOOL(QStringLiteral("xvfb-run"));
+    QTemporaryDir home;
+    const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+        QStringLiteral("FullScreenOnX.ScreenshotsOfCentringAndPanning"), kUnderXMarker, home.path(), 120000,
+        QStringLiteral("-screen 0 1280x1024x24"));
+    EXPECT_TRUE(run.ended) << "the run under X did not end in time\n" << run.output.toStdString();
+    EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
 }
 
 } // namespace

@@ -215,7 +215,8 @@ TEST_P(TerraServerCache, ModeDecidesWhatIsAskedAndKept) {
     EXPECT_EQ(!requests().isEmpty(), c.requested);
     const QString cache = imagery.cachePath[ImagerySource::Terraserver];
     EXPECT_EQ(!QDir(cache).entryList(QDir::Files).isEmpty(), c.cached);
-    EXPECT_FALSE(pictures::state().SilentKeep);   // the keep step came
+    // The keep step came when tiles arrived; a run with none asks nothing.
+    EXPECT_EQ(pictures::state().SilentKeep, !c.requested);
     EXPECT_EQ(unchanged(w), !c.requested);
     EXPECT_EQ(temporaryFiles(), 0);
 }
@@ -270,6 +271,7 @@ TEST_P(TerraServerBadReplies, NothingDrawnAndTheStatusSaysWhy) {
         EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
         EXPECT_TRUE(taskState().StatusText.startsWith("TerraServerUSA: nothing drawn - "))
             << taskState().StatusText.toStdString();
+        EXPECT_TRUE(pictures::state().SilentKeep);   // nothing arrived: no keep question
     }
 }
 
@@ -507,7 +509,7 @@ TEST_F(ImageryServicesTest, SheetCacheModesAndThe250kKind) {
     pictures::DownloadToporama(pictures::MergeMode::Copy, 0, w);   // 1:250,000 sheets come from the cache only
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_TRUE(unchanged(w));
-    EXPECT_FALSE(pictures::state().SilentKeep);
+    EXPECT_TRUE(pictures::state().SilentKeep);   // no sheet arrived: no keep question
 }
 
 TEST_F(ImageryServicesTest, IndexLabelsNameTheSheets) {
@@ -542,6 +544,7 @@ TEST_P(BadSheets, SheetSkippedNothingLeftBehind) {
     EXPECT_TRUE(unchanged(w));
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     EXPECT_TRUE(taskState().StatusText.startsWith("Toporama: nothing drawn - ")) << taskState().StatusText.toStdString();
+    EXPECT_TRUE(pictures::state().SilentKeep);   // nothing arrived: no keep question
     EXPECT_TRUE(temporaryEntries().isEmpty()) << temporaryEntries().join('|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("escaped.tif")));
     const QString cache = programSettings().imagery.cachePath[ImagerySource::Toporama];

@@ -71,6 +71,19 @@ TEST_F(EditorRows, AShortTrackFileNeverSavesANegativeCount) {
     EXPECT_EQ(ObjectFileBytes({QStringLiteral("only")}, ObjectKind::Track).split('\n').at(5), QByteArray("0\r"));
 }
 
+// Rows that lost their header line still save as a labels file the
+// program reads back with the same longitudes.
+TEST_F(EditorRows, ALabelsFileIsAlwaysSavedWithItsHeader) {
+    EXPECT_EQ(ObjectFileBytes({}, ObjectKind::Labels), QByteArray("Velatra Labels\r\n"));
+    const QByteArray bytes = ObjectFileBytes({QStringLiteral("FF,1.00000,-2.00000,Town,0,-1")}, ObjectKind::Labels);
+    EXPECT_EQ(bytes, QByteArray("Velatra Labels\r\nFF,1.00000,-2.00000,Town,0,-1\r\n"));
+    const ObjectLoadResult back = LoadObjectRows(write("back.dat", bytes));
+    ASSERT_TRUE(back.loaded) << back.problem.toStdString();
+    EXPECT_EQ(back.rows.size(), 2);
+    // A header in another letter case is kept as it is, not doubled.
+    EXPECT_EQ(ObjectFileBytes({QStringLiteral("velatra labels")}, ObjectKind::Labels), QByteArray("velatra labels\r\n"));
+}
+
 TEST_F(EditorRows, AFileBeyondTheLineLimitIsNamedAndMarked) {
     QByteArray bytes = "Velatra Labels\r\n";
     for (int i = 0; i < kMaxObjectFileLines + 5; ++i) bytes += "FF,1,2,x,0,-1\r\n";

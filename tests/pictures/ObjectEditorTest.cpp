@@ -16,6 +16,7 @@
 #include "terrain/MapState.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -62,6 +63,13 @@ protected:
         c.CursorElevation = elevation_m;
         ASSERT_TRUE(ObjectAddMode());
         objectEditorLink().putWaypoint();
+    }
+    // Some pixel within two of (x, y) has the colour.
+    static bool colourNear(const QImage& image, int x, int y, QRgb rgb) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if ((image.pixel(x + dx, y + dy) & 0xFFFFFF) == rgb) return true;
+        return false;
     }
     QStringList rows() const {
         QStringList r;
@@ -110,6 +118,82 @@ TEST_F(ObjectEditor, ThreeClicksSavedAsATrackFile) {
     EXPECT_TRUE(text.contains(QStringLiteral("45.500000,-73.250000"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("-0.500000,0.000010"))) << text.toStdString();
     EXPECT_EQ(text.trimmed().split('\n').size(), 4) << text.toStdString();
+}
+
+// Before New or Load there is no file to add to: Start add is greyed, a
+// press in a picture adds nothing, and nothing can be saved.
+TEST_F(ObjectEditor, StartAddIsGreyedUntilAFileIsNewOrLoaded) {
+    EXPECT_FALSE(editor->hasFile());
+    EXPECT_FALSE(editor->Command3->isEnabled());
+    EXPECT_FALSE(editor->mnuSave->isEnabled());
+    QTest::mouseClick(editor->Command3, Qt::LeftButton);
+    EXPECT_FALSE(ObjectAddMode());
+    editor->StartStopAdd();
+    EXPECT_FALSE(ObjectAddMode());
+    objectEditorLink().putWaypoint();
+    EXPECT_EQ(editor->List1->count(), 0);
+    const QString path = dir.filePath("nothing.plt");
+    EXPECT_FALSE(editor->Save(path));
+    EXPECT_FALSE(QFile::exists(path));
+    // A load that fails leaves no file either.
+    testsupport::WriteFile(dir.filePath("bad.dat"), "no header\r\n");
+    {
+        testsupport::MessageCapture ok(MsgResult::Ok);
+        EXPECT_FALSE(editor->Load(dir.filePath("bad.dat")));
+    }
+    EXPECT_FALSE(editor->Command3->isEnabled());
+    editor->NewLines();
+    EXPECT_TRUE(editor->Command3->isEnabled());
+    EXPECT_TRUE(editor->mnuSave->isEnabled());
+    EXPECT_TRUE(ObjectAddMode());
+}
+
+// What the editor saves is a file the program draws and reads back.
+TEST_F(ObjectEditor, NewFilesClickedAndSavedDrawAndReload) {
+    frmPic w;
+    w.Pictype = 1;
+    w.lon1 = w.lon4 = 7.0f;
+    w.lon2 = w.lon3 = 8.0f;
+    w.lat1 = w.lat2 = 46.0f;
+    w.lat3 = w.lat4 = 45.0f;
+    w.Picture1->setPictureSize(100, 100);
+    w.Picture1->image().fill(Qt::white);
+
+    editor->NewLines();
+    clickAt(45.2f, 7.2f, 100);
+    clickAt(45.5f, 7.5f, 100);
+    clickAt(45.8f, 7.8f, 100);
+    const QString track = dir.filePath("L1X-line00.plt");
+    ASSERT_TRUE(editor->Save(track));
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, track, false);
+    TaskCode() = 0;
+    EXPECT_TRUE(PendingObjectFileProblems().isEmpty()) << PendingObjectFileProblems().join("\n").toStdString();
+    EXPECT_TRUE(colourNear(w.Picture1->image(), 50, 50, 0x000000));   // the black line through the middle
+
+    {
+        testsupport::MessageCapture none;
+        ASSERT_TRUE(editor->Load(track));
+        EXPECT_TRUE(none.messages().empty());
+    }
+    EXPECT_EQ(editor->ObjectLabelMode, 0);
+    EXPECT_EQ(editor->EntryCount, 3);
+    EXPECT_EQ(rows().at(7), QStringLiteral("45.50000,7.50000,0,100"));
+
+    editor->NewLabels();
+    editor->List1->clearSelection();
+    clickAt(45.5f, 7.5f, 0);
+    const QString labels = dir.filePath("labels.dat");
+    ASSERT_TRUE(editor->Save(labels));
+    w.Picture1->image().fill(Qt::white);
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, labels, false);
+    TaskCode() = 0;
+    EXPECT_TRUE(PendingObjectFileProblems().isEmpty());
+    EXPECT_TRUE(colourNear(w.Picture1->image(), 50, 50, 0xFF0000));   // the red marker at its place
+    ASSERT_TRUE(editor->Load(labels));
+    EXPECT_EQ(editor->ObjectLabelMode, 1);
+    EXPECT_EQ(editor->EntryCount, 1);
 }
 
 TEST_F(ObjectEditor, StartNextSequenceMarksOnlyTheNextClick) {
@@ -233,6 +317,41 @@ TEST(CityPicker, OkWritesTheChosenPlaceOnly) {
     EXPECT_TRUE(empty.Label1->text().startsWith(QStringLiteral("0 entries")));
 }
 
+// Shown as the map properties show it: the list takes the focus and makes a
+// row current; only the user's own pick is taken by OK.
+TEST(CityPicker, OnAShownWindowOkWithoutAPickKeepsTheCentre) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cities.dat");
+    testsupport::WriteFile(path, "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec\r\n");
+    terrain::state().pendingMapHeader.lon = 5;
+    terrain::state().pendingMapHeader.lat = 6;
+    {
+        frmCity picker(nullptr, path);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        picker.activateWindow();
+        picker.List1->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_FALSE(picker.chosen());
+        QTest::mouseClick(picker.Command3, Qt::LeftButton);
+        EXPECT_EQ(picker.result(), QDialog::Rejected);
+        EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
+        EXPECT_EQ(terrain::state().pendingMapHeader.lat, 6.0f);
+    }
+    frmCity picker(nullptr, path);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    QListWidgetItem* quebec = picker.List1->item(1);
+    ASSERT_TRUE(quebec->text().startsWith(QStringLiteral("Quebec")));
+    QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {}, picker.List1->visualItemRect(quebec).center());
+    EXPECT_TRUE(picker.chosen());
+    EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Quebec\n")));
+    QTest::mouseClick(picker.Command3, Qt::LeftButton);
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lon, -71.2f);
+    EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lat, 46.8f);
+}
+
 // --- Object folders on a picture window --------------------------------------
 
 TEST(ObjectFolders, FilesAreDrawnInSearchOrder) {
@@ -270,6 +389,19 @@ TEST(ObjectFolders, FilesAreDrawnInSearchOrder) {
     DrawObjectFilesOnPicture(&w, mine + "/object/w073/n46/L*.plt", false);
     EXPECT_EQ(drawn, QStringList{files[5]});
     TaskCode() = 0;
+
+    // With the default setting the cells are looked for in the program's
+    // own object folder.
+    const QString cell = "prog/object/W074/N45/L1h.plt";
+    QDir().mkpath(QFileInfo(dir.filePath(cell)).absolutePath());
+    testsupport::WriteFile(dir.filePath(cell), track);
+    programSettings().overlays.ObjectDrive.clear();
+    drawn.clear();
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, QStringLiteral("L1*.plt"), false);
+    TaskCode() = 0;
+    EXPECT_EQ(drawn, (QStringList{files[0], cell}));
+
     objectFileDrawnObserver() = nullptr;
     EXPECT_TRUE(PendingObjectFileProblems().isEmpty()) << PendingObjectFileProblems().join("\n").toStdString();
     platform::SetProgramFolder(before);

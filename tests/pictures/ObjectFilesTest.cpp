@@ -95,11 +95,17 @@ TEST_F(ObjectFileTest, FoldersAreSearchedInStageOrderWithOneFolderPerCell) {
     EXPECT_EQ(inside.at(2), base + "/object/W074/N45/");
 }
 
+// With the default setting (nothing, or a lone drive letter) the setting
+// names no folder; the cells are searched in the program's object folder.
 TEST_F(ObjectFileTest, ALoneDriveLetterOrNothingNamesNoFolder) {
-    PictureGeoRef g = pixelGrid();
+    PictureGeoRef g;
+    g.Pictype = 1;
+    g.lon1 = -73.6f, g.lat1 = 45.9f, g.lon2 = -73.2f, g.lat2 = 45.9f;
+    g.lon3 = -73.2f, g.lat3 = 45.1f, g.lon4 = -73.6f, g.lat4 = 45.1f;
     for (const QString& setting : {QStringLiteral("C"), QStringLiteral("c:"), QString(), QStringLiteral("  ")}) {
         SCOPED_TRACE(setting.toStdString());
-        EXPECT_EQ(ObjectSearchFolders(g, QStringLiteral("/p"), setting), QStringList{QStringLiteral("/p/object/")});
+        EXPECT_EQ(ObjectSearchFolders(g, QStringLiteral("/p"), setting),
+                  (QStringList{QStringLiteral("/p/object/"), QStringLiteral("/p/object/W074/N45/")}));
     }
 }
 

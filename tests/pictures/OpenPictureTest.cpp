@@ -230,6 +230,26 @@ TEST_F(OpenPicture, AMissingPictureSaysSo) {
     EXPECT_EQ(PictureWindows().size(), 1u);
 }
 
+// A BMP whose rows end early opened with the missing rows as leftover
+// memory, which a save then kept; it is refused, naming the file, and the
+// picture open before stays the current one.
+TEST_F(OpenPicture, APictureCutShortIsRefusedNamingTheFile) {
+    NEED_IMAGEMAGICK();
+    frmPic* before = LoadPictureFile(QString(), 2);
+    for (const char* name : {"cut.bmp", "cut.jpg", "cut.png"}) {
+        const QString file = picture(QString::fromLatin1(name), blocks(64, 200, 8));
+        const QByteArray whole = testsupport::ReadFile(file);
+        testsupport::WriteFile(file, whole.left(whole.size() / 3));
+        const std::size_t before_count = messages.messages().size();
+        EXPECT_EQ(LoadPictureFile(file, 2), nullptr) << name;
+        ASSERT_EQ(messages.messages().size(), before_count + 1) << name;
+        EXPECT_TRUE(messages.messages().back().text.contains(file + QStringLiteral(": the file is cut short")))
+            << messages.messages().back().text.toStdString();
+        EXPECT_EQ(state().CurrentPicture.data(), before);
+        EXPECT_EQ(PictureWindows().size(), 1u);
+    }
+}
+
 TEST_F(OpenPicture, AFileIsLookedForBesideTheNetworkThenInTheProgramFolder) {
     NEED_IMAGEMAGICK();
     QDir(dir.path()).mkpath("net");

@@ -14,6 +14,10 @@
 #include "pictures/PictureProperties.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
+#include "coordinates/CoordinateState.h"
+#include "core/NumberText.h"
+#include "pictures/PictureMouse.h"
+#include "terrain/frmMapPro.h"
 #include "terrain/MapState.h"
 #include "tests/core/ConversionShortcutDriver.h"
 #include "tests/core/ModalDriver.h"
@@ -277,6 +281,36 @@ TEST_F(PictureDialogs, FourCornersOnANewPictureSetTheCornersWithoutAsking) {
     EXPECT_EQ(p->lat1, 89.5f);
     EXPECT_EQ(p->lon2, 11.5f);
     EXPECT_EQ(p->Pictype, 2);
+}
+
+// The cursor position reaches the calibration boxes and the map properties'
+// centre as single-precision values with the decimals those boxes show
+// everywhere else, not the digits a widening to double invents.
+TEST_F(PictureDialogs, CursorPositionsFillBoxesWithTheirOwnDecimals) {
+    const float lat = 45.461845f, lon = -7.1234567f;   // 45.46184539794922 as a double
+    coordinateState().CursorLat = lat;
+    coordinateState().CursorLon = lon;
+    frmPic* p = picture(40, 30);
+    frmCustom dialog(p, main);
+    dialog.takeCursor(2);
+    EXPECT_EQ(dialog.lat[2]->text(), FormatSigned(lat, QStringLiteral(" 00.00000")));
+    EXPECT_EQ(dialog.lon[2]->text(), FormatSigned(lon, QStringLiteral("000.00000")));
+    EXPECT_EQ(dialog.lat[2]->text().trimmed().size(), 8) << dialog.lat[2]->text().toStdString();
+
+    p->lastClick = 10;   // a plain left press before the double click
+    PictureDblClick(*p);
+    terrain::frmMapPro* properties = terrain::frmMapPro::current();
+    ASSERT_NE(properties, nullptr);
+    for (const auto& [box, value] : {std::pair{properties->Text1, lon}, std::pair{properties->Text2, lat}}) {
+        const QString text = box->text();
+        EXPECT_LE(text.size(), 10) << text.toStdString();   // "45.461845", not "45.46184539794922"
+        double back = 0;
+        ASSERT_TRUE(ReadNumberText(text, back)) << text.toStdString();
+        EXPECT_EQ(float(back), value) << text.toStdString();
+    }
+    EXPECT_EQ(terrain::state().pendingMapHeader.lat, lat);
+    EXPECT_EQ(terrain::state().pendingMapHeader.lon, lon);
+    properties->close();
 }
 
 // Shift + release on the size opens the conversion tool for distances.

@@ -15,6 +15,7 @@
 #include "tests/pictures/RenderFixtures.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -201,6 +202,31 @@ TEST_F(SavePicture, AFailedSaveKeepsThePictureUnsaved) {
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_TRUE(messages.messages()[0].text.contains("map.bmp"));
     EXPECT_EQ(messages.messages()[0].style & 0xF0, MsgStyle::Critical);
+}
+
+// A save onto a disk that fills up part-way (the file-size limit stands in
+// for it): every picture type fails with one message naming the file, and
+// the good file it was to replace stays byte for byte.
+TEST_F(SavePicture, ASaveCutShortKeepsTheOldFileWholeForEveryType) {
+    frmPic* w = mapPicture();
+    const QByteArray old = "a good picture saved earlier";
+    for (const char* name : {"full.bmp", "full.png", "full.gif", "full.jpg", "full.tif"}) {
+        const QString file = path(name);
+        testsupport::WriteFile(file, old);
+        const QString ext = PictureExtension(file).toLower();
+        if (ext == "png" || ext == "gif") acceptPngOptions();
+        const std::size_t before = messages.messages().size();
+        SaveStatus status = SaveStatus::Saved;
+        testsupport::WithFileSizeLimit(old.size() + 10, [&] { status = SavePictureFileWithStatus(w, file, false); });
+        EXPECT_EQ(status, SaveStatus::Failed) << name;
+        EXPECT_EQ(testsupport::ReadFile(file), old) << name;
+        ASSERT_EQ(messages.messages().size(), before + 1) << name;
+        EXPECT_TRUE(messages.messages().back().text.contains(file)) << messages.messages().back().text.toStdString();
+        EXPECT_FALSE(taskState().StatusText.contains("has been saved")) << name;
+        EXPECT_TRUE(w->PicIsNew) << name;
+        EXPECT_FALSE(QFileInfo::exists(SideFilePath(file, "dat"))) << name;
+    }
+    EXPECT_TRUE(QDir(QFileInfo(path("full.bmp")).absolutePath()).entryList({"*.tmp-*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(SavePicture, TheOptionsDialogEditsThePngOptionsAtOnce) {

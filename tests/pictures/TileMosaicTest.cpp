@@ -169,7 +169,9 @@ TEST_F(TileMosaicTest, CalibratedPictureTakesTheSameTiles) {
     EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
 }
 
-TEST_F(TileMosaicTest, LocalFilesOnlyAsksNothingAndStillKeeps) {
+// Local files only with an empty cache: no tile arrives, so the run asks
+// nothing over the unchanged picture and ends with a failure status.
+TEST_F(TileMosaicTest, LocalFilesOnlyWithAnEmptyCacheAsksNothingAndSaysSo) {
     startServer();
     m_server->stop();
     programSettings().imagery.saveMode[ImagerySource::OpenStreetMap] = 2;
@@ -178,9 +180,28 @@ TEST_F(TileMosaicTest, LocalFilesOnlyAsksNothingAndStillKeeps) {
     pictures::state().SilentKeep = true;
     pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
     EXPECT_TRUE(requests().isEmpty());
-    // The keep step came (SilentKeep was used up) and the picture is unchanged.
-    EXPECT_FALSE(pictures::state().SilentKeep);
+    EXPECT_TRUE(pictures::state().SilentKeep);   // no keep question
     EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
+    EXPECT_TRUE(taskState().StatusText.startsWith("OpenStreetMap: nothing drawn - "))
+        << taskState().StatusText.toStdString();
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// Every tile refused by the server (404): one failure status, no keep
+// question, nothing painted.
+TEST_F(TileMosaicTest, ARunInWhichNoTileArrivedEndsWithAFailureStatus) {
+    startServer({"--broken", QString("/%1/=404").arg(kZoom)});
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    EXPECT_EQ(requests().size(), range.tileCount());
+    EXPECT_TRUE(pictures::state().SilentKeep);
+    EXPECT_EQ(w->Picture1->image().pixel(200, 200), kBlank);
+    EXPECT_TRUE(taskState().StatusText.startsWith("OpenStreetMap: nothing drawn - "))
+        << taskState().StatusText.toStdString();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
 }
 
 TEST_F(TileMosaicTest, FlatCachedTileMovesIntoItsFolder) {
@@ -270,6 +291,86 @@ TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].contains(name));
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// The picture pixel at the centre of a tile of the picture's middle row and column.
+QPoint tileCentreOn(const frmPic* w, const pictures::TileCell& cell) {
+    float x = 0, y = 0;
+    GeoToPicture(*w, float(cell.west_deg + cell.width_deg / 2), float(cell.bottom_deg + cell.height_deg / 2), x, y);
+    return {int(std::lround(x)), int(std::lround(y))};
+}
+
+pictures::TileCell middleTile() {
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    return pictures::TileCellAt(kZoom, (range.topRow + range.bottomRow) / 2, (range.westColumn + range.eastColumn) / 2);
+}
+
+// A JPEG tile cut to a third decodes as grey blocks below its last whole
+// row; it is skipped instead: its place keeps the picture, it is not cached,
+// one note names it, and the other tiles are still kept.
+TEST_F(TileMosaicTest, AJpegTileCutShortIsSkippedNotPaintedGreyNorCached) {
+    const pictures::TileCell cell = middleTile();
+    const QString name = pictures::TileFileName(pictures::TileType::VirtualEarthAerial, cell);
+    startServer({"--broken", "/tiles/" + name + "=jpegthird"});
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    const QPoint centre = tileCentreOn(w, cell);
+    ASSERT_TRUE(w->Picture1->image().rect().contains(centre));
+    QStringList notes;
+    const auto connection = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
+                                             [&](const QString& t) {
+                                                 if (t.contains("skipped")) notes << t;
+                                             });
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::VirtualEarthAerial, w, kZoom);
+    QObject::disconnect(connection);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(name)) << notes[0].toStdString();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    EXPECT_FALSE(pictures::state().SilentKeep);   // the other tiles arrived: the keep step came
+    EXPECT_EQ(w->Picture1->persistentImage().pixel(centre), kBlank);
+    EXPECT_NE(w->Picture1->persistentImage().pixel(5, 2), kBlank);
+    const QString cache = programSettings().imagery.cachePath[ImagerySource::VirtualEarth];
+    EXPECT_FALSE(QFileInfo::exists(cache + QString("/%1/%2/").arg(kZoom).arg(cell.wrappedColumn) + name));
+    EXPECT_EQ(temporaryFiles(), 0);
+}
+
+// A tile cut short in the cache (by an older version, or a disk that filled
+// up) is removed and fetched again; the picture shows the whole tile.
+TEST_F(TileMosaicTest, ACachedTileCutShortIsFetchedAgain) {
+    startServer();
+    frmPic* w = blankPicture();
+    ASSERT_TRUE(w);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::VirtualEarthAerial, w, kZoom);
+    const pictures::TileCell cell = middleTile();
+    const QString name = pictures::TileFileName(pictures::TileType::VirtualEarthAerial, cell);
+    const QString cached = programSettings().imagery.cachePath[ImagerySource::VirtualEarth] +
+                           QString("/%1/%2/").arg(kZoom).arg(cell.wrappedColumn) + name;
+    const QByteArray whole = testsupport::ReadFile(cached);
+    ASSERT_GT(whole.size(), 100);
+    testsupport::WriteFile(cached, whole.left(whole.size() / 3));
+    // Tiles under the size rule were not cached: they are asked for again.
+    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const QString folder = programSettings().imagery.cachePath[ImagerySource::VirtualEarth];
+    int notCached = 0;
+    for (std::int64_t row = range.topRow; row <= range.bottomRow; ++row)
+        for (std::int64_t col = range.westColumn; col <= range.eastColumn; ++col)
+            notCached += !QFileInfo::exists(folder + QString("/%1/%2/").arg(kZoom).arg(col) +
+                                            pictures::TileFileName(pictures::TileType::VirtualEarthAerial,
+                                                                   pictures::TileCellAt(kZoom, row, col)));
+
+    frmPic* fresh = picturetest::OpenBlankPicture(kPicture, PicType::NorthUpMap);
+    ASSERT_TRUE(fresh);
+    QFile::remove(m_log);
+    pictures::state().SilentKeep = true;
+    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::VirtualEarthAerial, fresh, kZoom);
+    const QStringList asked = requests();
+    ASSERT_EQ(asked.size(), notCached + 1) << asked.join(' ').toStdString();
+    EXPECT_EQ(asked.filter(name).size(), 1);
+    EXPECT_EQ(testsupport::ReadFile(cached).size(), whole.size());
+    EXPECT_LE(worstDifference(fresh, fresh->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 12);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
 }
 
 TEST_F(TileMosaicTest, RefusedConnectionEndsWithoutKeeping) {

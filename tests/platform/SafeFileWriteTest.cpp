@@ -68,10 +68,28 @@ TEST(PendingFile, CommitRenamesAndNoCommitRemoves) {
     {
         platform::PendingFile pending(target);
         WriteFile(pending.tempPath(), "fresh");
-        ASSERT_TRUE(pending.commit());
+        ASSERT_TRUE(pending.commit(5));
     }
     EXPECT_EQ(ReadFile(target), QByteArray("fresh"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A writer whose stream lost its tail (a buffered writer at a full disk does
+// not always hear of it): the commit sees the length and keeps the old file.
+TEST(PendingFile, ATemporaryFileShorterThanWrittenIsNotCommitted) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("route.txt"));
+    WriteFile(target, "old route");
+    QString error;
+    {
+        platform::PendingFile pending(target);
+        WriteFile(pending.tempPath(), "half");
+        EXPECT_FALSE(pending.commit(9, &error));
+    }
+    EXPECT_TRUE(error.startsWith(target)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("4 of 9"))) << error.toStdString();
+    EXPECT_EQ(ReadFile(target), QByteArray("old route"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("route.txt")});
 }
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }

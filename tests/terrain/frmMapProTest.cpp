@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"size_too_large", &frmMapPro::Text6, "25000", true, 19900, PendingSize},
                       EditCase{"lat_north_of_89", &frmMapPro::Text2, "95", true, 89, PendingLat},
                       EditCase{"lon_east_limit", &frmMapPro::Text1, "180", true, double(float(179.99999)), PendingLon},
-                      EditCase{"lon_not_a_number", &frmMapPro::Text1, "abc", false, 0, PendingLon},
+                      // Text that is no number is shown red (never silently 0 in black).
+                      EditCase{"lon_not_a_number", &frmMapPro::Text1, "abc", true, 0, PendingLon},
                       EditCase{"width_rounded", &frmMapPro::Text3, "800.5", false, 800, PendingWidth},
                       EditCase{"width_too_small", &frmMapPro::Text3, "5", true, 10, PendingWidth},
                       EditCase{"height_too_large", &frmMapPro::Text4, "12000", true, 10000, PendingHeight},

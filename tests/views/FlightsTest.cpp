@@ -9,6 +9,7 @@
 #include "views/frmObs.h"
 
 #include "core/ProgramSettings.h"
+#include "core/TaskControl.h"
 #include "network/NetworkModel.h"
 #include "pictures/OpenPicture.h"
 #include "platform/ProgramFolder.h"
@@ -112,6 +113,37 @@ TEST_F(Flights, AFlightThatRoundsToNoFrameWritesAndAsksNothing) {
     EXPECT_EQ(frameFiles(), QStringList{QStringLiteral("flig0001.bmp")});
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(TaskCode(), 0);
+}
+
+// Nothing stopped such a flight: the status line says why it has no frame.
+TEST_F(Flights, AFlightWithoutFramesSaysWhyInsteadOfStoppedByUser) {
+    struct Case {
+        const char* name;
+        float framesPerSecond, speed_mps;
+        bool sameSpot;   // the target moved onto the observer's spot
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"rate reads as 0", 0, 500, false, "frame rate reads as 0"},
+        {"too fast for the path", 3, 100000, false, "make no frame"},
+        {"path too short", 3, 500, true, "0.0 m between the units"},
+    };
+    for (const Case& c : cases) {
+        views::observationState().options.FlightFramesPerSecond = c.framesPerSecond;
+        views::observationState().options.FlightSpeed = c.speed_mps;
+        network::NetworkState& s = network::state();
+        const float targetLat = s.units[2].latitude_deg;
+        if (c.sameSpot) s.units[2].latitude_deg = s.units[1].latitude_deg;
+        views::CreateFlight(40, 1, 2, 0, false);
+        s.units[2].latitude_deg = targetLat;
+        const QString status = taskState().StatusText;
+        EXPECT_TRUE(status.startsWith(QStringLiteral("No flight: "))) << c.name << ": " << status.toStdString();
+        EXPECT_TRUE(status.contains(QLatin1String(c.reason))) << c.name << ": " << status.toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("Stopped"))) << c.name;
+        EXPECT_TRUE(frameFiles().isEmpty()) << c.name;
+        EXPECT_EQ(TaskCode(), 0) << c.name;
+    }
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(Flights, NoToOverwritingLeavesTheOldFramesAndYesReplacesThem) {

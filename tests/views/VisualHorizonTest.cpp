@@ -7,11 +7,15 @@
 #include "views/LineOfSight.h"
 #include "views/VisualCoverage.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace views;
 
@@ -161,6 +165,36 @@ TEST(HorizonPlot, FlatSeaLevelMapShowsRedPointsAndTheMessage) {
     for (int y = 0; y < 12; ++y)
         for (int x = 150; x < 380; ++x) dark += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(dark, 20);
+}
+
+// The azimuth labels under the plot stand apart at the program's font: no
+// two of them run into one dark run along the label row, and 0 and 360 are
+// both there.
+TEST(HorizonPlot, AzimuthLabelsDoNotRunTogether) {
+    VisualHorizon h;
+    for (int a = 0; a <= 360; ++a) h.angle_deg[std::size_t(a)] = 1.0f;
+    QImage image(kPlotImageWidth, kPlotImageHeight, QImage::Format_RGB32);
+    image.fill(qRgb(192, 255, 192));
+    PaintHorizonPlot(image, h, AutomaticHorizonScale(h));
+    const QFontMetrics fm{QFont()};
+    const int labelTop = 225, labelBottom = std::min(kPlotImageHeight, labelTop + fm.height());
+    std::vector<std::pair<int, int>> runs;   // dark column runs [first, last]
+    for (int x = 0; x < kPlotImageWidth; ++x) {
+        bool dark = false;
+        for (int y = labelTop; y < labelBottom && !dark; ++y) dark = qGray(image.pixel(x, y)) < 100;
+        if (!dark) continue;
+        // Glyphs of one label stand a pixel or two apart; two labels closer
+        // than 4 pixels read as one number.
+        if (!runs.empty() && x - runs.back().second <= 4)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    const int widest = fm.horizontalAdvance(QStringLiteral("360"));
+    ASSERT_GE(runs.size(), 10u);
+    for (const auto& [first, last] : runs) EXPECT_LE(last - first + 1, widest + 1) << "labels joined at x=" << first;
+    EXPECT_LE(runs.front().first, kPlotOriginX);
+    EXPECT_GE(runs.back().second, kPlotOriginX + 360);
 }
 
 TEST(HorizonExport, TableIsTabSeparatedCrLfAndNamesTheDrawnObserver) {

@@ -20,7 +20,7 @@ host was named (the program's test host override sends them all here):
 JPEG and GIF tiles are the PNG tile converted by GDAL.
 --broken makes every request whose path contains SUBSTRING answer KIND:
 404, html (an error page with status 200), truncated (half a PNG),
-empty (200 without a body), stall (headers, then nothing for a minute),
+jpegthird (the first third of a JPEG tile: no end marker), empty (200 without a body), stall (headers, then nothing for a minute),
 last (the tile is answered, then the server ends: later requests are refused).
 """
 import os
@@ -144,6 +144,9 @@ class Handler(QuietHandler):
         elif kind == "truncated":
             png = self.tile_png(*self.any_tile())
             self.send_body(200, png[: len(png) // 2], "image/png")
+        elif kind == "jpegthird":
+            jpeg = convert(self.tile_png(*self.any_tile()), "JPEG")
+            self.send_body(200, jpeg[: len(jpeg) // 3], "image/jpeg")
         elif kind == "empty":
             self.send_body(200, b"")
         elif kind == "stall":

@@ -1,0 +1,201 @@
+#include "pictures/PictureCompleteness.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+
+// Layouts: BMP ("BITMAPFILEHEADER", "BITMAPINFOHEADER" and the RLE8/RLE4
+// escapes of the Windows bitmap format), JPEG (ITU-T T.81, B.1.1: markers and
+// segment lengths), PNG (ISO/IEC 15948, 5.3: chunks), GIF (GIF89a, 17-27:
+// blocks and sub-blocks).
+
+namespace pictures {
+namespace {
+
+class Bytes {
+public:
+    explicit Bytes(const QByteArray& b) : m_data(reinterpret_cast<const std::uint8_t*>(b.constData())), m_size(b.size()) {}
+    qint64 size() const { return m_size; }
+    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
+    std::uint8_t u8(qint64 at) const { return m_data[at]; }
+    std::uint32_t le16(qint64 at) const { return m_data[at] | std::uint32_t(m_data[at + 1]) << 8; }
+    std::uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
+    std::uint32_t be16(qint64 at) const { return std::uint32_t(m_data[at]) << 8 | m_data[at + 1]; }
+    std::uint32_t be32(qint64 at) const { return be16(at) << 16 | be16(at + 2); }
+
+private:
+    const std::uint8_t* m_data;
+    qint64 m_size;
+};
+
+// --- BMP ---------------------------------------------------------------
+constexpr qint64 kBmpFileHeader = 14;
+constexpr std::uint32_t kBmpCoreHeader = 12;   // the old OS/2 header: 16-bit sizes
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
+
+QString rleCutShort(const Bytes& b, qint64 at, bool fourBits) {
+    while (b.has(at, 2)) {
+        const std::uint32_t count = b.u8(at), code = b.u8(at + 1);
+        at += 2;
+        if (count != 0) continue;   // a run: count, colour
+        if (code == 0) continue;    // end of row
+        if (code == 1) return {};   // end of bitmap
+        if (code == 2) {            // delta: two more bytes
+            at += 2;
+            continue;
+        }
+        // Absolute mode: `code` pixels, their bytes padded to a 16-bit word.
+        const qint64 bytes = fourBits ? (code + 1) / 2 : code;
+        at += (bytes + 1) & ~qint64(1);
+    }
+    return QStringLiteral("the run-length coded rows end before their end-of-bitmap mark");
+}
+
+QString bmpCutShort(const Bytes& b) {
+    if (!b.has(kBmpFileHeader, 4)) return QStringLiteral("the headers end after %1 bytes").arg(b.size());
+    const qint64 pixelOffset = b.le32(10);
+    const std::uint32_t headerSize = b.le32(kBmpFileHeader);
+    qint64 width = 0, height = 0;
+    std::uint32_t bits = 0, compression = kBiRgb;
+    if (headerSize == kBmpCoreHeader) {
+        if (!b.has(kBmpFileHeader, kBmpCoreHeader)) return QStringLiteral("the headers end after %1 bytes").arg(b.size());
+        width = b.le16(18);
+        height = b.le16(20);
+        bits = b.le16(24);
+    } else {
+        if (!b.has(kBmpFileHeader, 40)) return QStringLiteral("the headers end after %1 bytes").arg(b.size());
+        width = std::int32_t(b.le32(18));
+        height = std::int32_t(b.le32(22));
+        bits = b.le16(28);
+        compression = b.le32(30);
+    }
+    if (height < 0) height = -height;   // rows stored top-down
+    if (compression == kBiRle8 || compression == kBiRle4) {
+        if (!b.has(pixelOffset, 0)) return QStringLiteral("the pixel data would start after the end of the file");
+        return rleCutShort(b, pixelOffset, compression == kBiRle4);
+    }
+    if (compression != kBiRgb && compression != kBiBitfields && compression != kBiAlphaBitfields) return {};
+    if (width <= 0 || bits == 0) return {};   // not a picture at all: the decoder says so
+    // Rows padded to whole 32-bit words.
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    const qint64 needed = pixelOffset + rowBytes * height;
+    if (b.size() >= needed) return {};
+    const qint64 present = std::max<qint64>(0, b.size() - pixelOffset);
+    return QStringLiteral("the pixel rows end after %1 of %2 bytes (%3 of %4 rows)")
+        .arg(present)
+        .arg(rowBytes * height)
+        .arg(present / rowBytes)
+        .arg(height);
+}
+
+// --- JPEG --------------------------------------------------------------
+constexpr std::uint8_t kMarker = 0xFF, kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kTem = 0x01;
+constexpr std::uint8_t kRst0 = 0xD0, kRst7 = 0xD7;
+
+QString jpegCutShort(const Bytes& b) {
+    const QString noEnd = QStringLiteral("the end-of-image marker is missing");
+    // Segments up to the first scan; a thumbnail inside them has its own
+    // end marker, which must not count.
+    qint64 at = 2;
+    for (;;) {
+        while (b.has(at, 1) && b.u8(at) != kMarker) ++at;   // stray bytes, tolerated by decoders
+        while (b.has(at + 1, 1) && b.u8(at + 1) == kMarker) ++at;   // fill bytes
+        if (!b.has(at, 2)) return noEnd;
+        const std::uint8_t marker = b.u8(at + 1);
+        at += 2;
+        if (marker == kEoi) return QStringLiteral("the picture ends before its first scan");
+        if (marker == kTem || marker == kSoi || (marker >= kRst0 && marker <= kRst7)) continue;
+        if (!b.has(at, 2)) return noEnd;
+        const qint64 length = b.be16(at);
+        at += length;
+        if (marker == kSos) break;
+    }
+    // Inside the coded data a 0xFF byte is always followed by 0x00 or a
+    // restart marker, so the first FF D9 is the end of the picture.
+    for (; b.has(at, 2); ++at)
+        if (b.u8(at) == kMarker && b.u8(at + 1) == kEoi) return {};
+    return noEnd;
+}
+
+// --- PNG ---------------------------------------------------------------
+constexpr qint64 kPngSignature = 8;
+constexpr std::uint32_t kIend = 0x49454E44;   // "IEND"
+
+QString pngCutShort(const Bytes& b) {
+    qint64 at = kPngSignature;
+    while (b.has(at, 8)) {
+        const qint64 length = b.be32(at);
+        const std::uint32_t type = b.be32(at + 4);
+        const qint64 chunk = 12 + length;   // length, type, data, CRC
+        if (!b.has(at, chunk))
+            return QStringLiteral("a chunk announced as %1 bytes ends after %2").arg(length).arg(b.size() - at - 8);
+        if (type == kIend) return {};
+        at += chunk;
+    }
+    return QStringLiteral("the IEND chunk is missing");
+}
+
+// --- GIF ---------------------------------------------------------------
+constexpr qint64 kGifHeader = 6, kGifScreen = 7, kGifImage = 10;
+constexpr std::uint8_t kGifExtension = 0x21, kGifImageMark = 0x2C, kGifTrailer = 0x3B;
+constexpr std::uint8_t kGifColourTableFlag = 0x80;
+
+qint64 colourTableBytes(std::uint8_t packed) {
+    return (packed & kGifColourTableFlag) ? 3 * (qint64(2) << (packed & 0x07)) : 0;
+}
+
+// Skips sub-blocks up to their terminator; -1 when the data ends first.
+qint64 skipSubBlocks(const Bytes& b, qint64 at) {
+    while (b.has(at, 1)) {
+        const std::uint8_t size = b.u8(at);
+        at += 1 + size;
+        if (size == 0) return at;
+    }
+    return -1;
+}
+
+QString gifCutShort(const Bytes& b) {
+    const QString noEnd = QStringLiteral("the data ends before the GIF trailer");
+    if (!b.has(kGifHeader, kGifScreen)) return noEnd;
+    qint64 at = kGifHeader + kGifScreen + colourTableBytes(b.u8(kGifHeader + 4));
+    while (b.has(at, 1)) {
+        const std::uint8_t block = b.u8(at);
+        if (block == kGifTrailer) return {};
+        if (block == kGifExtension) {
+            at = skipSubBlocks(b, at + 2);
+        } else if (block == kGifImageMark) {
+            if (!b.has(at, kGifImage)) return noEnd;
+            at += kGifImage + colourTableBytes(b.u8(at + 9)) + 1;   // + LZW code size
+            at = skipSubBlocks(b, at);
+        } else {
+            return {};   // a block no decoder knows: theirs to refuse
+        }
+        if (at < 0) return noEnd;
+    }
+    return noEnd;
+}
+
+} // namespace
+
+QString PictureBytesCutShort(const QByteArray& bytes) {
+    const Bytes b(bytes);
+    if (bytes.startsWith("BM")) return bmpCutShort(b);
+    if (bytes.startsWith("\xFF\xD8\xFF")) return jpegCutShort(b);
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return pngCutShort(b);
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return gifCutShort(b);
+    return {};
+}
+
+QString PictureFileCutShort(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return {};
+    // Mapped, not read: a picture can be larger than the memory left for a copy.
+    const uchar* mapped = file.map(0, file.size());
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
+                                    : file.readAll();
+    const QString missing = PictureBytesCutShort(bytes);
+    return missing.isEmpty() ? QString() : QStringLiteral("%1: the file is cut short: %2").arg(path, missing);
+}
+
+} // namespace pictures

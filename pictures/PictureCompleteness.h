@@ -1,0 +1,27 @@
+#pragma once
+// Whether a picture file holds all the data its own structure announces.
+//
+// Decoders do not agree on a file cut short: the BMP reader returns the rows
+// it never read as whatever memory the picture was given (icons of the
+// program's own toolbar were seen in one), the JPEG decoder fills the rest
+// with grey and only warns, and a picture saved afterwards carries that into
+// a new file. So a file is looked at before it is decoded: BMP (uncompressed
+// and run-length coded), JPEG, PNG and GIF end with a structure that a cut
+// removes (the last row, the end-of-image marker, the IEND chunk, the GIF
+// trailer). Other types are taken as they are.
+#include <QByteArray>
+#include <QString>
+
+namespace pictures {
+
+// "" when the bytes are a whole picture or of a type not checked here;
+// otherwise what is missing, e.g. "the pixel rows end after 2000 of 6000
+// bytes".
+QString PictureBytesCutShort(const QByteArray& bytes);
+
+// The same for a file: "" when whole; otherwise "<path>: the file is cut
+// short: <what is missing>". A file that cannot be read is left to the
+// decoder to report.
+QString PictureFileCutShort(const QString& path);
+
+} // namespace pictures

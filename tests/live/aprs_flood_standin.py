@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""A flooding APRS peer on 127.0.0.1 for the link's bound tests.
+
+usage: aprs_flood_standin.py TOTAL_BYTES
+
+Prints its port, takes one connection, reads the program's request, then
+sends TOTAL_BYTES as fast as the connection takes them: good TNC2 lines
+among lines whose call signs are binary, lines with no end, and AGWPE
+headers announcing more data than follows. Prints "sent" once all of it is
+handed to the system; once a line comes on its standard input it sends one
+last good line (call LAST1) and keeps the connection open until the
+program closes it (30 s at most).
+"""
+import socket
+import sys
+
+total = int(sys.argv[1])
+server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+print(server.getsockname()[1], flush=True)
+server.settimeout(30)
+conn, _ = server.accept()
+conn.settimeout(0.5)
+try:
+    conn.recv(4096)
+except socket.timeout:
+    pass
+conn.settimeout(None)
+
+REPORT = b":!4903.50N/07201.75W-"
+block = b""
+n = 0
+while len(block) < 64 * 1024:
+    n += 1
+    block += b"FL%d>APRS,TCPIP*" % (n % 1000) + REPORT + b"good\r\n"
+    block += bytes([1, 200, 0x7F, 65 + n % 26]) + b">APRS,TCPIP*" + REPORT + b"binary call\r\n"
+    block += b"\xff\xfe" + b"no end " * 40
+    # An AGWPE monitor header whose data length is far beyond what follows.
+    block += b"\0\0\0\0U\0\0\0\0\0\0\0" + b"\0" * 20 + b"\xff\xff\x00\x00" + b"\0" * 4 + b"short\r\0"
+sent = 0
+while sent < total:
+    conn.sendall(block)
+    sent += len(block)
+print("sent", flush=True)
+sys.stdin.readline()
+conn.sendall(b"LAST1>APRS,TCPIP*" + REPORT + b"last\r\n")
+conn.settimeout(30)
+try:
+    while conn.recv(4096):
+        pass
+except (socket.timeout, ConnectionError):
+    pass
+conn.close()
+server.close()

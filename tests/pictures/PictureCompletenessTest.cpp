@@ -1,0 +1,135 @@
+// Picture files cut short: found out before they are decoded, on every road
+// a picture comes in by (the opening of a picture window, the image
+// library's readers of tiles and merged pictures). Whole files, also with
+// bytes after their end, still open.
+#include "pictures/PictureCompleteness.h"
+
+#include "pictures/ImageLibrary.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PixelArray.h"
+#include "tests/pictures/PictureFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace pictures;
+using namespace picturetest;
+
+namespace {
+
+const QColor kGrey(128, 128, 128);
+
+// A 4 x 2 run-length coded 8-bit BMP: two rows of runs, then end of bitmap.
+QByteArray rle8Bmp() {
+    constexpr int kPalette = 2 * 4;
+    const QByteArray runs = QByteArray::fromHex("0401" "0000" "0400" "0000" "0001");
+    QByteArray b(54 + kPalette, '\0');
+    auto put32 = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    auto put16 = [&b](int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, quint32(b.size() + runs.size()));
+    put32(10, quint32(b.size()));
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 2);
+    put16(26, 1);
+    put16(28, 8);
+    put32(30, 1);   // RLE8
+    put32(34, quint32(runs.size()));
+    put32(46, 2);   // colours used
+    b[54 + 2] = char(0xFF);   // colour 0: red (blue, green, red, 0)
+    b[58 + 0] = char(0xFF);   // colour 1: blue
+    return b + runs;
+}
+
+struct Fixture {
+    const char* name;
+    const char* file;
+};
+
+class CutPictures : public ::testing::TestWithParam<Fixture> {
+protected:
+    void SetUp() override {
+        REQUIRE_TOOL("convert");
+        // Written by ImageMagick, so that the check is not held against our own writer.
+        m_whole = m_dir.filePath(QString::fromLatin1(GetParam().file));
+        if (QString::fromLatin1(GetParam().file).endsWith(".rle.bmp")) {
+            testsupport::WriteFile(m_whole, rle8Bmp());
+        } else {
+            ASSERT_TRUE(convertWithImageMagick(blocks(96, 64, 16), m_whole));
+        }
+        m_bytes = testsupport::ReadFile(m_whole);
+        ASSERT_GT(m_bytes.size(), 40);
+    }
+    QTemporaryDir m_dir;
+    QString m_whole;
+    QByteArray m_bytes;
+};
+
+TEST_P(CutPictures, WholeFilesOpenAlsoWithBytesAfterTheirEnd) {
+    EXPECT_EQ(PictureBytesCutShort(m_bytes), QString());
+    const QString padded = m_dir.filePath(QStringLiteral("padded-") + QString::fromLatin1(GetParam().file));
+    testsupport::WriteFile(padded, m_bytes + QByteArray(64, 'x'));
+    for (const QString& file : {m_whole, padded}) {
+        QImage image;
+        QString error;
+        EXPECT_TRUE(ReadPictureFile(file, image, kGrey, &error)) << error.toStdString();
+        PixelArray pixels;
+        EXPECT_TRUE(LoadImageToPixelsQuietly(file, pixels, &error)) << error.toStdString();
+    }
+}
+
+// Cut at every tenth of its length and one byte short of it: refused, with a
+// message naming the file, by the window's reader and the library's alike.
+TEST_P(CutPictures, CutFilesAreRefusedNamingTheFile) {
+    std::vector<qsizetype> cuts;
+    for (int tenth = 1; tenth <= 9; ++tenth) cuts.push_back(m_bytes.size() * tenth / 10);
+    cuts.push_back(m_bytes.size() - 1);
+    for (const qsizetype cut : cuts) {
+        const QString file = m_dir.filePath(QStringLiteral("cut-%1-").arg(cut) + QString::fromLatin1(GetParam().file));
+        testsupport::WriteFile(file, m_bytes.left(cut));
+        EXPECT_NE(PictureBytesCutShort(m_bytes.left(cut)), QString()) << cut;
+        QImage image;
+        QString error;
+        EXPECT_FALSE(ReadPictureFile(file, image, kGrey, &error)) << cut;
+        EXPECT_TRUE(error.startsWith(file)) << cut << ": " << error.toStdString();
+        PixelArray pixels;
+        error.clear();
+        EXPECT_FALSE(LoadImageToPixelsQuietly(file, pixels, &error)) << cut;
+        EXPECT_TRUE(error.startsWith(file)) << cut << ": " << error.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, CutPictures,
+                         ::testing::Values(Fixture{"Bmp", "map.bmp"}, Fixture{"BmpRle8", "map.rle.bmp"},
+                                           Fixture{"Jpeg", "map.jpg"}, Fixture{"Png", "map.png"},
+                                           Fixture{"Gif", "map.gif"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureCompleteness, TheMessageSaysHowMuchOfABmpIsThere) {
+    QImage image = blocks(100, 10, 5);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rows.bmp"));
+    ASSERT_TRUE(image.save(file, "BMP"));
+    QByteArray bytes = testsupport::ReadFile(file);
+    const int bits = qFromLittleEndian<quint16>(bytes.constData() + 28);
+    const qsizetype rowBytes = (100 * bits + 31) / 32 * 4;
+    const qsizetype pixelsAt = qFromLittleEndian<quint32>(bytes.constData() + 10);
+    testsupport::WriteFile(file, bytes.left(pixelsAt + 3 * rowBytes + 7));
+    const QString cut = PictureFileCutShort(file);
+    EXPECT_TRUE(cut.startsWith(file + QStringLiteral(": the file is cut short: "))) << cut.toStdString();
+    EXPECT_TRUE(cut.contains(QStringLiteral("(3 of 10 rows)"))) << cut.toStdString();
+}
+
+// Types the check does not know, and files that are not pictures, are left
+// to the decoders.
+TEST(PictureCompleteness, OtherBytesAreLeftToTheDecoder) {
+    EXPECT_EQ(PictureBytesCutShort(QByteArray()), QString());
+    EXPECT_EQ(PictureBytesCutShort("<html><body>No tile here</body></html>"), QString());
+    EXPECT_EQ(PictureBytesCutShort("II*\0rest of a TIFF"), QString());
+}
+
+} // namespace
