@@ -16,6 +16,7 @@
 #include "bench/HillyMap.h"
 #include "bench/MapGridGeoTiff.h"
 #include "bench/MapPictureGeoRef.h"
+#include "bench/BenchFolders.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -145,7 +146,7 @@ BENCHMARK(BM_GdalViewshedPerTarget)->Iterations(1)->UseRealTime()->Unit(benchmar
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

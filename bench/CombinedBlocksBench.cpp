@@ -18,6 +18,7 @@
 
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
+#include "bench/BenchFolders.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -169,7 +170,7 @@ BENCHMARK(BM_BareLongleyRice)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

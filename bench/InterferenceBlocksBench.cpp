@@ -19,6 +19,7 @@
 
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
+#include "bench/BenchFolders.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -162,7 +163,7 @@ BENCHMARK(BM_BareLongleyRice)->Args({1})->Args({0})->Iterations(1)->UseRealTime(
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

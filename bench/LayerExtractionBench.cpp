@@ -12,6 +12,7 @@
 #include "terrain/Gtopo30Layer.h"
 #include "terrain/MapState.h"
 #include "terrain/PointElevation.h"
+#include "bench/BenchFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,7 @@ void writeBil(const QString& base) {
 
 // The current map: 2000 by 2000 grid points over most of 45..46 N.
 void useMap(int side) {
-    complib::SetLibraryPath(QStringLiteral(VLT_LIBRARY_FILE));
+    complib::SetLibraryPath(bench::ComputationLibraryFile());
     terrain::MapState& map = terrain::state();
     map.elevationSources.IGNMIS = true;
     map.mapHeader.lat = 45.5f;

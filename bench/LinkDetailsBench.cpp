@@ -14,6 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
 
+#include "bench/BenchFolders.h"
 #include "bench/HillyMap.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ BENCHMARK(BM_ComputeLinkDetails)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // the picture box
-    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

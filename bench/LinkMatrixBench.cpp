@@ -11,6 +11,7 @@
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
 
+#include "bench/BenchFolders.h"
 #include "bench/HillyMap.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ BENCHMARK(BM_NetworkLinks)->Arg(157)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);   // the events the long task lets through
-    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -25,6 +25,7 @@
 #include "terrain/MapExtraction.h"
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
+#include "bench/BenchFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -249,7 +250,7 @@ void runSplat() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     writeTiles();
     setUpProgram();
     benchmark::Initialize(&argc, argv);

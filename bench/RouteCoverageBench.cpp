@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/TileFiles.h"
+#include "bench/BenchFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,7 +111,7 @@ BENCHMARK(BM_RouteJob)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    platform::SetProgramFolder(QStringLiteral(VLT_BENCH_PROGRAM_DIR));   // the computation library
+    platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
