@@ -43,7 +43,10 @@ protected:
              path},
             &out);
         EXPECT_EQ(code, 0) << out.constData();
-        return QJsonDocument::fromJson(out).array();
+        QJsonParseError parse;
+        const QJsonDocument records = QJsonDocument::fromJson(out, &parse);
+        EXPECT_TRUE(records.isArray()) << parse.errorString().toStdString() << ": " << out.constData();
+        return records.array();
     }
 
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,6 +39,20 @@ public:
     }
 };
 
+// The program changes the working folder (to a network's folder when it is
+// opened), and a test's network usually lies in a temporary folder that is
+// gone when the test ends. Every test starts where the run started, so no
+// test, nor a program it starts, finds itself in a folder that no longer
+// exists.
+class KeepWorkingFolder : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { QDir::setCurrent(m_folder); }
+    void OnTestEnd(const ::testing::TestInfo&) override { QDir::setCurrent(m_folder); }
+
+private:
+    const QString m_folder = QDir::currentPath();
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,5 +69,6 @@ int main(int argc, char** argv) {
     InstallMessageBox();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ForgetShardAfterChoosing);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new KeepWorkingFolder);
     return RUN_ALL_TESTS();
 }
