@@ -34,6 +34,14 @@ enum Section : int {
 const std::array<const char*, 4> kCompanionSuffix = {"_Network", "_Unit", "_System", "_NetData"};
 
 constexpr std::int32_t kRgbMask = 0xFFFFFF;
+
+// A row with nothing in it: blank, or only separators and quotes (the empty
+// rows a spreadsheet keeps at the end of a sheet).
+bool isBlankRow(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isSpace() && c != QLatin1Char(',') && c != QLatin1Char(';') && c != QLatin1Char('"')) return false;
+    return true;
+}
 // The antenna type that stands for "no pattern": the tables keep it empty.
 const QString kOmniAntenna = QStringLiteral("omni.ant");
 
@@ -449,8 +457,10 @@ public:
             namedInFile_ = 0;
             bool anyTag = false;
             bool binary = false;
+            bool rowsBesideTheTitle = false;   // something a section would have read
             for (const SetRecord& record : records) {
                 currentLine_ = record.line;
+                if (&record != &records.front() && !isBlankRow(record.text)) rowsBesideTheTitle = true;
                 try {
                     if (record.unbalanced) {
                         skipRow(QStringLiteral("a quote is opened and never closed"));
@@ -474,7 +484,7 @@ public:
                 result_.skippedRows << QStringLiteral("%1: %2 more rows skipped")
                                            .arg(path)
                                            .arg(namedInFile_ - kMaxNamedRowsPerFile);
-            if (i > 0 && !anyTag && !binary)
+            if (i > 0 && !anyTag && !binary && rowsBesideTheTitle)
                 result_.skippedRows << QStringLiteral("%1: holds no section (\"$Unit\" ...): nothing of it was read")
                                            .arg(path);
             if (i == 0 && !versionAccepted_) {
