@@ -211,6 +211,10 @@ TEST_F(Combined, OneThreadAndAllCoresGiveTheSamePlotAndFiles) {
     const pictures::SignalGrid oneGrid = window->signalLayer().grid;
 
     window->Picture1->setPicture(map);
+    // A plot hands the map its elevation scale back; the dialog sets the
+    // rainbow again for each plot it starts.
+    EXPECT_EQ(pictures::state().ColorScaleKind, pictures::ScaleKind::Elevation);
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
     SetCoverageThreadCount(0);
     dataPath = dir.filePath(QStringLiteral("plots/all.txt"));
     const CombinedCoverageRun all = plot();
