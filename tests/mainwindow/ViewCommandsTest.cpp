@@ -143,7 +143,8 @@ TEST_F(ViewCommands, FindLowestPutsItsCaptionInTheStatusLine) {
     item("mnuLow")->trigger();
     item("mnuPeak")->trigger();
     EXPECT_EQ(searches, (std::vector<std::pair<QWidget*, bool>>{{picture, true}, {picture, false}}));
-    EXPECT_EQ(texts, (QStringList{"&Find lowest elevation", "&Find peak elevation"}));
+    // The status line shows the captions without their access-key marks.
+    EXPECT_EQ(texts, (QStringList{"Find lowest elevation", "Find peak elevation"}));
 }
 
 TEST_F(ViewCommands, FullScreenNeedsAPictureWindowAndAlwaysRestoresThePointer) {
