@@ -198,16 +198,18 @@ TEST_F(BilLayerTest, ListingOrderDecidesAndOnlyLowerCaseBilIsTaken) {
         writeRaster(base, 12, 12, 16, lon0, lat0, 0.01, [value](int, int) { return value; });
     };
     QDir(layer.path()).mkpath("sub/deeper");
-    QDir(layer.path()).mkpath("data.old");
+    QDir(layer.path()).mkpath("data.v2");
+    QDir(layer.path()).mkpath("zz.old");
     whole(layer.filePath("b"), 2);               // the folder's own files come first
     whole(layer.filePath("sub/a"), 3);           // then the subfolders', depth first
     whole(layer.filePath("sub/deeper/c"), 4);
-    whole(layer.filePath("data.old/n45.w074"), 5);   // dots in the folder and the name
+    whole(layer.filePath("data.v2/n45.w074"), 5);   // dots in the folder and the name
+    whole(layer.filePath("zz.old/d"), 7);        // a folder named like a file is not searched
     whole(layer.filePath("z"), 6);
     ASSERT_TRUE(QFile::rename(layer.filePath("z.bil"), layer.filePath("z.BIL")));
     ASSERT_TRUE(extract());
-    // Listing: b.bil, z.BIL (not taken), data.old/n45.w074.bil, sub/a.bil,
-    // sub/deeper/c.bil.
+    // Listing: b.bil, z.BIL (not taken), zz.old (a name, not a raster),
+    // data.v2/n45.w074.bil, sub/a.bil, sub/deeper/c.bil.
     EXPECT_EQ(cell(5, 5), 4);
     EXPECT_TRUE(messages->messages().empty());
     // The point reader answers from the raster extraction lets win, and
