@@ -107,7 +107,8 @@ TEST_F(FileCommandsTest, OpenNetworksOfACorruptFileLeavesThePicturesOpen) {
     main->runCommand("mnuFileOpenNet");
     programrun::flushDeletes();
     ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_TRUE(answers.messages()[0].text.contains(corrupt)) << answers.messages()[0].text.toStdString();
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("corrupt.net: byte ")))
+        << answers.messages()[0].text.toStdString();
     ASSERT_EQ(pictures::PictureWindows().size(), 1u);
     EXPECT_EQ(pictures::PictureWindows()[0], picture);
     EXPECT_EQ(network::state().units[1].name.trimmed(), "Current");

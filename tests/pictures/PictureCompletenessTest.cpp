@@ -22,9 +22,11 @@ namespace {
 const QColor kGrey(128, 128, 128);
 
 // A 4 x 2 run-length coded 8-bit BMP: two rows of runs, then end of bitmap.
+// (The last row ends with the end-of-bitmap mark alone: the image library
+// refuses an end-of-row mark there, which would step past the last row.)
 QByteArray rle8Bmp() {
     constexpr int kPalette = 2 * 4;
-    const QByteArray runs = QByteArray::fromHex("0401" "0000" "0400" "0000" "0001");
+    const QByteArray runs = QByteArray::fromHex("0401" "0000" "0400" "0001");
     QByteArray b(54 + kPalette, '\0');
     auto put32 = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
     auto put16 = [&b](int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
@@ -59,7 +61,11 @@ protected:
         if (QString::fromLatin1(GetParam().file).endsWith(".rle.bmp")) {
             testsupport::WriteFile(m_whole, rle8Bmp());
         } else {
-            ASSERT_TRUE(convertWithImageMagick(blocks(96, 64, 16), m_whole));
+            // BMP in the 40-byte header layout: the image library reads no
+            // other, whatever the length of the file.
+            const bool bmp = m_whole.endsWith(QLatin1String(".bmp"));
+            ASSERT_TRUE(convertWithImageMagick(blocks(96, 64, 16), m_whole, {},
+                                               bmp ? QStringLiteral("BMP3") : QString()));
         }
         m_bytes = testsupport::ReadFile(m_whole);
         ASSERT_GT(m_bytes.size(), 40);
