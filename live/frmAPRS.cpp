@@ -1,6 +1,7 @@
 #include "live/frmAPRS.h"
 
 #include "core/CommonDialogs.h"
+#include "core/ElidedWords.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/Settings.h"
@@ -85,7 +86,8 @@ frmAPRS::frmAPRS(QWidget* parent) : QDialog(parent) {
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A station text without spaces cannot wrap: left to its own width it
     // would widen the dialog past the screen. The label takes the width the
-    // dialog gives it, and its tool-tip holds the whole text.
+    // dialog gives it, shortens a word longer than a line and holds the
+    // whole text in its tool-tip (SetElidedWords).
     Label5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Command2->setEnabled(false);
     Command3->setEnabled(false);
@@ -190,7 +192,7 @@ void frmAPRS::update() {
         List1->addItem(st.call);
         ++listed;
     }
-    Label5->setText(QStringLiteral(" %1 entries").arg(listed));
+    SetElidedWords(Label5, QStringLiteral(" %1 entries").arg(listed));
     m_checking = false;
     const int minUnit = settings().AprsMinUnit;
     if (minUnit >= 1 && minUnit <= List2->count()) List2->item(minUnit - 1)->setCheckState(Qt::Checked);
@@ -213,8 +215,7 @@ void frmAPRS::onStationClicked() {
     if (!item) return;
     for (const AprsStation& st : AprsStationTable())
         if (st.call == item->text()) {
-            Label5->setText(st.text);
-            Label5->setToolTip(st.text);
+            SetElidedWords(Label5, st.text);
         }
 }
 
