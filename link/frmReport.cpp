@@ -144,6 +144,9 @@ frmReport::frmReport(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(QStringLiteral("Net"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
     place(Label1, kLabel1, this);
+    // 195 twips is a pixel short of a line of the label's font here; the
+    // label grows down into the gap above the box.
+    Label1->resize(Label1->width(), std::max(Label1->height(), Label1->sizeHint().height()));
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     place(Combo1, kCombo1, this);

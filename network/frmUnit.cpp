@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,6 +100,10 @@ void frmUnit::buildControls() {
     Text1 = new QLineEdit(Frame3);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(40);
+    // Wide enough to show a whole name of the length kept; the position
+    // buttons below alone left it a few letters wide.
+    Text1->setMinimumWidth(Text1->fontMetrics().averageCharWidth() * kNameLength +
+                           Text1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Text1) * 2 + 8);
     Text2 = new QLineEdit(Frame3);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setToolTip(QStringLiteral("-999 to 9999m"));
