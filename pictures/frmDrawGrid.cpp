@@ -94,8 +94,10 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(Frame1, 0, 0);
+    // The two spacing frames share one place, next to the style: at most one
+    // of them shows, and with UTM a column of its own left an empty gap.
     layout->addWidget(Frame2, 0, 1);
-    layout->addWidget(Frame3, 0, 2);
+    layout->addWidget(Frame3, 0, 1);
     auto* ticks = new QVBoxLayout;
     ticks->addWidget(Check1);
     ticks->addWidget(Check2);
@@ -107,7 +109,7 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);
-    layout->addLayout(buttons, 2, 0, 1, 3);
+    layout->addLayout(buttons, 2, 0, 1, 2);
 
     connect(Check1, &QCheckBox::toggled, this, [this](bool on) { Check2->setVisible(on); });
     connect(Command3, &QPushButton::clicked, this, [this] {

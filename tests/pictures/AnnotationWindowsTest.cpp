@@ -30,6 +30,8 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -363,6 +365,24 @@ TEST_F(AnnotationWindows, GridDialogStylesAndStoredChoices) {
         if (r.style == 0) { EXPECT_TRUE(d.Option2[std::size_t(r.spacing)]->isChecked()); }
         if (r.style == 2) { EXPECT_TRUE(d.Option3[std::size_t(r.spacing)]->isChecked()); }
         EXPECT_EQ(d.Text1->isVisibleTo(&d), r.style == 2 && r.spacing == 11);
+    }
+}
+
+// The spacing frame of the chosen style stands right beside the style frame:
+// with UTM no empty column is left where the latitude-longitude spacings were.
+TEST_F(AnnotationWindows, TheSpacingFrameStandsBesideTheStyleFrame) {
+    for (const char* stored : {"1", "11"}) {
+        SCOPED_TRACE(stored);
+        WriteSetting(QStringLiteral("GRDindex"), QLatin1String(stored));
+        frmDrawGrid d(main, nullptr);
+        d.show();
+        QApplication::processEvents();
+        const QGroupBox* spacing = d.Frame2->isVisible() ? d.Frame2 : d.Frame3;
+        ASSERT_TRUE(spacing->isVisible());
+        const auto* grid = qobject_cast<QGridLayout*>(d.layout());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_LE(spacing->geometry().left() - d.Frame1->geometry().right() - 1, grid->horizontalSpacing());
+        EXPECT_LE(d.width() - spacing->geometry().right() - 1, grid->contentsMargins().right());
     }
 }
 
