@@ -81,6 +81,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTemporaryFile>
 
 #include <functional>
@@ -402,12 +403,28 @@ TEST_P(WindowTextFit, EveryTextFitsAndTheWindowFitsTheScreen) {
         EXPECT_EQ(screen, QSize(kScreenWidth_px, kScreenHeight_px)) << "the screen the windows are tried on";
     }
 
-    for (const textfit::Cut& cut : textfit::CutTexts(window))
-        ADD_FAILURE() << c.name << ": " << cut.control.toStdString() << " \"" << cut.text.toStdString() << "\" "
-                      << cut.why.toStdString();
-    const QSize size = window->isWindow() ? window->frameGeometry().size() : window->size();
-    EXPECT_LE(size.width(), kScreenWidth_px) << c.name << " is " << size.width() << " px wide";
-    EXPECT_LE(size.height(), kScreenHeight_px) << c.name << " is " << size.height() << " px high";
+    const auto check = [&](const std::string& state) {
+        for (const textfit::Cut& cut : textfit::CutTexts(window))
+            ADD_FAILURE() << c.name << state << ": " << cut.control.toStdString() << " \"" << cut.text.toStdString()
+                          << "\" " << cut.why.toStdString();
+        const QSize size = window->isWindow() ? window->frameGeometry().size() : window->size();
+        EXPECT_LE(size.width(), kScreenWidth_px) << c.name << state << " is " << size.width() << " px wide";
+        EXPECT_LE(size.height(), kScreenHeight_px) << c.name << state << " is " << size.height() << " px high";
+    };
+    check(std::string());
+    // Every other page of a window that shows one page at a time.
+    for (QStackedWidget* pages : window->findChildren<QStackedWidget*>()) {
+        if (!pages->isVisible()) continue;
+        const int shown = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            if (i == shown) continue;
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            check(" (page " + std::to_string(i) + " of " + pages->objectName().toStdString() + ")");
+        }
+        pages->setCurrentIndex(shown);
+        QApplication::processEvents();
+    }
     textfit::SaveScreenshot(window, QString::fromLatin1(c.name));
 }
 
