@@ -104,10 +104,11 @@ struct WindowCase {
 };
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
-// The offscreen platform's one screen is 800 x 600 unless told otherwise;
-// windows bound their first size by the screen's, so they are tried on the
-// smallest screen meant. The platform reads its screens from a file named in
-// its name, before the test entry makes the application.
+// The offscreen platform's one screen is 800 x 600 unless told otherwise,
+// and a window bounds its first size by the screen's: the windows are tried
+// on the smallest screen meant instead. The platform reads its screens from
+// a file named after its own name ("offscreen:configfile=..."), so the name
+// is set here, before the test entry makes the application.
 QTemporaryFile& ScreenFile() {
     static QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vlt-screen-XXXXXX.json"));
     return file;
