@@ -228,6 +228,24 @@ QWidget* RouteWithResults(WindowTextFit& t) {
     return d;
 }
 
+// The azimuth and elevation boxes a directional antenna pattern shows.
+void ShowDirectionalBoxes(std::initializer_list<QWidget*> boxes) {
+    for (QWidget* w : boxes) w->show();
+    QApplication::processEvents();
+}
+
+QWidget* PolarCoverageDirectional(WindowTextFit& t) {
+    auto* d = t.show(new frmCoverage(t.main));
+    ShowDirectionalBoxes({d->LabelAzimuth, d->Text4, d->LabelElevation, d->Text9});
+    return d;
+}
+
+QWidget* RouteDirectional(WindowTextFit& t) {
+    auto* d = t.show(new coverage::frmRoute(t.main));
+    ShowDirectionalBoxes({d->LabelAzimuth, d->Text4, d->LabelElevation, d->Text3});
+    return d;
+}
+
 // A station whose text has no spaces (a long raw packet) chosen in the list.
 QWidget* AprsWithLongStation(WindowTextFit& t) {
     live::AprsStation station;
@@ -363,12 +381,14 @@ const WindowCase kWindows[] = {
     {"SUnits", [](WindowTextFit& t) -> QWidget* { return t.show(new frmSunit(t.main)); }},
     // coverage
     {"PolarCoverage", [](WindowTextFit& t) -> QWidget* { return t.show(new frmCoverage(t.main)); }},
+    {"PolarCoverageDirectional", PolarCoverageDirectional},
     {"CombinedCoverage", [](WindowTextFit& t) -> QWidget* { return t.show(new coverage::frmCombine(t.main)); }},
     {"BestSites", [](WindowTextFit& t) -> QWidget* { return t.show(new coverage::frmBestSites(t.main)); }},
     {"FresnelCoverage", [](WindowTextFit& t) -> QWidget* { return t.show(new coverage::frmFresnel(t.main)); }},
     {"Interference", [](WindowTextFit& t) -> QWidget* { return t.show(new coverage::frmInterference(t.main)); }},
     {"FoxHunt", [](WindowTextFit& t) -> QWidget* { return t.show(new coverage::frmFox(t.main)); }},
     {"Route", [](WindowTextFit& t) -> QWidget* { return t.show(new coverage::frmRoute(t.main)); }},
+    {"RouteDirectional", RouteDirectional},
     {"RouteWithResults", RouteWithResults},
     // views
     {"View3D", [](WindowTextFit& t) -> QWidget* { return t.show(new frm3Dpic(nullptr, t.main)); }},
