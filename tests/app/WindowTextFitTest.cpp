@@ -281,7 +281,7 @@ QWidget* DataOptionsLandCover(WindowTextFit& t) {
 Opener InternetOptionsPage(int page) {
     return [page](WindowTextFit& t) -> QWidget* {
         auto* d = t.show(new internet::frmPreferences(t.main));
-        d->showPage(page);
+        d->List1->setCurrentRow(page);   // as a click in the list of pages
         QApplication::processEvents();
         return d;
     };
