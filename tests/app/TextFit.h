@@ -2,7 +2,8 @@
 // Whether the texts a window shows fit their controls: each visible label,
 // button, check box, option, line edit, combo box and group box title is
 // measured with its own font against the rectangle its style draws the text
-// in, and every control must lie whole inside the widgets that hold it.
+// in; every control must lie whole inside the widgets that hold it, and no
+// measured neighbour may lie over it.
 // A label that elides and carries its whole text in its tool-tip is let be.
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -23,6 +24,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
 
+#include <functional>
 #include <vector>
 
 namespace textfit {
@@ -189,6 +191,11 @@ inline QString CutByHolder(const QWidget* w, const QWidget* window) {
     return QString();
 }
 
+inline bool IsMeasured(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QGroupBox*>(w);
+}
+
 // Every cut text of the window's visible controls (those of windows it
 // owns are left to their own row).
 inline std::vector<Cut> CutTexts(QWidget* window) {
@@ -209,6 +216,13 @@ inline std::vector<Cut> CutTexts(QWidget* window) {
         else if (auto* group = qobject_cast<QGroupBox*>(w)) CheckGroupBoxTitle(cuts, group);
         else control = false;
         if (!control) continue;
+        // A measured neighbour lying over it hides part of its text.
+        if (holder)
+            for (QWidget* other : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (other == w || !other->isVisible() || !IsMeasured(other)) continue;
+                if (other->geometry().intersects(w->geometry()) && std::less<const QWidget*>()(w, other))
+                    cuts.push_back({ControlName(w), ControlName(other), QStringLiteral("overlaps its neighbour")});
+            }
         const QString holderName = CutByHolder(w, window);
         if (!holderName.isEmpty())
             cuts.push_back({ControlName(w), QStringLiteral("(%1)").arg(QString::fromLatin1(w->metaObject()->className())),

@@ -85,6 +85,7 @@
 #include <QTemporaryFile>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -451,5 +452,49 @@ TEST_P(WindowTextFit, EveryTextFitsAndTheWindowFitsTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowTextFit, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The measure itself, on a window made to fail it in known ways: it must
+// find each cut, and let be what fits and the elided label with its tool-tip.
+TEST(TextFitMeasure, FindsEachCutTextAndLetsTheRestBe) {
+    QWidget window;
+    window.resize(400, 300);
+    const auto place = [&window](QWidget* w, const char* name, QRect r) {
+        w->setParent(&window);
+        w->setObjectName(QLatin1String(name));
+        w->setGeometry(r);
+        return w;
+    };
+    place(new QLabel(QStringLiteral("A caption far too long")), "narrowLabel", {10, 10, 40, 20});
+    place(new QLabel(QStringLiteral("Fits")), "wideLabel", {10, 40, 200, 20});
+    auto* elided = new QLabel(QStringLiteral("Short") + QChar(0x2026));
+    elided->setToolTip(QStringLiteral("Short text that did not fit"));
+    place(elided, "elidedLabel", {10, 70, 40, 20});
+    place(new QLineEdit(QStringLiteral("text")), "flatEdit", {10, 100, 200, 8});
+    place(new QPushButton(QStringLiteral("Under")), "under", {10, 130, 100, 30});
+    place(new QPushButton(QStringLiteral("Over")), "over", {60, 130, 100, 30});
+    place(new QCheckBox(QStringLiteral("A check box caption")), "narrowCheck", {10, 170, 60, 24});
+    place(new QPushButton(QStringLiteral("Outside")), "outside", {350, 270, 100, 30});
+    window.show();
+    QApplication::processEvents();
+
+    std::map<std::string, std::string> found;
+    std::string all;
+    for (const textfit::Cut& cut : textfit::CutTexts(&window)) {
+        found[cut.control.toStdString()] += cut.why.toStdString();
+        all += cut.control.toStdString() + ": " + cut.why.toStdString() + "\n";
+    }
+    SCOPED_TRACE(all);
+    EXPECT_EQ(found.count("narrowLabel"), 1u);
+    EXPECT_EQ(found.count("flatEdit"), 1u);
+    EXPECT_EQ(found.count("narrowCheck"), 1u);
+    EXPECT_EQ(found.count("outside"), 1u);
+    EXPECT_EQ(found.count("under") + found.count("over"), 1u) << "one overlap, told once";
+    EXPECT_EQ(found.count("wideLabel"), 0u);
+    EXPECT_EQ(found.count("elidedLabel"), 0u);
+}
 
 } // namespace
