@@ -65,11 +65,14 @@ frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
         Label1[std::size_t(i)]->setObjectName(QStringLiteral("Label1_%1").arg(i));
     }
     // The middle column: two captions, then four captions each above its bar.
-    Label1[0]->setGeometry(270, 8, 170, 17);
-    Label1[1]->setGeometry(270, 28, 170, 17);
+    // The captions reach to the buttons: their texts ("Networks elevation
+    // 2000m") need more than the bars' width at larger fonts.
+    constexpr int kCaptionWidth_px = 455 - 270 - 4;
+    Label1[0]->setGeometry(270, 8, kCaptionWidth_px, 17);
+    Label1[1]->setGeometry(270, 28, kCaptionWidth_px, 17);
     QScrollBar* column[] = {HScroll3, HScroll4, HScroll5, HScroll6};
     for (int i = 0; i < 4; ++i) {
-        Label1[std::size_t(i + 2)]->setGeometry(270, 52 + i * 42, 170, 17);
+        Label1[std::size_t(i + 2)]->setGeometry(270, 52 + i * 42, kCaptionWidth_px, 17);
         column[i]->setGeometry(270, 70 + i * 42, 170, 17);
     }
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
@@ -91,10 +94,12 @@ frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
     Text2 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text2->setObjectName(QStringLiteral("Text2"));
-    widthLabel->setGeometry(8, 205, 90, 20);
-    Text1->setGeometry(100, 205, 60, 20);
-    heightLabel->setGeometry(8, 230, 90, 20);
-    Text2->setGeometry(100, 230, 60, 20);
+    // The size captions take the width their font needs; the boxes follow.
+    const int sizeCaption_px = std::max({90, widthLabel->sizeHint().width(), heightLabel->sizeHint().width()});
+    widthLabel->setGeometry(8, 205, sizeCaption_px, 20);
+    Text1->setGeometry(10 + sizeCaption_px, 205, 60, 20);
+    heightLabel->setGeometry(8, 230, sizeCaption_px, 20);
+    Text2->setGeometry(10 + sizeCaption_px, 230, 60, 20);
 
     views::ViewParameters& v = views::state().View3DParameters;
     for (QScrollBar* b : {VScroll2, VScroll1, HScroll2, HScroll1, HScroll3, HScroll4, HScroll5})

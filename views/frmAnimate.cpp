@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBarHeight_px = 17;
@@ -54,10 +56,16 @@ frmAnimate::frmAnimate(QWidget* owner) : QDialog(owner) {
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     TranslateForm(this);
     // The inner area fits the picture, with the bar and the button below it.
+    // The bar is as high as the button's caption needs at the font in use
+    // (its height in pixels was drawn for a smaller font), with a pixel of
+    // button frame above and below.
     const int barTop = views::kFrameHeight_px + 1;
-    setFixedSize(views::kFrameWidth_px, views::kFrameHeight_px + kBarHeight_px + 2);
-    Command1->setGeometry(views::kFrameWidth_px - kButtonWidth_px, barTop, kButtonWidth_px, kBarHeight_px);
-    HScroll1->setGeometry(0, barTop, views::kFrameWidth_px - kButtonWidth_px - 1, kBarHeight_px);
+    const QRect caption = Command1->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop,
+                                                               Command1->text());
+    const int barHeight_px = std::max(kBarHeight_px, caption.height() + 2);
+    setFixedSize(views::kFrameWidth_px, views::kFrameHeight_px + barHeight_px + 2);
+    Command1->setGeometry(views::kFrameWidth_px - kButtonWidth_px, barTop, kButtonWidth_px, barHeight_px);
+    HScroll1->setGeometry(0, barTop, views::kFrameWidth_px - kButtonWidth_px - 1, barHeight_px);
     HScroll1->setRange(1, kBarStartMaximum);
     HScroll1->setPageStep(kBarLargeChange);
     connect(Command1, &QPushButton::clicked, this, &frmAnimate::Command1_Click);
