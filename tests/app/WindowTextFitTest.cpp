@@ -442,7 +442,7 @@ TEST_P(WindowTextFit, EveryTextFitsAndTheWindowFitsTheScreen) {
             if (i == shown) continue;
             pages->setCurrentIndex(i);
             QApplication::processEvents();
-            check(" (page " + std::to_string(i) + " of " + pages->objectName().toStdString() + ")");
+            check(" (page " + std::to_string(i) + " of " + textfit::ControlName(pages).toStdString() + ")");
         }
         pages->setCurrentIndex(shown);
         QApplication::processEvents();
