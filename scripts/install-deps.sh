@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Velatra needs. With "--tests" it adds what
 # the test suites use as independent counterparts (GDAL, zip, an FTP server,
-# GeographicLib, ImageMagick, Xvfb, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
+# GeographicLib, ImageMagick, Xvfb, a small window manager, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
 # italic face, a print server with a PDF queue); CI fails a test whose
 # counterpart is missing. With "--fuzz"
 # it adds clang and its libFuzzer runtime (scripts/fuzz.sh). Packages already
@@ -15,7 +15,7 @@ build_packages=(
 )
 test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
-  xvfb xauth xclip gpsd-clients libxml2-utils fonts-dejavu-core
+  xvfb xauth twm xclip gpsd-clients libxml2-utils fonts-dejavu-core
   poppler-utils gpsbabel xdotool
   socat gpsd direwolf iproute2 tinyproxy
   cups-daemon cups-client printer-driver-cups-pdf

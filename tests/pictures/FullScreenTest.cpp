@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -155,6 +156,8 @@ TEST(FullScreen, ShowsACopyOfThePictureWindow) {
 namespace {
 
 constexpr const char* kUnderXMarker = "VLT_FULLSCREEN_X_RUN";
+// The window manager the run under X starts first, when set.
+constexpr const char* kWindowManagerVariable = "VLT_FULLSCREEN_WINDOW_MANAGER";
 const QRgb kGrey = qRgb(100, 100, 100);
 const QRgb kRed = qRgb(200, 30, 40);
 const QRgb kLeftBand = qRgb(0, 200, 0);
@@ -293,14 +296,36 @@ void checksUnderX() {
 TEST(FullScreenOnX, ScreenshotsOfCentringAndPanning) {
     REQUIRE_TOOL(QStringLiteral("import"));
     if (qEnvironmentVariableIsSet(kUnderXMarker)) {
+        QProcess manager;
+        if (const QString name = qEnvironmentVariable(kWindowManagerVariable); !name.isEmpty()) {
+            manager.start(name, {});
+            ASSERT_TRUE(manager.waitForStarted()) << name.toStdString();
+            QTest::qWait(500);   // let it take the display before the first window
+        }
         checksUnderX();
-        return;
+        return;   // the manager ends with its process (and with the X server)
     }
     REQUIRE_TOOL(QStringLiteral("xvfb-run"));
     QTemporaryDir home;
     const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
         QStringLiteral("FullScreenOnX.ScreenshotsOfCentringAndPanning"), kUnderXMarker, home.path(), 120000,
         QStringLiteral("-screen 0 1280x1024x24"));
+    EXPECT_TRUE(run.ended) << "the run under X did not end in time\n" << run.output.toStdString();
+    EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
+}
+
+// The same with a window manager on the display: the window sets its own
+// geometry to the screen, so a manager's placement and frame change nothing.
+TEST(FullScreenOnX, TheSameUnderAWindowManager) {
+    REQUIRE_TOOL(QStringLiteral("import"));
+    REQUIRE_TOOL(QStringLiteral("xvfb-run"));
+    REQUIRE_TOOL(QStringLiteral("twm"));
+    QTemporaryDir home;
+    qputenv(kWindowManagerVariable, "twm");   // read by the run below, which inherits it
+    const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+        QStringLiteral("FullScreenOnX.ScreenshotsOfCentringAndPanning"), kUnderXMarker, home.path(), 120000,
+        QStringLiteral("-screen 0 1280x1024x24"));
+    qunsetenv(kWindowManagerVariable);
     EXPECT_TRUE(run.ended) << "the run under X did not end in time\n" << run.output.toStdString();
     EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
 }
