@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -47,6 +48,15 @@ const QString kOmniAntenna = QStringLiteral("omni.ant");
 
 // ---------------------------------------------------------------- writing
 
+// Bytes beyond ASCII that are also valid UTF-8: the reader would take them so.
+bool alsoReadsAsUtf8(const QByteArray& bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);   // decoding happens here, where it becomes a QString
+    return !decoded.isNull() && !utf8.hasError();
+}
+
 class LineWriter {
 public:
     LineWriter(QChar separator, const QString& title) : separator_(separator) { quoted({title}); }
@@ -59,7 +69,18 @@ public:
     }
     // Fields as they stand (already quoted, or the bare empty cells).
     void raw(const QStringList& fields) { text_ += fields.join(separator_) + QStringLiteral("\r\n"); }
-    QByteArray bytes() const { return platform::toCp1252(text_); }
+    // Code page 1252, as every reader of these sets takes them, unless that
+    // would not read back as written: a character the code page lacks would
+    // become "?", and 1252 bytes that also form UTF-8 would be read as UTF-8
+    // ("Ã©" is "é" there). Such a file is written as UTF-8 with a byte-order
+    // mark, which the reader takes as UTF-8 at once.
+    QByteArray bytes() const {
+        if (platform::isCp1252(text_)) {
+            const QByteArray cp1252 = platform::toCp1252(text_);
+            if (!alsoReadsAsUtf8(cp1252)) return cp1252;
+        }
+        return QByteArray("\xEF\xBB\xBF") + text_.toUtf8();
+    }
 
 private:
     QChar separator_;

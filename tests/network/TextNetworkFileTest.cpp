@@ -684,6 +684,33 @@ TEST_F(TextSetOnDisk, WhatANonMemberKeepsSurvivesTheRoundTrip) {
     EXPECT_TRUE(netData.contains("\"n2\"")) << netData.constData();
 }
 
+// Names come back as written: plain code page 1252 where it cannot be
+// mistaken for UTF-8, UTF-8 with its mark otherwise ("Ã©" in 1252 is "é" in
+// UTF-8, and a set that is valid UTF-8 is read as UTF-8).
+TEST_F(TextSetOnDisk, NamesComeBackAsWrittenWhateverTheirCharacters) {
+    struct Case {
+        const char* name;
+        bool utf8;   // written as UTF-8 with a byte-order mark
+    };
+    for (const Case c : {Case{"Montr\xC3\xA9" "al", false}, Case{"\xC3\x83\xC2\xA9", true},
+                         Case{"\xC3\xAF\xC2\xBB\xC2\xBFmap", true}}) {
+        makeRichNetwork();
+        CurrentMapFile().clear();
+        state().units[2].name.set(QString::fromUtf8(c.name));
+        const NetworkTables original = state();
+        const QString path = file(QStringLiteral("Names.csv"));
+        QString error;
+        ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+        const QByteArray units = testsupport::ReadFile(file(QStringLiteral("Names_Unit.csv")));
+        EXPECT_EQ(units.startsWith("\xEF\xBB\xBF"), c.utf8) << c.name;
+        ReDimNetwork(1, 10, 10);
+        MessageCapture messages;
+        ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded) << c.name;
+        EXPECT_EQ(state().units[2].name.trimmed(), QString::fromUtf8(c.name));
+        EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == original) << c.name;
+    }
+}
+
 // A set holding a unit at latitude -122.4 (a pasted longitude, saved by an
 // older version) opens; that unit is unplaced and one message names it.
 TEST_F(TextSetOnDisk, AUnitOffTheEarthOpensUnplacedWithOneMessage) {
