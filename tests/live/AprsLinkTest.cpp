@@ -80,6 +80,13 @@ protected:
     live::LightColour rxColour = live::LightColour::Dim;
 };
 
+// True once the process has ended: already (the event loop that waited for
+// the link saw its end), or within `timeoutMs`. A bare waitForFinished
+// answers false for a process that ended before it was called.
+bool ended(QProcess& process, int timeoutMs) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+}
+
 TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
     QProcess standIn;
     const QString record = dir.filePath("request.bin");
@@ -94,7 +101,7 @@ TEST_F(AprsLink, ListensToAnAprsIsServerUntilItCloses) {
     // The light of the link that died stays in sight, dark red.
     EXPECT_TRUE(rxShown);
     EXPECT_EQ(rxColour, live::LightColour::DarkRed);
-    ASSERT_TRUE(standIn.waitForFinished(10000));
+    ASSERT_TRUE(ended(standIn, 10000));
 
     QByteArray request(36, '\0');
     request[4] = 'm';
@@ -116,7 +123,7 @@ TEST_F(AprsLink, WithAFilterTheLoginFollowsTheHeader) {
     ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
     EXPECT_TRUE(rxShown);
     ASSERT_TRUE(pollUntilStatus("Packet node closed the connection")) << status().toStdString();
-    ASSERT_TRUE(standIn.waitForFinished(10000));
+    ASSERT_TRUE(ended(standIn, 10000));
     const QByteArray login = "\r\nuser nocall pass -1 vers vlt " + ProgramVersion().toLatin1() +
                              " filter r/45.5/-73.5/50\r\n";
     const QByteArray got = recorded(record);
