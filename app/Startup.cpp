@@ -32,6 +32,7 @@
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureWindows.h"
 #include "platform/MachineInfo.h"
+#include "platform/NativeNames.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFileWrite.h"
@@ -150,7 +151,7 @@ StartupWaits& startupWaits() {
     return waits;
 }
 
-QString ProcessCommandLine() { return QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')); }
+QString ProcessCommandLine() { return platform::SpellableArguments().join(QLatin1Char(' ')); }
 
 StartupFile ChooseStartupFile(const QString& commandLine, QString& projectFile) {
     StartupFile file;

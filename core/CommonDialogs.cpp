@@ -2,11 +2,13 @@
 
 #include "core/DrawFont.h"
 #include "core/PathText.h"
+#include "platform/NativeNames.h"
 
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -54,7 +56,8 @@ QStringList patternVariants(const QString& pattern) {
 }
 
 QString runFileDialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(owner, setup.title, setup.folder);
+    QFileDialog dialog(owner, setup.title);
+    ShowNamesThatAreNotUtf8(dialog, setup.folder);
     dialog.setAcceptMode(mode);
     // The open dialog accepts a name that does not exist yet, as callers
     // also use it to name a log file to be written.
@@ -143,6 +146,25 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& initial, const QString
     return path;
 }
 
+void ShowNamesThatAreNotUtf8(QFileDialog& dialog, const QString& folder) {
+    // Qt's own dialog leaves such files out of its lists; it shows the alias
+    // folder as the folder the user is in.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    const auto showThroughAlias = [&dialog](const QString& entered) {
+        const QString alias = platform::AliasFolderFor(entered);
+        if (!alias.isEmpty()) dialog.setDirectory(alias);
+    };
+    const QString alias = platform::AliasFolderFor(folder);
+    dialog.setDirectory(alias.isEmpty() ? folder : alias);
+    // Every way into a folder (double click, a typed name, back, the folder
+    // list) ends in the file list's new root. The alias is set after the
+    // change is done.
+    if (auto* files = dialog.findChild<QFileSystemModel*>())
+        QObject::connect(files, &QFileSystemModel::rootPathChanged, &dialog, showThroughAlias, Qt::QueuedConnection);
+    else
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, showThroughAlias);
+}
+
 QColor ChooseColorDialog(QWidget* owner, const QColor& colour) {
     std::array<QRgb, 16>& colors = customColors();
     fillGreysWhenUnset(colors);
@@ -185,10 +207,10 @@ QString BrowseForFolder(QWidget* owner, const QString& title, int /*flags*/, con
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     const bool startsAtInitial = !initial.trimmed().isEmpty() && QFileInfo(initial.trimmed()).isDir();
     if (startsAtInitial) {
-        dialog.setDirectory(QDir(initial.trimmed()).absolutePath());
+        ShowNamesThatAreNotUtf8(dialog, QDir(initial.trimmed()).absolutePath());
     } else {
         const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        dialog.setDirectory(QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
+        ShowNamesThatAreNotUtf8(dialog, QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
     }
     if (dialog.exec() != QDialog::Accepted) return QString();
     const QFileInfo chosen(dialog.selectedFiles().value(0));

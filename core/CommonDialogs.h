@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 
+class QFileDialog;
 class QWidget;
 
 // The file to open. `initial` is a folder, a file or "": the dialog opens in
@@ -40,6 +41,12 @@ void ChooseDrawFont(QWidget* owner);
 // folder exists, else at the desktop without a selection. `flags` is kept
 // for callers of the older dialog styles and changes nothing.
 QString BrowseForFolder(QWidget* owner, const QString& title, int flags, const QString& initial);
+
+// Lets a file dialog show and open files whose names are not UTF-8: a
+// folder holding such names is shown through its alias folder
+// (platform/NativeNames.h), where every entry has a name Qt can spell. Call
+// in place of setDirectory(): opens the dialog at `folder`.
+void ShowNamesThatAreNotUtf8(QFileDialog& dialog, const QString& folder);
 
 // ------------------------------------------------ parts the tests look into
 

@@ -8,6 +8,7 @@
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
+#include "platform/NativeNames.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapFile.h"
@@ -75,8 +76,11 @@ QString cleanNetworkPath(QString path) {
 void makeCurrentNetwork(const QString& path) {
     NetworkState& s = state();
     s.ProjectFile = path;
-    WriteSetting(QStringLiteral("LastProject"), path);
     ApplyNetworkFileNames(DeriveNetworkFileNames(path));
+    // A file whose name is not UTF-8 is reached through an alias folder that
+    // lasts only this run: it is not offered again at the next one.
+    if (platform::IsInAliasFolder(path)) return;
+    WriteSetting(QStringLiteral("LastProject"), path);
     if (neighbours().updateMruList) neighbours().updateMruList(path);
 }
 

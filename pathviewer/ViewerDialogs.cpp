@@ -1,9 +1,13 @@
 #include "pathviewer/ViewerDialogs.h"
 
+#include "core/CommonDialogs.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 
 namespace pathviewer {
 
@@ -13,8 +17,17 @@ inline constexpr int kCustomColors = 16;
 
 QString ShowPathOpenDialog(QWidget* owner, const QString& initialPath, const QString& filterDescription,
                            const QString& filterPattern, const QString& title) {
-    const QString filter = QStringLiteral("%1 (%2)").arg(filterDescription, filterPattern);
-    return QFileDialog::getOpenFileName(owner, title, initialPath, filter);
+    QFileDialog dialog(owner, title);
+    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filterDescription, filterPattern));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QFileInfo initial(initialPath);
+    const QString folder = initialPath.isEmpty() ? QDir::currentPath()
+                           : initial.isDir()     ? initial.absoluteFilePath()
+                                                 : initial.absolutePath();
+    ShowNamesThatAreNotUtf8(dialog, folder);
+    if (!initialPath.isEmpty() && !initial.isDir()) dialog.selectFile(initial.fileName());
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 void ResetCustomColorsToGreys() {

@@ -4,12 +4,15 @@
 #include "core/MessageBox.h"
 #include "pathviewer/ViewerStartup.h"
 #include "pathviewer/frmPath.h"
+#include "platform/NativeNames.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Kept as bytes: Qt's text loses file names that are not UTF-8.
+    platform::KeepNativeArguments(argc, argv);
     SetIsMainProgram(false);
     QApplication::setApplicationName(ProductTitle());
     InstallMessageBox();
@@ -18,7 +21,8 @@ int main(int argc, char* argv[]) {
     // question: it holds nothing to save.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.setSessionEnding(true); });
-    const QString path = pathviewer::CommandLinePath(QApplication::arguments());
+    const QString path = pathviewer::CommandLinePath(QStringList{QApplication::applicationFilePath()} +
+                                                     platform::SpellableArguments());
     if (!path.isEmpty()) window.LoadRadioPathFile(path);
     window.show();
     return QApplication::exec();

@@ -1,5 +1,7 @@
 #include "platform/SafeFileWrite.h"
 
+#include "platform/NativeNames.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,8 +26,13 @@ QString reason(const QString& path, int err) {
     return path + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(err));
 }
 
+// The real folder of a target; a target in an alias folder (a name that is
+// not UTF-8, see NativeNames.h) is saved where its link leads.
 QByteArray folderOf(const QString& target) {
-    return QFile::encodeName(QFileInfo(target).absolutePath());
+    if (!IsInAliasFolder(target)) return QFile::encodeName(QFileInfo(target).absolutePath());
+    QByteArray native = NativePath(target);
+    const qsizetype slash = native.lastIndexOf('/');
+    return slash > 0 ? native.left(slash) : QByteArray("/");
 }
 
 // The pid a temporary file name carries, or -1 when the name is not one.
@@ -75,16 +82,30 @@ int removeStrayIn(const QByteArray& folder) {
 // Creates an empty, exclusive temporary file beside the target, locked as
 // owned by this save; returns its descriptor (or -1) and its name. Strays of
 // killed saves in the folder go first.
-int makeTempBeside(const QString& target, QString& tempName) {
-    removeStrayIn(folderOf(target));
-    QByteArray pattern = QFile::encodeName(target) + kTempMark + QByteArray::number(::getpid()) + '-' +
-                         QByteArray(kRandomChars, 'X');
+//
+// Beside a target in an alias folder the temporary file gets the name Qt
+// spells, and its path goes through a descriptor of the real folder
+// (/proc/self/fd/N/...), which the caller keeps open in *folderFd until the
+// rename: the real folder's own path may have no spelling.
+int makeTempBeside(const QString& target, QString& tempName, int* folderFd) {
+    const QByteArray folder = folderOf(target);
+    removeStrayIn(folder);
+    const bool aliased = IsInAliasFolder(target);
+    const QByteArray base = aliased ? folder + '/' + QFile::encodeName(QFileInfo(target).fileName())
+                                    : QFile::encodeName(target);
+    QByteArray pattern = base + kTempMark + QByteArray::number(::getpid()) + '-' + QByteArray(kRandomChars, 'X');
+    if (aliased) {
+        *folderFd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (*folderFd < 0) return -1;
+    }
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     // Cannot fail on a fresh file but where the file system has no locks; the
     // pid in the name still protects it then.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    tempName = QFile::decodeName(pattern);
+    tempName = aliased ? QStringLiteral("/proc/self/fd/%1/").arg(*folderFd) +
+                             QFile::decodeName(pattern.mid(pattern.lastIndexOf('/') + 1))
+                       : QFile::decodeName(pattern);
     return fd;
 }
 
@@ -92,7 +113,7 @@ int makeTempBeside(const QString& target, QString& tempName) {
 // less the process's umask.
 mode_t targetMode(const QString& target) {
     struct stat st {};
-    if (stat(QFile::encodeName(target).constData(), &st) == 0) return st.st_mode & 07777;
+    if (stat(NativePath(target).constData(), &st) == 0) return st.st_mode & 07777;
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
@@ -120,7 +141,7 @@ bool writeAll(int fd, const char* data, qint64 size) {
 // flush of the folder is not reported: the save is done by then, and some
 // file systems refuse to flush folders (EINVAL).
 bool renameOver(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+    if (std::rename(QFile::encodeName(from).constData(), NativePath(to).constData()) != 0) return false;
     const int dirFd = ::open(folderOf(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -133,13 +154,15 @@ bool renameOver(const QString& from, const QString& to) {
 
 bool IsSaveTempFileName(const QString& fileName) { return tempOwner(QFile::encodeName(fileName).constData()) > 0; }
 
-int RemoveStrayTempFiles(const QString& folder) { return removeStrayIn(QFile::encodeName(folder)); }
+int RemoveStrayTempFiles(const QString& folder) { return removeStrayIn(NativePath(folder)); }
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
     QString temp;
-    const int fd = makeTempBeside(path, temp);
+    int folderFd = -1;
+    const int fd = makeTempBeside(path, temp, &folderFd);
     if (fd < 0) {
         if (error) *error = reason(path, errno);
+        if (folderFd >= 0) ::close(folderFd);
         return false;
     }
     bool ok = fchmod(fd, targetMode(path)) == 0 && writeAll(fd, bytes.constData(), bytes.size()) &&
@@ -152,12 +175,13 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* erro
     }
     if (!ok) QFile::remove(temp);
     ::close(fd);   // after fsync succeeded, a close cannot lose data any more
+    if (folderFd >= 0) ::close(folderFd);
     if (!ok && error) *error = reason(path, err);
     return ok;
 }
 
 PendingFile::PendingFile(const QString& target) : m_target(target) {
-    m_lockFd = makeTempBeside(target, m_temp);
+    m_lockFd = makeTempBeside(target, m_temp, &m_folderFd);
     if (m_lockFd < 0) {
         m_error = reason(target, errno);
         m_temp.clear();
@@ -169,6 +193,7 @@ PendingFile::PendingFile(const QString& target) : m_target(target) {
 PendingFile::~PendingFile() {
     if (!m_committed && !m_temp.isEmpty()) QFile::remove(m_temp);
     if (m_lockFd >= 0) ::close(m_lockFd);
+    if (m_folderFd >= 0) ::close(m_folderFd);
 }
 
 bool PendingFile::commit(qint64 expected_bytes, QString* error) {

@@ -64,7 +64,8 @@ private:
     QString m_target;
     QString m_temp;
     QString m_error;
-    int m_lockFd = -1;   // holds the flock that marks the temporary file as owned
+    int m_lockFd = -1;     // holds the flock that marks the temporary file as owned
+    int m_folderFd = -1;   // the real folder, for a target in an alias folder
     bool m_committed = false;
 };
 

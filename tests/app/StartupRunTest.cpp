@@ -8,6 +8,9 @@
 #include "network/NetworkFiles.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureWindows.h"
+#include "platform/NativeNames.h"
+
+#include <cstdio>
 
 #include <QImage>
 #include <QPushButton>
@@ -111,6 +114,37 @@ TEST_F(StartAndExit, QuotedUpperCaseNetworkOnTheCommandLineOpens) {
     EXPECT_EQ(unitName(1), "Hilltop");
     EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), path);
     EXPECT_TRUE(MainForm()->isEnabled());
+}
+
+// A network saved under Windows with a code page 1252 name, unpacked here:
+// its name's bytes are not UTF-8.
+TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesInPlace) {
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));   // where this run's alias folders go
+    writeNetwork(work.filePath("plain.net"), "Hilltop");
+    const QByteArray native = QFile::encodeName(work.path()) + "/R\xe9seau.net";
+    ASSERT_EQ(std::rename(QFile::encodeName(work.filePath("plain.net")).constData(), native.constData()), 0);
+    WriteSetting(QStringLiteral("LastProject"), work.filePath("other.net"));
+
+    const char* argv[] = {"vlteng", native.constData()};
+    platform::KeepNativeArguments(2, argv);
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(ProcessCommandLine()));
+    platform::KeepNativeArguments(0, nullptr);
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+    EXPECT_EQ(unitName(1), "Hilltop");
+    EXPECT_EQ(QFileInfo(network::state().ProjectFile).fileName(), QString::fromUtf8("R\xc3\xa9seau.net"));
+    // The alias lasts this run only: not offered again at the next.
+    EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), work.filePath("other.net"));
+
+    network::state().units[1].name.set(QStringLiteral("Ridge"));
+    ASSERT_TRUE(network::SaveNetwork(network::state().ProjectFile));
+    programrun::resetProgramState();
+    ASSERT_EQ(std::rename(native.constData(), QFile::encodeName(work.filePath("back.net")).constData()), 0)
+        << "the save did not keep the file's own name";
+    network::LoadNetwork(work.filePath("back.net"));
+    EXPECT_EQ(unitName(1), "Ridge");
 }
 
 TEST_F(StartAndExit, WithoutArgumentTheLastNetworkOpens) {

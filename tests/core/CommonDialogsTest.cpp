@@ -10,9 +10,14 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using testsupport::WhenModal;
 using testsupport::WriteFile;
@@ -153,6 +158,96 @@ TEST_F(FileDialogs, FolderBrowserWithoutUsableInitialFolderStartsAtTheDesktop) {
         });
         BrowseForFolder(nullptr, "Pick", 0, initial);
     }
+}
+
+// ------------------------------------------- names that are not UTF-8
+
+// A file saved by an older system in code page 1252: Qt's own dialog leaves
+// it out; ours lists it by a name Qt can spell and opens it.
+class ForeignNames : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static QTemporaryDir runtime;   // the alias folders of this test program
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
+    void SetUp() override {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("maps"));
+        native = QFile::encodeName(dir.filePath("maps")) + "/caf\xe9.net";
+        FILE* f = std::fopen(native.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("network bytes", f);
+        std::fclose(f);
+    }
+    void TearDown() override { QProcess::execute("rm", {"-rf", dir.path()}); }   // Qt cannot see it
+    QTemporaryDir dir;
+    QByteArray native;
+    CurrentFolderGuard guard;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot open>");
+}
+
+QStringList listed(QFileDialog* d) {
+    auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    if (!view || !view->model()) return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names << view->model()->index(row, 0, root).data().toString();
+    return names;
+}
+
+// Activates an entry of the file list, as a double click or Enter does.
+void openListed(QFileDialog* d, const QString& name) {
+    auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex entry = view->model()->index(row, 0, root);
+        if (entry.data().toString() == name) {
+            emit view->activated(entry);
+            return;
+        }
+    }
+    ADD_FAILURE() << "not listed: " << name.toStdString();
+}
+
+// Waits until the dialog's file list has been read for its folder.
+void waitForListing(QFileDialog* d, const QString& name) {
+    for (int i = 0; i < 200 && !listed(d).contains(name); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+TEST_F(ForeignNames, TheOpenDialogListsAndOpensTheFile) {
+    const QString spelled = QString::fromUtf8("caf\xc3\xa9.net");
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        waitForListing(d, spelled);
+        EXPECT_TRUE(listed(d).contains(spelled)) << listed(d).join(", ").toStdString();
+        typeName(d, spelled);
+        static_cast<QDialog*>(d)->accept();
+    });
+    const QString chosen = ShowOpenFileDialog(nullptr, dir.filePath("maps"), "Networks", "*.net", "Open", "net");
+    EXPECT_EQ(QFileInfo(chosen).fileName(), spelled);
+    EXPECT_EQ(readAll(chosen), "network bytes");
+}
+
+TEST_F(ForeignNames, EnteringTheFolderInTheDialogListsTheFile) {
+    const QString spelled = QString::fromUtf8("caf\xc3\xa9.net");
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        waitForListing(d, QStringLiteral("maps"));
+        EXPECT_FALSE(listed(d).contains(spelled));
+        openListed(d, QStringLiteral("maps"));   // as a double click does
+        waitForListing(d, spelled);
+        EXPECT_TRUE(listed(d).contains(spelled)) << listed(d).join(", ").toStdString();
+        typeName(d, spelled);
+        static_cast<QDialog*>(d)->accept();
+    });
+    const QString chosen = ShowOpenFileDialog(nullptr, dir.path(), "Networks", "*.net", "Open", "net");
+    EXPECT_EQ(readAll(chosen), "network bytes");
 }
 
 // --------------------------------------------------------------- colour

@@ -1,0 +1,59 @@
+#pragma once
+// File names that are not UTF-8.
+//
+// Linux file names are bytes. A name written by an older system in another
+// code page ("caf\xe9.net" in code page 1252) is not valid UTF-8, and Qt can
+// neither list nor open it: its directory listings skip such entries and its
+// file paths are text, which has no spelling for those bytes.
+//
+// This layer gives such files a spelling. For a folder that holds one, it
+// makes an alias folder for this run in the runtime folder (XDG_RUNTIME_DIR):
+// one symbolic link per entry of the real folder, each named so that Qt can
+// spell it (the UTF-8 parts as they are, every other byte read as code page
+// 1252: "café.net"). Everything Qt does through an alias path reaches the real
+// file: reading, listing, moving into the folder in the file dialog.
+//
+// Writing goes through NativePath(): the safe writer saves to the real file
+// behind a link (the link stays a link), and a new file named in an alias
+// folder is made in the real folder. The alias folders are removed when the
+// program ends; those of a run that was killed go at the next run.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// True when Qt keeps the name's bytes through text and back.
+bool IsSpellableName(const QByteArray& nativeName);
+
+// The name a file gets in an alias folder: valid UTF-8 kept, each other byte
+// read as code page 1252.
+QString SpelledName(const QByteArray& nativeName);
+
+// A path Qt can use for the file at the native path: the path itself when Qt
+// can spell it, else the file's link in the alias folder of its folder.
+// "" with *error set when no alias folder could be made.
+QString SpellablePath(const QByteArray& nativePath, QString* error = nullptr);
+
+// For a folder Qt can spell: the alias folder that lists every entry, when
+// the folder holds names Qt cannot spell (refreshed on each call); "" when it
+// needs none. An alias folder itself needs none.
+QString AliasFolderFor(const QString& folder);
+
+// The native bytes of a path: a path into an alias folder leads back to the
+// real file or folder; any other path is simply encoded.
+QByteArray NativePath(const QString& path);
+
+// True when the path lies in one of this run's alias folders.
+bool IsInAliasFolder(const QString& path);
+
+// The program's command line, kept as bytes before Qt turns it into text.
+// Call once, right after the application object is made (it removes the
+// arguments it consumed).
+void KeepNativeArguments(int argc, const char* const* argv);
+
+// The kept arguments after the program name, each spelled as SpellablePath()
+// does. Without kept arguments: Qt's own.
+QStringList SpellableArguments();
+
+}   // namespace platform

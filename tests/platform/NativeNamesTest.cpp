@@ -1,0 +1,258 @@
+// Files whose names are not UTF-8: read, listed and saved through the alias
+// folders, with the real files changed and nothing else.
+#include "platform/NativeNames.h"
+#include "platform/SafeFileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// Files are made and read by their bytes: Qt cannot name them.
+void writeNative(const QByteArray& path, const QByteArray& bytes) {
+    FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr) << path.toStdString();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
+}
+
+QByteArray readNative(const QByteArray& path) {
+    QByteArray bytes;
+    FILE* f = std::fopen(path.constData(), "rb");
+    if (!f) return "<missing>";
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, qsizetype(n));
+    std::fclose(f);
+    return bytes;
+}
+
+QList<QByteArray> nativeEntries(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(dir))
+            if (QByteArray(e->d_name) != "." && QByteArray(e->d_name) != "..") names << e->d_name;
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray readQt(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : "<cannot open " + path.toUtf8() + ">";
+}
+
+bool isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The alias folders of this test program live in a runtime folder of its
+// own, set before the first one is made.
+class NativeNames : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        s_runtime = runtime.path();
+        leaveAliasesOfAKilledRun();
+    }
+
+    // What a killed run leaves: its alias root, named by its (now unused)
+    // process number, with a link to a file of the user's.
+    static void leaveAliasesOfAKilledRun() {
+        static QTemporaryDir users;
+        s_usersFile = QFile::encodeName(users.filePath("kept.txt"));
+        writeNative(s_usersFile, "the user's");
+        QProcess gone;
+        gone.start("true");
+        gone.waitForStarted();
+        const qint64 pid = gone.processId();
+        gone.waitForFinished();
+        s_staleRoot = QFile::encodeName(s_runtime) + "/velatra-names-" + QByteArray::number(pid);
+        ::mkdir(s_staleRoot.constData(), 0700);
+        ::mkdir((s_staleRoot + "/1").constData(), 0700);
+        ::symlink(s_usersFile.constData(), (s_staleRoot + "/1/kept.txt").constData());
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = QFile::encodeName(dir.path());
+    }
+    // Qt cannot see the files it should remove.
+    void TearDown() override { QProcess::execute("rm", {"-rf", dir.path()}); }
+    static inline QString s_runtime;
+    static inline QByteArray s_staleRoot, s_usersFile;
+    QTemporaryDir dir;
+    QByteArray folder;
+};
+
+}   // namespace
+
+// ------------------------------------------------------------- spellings
+
+TEST(SpelledNames, ForeignBytesReadAsCodePage1252) {
+    struct Case {
+        QByteArray native;
+        QString spelled;
+        bool spellable;
+    };
+    for (const Case& c : {
+             Case{"plain.net", "plain.net", true},
+             Case{"caf\xc3\xa9.net", QString::fromUtf8("caf\xc3\xa9.net"), true},   // UTF-8 already
+             Case{"caf\xe9.net", QString::fromUtf8("caf\xc3\xa9.net"), false},      // code page 1252
+             Case{"\x80uro \xc3\xa9t\xe9",
+                  QString::fromUtf8("\xe2\x82\xac"
+                                    "uro \xc3\xa9t\xc3\xa9"),
+                  false},
+             Case{"\xc3(", QString::fromUtf8("\xc3\x83("), false},             // cut sequence
+             Case{"\xc0\xaf", QString::fromUtf8("\xc3\x80\xc2\xaf"), false},   // overlong "/" stays no slash
+             Case{"\xed\xa0\x80", QString::fromUtf8("\xc3\xad\xc2\xa0\xe2\x82\xac"), false},   // surrogate
+         }) {
+        EXPECT_EQ(IsSpellableName(c.native), c.spellable) << c.native.toHex().toStdString();
+        EXPECT_EQ(SpelledName(c.native), c.spelled) << c.native.toHex().toStdString();
+        EXPECT_FALSE(SpelledName(c.native).contains(QLatin1Char('/')));
+    }
+}
+
+// ------------------------------------------------------- open and save
+
+TEST_F(NativeNames, AFileNamedInCodePage1252OpensAndSavesInPlace) {
+    const QByteArray native = folder + "/caf\xe9.net";
+    writeNative(native, "old network");
+    writeNative(folder + "/companion.txt", "beside it");
+
+    const QString path = SpellablePath(native);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QFileInfo(path).fileName(), QString::fromUtf8("caf\xc3\xa9.net"));
+    EXPECT_TRUE(IsInAliasFolder(path));
+    EXPECT_EQ(NativePath(path), native);
+    EXPECT_EQ(readQt(path), "old network");
+    // Files beside it are found by their plain names, as the network's own
+    // files are.
+    EXPECT_EQ(readQt(QFileInfo(path).dir().filePath("companion.txt")), "beside it");
+
+    QString error;
+    ASSERT_TRUE(WriteFileSafely(path, "saved network", &error)) << error.toStdString();
+    EXPECT_EQ(readNative(native), "saved network");
+    EXPECT_TRUE(isLink(path)) << "the save replaced the alias, not the file";
+    EXPECT_EQ(readQt(path), "saved network");
+    EXPECT_EQ(nativeEntries(folder), (QList<QByteArray>{"caf\xe9.net", "companion.txt"}));
+}
+
+TEST_F(NativeNames, StreamedSavesCommitToTheRealFileOrLeaveItAlone) {
+    const QByteArray native = folder + "/r\xe9seau.txt";
+    writeNative(native, "old");
+    const QString path = SpellablePath(native);
+    ASSERT_FALSE(path.isEmpty());
+    {
+        PendingFile pending(path);
+        ASSERT_FALSE(pending.tempPath().isEmpty()) << pending.error().toStdString();
+        QFile out(pending.tempPath());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("streamed");
+        out.close();
+        QString error;
+        ASSERT_TRUE(pending.commit(8, &error)) << error.toStdString();
+    }
+    EXPECT_EQ(readNative(native), "streamed");
+    {
+        PendingFile pending(path);
+        QFile out(pending.tempPath());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("cut");
+        out.close();
+        EXPECT_FALSE(pending.commit(100));   // short: refused
+    }
+    EXPECT_EQ(readNative(native), "streamed");
+    EXPECT_EQ(nativeEntries(folder), (QList<QByteArray>{"r\xe9seau.txt"})) << "no temporary file left";
+}
+
+TEST_F(NativeNames, ANewFileNamedInAnAliasFolderIsMadeInTheRealFolder) {
+    writeNative(folder + "/caf\xe9.net", "x");
+    const QString alias = QFileInfo(SpellablePath(folder + "/caf\xe9.net")).absolutePath();
+    ASSERT_TRUE(WriteFileSafely(alias + "/fresh.txt", "new"));
+    EXPECT_EQ(readNative(folder + "/fresh.txt"), "new");
+    // It shows in the alias folder the next time the folder is looked at.
+    EXPECT_TRUE(AliasFolderFor(alias).isEmpty());
+    EXPECT_TRUE(QDir(alias).entryList(QDir::Files).contains("fresh.txt"));
+}
+
+TEST_F(NativeNames, AFolderWhoseOwnNameIsNotUtf8) {
+    const QByteArray sub = folder + "/D\xf6rfer";
+    ASSERT_EQ(::mkdir(sub.constData(), 0700), 0);
+    writeNative(sub + "/karte.bmp", "picture");
+    const QString path = SpellablePath(sub + "/karte.bmp");
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(readQt(path), "picture");
+    QString error;
+    ASSERT_TRUE(WriteFileSafely(path, "new picture", &error)) << error.toStdString();
+    EXPECT_EQ(readNative(sub + "/karte.bmp"), "new picture");
+    EXPECT_EQ(nativeEntries(sub), (QList<QByteArray>{"karte.bmp"}));
+}
+
+TEST_F(NativeNames, TwoNamesThatSpellAlikeBothOpen) {
+    writeNative(folder + "/caf\xc3\xa9.net", "utf-8 one");   // keeps its own name
+    writeNative(folder + "/caf\xe9.net", "1252 one");
+    const QString utf8 = dir.filePath(QString::fromUtf8("caf\xc3\xa9.net"));
+    const QString other = SpellablePath(folder + "/caf\xe9.net");
+    EXPECT_EQ(QFileInfo(other).fileName(), QString::fromUtf8("caf\xc3\xa9~2.net"));
+    EXPECT_EQ(readQt(other), "1252 one");
+    EXPECT_EQ(readQt(utf8), "utf-8 one");
+    const QString alias = AliasFolderFor(dir.path());
+    EXPECT_EQ(alias, QFileInfo(other).absolutePath());
+    EXPECT_EQ(readQt(QDir(alias).filePath(QString::fromUtf8("caf\xc3\xa9.net"))), "utf-8 one");
+}
+
+TEST_F(NativeNames, OnlyFoldersWithForeignNamesGetAnAlias) {
+    writeNative(folder + "/plain.net", "x");
+    EXPECT_TRUE(AliasFolderFor(dir.path()).isEmpty());
+    EXPECT_EQ(SpellablePath(folder + "/plain.net"), dir.filePath("plain.net"));
+    EXPECT_EQ(NativePath(dir.filePath("plain.net")), folder + "/plain.net");
+
+    writeNative(folder + "/\xe9t\xe9.net", "y");
+    const QString alias = AliasFolderFor(dir.path());
+    ASSERT_FALSE(alias.isEmpty());
+    EXPECT_EQ(QDir(alias).entryList(QDir::Files),
+              (QStringList{"plain.net", QString::fromUtf8("\xc3\xa9t\xc3\xa9.net")}));
+    // A file removed from the real folder leaves the alias folder too.
+    ASSERT_EQ(::unlink((folder + "/plain.net").constData()), 0);
+    EXPECT_TRUE(AliasFolderFor(alias).isEmpty());
+    EXPECT_EQ(QDir(alias).entryList(QDir::Files), (QStringList{QString::fromUtf8("\xc3\xa9t\xc3\xa9.net")}));
+}
+
+TEST_F(NativeNames, AliasesOfARunThatWasKilledGoWhenTheFirstIsMade) {
+    writeNative(folder + "/caf\xe9.net", "x");
+    ASSERT_FALSE(SpellablePath(folder + "/caf\xe9.net").isEmpty());
+    EXPECT_NE(::access(s_staleRoot.constData(), F_OK), 0) << "the killed run's aliases are still there";
+    EXPECT_EQ(readNative(s_usersFile), "the user's") << "what its links led to is kept";
+}
+
+// ------------------------------------------------------- command line
+
+TEST_F(NativeNames, CommandLineArgumentsKeepTheirBytes) {
+    const QByteArray native = folder + "/caf\xe9.net";
+    writeNative(native, "from the command line");
+    const QByteArray plain = folder + "/plain name.net";
+    writeNative(plain, "plain");
+    const char* argv[] = {"vlteng", native.constData(), plain.constData(), "-x\xe9"};
+    KeepNativeArguments(4, argv);
+    const QStringList arguments = SpellableArguments();
+    KeepNativeArguments(0, nullptr);
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(readQt(arguments[0]), "from the command line");
+    EXPECT_EQ(arguments[1], QFile::decodeName(plain));
+    EXPECT_EQ(arguments[2],
+              QFile::decodeName("-x\xe9"));   // names no file: as Qt reads it
+}
