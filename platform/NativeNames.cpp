@@ -63,6 +63,25 @@ QString numbered(const QString& name, int n) {
     return dot > 0 ? name.left(dot) + mark + name.mid(dot) : name + mark;
 }
 
+// A spelling within the file system's limit on a name (255 bytes): a byte
+// of code page 1252 takes two or three in UTF-8, so a long name can grow
+// past it. The end of its stem goes, the extension stays, and room is left
+// for a "~N" mark.
+QString withinNameLimit(const QString& spelled) {
+    constexpr qsizetype kNameMax = 255, kRoomForMark = 8;
+    if (QFile::encodeName(spelled).size() <= kNameMax) return spelled;
+    qsizetype dot = spelled.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || spelled.size() - dot > 16) dot = spelled.size();
+    QString stem = spelled.left(dot);
+    const QString extension = spelled.mid(dot);
+    const qsizetype budget = kNameMax - kRoomForMark - QFile::encodeName(extension).size();
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > budget) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+    }
+    return stem + QStringLiteral("~1") + extension;
+}
+
 bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Removes a tree of folders and links without following any link: alias
@@ -202,7 +221,7 @@ private:
         std::map<QByteArray, QString> spellings;
         std::set<QString> taken;
         for (const QByteArray& name : entries) {
-            const QString spelled = SpelledName(name);
+            const QString spelled = withinNameLimit(SpelledName(name));
             QString unique = spelled;
             for (int n = 2; taken.count(unique); ++n) unique = numbered(spelled, n);
             taken.insert(unique);
@@ -327,7 +346,8 @@ QString SpellablePath(const QByteArray& nativePath, QString* error) {
         return {};
     }
     const auto spelling = made->spellings.find(name);
-    return alias + QLatin1Char('/') + (spelling != made->spellings.end() ? spelling->second : SpelledName(name));
+    return alias + QLatin1Char('/') +
+           (spelling != made->spellings.end() ? spelling->second : withinNameLimit(SpelledName(name)));
 }
 
 QString AliasFolderFor(const QString& folder) {

@@ -215,6 +215,26 @@ TEST_F(NativeNames, TwoNamesThatSpellAlikeBothOpen) {
     EXPECT_EQ(readQt(QDir(alias).filePath(QString::fromUtf8("caf\xc3\xa9.net"))), "utf-8 one");
 }
 
+// Each byte of code page 1252 takes two or three in UTF-8: a long name's
+// spelling would pass the file system's limit on a name. It is shortened,
+// keeping its extension, and the file still opens.
+TEST_F(NativeNames, ALongNameIsShortenedToFitAndStillOpens) {
+    const QByteArray longName = QByteArray(200, '\x82') + ".net";
+    writeNative(folder + '/' + longName, "long");
+    writeNative(folder + '/' + QByteArray(200, '\x82') + "X.net", "longer");
+    const QString first = SpellablePath(folder + '/' + longName);
+    const QString second = SpellablePath(folder + '/' + QByteArray(200, '\x82') + "X.net");
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    for (const QString& path : {first, second}) {
+        EXPECT_LE(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
+        EXPECT_TRUE(path.endsWith(".net"));
+    }
+    EXPECT_EQ(readQt(first), "long");
+    EXPECT_EQ(readQt(second), "longer");
+}
+
 TEST_F(NativeNames, OnlyFoldersWithForeignNamesGetAnAlias) {
     writeNative(folder + "/plain.net", "x");
     EXPECT_TRUE(AliasFolderFor(dir.path()).isEmpty());
