@@ -19,6 +19,7 @@
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
+#include "bench/PeerComparison.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -163,8 +164,11 @@ BENCHMARK(BM_BareLongleyRice)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // No peer: the bare calls are the floor, and the ratio is what the
+    // engine adds on top of them.
+    const char* floor = "bare Longley-Rice calls";
+    return bench::RunComparing(argc, argv,
+                               {{"blocks 5, 1 thread", "BM_CombinedBlocks/5/1", "BM_BareLongleyRice/5/1", floor},
+                                {"blocks 5, all cores", "BM_CombinedBlocks/5/0", "BM_BareLongleyRice/5/0", floor},
+                                {"blocks 2, all cores", "BM_CombinedBlocks/2/0", "BM_BareLongleyRice/2/0", floor}});
 }

@@ -20,6 +20,7 @@
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
+#include "bench/PeerComparison.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -168,8 +169,10 @@ BENCHMARK(BM_BareLongleyRice)->Args({1})->Args({0})->Iterations(1)->UseManualTim
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // No peer: the bare calls are the floor, and the ratio is what the
+    // engine adds on top of them.
+    const char* floor = "bare Longley-Rice calls";
+    return bench::RunComparing(argc, argv,
+                               {{"S/I test, 1 thread", "BM_InterferenceBlocks/1/0", "BM_BareLongleyRice/1", floor},
+                                {"S/I test, all cores", "BM_InterferenceBlocks/0/0", "BM_BareLongleyRice/0", floor}});
 }
