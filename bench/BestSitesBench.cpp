@@ -122,7 +122,7 @@ void BM_GdalViewshedPerTarget(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTargetCount * kSide * kSide);
     state.SetLabel("cells (4 viewsheds of 1000 x 1000)");
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 
@@ -140,5 +140,5 @@ int main(int argc, char** argv) {
     return bench::RunComparing(argc, argv,
                                {{"best sites, 1 thread", "BM_BestSiteBlocks/1", "BM_GdalViewshedPerTarget", gdal},
                                 {"best sites, all cores", "BM_BestSiteBlocks/0", "BM_GdalViewshedPerTarget", gdal}},
-                               bench::kNoGdal);
+                               bench::kGdalSummaryNote);
 }

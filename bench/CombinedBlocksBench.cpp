@@ -117,7 +117,7 @@ void BM_BareLongleyRice(benchmark::State& state) {
     long long calls = 0;
     for (auto _ : state) {
         std::atomic<long long> callTime_ns{0}, callCount{0};
-        overBlocks(int(state.range(0)), threads, picture, [&](int unit, float lon, float lat, coverage::BlockWorkspace& w) {
+        const auto perBlock = [&](int unit, float lon, float lat, coverage::BlockWorkspace& w) {
             coverage::UnitLinkSetup noCall = units[std::size_t(unit)];
             noCall.parametersComplete = false;   // the profile only
             coverage::ComputeBlockLink(noCall, lon, lat, w);
@@ -133,7 +133,8 @@ void BM_BareLongleyRice(benchmark::State& state) {
             callTime_ns.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count(),
                                   std::memory_order_relaxed);
             callCount.fetch_add(1, std::memory_order_relaxed);
-        });
+        };
+        overBlocks(int(state.range(0)), threads, picture, perBlock);
         state.SetIterationTime(double(callTime_ns.load()) / 1e9 / threads);
         calls += callCount.load();
     }

@@ -73,7 +73,7 @@ void BM_GdalViewshed(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalViewshed)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -83,6 +83,7 @@ BENCHMARK(BM_GdalViewshed)->UseRealTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return bench::RunComparing(
-        argc, argv, {{"Fresnel rays vs line of sight", "BM_FresnelRays", "BM_GdalViewshed", "GDAL viewshed in-process"}},
-        bench::kNoGdal);
+        argc, argv,
+        {{"Fresnel rays vs line of sight", "BM_FresnelRays", "BM_GdalViewshed", "GDAL viewshed in-process"}},
+        bench::kGdalSummaryNote);
 }

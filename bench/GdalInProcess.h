@@ -192,4 +192,7 @@ inline constexpr bool kHaveGdal = false;
 namespace bench {
 inline constexpr const char* kNoGdal =
     "not built (GDAL's development files were not found): only ours is timed";
+// What the summary says of a GDAL figure that is missing: nothing more than
+// "(not run)" where GDAL was built (the run itself said why).
+inline constexpr const char* kGdalSummaryNote = kHaveGdal ? nullptr : kNoGdal;
 }

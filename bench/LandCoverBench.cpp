@@ -95,7 +95,7 @@ void BM_GdalwarpNearest(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalwarpNearest)->Unit(benchmark::kMillisecond);
@@ -104,5 +104,5 @@ BENCHMARK(BM_GdalwarpNearest)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return bench::RunComparing(
         argc, argv, {{"land-cover grid", "BM_LoadLandCover", "BM_GdalwarpNearest", "GDAL warp in-process"}},
-        bench::kNoGdal);
+        bench::kGdalSummaryNote);
 }

@@ -104,7 +104,8 @@ void BM_GdalViewshed(benchmark::State& state) {
     for (int r = kLast, i = 0; r >= 0; --r)
         for (int c = 0; c < kSide; ++c) cells[std::size_t(i++)] = terrain::state().elevationGrid(c, r);
     const double north = 5000000 + kSide * kCell_m;
-    const bench::GdalDataset grid = bench::MemoryGrid(cells.data(), kSide, kSide, {500000, kCell_m, 0, north, 0, -kCell_m}, 32632);
+    const bench::GdalDataset grid =
+        bench::MemoryGrid(cells.data(), kSide, kSide, {500000, kCell_m, 0, north, 0, -kCell_m}, 32632);
     const double ox = 500000 + (kSide / 2 + 0.5) * kCell_m;
     const double oy = north - (kSide / 2 + 0.5) * kCell_m;   // picture row kSide / 2, as ours
     long long visible = 0;
@@ -123,7 +124,7 @@ void BM_GdalViewshed(benchmark::State& state) {
     }
     state.counters["visible_cells"] = double(visible);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalViewshed)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -132,6 +133,7 @@ BENCHMARK(BM_GdalViewshed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::RunComparing(argc, argv,
-                               {{"line of sight, every cell", "BM_VisualCoverage/1", "BM_GdalViewshed", "GDAL viewshed in-process"}},
-                               bench::kNoGdal);
+                               {{"line of sight, every cell", "BM_VisualCoverage/1", "BM_GdalViewshed",
+                                 "GDAL viewshed in-process"}},
+                               bench::kGdalSummaryNote);
 }

@@ -149,7 +149,7 @@ void BM_GdaldemColorReliefPlusHillshade(benchmark::State& state) {
     std::remove(colours.c_str());
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdaldemColorReliefPlusHillshade)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -158,8 +158,9 @@ BENCHMARK(BM_GdaldemColorReliefPlusHillshade)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv) {
     const char* gdal = "GDAL color-relief + hillshade in-process";
+    const char* peer = "BM_GdaldemColorReliefPlusHillshade";
     return bench::RunComparing(argc, argv,
-                               {{"map pixels, 1 thread", "BM_RenderPixels/1", "BM_GdaldemColorReliefPlusHillshade", gdal},
-                                {"map pixels, all cores", "BM_RenderPixels/0", "BM_GdaldemColorReliefPlusHillshade", gdal}},
-                               bench::kNoGdal);
+                               {{"map pixels, 1 thread", "BM_RenderPixels/1", peer, gdal},
+                                {"map pixels, all cores", "BM_RenderPixels/0", peer, gdal}},
+                               bench::kGdalSummaryNote);
 }

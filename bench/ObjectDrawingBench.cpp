@@ -130,7 +130,7 @@ void BM_GdalRasterize(benchmark::State& state) {
         if (!bench::Rasterize(json.toStdString(), args)) state.SkipWithError("GDALRasterize failed");
     state.SetItemsProcessed(state.iterations() * kPoints);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalRasterize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -144,5 +144,5 @@ int main(int argc, char** argv) {
     return bench::RunComparing(argc, argv,
                                {{"track as lines", "BM_DrawTrackFile/0", "BM_GdalRasterize/0", gdal},
                                 {"track as filled areas", "BM_DrawTrackFile/1", "BM_GdalRasterize/1", gdal}},
-                               bench::kNoGdal);
+                               bench::kGdalSummaryNote);
 }

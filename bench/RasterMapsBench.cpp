@@ -124,7 +124,7 @@ void BM_GdalwarpAdrg(benchmark::State& state) {
         if (!bench::Warp({fixture().gen.toStdString()}, args, "")) return state.SkipWithError("GDALWarp failed");
     state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalwarpAdrg)->Unit(benchmark::kMillisecond);
@@ -159,5 +159,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return bench::RunComparing(
         argc, argv, {{"ADRG into a picture", "BM_AdrgIntoPicture", "BM_GdalwarpAdrg", "GDAL warp in-process"}},
-        bench::kNoGdal);
+        bench::kGdalSummaryNote);
 }

@@ -82,7 +82,7 @@ void BM_GdalContour(benchmark::State& state) {
         if ((lines = bench::Contours(ds, kInterval_m)) < 0) state.SkipWithError("GDALContourGenerate failed");
     state.counters["lines"] = double(lines);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalContour)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -104,11 +104,12 @@ void BM_GdaldemHillshade(benchmark::State& state) {
     void* ds = gdalGrid();
     for (auto _ : state) {
         // A MEM result is computed when it is made.
-        const bench::GdalDataset shade = bench::DemProcessing(ds, "hillshade", {"-of", "MEM", "-az", "315", "-alt", "15"});
+        const bench::GdalDataset shade =
+            bench::DemProcessing(ds, "hillshade", {"-of", "MEM", "-az", "315", "-alt", "15"});
         if (!shade) state.SkipWithError("GDALDEMProcessing failed");
     }
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdaldemHillshade)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -139,6 +140,7 @@ BENCHMARK(BM_FloodSerpentine)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     return bench::RunComparing(argc, argv,
                                {{"contours", "BM_DrawContours", "BM_GdalContour", "GDAL contours in-process"},
-                                {"relief shadows", "BM_ShadePicture", "BM_GdaldemHillshade", "GDAL hillshade in-process"}},
-                               bench::kNoGdal);
+                                {"relief shadows", "BM_ShadePicture", "BM_GdaldemHillshade",
+                                 "GDAL hillshade in-process"}},
+                               bench::kGdalSummaryNote);
 }

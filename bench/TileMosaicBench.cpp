@@ -112,7 +112,7 @@ void BM_GdalwarpSameBox(benchmark::State& state) {
         if (!bench::Warp({fixture().tif.toStdString()}, args, "")) return state.SkipWithError("GDALWarp failed");
     state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalwarpSameBox)->Unit(benchmark::kMillisecond);
@@ -126,5 +126,5 @@ int main(int argc, char** argv) {
     return bench::RunComparing(argc, argv,
                                {{"tile mosaic, north-up", "BM_MosaicNorthUpPicture", "BM_GdalwarpSameBox", gdal},
                                 {"tile mosaic, calibrated", "BM_MosaicCalibratedPicture", "BM_GdalwarpSameBox", gdal}},
-                               bench::kNoGdal);
+                               bench::kGdalSummaryNote);
 }

@@ -137,7 +137,7 @@ void BM_GdalwarpBilinear(benchmark::State& state) {
         }
     }
 #else
-    state.SkipWithError(bench::kNoGdal);
+    state.SkipWithError(bench::kGdalSummaryNote);
 #endif
 }
 BENCHMARK(BM_GdalwarpBilinear)->Unit(benchmark::kMillisecond);
@@ -147,5 +147,5 @@ BENCHMARK(BM_GdalwarpBilinear)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return bench::RunComparing(
         argc, argv, {{"warp, file to file", "BM_WarpPictureFiles", "BM_GdalwarpBilinear", "GDAL warp in-process"}},
-        bench::kNoGdal);
+        bench::kGdalSummaryNote);
 }
