@@ -1,8 +1,9 @@
 // The blocks of a best-site search on a 1000 x 1000 map picture at block
 // size 5 (40 000 blocks) against four targets: ComputeBestSiteRow through
 // the ordered row workers the search uses, on one thread and on every core.
-// Beside it, in the same run, gdal_viewshed once per target over the same
-// grid: the line-of-sight answer a peer tool gives for the same question.
+// Beside it, in the same run, GDAL's viewshed once per target over the same
+// grid, called in-process: the line-of-sight answer a peer tool gives for
+// the same question (ours computes a Longley-Rice link per block: more work).
 #include "coordinates/GeoTransforms.h"
 #include "coverage/BestSiteBlocks.h"
 #include "coverage/InterferenceJudgement.h"
@@ -14,14 +15,12 @@
 #include "terrain/MapState.h"
 
 #include "bench/HillyMap.h"
-#include "bench/MapGridGeoTiff.h"
+#include "bench/GdalInProcess.h"
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
+#include "bench/PeerComparison.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -104,41 +103,31 @@ void BM_BestSiteBlocks(benchmark::State& state) {
     state.SetLabel("block links (4 targets x 40 000 blocks)");
 }
 
-// gdal_viewshed from each target over the same grid written as GeoTIFF.
+// GDAL's viewshed from each target over the same grid in memory, in-process.
 void BM_GdalViewshedPerTarget(benchmark::State& state) {
-    if (QStandardPaths::findExecutable(QStringLiteral("gdal_viewshed")).isEmpty()) {
-        state.SkipWithError("gdal_viewshed is not installed");
-        return;
-    }
+#if VLT_BENCH_HAVE_GDAL
     setUpSearch();
-    const terrain::MapState& map = terrain::state();
-    QTemporaryDir dir;
-    const QString asc = dir.filePath(QStringLiteral("grid.asc"));
-    const QString tif = dir.filePath(QStringLiteral("grid.tif"));
-    const double cell_m = double(map.mapHeader.size) * 1000 / (kSide - 1);
-    if (!bench::WriteMapGridGeoTiff(asc, tif, kSide, cell_m)) {
-        state.SkipWithError("gdal_translate failed");
-        return;
-    }
+    const double cell_m = double(terrain::state().mapHeader.size) * 1000 / (kSide - 1);
+    const bench::GdalDataset grid = bench::MapGridInMemory(kSide, cell_m);
     for (auto _ : state) {
         for (const auto& at : kTargetAt) {
-            const double x = (int(at[0]) + 0.5) * cell_m, y = (kSide - 1 - int(at[1]) + 0.5) * cell_m;
-            const QStringList args = {QStringLiteral("-q"), QStringLiteral("-ox"), QString::number(x, 'f', 3),
-                                      QStringLiteral("-oy"), QString::number(y, 'f', 3), QStringLiteral("-oz"),
-                                      QString::number(kAntenna_m), QStringLiteral("-tz"), QString::number(kAntenna_m),
-                                      tif, dir.filePath(QStringLiteral("view.tif"))};
-            if (QProcess::execute(QStringLiteral("gdal_viewshed"), args) != 0) {
-                state.SkipWithError("gdal_viewshed failed");
+            const double x = (int(at[0]) + 0.5) * cell_m, y = kSide * cell_m - (int(at[1]) + 0.5) * cell_m;
+            const bench::GdalDataset view = bench::Viewshed(grid.get(), x, y, kAntenna_m, kAntenna_m, 0.85714);
+            if (!view) {
+                state.SkipWithError("GDALViewshedGenerate failed");
                 return;
             }
         }
     }
     state.SetItemsProcessed(state.iterations() * kTargetCount * kSide * kSide);
     state.SetLabel("cells (4 viewsheds of 1000 x 1000)");
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 
-// Wall-clock time: the blocks run on worker threads and the viewshed in a
-// child process, neither of which the benchmark thread's CPU time sees.
+// Wall-clock time: the blocks run on worker threads, which the benchmark
+// thread's CPU time does not see.
 BENCHMARK(BM_BestSiteBlocks)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdalViewshedPerTarget)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -147,8 +136,9 @@ BENCHMARK(BM_GdalViewshedPerTarget)->Iterations(1)->UseRealTime()->Unit(benchmar
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const char* gdal = "GDAL viewshed x4 in-process";
+    return bench::RunComparing(argc, argv,
+                               {{"best sites, 1 thread", "BM_BestSiteBlocks/1", "BM_GdalViewshedPerTarget", gdal},
+                                {"best sites, all cores", "BM_BestSiteBlocks/0", "BM_GdalViewshedPerTarget", gdal}},
+                               bench::kGdalSummaryNote);
 }

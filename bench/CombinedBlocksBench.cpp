@@ -19,12 +19,13 @@
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
+#include "bench/PeerComparison.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <mutex>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -97,22 +98,15 @@ void BM_CombinedBlocks(benchmark::State& state) {
     state.SetLabel("blocks x units");
 }
 
-// The same profiles, built once, then only the Longley-Rice calls.
+// The same profiles and only their Longley-Rice calls timed. Each worker
+// builds a block's profile in its own workspace (one profile per thread: a
+// profile record is some 25 kB, and the million blocks of block size 2
+// kept at once held tens of GB) and times the call alone; the time reported
+// is the calls' time summed over the workers, divided by their number.
 void BM_BareLongleyRice(benchmark::State& state) {
     bench::MakeHillyMap(kSide);
     const PictureGeoRef picture = bench::PictureOfMap(kSide, kSide);
     const std::vector<coverage::UnitLinkSetup> units = setUpUnits(picture);
-    std::vector<std::vector<radiolink::PathProfile>> profiles(static_cast<std::size_t>(kUnits));
-    std::mutex m;
-    overBlocks(int(state.range(0)), 1, picture, [&](int unit, float lon, float lat, coverage::BlockWorkspace& w) {
-        coverage::UnitLinkSetup noCall = units[std::size_t(unit)];
-        noCall.parametersComplete = false;   // the profile only
-        coverage::ComputeBlockLink(noCall, lon, lat, w);
-        if (w.profile.intervals() > 0) {
-            std::lock_guard<std::mutex> lock(m);
-            profiles[std::size_t(unit)].push_back(w.profile);
-        }
-    });
     auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
     if (!lrnew) {
         state.SkipWithError("LRnew could not be called");
@@ -122,27 +116,27 @@ void BM_BareLongleyRice(benchmark::State& state) {
     const int threads = threadsOf(state);
     long long calls = 0;
     for (auto _ : state) {
-        std::atomic<std::size_t> next{0};
-        std::size_t total = 0;
-        for (const auto& p : profiles) total += p.size();
-        calls += (long long)total;
-        auto work = [&] {
-            PropagationRecord record{};
-            std::vector<double> losses(radiolink::kProfileEntries);
-            for (std::size_t i; (i = next.fetch_add(1)) < total;) {
-                std::size_t unit = 0, k = i;
-                while (k >= profiles[unit].size()) k -= profiles[unit++].size();
-                record = units[unit].record;
-                vltdlx32::setField(record, vltdlx32::field::pointCount, profiles[unit][k].intervals());
-                lrnew(profiles[unit][k].elevations.data(), losses.data(), clutter.height_m.data(), clutter.density.data(),
-                      profiles[unit][k].landCoverClasses.data(), &record);
-                benchmark::DoNotOptimize(record);
-            }
+        std::atomic<long long> callTime_ns{0}, callCount{0};
+        const auto perBlock = [&](int unit, float lon, float lat, coverage::BlockWorkspace& w) {
+            coverage::UnitLinkSetup noCall = units[std::size_t(unit)];
+            noCall.parametersComplete = false;   // the profile only
+            coverage::ComputeBlockLink(noCall, lon, lat, w);
+            if (w.profile.intervals() <= 0) return;
+            PropagationRecord record = units[std::size_t(unit)].record;
+            vltdlx32::setField(record, vltdlx32::field::pointCount, w.profile.intervals());
+            double* losses = w.profile.pathLosses.data();
+            const auto start = std::chrono::steady_clock::now();
+            lrnew(w.profile.elevations.data(), losses, clutter.height_m.data(), clutter.density.data(),
+                  w.profile.landCoverClasses.data(), &record);
+            const auto end = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(record);
+            callTime_ns.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count(),
+                                  std::memory_order_relaxed);
+            callCount.fetch_add(1, std::memory_order_relaxed);
         };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool) t.join();
+        overBlocks(int(state.range(0)), threads, picture, perBlock);
+        state.SetIterationTime(double(callTime_ns.load()) / 1e9 / threads);
+        calls += callCount.load();
     }
     state.SetItemsProcessed(calls);
     state.SetLabel("Longley-Rice calls");
@@ -163,7 +157,7 @@ BENCHMARK(BM_BareLongleyRice)
     ->Args({5, 0})
     ->Args({2, 0})
     ->Iterations(1)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -171,8 +165,11 @@ BENCHMARK(BM_BareLongleyRice)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // No peer: the bare calls are the floor, and the ratio is what the
+    // engine adds on top of them.
+    const char* floor = "bare Longley-Rice calls";
+    return bench::RunComparing(argc, argv,
+                               {{"blocks 5, 1 thread", "BM_CombinedBlocks/5/1", "BM_BareLongleyRice/5/1", floor},
+                                {"blocks 5, all cores", "BM_CombinedBlocks/5/0", "BM_BareLongleyRice/5/0", floor},
+                                {"blocks 2, all cores", "BM_CombinedBlocks/2/0", "BM_BareLongleyRice/2/0", floor}});
 }

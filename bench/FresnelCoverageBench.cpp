@@ -1,19 +1,18 @@
 // The rays of a Fresnel clearance plot over a 1000 x 1000 hilly map (every
 // cell decided once, a profile grown one point per step), beside
-// gdal_viewshed on the same grid written as GeoTIFF with the same observer
-// and target heights, in the same run. The viewshed answers a simpler
-// question (line of sight, no Fresnel zone), so it is the floor to compare
-// with, not the same work.
+// GDAL's viewshed called in-process on the same grid in memory, with the same
+// observer and target heights, in the same run. The viewshed answers a
+// simpler question (line of sight, no Fresnel zone), so it is the floor to
+// compare with, not the same work. One thread on both sides.
 #include "coverage/FresnelRays.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 
 #include "bench/HillyMap.h"
-#include "bench/MapGridGeoTiff.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -57,36 +56,34 @@ void BM_FresnelRays(benchmark::State& state) {
 }
 BENCHMARK(BM_FresnelRays)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same grid as an ESRI ASCII grid turned into GeoTIFF, then the viewshed.
+// GDAL's viewshed of the same grid in memory, in-process, into a MEM raster.
 void BM_GdalViewshed(benchmark::State& state) {
-    if (QStandardPaths::findExecutable(QStringLiteral("gdal_viewshed")).isEmpty()) {
-        state.SkipWithError("gdal_viewshed is not installed");
-        return;
-    }
+#if VLT_BENCH_HAVE_GDAL
     bench::MakeHillyMap(kSide);
-    const terrain::MapState& map = terrain::state();
-    QTemporaryDir dir;
-    const QString asc = dir.filePath(QStringLiteral("grid.asc"));
-    const QString tif = dir.filePath(QStringLiteral("grid.tif"));
-    const double cell_m = double(map.mapHeader.size) * 1000 / (kSide - 1);
-    if (!bench::WriteMapGridGeoTiff(asc, tif, kSide, cell_m)) {
-        state.SkipWithError("gdal_translate failed");
-        return;
-    }
+    const double cell_m = double(terrain::state().mapHeader.size) * 1000 / (kSide - 1);
+    const bench::GdalDataset grid = bench::MapGridInMemory(kSide, cell_m);
     const double centre = (kSide / 2 + 0.5) * cell_m;
-    const QStringList args = {QStringLiteral("-q"), QStringLiteral("-ox"), QString::number(centre, 'f', 3),
-                              QStringLiteral("-oy"), QString::number(centre, 'f', 3), QStringLiteral("-oz"),
-                              QString::number(kTransmitterHeight_m), QStringLiteral("-tz"),
-                              QString::number(kReceiverHeight_m), tif, dir.filePath(QStringLiteral("view.tif"))};
     for (auto _ : state) {
-        if (QProcess::execute(QStringLiteral("gdal_viewshed"), args) != 0) {
-            state.SkipWithError("gdal_viewshed failed");
+        const bench::GdalDataset view =
+            bench::Viewshed(grid.get(), centre, centre, kTransmitterHeight_m, kReceiverHeight_m, 0.85714);
+        if (!view) {
+            state.SkipWithError("GDALViewshedGenerate failed");
             return;
         }
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
-// Wall-clock time: the work runs in the child process, not in this one.
 BENCHMARK(BM_GdalViewshed)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return bench::RunComparing(
+        argc, argv,
+        {{"Fresnel rays vs line of sight", "BM_FresnelRays", "BM_GdalViewshed", "GDAL viewshed in-process"}},
+        bench::kGdalSummaryNote);
+}

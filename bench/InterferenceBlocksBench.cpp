@@ -20,11 +20,13 @@
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
+#include "bench/PeerComparison.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -94,28 +96,13 @@ void BM_InterferenceBlocks(benchmark::State& state) {
     state.SetLabel("blocks (two links each)");
 }
 
-// The same profiles, built once, then only the Longley-Rice calls.
+// The same profiles and only their Longley-Rice calls timed. Each worker
+// builds a block's profile in its own workspace (one profile per thread: a
+// profile record is some 25 kB, and keeping all 80 000 at once held 2 GB)
+// and times the call alone; the time reported is the calls' time summed
+// over the workers, divided by their number.
 void BM_BareLongleyRice(benchmark::State& state) {
     const coverage::InterferenceBlocks in = setUpBlocks(0);
-    struct Profile {
-        int transmitter;
-        radiolink::PathProfile profile;
-    };
-    std::vector<Profile> profiles;
-    coverage::BlockWorkspace w;
-    const int rows = coverage::CartesianBlockCount(kSide, kBlock_px);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c <= in.lastColumn; ++c) {
-            float lon = 0, lat = 0;
-            if (!PictureToGeo(in.picture, c * kBlock_px + kBlock_px / 2.0f, r * kBlock_px + kBlock_px / 2.0f, lon, lat))
-                continue;
-            for (int t = 0; t < 2; ++t) {
-                coverage::UnitLinkSetup noCall = in.transmitters[std::size_t(t)].link;
-                noCall.parametersComplete = false;   // the profile only
-                coverage::ComputeBlockLink(noCall, lon, lat, w);
-                if (w.profile.intervals() > 0) profiles.push_back({t, w.profile});
-            }
-        }
     auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
     if (!lrnew) {
         state.SkipWithError("LRnew could not be called");
@@ -123,26 +110,44 @@ void BM_BareLongleyRice(benchmark::State& state) {
     }
     const terrain::ClutterTable& clutter = terrain::clutterTable();
     const int threads = threadsOf(state);
+    const int rows = coverage::CartesianBlockCount(kSide, kBlock_px);
     long long calls = 0;
     for (auto _ : state) {
-        std::atomic<std::size_t> next{0};
-        calls += (long long)profiles.size();
+        std::atomic<int> next{0};
+        std::atomic<long long> callTime_ns{0}, callCount{0};
         auto work = [&] {
-            PropagationRecord record{};
-            std::vector<double> losses(radiolink::kProfileEntries);
-            for (std::size_t i; (i = next.fetch_add(1)) < profiles.size();) {
-                const Profile& p = profiles[i];
-                record = in.transmitters[std::size_t(p.transmitter)].link.record;
-                vltdlx32::setField(record, vltdlx32::field::pointCount, p.profile.intervals());
-                lrnew(p.profile.elevations.data(), losses.data(), clutter.height_m.data(), clutter.density.data(),
-                      p.profile.landCoverClasses.data(), &record);
-                benchmark::DoNotOptimize(record);
-            }
+            coverage::BlockWorkspace w;
+            for (int r; (r = next.fetch_add(1)) < rows;)
+                for (int c = 0; c <= in.lastColumn; ++c) {
+                    float lon = 0, lat = 0;
+                    if (!PictureToGeo(in.picture, c * kBlock_px + kBlock_px / 2.0f, r * kBlock_px + kBlock_px / 2.0f,
+                                      lon, lat))
+                        continue;
+                    for (int t = 0; t < 2; ++t) {
+                        coverage::UnitLinkSetup noCall = in.transmitters[std::size_t(t)].link;
+                        noCall.parametersComplete = false;   // the profile only
+                        coverage::ComputeBlockLink(noCall, lon, lat, w);
+                        if (w.profile.intervals() <= 0) continue;
+                        PropagationRecord record = in.transmitters[std::size_t(t)].link.record;
+                        vltdlx32::setField(record, vltdlx32::field::pointCount, w.profile.intervals());
+                        const auto start = std::chrono::steady_clock::now();
+                        lrnew(w.profile.elevations.data(), w.profile.pathLosses.data(), clutter.height_m.data(),
+                              clutter.density.data(), w.profile.landCoverClasses.data(), &record);
+                        const auto end = std::chrono::steady_clock::now();
+                        benchmark::DoNotOptimize(record);
+                        callTime_ns.fetch_add(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count(),
+                            std::memory_order_relaxed);
+                        callCount.fetch_add(1, std::memory_order_relaxed);
+                    }
+                }
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t) pool.emplace_back(work);
         work();
         for (std::thread& t : pool) t.join();
+        state.SetIterationTime(double(callTime_ns.load()) / 1e9 / threads);
+        calls += callCount.load();
     }
     state.SetItemsProcessed(calls);
     state.SetLabel("Longley-Rice calls");
@@ -157,15 +162,17 @@ BENCHMARK(BM_InterferenceBlocks)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareLongleyRice)->Args({1})->Args({0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLongleyRice)->Args({1})->Args({0})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // No peer: the bare calls are the floor, and the ratio is what the
+    // engine adds on top of them.
+    const char* floor = "bare Longley-Rice calls";
+    return bench::RunComparing(argc, argv,
+                               {{"S/I test, 1 thread", "BM_InterferenceBlocks/1/0", "BM_BareLongleyRice/1", floor},
+                                {"S/I test, all cores", "BM_InterferenceBlocks/0/0", "BM_BareLongleyRice/0", floor}});
 }

@@ -1,7 +1,8 @@
 // The map's land-cover grid filled from one-degree tiles: LoadLandCover
 // filling 2000 x 2000 cells from the four tiles around 45 N 74 W, against
 // gdalwarp -r near of the same tiles (through VRTs of their geometry) onto
-// the same grid, in the same run.
+// the same grid, called in-process (tiles read from disk, the grid into
+// memory, on both sides), in the same run.
 // Goal: the same order as gdalwarp; the loader reads each file row once.
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
@@ -9,12 +10,15 @@
 #include "terrain/LandCoverLoader.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,31 +68,41 @@ void BM_LoadLandCover(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLandCover)->Unit(benchmark::kMillisecond);
 
+// gdalwarp -r near of the same tiles onto the same grid, in-process: the
+// tiles opened from disk in the timing as ours, the grid into memory.
 void BM_GdalwarpNearest(benchmark::State& state) {
-    if (!tiles().ok || std::system("command -v gdalwarp > /dev/null 2>&1") != 0) {
-        state.SkipWithError("gdalwarp or the tiles are missing");
+#if VLT_BENCH_HAVE_GDAL
+    if (!tiles().ok) {
+        state.SkipWithError("the tiles are missing");
         return;
     }
     makeMap();
     const terrain::MapCorners& k = terrain::state().mapCorners;
     const std::string folder = tiles().dir.path().toStdString();
-    const std::string out = folder + "/warped.tif";
     // Grid points at the corners: the output cells are centred on them.
     const double dx = (double(k.lon3) - k.lon1) / (kSide - 1), dy = (double(k.lat1) - k.lat3) / (kSide - 1);
-    const std::string cmd = "gdalwarp -q -overwrite -r near -te " + std::to_string(k.lon1 - dx / 2) + " " +
-                            std::to_string(k.lat3 - dy / 2) + " " + std::to_string(k.lon3 + dx / 2) + " " +
-                            std::to_string(k.lat1 + dy / 2) + " -ts " + std::to_string(kSide) + " " +
-                            std::to_string(kSide) + " " + folder + "/N45W074.vrt " + folder + "/N45W075.vrt " +
-                            folder + "/N44W074.vrt " + folder + "/N44W075.vrt " + out;
+    const std::vector<std::string> args = {"-q", "-of", "MEM", "-r", "near", "-te",
+                                           std::to_string(k.lon1 - dx / 2), std::to_string(k.lat3 - dy / 2),
+                                           std::to_string(k.lon3 + dx / 2), std::to_string(k.lat1 + dy / 2),
+                                           "-ts", std::to_string(kSide), std::to_string(kSide)};
+    const std::vector<std::string> sources = {folder + "/N45W074.vrt", folder + "/N45W075.vrt",
+                                              folder + "/N44W074.vrt", folder + "/N44W075.vrt"};
     for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("gdalwarp failed");
+        if (!bench::Warp(sources, args, "")) {
+            state.SkipWithError("GDALWarp failed");
             return;
         }
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 BENCHMARK(BM_GdalwarpNearest)->Unit(benchmark::kMillisecond);
 
 } // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunComparing(
+        argc, argv, {{"land-cover grid", "BM_LoadLandCover", "BM_GdalwarpNearest", "GDAL warp in-process"}},
+        bench::kGdalSummaryNote);
+}

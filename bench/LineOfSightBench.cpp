@@ -1,19 +1,25 @@
-// Visual coverage (1-degree radials out to the farthest corner, computed and
-// painted) and the visual horizon on a 1000 x 1000 grid of 60 m cells, and
-// gdal_viewshed on the same grid as a GeoTIFF in a metric CRS, in the same
-// run.
+// Visual coverage (radials out to the farthest corner, computed and painted)
+// and the visual horizon on a 1000 x 1000 grid of 60 m cells, beside GDAL's
+// viewshed of the same grid called in-process, in the same run.
+//
+// Like for like: the viewshed decides every cell of the grid, so ours is
+// compared at an azimuth step of one cell at the farthest corner (every cell
+// reached); the 1-degree sweep the dialog offers by default is timed too,
+// but not compared. One thread on both sides (neither engine has more).
 #include "HillyMap.h"
 #include "views/VisualCoverage.h"
 #include "views/VisualHorizon.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -23,11 +29,6 @@ constexpr float kSensor_m = 10;
 constexpr float kTarget_m = 2;
 constexpr double kCell_m = 60'000.0 / kLast;   // the hilly map is 60 km north-south
 
-std::string scratch(const char* name) {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/vlt-los-bench-" + name;
-}
-
 void makeMap() {
     static bool made = false;
     if (made) return;
@@ -35,8 +36,12 @@ void makeMap() {
     made = true;
 }
 
-float eye_m() { return float(terrain::state().elevationGrid(kSide / 2, kSide / 2)) + kSensor_m; }
+// The observer stands on picture pixel (kSide / 2, kSide / 2): grid row
+// kLast - kSide / 2.
+float eye_m() { return float(terrain::state().elevationGrid(kSide / 2, kLast - kSide / 2)) + kSensor_m; }
 
+// Argument 1: the azimuth step of one grid cell at the farthest corner;
+// 0: one degree.
 void BM_VisualCoverage(benchmark::State& state) {
     makeMap();
     views::VisualCoverageInput in;
@@ -52,6 +57,7 @@ void BM_VisualCoverage(benchmark::State& state) {
     in.aztInc_deg = 1;
     in.dMin_km = 0.01f;
     in.dMax_km = 1000;
+    if (state.range(0) == 1) in.aztInc_deg = float(180 / M_PI / views::VisualGeometryFor(in).n);
     QImage image(kSide, kSide, QImage::Format_RGB32);
     long long cells = 0;
     for (auto _ : state) {
@@ -65,8 +71,9 @@ void BM_VisualCoverage(benchmark::State& state) {
         benchmark::DoNotOptimize(image.bits());
     }
     state.counters["visible_cells"] = double(cells);
+    state.counters["radials"] = double(views::VisualGeometryFor(in).N + 1);
 }
-BENCHMARK(BM_VisualCoverage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VisualCoverage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VisualHorizon(benchmark::State& state) {
     makeMap();
@@ -86,52 +93,47 @@ void BM_VisualHorizon(benchmark::State& state) {
 }
 BENCHMARK(BM_VisualHorizon)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same grid as a GeoTIFF in UTM with square cells.
-bool writeGeoTiff(std::string& tif) {
-    const std::string asc = scratch("grid.asc");
-    {
-        std::ofstream out(asc);
-        out << "ncols " << kSide << "\nnrows " << kSide << "\nxllcorner 500000\nyllcorner 5000000\ncellsize "
-            << kCell_m << "\n";
-        for (int r = kLast; r >= 0; --r) {
-            for (int c = 0; c < kSide; ++c) out << terrain::state().elevationGrid(c, r) << (c == kLast ? '\n' : ' ');
-        }
-    }
-    tif = scratch("grid.tif");
-    const std::string cmd = "gdal_translate -q -of GTiff -a_srs EPSG:32632 " + asc + " " + tif;
-    const bool ok = std::system(cmd.c_str()) == 0;
-    std::remove(asc.c_str());
-    return ok;
-}
-
+// GDAL's viewshed of the same grid, in-process: the grid handed over in
+// memory as a GeoTIFF would hold it (UTM, square cells, north row first),
+// the observer on the same cell at the same height, the earth's curvature
+// without refraction as ours, every cell of the grid into a MEM raster.
 void BM_GdalViewshed(benchmark::State& state) {
-    if (std::system("command -v gdal_viewshed > /dev/null 2>&1") != 0) {
-        state.SkipWithError("gdal_viewshed is not installed");
-        return;
-    }
+#if VLT_BENCH_HAVE_GDAL
     makeMap();
-    std::string tif;
-    if (!writeGeoTiff(tif)) {
-        state.SkipWithError("gdal_translate failed");
-        return;
-    }
+    std::vector<std::int16_t> cells(std::size_t(kSide) * kSide);
+    for (int r = kLast, i = 0; r >= 0; --r)
+        for (int c = 0; c < kSide; ++c) cells[std::size_t(i++)] = terrain::state().elevationGrid(c, r);
+    const double north = 5000000 + kSide * kCell_m;
+    const bench::GdalDataset grid =
+        bench::MemoryGrid(cells.data(), kSide, kSide, {500000, kCell_m, 0, north, 0, -kCell_m}, 32632);
     const double ox = 500000 + (kSide / 2 + 0.5) * kCell_m;
-    const double oy = 5000000 + (kLast - kSide / 2 + 0.5) * kCell_m;
-    const std::string out = scratch("view.tif");
-    const std::string cmd = "gdal_viewshed -q -ox " + std::to_string(ox) + " -oy " + std::to_string(oy) + " -oz " +
-                            std::to_string(kSensor_m) + " -tz " + std::to_string(kTarget_m) + " -cc 1 " + tif + " " +
-                            out;
+    const double oy = north - (kSide / 2 + 0.5) * kCell_m;   // picture row kSide / 2, as ours
+    long long visible = 0;
     for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("gdal_viewshed failed");
-            break;
+        const bench::GdalDataset view = bench::Viewshed(grid.get(), ox, oy, kSensor_m, kTarget_m, 1.0);
+        if (!view) {
+            state.SkipWithError("GDALViewshedGenerate failed");
+            return;
         }
+        state.PauseTiming();
+        std::vector<std::uint8_t> out(std::size_t(kSide) * kSide);
+        if (GDALRasterIO(GDALGetRasterBand(view.get(), 1), GF_Read, 0, 0, kSide, kSide, out.data(), kSide, kSide,
+                         GDT_Byte, 0, 0) == CE_None)
+            visible = std::count(out.begin(), out.end(), std::uint8_t(255));
+        state.ResumeTiming();
     }
-    std::remove(tif.c_str());
-    std::remove(out.c_str());
+    state.counters["visible_cells"] = double(visible);
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 BENCHMARK(BM_GdalViewshed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunComparing(argc, argv,
+                               {{"line of sight, every cell", "BM_VisualCoverage/1", "BM_GdalViewshed",
+                                 "GDAL viewshed in-process"}},
+                               bench::kGdalSummaryNote);
+}

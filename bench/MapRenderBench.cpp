@@ -1,18 +1,21 @@
 // The 2D map picture of a 2000 x 2000 grid: the computation library's
-// fastdraw (colours, relief and the BMP file) against the colour relief plus
-// hillshade of GDAL's gdaldem on the same grid, both from a grid on disk to a
-// picture on disk.
+// fastdraw (colours, relief and the BMP file), and its pixels alone on one
+// thread and on every core beside the colour relief plus hillshade of GDAL's
+// gdaldem called in-process on the same grid in memory, into rasters in
+// memory: the same work on both sides without files or a process start-up.
+// (GDAL's two passes run on one thread.)
 //
 //   build/benchbin/bench_map_render
 #include "vltdlx32/MapRender.h"
 #include "vltdlx32/vltdlx32.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -109,55 +112,55 @@ void BM_RenderPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPixels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same grid as a GeoTIFF, and the colour table of the rainbow scale.
-bool writeGdalInputs(std::string& tif, std::string& colours) {
-    const std::string bil = scratch("grid.bil");
-    const std::string hdr = scratch("grid.hdr");
-    // Row 0 of the file is the north edge: the grid's last row.
-    {
-        std::ofstream out(bil, std::ios::binary);
+// The same grid for GDAL in memory, one arc-second cells north row first,
+// and the colour table of the rainbow scale as gdaldem reads it.
+#if VLT_BENCH_HAVE_GDAL
+void* gdalGrid() {
+    static const bench::GdalDataset ds = [] {
+        std::vector<std::int16_t> cells;
+        cells.reserve(std::size_t(kSide) * kSide);
         for (int r = kSide - 1; r >= 0; --r)
-            out.write(reinterpret_cast<const char*>(terrain().data() + std::size_t(r) * kSide), kSide * 2);
-    }
-    const double step = 1.0 / 3600;   // one arc-second cells
-    std::ofstream(hdr) << "BYTEORDER I\nLAYOUT BIL\nNROWS " << kSide << "\nNCOLS " << kSide
-                       << "\nNBANDS 1\nNBITS 16\nPIXELTYPE SIGNEDINT\nULXMAP 7\nULYMAP 47\nXDIM " << step
-                       << "\nYDIM " << step << "\n";
-    tif = scratch("grid.tif");
-    colours = scratch("colours.txt");
-    std::ofstream table(colours);
-    for (int i = 0; i < 11; ++i) table << kThresholds[i] << ' ' << kRed[i + 1] << ' ' << kGreen[i + 1] << ' ' << kBlue[i + 1] << '\n';
-    const std::string cmd = "gdal_translate -q -a_srs EPSG:4326 " + bil + " " + tif;
-    const bool ok = std::system(cmd.c_str()) == 0;
-    std::remove(bil.c_str());
-    std::remove(hdr.c_str());
-    return ok;
+            cells.insert(cells.end(), terrain().begin() + std::ptrdiff_t(r) * kSide,
+                         terrain().begin() + std::ptrdiff_t(r + 1) * kSide);
+        const double step = 1.0 / 3600;
+        return bench::MemoryGrid(cells.data(), kSide, kSide, {7, step, 0, 47, 0, -step}, 4326);
+    }();
+    return ds.get();
 }
+#endif
 
-// gdaldem color-relief plus gdaldem hillshade, each into a GeoTIFF.
+// gdaldem color-relief plus gdaldem hillshade of the same grid, in-process,
+// each into a MEM raster: the two passes our one pass does (colours by
+// height, shading by slope).
 void BM_GdaldemColorReliefPlusHillshade(benchmark::State& state) {
-    if (std::system("command -v gdaldem > /dev/null 2>&1") != 0) {
-        state.SkipWithError("gdaldem is not installed");
-        return;
+#if VLT_BENCH_HAVE_GDAL
+    void* ds = gdalGrid();
+    const std::string colours = scratch("colours.txt");
+    {
+        std::ofstream table(colours);
+        for (int i = 0; i < 11; ++i)
+            table << kThresholds[i] << ' ' << kRed[i + 1] << ' ' << kGreen[i + 1] << ' ' << kBlue[i + 1] << '\n';
     }
-    std::string tif, colours;
-    if (!writeGdalInputs(tif, colours)) {
-        state.SkipWithError("gdal_translate failed");
-        return;
-    }
-    const std::string relief = scratch("relief.tif");
-    const std::string shade = scratch("shade.tif");
-    const std::string colourCmd = "gdaldem color-relief -q " + tif + " " + colours + " " + relief;
-    const std::string shadeCmd = "gdaldem hillshade -q -s 111120 " + tif + " " + shade;
     for (auto _ : state) {
-        if (std::system(colourCmd.c_str()) != 0 || std::system(shadeCmd.c_str()) != 0)
-            state.SkipWithError("gdaldem failed");
+        const bench::GdalDataset relief = bench::DemProcessing(ds, "color-relief", {"-of", "MEM"}, colours.c_str());
+        const bench::GdalDataset shade = bench::DemProcessing(ds, "hillshade", {"-of", "MEM", "-s", "111120"});
+        if (!relief || !shade) state.SkipWithError("GDALDEMProcessing failed");
     }
-    for (const std::string& f : {tif, colours, relief, shade}) std::remove(f.c_str());
+    std::remove(colours.c_str());
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 BENCHMARK(BM_GdaldemColorReliefPlusHillshade)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const char* gdal = "GDAL color-relief + hillshade in-process";
+    const char* peer = "BM_GdaldemColorReliefPlusHillshade";
+    return bench::RunComparing(argc, argv,
+                               {{"map pixels, 1 thread", "BM_RenderPixels/1", peer, gdal},
+                                {"map pixels, all cores", "BM_RenderPixels/0", peer, gdal}},
+                               bench::kGdalSummaryNote);
+}

@@ -3,9 +3,12 @@
 // ImageMagick's reverse bilinear distortion of the same source in the same
 // run. ImageMagick's time includes reading the source file (BMP) and writing its
 // result (TIFF); BM_MergePixelsFiles gives ours with the image library reading and
-// writing the same files, BM_MergePixels the merge alone.
+// writing the same files, BM_MergePixels the merge alone. ImageMagick is run
+// as a program (its library is not a build dependency): its process start-up
+// is timed apart and the summary gives its figure with and without it.
 #include "pictures/ImageLibrary.h"
 #include "pictures/MergePixels.h"
+#include "bench/PeerComparison.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -113,7 +116,38 @@ void BM_ImageMagickBilinearReverse(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kDestSide * kDestSide);
 }
-BENCHMARK(BM_ImageMagickBilinearReverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageMagickBilinearReverse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ImageMagick's process start-up alone: a one-pixel picture to nowhere.
+// Timed apart, and subtracted from its figure in the summary.
+void BM_ImageMagickStartUp(benchmark::State& state) {
+    if (std::system("command -v convert > /dev/null 2>&1") != 0) {
+        state.SkipWithError("convert is missing");
+        return;
+    }
+    for (auto _ : state)
+        if (std::system("MAGICK_THREAD_LIMIT=1 convert -size 1x1 xc:black null:") != 0) {
+            state.SkipWithError("convert failed");
+            return;
+        }
+}
+BENCHMARK(BM_ImageMagickStartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bench::ComparingReporter::Figure* magick = reporter.figure("BM_ImageMagickBilinearReverse");
+    const bench::ComparingReporter::Figure* startUp = reporter.figure("BM_ImageMagickStartUp");
+    if (magick && startUp) reporter.add("less start-up", magick->seconds - startUp->seconds);
+    reporter.printSummary({{"merge, files to file", "BM_MergePixelsFiles", "BM_ImageMagickBilinearReverse",
+                            "ImageMagick process"},
+                           {"merge, files to file", "BM_MergePixelsFiles", "less start-up",
+                            "ImageMagick less its start-up"}},
+                          "convert is not installed: only ours is timed");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,20 +1,23 @@
 // Track files of 200 000 points drawn on a 2000 x 2000 map picture, as lines
 // and as filled areas, against gdal_rasterize burning the same geometries
-// (GeoJSON) into a raster of the same size in the same run.
+// (GeoJSON) into a raster of the same size, called in-process (the file read
+// from disk, the result in memory, on both sides), in the same run.
 #include "pictures/ObjectFileDrawing.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace pictures;
 
@@ -114,21 +117,21 @@ void BM_DrawTrackFile(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTrackFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// gdal_rasterize of the same geometries, in-process: the GeoJSON file read
+// in the timing as ours reads its track file, burnt into a raster in memory.
 void BM_GdalRasterize(benchmark::State& state) {
-    if (QStandardPaths::findExecutable(QStringLiteral("gdal_rasterize")).isEmpty()) {
-        state.SkipWithError("gdal_rasterize is not installed");
-        return;
-    }
+#if VLT_BENCH_HAVE_GDAL
     const QString json = state.range(0) != 0 ? files().areaJson : files().lineJson;
-    const QString tif = scratch().filePath("burn.tif");
-    const QStringList args = {"-q", "-burn", "1", "-ot", "Byte", "-ts", QString::number(kSide_px),
-                              QString::number(kSide_px), "-te", QString::number(kWest), QString::number(kSouth),
-                              QString::number(kEast), QString::number(kNorth), json, tif};
-    for (auto _ : state) {
-        QFile::remove(tif);
-        if (QProcess::execute(QStringLiteral("gdal_rasterize"), args) != 0) state.SkipWithError("gdal_rasterize failed");
-    }
+    const std::vector<std::string> args = {"-q", "-of", "MEM", "-burn", "1", "-ot", "Byte", "-ts",
+                                           std::to_string(kSide_px), std::to_string(kSide_px), "-te",
+                                           std::to_string(kWest), std::to_string(kSouth), std::to_string(kEast),
+                                           std::to_string(kNorth)};
+    for (auto _ : state)
+        if (!bench::Rasterize(json.toStdString(), args)) state.SkipWithError("GDALRasterize failed");
     state.SetItemsProcessed(state.iterations() * kPoints);
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 BENCHMARK(BM_GdalRasterize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -137,8 +140,9 @@ BENCHMARK(BM_GdalRasterize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const char* gdal = "GDAL rasterize in-process";
+    return bench::RunComparing(argc, argv,
+                               {{"track as lines", "BM_DrawTrackFile/0", "BM_GdalRasterize/0", gdal},
+                                {"track as filled areas", "BM_DrawTrackFile/1", "BM_GdalRasterize/1", gdal}},
+                               bench::kGdalSummaryNote);
 }

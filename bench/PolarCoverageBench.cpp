@@ -9,8 +9,9 @@
 // Where the `splat` program is installed (Debian's package; only this
 // benchmark uses it) the same area is also plotted by it, at the same
 // resolution, with the same radio and ground parameters and the same model,
-// and its wall time is printed beside ours. Goal: at least ten times faster
-// on one thread, and every core used.
+// and its wall time is printed beside ours with both ratios (one thread,
+// every core). Its terrain conversion is done before and not timed (our
+// tiles need none); its process start-up is timed apart and printed.
 #include "core/ComputationLibrary.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -26,6 +27,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "bench/BenchFolders.h"
+#include "bench/PeerComparison.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +39,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -192,14 +195,16 @@ void BM_PolarCoverage60km(benchmark::State& state) {
 
 BENCHMARK(BM_PolarCoverage60km)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// The same plot by SPLAT!, timed from its terrain conversion to its picture.
-void runSplat() {
+// The same plot by SPLAT!: its terrain conversion (srtm2sdf, one process per
+// tile) done first and left out of the timing, as our tiles need none; then
+// splat over the same 60 km radius from the same site, timed from its start
+// to its picture. Its process start-up (splat run without arguments, which
+// prints its usage and ends) is timed apart and printed, not subtracted.
+// Answers false when splat is not installed.
+bool runSplat(bench::ComparingReporter& reporter) {
     const QString splat = QStandardPaths::findExecutable(QStringLiteral("splat"));
     const QString srtm2sdf = QStandardPaths::findExecutable(QStringLiteral("srtm2sdf"));
-    if (splat.isEmpty() || srtm2sdf.isEmpty()) {
-        std::printf("splat is not installed: only this program's plot is timed.\n");
-        return;
-    }
+    if (splat.isEmpty() || srtm2sdf.isEmpty()) return false;
     const QString folder = work().filePath(QStringLiteral("splat"));
     QDir().mkpath(folder + QStringLiteral("/sdf"));
     QFile qth(folder + QStringLiteral("/tx.qth"));
@@ -226,14 +231,27 @@ void runSplat() {
                       .toLatin1());
     lrp.close();
 
-    QElapsedTimer clock;
-    clock.start();
     for (const QString& tile : QDir(tilesFolder()).entryList({QStringLiteral("*.hgt")})) {
         QProcess p;
         p.setWorkingDirectory(folder + QStringLiteral("/sdf"));
         p.start(srtm2sdf, {QDir(tilesFolder()).filePath(tile)});
         p.waitForFinished(-1);
     }
+
+    // The least of five runs: start-up only, no work.
+    double startUp_s = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start(splat, {});
+        p.waitForFinished(-1);
+        startUp_s = std::min(startUp_s, clock.nsecsElapsed() / 1e9);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
     QProcess p;
     p.setWorkingDirectory(folder);
     p.start(splat, {QStringLiteral("-t"), QStringLiteral("tx.qth"), QStringLiteral("-L"), QString::number(kRxHeight_m),
@@ -241,9 +259,12 @@ void runSplat() {
                     QStringLiteral("-olditm"), QStringLiteral("-d"), QStringLiteral("sdf"), QStringLiteral("-o"),
                     QStringLiteral("map.ppm")});
     p.waitForFinished(-1);
-    std::printf("SPLAT! (srtm2sdf on %s, then splat -L %g -R %g -olditm): %.1f s wall time%s\n",
-                qPrintable(tilesFolder()), kRxHeight_m, kRadius_km, clock.elapsed() / 1000.0,
-                p.exitCode() == 0 ? "" : " (it failed)");
+    const double splat_s = clock.nsecsElapsed() / 1e9;
+    reporter.add("SPLAT!", splat_s);
+    std::printf("\nSPLAT! (splat -L %g -R %g -olditm, the 9 tiles converted by srtm2sdf beforehand, not timed): "
+                "%.2f s wall time%s; of which its process start-up, timed apart: %.3f s\n",
+                kRxHeight_m, kRadius_km, splat_s, p.exitCode() == 0 ? "" : " (it failed)", startUp_s);
+    return true;
 }
 
 } // namespace
@@ -254,8 +275,13 @@ int main(int argc, char** argv) {
     writeTiles();
     setUpProgram();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    runSplat();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool haveSplat = runSplat(reporter);
+    reporter.printSummary({{"polar 60 km, 1 thread", "BM_PolarCoverage60km/1", "SPLAT!", "SPLAT!"},
+                           {"polar 60 km, all cores", "BM_PolarCoverage60km/0", "SPLAT!", "SPLAT!"}},
+                          haveSplat ? nullptr : "splat is not installed: only ours is timed");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 // A 2000 x 2000 picture filled from raster maps on disk: an ADRG set of
 // 2048 x 2048 pixels written by gdal_translate (tile walk, getadrg, one
 // bilinear merge), against gdalwarp -r bilinear of the same set to the same
-// box and size; and four CADRG frames (decode and merge each). GDAL cannot
+// box and size, in-process (the set read from disk, the picture into
+// memory, on both sides); and four CADRG frames (decode and merge each). GDAL cannot
 // open the test frames (they lack the RPF location sections), so the CADRG
 // case has no peer.
 // Goal: the ADRG fill within a small factor of gdalwarp.
@@ -9,7 +10,10 @@
 #include "pictures/MergePixels.h"
 #include "pictures/RasterMapImport.h"
 #include "tests/pictures/CadrgWriter.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,7 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace pictures;
 
@@ -106,18 +111,21 @@ void BM_AdrgIntoPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_AdrgIntoPicture)->Unit(benchmark::kMillisecond);
 
+// gdalwarp of the same set to the same box and size, in-process: the set
+// opened from disk in the timing as ours, the picture into memory.
 void BM_GdalwarpAdrg(benchmark::State& state) {
-    if (!fixture().ok || std::system("command -v gdalwarp > /dev/null 2>&1") != 0)
-        return state.SkipWithError("gdalwarp or the set is missing");
-    const QString out = fixture().dir.filePath(QStringLiteral("warp.tif"));
-    const QStringList args = {QStringLiteral("-q"), QStringLiteral("-overwrite"), QStringLiteral("-r"), QStringLiteral("bilinear"),
-                              QStringLiteral("-te"), QString::number(kBox.minLon_deg, 'f', 6), QString::number(kBox.minLat_deg, 'f', 6),
-                              QString::number(kBox.maxLon_deg, 'f', 6), QString::number(kBox.maxLat_deg, 'f', 6),
-                              QStringLiteral("-ts"), QString::number(kPicture_px), QString::number(kPicture_px),
-                              fixture().gen, out};
+#if VLT_BENCH_HAVE_GDAL
+    if (!fixture().ok) return state.SkipWithError("the set is missing");
+    const std::vector<std::string> args = {"-q", "-of", "MEM", "-r", "bilinear", "-te",
+                                           std::to_string(kBox.minLon_deg), std::to_string(kBox.minLat_deg),
+                                           std::to_string(kBox.maxLon_deg), std::to_string(kBox.maxLat_deg),
+                                           "-ts", std::to_string(kPicture_px), std::to_string(kPicture_px)};
     for (auto _ : state)
-        if (QProcess::execute(QStringLiteral("gdalwarp"), args) != 0) return state.SkipWithError("gdalwarp failed");
+        if (!bench::Warp({fixture().gen.toStdString()}, args, "")) return state.SkipWithError("GDALWarp failed");
     state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 BENCHMARK(BM_GdalwarpAdrg)->Unit(benchmark::kMillisecond);
 
@@ -146,3 +154,10 @@ void BM_CadrgFramesIntoPicture(benchmark::State& state) {
 BENCHMARK(BM_CadrgFramesIntoPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return bench::RunComparing(
+        argc, argv, {{"ADRG into a picture", "BM_AdrgIntoPicture", "BM_GdalwarpAdrg", "GDAL warp in-process"}},
+        bench::kGdalSummaryNote);
+}

@@ -1,7 +1,8 @@
 // A 2000 x 2000 map picture filled with OpenStreetMap-style tiles from a warm
 // disk cache (mode 2, local files only: nothing is asked of any server), as a
 // north-up picture and as a calibrated one; against gdalwarp of the GeoTIFF
-// the tiles were cut from, to the same box and size, in the same run.
+// the tiles were cut from, to the same box and size, called in-process (the
+// file read from disk, the picture into memory), in the same run.
 // The tiles are made once by gdal2tiles.py --xyz from a GDAL-written GeoTIFF.
 // What the mosaic does per iteration: cache look-up of every tile, PNG
 // decoding, one bilinear merge per tile and the row-by-row picture updates.
@@ -18,6 +19,8 @@
 #include "pictures/TileMosaic.h"
 #include "pictures/frmPic.h"
 #include "tests/pictures/BlankPicture.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,18 +100,20 @@ BENCHMARK(BM_MosaicNorthUpPicture)->Unit(benchmark::kMillisecond);
 void BM_MosaicCalibratedPicture(benchmark::State& state) { mosaic(state, PicType::Calibrated); }
 BENCHMARK(BM_MosaicCalibratedPicture)->Unit(benchmark::kMillisecond);
 
+// gdalwarp of the GeoTIFF to the same box and size, in-process: the file
+// opened in the timing as our tiles are read, the picture into memory.
 void BM_GdalwarpSameBox(benchmark::State& state) {
-    if (!fixture().ok || std::system("command -v gdalwarp > /dev/null 2>&1") != 0)
-        return state.SkipWithError("gdalwarp or the GeoTIFF is missing");
-    const QString out = fixture().dir.filePath(QStringLiteral("warp.tif"));
-    const QStringList args = {QStringLiteral("-q"), QStringLiteral("-overwrite"), QStringLiteral("-r"),
-                              QStringLiteral("bilinear"), QStringLiteral("-te"), QString::number(kWest),
-                              QString::number(kSouth), QString::number(kEast), QString::number(kNorth),
-                              QStringLiteral("-ts"), QString::number(kPicture_px), QString::number(kPicture_px),
-                              fixture().tif, out};
+#if VLT_BENCH_HAVE_GDAL
+    if (!fixture().ok) return state.SkipWithError("the GeoTIFF is missing");
+    const std::vector<std::string> args = {"-q", "-of", "MEM", "-r", "bilinear", "-te", std::to_string(kWest),
+                                           std::to_string(kSouth), std::to_string(kEast), std::to_string(kNorth),
+                                           "-ts", std::to_string(kPicture_px), std::to_string(kPicture_px)};
     for (auto _ : state)
-        if (QProcess::execute(QStringLiteral("gdalwarp"), args) != 0) return state.SkipWithError("gdalwarp failed");
+        if (!bench::Warp({fixture().tif.toStdString()}, args, "")) return state.SkipWithError("GDALWarp failed");
     state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 BENCHMARK(BM_GdalwarpSameBox)->Unit(benchmark::kMillisecond);
 
@@ -116,8 +122,9 @@ BENCHMARK(BM_GdalwarpSameBox)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // the picture windows
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const char* gdal = "GDAL warp in-process";
+    return bench::RunComparing(argc, argv,
+                               {{"tile mosaic, north-up", "BM_MosaicNorthUpPicture", "BM_GdalwarpSameBox", gdal},
+                                {"tile mosaic, calibrated", "BM_MosaicCalibratedPicture", "BM_GdalwarpSameBox", gdal}},
+                               bench::kGdalSummaryNote);
 }

@@ -1,10 +1,13 @@
 // Warping one picture into another, file to file: a 2000 x 2000 picture
 // read, warped into a 2000 x 2000 destination turned by 30 degrees (read too)
 // and the result written, beside gdalwarp -r bilinear of the same pictures as
-// GeoTIFFs with the same geotransforms into the existing destination.
+// GeoTIFFs with the same geotransforms into the existing destination, called
+// in-process (no process start-up timed).
 // Goal: the same order as gdalwarp.
 #include "pictures/PictureVariables.h"
 #include "pictures/PictureWarp.h"
+#include "bench/GdalInProcess.h"
+#include "bench/PeerComparison.h"
 
 #include <QFile>
 #include <QImage>
@@ -114,24 +117,35 @@ void BM_WarpPictureFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_WarpPictureFiles)->Unit(benchmark::kMillisecond);
 
+// gdalwarp -r bilinear of the same pictures, in-process, file to file as
+// ours: the source opened and the result written into the existing
+// destination file.
 void BM_GdalwarpBilinear(benchmark::State& state) {
+#if VLT_BENCH_HAVE_GDAL
     Files& f = files();
     if (!f.ok || f.srcTif.empty()) {
-        state.SkipWithError("gdalwarp or the pictures are missing");
+        state.SkipWithError("the pictures are missing");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
         const bool copied = run("cp " + f.dstTemplateTif + " " + f.dstTif);
         state.ResumeTiming();
-        if (!copied || !run("gdalwarp -q -r bilinear " + f.srcTif + " " + f.dstTif)) {
-            state.SkipWithError("gdalwarp failed");
+        if (!copied || !bench::Warp({f.srcTif}, {"-q", "-r", "bilinear"}, f.dstTif, true)) {
+            state.SkipWithError("GDALWarp failed");
             return;
         }
     }
+#else
+    state.SkipWithError(bench::kGdalSummaryNote);
+#endif
 }
 BENCHMARK(BM_GdalwarpBilinear)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunComparing(
+        argc, argv, {{"warp, file to file", "BM_WarpPictureFiles", "BM_GdalwarpBilinear", "GDAL warp in-process"}},
+        bench::kGdalSummaryNote);
+}

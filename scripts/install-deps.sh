@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Velatra needs. With "--tests" it adds what
+# Installs the Debian 12 packages Velatra needs (libgdal-dev: the benchmarks
+# call GDAL in-process as their peer). With "--tests" it adds what
 # the test suites use as independent counterparts (GDAL, zip, an FTP server,
 # GeographicLib, ImageMagick, Xvfb, a small window manager, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
 # italic face, a print server with a PDF queue); CI fails a test whose
@@ -12,6 +13,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev libfreeimage-dev libcurl4-openssl-dev libzip-dev
   libgtest-dev libbenchmark-dev libcups2-dev
+  libgdal-dev
 )
 test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
