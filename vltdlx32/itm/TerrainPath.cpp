@@ -12,17 +12,18 @@ TerrainPath::TerrainPath(std::span<const double> ground_m, double spacing_m,
     m_surface_m.assign(ground_m.begin(), ground_m.end());
     if (!clutter_m.empty())
         for (std::size_t i = 1; i < count; ++i) m_surface_m[i] += clutter_m[i];
-    m_surfaceRunning.resize(count);
-    m_momentRunning.resize(count);
-    m_groundRunning.resize(count);
+    // Filled as they are summed (not cleared first: a single path reads the profile once).
+    m_surfaceRunning.reserve(count);
+    m_momentRunning.reserve(count);
+    m_groundRunning.reserve(count);
     double surface = 0, moment = 0, ground = 0;
     for (std::size_t i = 0; i < count; ++i) {
         surface += m_surface_m[i];
         moment += static_cast<double>(i) * m_surface_m[i];
         ground += ground_m[i];
-        m_surfaceRunning[i] = surface;
-        m_momentRunning[i] = moment;
-        m_groundRunning[i] = ground;
+        m_surfaceRunning.push_back(surface);
+        m_momentRunning.push_back(moment);
+        m_groundRunning.push_back(ground);
     }
 }
 
