@@ -20,8 +20,11 @@ namespace vltdlx32::itm {
 namespace {
 
 // Guesses are widened by this share of the last interdecile range, so that a slightly
-// wider spread of the next path still leaves enough residuals beyond them.
-constexpr double kGuessMargin = 0.03;
+// wider spread of the next path still leaves enough residuals beyond them. Wider margins
+// leave longer tails to select from, narrower ones more paths where every residual is
+// searched; 1 % gave the fewest instructions and mispredicted branches on radials of
+// 200 to 1000 points (3 % before).
+constexpr double kGuessMargin = 0.01;
 
 } // namespace
 
