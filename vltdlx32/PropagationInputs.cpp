@@ -7,6 +7,7 @@
 #include "vltdlx32/itm/ModelConstants.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vltdlx32 {
@@ -187,10 +188,14 @@ PropagationInputs readPropagationInputs(const double* elevations, const double* 
         return refuse(std::move(in), "clutter height beyond 100 km");
 
     if (landCoverClasses != nullptr && clutterHeights_m != nullptr && clutterDensities != nullptr) {
+        // The raise of each class once: the classes are few, the points many.
+        std::array<double, kLandCoverClassCount> raise{};
+        for (int c = 0; c < kLandCoverClassCount; ++c) raise[std::size_t(c)] = table.raise_m(c);
         in.clutter_m.resize(in.ground_m.size());
         bool any = false;
         for (std::size_t i = 0; i < in.clutter_m.size(); ++i) {
-            in.clutter_m[i] = table.raise_m(landCoverClasses[3 + i]);
+            // Classes beyond the table count as its last, as raise_m takes them.
+            in.clutter_m[i] = raise[std::min<std::size_t>(landCoverClasses[3 + i], kLandCoverClassCount - 1)];
             if (in.clutter_m[i] > kHighestPoint_m) return refuse(std::move(in), "clutter height beyond 100 km");
             any = any || in.clutter_m[i] != 0.0;
         }

@@ -7,28 +7,32 @@
 namespace vltdlx32::itm {
 
 HorizonCandidates::HorizonCandidates(const TerrainPath& terrain, double maxEarthCurvature_perm)
-    : m_terrain(terrain), m_halfCurvature_perm(0.5 * maxEarthCurvature_perm) {
-    m_hull.reserve(static_cast<std::size_t>(terrain.intervals()));
-}
+    : m_terrain(terrain),
+      m_halfCurvature_perm(0.5 * maxEarthCurvature_perm),
+      // Room for every inner point, so that adding one never reallocates.
+      m_hull(std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(terrain.intervals()) + 1)),
+      m_hullHeight_m(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(terrain.intervals()) + 1)) {}
 
 void HorizonCandidates::add(int i) {
     // Monotone chain: drop the last vertex while it lies on or below the chord from the one
-    // before it to the new point. Heights are taken with the largest bulge removed.
+    // before it to the new point. Heights are taken with the largest bulge removed, and kept
+    // with the vertices rather than worked out again at every comparison.
     const double s = m_terrain.spacing_m();
     const auto x = [s](int j) { return j * s; };
-    const auto w = [this, &x](int j) {
-        const double xj = x(j);
-        return m_terrain.innerSurface_m(j) - m_halfCurvature_perm * xj * xj;
-    };
-    const double xi = x(i), wi = w(i);
-    while (m_hull.size() >= 2) {
-        const int j0 = m_hull[m_hull.size() - 2], j1 = m_hull.back();
-        const double x0 = x(j0), w0 = w(j0);
-        const double cross = (x(j1) - x0) * (wi - w0) - (w(j1) - w0) * (xi - x0);
-        if (cross < 0.0) break;   // j1 stays strictly above the chord
-        m_hull.pop_back();
+    const double xi = x(i);
+    const double wi = m_terrain.innerSurface_m(i) - m_halfCurvature_perm * xi * xi;
+    int* const hull = m_hull.get();
+    double* const height = m_hullHeight_m.get();
+    std::size_t size = m_size;
+    while (size >= 2) {
+        const double x0 = x(hull[size - 2]), w0 = height[size - 2];
+        const double cross = (x(hull[size - 1]) - x0) * (wi - w0) - (height[size - 1] - w0) * (xi - x0);
+        if (cross < 0.0) break;   // the last vertex stays strictly above the chord
+        --size;
     }
-    m_hull.push_back(i);
+    hull[size] = i;
+    height[size] = wi;
+    m_size = size + 1;
 }
 
 Horizons findHorizons(const TerrainPath& terrain, int m, AntennaHeights antennas, double earthCurvature_perm,

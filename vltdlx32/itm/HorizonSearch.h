@@ -12,8 +12,9 @@
 #include "vltdlx32/itm/ModelTypes.h"
 #include "vltdlx32/itm/TerrainPath.h"
 
+#include <cstddef>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace vltdlx32::itm {
 
@@ -24,12 +25,14 @@ public:
 
     // Adds inner point i; points are added in increasing order, from 1.
     void add(int i);
-    std::span<const int> points() const { return m_hull; }
+    std::span<const int> points() const { return {m_hull.get(), m_size}; }
 
 private:
     const TerrainPath& m_terrain;
     double m_halfCurvature_perm;
-    std::vector<int> m_hull;
+    std::unique_ptr<int[]> m_hull;             // vertices 0..m_size-1, by point index
+    std::unique_ptr<double[]> m_hullHeight_m;  // each vertex's height less the bulge
+    std::size_t m_size = 0;
 };
 
 struct Horizons {

@@ -52,14 +52,18 @@ std::vector<Atmosphere> atmospheres(const TerrainPath& terrain, double refractiv
 
 } // namespace
 
+double freeSpaceAtOneKm_dB(double freq_MHz) { return kFreeSpaceConstant_dB + 20.0 * std::log10(freq_MHz); }
+
 double freeSpaceLoss_dB(double freq_MHz, double distance_m) {
-    return kFreeSpaceConstant_dB + 20.0 * std::log10(freq_MHz) + 20.0 * std::log10(distance_m / 1000.0);
+    return freeSpaceAtOneKm_dB(freq_MHz) + 20.0 * std::log10(distance_m / 1000.0);
 }
 
 PointToPoint::PointToPoint(const TerrainPath& terrain, const LinkParameters& link, int firstEnd, int lastEnd)
     : m_terrain(terrain),
       m_link(link),
       m_radio(radioConstants(link.freq_MHz, link.permittivity, link.conductivity_Spm, link.vertical)),
+      m_variability(variabilityOfLink(link.variability, m_radio.waveNumber_perm)),
+      m_freeSpaceAtOneKm_dB(freeSpaceAtOneKm_dB(link.freq_MHz)),
       m_firstEnd(firstEnd),
       m_atmospheres(atmospheres(terrain, link.refractivity_N, firstEnd, lastEnd)),
       m_candidates(terrain, largestCurvature(m_atmospheres)) {}
@@ -99,9 +103,8 @@ PathLoss PointToPoint::path(int m) {
     const ReferenceAttenuation reference = referenceAttenuation(modelPath, m_link.twoRays, r.warnings);
     r.reference_dB = reference.attenuation_dB;
     r.region = reference.region;
-    r.freeSpace_dB = freeSpaceLoss_dB(m_link.freq_MHz, r.geometry.distance_m);
-    r.loss_dB = r.freeSpace_dB +
-                variabilityAttenuation_dB(reference.attenuation_dB, modelPath, m_link.variability, r.warnings);
+    r.freeSpace_dB = m_freeSpaceAtOneKm_dB + 20.0 * std::log10(r.geometry.distance_m / 1000.0);
+    r.loss_dB = r.freeSpace_dB + variabilityAttenuation_dB(reference.attenuation_dB, modelPath, m_variability, r.warnings);
     r.computed = finite(r);
     if (!r.computed) r.warnings.raise(Warning::OutOfRange);
     return r;

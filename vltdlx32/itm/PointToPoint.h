@@ -60,6 +60,8 @@ private:
     const TerrainPath& m_terrain;
     const LinkParameters& m_link;
     RadioConstants m_radio;
+    VariabilityOfLink m_variability;   // what every path shares (worked out once)
+    double m_freeSpaceAtOneKm_dB;
     int m_firstEnd;
     std::vector<Atmosphere> m_atmospheres;   // per path end firstEnd..lastEnd
     HorizonCandidates m_candidates;
@@ -67,7 +69,9 @@ private:
     IrregularityScratch m_scratch;
 };
 
-// Free-space basic transmission loss, dB, for f in MHz and d in m.
+// Free-space basic transmission loss, dB, for f in MHz and d in m: its value at 1 km plus
+// 20 log10(d / 1 km).
 double freeSpaceLoss_dB(double freq_MHz, double distance_m);
+double freeSpaceAtOneKm_dB(double freq_MHz);
 
 } // namespace vltdlx32::itm

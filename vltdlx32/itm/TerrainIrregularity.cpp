@@ -9,30 +9,22 @@
 #include "vltdlx32/itm/TerrainIrregularity.h"
 
 #include "vltdlx32/itm/ModelConstants.h"
+#include "vltdlx32/itm/RankSelection.h"
 #include "vltdlx32/itm/TerrainFit.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace vltdlx32::itm {
 
 namespace {
 
 // Guesses are widened by this share of the last interdecile range, so that a slightly
-// wider spread of the next path still leaves enough residuals beyond them.
-constexpr double kGuessMargin = 0.03;
-
-// The rank-th highest (rank 1 = highest) of values, reordering them.
-double highest(std::vector<double>& values, int rank) {
-    std::nth_element(values.begin(), values.begin() + (rank - 1), values.end(), std::greater<>());
-    return values[static_cast<std::size_t>(rank - 1)];
-}
-
-double lowest(std::vector<double>& values, int rank) {
-    std::nth_element(values.begin(), values.begin() + (rank - 1), values.end());
-    return values[static_cast<std::size_t>(rank - 1)];
-}
+// wider spread of the next path still leaves enough residuals beyond them. Wider margins
+// leave longer tails to select from, narrower ones more paths where every residual is
+// searched; 1 % gave the fewest instructions and mispredicted branches on radials of
+// 200 to 1000 points (3 % before).
+constexpr double kGuessMargin = 0.01;
 
 } // namespace
 
@@ -51,25 +43,36 @@ double terrainIrregularity_m(const TerrainPath& terrain, int m, double x1_m, dou
     // Linear interpolation between points k-1 and k: sample j lies at fraction f = f0 + j step
     // past point k0 and takes k = k0 + ceil(f) (no further than m), as walking k forward
     // while f > 0 would. The trapezoid sums of the straight-line fit are taken on the way.
-    std::vector<double>& z = scratch.samples;
-    z.resize(static_cast<std::size_t>(count));
+    const std::size_t size = static_cast<std::size_t>(count);
+    // The buffers only grow (to at most 245 values): no allocation or clearing per path.
+    if (scratch.samples.size() < size) {
+        scratch.samples.resize(size);
+        scratch.upperTail.resize(size);
+        scratch.lowerTail.resize(size);
+    }
+    double* const z = scratch.samples.data();
     const int k0 = static_cast<int>(xa + 1.0);
     const double f0 = xa - k0;
     const double* inner = terrain.innerSurface();
     const double endGround = terrain.ground_m(m);
+    const int lastAhead = m - k0;   // k stays at or before m
     double sum0 = 0.0, sum1 = 0.0;
     for (int j = 0; j < count; ++j) {
         const double f = f0 + j * step;
-        const int k = std::min(m, k0 + (f > 0.0 ? static_cast<int>(std::ceil(f)) : 0));
+        // ceil(f) for f > 0, else 0, without a call: f >= f0 >= -1 (-1 when xa is whole),
+        // and the truncation toward 0 is floor(f) for f >= 0 and -1 or 0 below.
+        const int whole = static_cast<int>(f);
+        const int ahead = std::clamp(whole + (whole < f ? 1 : 0), 0, lastAhead);
+        const int k = k0 + ahead;
         const double zk = k == m ? endGround : inner[k];
-        const double sample = zk + (zk - inner[k - 1]) * (f - (k - k0));
-        z[static_cast<std::size_t>(j)] = sample;
+        const double sample = zk + (zk - inner[k - 1]) * (f - ahead);
+        z[j] = sample;
         sum0 += sample;
         sum1 += j * sample;
     }
     // Trapezoid weights: the two end samples count half.
-    sum0 -= 0.5 * (z.front() + z.back());
-    sum1 -= 0.5 * (count - 1) * z.back();
+    sum0 -= 0.5 * (z[0] + z[size - 1]);
+    sum1 -= 0.5 * (count - 1) * z[size - 1];
     const FitLine fit = fitFromSums(0, count - 1, sum0, sum1, count - 1);
 
     // Residuals about the line; those beyond the guessed interdecile points are set aside.
@@ -77,13 +80,11 @@ double terrainIrregularity_m(const TerrainPath& terrain, int m, double x1_m, dou
     const double margin = kGuessMargin * (scratch.upperGuess_m - scratch.lowerGuess_m);
     const double upperBound = scratch.upperGuess_m - margin;
     const double lowerBound = scratch.lowerGuess_m + margin;
-    std::vector<double>& upperTail = scratch.upperTail;
-    std::vector<double>& lowerTail = scratch.lowerTail;
-    upperTail.resize(static_cast<std::size_t>(count));
-    lowerTail.resize(static_cast<std::size_t>(count));
+    double* const upperTail = scratch.upperTail.data();
+    double* const lowerTail = scratch.lowerTail.data();
     std::size_t upperCount = 0, lowerCount = 0;
     double line = fit.start_m;
-    for (std::size_t j = 0; j < z.size(); ++j) {
+    for (std::size_t j = 0; j < size; ++j) {
         const double r = z[j] - line;
         z[j] = r;
         line += slope;
@@ -92,15 +93,26 @@ double terrainIrregularity_m(const TerrainPath& terrain, int m, double x1_m, dou
         lowerTail[lowerCount] = r;
         lowerCount += r <= lowerBound;
     }
-    upperTail.resize(scratch.haveGuess ? upperCount : 0);
-    lowerTail.resize(scratch.haveGuess ? lowerCount : 0);
+    if (!scratch.haveGuess) upperCount = lowerCount = 0;
 
     // The ka-th highest lies among the set-aside residuals when at least ka were set aside
     // (all others are lower); otherwise search them all. Likewise the ka-th lowest.
-    const bool upperFound = static_cast<int>(upperTail.size()) >= ka;
-    const bool lowerFound = static_cast<int>(lowerTail.size()) >= ka;
-    const double upper = upperFound ? highest(upperTail, ka) : highest(z, ka);
-    const double lower = lowerFound ? lowest(lowerTail, ka) : lowest(z, ka);
+    const std::size_t rank = static_cast<std::size_t>(ka);
+    const bool upperFound = upperCount >= rank;
+    const bool lowerFound = lowerCount >= rank;
+    double upper, lower;
+    if (!upperFound && !lowerFound) {
+        const RankedPair both = lowestAndHighest(z, size, rank);
+        lower = both.lowest;
+        upper = both.highest;
+    } else {
+        // A tail of count values holds the ka-th highest as its (count - ka + 1)-th lowest,
+        // a few places from its low end: kept in a short sorted list while reading the tail.
+        upper = upperFound ? nthLowest(upperTail, upperCount, upperCount - rank + 1, scratch.order)
+                           : highest(z, size, rank);
+        lower = lowerFound ? nthHighest(lowerTail, lowerCount, lowerCount - rank + 1, scratch.order)
+                           : lowest(z, size, rank);
+    }
     scratch.haveGuess = true;
     scratch.upperGuess_m = upper;
     scratch.lowerGuess_m = lower;

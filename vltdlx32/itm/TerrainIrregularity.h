@@ -14,6 +14,7 @@ struct IrregularityScratch {
     std::vector<double> samples;
     std::vector<double> upperTail;
     std::vector<double> lowerTail;
+    std::vector<double> order;   // the short sorted list of a tail's selection
     bool haveGuess = false;
     double upperGuess_m = 0;
     double lowerGuess_m = 0;

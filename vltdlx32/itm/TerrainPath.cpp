@@ -7,16 +7,21 @@ namespace vltdlx32::itm {
 
 TerrainPath::TerrainPath(std::span<const double> ground_m, double spacing_m,
                          std::span<const double> clutter_m)
-    : m_intervals(static_cast<int>(ground_m.size()) - 1), m_spacing_m(spacing_m), m_ground_m(ground_m) {
+    : m_intervals(static_cast<int>(ground_m.size()) - 1),
+      m_spacing_m(spacing_m),
+      m_ground_m(ground_m),
+      // One block for the surface and its three running sums, filled as they are summed
+      // (not cleared first: a call for a single path reads the profile just once).
+      m_storage(std::make_unique_for_overwrite<double[]>(4 * ground_m.size())) {
     const std::size_t count = ground_m.size();
-    m_surface_m.assign(ground_m.begin(), ground_m.end());
-    if (!clutter_m.empty())
-        for (std::size_t i = 1; i < count; ++i) m_surface_m[i] += clutter_m[i];
-    m_surfaceRunning.resize(count);
-    m_momentRunning.resize(count);
-    m_groundRunning.resize(count);
+    m_surface_m = m_storage.get();
+    m_surfaceRunning = m_surface_m + count;
+    m_momentRunning = m_surfaceRunning + count;
+    m_groundRunning = m_momentRunning + count;
     double surface = 0, moment = 0, ground = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        // Point 0 keeps its ground: the clutter raises the points inside the paths only.
+        m_surface_m[i] = i > 0 && !clutter_m.empty() ? ground_m[i] + clutter_m[i] : ground_m[i];
         surface += m_surface_m[i];
         moment += static_cast<double>(i) * m_surface_m[i];
         ground += ground_m[i];
@@ -26,7 +31,7 @@ TerrainPath::TerrainPath(std::span<const double> ground_m, double spacing_m,
     }
 }
 
-double TerrainPath::range(const std::vector<double>& running, int ja, int jb) {
+double TerrainPath::range(const double* running, int ja, int jb) {
     return running[jb] - (ja > 0 ? running[ja - 1] : 0.0);
 }
 

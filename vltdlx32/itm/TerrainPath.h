@@ -5,8 +5,8 @@
 // Every path sees the same surface: the ground at its two ends, where the antennas stand,
 // and the ground raised by the clutter at the points between. Running sums of that surface
 // let each path take its terrain fits in constant time instead of summing its points again.
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace vltdlx32::itm {
 
@@ -25,7 +25,7 @@ public:
     // The surface of a point between the ends of every path that contains it (i >= 1).
     double innerSurface_m(int i) const { return m_surface_m[i]; }
     // The same for all points 0..n at once (point 0 holds its ground).
-    const double* innerSurface() const { return m_surface_m.data(); }
+    const double* innerSurface() const { return m_surface_m; }
 
     // Sums over points ja..jb (0 <= ja <= jb <= m) of the surface on the path ending at m,
     // plain and weighted by the point index.
@@ -36,15 +36,16 @@ public:
     double meanGround_m(int first, int last) const;
 
 private:
-    static double range(const std::vector<double>& running, int ja, int jb);
+    static double range(const double* running, int ja, int jb);
 
     int m_intervals;
     double m_spacing_m;
     std::span<const double> m_ground_m;
-    std::vector<double> m_surface_m;
-    std::vector<double> m_surfaceRunning;    // sum of surface over 0..i
-    std::vector<double> m_momentRunning;     // sum of i * surface over 0..i
-    std::vector<double> m_groundRunning;     // sum of ground over 0..i
+    std::unique_ptr<double[]> m_storage;
+    double* m_surface_m = nullptr;
+    double* m_surfaceRunning = nullptr;   // sum of surface over 0..i
+    double* m_momentRunning = nullptr;    // sum of i * surface over 0..i
+    double* m_groundRunning = nullptr;    // sum of ground over 0..i
 };
 
 } // namespace vltdlx32::itm

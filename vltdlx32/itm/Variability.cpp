@@ -57,62 +57,83 @@ double frequencyFactor(const double g[3], double k) {
 
 } // namespace
 
+VariabilityOfLink variabilityOfLink(const VariabilityRequest& request, double waveNumber_perm) {
+    const double k = waveNumber_perm;
+    VariabilityOfLink v;
+    v.climate = request.climate;
+    if (v.climate < 1 || v.climate > 7) {
+        v.climate = kDefaultClimate;
+        v.warnings.raise(Warning::DefaultsSubstituted);
+    }
+    const Climate& c = kClimates[v.climate - 1];
+
+    int mode = request.mode;
+    v.noSituation = mode >= 20;
+    if (v.noSituation) mode -= 20;
+    v.noLocation = mode >= 10;
+    if (v.noLocation) mode -= 10;
+    if (mode < 0 || mode > 3) {
+        mode = 0;
+        v.warnings.raise(Warning::DefaultsSubstituted);
+    }
+    v.mode = mode;
+
+    // The part of the effective distance that depends on the frequency alone [ALG §5]
+    v.heightFreeDistance_m = std::cbrt(575.7e12 / k);
+    v.belowFactor = frequencyFactor(c.gMinus, k);
+    v.aboveFactor = frequencyFactor(c.gPlus, k);
+
+    // Standard normal deviates; the mode ties the dimensions that it does not separate.
+    v.zt = inverseComplementaryNormal(request.time_pct / 100.0);
+    v.zl = inverseComplementaryNormal(request.location_pct / 100.0);
+    v.zc = inverseComplementaryNormal(request.situation_pct / 100.0);
+    switch (mode) {
+    case 0: v.zt = v.zc; v.zl = v.zc; break;   // single message: one dimension
+    case 1: v.zl = v.zc; break;                 // accidental: locations go with situations
+    case 2: v.zl = v.zt; break;                 // mobile: locations go with time
+    default: break;                             // broadcast: all three apart
+    }
+    if (std::fabs(v.zt) > kExtremeDeviate || std::fabs(v.zl) > kExtremeDeviate || std::fabs(v.zc) > kExtremeDeviate)
+        v.warnings.raise(Warning::NearLimits);
+    return v;
+}
+
 double variabilityAttenuation_dB(double reference_dB, const ModelPath& path,
                                  const VariabilityRequest& request, Warnings& warnings) {
+    return variabilityAttenuation_dB(reference_dB, path, variabilityOfLink(request, path.radio.waveNumber_perm),
+                                     warnings);
+}
+
+double variabilityAttenuation_dB(double reference_dB, const ModelPath& path, const VariabilityOfLink& link,
+                                 Warnings& warnings) {
     const PathGeometry& g = path.geometry;
     const double k = path.radio.waveNumber_perm;
     const double d = g.distance_m;
-
-    int climate = request.climate;
-    if (climate < 1 || climate > 7) {
-        climate = kDefaultClimate;
-        warnings.raise(Warning::DefaultsSubstituted);
-    }
-    const Climate& c = kClimates[climate - 1];
-
-    int mode = request.mode;
-    const bool noSituation = mode >= 20;
-    if (noSituation) mode -= 20;
-    const bool noLocation = mode >= 10;
-    if (noLocation) mode -= 10;
-    if (mode < 0 || mode > 3) {
-        mode = 0;
-        warnings.raise(Warning::DefaultsSubstituted);
-    }
+    warnings.raise(link.warnings.level());
+    const Climate& c = kClimates[link.climate - 1];
+    const int mode = link.mode;
+    const double zt = link.zt, zl = link.zl, zc = link.zc;
 
     // Effective distance de: distances within the sum of the smooth-earth horizons (for a
     // 9000 km earth radius) are scaled to 130 km there [ALG §5]
     const double dex = std::sqrt(18e6 * g.effectiveHeight_m[0]) + std::sqrt(18e6 * g.effectiveHeight_m[1]) +
-                       std::cbrt(575.7e12 / k);
+                       link.heightFreeDistance_m;
     const double de = d < dex ? 130e3 * d / dex : 130e3 + d - dex;
 
     // Median adjustment and time deviations of the climate [ALG 5.5-5.7]
     const double median_dB = curve(c.median, de);
-    const double sigmaBelow_dB = curve(c.below, de) * frequencyFactor(c.gMinus, k);
-    const double sigmaAbove_dB = curve(c.above, de) * frequencyFactor(c.gPlus, k);
+    const double sigmaBelow_dB = curve(c.below, de) * link.belowFactor;
+    const double sigmaAbove_dB = curve(c.above, de) * link.aboveFactor;
     const double sigmaFar_dB = sigmaAbove_dB * c.CD;
     const double farTerm = (sigmaAbove_dB - sigmaFar_dB) * c.zD;
     // Location deviation grows with the terrain irregularity in wavelengths [ALG §5]
     double sigmaLocation_dB = 0.0;
-    if (!noLocation) {
+    if (!link.noLocation) {
         const double q = irregularityOver_m(g.irregularity_m, d) * k;
         sigmaLocation_dB = 10.0 * q / (q + 13.0);
     }
     // Situation variance of the prediction itself [ALG §5]
-    const double situationVariance0 = noSituation ? 0.0 : std::pow(5.0 + 3.0 * std::exp(-de / 100e3), 2.0);
-
-    // Standard normal deviates; the mode ties the dimensions that it does not separate.
-    double zt = inverseComplementaryNormal(request.time_pct / 100.0);
-    double zl = inverseComplementaryNormal(request.location_pct / 100.0);
-    const double zc = inverseComplementaryNormal(request.situation_pct / 100.0);
-    switch (mode) {
-    case 0: zt = zc; zl = zc; break;   // single message: one dimension
-    case 1: zl = zc; break;            // accidental: locations go with situations
-    case 2: zl = zt; break;            // mobile: locations go with time
-    default: break;                    // broadcast: all three apart
-    }
-    if (std::fabs(zt) > kExtremeDeviate || std::fabs(zl) > kExtremeDeviate || std::fabs(zc) > kExtremeDeviate)
-        warnings.raise(Warning::NearLimits);
+    const double situationVariance0 = link.noSituation ? 0.0 : std::pow(5.0 + 3.0 * std::exp(-de / 100e3), 2.0);
 
     double sigmaTime_dB;
     if (zt < 0.0)
