@@ -105,9 +105,7 @@ VisualRadialEdges::VisualRadialEdges(float x0_px, float y0_px, float azimuth_deg
 
 std::array<QPoint, 4> VisualRadialEdges::corners(int j) const {
     const double r1 = j - 0.5, r2 = j + 0.5;
-    const auto at = [&](double r, double c, double s) { return QPoint(Near(m_x0 + r * c), Near(m_y0 + r * s)); };
-    return {at(r1, m_cosLeft, m_sinLeft), at(r2, m_cosLeft, m_sinLeft), at(r2, m_cosRight, m_sinRight),
-            at(r1, m_cosRight, m_sinRight)};
+    return {left(r1), left(r2), right(r2), right(r1)};
 }
 
 std::array<QPoint, 4> VisualCellCorners(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg, int j) {
@@ -130,10 +128,19 @@ void VisualPainter::paintRadial(QImage& image, int radial, float azimuth_deg, co
         p.setPen(Qt::NoPen);
         p.setBrush(qColour(m_style.fillColour));
         std::uint8_t previous = 0;
+        // Neighbouring cells share their corners: the points of the two
+        // edges at radius j - 1/2 are worked out once for steps j - 1 and j.
         const VisualRadialEdges cell(m_in.x0_px, m_in.y0_px, azimuth_deg, half);
+        m_left.resize(std::size_t(r.count) + 2);
+        m_right.resize(std::size_t(r.count) + 2);
+        for (int j = 1; j <= r.count + 1; ++j) {
+            m_left[std::size_t(j)] = cell.left(j - 0.5);
+            m_right[std::size_t(j)] = cell.right(j - 0.5);
+        }
         for (int j = 1; j <= r.count; ++j) {
             const std::uint8_t seen = r.visible[std::size_t(j)];
-            const std::array<QPoint, 4> k = cell.corners(j);
+            const std::array<QPoint, 4> k{m_left[std::size_t(j)], m_left[std::size_t(j) + 1],
+                                          m_right[std::size_t(j) + 1], m_right[std::size_t(j)]};
             if (seen) {
                 ++m_visibleCells;
                 if (m_style.fillArea) p.drawPolygon(k.data(), 4);

@@ -9,6 +9,8 @@
 //
 // Picture pixel x is grid column x; pixel y is grid row H - y (H the last
 // row), so azimuth 0 points up the picture.
+#include "views/LineOfSight.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -77,6 +79,9 @@ class VisualRadialEdges {
 public:
     VisualRadialEdges(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg);
     std::array<QPoint, 4> corners(int j) const;
+    // The points of the left and right edges at radius r (cells).
+    QPoint left(double r) const { return QPoint(Near(m_x0 + r * m_cosLeft), Near(m_y0 + r * m_sinLeft)); }
+    QPoint right(double r) const { return QPoint(Near(m_x0 + r * m_cosRight), Near(m_y0 + r * m_sinRight)); }
 
 private:
     double m_x0, m_y0;
@@ -105,6 +110,7 @@ private:
     VisualGeometry m_g;
     VisualStyle m_style;
     std::vector<std::uint8_t> m_stepState;   // per step 1..n, across radials
+    std::vector<QPoint> m_left, m_right;     // a radial's edge points, by step
     long long m_visibleCells = 0;
 };
 

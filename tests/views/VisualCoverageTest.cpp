@@ -268,6 +268,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SameCase{"fine_sector", 100, 130, 0.05f, true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Rounding without the library call gives nearbyint's answer: ties to even,
+// both signs, values next to the ties, and past the range of the shortcut.
+TEST(VisualCells, RoundingAgreesWithNearbyint) {
+    std::vector<double> values{0.0,   -0.0,  0.5,   1.5,    2.5,     -0.5,    -1.5,          -2.5,
+                               0.49999999999999994, -0.49999999999999994, 1e9 + 0.5, -1e9 - 0.5,
+                               0x1p51 - 0.5, -(0x1p51 - 0.5), 0x1p51, 1e15 + 0.5, 3.7e9};
+    for (int i = -2000; i <= 2000; ++i) values.push_back(i * 0.25 + 1e-12 * (i % 3));
+    for (const double x : values) {
+        const double want = std::nearbyint(x);
+        if (std::fabs(want) > 2147483647.0) continue;   // beyond int: both undefined
+        EXPECT_EQ(Near(x), int(want)) << std::hexfloat << x;
+    }
+}
+
 // Corners from the edges' sines and cosines worked out once equal those
 // worked out for each step.
 TEST(VisualCells, CornersOfARadialEqualThoseOfEachStep) {
