@@ -8,12 +8,20 @@
 #include <cstring>
 #include <deque>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace terrain {
 namespace {
 
-double steadySeconds() { return platform::MonotonicSeconds(); }
+// The coarse monotonic clock: a profile asks it at every point, and a
+// reading of the kernel's last tick costs a fraction of a precise one. Its
+// few milliseconds of resolution are nothing beside the idle limit.
+double steadySeconds() {
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return platform::MonotonicSeconds();
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 std::function<double()>& clock() {
     static std::function<double()> c = steadySeconds;

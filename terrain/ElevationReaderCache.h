@@ -118,8 +118,8 @@ void CloseElevationReaderFile(ReaderSlot slot);
 // kReaderIdleClose_s. Cheap when nothing is open; call it on every tick.
 void CloseIdleElevationFiles();
 
-// Seconds on the monotonic clock, platform::MonotonicSeconds (the readers'
-// and the idle check's time).
+// Seconds on the coarse monotonic clock (the readers' and the idle check's
+// time; resolution a few milliseconds).
 double ReaderClock_s();
 // Replaces the clock (tests); an empty function restores the steady clock.
 void SetElevationReaderClock(std::function<double()> clock);
