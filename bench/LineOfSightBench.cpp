@@ -5,8 +5,11 @@
 // Like for like: the viewshed decides every cell of the grid, so ours is
 // compared at an azimuth step of one cell at the farthest corner (every cell
 // reached); the 1-degree sweep the dialog offers by default is timed too,
-// but not compared. One thread on both sides (neither engine has more).
+// but not compared. GDAL's viewshed runs on one thread; ours is timed on one
+// thread and on every core (radials are computed on every core and painted
+// in order).
 #include "HillyMap.h"
+#include "coverage/OrderedRows.h"
 #include "views/VisualCoverage.h"
 #include "views/VisualHorizon.h"
 #include "bench/GdalInProcess.h"
@@ -40,10 +43,11 @@ void makeMap() {
 // kLast - kSide / 2.
 float eye_m() { return float(terrain::state().elevationGrid(kSide / 2, kLast - kSide / 2)) + kSensor_m; }
 
-// Argument 1: the azimuth step of one grid cell at the farthest corner;
-// 0: one degree.
+// First argument 1: the azimuth step of one grid cell at the farthest
+// corner; 0: one degree. Second: the worker threads (0: every core).
 void BM_VisualCoverage(benchmark::State& state) {
     makeMap();
+    coverage::SetCoverageThreadCount(int(state.range(1)));
     views::VisualCoverageInput in;
     in.lastColumn = kLast;
     in.lastRow = kLast;
@@ -72,8 +76,14 @@ void BM_VisualCoverage(benchmark::State& state) {
     }
     state.counters["visible_cells"] = double(cells);
     state.counters["radials"] = double(views::VisualGeometryFor(in).N + 1);
+    coverage::SetCoverageThreadCount(0);
 }
-BENCHMARK(BM_VisualCoverage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VisualCoverage)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_VisualHorizon(benchmark::State& state) {
     makeMap();
@@ -133,7 +143,9 @@ BENCHMARK(BM_GdalViewshed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::RunComparing(argc, argv,
-                               {{"line of sight, every cell", "BM_VisualCoverage/1", "BM_GdalViewshed",
-                                 "GDAL viewshed in-process"}},
+                               {{"line of sight, every cell, one thread", "BM_VisualCoverage/1/1",
+                                 "BM_GdalViewshed", "GDAL viewshed in-process"},
+                                {"line of sight, every cell, every core", "BM_VisualCoverage/1/0",
+                                 "BM_GdalViewshed", "GDAL viewshed in-process"}},
                                bench::kGdalSummaryNote);
 }

@@ -6,6 +6,13 @@
 // timer closes a file idle
 // for more than kReaderIdleClose_s (CloseIdleElevationFiles), and an
 // extraction layer closes its format's file before it starts.
+//
+// The file is read in pages of kReaderPageBytes, each read once while the
+// file stays open: the points of a profile lie close together, and one read
+// serves hundreds of them. At most kReaderPagesHeld pages are held per file
+// (the oldest goes first). A tile replaced on disk (downloads save to a new
+// file and rename it) is seen when the file is next opened, as before: an
+// open descriptor keeps reading the file it opened.
 #include "terrain/BilRaster.h"
 
 #include <QFile>
@@ -25,10 +32,23 @@ inline constexpr int kReaderSlotCount = 6;
 // A tile file unused for longer than this is closed by the poll timer.
 inline constexpr double kReaderIdleClose_s = 5.0;
 
+inline constexpr qint64 kReaderPageBytes = 64 * 1024;
+inline constexpr int kReaderPagesHeld = 256;   // 16 MiB per open file
+
+// The parts of an open tile read so far (ElevationReaderCache.cpp).
+struct ReaderPages;
+
 struct ReaderFile {
-    std::unique_ptr<QFile> file;   // the open tile; null while closed
-    double lastAccess_s = 0;       // ReaderClock_s() of the last use
+    ReaderFile();
+    ~ReaderFile();
+    ReaderFile(ReaderFile&&) noexcept;
+    ReaderFile& operator=(ReaderFile&&) noexcept;
+
+    std::unique_ptr<QFile> file;          // the open tile; null while closed
+    std::unique_ptr<ReaderPages> pages;   // what was read of it, bounded
+    double lastAccess_s = 0;              // ReaderClock_s() of the last use
     bool isOpen() const { return file != nullptr; }
+    void close();
 };
 
 // The tile each reader last looked for; it stays valid only while its slot
@@ -98,8 +118,8 @@ void CloseElevationReaderFile(ReaderSlot slot);
 // kReaderIdleClose_s. Cheap when nothing is open; call it on every tick.
 void CloseIdleElevationFiles();
 
-// Seconds on the monotonic clock, platform::MonotonicSeconds (the readers'
-// and the idle check's time).
+// Seconds on the coarse monotonic clock (the readers' and the idle check's
+// time; resolution a few milliseconds).
 double ReaderClock_s();
 // Replaces the clock (tests); an empty function restores the steady clock.
 void SetElevationReaderClock(std::function<double()> clock);

@@ -18,7 +18,16 @@ inline double EarthDrop_m(double distance_m) { return distance_m * distance_m / 
 inline constexpr double kHorizonEarthRadius_km = 6367.0;
 
 // x rounded to the nearest whole number, a half going to the even neighbour.
-inline int Near(double x) { return int(std::nearbyint(x)); }
+//
+// std::nearbyint without the library call, which the radial loops make for
+// every cell: adding and taking away 1.5 x 2^52 rounds to the nearest
+// integer, ties to even, exactly as nearbyint does in the default rounding
+// mode, for every |x| below 2^51.
+inline int Near(double x) {
+    constexpr double kRoundingShift = 6755399441055744.0;   // 1.5 x 2^52
+    if (std::fabs(x) < 0x1p51) return int((x + kRoundingShift) - kRoundingShift);
+    return int(std::nearbyint(x));
+}
 
 // The terrain top (elevation plus clutter, m) of grid cell (column, row) of
 // the current map. False off the grid.

@@ -1,7 +1,10 @@
 #include "views/VisualCoverage.h"
 
 #include "core/ValueHelpers.h"
+#include "coverage/OrderedRows.h"
 #include "pictures/GdiLine.h"
+#include "terrain/LandCover.h"
+#include "terrain/MapState.h"
 #include "views/LineOfSight.h"
 
 #include <cmath>
@@ -36,7 +39,34 @@ VisualGeometry VisualGeometryFor(const VisualCoverageInput& in) {
     return g;
 }
 
+VisualSteps::VisualSteps(const VisualGeometry& g) : drop_m(std::size_t(g.n) + 1, 0), distance_m(std::size_t(g.n) + 1, 0) {
+    for (int j = 1; j <= g.n; ++j) {
+        distance_m[std::size_t(j)] = float(j) * g.step_m;
+        drop_m[std::size_t(j)] = float(EarthDrop_m(distance_m[std::size_t(j)]));
+    }
+    const terrain::MapState& s = terrain::state();
+    useLandCover = s.UseLandCover && s.landCoverGrid.rows() == s.elevationGrid.rows();
+    for (int c = 0; c < int(landHeight_m.size()); ++c) landHeight_m[std::size_t(c)] = terrain::GetLandHeight(std::int16_t(c));
+}
+
+// The terrain top of a whole cell: its elevation (the bilinear value at a
+// cell's own position is the cell's value, to the bit) plus the height of
+// its land cover.
+float VisualSteps::topAt(int column, int row) const {
+    const terrain::MapState& s = terrain::state();
+    const terrain::ElevationGrid& g = s.elevationGrid;
+    if (!g.contains(column, row)) return 0;
+    const std::uint8_t landCover =
+        useLandCover && s.landCoverGrid.contains(column, row) ? s.landCoverGrid(column, row) : 0;
+    return float(g(column, row)) + landHeight_m[landCover];
+}
+
 VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeometry& g, float azimuth_deg) {
+    return ComputeVisualRadial(in, g, VisualSteps(g), azimuth_deg);
+}
+
+VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeometry& g, const VisualSteps& steps,
+                                 float azimuth_deg) {
     VisualRadial r;
     r.visible.assign(std::size_t(g.n) + 1, 0);
     const double a = (azimuth_deg - 90.0) * kDegToRad;
@@ -48,10 +78,9 @@ VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeom
         const int col = Near(j * dx + in.x0_px);
         const int row = in.lastRow - Near(j * dy + in.y0_px);
         if (col < 0 || col > in.lastColumn || row < 0 || row > in.lastRow) break;
-        const float d_m = float(j) * g.step_m;
-        const float drop_m = float(EarthDrop_m(d_m));
-        float top_m = 0;
-        TerrainTopAt(col, row, top_m);
+        const float d_m = steps.distance_m[std::size_t(j)];
+        const float drop_m = steps.drop_m[std::size_t(j)];
+        const float top_m = steps.topAt(col, row);
         const float rel_m = top_m - drop_m - in.eye_m;
         // The terrain of the step itself is part of the maximum.
         const double t = double(rel_m) / d_m;
@@ -66,14 +95,21 @@ VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeom
     return r;
 }
 
-std::array<QPoint, 4> VisualCellCorners(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg, int j) {
+VisualRadialEdges::VisualRadialEdges(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg)
+    : m_x0(x0_px), m_y0(y0_px) {
     const double left = (azimuth_deg - 90.0 - halfStep_deg) * kDegToRad;
     const double right = (azimuth_deg - 90.0 + halfStep_deg) * kDegToRad;
+    m_cosLeft = std::cos(left), m_sinLeft = std::sin(left);
+    m_cosRight = std::cos(right), m_sinRight = std::sin(right);
+}
+
+std::array<QPoint, 4> VisualRadialEdges::corners(int j) const {
     const double r1 = j - 0.5, r2 = j + 0.5;
-    const auto at = [&](double r, double angle) {
-        return QPoint(Near(x0_px + r * std::cos(angle)), Near(y0_px + r * std::sin(angle)));
-    };
-    return {at(r1, left), at(r2, left), at(r2, right), at(r1, right)};
+    return {left(r1), left(r2), right(r2), right(r1)};
+}
+
+std::array<QPoint, 4> VisualCellCorners(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg, int j) {
+    return VisualRadialEdges(x0_px, y0_px, azimuth_deg, halfStep_deg).corners(j);
 }
 
 VisualPainter::VisualPainter(const VisualCoverageInput& in, const VisualGeometry& g, const VisualStyle& style)
@@ -92,9 +128,19 @@ void VisualPainter::paintRadial(QImage& image, int radial, float azimuth_deg, co
         p.setPen(Qt::NoPen);
         p.setBrush(qColour(m_style.fillColour));
         std::uint8_t previous = 0;
+        // Neighbouring cells share their corners: the points of the two
+        // edges at radius j - 1/2 are worked out once for steps j - 1 and j.
+        const VisualRadialEdges cell(m_in.x0_px, m_in.y0_px, azimuth_deg, half);
+        m_left.resize(std::size_t(r.count) + 2);
+        m_right.resize(std::size_t(r.count) + 2);
+        for (int j = 1; j <= r.count + 1; ++j) {
+            m_left[std::size_t(j)] = cell.left(j - 0.5);
+            m_right[std::size_t(j)] = cell.right(j - 0.5);
+        }
         for (int j = 1; j <= r.count; ++j) {
             const std::uint8_t seen = r.visible[std::size_t(j)];
-            const std::array<QPoint, 4> k = VisualCellCorners(m_in.x0_px, m_in.y0_px, azimuth_deg, half, j);
+            const std::array<QPoint, 4> k{m_left[std::size_t(j)], m_left[std::size_t(j) + 1],
+                                          m_right[std::size_t(j) + 1], m_right[std::size_t(j)]};
             if (seen) {
                 ++m_visibleCells;
                 if (m_style.fillArea) p.drawPolygon(k.data(), 4);
@@ -119,13 +165,27 @@ void VisualPainter::paintRadial(QImage& image, int radial, float azimuth_deg, co
 int RunVisualRadials(const VisualCoverageInput& in, const VisualGeometry& g, VisualPainter& painter, QImage& image,
                      const std::function<void(int radial)>& radialDone,
                      const std::function<bool(int radial)>& checkpoint) {
+    if (g.N < 0) return 0;
+    // The azimuths summed in single precision, as the radials are taken.
+    std::vector<float> azimuths(std::size_t(g.N) + 1);
     float a = in.aztMin_deg;
+    for (float& azimuth : azimuths) {
+        azimuth = a;
+        a += in.aztInc_deg;
+    }
+    // Radials are computed ahead on every core and painted here in order, so
+    // the picture does not depend on the number of threads.
+    const VisualSteps steps(g);
+    struct NoWorkspace {};
+    std::vector<NoWorkspace> workers(std::size_t(coverage::CoverageWorkerCount()));
+    coverage::OrderedRows<VisualRadial, NoWorkspace> radials(
+        g.N + 1, workers,
+        [&](int i, NoWorkspace&) { return ComputeVisualRadial(in, g, steps, azimuths[std::size_t(i)]); });
     int drawn = 0;
     for (int i = 0; i <= g.N; ++i) {
-        painter.paintRadial(image, i, a, ComputeVisualRadial(in, g, a));
+        painter.paintRadial(image, i, azimuths[std::size_t(i)], radials.take(i));
         drawn = i + 1;
         if (radialDone) radialDone(i);
-        a += in.aztInc_deg;
         if (i % kVisualCheckpointEvery == 0 && checkpoint && !checkpoint(i)) break;
     }
     return drawn;

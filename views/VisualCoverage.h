@@ -9,6 +9,8 @@
 //
 // Picture pixel x is grid column x; pixel y is grid row H - y (H the last
 // row), so azimuth 0 points up the picture.
+#include "views/LineOfSight.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -52,9 +54,39 @@ struct VisualRadial {
 };
 VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeometry& g, float azimuth_deg);
 
+// What every radial of a run shares: the distance and the earth's drop of
+// each step, and the heights of the land-cover classes. Made once per run
+// on the calling thread (it may load the land-height file); read-only after.
+struct VisualSteps {
+    explicit VisualSteps(const VisualGeometry& g);
+    // The terrain top of a grid cell, as TerrainTopAt gives it.
+    float topAt(int column, int row) const;
+
+    std::vector<float> drop_m, distance_m;   // per step 1..n
+    std::array<float, 256> landHeight_m{};   // per land-cover class
+    bool useLandCover = false;
+};
+VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeometry& g, const VisualSteps& steps,
+                                 float azimuth_deg);
+
 // The four corners of the cell of step j on a radial of azimuth a: P0, P1
 // on the left edge (inner, outer), P2, P3 on the right edge (outer, inner).
 std::array<QPoint, 4> VisualCellCorners(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg, int j);
+
+// The same corners for every step of one radial, with the sines and cosines
+// of its two edges worked out once.
+class VisualRadialEdges {
+public:
+    VisualRadialEdges(float x0_px, float y0_px, float azimuth_deg, float halfStep_deg);
+    std::array<QPoint, 4> corners(int j) const;
+    // The points of the left and right edges at radius r (cells).
+    QPoint left(double r) const { return QPoint(Near(m_x0 + r * m_cosLeft), Near(m_y0 + r * m_sinLeft)); }
+    QPoint right(double r) const { return QPoint(Near(m_x0 + r * m_cosRight), Near(m_y0 + r * m_sinRight)); }
+
+private:
+    double m_x0, m_y0;
+    double m_cosLeft, m_sinLeft, m_cosRight, m_sinRight;
+};
 
 struct VisualStyle {
     bool fillArea = true;        // Area bit 0
@@ -78,11 +110,13 @@ private:
     VisualGeometry m_g;
     VisualStyle m_style;
     std::vector<std::uint8_t> m_stepState;   // per step 1..n, across radials
+    std::vector<QPoint> m_left, m_right;     // a radial's edge points, by step
     long long m_visibleCells = 0;
 };
 
 // The run over radials 0..N: radial i at azimuth aztMin + i x step (summed
-// in single precision, no wrap at 360) is computed and painted, then
+// in single precision, no wrap at 360) is computed (ahead, on every core)
+// and painted in order, then
 // `radialDone`(i) is told; after every tenth radial (radial 0 included)
 // `checkpoint`(i) reports progress and answers false once the user has
 // stopped, which ends the run there. Answers the number of radials drawn.

@@ -165,12 +165,15 @@ int MapRenderer::cell(int column, int row, int centre_m) const {
 }
 
 float MapRenderer::shadeAt(int x, int y, int e) const {
-    // Horn's estimate; row y + 1 lies north of row y.
-    const int nw = cell(x - 1, y + 1, e), n = cell(x, y + 1, e), ne = cell(x + 1, y + 1, e);
-    const int w = cell(x - 1, y, e), east = cell(x + 1, y, e);
-    const int sw = cell(x - 1, y - 1, e), s = cell(x, y - 1, e), se = cell(x + 1, y - 1, e);
-    const int dEast = (ne + 2 * east + se) - (nw + 2 * w + sw);
-    const int dNorth = (nw + 2 * n + ne) - (sw + 2 * s + se);
+    // Row y + 1 lies north of row y.
+    return shadeFrom({cell(x - 1, y + 1, e), cell(x, y + 1, e), cell(x + 1, y + 1, e), cell(x - 1, y, e),
+                      cell(x + 1, y, e), cell(x - 1, y - 1, e), cell(x, y - 1, e), cell(x + 1, y - 1, e)});
+}
+
+float MapRenderer::shadeFrom(const Neighbours& c) const {
+    // Horn's estimate.
+    const int dEast = (c.ne + 2 * c.e + c.se) - (c.nw + 2 * c.w + c.sw);
+    const int dNorth = (c.nw + 2 * c.n + c.ne) - (c.sw + 2 * c.s + c.se);
     if (dEast == 0 && dNorth == 0) return 1.0f;   // level ground: exactly its base colour
     const float p = float(dEast) * m_inv8CellSize;
     const float q = float(dNorth) * m_inv8CellSize;
@@ -180,9 +183,12 @@ float MapRenderer::shadeAt(int x, int y, int e) const {
 }
 
 float MapRenderer::contourFactor(int x, int y, int e) const {
+    if (m_contours.empty()) return 1.0f;
+    return contourFrom(std::min({cell(x - 1, y, e), cell(x + 1, y, e), cell(x, y - 1, e), cell(x, y + 1, e)}), e);
+}
+
+float MapRenderer::contourFrom(int lowest, int e) const {
     float factor = 1.0f;
-    if (m_contours.empty()) return factor;
-    const int lowest = std::min({cell(x - 1, y, e), cell(x + 1, y, e), cell(x, y - 1, e), cell(x, y + 1, e)});
     if (lowest >= e) return factor;
     for (const Contour& c : m_contours)
         if (band(lowest, c.interval_m) < band(e, c.interval_m)) factor = std::min(factor, c.factor);
@@ -191,8 +197,16 @@ float MapRenderer::contourFactor(int x, int y, int e) const {
 
 void MapRenderer::renderRow(int pictureRow, std::uint8_t* bgr) const {
     const int y = gridRow(pictureRow);
-    const std::int16_t* line = m_in.cells + std::size_t(y) * std::size_t(m_in.columns);
-    for (int x = 0; x < m_in.columns; ++x, bgr += 3) {
+    const int columns = m_in.columns;
+    const std::int16_t* line = m_in.cells + std::size_t(y) * std::size_t(columns);
+    // Inside the grid the eight neighbours are read straight from the rows
+    // north and south; on its edges cell() clamps to the grid. Both give the
+    // same values, a no-data neighbour counting as the centre.
+    const bool insideRow = y > 0 && y < m_in.rows - 1;
+    const std::int16_t* north = insideRow ? line + columns : nullptr;
+    const std::int16_t* south = insideRow ? line - columns : nullptr;
+    const bool contours = !m_contours.empty();
+    for (int x = 0; x < columns; ++x, bgr += 3) {
         const int e = line[x];
         if (e < kLowestValidElevation_m) {
             bgr[0] = kNoDataColour.b;
@@ -201,8 +215,17 @@ void MapRenderer::renderRow(int pictureRow, std::uint8_t* bgr) const {
             continue;
         }
         const std::array<float, 3>& base = m_lut[std::size_t(e + kLutOffset)];
-        float f = m_relief ? shadeAt(x, y, e) : 1.0f;
-        f *= contourFactor(x, y, e);
+        float f = 1.0f;
+        if (insideRow && x > 0 && x < columns - 1) {
+            const auto at = [e](int v) { return v < kLowestValidElevation_m ? e : v; };
+            const Neighbours c{at(north[x - 1]), at(north[x]),     at(north[x + 1]), at(line[x - 1]),
+                               at(line[x + 1]),  at(south[x - 1]), at(south[x]),     at(south[x + 1])};
+            if (m_relief) f = shadeFrom(c);
+            if (contours) f *= contourFrom(std::min({c.w, c.e, c.s, c.n}), e);
+        } else {
+            if (m_relief) f = shadeAt(x, y, e);
+            f *= contourFactor(x, y, e);
+        }
         bgr[0] = clampByte(base[2] * f);
         bgr[1] = clampByte(base[1] * f);
         bgr[2] = clampByte(base[0] * f);

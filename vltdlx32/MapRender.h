@@ -99,9 +99,17 @@ private:
         float factor;   // what a contour pixel's colour is multiplied by
     };
 
+    // The eight neighbours of a cell, north row first, no-data already
+    // replaced by the centre's elevation.
+    struct Neighbours {
+        int nw, n, ne, w, e, sw, s, se;
+    };
+
     int gridRow(int pictureRow) const { return m_in.rows - 1 - pictureRow; }
     float shadeAt(int column, int row, int centre_m) const;
+    float shadeFrom(const Neighbours& around) const;
     float contourFactor(int column, int row, int centre_m) const;
+    float contourFrom(int lowestNeighbour_m, int centre_m) const;
     int cell(int column, int row, int centre_m) const;
 
     MapRenderInput m_in;

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <vector>
 
@@ -207,6 +210,59 @@ TEST(RenderMapPixels, ThePixelsDoNotDependOnTheNumberOfThreads) {
     MapRenderer(in).renderRow(130, southRow.data());
     EXPECT_TRUE(std::equal(southRow.begin(), southRow.end(), one.begin()));
 }
+
+// Renderings fingerprinted before the renderer took its shortcut through
+// the inside of the grid: every mode, relief and contours, no-data cells on
+// the edges and inside, and grids of one to three cells a side, where every
+// cell is an edge cell. Each must stay the same to the byte.
+struct RenderCase {
+    const char* name;
+    int columns, rows;
+    std::int16_t mode;
+    float con;
+    int contourBits;
+    bool smooth;
+    bool holes;
+    const char* sha1;
+};
+
+class SameRendering : public ::testing::TestWithParam<RenderCase> {};
+
+TEST_P(SameRendering, AsBeforeToTheByte) {
+    const RenderCase& c = GetParam();
+    Map m = flatMap(c.columns, c.rows, 0);
+    for (int r = 0; r < m.rows; ++r)
+        for (int col = 0; col < m.columns; ++col) {
+            int e = int(400 * std::sin(col * 0.21) * std::cos(r * 0.17)) + (col * 13 + r * 7) % 97 + 300;
+            if (c.holes && ((col * 31 + r * 17) % 23 == 0 || col == 0 || r == m.rows - 1)) e = -32768;
+            m.at(col, r) = std::int16_t(e);
+        }
+    MapRenderInput in = inputFor(m, c.mode, c.con, 90);
+    in.header.c1 = std::int16_t(c.contourBits);
+    in.contourInterval_m = 25;
+    in.smooth = c.smooth;
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(RenderMapPixels(in, pixels, keepGoing, nullptr, 3));
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(reinterpret_cast<const char*>(pixels.data()), qsizetype(pixels.size())), QCryptographicHash::Sha1);
+    EXPECT_EQ(digest.toHex().toStdString(), c.sha1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, SameRendering,
+    ::testing::Values(RenderCase{"rainbow_relief_contours", 157, 131, 5, 40, 15, true, false, "74336f467eb8add9f176c85cc449146c1e6ae46e"},
+                      RenderCase{"rainbow_holes", 157, 131, 5, 40, 15, true, true, "9d2f55204109eb052c24dd3506efc7915aacf774"},
+                      RenderCase{"bands_no_relief", 90, 70, 5, 0, 3, false, true, "7b36e057e91307595fd80443d04e991ab8fc3e07"},
+                      RenderCase{"tints", 64, 48, 1, 60, 0, true, true, "bb40a1530ee768dc96a2bbb245a669db5d69a7a1"},
+                      RenderCase{"scaled_tints", 64, 48, 2, 25, 4, true, false, "9e3a071f3f9ee90571c680f74020366b77a35802"},
+                      RenderCase{"xray", 50, 40, 3, 80, 8, true, true, "741b70260b41703e81bc2f61b79c13cc3457d640"},
+                      RenderCase{"negative", 50, 40, 4, 100, 1, true, false, "4d8d2552f6bb8595ab273ed18df833e259477051"},
+                      RenderCase{"one_cell", 1, 1, 5, 40, 15, true, false, "f46c9e23d1bb0c25ae6eee37adb2b7d3d22f7279"},
+                      RenderCase{"two_by_two", 2, 2, 5, 40, 15, true, true, "0c2813aa103449ae612e9c101a76c945c5002e0a"},
+                      RenderCase{"three_by_three", 3, 3, 5, 40, 15, true, false, "01b8432b5999c574d4e68427221d75cb9e04ccc9"},
+                      RenderCase{"one_row", 40, 1, 5, 40, 15, true, false, "631e28b4615e3e8fbada14b5d289888e7a6d0b23"},
+                      RenderCase{"one_column", 1, 40, 5, 40, 15, true, true, "9797edf8d0eed36b1cf92547816051c8af4e45ee"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct StopAfter {
     int reports = 0;

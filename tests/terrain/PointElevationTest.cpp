@@ -2,11 +2,13 @@
 // GDAL's own reading of the same tiles.
 #include "SrtmFixture.h"
 
+#include "terrain/ElevationReaderCache.h"
 #include "terrain/PointElevation.h"
 #include "terrain/SrtmTiles.h"
 #include "tests/terrain/ElevationTiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointF>
 
 #include <limits>
@@ -111,6 +113,49 @@ TEST_F(PointElevationTest, SubTileFolderReadsTheNinthOfThePoint) {
     ASSERT_TRUE(GetSrtmElevation(45.25, -73.6, e, layer.path()));
     EXPECT_FLOAT_EQ(e, 777);
     EXPECT_FALSE(GetSrtmElevation(45.5, -73.5, e, layer.path()));
+    EXPECT_EQ(e, kNoPointElevation_m);
+}
+
+// A 1 arc-second tile holds more pages than a reader keeps: a profile there
+// and back again reads pages anew after dropping them, and posts that lie
+// on two pages; every point still agrees with GDAL.
+TEST_F(PointElevationTest, AProfileAcrossMorePagesThanAreKeptReadsEveryPostRight) {
+    const QString file = GdalSrtmTile(layer.path(), 45, -74, kSrtm1Intervals, rugged);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_GT(QFileInfo(file).size() / kReaderPageBytes, kReaderPagesHeld);
+    std::vector<Point> points;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= 400; ++i) {
+            const double f = pass == 0 ? i / 400.0 : 1 - i / 400.0;
+            points.push_back({45.0002 + 0.9995 * f, -73.9997 + 0.9991 * (f * f)});
+        }
+    std::vector<QPointF> at;
+    for (const Point p : points) at.emplace_back((p.lon + 74) * 3600, (46 - p.lat) * 3600);
+    const std::vector<double> want = gdalBilinear(file, at);
+    ASSERT_EQ(want.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        float e = 0;
+        ASSERT_TRUE(GetSrtmElevation(points[i].lat, points[i].lon, e, layer.path())) << i;
+        EXPECT_NEAR(e, want[i], 1e-3) << i << ": " << points[i].lat << " " << points[i].lon;
+    }
+}
+
+// A tile cut short while it is open (rewritten in place by another program)
+// answers for the posts it still holds and no-data beyond them, never values
+// from outside the file.
+TEST_F(PointElevationTest, ATileCutShortWhileOpenAnswersOnlyForThePostsItHolds) {
+    const QString file = GdalSrtmTile(layer.path(), 45, -74, kSrtm3Intervals, [](int, int) { return 77; });
+    ASSERT_FALSE(file.isEmpty());
+    float e = 0;
+    ASSERT_TRUE(GetSrtmElevation(45.95, -73.5, e, layer.path()));   // opens it
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(2 * 1201 * 600));   // the northern half of the rows
+    }
+    EXPECT_TRUE(GetSrtmElevation(45.9, -73.5, e, layer.path()));
+    EXPECT_FLOAT_EQ(e, 77);
+    EXPECT_FALSE(GetSrtmElevation(45.1, -73.5, e, layer.path()));
     EXPECT_EQ(e, kNoPointElevation_m);
 }
 

@@ -5,6 +5,11 @@
 
 #include "LineOfSightMap.h"
 
+#include "core/ValueHelpers.h"
+#include "coverage/OrderedRows.h"
+#include "views/LineOfSight.h"
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace views;
@@ -160,6 +165,140 @@ TEST(VisualPainting, VisibleCellsAreFilledAndTheOutlineIsInTheContourColour) {
     bool outline = false;
     for (int x = 69; x <= 71; ++x) outline = outline || image.pixel(x, 50) == qRgb(0, 0, 255);
     EXPECT_TRUE(outline);
+}
+
+// ------------------------------------- the same picture, however it is made
+
+// A radial worked out step by step from the terrain top at each cell, the
+// way the run did before it shared its per-step values between radials.
+VisualRadial radialStepByStep(const VisualCoverageInput& in, const VisualGeometry& g, float azimuth_deg) {
+    VisualRadial r;
+    r.visible.assign(std::size_t(g.n) + 1, 0);
+    const double a = (azimuth_deg - 90.0) * M_PI / 180.0;
+    const double dx = std::cos(a), dy = std::sin(a);
+    const float tanMin = float(std::tan(in.elevMin_deg * M_PI / 180.0));
+    const float tanMax = float(std::tan(in.elevMax_deg * M_PI / 180.0));
+    double maxTan = -1e99;
+    for (int j = 1; j <= g.n; ++j) {
+        const int col = Near(j * dx + in.x0_px);
+        const int row = in.lastRow - Near(j * dy + in.y0_px);
+        if (col < 0 || col > in.lastColumn || row < 0 || row > in.lastRow) break;
+        const float d_m = float(j) * g.step_m;
+        const float drop_m = float(EarthDrop_m(d_m));
+        float top_m = 0;
+        TerrainTopAt(col, row, top_m);
+        const float rel_m = top_m - drop_m - in.eye_m;
+        const double t = double(rel_m) / d_m;
+        if (t > maxTan) maxTan = t;
+        const float rt_m = in.napOfEarth ? rel_m + in.targetH_m : in.targetH_m - drop_m - in.eye_m;
+        const float tt = rt_m / d_m;
+        r.visible[std::size_t(j)] = !(float(maxTan) > tt) && j >= g.f && tt >= tanMin && tt <= tanMax ? 1 : 0;
+        r.count = j;
+    }
+    return r;
+}
+
+// Hills, a ridge and clutter: visibility changes often along and across radials.
+int hills(int c, int r) { return int(40 * std::sin(c * 0.13) * std::cos(r * 0.07) + (c % 37 == 0 ? 25 : 0)) + 100; }
+
+struct SameCase {
+    const char* name;
+    float aztMin, aztMax, aztInc;
+    bool napOfEarth, landCover, contour;
+};
+
+class SamePicture : public ::testing::TestWithParam<SameCase> {
+protected:
+    void TearDown() override { coverage::SetCoverageThreadCount(0); }
+};
+
+TEST_P(SamePicture, OnEveryCoreAsOneRadialAfterTheOther) {
+    const SameCase& c = GetParam();
+    terrain::MapState& map = terrain::state();
+    map.UseLandCover = true;   // the land-cover grid takes the map's shape
+    lostest::SetLosMap(161, 141, kCell_m, hills);
+    ASSERT_EQ(map.landCoverGrid.columns(), 161);
+    map.UseLandCover = c.landCover;
+    for (int col = 0; col < 161; ++col)
+        for (int row = 0; row < 141; ++row) map.landCoverGrid(col, row) = std::uint8_t((col / 9 + row / 13) % 17);
+    VisualCoverageInput in = flatInput(141);
+    in.lastColumn = 160;
+    in.x0_px = 70.3f;
+    in.y0_px = 64.7f;
+    in.eye_m = 115;
+    in.napOfEarth = c.napOfEarth;
+    in.targetH_m = c.napOfEarth ? 2 : 120;
+    in.aztMin_deg = c.aztMin;
+    in.aztMax_deg = c.aztMax;
+    in.aztInc_deg = c.aztInc;
+    in.dMin_km = 0.2f;
+    const VisualGeometry g = VisualGeometryFor(in);
+    VisualStyle style;
+    style.contour = c.contour;
+    style.contourColour = 0xFF0000;
+
+    // Before: each radial from the cells' terrain tops, corners from the
+    // edges' angles at every step, painted one after the other.
+    QImage before(161, 141, QImage::Format_RGB32);
+    before.fill(qRgb(200, 180, 160));
+    VisualPainter stepByStep(in, g, style);
+    float a = in.aztMin_deg;
+    for (int i = 0; i <= g.N; ++i) {
+        const VisualRadial r = radialStepByStep(in, g, a);
+        EXPECT_EQ(ComputeVisualRadial(in, g, a).visible, r.visible) << "radial " << i;
+        stepByStep.paintRadial(before, i, a, r);
+        a += in.aztInc_deg;
+    }
+    for (const int threads : {1, 4}) {
+        coverage::SetCoverageThreadCount(threads);
+        QImage image(161, 141, QImage::Format_RGB32);
+        image.fill(qRgb(200, 180, 160));
+        VisualPainter painter(in, g, style);
+        EXPECT_EQ(RunVisualRadials(in, g, painter, image, nullptr, nullptr), g.N + 1);
+        EXPECT_EQ(image, before) << threads << " threads";
+        EXPECT_EQ(painter.visibleCells(), stepByStep.visibleCells());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SamePicture,
+    ::testing::Values(SameCase{"full_circle", 0, 360, 1, true, false, true},
+                      SameCase{"land_cover", 0, 360, 0.7f, true, true, false},
+                      SameCase{"fixed_altitude_through_north", 300, 60, 0.25f, false, true, true},
+                      SameCase{"fine_sector", 100, 130, 0.05f, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Rounding without the library call gives nearbyint's answer: ties to even,
+// both signs, values next to the ties, and past the range of the shortcut.
+TEST(VisualCells, RoundingAgreesWithNearbyint) {
+    std::vector<double> values{0.0,   -0.0,  0.5,   1.5,    2.5,     -0.5,    -1.5,          -2.5,
+                               0.49999999999999994, -0.49999999999999994, 1e9 + 0.5, -1e9 - 0.5,
+                               0x1p51 - 0.5, -(0x1p51 - 0.5), 0x1p51, 1e15 + 0.5, 3.7e9};
+    for (int i = -2000; i <= 2000; ++i) values.push_back(i * 0.25 + 1e-12 * (i % 3));
+    for (const double x : values) {
+        const double want = std::nearbyint(x);
+        if (std::fabs(want) > 2147483647.0) continue;   // beyond int: both undefined
+        EXPECT_EQ(Near(x), int(want)) << std::hexfloat << x;
+    }
+}
+
+// Corners from the edges' sines and cosines worked out once equal those
+// worked out for each step.
+TEST(VisualCells, CornersOfARadialEqualThoseOfEachStep) {
+    for (const float azimuth : {0.0f, 33.3f, 90.0f, 181.25f, 359.9f})
+        for (const float half : {0.5f, 0.125f, 5.0f}) {
+            const VisualRadialEdges edges(70.3f, 64.7f, azimuth, half);
+            for (int j = 1; j <= 120; j += 7) {
+                const double left = (azimuth - 90.0 - half) * M_PI / 180.0;
+                const double right = (azimuth - 90.0 + half) * M_PI / 180.0;
+                const auto at = [](double r, double angle) {
+                    return QPoint(Near(70.3f + r * std::cos(angle)), Near(64.7f + r * std::sin(angle)));
+                };
+                const std::array<QPoint, 4> want{at(j - 0.5, left), at(j + 0.5, left), at(j + 0.5, right),
+                                                 at(j - 0.5, right)};
+                EXPECT_EQ(edges.corners(j), want) << azimuth << " " << half << " " << j;
+            }
+        }
 }
 
 } // namespace
