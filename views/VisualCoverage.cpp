@@ -143,7 +143,7 @@ void VisualPainter::paintRadial(QImage& image, int radial, float azimuth_deg, co
                                           m_right[std::size_t(j) + 1], m_right[std::size_t(j)]};
             if (seen) {
                 ++m_visibleCells;
-                if (m_style.fillArea) p.drawPolygon(k.data(), 4);
+                if (m_style.fillArea) p.drawConvexPolygon(k.data(), 4);
             }
             if (m_style.contour) {
                 // The inner arc where the visibility changes along the

@@ -201,6 +201,22 @@ VisualRadial radialStepByStep(const VisualCoverageInput& in, const VisualGeometr
 // Hills, a ridge and clutter: visibility changes often along and across radials.
 int hills(int c, int r) { return int(40 * std::sin(c * 0.13) * std::cos(r * 0.07) + (c % 37 == 0 ? 25 : 0)) + 100; }
 
+// The fill as it was first made: one polygon per visible cell through
+// QPainter::drawPolygon, corners worked out for each cell (no outline).
+void fillCellByCell(QImage& image, const VisualCoverageInput& in, const VisualStyle& style, float azimuth_deg,
+                    const VisualRadial& r) {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(style.fillMode);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(style.fillColour & 0xFF, (style.fillColour >> 8) & 0xFF, (style.fillColour >> 16) & 0xFF));
+    for (int j = 1; j <= r.count; ++j) {
+        if (!r.visible[std::size_t(j)]) continue;
+        const std::array<QPoint, 4> k = VisualCellCorners(in.x0_px, in.y0_px, azimuth_deg, in.aztInc_deg / 2, j);
+        p.drawPolygon(k.data(), 4);
+    }
+}
+
 struct SameCase {
     const char* name;
     float aztMin, aztMax, aztInc;
@@ -249,6 +265,17 @@ TEST_P(SamePicture, OnEveryCoreAsOneRadialAfterTheOther) {
         stepByStep.paintRadial(before, i, a, r);
         a += in.aztInc_deg;
     }
+    if (!c.contour) {
+        // Without the outline, the fill alone as it was first made.
+        QImage first(161, 141, QImage::Format_RGB32);
+        first.fill(qRgb(200, 180, 160));
+        float b = in.aztMin_deg;
+        for (int i = 0; i <= g.N; ++i) {
+            fillCellByCell(first, in, style, b, radialStepByStep(in, g, b));
+            b += in.aztInc_deg;
+        }
+        EXPECT_EQ(first, before) << "the fill differs from one polygon per cell";
+    }
     for (const int threads : {1, 4}) {
         coverage::SetCoverageThreadCount(threads);
         QImage image(161, 141, QImage::Format_RGB32);
@@ -263,6 +290,8 @@ TEST_P(SamePicture, OnEveryCoreAsOneRadialAfterTheOther) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, SamePicture,
     ::testing::Values(SameCase{"full_circle", 0, 360, 1, true, false, true},
+                      SameCase{"full_circle_fill_only", 0, 360, 1, true, false, false},
+                      SameCase{"every_cell_fill_only", 0, 360, 0.3f, true, true, false},
                       SameCase{"land_cover", 0, 360, 0.7f, true, true, false},
                       SameCase{"fixed_altitude_through_north", 300, 60, 0.25f, false, true, true},
                       SameCase{"fine_sector", 100, 130, 0.05f, true, false, true}),
@@ -279,6 +308,38 @@ TEST(VisualCells, RoundingAgreesWithNearbyint) {
         const double want = std::nearbyint(x);
         if (std::fabs(want) > 2147483647.0) continue;   // beyond int: both undefined
         EXPECT_EQ(Near(x), int(want)) << std::hexfloat << x;
+    }
+}
+
+// The fill as it was first made, for observers anywhere on and between
+// cells and steps from a twentieth of a degree to ten degrees: cells near
+// the observer are folded or flat after rounding, the hardest for a fill.
+TEST(VisualPainting, TheFillEqualsOnePolygonPerCellWhereverTheObserverStands) {
+    lostest::SetLosMap(61, 53, kCell_m, hills);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int run = 0; run < 24; ++run) {
+        VisualCoverageInput in = flatInput(53);
+        in.lastColumn = 60;
+        in.x0_px = float(next() % 6000) / 100.0f;
+        in.y0_px = float(next() % 5200) / 100.0f;
+        in.eye_m = 110;
+        in.aztInc_deg = 0.05f + float(next() % 1000) / 100.0f;
+        in.dMin_km = 0.01f;
+        const VisualGeometry g = VisualGeometryFor(in);
+        VisualStyle style;
+        style.fillMode = run % 2 ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceAndDestination;
+        QImage now(61, 53, QImage::Format_RGB32), first(61, 53, QImage::Format_RGB32);
+        now.fill(qRgb(200, 180, 160));
+        first.fill(qRgb(200, 180, 160));
+        VisualPainter painter(in, g, style);
+        RunVisualRadials(in, g, painter, now, nullptr, nullptr);
+        float a = in.aztMin_deg;
+        for (int i = 0; i <= g.N; ++i) {
+            fillCellByCell(first, in, style, a, radialStepByStep(in, g, a));
+            a += in.aztInc_deg;
+        }
+        EXPECT_EQ(now, first) << "observer " << in.x0_px << ", " << in.y0_px << ", step " << in.aztInc_deg;
     }
 }
 
