@@ -177,7 +177,7 @@ int RunVisualRadials(const VisualCoverageInput& in, const VisualGeometry& g, Vis
     // the picture does not depend on the number of threads.
     const VisualSteps steps(g);
     struct NoWorkspace {};
-    std::vector<NoWorkspace> workers(std::size_t(coverage::CoverageWorkerCount()));
+    std::vector<NoWorkspace> workers(static_cast<std::size_t>(coverage::CoverageWorkerCount()));
     coverage::OrderedRows<VisualRadial, NoWorkspace> radials(
         g.N + 1, workers,
         [&](int i, NoWorkspace&) { return ComputeVisualRadial(in, g, steps, azimuths[std::size_t(i)]); });
