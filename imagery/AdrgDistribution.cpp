@@ -1,4 +1,4 @@
-#include "pictures/AdrgDistribution.h"
+#include "imagery/AdrgDistribution.h"
 
 #include "terrain/TileFiles.h"
 

@@ -1,4 +1,4 @@
-#include "pictures/CadrgFrame.h"
+#include "imagery/CadrgFrame.h"
 
 #include <QFile>
 

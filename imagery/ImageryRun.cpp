@@ -1,4 +1,4 @@
-#include "pictures/ImageryRun.h"
+#include "imagery/ImageryRun.h"
 
 #include "core/TaskControl.h"
 #include "pictures/PictureBox.h"

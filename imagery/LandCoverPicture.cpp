@@ -1,4 +1,4 @@
-#include "pictures/LandCoverPicture.h"
+#include "imagery/LandCoverPicture.h"
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"

@@ -1,4 +1,4 @@
-#include "pictures/LandsatCells.h"
+#include "imagery/LandsatCells.h"
 
 #include "core/NumberText.h"
 

@@ -1,4 +1,4 @@
-#include "pictures/MapImagePictures.h"
+#include "imagery/MapImagePictures.h"
 
 #include "coordinates/CoordinateState.h"
 #include "core/ComputationLibrary.h"
@@ -8,7 +8,7 @@
 #include "internet/DownloadEngine.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/KeepPicture.h"
-#include "pictures/MapImageRequests.h"
+#include "imagery/MapImageRequests.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"

@@ -1,4 +1,4 @@
-#include "pictures/MapImageRequests.h"
+#include "imagery/MapImageRequests.h"
 
 #include "core/NumberText.h"
 #include "core/Settings.h"

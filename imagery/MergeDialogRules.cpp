@@ -1,6 +1,6 @@
-#include "pictures/MergeDialogRules.h"
+#include "imagery/MergeDialogRules.h"
 
-#include "pictures/TileGrid.h"
+#include "imagery/TileGrid.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "pictures/NtsSheets.h"
+#include "imagery/NtsSheets.h"
 
 #include <QDir>
 

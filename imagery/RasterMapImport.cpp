@@ -1,4 +1,4 @@
-#include "pictures/RasterMapImport.h"
+#include "imagery/RasterMapImport.h"
 
 #include "core/ComputationLibrary.h"
 #include "core/PathText.h"

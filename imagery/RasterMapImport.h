@@ -4,8 +4,8 @@
 // longitude box, then merged once through the picture's corners) and CADRG
 // frames (each frame that overlaps the picture merged through its corners).
 // Both read the folder of the AdrgDrive setting.
-#include "pictures/AdrgDistribution.h"
-#include "pictures/CadrgFrame.h"
+#include "imagery/AdrgDistribution.h"
+#include "imagery/CadrgFrame.h"
 #include "pictures/PixelArray.h"
 
 #include <QString>

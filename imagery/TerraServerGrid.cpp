@@ -1,4 +1,4 @@
-#include "pictures/TerraServerGrid.h"
+#include "imagery/TerraServerGrid.h"
 
 #include <QDir>
 

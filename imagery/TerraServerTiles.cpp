@@ -1,4 +1,4 @@
-#include "pictures/TerraServerTiles.h"
+#include "imagery/TerraServerTiles.h"
 
 #include "coordinates/CoordinateState.h"
 #include "coordinates/UtmMgrs.h"
@@ -7,13 +7,13 @@
 #include "core/TempFiles.h"
 #include "internet/DownloadEngine.h"
 #include "pictures/ImageLibrary.h"
-#include "pictures/ImageryRun.h"
+#include "imagery/ImageryRun.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/TerraServerGrid.h"
+#include "imagery/TerraServerGrid.h"
 #include "pictures/frmPic.h"
 #include "core/ComputationLibrary.h"
 

@@ -1,4 +1,4 @@
-#include "pictures/TileGrid.h"
+#include "imagery/TileGrid.h"
 
 #include "core/ProgramSettings.h"
 #include "core/ValueHelpers.h"

@@ -1,4 +1,4 @@
-#include "pictures/TileMosaic.h"
+#include "imagery/TileMosaic.h"
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
@@ -6,14 +6,14 @@
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "pictures/ImageLibrary.h"
-#include "pictures/ImageryRun.h"
+#include "imagery/ImageryRun.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/TileGrid.h"
+#include "imagery/TileGrid.h"
 #include "pictures/frmPic.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // contrast and a brightness. "Draw" closes the dialog and runs the chosen
 // source. Sources whose routines the program does not have yet are shown
 // greyed.
-#include "pictures/MergeDialogRules.h"
+#include "imagery/MergeDialogRules.h"
 
 #include <QDialog>
 

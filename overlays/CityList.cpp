@@ -1,8 +1,8 @@
-#include "pictures/CityList.h"
+#include "overlays/CityList.h"
 
 #include "core/DelimitedText.h"
 #include "core/Settings.h"
-#include "pictures/ObjectFiles.h"
+#include "overlays/ObjectFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

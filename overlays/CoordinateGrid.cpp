@@ -1,10 +1,10 @@
-#include "pictures/CoordinateGrid.h"
+#include "overlays/CoordinateGrid.h"
 
 #include "coordinates/CoordinateText.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "pictures/GdiLine.h"
-#include "pictures/RangeRings.h"
+#include "overlays/RangeRings.h"
 
 #include <QFontMetrics>
 #include <QPainter>

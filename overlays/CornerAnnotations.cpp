@@ -1,4 +1,4 @@
-#include "pictures/CornerAnnotations.h"
+#include "overlays/CornerAnnotations.h"
 
 #include "coordinates/CoordinateState.h"
 #include "coordinates/CoordinateText.h"

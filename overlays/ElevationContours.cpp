@@ -1,4 +1,4 @@
-#include "pictures/ElevationContours.h"
+#include "overlays/ElevationContours.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Custom elevation contours on a map picture: a pixel lies on a contour when
 // its cell is in another level (elevation / interval, rounded down) than its
 // west or its south neighbour; its colour is blended with the contour colour.
-#include "pictures/TerrainPixels.h"
+#include "overlays/TerrainPixels.h"
 #include "terrain/MapRecords.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pictures/LinkClasses.h"
+#include "overlays/LinkClasses.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "pictures/ObjectDrawing.h"
+#include "overlays/ObjectDrawing.h"
 
 #include "core/CommonDialogs.h"
 #include "core/DrawFont.h"
@@ -9,13 +9,13 @@
 #include "pictures/KeepPicture.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/NeighbourLinks.h"
-#include "pictures/ObjectFileDrawing.h"
-#include "pictures/ObjectFiles.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "overlays/ObjectFiles.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/TextObjectImport.h"
+#include "overlays/TextObjectImport.h"
 #include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
 

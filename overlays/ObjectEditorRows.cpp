@@ -1,9 +1,9 @@
-#include "pictures/ObjectEditorRows.h"
+#include "overlays/ObjectEditorRows.h"
 
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
-#include "pictures/ObjectFiles.h"
+#include "overlays/ObjectFiles.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "pictures/ObjectFileDrawing.h"
+#include "overlays/ObjectFileDrawing.h"
 
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "pictures/GdiLine.h"
-#include "pictures/ObjectFiles.h"
+#include "overlays/ObjectFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

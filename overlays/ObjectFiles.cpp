@@ -1,4 +1,4 @@
-#include "pictures/ObjectFiles.h"
+#include "overlays/ObjectFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "pictures/RangeRings.h"
+#include "overlays/RangeRings.h"
 
 #include "coordinates/SphereGeometry.h"
 

@@ -1,4 +1,4 @@
-#include "pictures/ReliefShadow.h"
+#include "overlays/ReliefShadow.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // highest light line met before it on its line lies in shadow. The earth's
 // curvature lowers samples with the square of their distance from the grid
 // centre.
-#include "pictures/TerrainPixels.h"
+#include "overlays/TerrainPixels.h"
 #include "terrain/MapRecords.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pictures/StrataFlood.h"
+#include "overlays/StrataFlood.h"
 
 #include <algorithm>
 

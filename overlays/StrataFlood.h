@@ -3,7 +3,7 @@
 // cells of an elevation band in one colour (solid, or as a tint that keeps
 // the picture's detail), and the area a rising water level would cover from
 // one cell, reached through the eight neighbours of each cell.
-#include "pictures/TerrainPixels.h"
+#include "overlays/TerrainPixels.h"
 #include "terrain/MapRecords.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pictures/TerrainPixels.h"
+#include "overlays/TerrainPixels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "pictures/TextObjectImport.h"
+#include "overlays/TextObjectImport.h"
 
 #include "core/DelimitedText.h"
 #include "core/Settings.h"
 #include "pictures/GdiLine.h"
-#include "pictures/ObjectFileDrawing.h"
+#include "overlays/ObjectFileDrawing.h"
 
 #include <QFile>
 #include <QFileInfo>

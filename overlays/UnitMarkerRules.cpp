@@ -1,4 +1,4 @@
-#include "pictures/UnitMarkerRules.h"
+#include "overlays/UnitMarkerRules.h"
 
 #include "pictures/PictureVariables.h"
 

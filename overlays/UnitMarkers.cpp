@@ -1,4 +1,4 @@
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
@@ -10,7 +10,7 @@
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/UnitMarkerRules.h"
+#include "overlays/UnitMarkerRules.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"

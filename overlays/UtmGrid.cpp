@@ -1,4 +1,4 @@
-#include "pictures/UtmGrid.h"
+#include "overlays/UtmGrid.h"
 
 #include "coordinates/CoordinateText.h"
 #include "coordinates/LinkGeometry.h"

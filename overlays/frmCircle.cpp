@@ -1,4 +1,4 @@
-#include "pictures/frmCircle.h"
+#include "overlays/frmCircle.h"
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
@@ -8,10 +8,10 @@
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
-#include "pictures/AnnotationDrawing.h"
-#include "pictures/RangeRings.h"
-#include "pictures/TerrainDialogControls.h"
-#include "pictures/frmContour.h"
+#include "overlays/AnnotationDrawing.h"
+#include "overlays/RangeRings.h"
+#include "overlays/TerrainDialogControls.h"
+#include "overlays/frmContour.h"
 #include "pictures/frmPic.h"
 
 #include <QCheckBox>

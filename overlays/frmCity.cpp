@@ -1,9 +1,9 @@
-#include "pictures/frmCity.h"
+#include "overlays/frmCity.h"
 
 #include "coordinates/CoordinateText.h"
 #include "core/FormTranslation.h"
 #include "core/TaskControl.h"
-#include "pictures/CityList.h"
+#include "overlays/CityList.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
 

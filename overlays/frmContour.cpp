@@ -1,4 +1,4 @@
-#include "pictures/frmContour.h"
+#include "overlays/frmContour.h"
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
@@ -6,10 +6,10 @@
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
-#include "pictures/ElevationContours.h"
+#include "overlays/ElevationContours.h"
 #include "pictures/GrayScale.h"
-#include "pictures/TerrainColouring.h"
-#include "pictures/TerrainDialogControls.h"
+#include "overlays/TerrainColouring.h"
+#include "overlays/TerrainDialogControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

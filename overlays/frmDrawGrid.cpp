@@ -1,13 +1,13 @@
-#include "pictures/frmDrawGrid.h"
+#include "overlays/frmDrawGrid.h"
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
-#include "pictures/AnnotationDrawing.h"
-#include "pictures/CoordinateGrid.h"
-#include "pictures/TerrainDialogControls.h"
-#include "pictures/frmContour.h"
+#include "overlays/AnnotationDrawing.h"
+#include "overlays/CoordinateGrid.h"
+#include "overlays/TerrainDialogControls.h"
+#include "overlays/frmContour.h"
 #include "pictures/frmPic.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
-#include "pictures/frmFlood.h"
+#include "overlays/frmFlood.h"
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/frmConversion.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
-#include "pictures/TerrainColouring.h"
-#include "pictures/TerrainDialogControls.h"
+#include "overlays/TerrainColouring.h"
+#include "overlays/TerrainDialogControls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

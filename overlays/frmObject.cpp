@@ -1,4 +1,4 @@
-#include "pictures/frmObject.h"
+#include "overlays/frmObject.h"
 
 #include "coordinates/CoordinateState.h"
 #include "core/CommonDialogs.h"
@@ -14,9 +14,9 @@
 #include "pictures/CursorReadout.h"
 #include "pictures/GdiLine.h"
 #include "pictures/MapOverlays.h"
-#include "pictures/ObjectDrawing.h"
+#include "overlays/ObjectDrawing.h"
 #include "pictures/ObjectEditorLink.h"
-#include "pictures/ObjectEditorRows.h"
+#include "overlays/ObjectEditorRows.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"

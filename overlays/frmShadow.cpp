@@ -1,11 +1,11 @@
-#include "pictures/frmShadow.h"
+#include "overlays/frmShadow.h"
 
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
-#include "pictures/TerrainColouring.h"
-#include "pictures/TerrainDialogControls.h"
+#include "overlays/TerrainColouring.h"
+#include "overlays/TerrainDialogControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

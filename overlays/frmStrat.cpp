@@ -1,4 +1,4 @@
-#include "pictures/frmStrat.h"
+#include "overlays/frmStrat.h"
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
@@ -7,8 +7,8 @@
 #include "core/TextBoxHelpers.h"
 #include "network/NetworkModel.h"
 #include "pictures/GrayScale.h"
-#include "pictures/TerrainColouring.h"
-#include "pictures/TerrainDialogControls.h"
+#include "overlays/TerrainColouring.h"
+#include "overlays/TerrainDialogControls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -16,7 +16,7 @@
 #include "pictures/PictureSelection.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "pictures/VirtualKeys.h"
 #include "pictures/MapOverlays.h"

@@ -2,8 +2,8 @@
 // pixels follow a formula: the formula gives the reference colours, gdalinfo
 // the reference geometry.
 #include "core/ComputationLibrary.h"
-#include "pictures/AdrgDistribution.h"
-#include "pictures/RasterMapImport.h"
+#include "imagery/AdrgDistribution.h"
+#include "imagery/RasterMapImport.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <QDir>
@@ -310,8 +310,8 @@ TEST(RasterMapRoot, TheFileSystemRootIsNotSearched) {
 #include "core/TaskControl.h"
 #include "pictures/PictureState.h"
 #include "pictures/frmPic.h"
-#include "tests/pictures/BlankPicture.h"
-#include "tests/pictures/MergeFixtures.h"
+#include "tests/imagery/BlankPicture.h"
+#include "tests/imagery/MergeFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -435,7 +435,7 @@ TEST_F(AdrgPictureTest, TheRootIsNotWalked) {
 // ---- As a user draws it: F7, "ADRG - CADRG", Browse, Draw ----
 
 #include "core/Settings.h"
-#include "tests/pictures/MergeDialogDriver.h"
+#include "tests/imagery/MergeDialogDriver.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // CADRG frames written by a test-only writer that places every field itself;
 // the writer's own codebook and codes are the reference pixels.
 #include "CadrgWriter.h"
-#include "pictures/CadrgFrame.h"
+#include "imagery/CadrgFrame.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -230,10 +230,10 @@ TEST(CadrgFrame, GdalNitfHeaderAndCorners) {
 #include "core/TaskControl.h"
 #include "internet/FolderListing.h"
 #include "pictures/PictureState.h"
-#include "pictures/RasterMapImport.h"
+#include "imagery/RasterMapImport.h"
 #include "pictures/frmPic.h"
-#include "tests/pictures/BlankPicture.h"
-#include "tests/pictures/MergeFixtures.h"
+#include "tests/imagery/BlankPicture.h"
+#include "tests/imagery/MergeFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -281,7 +281,7 @@ TEST_F(CadrgPictureTest, FramesInATreeAreMerged) {
 // ---- Through the merge dialog: "Compressed (CADRG)" checked ----
 
 #include "core/Settings.h"
-#include "tests/pictures/MergeDialogDriver.h"
+#include "tests/imagery/MergeDialogDriver.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

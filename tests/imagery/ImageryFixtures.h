@@ -8,7 +8,7 @@
 #include "internet/DownloadEngine.h"
 #include "pictures/PictureGeoRef.h"
 #include "tests/internet/LoopbackServer.h"
-#include "tests/pictures/BlankPicture.h"
+#include "tests/imagery/BlankPicture.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/pictures/RenderFixtures.h"
 #include "tests/support/TestSupport.h"

@@ -1,9 +1,9 @@
 // The arithmetic of the TerraServer tiles, the satellite-mosaic cells and the
 // Canadian topographic sheets: codes, requests, cell and sheet names, cache
 // names; numbers are sent with "." whatever the user's locale.
-#include "pictures/LandsatCells.h"
-#include "pictures/NtsSheets.h"
-#include "pictures/TerraServerGrid.h"
+#include "imagery/LandsatCells.h"
+#include "imagery/NtsSheets.h"
+#include "imagery/TerraServerGrid.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 // picture, from the land-cover tiles over any other picture, with the legend
 // of the class names. With VLT_SCREENSHOT_DIR set the pictures are also
 // written there as PNG files.
-#include "pictures/LandCoverPicture.h"
+#include "imagery/LandCoverPicture.h"
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"

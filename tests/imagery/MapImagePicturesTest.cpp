@@ -11,14 +11,14 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
-#include "pictures/MapImagePictures.h"
+#include "imagery/MapImagePictures.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
-#include "pictures/frmMerge.h"
+#include "imagery/frmMerge.h"
 #include "pictures/frmPic.h"
-#include "tests/pictures/BlankPicture.h"
-#include "tests/pictures/ImageryFixtures.h"
+#include "tests/imagery/BlankPicture.h"
+#include "tests/imagery/ImageryFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The requests of the single-image map services (MapPoint, MapQuest,
 // Tiger), the altitude and block rules of the MapPoint view, and its
 // orthographic placement against PROJ's (gdaltransform).
-#include "pictures/MapImageRequests.h"
+#include "imagery/MapImageRequests.h"
 
 #include "tests/support/TestSupport.h"
 

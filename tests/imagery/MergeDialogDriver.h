@@ -6,7 +6,7 @@
 #include "pictures/KeepPicture.h"
 #include "pictures/PictureState.h"
 #include "pictures/frmKeep.h"
-#include "pictures/frmMerge.h"
+#include "imagery/frmMerge.h"
 #include "pictures/frmPic.h"
 #include "tests/core/ModalDriver.h"
 

@@ -1,8 +1,8 @@
 // The merge dialog's rules: the saved source, option ranges, the fitting
 // zoom and the tile type each tile source draws.
-#include "pictures/MergeDialogRules.h"
+#include "imagery/MergeDialogRules.h"
 #include "pictures/PictureVariables.h"
-#include "pictures/TileGrid.h"
+#include "imagery/TileGrid.h"
 
 #include <gtest/gtest.h>
 

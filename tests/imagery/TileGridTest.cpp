@@ -1,6 +1,6 @@
 // The tile grid of the mosaics: rows and columns over a picture, keys, file
 // names, requests, cache names and the size rule of the cache.
-#include "pictures/TileGrid.h"
+#include "imagery/TileGrid.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // to draw on, the label font, and a look for a colour around a point.
 #include "coordinates/GeoTransforms.h"
 #include "pictures/GdiLine.h"
-#include "pictures/ObjectFileDrawing.h"
+#include "overlays/ObjectFileDrawing.h"
 
 #include <QFont>
 #include <QImage>

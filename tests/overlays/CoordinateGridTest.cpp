@@ -1,13 +1,13 @@
 // Latitude-longitude and locator grids: the spacings and thick lines, the
 // label texts, and the drawn lines and labels (boxed and transparent) on a
 // north-up picture.
-#include "pictures/CoordinateGrid.h"
+#include "overlays/CoordinateGrid.h"
 
 #include "core/Language.h"
 #include "pictures/GdiLine.h"
-#include "pictures/ObjectFileDrawing.h"
-#include "pictures/RangeRings.h"
-#include "tests/pictures/AnnotationFixtures.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "overlays/RangeRings.h"
+#include "tests/overlays/AnnotationFixtures.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

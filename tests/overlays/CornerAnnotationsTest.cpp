@@ -1,13 +1,13 @@
 // Corner coordinates and the distance scale: the four label lines per
 // corner, the scale table, and the drawn bar whose ends, read back from the
 // picture, lie the labelled distance apart by GeodSolve on the program's sphere.
-#include "pictures/CornerAnnotations.h"
+#include "overlays/CornerAnnotations.h"
 
 #include "core/Language.h"
 #include "pictures/GdiLine.h"
-#include "pictures/ObjectFileDrawing.h"
-#include "tests/pictures/AnnotationFixtures.h"
-#include "tests/pictures/GeographicLibTools.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "tests/overlays/AnnotationFixtures.h"
+#include "tests/overlays/GeographicLibTools.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The class of a unit pair's link line from the link matrix and the link
 // style: thresholds, colour flags, data clusters with rebroadcasts, and the
 // order of the nets.
-#include "pictures/LinkClasses.h"
+#include "overlays/LinkClasses.h"
 
 #include <gtest/gtest.h>
 

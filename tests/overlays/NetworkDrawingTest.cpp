@@ -3,24 +3,24 @@
 // computation library) over a flat synthetic map, lines probed pixel by
 // pixel on the 2D map picture, the three drawing modes, the other kinds of
 // picture, the automatic-redraw limit and the View menu.
-#include "pictures/NetworkDrawing.h"
+#include "overlays/NetworkDrawing.h"
 
 #include "app/SubsystemConnections.h"
 #include "core/ProgramSettings.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
 #include "network/NetworkModel.h"
-#include "pictures/LinkClasses.h"
+#include "overlays/LinkClasses.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/MapPicture.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureGeoRef.h"
-#include "pictures/UnitMarkerRules.h"
+#include "overlays/UnitMarkerRules.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "views/View3D.h"
-#include "tests/pictures/NetworkDrawingFixture.h"
+#include "tests/overlays/NetworkDrawingFixture.h"
 
 #include <QAction>
 #include <QLabel>

@@ -7,10 +7,10 @@
 //   VLT_SCREENSHOT_DIR=/tmp/shots VLT_PROGRAM_DIR=build/bin QT_QPA_PLATFORM=xcb
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/pictures_network_tests
 //     --gtest_filter='NetworkScreenshot*'
-#include "pictures/NetworkDrawing.h"
+#include "overlays/NetworkDrawing.h"
 
-#include "pictures/LinkClasses.h"
-#include "tests/pictures/NetworkDrawingFixture.h"
+#include "overlays/LinkClasses.h"
+#include "tests/overlays/NetworkDrawingFixture.h"
 
 #include <QDir>
 #include <QMdiArea>

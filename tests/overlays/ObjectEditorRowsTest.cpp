@@ -1,8 +1,8 @@
 // The object editor's rows without its window: loading with the padding of
 // short label rows, the bytes a save writes, rows made from picture clicks
 // and edit boxes, where new rows go; and the city list of the city picker.
-#include "pictures/CityList.h"
-#include "pictures/ObjectEditorRows.h"
+#include "overlays/CityList.h"
+#include "overlays/ObjectEditorRows.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLocale>

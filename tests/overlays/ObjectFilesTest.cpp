@@ -2,9 +2,9 @@
 // drawn as lines and filled areas (areas against GDAL's rasteriser of the same
 // polygons), labels and cities, text object files, and the readers' messages
 // for bad files.
-#include "pictures/ObjectFileDrawing.h"
-#include "pictures/ObjectFiles.h"
-#include "pictures/TextObjectImport.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "overlays/ObjectFiles.h"
+#include "overlays/TextObjectImport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 // Range rings: the unit and step tables, the reach, the labels, the centres
 // a drawing takes, and the drawn rings and radials against the direct
 // geodesic of GeographicLib's GeodSolve on the program's sphere.
-#include "pictures/RangeRings.h"
+#include "overlays/RangeRings.h"
 
-#include "pictures/ObjectFileDrawing.h"
-#include "tests/pictures/AnnotationFixtures.h"
-#include "tests/pictures/GeographicLibTools.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "tests/overlays/AnnotationFixtures.h"
+#include "tests/overlays/GeographicLibTools.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The terrain colourings of map pictures as engines: the block of cells a
 // selection gives, elevation bands, floods (against a breadth-first search
 // written here), contour blending and levels, and relief shadows.
-#include "pictures/ElevationContours.h"
-#include "pictures/ReliefShadow.h"
-#include "pictures/StrataFlood.h"
-#include "pictures/TerrainPixels.h"
-#include "tests/pictures/TerrainGrids.h"
+#include "overlays/ElevationContours.h"
+#include "overlays/ReliefShadow.h"
+#include "overlays/StrataFlood.h"
+#include "overlays/TerrainPixels.h"
+#include "tests/overlays/TerrainGrids.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // written by gdal_translate as GeoTIFFs in a metric projection with square
 // cells: gdal_contour lines burnt back by gdal_rasterize on the same cells,
 // and the cells gdaldem hillshade leaves unlit.
-#include "pictures/ElevationContours.h"
-#include "pictures/ReliefShadow.h"
-#include "tests/pictures/TerrainGrids.h"
+#include "overlays/ElevationContours.h"
+#include "overlays/ReliefShadow.h"
+#include "tests/overlays/TerrainGrids.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

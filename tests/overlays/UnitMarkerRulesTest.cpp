@@ -1,7 +1,7 @@
 // The marker rules that need no window: the tick bit of a coverage option
 // value held in a float, icon numbers against the icon table, and which
 // pictures carry markers.
-#include "pictures/UnitMarkerRules.h"
+#include "overlays/UnitMarkerRules.h"
 
 #include "pictures/PictureVariables.h"
 

@@ -2,7 +2,7 @@
 // show, where labels go and how they look, what each drawing mode paints,
 // the icons, and placing a unit with the map's elevation. Pixels are probed
 // on the picture's drawing layer; the live items are the window's own.
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 
 #include "core/ProgramSettings.h"
 #include "network/NetworkModel.h"
@@ -12,7 +12,7 @@
 #include "pictures/MapPicture.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureGeoRef.h"
-#include "pictures/UnitMarkerRules.h"
+#include "overlays/UnitMarkerRules.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/MapState.h"
 #include "tests/pictures/RenderFixtures.h"

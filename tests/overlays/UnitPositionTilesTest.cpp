@@ -1,7 +1,7 @@
 // Placing a unit with SRTMuse on: its ground elevation comes straight from
 // the elevation tiles (an SRTM tile written by GDAL), not from the map in
 // memory; where no tile answers it is 0 m.
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 
 #include "core/Settings.h"
 #include "core/TaskControl.h"

@@ -2,14 +2,14 @@
 // the meridian convergence at the picture centre, grid crossings converted
 // back to positions and placed on the picture, the signed northings south of
 // the equator, and the area, zone and spacing rules.
-#include "pictures/UtmGrid.h"
+#include "overlays/UtmGrid.h"
 
 #include "coordinates/CoordinateText.h"
 #include "coordinates/GridSystems.h"
 #include "core/Language.h"
 #include "pictures/GdiLine.h"
-#include "tests/pictures/AnnotationFixtures.h"
-#include "tests/pictures/GeographicLibTools.h"
+#include "tests/overlays/AnnotationFixtures.h"
+#include "tests/overlays/GeographicLibTools.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

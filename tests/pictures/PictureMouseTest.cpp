@@ -8,7 +8,7 @@
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
 #include "core/ProgramSettings.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureGeoRef.h"
