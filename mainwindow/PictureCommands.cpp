@@ -9,6 +9,7 @@
 #include "overlays/AnnotationDrawing.h"
 #include "pictures/MapOverlays.h"
 #include "overlays/NetworkDrawing.h"
+#include "overlays/OverlayConnections.h"
 #include "pictures/PictureConnections.h"
 #include "pictures/PictureHelpers.h"
 #include "overlays/UnitMarkers.h"
@@ -21,6 +22,7 @@
 #include "pictures/frmPic.h"
 #include "pictures/frmFull.h"
 #include "imagery/frmMerge.h"
+#include "imagery/ImageryConnections.h"
 #include "pictures/frmPicPro.h"
 #include "pictures/frmPrint.h"
 #include "overlays/frmShadow.h"
@@ -36,6 +38,8 @@ namespace mainwindow {
 
 void ConnectPictureCommands(frmMain* main) {
     pictures::ConnectPicturesToProgram();
+    pictures::ConnectOverlaysToProgram();
+    pictures::ConnectImageryToProgram();
     MainWindowHooks& h = hooks();
     h.redrawMarkersAllForms = pictures::RedrawMarkersAllForms;
     h.clearMapOverlays = pictures::ClearMapOverlays;

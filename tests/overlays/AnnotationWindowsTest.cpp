@@ -5,7 +5,7 @@
 // drawn. With VLT_SCREENSHOT_DIR set the drawings are also written there:
 //
 //   VLT_SCREENSHOT_DIR=/tmp/shots VLT_PROGRAM_DIR=build/bin VLT_SOURCE_DIR=. QT_QPA_PLATFORM=xcb
-//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/pictures_annotation_tests
+//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/overlays_annotation_tests
 //     --gtest_filter='AnnotationWindows.Screenshots*'
 #include "coordinates/CoordinateState.h"
 #include "coordinates/GridSystems.h"

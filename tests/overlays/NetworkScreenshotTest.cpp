@@ -5,7 +5,7 @@
 // them, for a person to look at:
 //
 //   VLT_SCREENSHOT_DIR=/tmp/shots VLT_PROGRAM_DIR=build/bin QT_QPA_PLATFORM=xcb
-//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/pictures_network_tests
+//     xvfb-run -a -s "-screen 0 1280x1024x24" build/testbin/overlays_network_tests
 //     --gtest_filter='NetworkScreenshot*'
 #include "overlays/NetworkDrawing.h"
 
