@@ -26,11 +26,6 @@
 
 namespace pictures {
 
-UnitOverlayHooks& unitOverlayHooks() {
-    static UnitOverlayHooks hooks;
-    return hooks;
-}
-
 namespace {
 
 // The cross of a unit without an icon reaches this far left and up of the
