@@ -13,7 +13,7 @@
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/StatusLights.h"
 #include "pictures/PictureMouse.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
 
 #include <QCoreApplication>

@@ -16,7 +16,7 @@
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureMouse.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/frmPic.h"
 
 void ConnectUnitEditors() {

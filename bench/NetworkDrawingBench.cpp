@@ -10,7 +10,7 @@
 #include "link/LinkRecords.h"
 #include "network/NetworkModel.h"
 #include "pictures/frmPic.h"
-#include "pictures/NetworkDrawing.h"
+#include "overlays/NetworkDrawing.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/MapGeometry.h"

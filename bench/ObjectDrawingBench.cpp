@@ -2,7 +2,7 @@
 // and as filled areas, against gdal_rasterize burning the same geometries
 // (GeoJSON) into a raster of the same size, called in-process (the file read
 // from disk, the result in memory, on both sides), in the same run.
-#include "pictures/ObjectFileDrawing.h"
+#include "overlays/ObjectFileDrawing.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
 

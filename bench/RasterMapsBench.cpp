@@ -8,8 +8,8 @@
 // Goal: the ADRG fill within a small factor of gdalwarp.
 #include "core/ComputationLibrary.h"
 #include "pictures/MergePixels.h"
-#include "pictures/RasterMapImport.h"
-#include "tests/pictures/CadrgWriter.h"
+#include "imagery/RasterMapImport.h"
+#include "tests/imagery/CadrgWriter.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
 

@@ -14,9 +14,9 @@
 #include "bench/GdalInProcess.h"
 #include "bench/HillyMap.h"
 #include "bench/PeerComparison.h"
-#include "pictures/ElevationContours.h"
-#include "pictures/ReliefShadow.h"
-#include "pictures/StrataFlood.h"
+#include "overlays/ElevationContours.h"
+#include "overlays/ReliefShadow.h"
+#include "overlays/StrataFlood.h"
 
 #include <benchmark/benchmark.h>
 

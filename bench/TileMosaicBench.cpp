@@ -15,10 +15,10 @@
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
-#include "pictures/TileGrid.h"
-#include "pictures/TileMosaic.h"
+#include "imagery/TileGrid.h"
+#include "imagery/TileMosaic.h"
 #include "pictures/frmPic.h"
-#include "tests/pictures/BlankPicture.h"
+#include "tests/imagery/BlankPicture.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
 

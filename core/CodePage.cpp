@@ -1,6 +1,6 @@
 #include "core/CodePage.h"
 
-#include "core/Language.h"
+#include "core/CodePageSource.h"
 #include "platform/Cp1252.h"
 
 #include <QStringDecoder>
@@ -25,7 +25,13 @@ bool usesOwnTable(int codePage) {
     return !QStringDecoder(converterName(codePage)).isValid();
 }
 
+int (*currentCodePageSource)() = nullptr;
+
+int currentCodePage() { return currentCodePageSource ? currentCodePageSource() : 0; }
+
 } // namespace
+
+void SetCurrentCodePageSource(int (*source)()) { currentCodePageSource = source; }
 
 int SystemCodePage() { return kSystemCodePage; }
 
@@ -63,11 +69,11 @@ QByteArray WideToCodePage(const QString& text, int codePage) {
 }
 
 QString CodePageToWide(const QByteArray& bytes) {
-    return CodePageToWide(bytes, languageState().CodePage);
+    return CodePageToWide(bytes, currentCodePage());
 }
 
 QByteArray WideToCodePage(const QString& text) {
-    return WideToCodePage(text, languageState().CodePage);
+    return WideToCodePage(text, currentCodePage());
 }
 
 QString FitToCodePage(const QString& text) { return CodePageToWide(WideToCodePage(text)); }

@@ -1,6 +1,7 @@
 #include "core/Language.h"
 
 #include "core/CodePage.h"
+#include "core/CodePageSource.h"
 #include "core/LanguageFile.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -196,6 +197,9 @@ QString HelpFileName() {
 
 LanguageState& languageState() {
     static LanguageState state;
+    // The code-page layer converts in the code page held here.
+    static const bool handedDown = (SetCurrentCodePageSource([] { return int(state.CodePage); }), true);
+    (void)handedDown;
     return state;
 }
 

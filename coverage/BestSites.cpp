@@ -23,7 +23,7 @@
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureSaving.h"
 #include "pictures/PictureState.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
 

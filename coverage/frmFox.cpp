@@ -14,7 +14,7 @@
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/frmPic.h"
 
 #include <QCheckBox>

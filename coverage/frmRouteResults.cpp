@@ -21,7 +21,7 @@
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/VirtualKeys.h"
 #include "pictures/frmPic.h"
 

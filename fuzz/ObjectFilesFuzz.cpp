@@ -4,10 +4,10 @@
 // problem names the file; a file the editor loaded saves with a count that
 // matches its point rows.
 #include "fuzz/FuzzSupport.h"
-#include "pictures/CityList.h"
-#include "pictures/ObjectEditorRows.h"
-#include "pictures/ObjectFileDrawing.h"
-#include "pictures/TextObjectImport.h"
+#include "overlays/CityList.h"
+#include "overlays/ObjectEditorRows.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "overlays/TextObjectImport.h"
 
 #include <QImage>
 

@@ -5,8 +5,8 @@
 // they cannot use with a reason naming the file, and never read or write
 // past a file or a buffer.
 #include "fuzz/FuzzSupport.h"
-#include "pictures/AdrgDistribution.h"
-#include "pictures/CadrgFrame.h"
+#include "imagery/AdrgDistribution.h"
+#include "imagery/CadrgFrame.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <QFile>

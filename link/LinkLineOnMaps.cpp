@@ -6,11 +6,11 @@
 #include "network/NetworkModel.h"
 #include "pictures/frmPic.h"
 #include "pictures/GdiLine.h"
-#include "pictures/LinkClasses.h"
+#include "overlays/LinkClasses.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureWindows.h"
-#include "pictures/UnitMarkerRules.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkerRules.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
 
 #include <QFontMetrics>

@@ -22,7 +22,7 @@
 #include "link/ProfileElevationAngle.h"
 #include "network/NetworkModel.h"
 #include "pictures/GdiLine.h"
-#include "pictures/LinkClasses.h"
+#include "overlays/LinkClasses.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
 

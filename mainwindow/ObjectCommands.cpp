@@ -2,10 +2,10 @@
 
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/frmMain.h"
-#include "pictures/ObjectDrawing.h"
+#include "overlays/ObjectDrawing.h"
 #include "pictures/ObjectEditorLink.h"
-#include "pictures/frmCity.h"
-#include "pictures/frmObject.h"
+#include "overlays/frmCity.h"
+#include "overlays/frmObject.h"
 #include "terrain/MapNeighbours.h"
 
 namespace mainwindow {

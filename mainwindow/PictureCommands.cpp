@@ -6,25 +6,27 @@
 #include "mainwindow/PictureToolCommands.h"
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/UnitIcons.h"
-#include "pictures/AnnotationDrawing.h"
+#include "overlays/AnnotationDrawing.h"
 #include "pictures/MapOverlays.h"
-#include "pictures/NetworkDrawing.h"
+#include "overlays/NetworkDrawing.h"
+#include "overlays/OverlayConnections.h"
 #include "pictures/PictureConnections.h"
 #include "pictures/PictureHelpers.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
-#include "pictures/frmCircle.h"
-#include "pictures/frmContour.h"
-#include "pictures/frmDrawGrid.h"
+#include "overlays/frmCircle.h"
+#include "overlays/frmContour.h"
+#include "overlays/frmDrawGrid.h"
 #include "pictures/frmCustom.h"
-#include "pictures/frmFlood.h"
+#include "overlays/frmFlood.h"
 #include "pictures/frmPic.h"
 #include "pictures/frmFull.h"
-#include "pictures/frmMerge.h"
+#include "imagery/frmMerge.h"
+#include "imagery/ImageryConnections.h"
 #include "pictures/frmPicPro.h"
 #include "pictures/frmPrint.h"
-#include "pictures/frmShadow.h"
-#include "pictures/frmStrat.h"
+#include "overlays/frmShadow.h"
+#include "overlays/frmStrat.h"
 #include "pictures/PictureClipboard.h"
 #include "pictures/PictureMouse.h"
 #include "pictures/PictureWindows.h"
@@ -36,6 +38,8 @@ namespace mainwindow {
 
 void ConnectPictureCommands(frmMain* main) {
     pictures::ConnectPicturesToProgram();
+    pictures::ConnectOverlaysToProgram();
+    pictures::ConnectImageryToProgram();
     MainWindowHooks& h = hooks();
     h.redrawMarkersAllForms = pictures::RedrawMarkersAllForms;
     h.clearMapOverlays = pictures::ClearMapOverlays;

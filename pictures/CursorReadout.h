@@ -13,6 +13,7 @@
 #include "coordinates/CoordinateState.h"
 #include "coordinates/GeoPoint.h"
 #include "coordinates/GeoTransforms.h"
+#include "pictures/Project3D.h"
 
 #include <QObject>
 #include <QString>
@@ -37,11 +38,6 @@ struct GridViewerContents {
     bool refreshZoom = false;
 };
 
-// Projection of a position onto a 3D view (the terrain views' own); false
-// when the point is not in view.
-class frmPic;
-using Project3DFunction =
-    std::function<bool(const frmPic& view, float lon_deg, float lat_deg, float elevation_m, float& x, float& y)>;
 
 struct CursorReadoutHooks {
     // Main window: the View item "Elevation grid" is checked.

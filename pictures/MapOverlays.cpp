@@ -24,6 +24,14 @@ void ReportObjectProblems() {
     if (const auto& f = mapOverlayServices().reportProblems) f();
 }
 
+void RedrawUnitMarkers(int unit) {
+    if (const auto& f = mapOverlayServices().redrawUnit) f(unit);
+}
+
+void MoveCurrentUnitTo(float lon_deg, float lat_deg) {
+    if (const auto& f = mapOverlayServices().moveCurrentUnit) f(lon_deg, lat_deg);
+}
+
 void HideCursorAndSelection(frmPic* w) {
     for (OverlayItem* item : {static_cast<OverlayItem*>(&w->Line1), static_cast<OverlayItem*>(&w->Line2),
                               static_cast<OverlayItem*>(&w->Line3), static_cast<OverlayItem*>(&w->Line5),

@@ -1,10 +1,11 @@
 #pragma once
 // What the map pictures take from the picture tools: object files and city
-// names drawn on a map, and clearing the overlays of every picture window.
+// names drawn on a map, the unit markers a press on a label redraws or
+// moves, and clearing the overlays of every picture window.
 //
-// The object and label drawings belong to the picture tools, which set their
-// entries here when they exist; until then a map picture is drawn without
-// them. ClearMapOverlays is complete here.
+// The object and label drawings and the unit markers belong to overlays/,
+// a folder above this one, which sets their entries here; until then a map
+// picture is drawn without them. ClearMapOverlays is complete here.
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,13 @@ struct MapOverlayServices {
     std::function<void(frmPic* window, bool persist, const QString& file)> drawLabelFile;
     // Tells the user once about the object files the drawing could not use.
     std::function<void()> reportProblems;
+
+    // The unit markers (overlays/UnitMarkers.h), for the presses on a unit's
+    // label: redraws one unit's markers over the cleared drawing layers
+    // (DrawUnits mode 1), and moves the current unit to a position with the
+    // ground elevation there (SetUnitPosition).
+    std::function<void(int unit)> redrawUnit;
+    std::function<void(float lon_deg, float lat_deg)> moveCurrentUnit;
 };
 
 MapOverlayServices& mapOverlayServices();
@@ -29,6 +37,9 @@ MapOverlayServices& mapOverlayServices();
 void DrawObjectFiles(frmPic* window, const QString& pattern, bool filled);
 void DrawLabelFile(frmPic* window, bool persist, const QString& file);
 void ReportObjectProblems();
+// Unset (no unit markers in this program): nothing is drawn, nothing moves.
+void RedrawUnitMarkers(int unit);
+void MoveCurrentUnitTo(float lon_deg, float lat_deg);
 
 // Hides the window's cursor cross-hair, measuring line and selection.
 void HideCursorAndSelection(frmPic* window);

@@ -3,14 +3,12 @@
 #include "core/TaskControl.h"
 #include "network/NetworkNeighbours.h"
 #include "pictures/CursorReadout.h"
-#include "pictures/frmMerge.h"
 #include "pictures/frmPic.h"
 #include "pictures/GrayScale.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/Legend.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/MapPicture.h"
-#include "pictures/NetworkDrawing.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureHelpers.h"
@@ -76,14 +74,10 @@ void ConnectPicturesToProgram() {
     map.showMapPicture = ShowMapPicture;
     // The picture an extraction ends with is the active one.
     map.forceGrayScale = GrayActivePicture;
-    // The map properties' "Merge pictures": the merge dialog over the new map picture.
-    map.mergePictures = [] { OpenMergeDialog(MainWindowWidget(), activePicture()); };
-    // An extraction redraws the network when the automatic redraw is on.
-    map.redrawNetwork = [] { DrawNetwork(NetworkDrawMode::All); };
-
+    // The map's "Merge pictures" (imagery/ImageryConnections.h) and the
+    // network drawing (overlays/OverlayConnections.h) are set by the folders
+    // that hold them.
     ConnectPicturesToNetwork();
-    // A network file ends its loading by drawing the network.
-    network::neighbours().drawNetwork = [](std::int16_t mode) { DrawNetwork(mode); };
 
     cursorReadoutHooks().centreAllPictures = [] { RedrawMarkersAllForms(QString()); };
 

@@ -11,9 +11,9 @@ namespace pictures {
 // first picture brought forward. Part of ConnectPicturesToProgram.
 void ConnectPicturesToNetwork();
 
-// Sets the hooks of the map, the network and the cursor read-out. Each main
-// window sets them again (they may have been reset since); the task signal
-// is connected once per run.
+// Sets the hooks of the map, the network and the cursor read-out that the
+// picture windows answer. Each main window sets them again (they may have
+// been reset since); the task signal is connected once per run.
 void ConnectPicturesToProgram();
 
 // "Force gray scale" (mnuGrey) on the active picture window.

@@ -16,7 +16,6 @@
 #include "pictures/PictureSelection.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "pictures/VirtualKeys.h"
 #include "pictures/MapOverlays.h"
@@ -375,7 +374,7 @@ void UnitLabelMouseDown(frmPic& w, int unit, int button, int shift, double x, do
             extra->coverageBits = float(selected ? (bits & ~std::int64_t(1)) : (bits | 1));
             SetStatusText(record->name.trimmed() + (selected ? QStringLiteral(" not selected") : QStringLiteral(" selected")));
         }
-        DrawUnits(unit, 1);
+        RedrawUnitMarkers(unit);
         UpdateSingleSelectedUnit();
     } else if (button == kButtonRight) {
         closeToolWindows();
@@ -393,7 +392,7 @@ void UnitLabelMouseDown(frmPic& w, int unit, int button, int shift, double x, do
                                         network::PositionFaultText(*fault),
                                     MsgStyle::Exclamation);
                     else
-                        SetUnitPosition(cursor.CursorLon, cursor.CursorLat);
+                        MoveCurrentUnitTo(cursor.CursorLon, cursor.CursorLat);
                 }
             } else {
                 ShowMessage(s + QStringLiteral(" position is locked"), MsgStyle::Exclamation);

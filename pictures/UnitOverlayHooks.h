@@ -6,7 +6,7 @@
 // program's start-up sets them (app/SubsystemConnections.cpp); an unset
 // entry falls back as its comment says, which is what a program without
 // that part would do.
-#include "pictures/CursorReadout.h"
+#include "pictures/Project3D.h"
 
 #include <QImage>
 

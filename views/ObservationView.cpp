@@ -14,7 +14,7 @@
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"

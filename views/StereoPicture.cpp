@@ -8,7 +8,7 @@
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterHelpers.h"
-#include "pictures/UnitMarkerRules.h"
+#include "overlays/UnitMarkerRules.h"
 #include "pictures/frmPic.h"
 #include "terrain/MapRecords.h"
 #include "terrain/MapState.h"

@@ -4,7 +4,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TextBoxHelpers.h"
 #include "pictures/GrayScale.h"
-#include "pictures/NetworkDrawing.h"
+#include "overlays/NetworkDrawing.h"
 #include "pictures/PictureBox.h"
 #include "pictures/frmPic.h"
 #include "terrain/MapState.h"

@@ -15,7 +15,7 @@
 #include "network/NetworkModel.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/MapOverlays.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"

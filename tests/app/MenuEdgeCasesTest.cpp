@@ -10,7 +10,7 @@
 #include "live/frmDebug.h"
 #include "mainwindow/MenuTree.h"
 #include "mainwindow/StatusBar.h"
-#include "pictures/ObjectDrawing.h"
+#include "overlays/ObjectDrawing.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureVariables.h"
 #include "pictures/NeighbourLinks.h"

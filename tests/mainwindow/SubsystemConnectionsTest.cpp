@@ -9,7 +9,7 @@
 #include "mainwindow/PollTimer.h"
 #include "mainwindow/RecentFiles.h"
 #include "pictures/MapOverlays.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/UnitMarkers.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapGeometry.h"
 

@@ -8,7 +8,8 @@
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
 #include "core/ProgramSettings.h"
-#include "pictures/UnitMarkers.h"
+#include "overlays/OverlayConnections.h"
+#include "overlays/UnitMarkers.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureGeoRef.h"
@@ -324,6 +325,9 @@ class UnitMarkerPressTest : public PictureMouseTest {
 protected:
     void SetUp() override {
         PictureMouseTest::SetUp();
+        // The markers belong to overlays/, which the picture window's presses
+        // reach through the hooks the program connects at start-up.
+        ConnectOverlaysToProgram();
         programSettings().editors.UnitShowIfMember = 0;
         map = mapPicture();
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The include check: a small tree with one upward include and one window
-included by an engine fails with both named; a clean tree and the real tree
-pass."""
+included by an engine fails with both named; two files that include each
+other fail unless listed as known, and a listed pair that is no longer a
+circle fails too; a clean tree and the real tree pass."""
 import os
 import subprocess
 import sys
@@ -60,7 +61,10 @@ class CheckIncludes(unittest.TestCase):
             lines = result.stdout.splitlines()
             self.assertIn('base/Numbers.h:3: base/ includes middle/Engine.h of middle/, a folder above it', lines)
             self.assertIn('middle/Engine.cpp:2: engine file includes the window file middle/frmThing.h', lines)
-            self.assertEqual(len([l for l in lines if l.startswith(('base/', 'middle/'))]), 2)
+            # frmThing.h includes Engine.h: the wrong include also closes a circle.
+            self.assertIn('middle/Engine.cpp: includes middle/frmThing.h while middle/frmThing.cpp '
+                          'includes middle/Engine.h: a circle of two files', lines)
+            self.assertEqual(len([l for l in lines if l.startswith(('base/', 'middle/'))]), 3)
 
     def test_widgets_header_in_an_engine_fails(self):
         with tempfile.TemporaryDirectory() as root:
@@ -79,6 +83,34 @@ class CheckIncludes(unittest.TestCase):
             result = run_check(root)
             self.assertEqual(result.returncode, 1)
             self.assertIn('top/Side.cpp:1: top/ includes side/Other.h of side/, a folder beside it', result.stdout)
+
+    def test_two_files_that_include_each_other_fail_unless_known(self):
+        with tempfile.TemporaryDirectory() as root:
+            FixtureTree(root)
+            # Engine.cpp reaches frmThing.h through Bridge.h; frmThing.cpp
+            # includes Engine.h (through frmThing.h too).
+            write(root, 'middle/Bridge.h', '#pragma once\n#include "middle/frmThing.h"\n')
+            write(root, 'middle/Engine.cpp', '#include "middle/Engine.h"\n#include "middle/Bridge.h"\n')
+            write(root, 'middle/CMakeLists.txt',
+                  'vlt_window_library(vlt_middle_windows\n  SOURCES\n'
+                  '    Bridge.h Engine.cpp Engine.h frmThing.cpp frmThing.h\n)\n')
+            result = run_check(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stdout.splitlines()[0],
+                             'middle/Engine.cpp: includes middle/frmThing.h while middle/frmThing.cpp '
+                             'includes middle/Engine.h: a circle of two files')
+            write(root, 'scripts/include-circles-known.txt', '# waiting\nmiddle/frmThing middle/Engine\n')
+            result = run_check(root)
+            self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_known_circle_that_is_gone_must_leave_the_list(self):
+        with tempfile.TemporaryDirectory() as root:
+            FixtureTree(root)
+            write(root, 'scripts/include-circles-known.txt', 'middle/Engine middle/frmThing\n')
+            result = run_check(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn('scripts/include-circles-known.txt: middle/Engine middle/frmThing is no longer a circle; '
+                          'take it off the list', result.stdout)
 
     def test_the_real_tree_passes(self):
         result = run_check(SOURCE_ROOT)

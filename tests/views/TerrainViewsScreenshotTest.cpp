@@ -18,7 +18,7 @@
 #include "pictures/ColorScales.h"
 #include "pictures/MapPicture.h"
 #include "pictures/PictureProperties.h"
-#include "pictures/NetworkDrawing.h"
+#include "overlays/NetworkDrawing.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureGeoRef.h"
 #include "tests/views/LineOfSightMap.h"

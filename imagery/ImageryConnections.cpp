@@ -1,0 +1,17 @@
+#include "imagery/ImageryConnections.h"
+
+#include "imagery/frmMerge.h"
+#include "pictures/NeighbourLinks.h"
+#include "pictures/PictureWindows.h"
+#include "terrain/MapNeighbours.h"
+
+namespace pictures {
+
+void ConnectImageryToProgram() {
+    // The picture an extraction ends with is the active one.
+    terrain::neighbours().mergePictures = [] {
+        OpenMergeDialog(MainWindowWidget(), AsPictureWindow(MainActiveChild()));
+    };
+}
+
+} // namespace pictures

@@ -1,0 +1,205 @@
+#include "overlays/ObjectDrawing.h"
+
+#include "core/CommonDialogs.h"
+#include "core/DrawFont.h"
+#include "core/PathText.h"
+#include "core/ProgramSettings.h"
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
+#include "pictures/KeepPicture.h"
+#include "pictures/MapOverlays.h"
+#include "pictures/NeighbourLinks.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "overlays/ObjectFiles.h"
+#include "pictures/PictureGeoRef.h"
+#include "pictures/PictureState.h"
+#include "pictures/PictureWindows.h"
+#include "pictures/RasterHelpers.h"
+#include "overlays/TextObjectImport.h"
+#include "pictures/frmPic.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pictures {
+
+namespace {
+
+// A long list of bad files is cut here in the message; the rest is counted.
+constexpr int kProblemsShown = 15;
+constexpr int kObjectLayers = 10;
+// Map pictures' progress bar is at this percentage when the labels start.
+constexpr double kProgressBeforeLabels = 99;
+constexpr double kProgressPercentScale = 100;
+
+QStringList& problems() {
+    static QStringList list;
+    return list;
+}
+
+void noteProblem(const QString& text) {
+    if (!text.isEmpty() && !problems().contains(text)) problems() << text;
+}
+
+ObjectDrawTarget targetOf(frmPic* w) {
+    ObjectDrawTarget t;
+    t.image = &w->Picture1->image();
+    t.geo = GeoRefOf(*w);
+    const DrawFontState& font = drawFont();
+    t.labelFont = LabelFont(font.DrawFontName, font.DrawFontSize, font.DrawFontBold, font.DrawFontItalic);
+    t.drawTransparent = programSettings().overlays.DrawTransparent;
+    t.running = [] { return TaskCode() >= 1; };
+    t.progress = [w](double done, double total) {
+        taskState().ProgressTotal = static_cast<float>(total);
+        SetProgress(done);
+        w->Picture1->update();
+        JobYield(false);
+        return TaskCode() >= 1;
+    };
+    return t;
+}
+
+// cities.dat in the program folder, in whatever letter case it was saved.
+QString citiesFile() {
+    const QString exact = platform::ProgramFile(QStringLiteral("cities.dat"));
+    if (QFileInfo::exists(exact)) return exact;
+    const QDir dir(platform::ProgramFolder());
+    for (const QString& name : dir.entryList(QDir::Files))
+        if (name.compare(QLatin1String("cities.dat"), Qt::CaseInsensitive) == 0) return dir.filePath(name);
+    return exact;
+}
+
+void drawOneFile(frmPic* w, const QString& path, bool filled) {
+    if (auto& observe = objectFileDrawnObserver()) observe(path);
+    if (path.endsWith(QLatin1String("dat"), Qt::CaseInsensitive)) {
+        DrawLabelFileOnPicture(w, path);
+        return;
+    }
+    const ObjectDrawOutcome out = DrawTrackFile(path, filled, targetOf(w));
+    noteProblem(out.problem);
+    w->Picture1->update();
+}
+
+bool isMapPicture(const frmPic* w) {
+    return (w->Pictype == PicType::NorthUpMap || w->Pictype == PicType::Calibrated) &&
+           w->windowTitle() != WorldMapCaptionText();
+}
+
+} // namespace
+
+std::function<void(const QString& path)>& objectFileDrawnObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+void DrawObjectFilesOnPicture(frmPic* w, const QString& pattern, bool filled) {
+    if (!w || TaskCode() < 1) return;
+    QString spec = pattern.trimmed();
+    spec.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString namePart = FileNameOf(spec);
+    if (namePart != spec) {
+        // A file (or pattern) in a folder of its own: the first match only.
+        const QStringList files = MatchingObjectFiles(DirectoryOf(spec), namePart);
+        if (!files.isEmpty()) drawOneFile(w, files.first(), filled);
+        else noteProblem(QStringLiteral("%1: no such file").arg(spec));
+        return;
+    }
+    const QStringList folders =
+        ObjectSearchFolders(GeoRefOf(*w), platform::ProgramFolder(), programSettings().overlays.ObjectDrive);
+    for (const QString& folder : folders) {
+        for (const QString& file : MatchingObjectFiles(folder, spec)) {
+            if (TaskCode() < 1) return;
+            drawOneFile(w, file, filled);
+        }
+        if (TaskCode() < 1) return;
+    }
+}
+
+void DrawLabelFileOnPicture(frmPic* w, const QString& path) {
+    if (!w || TaskCode() < 1) return;
+    const bool cities = path.trimmed().startsWith(QLatin1String("cities"), Qt::CaseInsensitive);
+    const QString file = cities ? citiesFile() : path;
+    // Many installations have no city list; a map with city names asked
+    // for then simply shows none, without a message at every drawing.
+    if (cities && !QFileInfo::exists(file)) return;
+    const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w));
+    noteProblem(out.problem);
+    w->Picture1->update();
+}
+
+void ReportObjectFileProblems() {
+    QStringList list;
+    list.swap(problems());
+    if (list.isEmpty()) return;
+    QStringList shown = list.mid(0, kProblemsShown);
+    if (list.size() > kProblemsShown)
+        shown << QStringLiteral("... and %1 more.").arg(list.size() - kProblemsShown);
+    ShowMessage(QStringLiteral("Some object files were not drawn:\n") + shown.join(QLatin1Char('\n')),
+                MsgStyle::Exclamation);
+}
+
+QStringList PendingObjectFileProblems() { return problems(); }
+
+void DrawObjectsOnActivePicture(QWidget* activeChild, int item) {
+    frmPic* w = AsPictureWindow(activeChild);
+    if (!w || !isMapPicture(w) || TaskCode() != 0) return;
+    BeginTask(Task::Draw2DMap);
+    const bool areas = item == 1 || item == 5;
+    const bool lines = item == 2 || item == 5;
+    if (areas || lines)
+        for (int d = 0; d < kObjectLayers && TaskCode() != 0; ++d) {
+            if (areas) DrawObjectFilesOnPicture(w, QStringLiteral("F%1*.plt").arg(d), true);
+            if (lines && TaskCode() != 0) DrawObjectFilesOnPicture(w, QStringLiteral("L%1*.plt").arg(d), false);
+        }
+    if ((item == 3 || item == 5) && TaskCode() != 0) {
+        taskState().ProgressTotal = kProgressPercentScale;
+        SetProgress(kProgressBeforeLabels);
+        DrawObjectFilesOnPicture(w, QStringLiteral("*.dat"), false);
+    }
+    if ((item == 4 || item == 5) && TaskCode() != 0) DrawLabelFileOnPicture(w, QStringLiteral("cities.dat"));
+    KeepPictureChange(w->Picture1, QStringLiteral("objects"));
+    EndTask();
+    ReportObjectFileProblems();
+}
+
+bool ImportTextObjects(frmPic* w, const QString& path) {
+    if (!w || TaskCode() != 0) return false;
+    state().CurrentPicture = w;
+    BeginTask(Task::Draw2DMap);
+    const TextImportOutcome out = DrawTextObjectFile(path, w->Picture1->image(), GeoRefOf(*w), [w] {
+        w->Picture1->update();
+        JobYield(false);
+        return TaskCode() >= 1;
+    });
+    w->Picture1->update();
+    if (!out.problem.isEmpty()) {
+        EndTask();
+        ShowMessage(QStringLiteral("Text objects not imported:\n") + out.problem, MsgStyle::Exclamation);
+        return false;
+    }
+    KeepPictureChange(w->Picture1, QStringLiteral("objects"));
+    EndTask();
+    return true;
+}
+
+void ImportTextObjectsCommand(QWidget* owner, QWidget* activeChild) {
+    frmPic* w = AsPictureWindow(activeChild);
+    if (!w) return;
+    const QString path = ShowOpenFileDialog(owner, QString(), QStringLiteral("Object file in text (TXT)"),
+                                            QStringLiteral("*.txt"), QStringLiteral("Import object file"),
+                                            QStringLiteral("TXT"));
+    if (!path.isEmpty()) ImportTextObjects(w, path);
+}
+
+void InstallObjectDrawing() {
+    MapOverlayServices& s = mapOverlayServices();
+    s.drawObjectFiles = DrawObjectFilesOnPicture;
+    s.drawLabelFile = [](frmPic* w, bool persist, const QString& file) {
+        DrawLabelFileOnPicture(w, file);
+        if (persist && w) MakePicturePersistent(w->Picture1);
+    };
+    s.reportProblems = ReportObjectFileProblems;
+}
+
+} // namespace pictures

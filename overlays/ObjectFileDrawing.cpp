@@ -1,0 +1,305 @@
+#include "overlays/ObjectFileDrawing.h"
+
+#include "core/DelimitedText.h"
+#include "core/NumberText.h"
+#include "core/Settings.h"
+#include "pictures/GdiLine.h"
+#include "overlays/ObjectFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pictures {
+
+namespace {
+
+// Points far off the picture are pulled to this margin around it, so that
+// what reaches the line and polygon code stays small.
+constexpr int kOffPictureMargin_px = 100;
+// Pens wider than this are not a line any more; such a width is refused.
+constexpr int kMaxPenWidth_px = 255;
+constexpr std::int64_t kMaxColour = 0xFFFFFF;
+// Fields the track reader keeps per line.
+constexpr int kTrackFields = 6;
+// Fields a label row keeps.
+constexpr int kLabelFields = 6;
+// Pixels per point of the picture fonts.
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+
+QString problemText(const QString& path, qint64 line, const QString& what) {
+    return QStringLiteral("%1: line %2: %3").arg(QFileInfo(path).fileName()).arg(line).arg(what);
+}
+
+// A whole number written in a field ("3", " 12 ", "2.6" rounds to 3); false
+// for text that is not a number or lies outside [low, high].
+bool wholeNumberField(const QString& field, double low, double high, std::int64_t& value) {
+    bool ok = false;
+    const double v = field.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < low - 0.5 || v > high + 0.5) return false;
+    value = static_cast<std::int64_t>(std::nearbyint(v));
+    return value >= low && value <= high;
+}
+
+int limitCoordinate(float v, int high) {
+    if (!(v >= -kOffPictureMargin_px)) return -kOffPictureMargin_px;   // NaN too
+    if (v > high) return high;
+    return RoundPixel(v);
+}
+
+struct PlacedPoint {
+    QPoint pixel;
+    bool inside = false;
+};
+
+PlacedPoint place(const ObjectDrawTarget& t, double lat_deg, double lon_deg) {
+    float x = 0, y = 0;
+    PlacedPoint p;
+    p.inside = GeoToPicture(t.geo, static_cast<float>(lon_deg), static_cast<float>(lat_deg), x, y);
+    p.pixel = QPoint(limitCoordinate(x, int(t.geo.ScaleWidth) + kOffPictureMargin_px - 1),
+                     limitCoordinate(y, int(t.geo.ScaleHeight) + kOffPictureMargin_px - 1));
+    return p;
+}
+
+// A line drawn with the mask pen: every pixel the pen covers is ANDed with
+// the colour, so a light colour keeps dark detail below it.
+void maskLine(QImage& image, const GdiPen& pen, QPoint from, QPoint to) {
+    const int width = pen.width_px < 1 ? 1 : pen.width_px;
+    const int low = -(width - 1) / 2, high = width / 2;
+    const QRgb mask = pen.colour | 0xFF000000u;
+    // Wide pens overlap; a pixel ANDed twice is the same, so no bookkeeping.
+    for (const QPoint& p : GdiLinePixels(from, to))
+        for (int oy = low; oy <= high; ++oy) {
+            const int y = p.y() + oy;
+            if (y < 0 || y >= image.height()) continue;
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int ox = low; ox <= high; ++ox) {
+                const int x = p.x() + ox;
+                if (x >= 0 && x < image.width()) row[x] &= mask;
+            }
+        }
+}
+
+class TrackDrawer {
+public:
+    TrackDrawer(const ObjectDrawTarget& t, bool filled, bool mask, QRgb colour, int width)
+        : m_t(t), m_filled(filled), m_mask(mask) {
+        m_pen.colour = colour;
+        m_pen.width_px = width;
+        if (filled) {
+            m_painter.begin(t.image);
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(QColor(colour));
+            m_painter.setRenderHint(QPainter::Antialiasing, false);
+            if (mask) m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            // A vertex lies on the centre of its pixel; the fill takes the
+            // pixels whose centres are inside.
+            m_painter.translate(0.5, 0.5);
+        }
+    }
+
+    void add(const PlacedPoint& p, bool startsSegment) {
+        if (m_filled) {
+            if (startsSegment) flushPolygon();
+            m_polygon << p.pixel;
+            m_polygonSeen = m_polygonSeen || p.inside;
+            return;
+        }
+        if (startsSegment) {
+            m_haveLastEnd = false;
+        } else if ((p.inside || m_prev.inside) && !(m_haveLastEnd && p.pixel == m_lastEnd)) {
+            if (m_mask)
+                maskLine(*m_t.image, m_pen, m_prev.pixel, p.pixel);
+            else
+                DrawGdiLine(*m_t.image, m_pen, m_prev.pixel.x(), m_prev.pixel.y(), p.pixel.x(), p.pixel.y());
+            m_lastEnd = p.pixel;
+            m_haveLastEnd = true;
+        }
+        m_prev = p;
+    }
+
+    void flushPolygon() {
+        if (m_polygon.size() >= 3 && m_polygonSeen) m_painter.drawPolygon(m_polygon, Qt::OddEvenFill);
+        m_polygon.clear();
+        m_polygonSeen = false;
+    }
+
+private:
+    const ObjectDrawTarget& m_t;
+    bool m_filled;
+    bool m_mask;
+    GdiPen m_pen;
+    QPainter m_painter;
+    QPolygon m_polygon;
+    bool m_polygonSeen = false;
+    PlacedPoint m_prev;
+    QPoint m_lastEnd;
+    bool m_haveLastEnd = false;
+};
+
+bool keepGoing(const ObjectDrawTarget& t) { return !t.running || t.running(); }
+
+} // namespace
+
+QFont LabelFont(const QString& name, double size_pt, bool bold, bool italic) {
+    QFont font(name);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size_pt * kPixelsPerPoint))));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+bool IsHexColourText(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    return hex.match(text).hasMatch();
+}
+
+ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDrawTarget& t) {
+    ObjectDrawOutcome out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        return out;
+    }
+    QStringList f;
+    f.resize(kTrackFields);
+    int n = ReadDelimitedLine(file, f, kDelimComma);
+    if (n != 1) {
+        out.problem = problemText(path, 1, QStringLiteral("expected a track file identification without commas, "
+                                                          "found %1 fields").arg(n));
+        return out;
+    }
+    for (int line = 2; line <= 4; ++line) ReadDelimitedLine(file, f, kDelimComma);
+    n = ReadDelimitedLine(file, f, kDelimComma);
+    if (n < 3) {
+        out.problem = problemText(path, 5, QStringLiteral("expected a style line \"0,width,colour,...\", "
+                                                          "found %1 field(s)").arg(n));
+        return out;
+    }
+    std::int64_t width = 1, colour = 0;
+    if (!filled && !wholeNumberField(f[1], 1, kMaxPenWidth_px, width)) {
+        out.problem = problemText(path, 5, QStringLiteral("line width \"%1\" is not a number from 1 to %2")
+                                               .arg(f[1].trimmed()).arg(kMaxPenWidth_px));
+        return out;
+    }
+    if (!wholeNumberField(f[2], 0, double(kMaxColour), colour)) {
+        out.problem = problemText(path, 5, QStringLiteral("colour \"%1\" is not a number from 0 to %2")
+                                               .arg(f[2].trimmed()).arg(kMaxColour));
+        return out;
+    }
+    n = ReadDelimitedLine(file, f, kDelimComma);
+    std::int64_t count = 0;
+    if (n != 1 || !wholeNumberField(f[0], 0, std::numeric_limits<std::int32_t>::max(), count)) {
+        out.problem = problemText(path, 6, QStringLiteral("expected the point count alone, found \"%1\"")
+                                               .arg(n != 1 ? QStringLiteral("%1 fields").arg(n) : f[0].trimmed()));
+        return out;
+    }
+    if (count == 0) count = kTrackCountForZero;
+
+    out.drawn = true;
+    TrackDrawer drawer(t, filled, IsMaskPenFileName(QFileInfo(path).fileName()),
+                       RgbOfProgramColour(static_cast<std::int32_t>(colour)), static_cast<int>(width));
+    double threshold = 0;
+    bool stopped = false;
+    for (std::int64_t i = 1; i <= count; ++i) {
+        if (double(i) / double(count) > threshold) {
+            threshold = double(i) / double(count) + 0.1;
+            if (t.progress && !t.progress(double(i), double(count))) {
+                stopped = true;
+                break;
+            }
+        }
+        if (!keepGoing(t)) {
+            stopped = true;
+            break;
+        }
+        if (file.atEnd()) break;
+        if (ReadDelimitedLine(file, f, kDelimComma) < 3) break;
+        const PlacedPoint p = place(t, LeadingNumber(f[0]), LeadingNumber(f[1]));
+        drawer.add(p, i == 1 || LeadingNumber(f[2]) == 1);
+    }
+    if (filled && !stopped && keepGoing(t)) drawer.flushPolygon();
+    return out;
+}
+
+ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectDrawTarget& t) {
+    ObjectDrawOutcome out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        return out;
+    }
+    out.drawn = true;
+    QPainter painter(t.image);
+    painter.setFont(t.labelFont);
+    const QFontMetrics metrics(t.labelFont);
+    double lonFactor = 1;
+    GdiPen pen;
+    qint64 lineNumber = 0;
+    while (!file.atEnd() && keepGoing(t)) {
+        QString line = ReadTextLine(file);
+        ++lineNumber;
+        if (lineNumber == 1 && !StartsLikeLabelsHeader(line)) lonFactor = -1;
+        line.remove(QLatin1Char('"'));
+        QStringList fields = line.split(QLatin1Char(','));
+        if (fields.size() < 4) continue;
+        if (fields.size() > kLabelFields) fields.resize(kLabelFields);
+        while (fields.size() < kLabelFields) fields << QString();
+
+        const PlacedPoint p = place(t, LeadingNumber(fields[1]), lonFactor * LeadingNumber(fields[2]));
+        if (!p.inside) continue;
+        const QString colourText = fields[0].trimmed();
+        if (!IsHexColourText(colourText)) {
+            out.problem = problemText(path, lineNumber,
+                                      QStringLiteral("colour \"%1\" is not hexadecimal").arg(colourText));
+            return out;
+        }
+        const std::int32_t colour = HexToInt(colourText) & std::int32_t(kMaxColour);
+        pen.colour = RgbOfProgramColour(colour);
+        const QString styleText = fields[4].trimmed();
+        bool styleOk = false;
+        const int style = styleText.toInt(&styleOk);
+        const int x = p.pixel.x(), y = p.pixel.y();
+        if (!(styleOk && style == 4)) {
+            DrawGdiLine(*t.image, pen, x - 2, y, x + 3, y);
+            DrawGdiLine(*t.image, pen, x, y - 2, x, y + 3);
+        }
+        const QString text = fields[3].trimmed();
+        const int w = metrics.horizontalAdvance(text), h = metrics.height();
+        int cx = x, cy = y;
+        if (styleOk) switch (style) {
+            case 1: cy = y - h; break;
+            case 2: cx = x - w; cy = y - h; break;
+            case 3: cx = x - w; break;
+            case 4: cx = RoundPixel(x - w / 2.0); cy = RoundPixel(y - h / 2.0); break;
+            default: break;
+            }
+        const QString back = fields[5].trimmed();
+        if (!back.isEmpty() && !cities) {
+            if (back != QLatin1String("-1")) {
+                if (!IsHexColourText(back)) {
+                    out.problem = problemText(path, lineNumber,
+                                              QStringLiteral("back colour \"%1\" is not hexadecimal").arg(back));
+                    return out;
+                }
+                painter.fillRect(QRect(cx, cy, w + 1, h + 1),
+                                 QColor(RgbOfProgramColour(HexToInt(back) & std::int32_t(kMaxColour))));
+            }
+        } else if (!t.drawTransparent) {
+            painter.fillRect(QRect(cx, cy, w + 1, h + 1), QColor(RgbOfProgramColour(~colour & std::int32_t(kMaxColour))));
+        }
+        painter.setPen(QColor(pen.colour));
+        painter.drawText(QRect(cx, cy, w + 1, h + 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+    return out;
+}
+
+} // namespace pictures

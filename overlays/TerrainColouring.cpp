@@ -1,0 +1,160 @@
+#include "overlays/TerrainColouring.h"
+
+#include "core/NumberText.h"
+#include "core/TaskControl.h"
+#include "network/NetworkModel.h"
+#include "coordinates/CoordinateState.h"
+#include "overlays/ElevationContours.h"
+#include "pictures/frmPic.h"
+#include "pictures/GrayScale.h"
+#include "pictures/KeepPicture.h"
+#include "pictures/PictureState.h"
+#include "pictures/RasterHelpers.h"
+#include "overlays/ReliefShadow.h"
+#include "overlays/StrataFlood.h"
+#include "platform/MachineInfo.h"
+#include "terrain/MapState.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QString>
+
+namespace pictures {
+
+namespace {
+
+// The "Solid" bit of the coverage settings' area options.
+constexpr std::int16_t kSolidAreaBit = 2;
+// The shading reports and lets Stop act at most this often.
+constexpr double kShadeReportInterval_s = 1.0;
+
+void bringToFront(frmPic* window) {
+    if (QMdiArea* area = window->mdiArea()) area->setActiveSubWindow(window);
+    window->setFocus();
+}
+
+SelectionRect selectionOf(const frmPic* window) {
+    const OverlayShape& s = window->Shape2;
+    return SelectionRect{s.Visible(), s.Left(), s.Top(), s.Width(), s.Height()};
+}
+
+bool progressGoesOn(int count) { return ProgressCallback(count) != 0; }
+
+void writeBack(PictureBox* box, const PixelArray& pixels) {
+    std::int32_t copy = RasterOp::SrcCopy;
+    PixelsToPicture(box, pixels, copy);
+    box->repaint();
+}
+
+// The common course of the two band-like colourings (strata and contours)
+// on CurrentPicture: selection read before the task clears it, one read,
+// the work, one write and the keep question.
+template <class Work>
+void modifyCurrentPicture(const QString& keepWhat, Work work) {
+    frmPic* window = state().CurrentPicture.data();
+    if (!window) return;
+    bringToFront(window);
+    PictureBox* box = window->Picture1;
+    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const CellSpan span = TerrainWorkSpan(grid.lastColumn(), grid.lastRow(), selectionOf(window));
+    BeginTask(Task::Modify2DPicture);
+    PixelArray pixels;
+    if (PictureToPixels(box, pixels, false) && work(grid, pixels, span)) {
+        ProgressCallback(span.lastRow + 1);
+        writeBack(box, pixels);
+        KeepPictureChange(box, keepWhat);
+    }
+    EndTask();
+}
+
+} // namespace
+
+void DrawStrata(float minimum_m, float maximum_m, std::int32_t colour) {
+    StrataBand band;
+    band.minimum_m = minimum_m;
+    band.maximum_m = maximum_m;
+    band.colour = colour;
+    band.solid = (network::state().coverage.Area & kSolidAreaBit) != 0;
+    modifyCurrentPicture(QStringLiteral("colors"), [&](const terrain::ElevationGrid& grid, PixelArray& pixels,
+                                                       const CellSpan& span) {
+        return PaintStrata(grid, pixels, span, band, progressGoesOn);
+    });
+}
+
+void DrawContours(float interval_m, std::int32_t colour, bool add) {
+    if (!ValidContourInterval(interval_m)) return;
+    const ContourStyle style{interval_m, colour, add};
+    const QString what = FormatSigned(interval_m, QStringLiteral("0.00")) + QStringLiteral(" (m) contour");
+    modifyCurrentPicture(what, [&](const terrain::ElevationGrid& grid, PixelArray& pixels, const CellSpan& span) {
+        return PaintContours(grid, pixels, span, style, progressGoesOn);
+    });
+}
+
+void DrawFlood(std::int32_t colour, float height_m) {
+    if (FindSource2DPicture()) {
+        frmPic* window = state().CurrentPicture.data();
+        bringToFront(window);
+        PictureBox* box = window->Picture1;
+        BeginTask(Task::Modify2DPicture);
+        taskState().ProgressTotal = 100;
+        const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+        const CoordinateState& cursor = coordinateState();
+        PixelArray pixels;
+        if (!grid.empty() && PictureToPixels(box, pixels, false)) {
+            const FloodRegion region = FloodFrom(grid, cursor.CursorGridX, cursor.CursorGridY, height_m, progressGoesOn);
+            if (!region.stopped) {
+                PaintFlood(region, pixels, colour);
+                ProgressCallback(100);
+                QCoreApplication::processEvents();
+                writeBack(box, pixels);
+                KeepPictureChange(box, QStringLiteral("color"));
+            }
+        }
+    }
+    EndTask();
+}
+
+void ShadePicture(double elevation_deg, double reduction_pct) {
+    if (FindSource2DPicture()) {
+        frmPic* window = state().CurrentPicture.data();
+        PictureBox* box = window->Picture1;
+        BeginTask(Task::Draw2DMap);
+        PixelArray pixels;
+        if (PictureToPixels(box, pixels, false)) {
+            taskState().ProgressTotal = 100;
+            const terrain::MapState& map = terrain::state();
+            const terrain::ElevationGrid& grid = map.elevationGrid;
+            ShadowLight light;
+            light.azimuth_deg = window->light;
+            light.elevation_deg = elevation_deg;
+            light.cellSize_m = ShadowCellSize_m(map.mapHeader.size, grid.lastRow());
+            // Events, the stop test and the progress bar once a second; the
+            // first line always reports.
+            double lastReport_s = -1e300;
+            auto report = [&](double percent) {
+                const double now_s = platform::MonotonicSeconds();
+                if (now_s - lastReport_s <= kShadeReportInterval_s) return true;
+                JobYield(false);
+                if (TaskCode() == 0) return false;
+                SetProgress(percent);
+                lastReport_s = now_s;
+                return true;
+            };
+            const ShadowMask mask =
+                ComputeShadowMask(grid, light, [&](double fraction) { return report(fraction * 50); });
+            const int lastRow = std::max(grid.lastRow(), 1);
+            if (!mask.stopped &&
+                DarkenShadows(mask, ShadowBrightness(reduction_pct), pixels,
+                              [&](int y) { return report((double(y) / lastRow + 1) * 50); })) {
+                std::int32_t copy = RasterOp::SrcCopy;
+                PixelsToPicture(box, pixels, copy);
+                SetProgress(100);
+                box->repaint();
+                KeepPictureChange(box, QStringLiteral("shadow"));
+            }
+        }
+    }
+    EndTask();
+}
+
+} // namespace pictures

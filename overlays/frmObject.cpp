@@ -1,0 +1,702 @@
+#include "overlays/frmObject.h"
+
+#include "coordinates/CoordinateState.h"
+#include "core/CommonDialogs.h"
+#include "core/FormTranslation.h"
+#include "core/NumberText.h"
+#include "core/PathText.h"
+#include "core/ProgramSettings.h"
+#include "core/Settings.h"
+#include "core/TaskControl.h"
+#include "core/TempFiles.h"
+#include "core/TextBoxHelpers.h"
+#include "core/UserMessages.h"
+#include "pictures/CursorReadout.h"
+#include "pictures/GdiLine.h"
+#include "pictures/MapOverlays.h"
+#include "overlays/ObjectDrawing.h"
+#include "pictures/ObjectEditorLink.h"
+#include "overlays/ObjectEditorRows.h"
+#include "pictures/PictureHelpers.h"
+#include "pictures/PictureState.h"
+#include "pictures/PictureWindows.h"
+#include "pictures/frmPic.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SafeFileWrite.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace pictures;
+
+namespace {
+
+QPointer<frmObject>& theEditor() {
+    static QPointer<frmObject> editor;
+    return editor;
+}
+
+// ObjectAddMode lives with the editor: picture windows read it through the
+// editor link, the main window through its hook.
+bool& addModeFlag() {
+    static bool on = false;
+    return on;
+}
+
+constexpr double kMaxLat_deg = 90, kMaxLon_deg = 180;
+constexpr double kMinAltitude = -777, kMaxAltitude = 29999;
+constexpr int kMinWidth_px = 1, kMaxWidth_px = 9;
+constexpr int kStyleRow = 4;
+constexpr int kSwatchSize_px = 22;
+// A bare drive letter or nothing: no folder of its own on this system.
+bool namesNoFolder(const QString& folder) {
+    const QString f = folder.trimmed();
+    return f.size() <= 1 || (f.size() == 2 && f.at(1) == QLatin1Char(':'));
+}
+
+QString objectFolderWithSlash() {
+    QString folder = programSettings().overlays.ObjectDrive.trimmed();
+    if (namesNoFolder(folder) || !QFileInfo(folder).isDir())
+        folder = platform::ProgramFile(QStringLiteral("object"));
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+QString numberText(double value) { return QLocale().toString(value, 'g', 9); }
+
+} // namespace
+
+std::function<QDateTime()>& frmObject::clock() {
+    static std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    return now;
+}
+
+frmObject* frmObject::instance() { return theEditor().data(); }
+
+frmObject::frmObject(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool) {
+    setObjectName(QStringLiteral("frmObject"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Object Editor"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    buildControls();
+    TranslateForm(this);
+    FilePath = objectFolderWithSlash() + QStringLiteral("*.*");
+    theEditor() = this;
+
+    ObjectEditorLink& link = objectEditorLink();
+    link.addMode = [] { return addModeFlag() && theEditor(); };
+    link.editorShown = [] { return theEditor() && theEditor()->isVisible() && !theEditor()->isMinimized(); };
+    link.putWaypoint = [] {
+        if (frmObject* e = theEditor()) e->putWaypoint();
+    };
+    updatelist();
+    // Fixed size: the window follows the controls shown, the user cannot resize it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+frmObject::~frmObject() {
+    addModeFlag() = false;
+    ObjectEditorLink& link = objectEditorLink();
+    link.addMode = nullptr;
+    link.editorShown = nullptr;
+    link.putWaypoint = nullptr;
+}
+
+void frmObject::buildControls() {
+    menuBar = new QMenuBar(this);
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    QMenu* fileNew = file->addMenu(QStringLiteral("&New"));
+    mnuNewLines = fileNew->addAction(QStringLiteral("&Lines"), this, &frmObject::NewLines);
+    mnuNewLabels = fileNew->addAction(QStringLiteral("La&bels"), this, &frmObject::NewLabels);
+    mnuLoad = file->addAction(QStringLiteral("&Load"), this, [this] { Load(); });
+    mnuSave = file->addAction(QStringLiteral("&Save"), this, [this] { Save(); });
+    mnuSave->setEnabled(false);
+    file->addSeparator();
+    mnuExit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    mnuDraw = menuBar->addAction(QStringLiteral("&Draw"), this, &frmObject::Draw);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    List1->setMinimumSize(300, 220);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: green"));
+
+    Frame1 = new QGroupBox(QStringLiteral("Lines"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Command1 = new QPushButton(QStringLiteral("Color"), Frame1);
+    Command2 = new QPushButton(QStringLiteral("Backcolor"), Frame1);
+    Shape1 = new QFrame(Frame1);
+    Shape2 = new QFrame(Frame1);
+    for (QFrame* s : {Shape1, Shape2}) {
+        s->setFrameShape(QFrame::Box);
+        s->setFixedSize(kSwatchSize_px, kSwatchSize_px);
+        s->setAutoFillBackground(true);
+    }
+    Check1 = new QCheckBox(QStringLiteral("Transparent"), Frame1);
+    Label4 = new QLabel(QStringLiteral("Width"), Frame1);
+    Text2 = new QLineEdit(Frame1);
+    Text2->setMaximumWidth(40);
+    const char* captions[] = {"Latitude", "Longitude", "Text", "Elevation"};
+    auto* grid = new QGridLayout(Frame1);
+    grid->addWidget(Command1, 0, 0);
+    grid->addWidget(Shape1, 0, 1);
+    grid->addWidget(Label4, 0, 2);
+    grid->addWidget(Text2, 0, 3);
+    grid->addWidget(Command2, 1, 0);
+    grid->addWidget(Shape2, 1, 1);
+    grid->addWidget(Check1, 1, 2, 1, 2);
+    for (int i = 0; i < 4; ++i) {
+        Label2[size_t(i)] = new QLabel(QString::fromLatin1(captions[i]), Frame1);
+        Text1[size_t(i)] = new QLineEdit(Frame1);
+        grid->addWidget(Label2[size_t(i)], 2 + i, 0);
+        grid->addWidget(Text1[size_t(i)], 2 + i, 1, 1, 3);
+    }
+    Frame2 = new QGroupBox(QStringLiteral("Position"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    // Laid out where the text goes from the point: lower right, upper right,
+    // upper left, lower left, centred.
+    const char* placements[] = {"Lower right", "Upper right", "Upper left", "Lower left", "Centre"};
+    auto* positions = new QGridLayout(Frame2);
+    const int cells[5][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}, {2, 0}};
+    for (int i = 0; i < 5; ++i) {
+        Option1[size_t(i)] = new QRadioButton(QString::fromLatin1(placements[i]), Frame2);
+        positions->addWidget(Option1[size_t(i)], cells[i][0], cells[i][1]);
+    }
+    Command3 = new QPushButton(QStringLiteral("Start add"), this);
+    Command4 = new QPushButton(QStringLiteral("Delete"), this);
+    Command5 = new QPushButton(QStringLiteral("Find next sequence"), this);
+    Command6 = new QPushButton(QStringLiteral("Start next sequence"), this);
+    const std::pair<QPushButton*, const char*> names[] = {{Command1, "Command1"}, {Command2, "Command2"},
+                                                         {Command3, "Command3"}, {Command4, "Command4"},
+                                                         {Command5, "Command5"}, {Command6, "Command6"}};
+    for (const auto& [b, n] : names) {
+        b->setObjectName(QString::fromLatin1(n));
+        b->setAutoDefault(false);
+    }
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(Frame1);
+    right->addWidget(Frame2);
+    right->addWidget(Command3);
+    right->addWidget(Command4);
+    right->addWidget(Command5);
+    right->addWidget(Command6);
+    right->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addWidget(Label1);
+    left->addWidget(List1);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left);
+    body->addLayout(right);
+    auto* outer = new QVBoxLayout(this);
+    outer->setMenuBar(menuBar);
+    outer->addLayout(body);
+
+    connect(List1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!Refreshing) updatelist();
+    });
+    for (QLineEdit* box : Text1)
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            if (ObjectLabelMode == ObjectKind::Labels) SetLabel();
+            else SetLine();
+        });
+    for (QRadioButton* option : Option1)
+        connect(option, &QRadioButton::clicked, this, &frmObject::SetLabel);
+    connect(Check1, &QCheckBox::clicked, this, &frmObject::SetLabel);
+    connect(Text2, &QLineEdit::textEdited, this, &frmObject::onWidthChanged);
+    connect(Command1, &QPushButton::clicked, this, &frmObject::onColor);
+    connect(Command2, &QPushButton::clicked, this, &frmObject::onBackColor);
+    connect(Command3, &QPushButton::clicked, this, &frmObject::StartStopAdd);
+    connect(Command4, &QPushButton::clicked, this, &frmObject::DeleteRows);
+    connect(Command5, &QPushButton::clicked, this, &frmObject::FindNextSequence);
+    connect(Command6, &QPushButton::clicked, this, &frmObject::StartNextSequence);
+}
+
+// --- Files ------------------------------------------------------------------
+
+bool frmObject::settleUnsaved() {
+    if (!m_modified) return true;
+    const int answer = ShowMessage(QStringLiteral("The changes to %1 are not saved.\nSave them now?")
+                                       .arg(FileNameOf(FilePath)),
+                                   MsgStyle::YesNoCancel + MsgStyle::Question);
+    if (answer == MsgResult::No) return true;
+    if (answer == MsgResult::Yes) return Save();
+    return false;
+}
+
+void frmObject::replaceRows(const QStringList& rows) {
+    Refreshing = true;
+    List1->clear();
+    List1->addItems(rows);
+    Refreshing = false;
+}
+
+void frmObject::changedRows() {
+    m_modified = true;
+}
+
+void frmObject::NewLines() {
+    if (!settleUnsaved()) return;
+    replaceRows(NewTrackRows(clock()()));
+    Metric = true;
+    wsns = false;
+    FilePath = objectFolderWithSlash() + QStringLiteral("L1X-line00.plt");
+    m_truncatedPath.clear();
+    ObjectLabelMode = ObjectKind::Track;
+    m_fileOpen = true;
+    addModeFlag() = true;
+    m_modified = false;
+    updatefile();
+    ClearMapOverlays();
+}
+
+void frmObject::NewLabels() {
+    if (!settleUnsaved()) return;
+    replaceRows(NewLabelsRows());
+    FilePath = objectFolderWithSlash() + QStringLiteral("labels.dat");
+    m_truncatedPath.clear();
+    ObjectLabelMode = ObjectKind::Labels;
+    m_fileOpen = true;
+    addModeFlag() = true;
+    m_modified = false;
+    updatefile();
+    ClearMapOverlays();
+}
+
+bool frmObject::Load(const QString& given) {
+    if (!settleUnsaved()) return false;
+    QString path = given;
+    if (path.isEmpty())
+        path = ShowOpenFileDialog(this, FilePath, QStringLiteral("Object file (PLT DAT)"),
+                                  QStringLiteral("*.plt;*.dat"), QStringLiteral("Load object file"), QString());
+    if (path.isEmpty()) return false;
+    FilePath = path;
+    programSettings().overlays.ObjectDrive = DirectoryOf(path);
+    const ObjectLoadResult r = LoadObjectRows(path);
+    ObjectLabelMode = r.kind;
+    m_modified = false;
+    m_truncatedPath.clear();
+    if (!r.loaded) {
+        replaceRows({});
+        FilePath.clear();
+        m_fileOpen = false;
+        addModeFlag() = false;
+        updatefile();
+        ShowMessage(QStringLiteral("Object file not loaded:\n") + r.problem, MsgStyle::Exclamation);
+        return false;
+    }
+    Metric = r.metric;
+    wsns = false;
+    m_fileOpen = true;
+    replaceRows(r.rows);
+    if (r.truncated) {
+        m_truncatedPath = QFileInfo(path).absoluteFilePath();
+        ShowMessage(r.problem + QStringLiteral(".\nSave the rows under another name: this file is never "
+                                               "saved over, so that its other lines are kept."),
+                    MsgStyle::Exclamation);
+    }
+    updatefile();
+    const int first = FirstDataRow(ObjectLabelMode);
+    Refreshing = true;
+    if (List1->count() > first) {
+        List1->setCurrentRow(first, QItemSelectionModel::ClearAndSelect);
+    } else if (ObjectLabelMode == ObjectKind::Track && List1->count() > 0) {
+        List1->setCurrentRow(List1->count() - 1, QItemSelectionModel::NoUpdate);
+        List1->clearSelection();
+    }
+    Refreshing = false;
+    updatelist();
+    return true;
+}
+
+QString frmObject::SaveObject(const QString& path) {
+    QStringList rows;
+    for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
+    QString error;
+    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode), &error)) return error;
+    return QString();
+}
+
+bool frmObject::Save(const QString& given) {
+    // Without a file there are no header lines to write: nothing to save.
+    if (!m_fileOpen) return false;
+    QString path = given;
+    const bool labels = ObjectLabelMode == ObjectKind::Labels;
+    if (path.isEmpty())
+        path = ShowSaveFileDialog(this, FilePath, labels ? QStringLiteral("Labels file (DAT)")
+                                                         : QStringLiteral("Line file (PLT)"),
+                                  labels ? QStringLiteral("*.dat") : QStringLiteral("*.plt"),
+                                  QStringLiteral("Save object file"),
+                                  labels ? QStringLiteral("dat") : QStringLiteral("plt"));
+    if (path.isEmpty()) return false;
+    if (!m_truncatedPath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_truncatedPath) {
+        ShowMessage(QStringLiteral("%1 was loaded only in part and is not saved over.\nSave the rows under "
+                                   "another name.")
+                        .arg(path),
+                    MsgStyle::Exclamation);
+        return false;
+    }
+    const QString error = SaveObject(path);
+    if (!error.isEmpty()) {
+        ShowMessage(QStringLiteral("Object file not saved:\n") + error, MsgStyle::Exclamation);
+        return false;
+    }
+    FilePath = path;
+    programSettings().overlays.ObjectDrive = DirectoryOf(path);
+    m_modified = false;
+    updatefile();
+    return true;
+}
+
+void frmObject::Draw() {
+    if (TaskCode() != 0 || List1->count() == 0) return;
+    BeginTask(Task::Draw2DMap);
+    ClearMapOverlays();
+    frmPic* target = nullptr;
+    if (QMdiArea* area = PictureHostArea()) target = AsPictureWindow(area->currentSubWindow());
+    state().CurrentPicture = target;
+    const QString temp =
+        TempFileName(ObjectLabelMode == ObjectKind::Labels ? QStringLiteral("dat") : QStringLiteral("plt"));
+    const QString error = temp.isEmpty() ? QStringLiteral("no temporary file could be made") : SaveObject(temp);
+    if (error.isEmpty()) DrawObjectFilesOnPicture(target, temp, false);
+    EndTask();
+    if (!temp.isEmpty()) QFile::remove(temp);
+    if (!error.isEmpty())
+        ShowMessage(QStringLiteral("Object file not drawn:\n") + error, MsgStyle::Exclamation);
+    ReportObjectFileProblems();
+}
+
+// --- Display ----------------------------------------------------------------
+
+void frmObject::setSwatch(QFrame* swatch, std::int32_t colour) {
+    swatch->setProperty("colour", colour);
+    QPalette p = swatch->palette();
+    p.setColor(QPalette::Window, QColor(RgbOfProgramColour(colour)));
+    swatch->setPalette(p);
+}
+
+std::int32_t frmObject::swatchColour(const QFrame* swatch) const { return swatch->property("colour").toInt(); }
+
+void frmObject::updatefile() {
+    Refreshing = true;
+    const int rows = List1->count();
+    if (ObjectLabelMode == ObjectKind::Labels) {
+        EntryCount = std::max(0, rows - 1);
+        Label4->hide();
+        Text2->hide();
+        Label2[2]->setText(QStringLiteral("Text"));
+        Frame2->setTitle(QStringLiteral("Position"));
+    } else {
+        EntryCount = std::max(0, rows - kTrackHeaderRows);
+        const QString style = rows > kStyleRow ? List1->item(kStyleRow)->text() : QString();
+        setSwatch(Shape1, static_cast<std::int32_t>(LeadingNumber(getprm(style, 3))));
+        Shape2->hide();
+        Command2->hide();
+        Text2->setText(getprm(style, 2).trimmed());
+        Label4->show();
+        Text2->show();
+        Label2[2]->setText(QStringLiteral("Sequence"));
+        Label2[3]->setText(QStringLiteral("Elevation") + (Metric ? QStringLiteral("(m)") : QStringLiteral("(')")));
+    }
+    Frame2->hide();
+    Label2[3]->hide();
+    Text1[3]->hide();
+    Label1->setText(FileNameOf(FilePath) + QLatin1Char('\n') + QString::number(EntryCount) +
+                    QStringLiteral(" entries"));
+    mnuSave->setEnabled(m_fileOpen);
+    Refreshing = false;
+    updatelist();
+}
+
+void frmObject::updatelist() {
+    Refreshing = true;
+    const bool labels = ObjectLabelMode == ObjectKind::Labels;
+    Frame1->setTitle(labels ? QStringLiteral("Labels") : QStringLiteral("Lines"));
+    if (labels) {
+        Label4->hide();
+        Text2->hide();
+    } else {
+        Command1->show();
+        Shape1->show();
+        Label4->show();
+        Text2->show();
+        Check1->hide();
+    }
+    const int first = FirstDataRow(ObjectLabelMode);
+    EntryCount = std::max(0, List1->count() - first);
+    const int current = List1->currentRow();
+    const int selected = static_cast<int>(List1->selectedItems().size());
+    const bool dataRow = current >= first && current < List1->count();
+    if (selected == 1 && dataRow && List1->item(current)->isSelected()) {
+        const QString row = List1->item(current)->text();
+        double lat = 0, lon = 0;
+        if (labels) {
+            setSwatch(Shape1, HexToInt(getprm(row, 1).trimmed()));
+            const QString back = getprm(row, 6).trimmed();
+            if (back != QLatin1String("-1")) {
+                setSwatch(Shape2, HexToInt(back));
+                Check1->setChecked(false);
+            } else {
+                Check1->setChecked(true);
+            }
+            Shape2->show();
+            Check1->show();
+            Command2->show();
+            lat = LeadingNumber(getprm(row, 2));
+            lon = LeadingNumber(getprm(row, 3));
+            Text1[2]->setText(getprm(row, 4));
+            for (int i = 0; i < 3; ++i) {
+                Text1[size_t(i)]->show();
+                Label2[size_t(i)]->show();
+            }
+            const int style = static_cast<int>(LeadingNumber(getprm(row, 5)));
+            if (style >= 0 && style < int(Option1.size())) Option1[size_t(style)]->setChecked(true);
+            Frame1->setTitle(QStringLiteral("Labels #") + QLatin1Char(' ') + QString::number(current));
+            Command5->hide();
+            Command6->hide();
+            Frame2->show();
+        } else {
+            lat = LeadingNumber(getprm(row, 1));
+            lon = LeadingNumber(getprm(row, 2));
+            Text1[2]->setText(getprm(row, 3));
+            Text1[3]->setText(getprm(row, 4));
+            for (int i = 0; i < 4; ++i) {
+                Text1[size_t(i)]->show();
+                Label2[size_t(i)]->show();
+            }
+            Frame1->setTitle(QStringLiteral("Lines #") + QLatin1Char(' ') + QString::number(current - 5));
+            Command5->show();
+            Command6->show();
+            Frame2->hide();
+        }
+        Text1[0]->setText(numberText(lat));
+        Text1[1]->setText(numberText(lon));
+        Command1->show();
+        Command3->show();
+        Command4->show();
+        Shape1->show();
+        ShowCursorPosition(static_cast<float>(lon), static_cast<float>(lat));
+        const CoordinateState& cursor = coordinateState();
+        for (frmPic* w : PictureWindows()) CenterOnPoint(w, cursor.CursorLon, cursor.CursorLat, true);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            Label2[size_t(i)]->hide();
+            Text1[size_t(i)]->hide();
+        }
+        Command2->hide();
+        Check1->hide();
+        Shape2->hide();
+        Shape1->hide();
+        Frame2->hide();
+        if (labels) Command1->hide();
+        Command3->setVisible(EntryCount == 0);
+        Command5->hide();
+        Command6->hide();
+    }
+    Command4->setVisible(selected >= 1 && dataRow);
+    Command3->setText(addModeFlag() ? QStringLiteral("Stop add") : QStringLiteral("Start add"));
+    // Points go into a file: without one (before New or Load, or after a
+    // load that failed) there is nothing to add to.
+    Command3->setEnabled(m_fileOpen);
+    if (addModeFlag()) Command3->show();
+    Refreshing = false;
+}
+
+// --- Editing ----------------------------------------------------------------
+
+void frmObject::SetLine() {
+    const int current = List1->currentRow();
+    if (Refreshing || ObjectLabelMode != ObjectKind::Track || current < kTrackHeaderRows) return;
+    const double lat = ClampTextValue(-kMaxLat_deg, kMaxLat_deg, Text1[0]);
+    const double lon = ClampTextValue(-kMaxLon_deg, kMaxLon_deg, Text1[1]);
+    const double code = ClampTextValue(0, 1, Text1[2]);
+    const double altitude = ClampTextValue(kMinAltitude, kMaxAltitude, Text1[3]);
+    List1->item(current)->setText(TrackRowFromValues(lat, lon, code, altitude));
+    changedRows();
+}
+
+void frmObject::SetLabel() {
+    const int current = List1->currentRow();
+    if (Refreshing || ObjectLabelMode != ObjectKind::Labels || current < 1) return;
+    const double lat = ClampTextValue(-kMaxLat_deg, kMaxLat_deg, Text1[0]);
+    const double lon = ClampTextValue(-kMaxLon_deg, kMaxLon_deg, Text1[1]);
+    int style = 0;
+    for (int i = 1; i < int(Option1.size()); ++i)
+        if (Option1[size_t(i)]->isChecked()) {
+            style = i;
+            break;
+        }
+    List1->item(current)->setText(LabelRowFromValues(swatchColour(Shape1), lat, lon, Text1[2]->text(), style,
+                                                     Check1->isChecked(), swatchColour(Shape2)));
+    changedRows();
+}
+
+void frmObject::onWidthChanged() {
+    if (Refreshing || ObjectLabelMode != ObjectKind::Track || List1->count() <= kStyleRow) return;
+    bool ok = false;
+    const double typed = QLocale().toDouble(Text2->text().trimmed(), &ok);
+    ClampTextValue(kMinWidth_px, kMaxWidth_px, Text2);
+    const QString style = List1->item(kStyleRow)->text();
+    if (!ok || typed < kMinWidth_px || typed > kMaxWidth_px || getprm(style, 1).trimmed() != QLatin1String("0"))
+        return;
+    List1->item(kStyleRow)->setText(QStringLiteral("0,%1,%2,%3")
+                                        .arg(static_cast<int>(typed))
+                                        .arg(getprm(style, 3), getprm(style, 4)));
+    changedRows();
+}
+
+void frmObject::onColor() {
+    const QColor start(RgbOfProgramColour(swatchColour(Shape1)));
+    const QColor chosen = ChooseColorDialog(this, start);
+    const std::int32_t colour = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
+    setSwatch(Shape1, colour);
+    if (ObjectLabelMode == ObjectKind::Labels) {
+        SetLabel();
+        return;
+    }
+    if (List1->count() <= kStyleRow) return;
+    const QString style = List1->item(kStyleRow)->text();
+    if (getprm(style, 1).trimmed() != QLatin1String("0")) return;
+    List1->item(kStyleRow)->setText(
+        QStringLiteral("0,%1,%2,%3").arg(getprm(style, 2)).arg(colour).arg(getprm(style, 4)));
+    changedRows();
+}
+
+void frmObject::onBackColor() {
+    const QColor start(RgbOfProgramColour(swatchColour(Shape2)));
+    const QColor chosen = ChooseColorDialog(this, start);
+    setSwatch(Shape2, chosen.red() + 256 * chosen.green() + 65536 * chosen.blue());
+    Check1->setChecked(false);
+    SetLabel();
+}
+
+// --- Rows -------------------------------------------------------------------
+
+void frmObject::StartStopAdd() {
+    if (!m_fileOpen) return;
+    addModeFlag() = !addModeFlag();
+    updatelist();
+}
+
+void frmObject::DeleteRows() {
+    ClearMapOverlays();
+    const int first = FirstDataRow(ObjectLabelMode);
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : List1->selectedItems()) rows.push_back(List1->row(item));
+    std::sort(rows.rbegin(), rows.rend());
+    Refreshing = true;
+    bool removed = false;
+    for (int r : rows)
+        if (r >= first) {
+            delete List1->takeItem(r);
+            removed = true;
+        }
+    Refreshing = false;
+    if (removed) changedRows();
+    updatefile();
+}
+
+void frmObject::FindNextSequence() {
+    const int current = List1->currentRow();
+    Refreshing = true;
+    if (current >= 0) List1->item(current)->setSelected(false);
+    QStringList rows;
+    for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
+    const int next = NextSequenceRow(rows, std::max(kTrackHeaderRows, current + 1));
+    if (next >= 0) {
+        List1->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
+    } else {
+        List1->clearSelection();
+        List1->setCurrentRow(-1);
+    }
+    Refreshing = false;
+    updatelist();
+}
+
+void frmObject::putWaypoint() {
+    if (isMinimized() || !m_fileOpen) return;
+    std::vector<int> selected;
+    for (const QListWidgetItem* item : List1->selectedItems()) selected.push_back(List1->row(item));
+    const int at = InsertionRow(selected, List1->count(), ObjectLabelMode);
+    if (at < 0) return;
+    const CoordinateState& cursor = coordinateState();
+    QString row;
+    if (ObjectLabelMode == ObjectKind::Track) {
+        row = TrackPointRow(cursor.CursorLat, cursor.CursorLon, wsns, cursor.CursorElevation, Metric);
+        wsns = false;
+    } else {
+        QStringList rows;
+        for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
+        row = NewLabelRow(rows, cursor.CursorLat, cursor.CursorLon);
+    }
+    Refreshing = true;
+    List1->clearSelection();
+    List1->insertItem(at, row);
+    List1->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
+    Refreshing = false;
+    changedRows();
+    updatefile();
+}
+
+// --- Window -----------------------------------------------------------------
+
+void frmObject::closeEvent(QCloseEvent* event) {
+    addModeFlag() = false;
+    if (ShowMessage(QStringLiteral("Close object editor"), MsgStyle::YesNo + MsgStyle::Question) != MsgResult::Yes ||
+        !settleUnsaved()) {
+        updatelist();
+        TaskCode() = 0;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void frmObject::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+namespace pictures {
+
+void ShowObjectEditor(QWidget* owner) {
+    frmObject* editor = frmObject::instance();
+    if (!editor) {
+        editor = new frmObject(owner);
+        if (const QScreen* screen = editor->screen())
+            editor->move(screen->availableGeometry().center() - editor->rect().center());
+    }
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
+} // namespace pictures

@@ -1,0 +1,88 @@
+#include "overlays/frmShadow.h"
+
+#include "core/FormTranslation.h"
+#include "core/Language.h"
+#include "core/Settings.h"
+#include "core/TextBoxHelpers.h"
+#include "overlays/TerrainColouring.h"
+#include "overlays/TerrainDialogControls.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace pictures {
+
+namespace {
+
+constexpr char kElevationKey[] = "LightElevation";
+constexpr char kReductionKey[] = "LightReduction";
+// What the boxes show at opening is kept within these; later typing is not.
+constexpr double kMaxShownElevation_deg = 80;
+constexpr double kMaxShownReduction_pct = 100;
+
+double storedNumber(const char* key, const char* fallback) {
+    return LeadingNumber(ReadSetting(QLatin1String(key), QLatin1String(fallback)));
+}
+
+} // namespace
+
+frmShadow::frmShadow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmShadow"));
+    setWindowTitle(QStringLiteral("Shadow"));
+    setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    runDraw = [](double elevation, double reduction) { ShadePicture(elevation, reduction); };
+
+    Label1 = new QLabel(QStringLiteral("Light elevation angle"), this);
+    Text1 = new QLineEdit(this);
+    Label2 = new QLabel(QStringLiteral("Light reduction factor (%)"), this);
+    Text2 = new QLineEdit(this);
+    Command1 = new QPushButton(QStringLiteral("Draw"), this);
+    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Command1->setDefault(true);
+    Command2->setAutoDefault(false);
+    const std::pair<QObject*, const char*> names[] = {{Label1, "Label1"}, {Text1, "Text1"}, {Label2, "Label2"},
+                                                      {Text2, "Text2"},   {Command1, "Command1"}, {Command2, "Command2"}};
+    for (const auto& [object, name] : names) object->setObjectName(QLatin1String(name));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Text1, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(Text2, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    // Opening.
+    TranslateForm(this);
+    Label1->setText(Label1->text() + QStringLiteral(" (") + DegreeSign() + QStringLiteral(")"));
+    SetTextSelectAll(std::clamp(storedNumber(kElevationKey, "15"), 0.0, kMaxShownElevation_deg), Text1);
+    SetTextSelectAll(std::clamp(storedNumber(kReductionKey, "30"), 0.0, kMaxShownReduction_pct), Text2);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { draw(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void frmShadow::draw() {
+    hide();
+    WriteSetting(QLatin1String(kElevationKey), Text1->text());
+    WriteSetting(QLatin1String(kReductionKey), Text2->text());
+    const double elevation = TypedNumber(Text1).value_or(0);
+    const double reduction = TypedNumber(Text2).value_or(0);
+    accept();
+    if (runDraw) runDraw(elevation, reduction);
+}
+
+void OpenShadow(QWidget* owner) {
+    frmShadow dialog(owner);
+    dialog.exec();
+}
+
+} // namespace pictures

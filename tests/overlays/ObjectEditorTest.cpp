@@ -1,0 +1,478 @@
+// The object editor, the city picker and the object drawing on picture
+// windows, driven offscreen as a user would: points added from the picture
+// cursor, saved byte for byte and read back by gpsbabel, unsaved changes
+// asked about, a save cut short by the file-size limit, the search order of
+// the object folders, and the city picker's OK.
+#include "coordinates/CoordinateState.h"
+#include "core/ProgramSettings.h"
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
+#include "overlays/ObjectDrawing.h"
+#include "pictures/ObjectEditorLink.h"
+#include "overlays/frmCity.h"
+#include "overlays/frmObject.h"
+#include "pictures/frmPic.h"
+#include "platform/ProgramFolder.h"
+#include "terrain/MapState.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pictures;
+
+namespace {
+
+const QDateTime kCreated(QDate(2026, 3, 14), QTime(15, 9));
+
+class ObjectEditor : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QPointer<frmObject> editor;
+    void SetUp() override {
+        frmObject::clock() = [] { return kCreated; };
+        programSettings().overlays.ObjectDrive = dir.path() + "/";
+        editor = new frmObject;
+        editor->show();
+    }
+    void TearDown() override {
+        if (editor) {
+            testsupport::MessageCapture answers;
+            answers.setAnswerFunction([](const QString& text, int) {
+                return text == QLatin1String("Close object editor") ? MsgResult::Yes : MsgResult::No;
+            });
+            editor->setAttribute(Qt::WA_DeleteOnClose, false);
+            editor->close();
+            delete editor.data();
+        }
+        frmObject::clock() = [] { return QDateTime::currentDateTime(); };
+    }
+    // A press in a picture: the cursor moves there, then the editor adds.
+    static void clickAt(float lat, float lon, float elevation_m) {
+        CoordinateState& c = coordinateState();
+        c.CursorLat = lat;
+        c.CursorLon = lon;
+        c.CursorElevation = elevation_m;
+        ASSERT_TRUE(ObjectAddMode());
+        objectEditorLink().putWaypoint();
+    }
+    // Some pixel within two of (x, y) has the colour.
+    static bool colourNear(const QImage& image, int x, int y, QRgb rgb) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if ((image.pixel(x + dx, y + dy) & 0xFFFFFF) == rgb) return true;
+        return false;
+    }
+    QStringList rows() const {
+        QStringList r;
+        for (int i = 0; i < editor->List1->count(); ++i) r << editor->List1->item(i)->text();
+        return r;
+    }
+};
+
+TEST_F(ObjectEditor, ThreeClicksSavedAsATrackFile) {
+    editor->NewLines();
+    clickAt(45.5f, -73.25f, 120.4f);
+    clickAt(45.51f, -73.2f, 130.5f);   // halves go to the even neighbour
+    clickAt(-0.5f, 0.00001f, -3);
+    EXPECT_EQ(editor->EntryCount, 3);
+    const QString path = dir.filePath("L1X-line00.plt");
+    ASSERT_TRUE(editor->Save(path));
+    EXPECT_FALSE(editor->modified());
+    const QByteArray expected = "OziExplorer Track Point File Version 2.1\r\n"
+                                "WGS 84\r\n"
+                                "Altitude is in metre\r\n"
+                                "Reserved 3\r\n" +
+                                QStringLiteral("0,1,0,%1 %2\r\n")
+                                    .arg(QLocale().toString(kCreated.date(), QLocale::ShortFormat),
+                                         QLocale().toString(kCreated.time(), QLocale::ShortFormat))
+                                    .toLatin1() +
+                                "3\r\n"
+                                "45.50000,-73.25000,0,120\r\n"
+                                "45.51000,-73.20000,0,130\r\n"
+                                "-0.50000,0.00001,0,-3\r\n";
+    EXPECT_EQ(testsupport::ReadFile(path), expected);
+    EXPECT_EQ(programSettings().overlays.ObjectDrive, dir.path() + "/");
+
+    // An independent reader of the format takes the same three points. It
+    // knows no unit word "metre" on line 3 and stops there, so it reads a
+    // copy whose unit line is one it knows; every other byte is ours.
+    REQUIRE_TOOL(QStringLiteral("gpsbabel"));
+    const QString copy = dir.filePath("copy.plt");
+    testsupport::WriteFile(copy, testsupport::ReadFile(path).replace("Altitude is in metre", "Altitude is in Feet"));
+    const QString csv = dir.filePath("points.csv");
+    QByteArray output;
+    ASSERT_EQ(testsupport::RunProgram(QStringLiteral("gpsbabel"),
+                                      {"-t", "-i", "ozi", "-f", copy, "-o", "unicsv", "-F", csv}, &output),
+              0)
+        << output.toStdString();
+    const QString text = QString::fromLatin1(testsupport::ReadFile(csv));
+    EXPECT_TRUE(text.contains(QStringLiteral("45.500000,-73.250000"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("-0.500000,0.000010"))) << text.toStdString();
+    EXPECT_EQ(text.trimmed().split('\n').size(), 4) << text.toStdString();
+}
+
+// Before New or Load there is no file to add to: Start add is greyed, a
+// press in a picture adds nothing, and nothing can be saved.
+TEST_F(ObjectEditor, StartAddIsGreyedUntilAFileIsNewOrLoaded) {
+    EXPECT_FALSE(editor->hasFile());
+    EXPECT_FALSE(editor->Command3->isEnabled());
+    EXPECT_FALSE(editor->mnuSave->isEnabled());
+    QTest::mouseClick(editor->Command3, Qt::LeftButton);
+    EXPECT_FALSE(ObjectAddMode());
+    editor->StartStopAdd();
+    EXPECT_FALSE(ObjectAddMode());
+    objectEditorLink().putWaypoint();
+    EXPECT_EQ(editor->List1->count(), 0);
+    const QString path = dir.filePath("nothing.plt");
+    EXPECT_FALSE(editor->Save(path));
+    EXPECT_FALSE(QFile::exists(path));
+    // A load that fails leaves no file either.
+    testsupport::WriteFile(dir.filePath("bad.dat"), "no header\r\n");
+    {
+        testsupport::MessageCapture ok(MsgResult::Ok);
+        EXPECT_FALSE(editor->Load(dir.filePath("bad.dat")));
+    }
+    EXPECT_FALSE(editor->Command3->isEnabled());
+    editor->NewLines();
+    EXPECT_TRUE(editor->Command3->isEnabled());
+    EXPECT_TRUE(editor->mnuSave->isEnabled());
+    EXPECT_TRUE(ObjectAddMode());
+}
+
+// What the editor saves is a file the program draws and reads back.
+TEST_F(ObjectEditor, NewFilesClickedAndSavedDrawAndReload) {
+    frmPic w;
+    w.Pictype = 1;
+    w.lon1 = w.lon4 = 7.0f;
+    w.lon2 = w.lon3 = 8.0f;
+    w.lat1 = w.lat2 = 46.0f;
+    w.lat3 = w.lat4 = 45.0f;
+    w.Picture1->setPictureSize(100, 100);
+    w.Picture1->image().fill(Qt::white);
+
+    editor->NewLines();
+    clickAt(45.2f, 7.2f, 100);
+    clickAt(45.5f, 7.5f, 100);
+    clickAt(45.8f, 7.8f, 100);
+    const QString track = dir.filePath("L1X-line00.plt");
+    ASSERT_TRUE(editor->Save(track));
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, track, false);
+    TaskCode() = 0;
+    EXPECT_TRUE(PendingObjectFileProblems().isEmpty()) << PendingObjectFileProblems().join("\n").toStdString();
+    EXPECT_TRUE(colourNear(w.Picture1->image(), 50, 50, 0x000000));   // the black line through the middle
+
+    {
+        testsupport::MessageCapture none;
+        ASSERT_TRUE(editor->Load(track));
+        EXPECT_TRUE(none.messages().empty());
+    }
+    EXPECT_EQ(editor->ObjectLabelMode, 0);
+    EXPECT_EQ(editor->EntryCount, 3);
+    EXPECT_EQ(rows().at(7), QStringLiteral("45.50000,7.50000,0,100"));
+
+    editor->NewLabels();
+    editor->List1->clearSelection();
+    clickAt(45.5f, 7.5f, 0);
+    const QString labels = dir.filePath("labels.dat");
+    ASSERT_TRUE(editor->Save(labels));
+    w.Picture1->image().fill(Qt::white);
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, labels, false);
+    TaskCode() = 0;
+    EXPECT_TRUE(PendingObjectFileProblems().isEmpty());
+    EXPECT_TRUE(colourNear(w.Picture1->image(), 50, 50, 0xFF0000));   // the red marker at its place
+    ASSERT_TRUE(editor->Load(labels));
+    EXPECT_EQ(editor->ObjectLabelMode, 1);
+    EXPECT_EQ(editor->EntryCount, 1);
+}
+
+TEST_F(ObjectEditor, StartNextSequenceMarksOnlyTheNextClick) {
+    editor->NewLines();
+    clickAt(1, 1, 0);
+    editor->StartNextSequence();
+    clickAt(2, 2, 0);
+    clickAt(3, 3, 0);
+    EXPECT_EQ(rows().mid(6), (QStringList{"1.00000,1.00000,0,0", "2.00000,2.00000,1,0", "3.00000,3.00000,0,0"}));
+    // Find next sequence from the last segment start leaves no row current.
+    editor->List1->setCurrentRow(7, QItemSelectionModel::ClearAndSelect);
+    editor->FindNextSequence();
+    EXPECT_EQ(editor->List1->currentRow(), -1);
+}
+
+TEST_F(ObjectEditor, ALabelClickCopiesTheFirstLabel) {
+    editor->NewLabels();
+    clickAt(10, 20, 0);
+    EXPECT_EQ(rows().at(1), QStringLiteral("FF,10.00000,20.00000,,0,-1"));
+    editor->List1->item(1)->setText(QStringLiteral("FF,10.00000,20.00000,Peak,1,-1"));
+    editor->List1->clearSelection();
+    clickAt(11, 21, 0);
+    EXPECT_EQ(rows().at(2), QStringLiteral("FF,11.00000,21.00000,Peak,1,-1"));
+}
+
+TEST_F(ObjectEditor, UnsavedChangesAreAskedAboutBeforeNew) {
+    editor->NewLines();
+    clickAt(1, 1, 0);
+    {
+        testsupport::MessageCapture cancel(MsgResult::Cancel);
+        editor->NewLabels();
+        ASSERT_EQ(cancel.messages().size(), 1u);
+        EXPECT_TRUE(cancel.messages()[0].text.contains(QStringLiteral("L1X-line00.plt")));
+    }
+    EXPECT_EQ(editor->ObjectLabelMode, 0);
+    EXPECT_EQ(editor->EntryCount, 1);
+    {
+        testsupport::MessageCapture no(MsgResult::No);
+        editor->NewLabels();
+    }
+    EXPECT_EQ(editor->ObjectLabelMode, 1);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Velatra Labels")});
+}
+
+TEST_F(ObjectEditor, ASaveCutShortKeepsTheOldFileAndSaysWhy) {
+    const QString path = dir.filePath("L2old.plt");
+    const QByteArray old = "old contents\r\n";
+    testsupport::WriteFile(path, old);
+    editor->NewLines();
+    for (int i = 0; i < 40; ++i) clickAt(float(i), float(i), 0);
+    testsupport::MessageCapture ok(MsgResult::Ok);
+    bool saved = true;
+    testsupport::WithFileSizeLimit(300, [&] { saved = editor->Save(path); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testsupport::ReadFile(path), old);
+    ASSERT_EQ(ok.messages().size(), 1u);
+    EXPECT_TRUE(ok.messages()[0].text.contains(path)) << ok.messages()[0].text.toStdString();
+    EXPECT_TRUE(editor->modified());
+}
+
+TEST_F(ObjectEditor, LoadingAFeetFileAddsFeet) {
+    const QString path = dir.filePath("L3feet.plt");
+    testsupport::WriteFile(path, "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+                                 "Reserved 3\r\n0,2,255,x\r\n1\r\n1.00000,2.00000,1,10\r\n");
+    ASSERT_TRUE(editor->Load(path));
+    EXPECT_FALSE(editor->Metric);
+    EXPECT_EQ(editor->Label2[3]->text(), QStringLiteral("Elevation(')"));
+    EXPECT_EQ(editor->List1->currentRow(), 6);
+    editor->List1->clearSelection();
+    editor->StartStopAdd();
+    clickAt(5, 6, 100);
+    EXPECT_EQ(rows().last(), QStringLiteral("5.00000,6.00000,0,328"));
+}
+
+TEST_F(ObjectEditor, DeleteRemovesOnlyDataRows) {
+    editor->NewLines();
+    for (int i = 0; i < 3; ++i) clickAt(float(i), 0, 0);
+    editor->List1->clearSelection();
+    for (int r : {1, 5, 6, 8}) editor->List1->item(r)->setSelected(true);
+    editor->DeleteRows();
+    EXPECT_EQ(rows().size(), 7);
+    EXPECT_EQ(rows().at(6), QStringLiteral("1.00000,0.00000,0,0"));
+}
+
+TEST_F(ObjectEditor, AnsweringNoToClosingKeepsTheEditorWithAddingOff) {
+    editor->NewLines();
+    {
+        testsupport::MessageCapture no(MsgResult::No);
+        editor->close();
+        ASSERT_EQ(no.messages().size(), 1u);
+        EXPECT_EQ(no.messages()[0].text, QStringLiteral("Close object editor"));
+    }
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(ObjectAddMode());
+    EXPECT_EQ(editor->Command3->text(), QStringLiteral("Start add"));
+}
+
+// --- The city picker ------------------------------------------------------------
+
+TEST(CityPicker, OkWritesTheChosenPlaceOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cities.dat");
+    testsupport::WriteFile(path, "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec\r\nFF,1,2\r\nFF,43.6,79.4,Alpha\r\n");
+    terrain::state().pendingMapHeader.lon = 5;
+    terrain::state().pendingMapHeader.lat = 6;
+    {
+        frmCity picker(nullptr, path);
+        EXPECT_EQ(picker.Label1->text(), QStringLiteral("3 entries"));
+        EXPECT_TRUE(picker.List1->item(0)->text().startsWith(QStringLiteral("Alpha ")));
+        picker.Command3_Click();   // nothing chosen yet
+        EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
+    }
+    frmCity picker(nullptr, path);
+    picker.List1->setCurrentRow(1);
+    EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Montreal\n")));
+    picker.Command3_Click();
+    EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lon, -73.5f);
+    EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lat, 45.5f);
+
+    frmCity empty(nullptr, dir.filePath("none.dat"));
+    EXPECT_TRUE(empty.Label1->text().startsWith(QStringLiteral("0 entries")));
+}
+
+// Shown as the map properties show it: the list takes the focus and makes a
+// row current; only the user's own pick is taken by OK.
+TEST(CityPicker, OnAShownWindowOkWithoutAPickKeepsTheCentre) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cities.dat");
+    testsupport::WriteFile(path, "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec\r\n");
+    terrain::state().pendingMapHeader.lon = 5;
+    terrain::state().pendingMapHeader.lat = 6;
+    {
+        frmCity picker(nullptr, path);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        picker.activateWindow();
+        picker.List1->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_FALSE(picker.chosen());
+        QTest::mouseClick(picker.Command3, Qt::LeftButton);
+        EXPECT_EQ(picker.result(), QDialog::Rejected);
+        EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
+        EXPECT_EQ(terrain::state().pendingMapHeader.lat, 6.0f);
+    }
+    frmCity picker(nullptr, path);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    QListWidgetItem* quebec = picker.List1->item(1);
+    ASSERT_TRUE(quebec->text().startsWith(QStringLiteral("Quebec")));
+    QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {}, picker.List1->visualItemRect(quebec).center());
+    EXPECT_TRUE(picker.chosen());
+    EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Quebec\n")));
+    QTest::mouseClick(picker.Command3, Qt::LeftButton);
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lon, -71.2f);
+    EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lat, 46.8f);
+}
+
+// --- Object folders on a picture window --------------------------------------
+
+TEST(ObjectFolders, FilesAreDrawnInSearchOrder) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath("prog"), mine = dir.filePath("mine");
+    const QByteArray track = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nx\r\nx\r\n0,1,0,x\r\n0\r\n";
+    // One folder per name; the letter case of cell folders and files varies.
+    const QStringList files = {"prog/object/L1a.plt",          "mine/L1b.plt",
+                               "mine/object/W074/n45/L1c.plt", "mine/object/W074/N46/l1d.PLT",
+                               "mine/object/w073/N45/L1e.plt", "mine/object/w073/n46/L1f.plt",
+                               "mine/object/w073/n46/L2g.plt"};
+    for (const QString& f : files) {
+        QDir().mkpath(QFileInfo(dir.filePath(f)).absolutePath());
+        testsupport::WriteFile(dir.filePath(f), track);
+    }
+    const QString before = platform::ProgramFolder();
+    platform::SetProgramFolder(program);
+    programSettings().overlays.ObjectDrive = mine;
+    frmPic w;
+    w.Pictype = 1;
+    w.lon1 = w.lon4 = -73.6f;
+    w.lon2 = w.lon3 = -72.2f;
+    w.lat1 = w.lat2 = 46.3f;
+    w.lat3 = w.lat4 = 45.1f;
+    w.Picture1->setPictureSize(50, 40);
+    QStringList drawn;
+    objectFileDrawnObserver() = [&drawn, &dir](const QString& p) { drawn << QDir(dir.path()).relativeFilePath(p); };
+    DrawObjectFilesOnPicture(&w, QStringLiteral("L1*.plt"), false);
+    EXPECT_TRUE(drawn.isEmpty());   // no task runs
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, QStringLiteral("L1*.plt"), false);
+    EXPECT_EQ(drawn, files.mid(0, 6));
+    // A pattern with a folder: only the first file there.
+    drawn.clear();
+    DrawObjectFilesOnPicture(&w, mine + "/object/w073/n46/L*.plt", false);
+    EXPECT_EQ(drawn, QStringList{files[5]});
+    TaskCode() = 0;
+
+    // With the default setting the cells are looked for in the program's
+    // own object folder.
+    const QString cell = "prog/object/W074/N45/L1h.plt";
+    QDir().mkpath(QFileInfo(dir.filePath(cell)).absolutePath());
+    testsupport::WriteFile(dir.filePath(cell), track);
+    programSettings().overlays.ObjectDrive.clear();
+    drawn.clear();
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, QStringLiteral("L1*.plt"), false);
+    TaskCode() = 0;
+    EXPECT_EQ(drawn, (QStringList{files[0], cell}));
+
+    objectFileDrawnObserver() = nullptr;
+    EXPECT_TRUE(PendingObjectFileProblems().isEmpty()) << PendingObjectFileProblems().join("\n").toStdString();
+    platform::SetProgramFolder(before);
+}
+
+} // namespace
+
+namespace {
+
+// Screenshots to look at (VLT_SCREENSHOT_DIR): the editor holding a track
+// file, and a picture window with areas, lines and labels drawn by the map
+// overlays' routines.
+TEST(ObjectScreenshot, EditorAndObjectsOnAPicture) {
+    const QString out = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "VLT_SCREENSHOT_DIR is not set";
+    QTemporaryDir dir;
+    const QString program = dir.filePath("prog");
+    QDir().mkpath(program + "/object");
+    const auto track = [](const char* style, const QStringList& points) {
+        QByteArray b = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n";
+        b += QByteArray(style) + "\r\n" + QByteArray::number(points.size()) + "\r\n";
+        for (const QString& p : points) b += p.toLatin1() + "\r\n";
+        return b;
+    };
+    testsupport::WriteFile(program + "/object/F0lake.plt",
+                           track("0,1,16744448,lake", {"45.8,-73.5,1,0", "46.0,-73.2,0,0", "45.9,-72.8,0,0",
+                                                      "45.6,-72.9,0,0", "45.5,-73.3,0,0"}));
+    testsupport::WriteFile(program + "/object/F1mforest.plt",
+                           track("0,1,8454016,forest", {"45.3,-73.9,1,0", "45.5,-73.4,0,0", "45.2,-73.2,0,0"}));
+    testsupport::WriteFile(program + "/object/L2road.plt",
+                           track("0,3,255,road", {"45.1,-74,1,0", "45.5,-73.6,0,0", "45.7,-73.0,0,0", "46.2,-72.6,0,0"}));
+    testsupport::WriteFile(program + "/object/places.dat",
+                           "Velatra Labels\r\nFF,45.75,-73.55,Lakeside,0,-1\r\nFF0000,45.4,-73.0,Ridge,2,FFFFFF\r\n"
+                           "0,45.95,-73.85,Centre,4,C0FFFF\r\n");
+    testsupport::WriteFile(program + "/cities.dat", "FF00FF,45.25,72.7,Valley Town\r\n");
+    const QString before = platform::ProgramFolder();
+    platform::SetProgramFolder(program);
+    programSettings().overlays.ObjectDrive = QStringLiteral("C");
+    programSettings().overlays.DrawTransparent = false;
+    frmPic w;
+    w.Pictype = 1;
+    w.lon1 = w.lon4 = -74.0f;
+    w.lon2 = w.lon3 = -72.5f;
+    w.lat1 = w.lat2 = 46.3f;
+    w.lat3 = w.lat4 = 45.0f;
+    w.Picture1->setPictureSize(480, 360);
+    w.Picture1->image().fill(qRgb(235, 225, 200));
+    TaskCode() = 1;
+    for (int d = 0; d < 10; ++d) {
+        DrawObjectFilesOnPicture(&w, QStringLiteral("F%1*.plt").arg(d), true);
+        DrawObjectFilesOnPicture(&w, QStringLiteral("L%1*.plt").arg(d), false);
+    }
+    DrawObjectFilesOnPicture(&w, QStringLiteral("*.dat"), false);
+    DrawLabelFileOnPicture(&w, QStringLiteral("cities.dat"));
+    TaskCode() = 0;
+    EXPECT_TRUE(PendingObjectFileProblems().isEmpty());
+    QDir().mkpath(out);
+    EXPECT_TRUE(w.Picture1->image().save(out + "/objects-on-map.png"));
+
+    frmObject::clock() = [] { return kCreated; };
+    frmObject editor;
+    editor.show();
+    ASSERT_TRUE(editor.Load(program + "/object/L2road.plt"));
+    editor.List1->setCurrentRow(7, QItemSelectionModel::ClearAndSelect);
+    QTest::qWait(50);
+    EXPECT_TRUE(editor.grab().save(out + "/object-editor.png"));
+    testsupport::MessageCapture answers(MsgResult::Yes);
+    editor.setAttribute(Qt::WA_DeleteOnClose, false);
+    editor.close();
+    programSettings().overlays.DrawTransparent = true;
+    platform::SetProgramFolder(before);
+}
+
+} // namespace
