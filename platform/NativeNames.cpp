@@ -17,7 +17,6 @@
 #include <dirent.h>
 #include <map>
 #include <mutex>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -122,10 +121,8 @@ std::vector<QByteArray> entriesOf(const QByteArray& folder, bool* ok) {
         if (name != "." && name != "..") entries.push_back(name);
     }
     ::closedir(dir);
-    std::stable_sort(entries.begin(), entries.end(), [](const QByteArray& a, const QByteArray& b) {
-        const bool sa = IsSpellableName(a), sb = IsSpellableName(b);
-        return sa != sb ? sa : a < b;
-    });
+    std::sort(entries.begin(), entries.end());
+    std::stable_partition(entries.begin(), entries.end(), [](const QByteArray& name) { return IsSpellableName(name); });
     return entries;
 }
 
@@ -218,28 +215,25 @@ private:
             if (error) *error = QFile::decodeName(folder.native) + QLatin1String(": ") + errnoText();
             return false;
         }
-        std::map<QByteArray, QString> spellings;
-        std::set<QString> taken;
+        std::map<QByteArray, QString> spellings;   // native name -> link name
+        std::map<QString, QByteArray> links;       // link name -> what it leads to
+        const QByteArray prefix = folder.native + (folder.native.endsWith('/') ? "" : "/");
         for (const QByteArray& name : entries) {
             const QString spelled = withinNameLimit(SpelledName(name));
             QString unique = spelled;
-            for (int n = 2; taken.count(unique); ++n) unique = numbered(spelled, n);
-            taken.insert(unique);
+            for (int n = 2; links.count(unique); ++n) unique = numbered(spelled, n);
+            links[unique] = prefix + name;
             spellings[name] = unique;
         }
         const QByteArray aliasBytes = QFile::encodeName(folder.alias);
         bool listed = false;
         for (const QByteArray& name : entriesOf(aliasBytes, &listed)) {
-            const QString spelled = QFile::decodeName(name);
             const QByteArray link = aliasBytes + '/' + name;
-            bool wanted = false;
-            for (const auto& [native, spelling] : spellings)
-                if (spelling == spelled && readLink(link) == folder.native + '/' + native) wanted = true;
-            if (!wanted) ::unlink(link.constData());
+            const auto wanted = links.find(QFile::decodeName(name));
+            if (wanted == links.end() || readLink(link) != wanted->second) ::unlink(link.constData());
         }
-        for (const auto& [native, spelling] : spellings) {
+        for (const auto& [spelling, target] : links) {
             const QByteArray link = aliasBytes + '/' + QFile::encodeName(spelling);
-            const QByteArray target = folder.native + (folder.native.endsWith('/') ? "" : "/") + native;
             if (readLink(link) == target) continue;
             if (::symlink(target.constData(), link.constData()) != 0) {
                 if (error) *error = folder.alias + QLatin1String(": ") + errnoText();
