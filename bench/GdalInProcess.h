@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -69,15 +70,24 @@ GdalDataset MemoryGrid(const Cell* northRowFirst, int columns, int rows, const s
     return ds;
 }
 
+// Cells of a grid stored south row first (as the program's grids are) in
+// the north-row-first order GDAL's rasters take.
+inline std::vector<std::int16_t> NorthRowFirst(std::span<const std::int16_t> southRowFirst, int columns) {
+    std::vector<std::int16_t> cells;
+    cells.reserve(southRowFirst.size());
+    for (std::size_t rowStart = southRowFirst.size(); rowStart >= std::size_t(columns);) {
+        rowStart -= std::size_t(columns);
+        cells.insert(cells.end(), southRowFirst.begin() + std::ptrdiff_t(rowStart),
+                     southRowFirst.begin() + std::ptrdiff_t(rowStart + std::size_t(columns)));
+    }
+    return cells;
+}
+
 // The current map's elevation grid of `side` x `side` cells of `cell_m`
 // metres, its south-west corner at (0, 0), as the grid cell benchmarks hand
 // it to GDAL.
 inline GdalDataset MapGridInMemory(int side, double cell_m) {
-    const terrain::MapState& map = terrain::state();
-    std::vector<std::int16_t> cells;
-    cells.reserve(std::size_t(side) * std::size_t(side));
-    for (int r = side - 1; r >= 0; --r)
-        for (int c = 0; c < side; ++c) cells.push_back(map.elevationGrid(c, r));
+    const std::vector<std::int16_t> cells = NorthRowFirst(terrain::state().elevationGrid.cells(), side);
     return MemoryGrid(cells.data(), side, side, {0, cell_m, 0, side * cell_m, 0, -cell_m}, 0);
 }
 

@@ -110,9 +110,7 @@ BENCHMARK(BM_VisualHorizon)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GdalViewshed(benchmark::State& state) {
 #if VLT_BENCH_HAVE_GDAL
     makeMap();
-    std::vector<std::int16_t> cells(std::size_t(kSide) * kSide);
-    for (int r = kLast, i = 0; r >= 0; --r)
-        for (int c = 0; c < kSide; ++c) cells[std::size_t(i++)] = terrain::state().elevationGrid(c, r);
+    const std::vector<std::int16_t> cells = bench::NorthRowFirst(terrain::state().elevationGrid.cells(), kSide);
     const double north = 5000000 + kSide * kCell_m;
     const bench::GdalDataset grid =
         bench::MemoryGrid(cells.data(), kSide, kSide, {500000, kCell_m, 0, north, 0, -kCell_m}, 32632);

@@ -117,11 +117,7 @@ BENCHMARK(BM_RenderPixels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 #if VLT_BENCH_HAVE_GDAL
 void* gdalGrid() {
     static const bench::GdalDataset ds = [] {
-        std::vector<std::int16_t> cells;
-        cells.reserve(std::size_t(kSide) * kSide);
-        for (int r = kSide - 1; r >= 0; --r)
-            cells.insert(cells.end(), terrain().begin() + std::ptrdiff_t(r) * kSide,
-                         terrain().begin() + std::ptrdiff_t(r + 1) * kSide);
+        const std::vector<std::int16_t> cells = bench::NorthRowFirst(terrain(), kSide);
         const double step = 1.0 / 3600;
         return bench::MemoryGrid(cells.data(), kSide, kSide, {7, step, 0, 47, 0, -step}, 4326);
     }();

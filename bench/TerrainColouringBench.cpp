@@ -53,10 +53,7 @@ PixelArray whitePicture() {
 // The same grid for GDAL, north row first, in UTM with square cells.
 void* gdalGrid() {
     static const bench::GdalDataset ds = [] {
-        std::vector<std::int16_t> cells;
-        cells.reserve(std::size_t(kSide) * kSide);
-        for (int r = kSide - 1; r >= 0; --r)
-            for (int c = 0; c < kSide; ++c) cells.push_back(grid()(c, r));
+        const std::vector<std::int16_t> cells = bench::NorthRowFirst(grid().cells(), kSide);
         return bench::MemoryGrid(cells.data(), kSide, kSide, {500000, kCell_m, 0, 5030000, 0, -kCell_m}, 32632);
     }();
     return ds.get();
