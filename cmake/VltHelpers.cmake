@@ -2,7 +2,15 @@
 # and edition. Includes are written from the source root ("core/Settings.h").
 function(vlt_folder_library name qt)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${L_SOURCES})
+  if(VLT_SHARED_FOLDERS)
+    # Every symbol stays visible, as in the static build; no <name>_EXPORTS
+    # definition, so the objects are the static build's, cache and all.
+    add_library(${name} SHARED ${L_SOURCES})
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL ""
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  else()
+    add_library(${name} STATIC ${L_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${qt} ${L_LIBS})
   target_compile_definitions(${name} PUBLIC

@@ -11,7 +11,7 @@ source scripts/compiler-cache.sh
 # The folder order and the engine/window split, before anything is compiled.
 python3 scripts/check-includes.py
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE="${VLT_BUILD_TYPE:-RelWithDebInfo}" -DVLT_SANITIZE=ON \
-  -DVLT_BENCH_LINK=OFF "${launcher[@]}" >/dev/null
+  -DVLT_SHARED_FOLDERS=ON -DVLT_BENCH_LINK=OFF "${launcher[@]}" >/dev/null
 cmake --build build-sanitize
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 cd build-sanitize
