@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -44,12 +43,7 @@ public:
         if (h.c1 & 4) m_contours.push_back({500, 0.4f});
         if ((h.c1 & 8) && in.contourInterval_m >= 1.0f)
             m_contours.push_back({int(std::lround(in.contourInterval_m)), 0.5f});
-        m_base.resize(65536);
-        for (int e = -32768; e <= 32767; ++e) {
-            const Rgb8 c = m_colours.baseColour(e);
-            m_base[std::size_t(e + 32768)] = {float(c.r * brightness), float(c.g * brightness),
-                                              float(c.b * brightness)};
-        }
+        m_brightness = brightness;
     }
 
     // The bottom-up BMP block RenderMapPixels fills.
@@ -116,10 +110,10 @@ private:
                     if (band(lowest, c.interval_m) < band(e, c.interval_m)) factor = std::min(factor, c.factor);
             f *= factor;
         }
-        const std::array<float, 3>& base = m_base[std::size_t(e + 32768)];
-        bgr[0] = clampByte(base[2] * f);
-        bgr[1] = clampByte(base[1] * f);
-        bgr[2] = clampByte(base[0] * f);
+        const Rgb8 c = m_colours.baseColour(e);
+        bgr[0] = clampByte(float(c.b * m_brightness) * f);
+        bgr[1] = clampByte(float(c.g * m_brightness) * f);
+        bgr[2] = clampByte(float(c.r * m_brightness) * f);
     }
 
     MapRenderInput m_in;
@@ -127,7 +121,7 @@ private:
     bool m_relief = true;
     float m_gain = 0, m_lightEast = 0, m_lightNorth = 0, m_inv8CellSize = 0;
     std::vector<Contour> m_contours;
-    std::vector<std::array<float, 3>> m_base;
+    double m_brightness = 1;
 };
 
 // Small deterministic choices (the engine's distributions differ between
