@@ -15,6 +15,9 @@
 #include <thread>
 
 #include <emmintrin.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace vltdlx32 {
 
@@ -479,6 +482,17 @@ void work(SharedWork& w) {
     }
 }
 
+// The cores this process may run on: a container or a taskset can allow
+// fewer than the machine has, and threads beyond them only take turns.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return unsigned(CPU_COUNT(&allowed));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 bool RenderMapPixels(const MapRenderInput& in, std::vector<std::uint8_t>& bmpRows,
@@ -495,7 +509,7 @@ bool RenderMapPixels(const MapRenderInput& in, std::vector<std::uint8_t>& bmpRow
     bmpRows.resize(w.stride * std::size_t(in.rows));
     w.pixels = bmpRows.data();
 
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = usableCores();
     // One chunk per worker at least; the calling thread only reports.
     threads = std::min<unsigned>(threads, unsigned((in.rows + kRowsPerReport - 1) / kRowsPerReport));
     std::vector<std::thread> workers;

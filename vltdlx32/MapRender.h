@@ -145,8 +145,8 @@ private:
 };
 
 // Renders the grid into rows of a bottom-up 24-bit BMP pixel block (row
-// stride padded to 4 bytes), using up to `threads` worker threads (0: as many
-// as the machine has). `rowsDone` is called on the caller's thread with the
+// stride padded to 4 bytes), using up to `threads` worker threads (0: one for
+// each core the process may run on). `rowsDone` is called on the caller's thread with the
 // number of rows finished so far, at least once every kRowsPerReport rows;
 // when it answers false the work stops and the function answers false.
 // The pixels do not depend on the number of threads.
