@@ -194,16 +194,16 @@ TEST(MapRenderer, AnyIntervalWiderThanTheElevationsDrawsTheSameSingleContour) {
     in.header.c1 = 8;
     in.contourInterval_m = 40000;
     std::vector<std::uint8_t> wide;
-    ASSERT_TRUE(RenderMapPixels(in, wide, keepGoing, nullptr, 1));
+    ASSERT_TRUE(RenderMapPixels(in, wide, nullptr, nullptr, 1));
     in.header.c1 = 0;
     std::vector<std::uint8_t> plain;
-    ASSERT_TRUE(RenderMapPixels(in, plain, keepGoing, nullptr, 1));
+    ASSERT_TRUE(RenderMapPixels(in, plain, nullptr, nullptr, 1));
     EXPECT_NE(wide, plain);   // the 0 m line is drawn
     in.header.c1 = 8;
     for (float interval_m : {65536.0f, 4294967296.0f, 1e30f, std::numeric_limits<float>::infinity()}) {
         in.contourInterval_m = interval_m;
         std::vector<std::uint8_t> pixels;
-        ASSERT_TRUE(RenderMapPixels(in, pixels, keepGoing, nullptr, 2)) << interval_m;
+        ASSERT_TRUE(RenderMapPixels(in, pixels, nullptr, nullptr, 2)) << interval_m;
         EXPECT_EQ(pixels, wide) << interval_m;
     }
 }
