@@ -174,7 +174,9 @@ TEST(MapRenderReference, RandomGridsComeOutAsCellByCell) {
         h.Mapmode = std::int16_t(d.below(7));
         h.con = contrasts[d.below(10)];
         h.bri = float(d.below(120));
-        h.light = float(d.below(721) - 360);
+        // Now and then a light azimuth without a direction.
+        const float lights[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+        h.light = d.below(20) == 0 ? lights[d.below(2)] : float(d.below(721) - 360);
         h.size = sizes_km[d.below(9)];
         h.minx = float(d.below(500) - 100);
         h.maxx = float(d.below(3000));
