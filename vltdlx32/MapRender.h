@@ -105,7 +105,16 @@ private:
         int nw, n, ne, w, e, sw, s, se;
     };
 
+    // The base colour times brightness of an elevation, blue, green, red and
+    // a fourth lane that fills the pixel loops' 16-byte loads.
+    struct alignas(16) BaseBgr {
+        float b, g, r, unused;
+    };
+
     int gridRow(int pictureRow) const { return m_in.rows - 1 - pictureRow; }
+    void renderCell(int column, int row, std::uint8_t* bgr) const;
+    void renderInside(const std::int16_t* south, const std::int16_t* line, const std::int16_t* north,
+                      int first, int end, std::uint8_t* bgr) const;
     float shadeAt(int column, int row, int centre_m) const;
     float shadeFrom(const Neighbours& around) const;
     float contourFactor(int column, int row, int centre_m) const;
@@ -122,13 +131,22 @@ private:
     float m_lightNorth = 0;
     float m_inv8CellSize = 0;   // 1 / (8 * cell size in m)
     std::vector<Contour> m_contours;
-    // Base colour times brightness for every 16-bit elevation, as floats.
-    std::vector<std::array<float, 3>> m_lut;
+    // For every valid elevation (indexed as m_lut) and contour, the lowest
+    // elevation of its band: a neighbour below it lies in a lower band.
+    static constexpr std::size_t kMaxContours = 4;
+    std::vector<std::array<std::int16_t, kMaxContours>> m_bandFloors;
+    // The smallest factor of a set of contours, by the byte mask the pixel
+    // loops compare the band floors into (two bits a contour).
+    static constexpr int kCrossingMask = (1 << (2 * kMaxContours)) - 1;
+    std::array<float, kCrossingMask + 1> m_crossingFactor{};
+    // Base colour times brightness for every valid elevation, as floats,
+    // after one black entry that the pixel loops use for no-data cells.
+    std::vector<BaseBgr> m_lut;
 };
 
 // Renders the grid into rows of a bottom-up 24-bit BMP pixel block (row
-// stride padded to 4 bytes), using up to `threads` worker threads (0: as many
-// as the machine has). `rowsDone` is called on the caller's thread with the
+// stride padded to 4 bytes), using up to `threads` worker threads (0: one for
+// each core the process may run on). `rowsDone` is called on the caller's thread with the
 // number of rows finished so far, at least once every kRowsPerReport rows;
 // when it answers false the work stops and the function answers false.
 // The pixels do not depend on the number of threads.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <vector>
 
@@ -181,6 +182,30 @@ TEST(MapRenderer, ContourLinesDarkenTheUpperSideOfEachInterval) {
     std::vector<std::uint8_t> c(3 * 12);
     MapRenderer(in).renderRow(1, c.data());
     EXPECT_EQ(c, b);
+}
+
+TEST(MapRenderer, AnyIntervalWiderThanTheElevationsDrawsTheSameSingleContour) {
+    // Intervals that once wrapped to 0 in the integer conversion and divided
+    // by it: infinite, 2^32 and beyond. All of them draw the 0 m line alone.
+    Map m = flatMap(30, 12, 0);
+    for (int r = 0; r < m.rows; ++r)
+        for (int c = 0; c < m.columns; ++c) m.at(c, r) = std::int16_t(300 * c - 4000);
+    MapRenderInput in = inputFor(m, 3, 30, 100);
+    in.header.c1 = 8;
+    in.contourInterval_m = 40000;
+    std::vector<std::uint8_t> wide;
+    ASSERT_TRUE(RenderMapPixels(in, wide, nullptr, nullptr, 1));
+    in.header.c1 = 0;
+    std::vector<std::uint8_t> plain;
+    ASSERT_TRUE(RenderMapPixels(in, plain, nullptr, nullptr, 1));
+    EXPECT_NE(wide, plain);   // the 0 m line is drawn
+    in.header.c1 = 8;
+    for (float interval_m : {65536.0f, 4294967296.0f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        in.contourInterval_m = interval_m;
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(RenderMapPixels(in, pixels, nullptr, nullptr, 2)) << interval_m;
+        EXPECT_EQ(pixels, wide) << interval_m;
+    }
 }
 
 TEST(MapRenderer, PictureRowsRunNorthToSouth) {
