@@ -7,6 +7,7 @@
 // they write).
 #include "antenna/AntennaPattern.h"
 #include "core/ProgramSettings.h"
+#include "platform/MachineInfo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,7 +94,7 @@ void BM_LoadCachedPattern(benchmark::State& state) {
     benchmark::DoNotOptimize(a.yagi);
 }
 
-const int kAllCores = int(std::max(1u, std::thread::hardware_concurrency()));
+const int kAllCores = int(platform::UsableCores());
 
 } // namespace
 

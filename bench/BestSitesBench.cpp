@@ -11,6 +11,7 @@
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
+#include "platform/MachineInfo.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
 
@@ -73,7 +74,7 @@ Search setUpSearch() {
 }
 
 int threadsOf(benchmark::State& state) {
-    return state.range(0) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : int(state.range(0));
+    return state.range(0) == 0 ? int(platform::UsableCores()) : int(state.range(0));
 }
 
 // Threads (0: every core).

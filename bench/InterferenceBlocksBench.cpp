@@ -13,6 +13,7 @@
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
 #include "network/NetworkModel.h"
+#include "platform/MachineInfo.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
@@ -74,7 +75,7 @@ coverage::InterferenceBlocks setUpBlocks(double acceptableDelay_s) {
 }
 
 int threadsOf(benchmark::State& state) {
-    return state.range(0) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : int(state.range(0));
+    return state.range(0) == 0 ? int(platform::UsableCores()) : int(state.range(0));
 }
 
 // Threads (0: every core), acceptable delay in microseconds (0: S/I test).

@@ -1,6 +1,8 @@
 // The worker count of the cartesian coverage plots.
 #include "coverage/OrderedRows.h"
 
+#include "platform/MachineInfo.h"
+
 namespace coverage {
 
 namespace {
@@ -12,8 +14,7 @@ int CoverageThreadCount() { return threadSetting; }
 
 int CoverageWorkerCount() {
     if (threadSetting > 0) return threadSetting;
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : int(n);
+    return int(platform::UsableCores());
 }
 
 } // namespace coverage

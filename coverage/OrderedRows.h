@@ -20,7 +20,7 @@
 namespace coverage {
 
 // Worker threads for the blocks of the cartesian plots; 0 (the default)
-// uses every core.
+// uses every core the process may run on.
 void SetCoverageThreadCount(int threads);
 int CoverageThreadCount();
 // The number of workers a plot starts: the setting, else every core (>= 1).

@@ -3,6 +3,7 @@
 #include "coverage/PolarRadials.h"
 
 #include "link/ProfileElevationAngle.h"
+#include "platform/MachineInfo.h"
 #include "terrain/MapGeometry.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ RadialLevels ComputePolarRadial(const PolarRadialInput& in, float azimuth_deg, r
 
 // ------------------------------------------------------------- pipeline
 
-unsigned RadialPipeline::allCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned RadialPipeline::allCores() { return platform::UsableCores(); }
 
 RadialPipeline::RadialPipeline(int count, unsigned threads, Compute compute, int window)
     : m_count(std::max(0, count)), m_compute(std::move(compute)) {

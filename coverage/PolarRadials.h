@@ -84,7 +84,7 @@ public:
     RadialLevels take(int radial);
     unsigned workerCount() const { return unsigned(m_workers.size()); }
 
-    // Every core of the machine, at least 1.
+    // Every core the process may run on, at least 1.
     static unsigned allCores();
 
 private:

@@ -3,9 +3,12 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sched.h>
 #include <sys/statvfs.h>
+#include <thread>
 
 namespace platform {
 
@@ -34,6 +37,14 @@ double MonotonicSeconds() {
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point started = Clock::now() - std::chrono::seconds(1);
     return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+unsigned UsableCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return unsigned(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace platform

@@ -25,4 +25,9 @@ double SecondsSinceMidnight();
 // first hours) and the 0 that schedules use for "none" is never a time.
 double MonotonicSeconds();
 
+// The cores this process may run on, at least 1. A container or a taskset
+// can allow fewer than the machine has; workers beyond them only take turns
+// and leave the last piece of work waiting on a descheduled thread.
+unsigned UsableCores();
+
 } // namespace platform
