@@ -76,22 +76,11 @@ void Narrow(InsideSpan& span, std::size_t count, const Inside& inside) {
     if (span.last < span.first) span.last = span.first;
 }
 
-// Samples go through in blocks: positions and bilinear weights four at a
-// time, the four corner elevations fetched one sample at a time, the
-// elevations and light line heights four at a time again, then the scan for
-// shadow in order. The arithmetic is the sample's own, operation for
-// operation: x and y in double, the bilinear in float, curvature and height
-// in double.
+// Samples go through in blocks: the light line heights four at a time, then
+// the scan for shadow in order. The arithmetic is the sample's own,
+// operation for operation: x and y in double, the bilinear in float,
+// curvature and height in double.
 constexpr std::size_t kBlock = 128;
-
-struct SampleBlock {
-    alignas(16) float fx[kBlock];
-    alignas(16) float fy[kBlock];
-    alignas(16) std::uint32_t corner[kBlock];      // index of the south-west corner
-    alignas(16) std::uint32_t lowerPair[kBlock];   // south-west and south-east corners, int16 each
-    alignas(16) std::uint32_t upperPair[kBlock];   // north-west and north-east corners
-    alignas(16) double height[kBlock];
-};
 
 struct SweepConstants {
     double vc = 0, vs = 0;   // v cos(azimuth), v sin(azimuth) of the line
@@ -100,10 +89,35 @@ struct SweepConstants {
     double halfC = 0, halfR = 0, k = 0, ce = 0;
 };
 
-// Cell, corner index and bilinear weights of samples [block, block + samples)
-// (rounded up to four).
-void PrepareSamples(SampleBlock& s, const AlongLine& along, std::size_t block, std::size_t samples,
-                    const SweepConstants& c) {
+// The two int16 elevations at cells[index] and cells[index + 1] as one
+// 32-bit lane.
+inline int CornerPair(const std::int16_t* cells, std::uint32_t index) {
+    std::int32_t pair;
+    std::memcpy(&pair, cells + index, sizeof pair);
+    return pair;
+}
+
+// The two int16 elevations of four corner pairs as float, the western one
+// first.
+inline void SplitPairs(__m128i pairs, __m128& west, __m128& east) {
+    west = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+    east = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+}
+
+// Light line heights of two samples at (x, y) with bilinear elevations z,
+// from their parts along the line hs.
+inline __m128d Height(__m128d x, __m128d y, __m128d z, const double* hs, const SweepConstants& c) {
+    // Earth curvature from the centre: ((y - R/2)^2 + (x - C/2)^2) k.
+    const __m128d dy = _mm_sub_pd(y, _mm_set1_pd(c.halfR)), dx = _mm_sub_pd(x, _mm_set1_pd(c.halfC));
+    const __m128d drop = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)), _mm_set1_pd(c.k));
+    // Position across the light rays.
+    return _mm_add_pd(_mm_loadu_pd(hs), _mm_mul_pd(_mm_sub_pd(z, drop), _mm_set1_pd(c.ce)));
+}
+
+// Light line heights of samples [block, block + samples) of the line, all on
+// the grid, into height[0, samples).
+void LightLineHeights(double* height, const AlongLine& along, const std::int16_t* cells, std::size_t block,
+                      std::size_t samples, const SweepConstants& c) {
     const __m128d vc = _mm_set1_pd(c.vc), vs = _mm_set1_pd(c.vs), rows = _mm_set1_pd(double(c.R));
     const __m128i lastRowCell = _mm_set1_epi32(c.R - 1), lastColumnCell = _mm_set1_epi32(c.C - 1);
     const __m128i columns = _mm_set1_epi32(int(c.columns));
@@ -111,70 +125,52 @@ void PrepareSamples(SampleBlock& s, const AlongLine& along, std::size_t block, s
     for (std::size_t n = 0; n < samples; n += 4) {
         const double* const xs = along.x.data() + block + n;
         const double* const ys = along.y.data() + block + n;
+        const double* const hs = along.h.data() + block + n;
         const __m128d x01 = _mm_sub_pd(_mm_loadu_pd(xs), vc), x23 = _mm_sub_pd(_mm_loadu_pd(xs + 2), vc);
         const __m128d y01 = _mm_sub_pd(_mm_loadu_pd(ys), vs), y23 = _mm_sub_pd(_mm_loadu_pd(ys + 2), vs);
-        // Grid column x and grid row r = R - y (from the south), as float.
+        // Bilinear elevation at grid column x, grid row r = R - y (from the
+        // south), as float.
         const __m128 xf = _mm_movelh_ps(_mm_cvtpd_ps(x01), _mm_cvtpd_ps(x23));
         const __m128 r = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(rows, y01)), _mm_cvtpd_ps(_mm_sub_pd(rows, y23)));
         __m128i i = _mm_cvttps_epi32(xf), j = _mm_cvttps_epi32(r);
         __m128 fx = _mm_sub_ps(xf, _mm_cvtepi32_ps(i)), fy = _mm_sub_ps(r, _mm_cvtepi32_ps(j));
         // A sample on the north edge (r = R) has no row above it: the last
         // cell's top edge gives the same value. Likewise on the east edge.
+        // Only samples on the grid's edges get there.
         const __m128i northEdge = _mm_cmpgt_epi32(j, lastRowCell);
-        j = _mm_or_si128(_mm_and_si128(northEdge, lastRowCell), _mm_andnot_si128(northEdge, j));
-        fy = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(northEdge), one), _mm_andnot_ps(_mm_castsi128_ps(northEdge), fy));
         const __m128i eastEdge = _mm_cmpgt_epi32(i, lastColumnCell);
-        i = _mm_or_si128(_mm_and_si128(eastEdge, lastColumnCell), _mm_andnot_si128(eastEdge, i));
-        fx = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(eastEdge), one), _mm_andnot_ps(_mm_castsi128_ps(eastEdge), fx));
-        // j * columns + i in 32 bits (a grid has at most 10^8 cells): the
-        // even lanes' products, then the odd lanes'.
+        if (_mm_movemask_epi8(_mm_or_si128(northEdge, eastEdge)) != 0) {
+            j = _mm_or_si128(_mm_and_si128(northEdge, lastRowCell), _mm_andnot_si128(northEdge, j));
+            fy = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(northEdge), one), _mm_andnot_ps(_mm_castsi128_ps(northEdge), fy));
+            i = _mm_or_si128(_mm_and_si128(eastEdge, lastColumnCell), _mm_andnot_si128(eastEdge, i));
+            fx = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(eastEdge), one), _mm_andnot_ps(_mm_castsi128_ps(eastEdge), fx));
+        }
+        // The south-west corners' indices j * columns + i in 32 bits (a grid
+        // has at most 10^8 cells): the even lanes' products, then the odd
+        // lanes'.
         const __m128i even = _mm_mul_epu32(j, columns);
         const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(j, 32), columns);
-        const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                                   _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(s.corner + n), _mm_add_epi32(product, i));
-        _mm_store_ps(s.fx + n, fx);
-        _mm_store_ps(s.fy + n, fy);
-    }
-}
-
-// The two int16 elevations of a corner pair as float, the western one first.
-inline void SplitPair(__m128i pairs, __m128& west, __m128& east) {
-    west = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
-    east = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
-}
-
-// Light line heights of samples [block, block + samples) (rounded up to four)
-// from their corner elevations.
-void LightLineHeights(SampleBlock& s, const AlongLine& along, std::size_t block, std::size_t samples,
-                      const SweepConstants& c) {
-    const __m128d vc = _mm_set1_pd(c.vc), vs = _mm_set1_pd(c.vs);
-    const __m128d halfC = _mm_set1_pd(c.halfC), halfR = _mm_set1_pd(c.halfR);
-    const __m128d k = _mm_set1_pd(c.k), ce = _mm_set1_pd(c.ce);
-    const __m128 one = _mm_set1_ps(1.0f);
-    for (std::size_t n = 0; n < samples; n += 4) {
+        alignas(16) std::uint32_t corner[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(corner),
+                        _mm_add_epi32(_mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                                         _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0))),
+                                      i));
+        // Lanes past the last sample read the first cell instead.
+        for (std::size_t lane = samples - n; lane < 4; ++lane) corner[lane] = 0;
+        const __m128i south = _mm_setr_epi32(CornerPair(cells, corner[0]), CornerPair(cells, corner[1]),
+                                             CornerPair(cells, corner[2]), CornerPair(cells, corner[3]));
+        const __m128i north = _mm_setr_epi32(
+            CornerPair(cells, corner[0] + c.columns), CornerPair(cells, corner[1] + c.columns),
+            CornerPair(cells, corner[2] + c.columns), CornerPair(cells, corner[3] + c.columns));
         __m128 z00, z10, z01, z11;
-        SplitPair(_mm_load_si128(reinterpret_cast<const __m128i*>(s.lowerPair + n)), z00, z10);
-        SplitPair(_mm_load_si128(reinterpret_cast<const __m128i*>(s.upperPair + n)), z01, z11);
-        const __m128 fx = _mm_load_ps(s.fx + n), fy = _mm_load_ps(s.fy + n);
+        SplitPairs(south, z00, z10);
+        SplitPairs(north, z01, z11);
         const __m128 gx = _mm_sub_ps(one, fx), gy = _mm_sub_ps(one, fy);
         // ((1 - fx) z00 + fx z10) (1 - fy) + ((1 - fx) z01 + fx z11) fy
-        const __m128 south = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(gx, z00), _mm_mul_ps(fx, z10)), gy);
-        const __m128 north = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(gx, z01), _mm_mul_ps(fx, z11)), fy);
-        const __m128 zf = _mm_add_ps(south, north);
-        const __m128d zd[2] = {_mm_cvtps_pd(zf), _mm_cvtps_pd(_mm_movehl_ps(zf, zf))};
-        for (int half = 0; half < 2; ++half) {
-            const std::size_t at = block + n + std::size_t(2 * half);
-            const __m128d x = _mm_sub_pd(_mm_loadu_pd(along.x.data() + at), vc);
-            const __m128d y = _mm_sub_pd(_mm_loadu_pd(along.y.data() + at), vs);
-            // Earth curvature from the centre: ((y - R/2)^2 + (x - C/2)^2) k.
-            const __m128d dy = _mm_sub_pd(y, halfR), dx = _mm_sub_pd(x, halfC);
-            const __m128d drop = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)), k);
-            const __m128d z = _mm_sub_pd(zd[half], drop);
-            // Position across the light rays.
-            const __m128d h = _mm_add_pd(_mm_loadu_pd(along.h.data() + at), _mm_mul_pd(z, ce));
-            _mm_store_pd(s.height + n + std::size_t(2 * half), h);
-        }
+        const __m128 zf = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(gx, z00), _mm_mul_ps(fx, z10)), gy),
+                                     _mm_mul_ps(_mm_add_ps(_mm_mul_ps(gx, z01), _mm_mul_ps(fx, z11)), fy));
+        _mm_store_pd(height + n, Height(x01, y01, _mm_cvtps_pd(zf), hs, c));
+        _mm_store_pd(height + n + 2, Height(x23, y23, _mm_cvtps_pd(_mm_movehl_ps(zf, zf)), hs + 2, c));
     }
 }
 
@@ -224,7 +220,8 @@ ShadowMask ComputeShadowMask(const terrain::ElevationGrid& grid, const ShadowLig
     const std::int16_t* const cells = grid.cells().data();
     const std::size_t columns = std::size_t(mask.columns);
     std::uint8_t* const shadowed = mask.shadowed.data();
-    SampleBlock s{};   // lanes past a line's last sample compute from zeros
+    alignas(16) double height[kBlock];
+    std::uint32_t shadowedSample[kBlock];
     const double spanV = maxV - minV;
     for (double v = minV - 1; v <= maxV + 1; v += kSweepStep) {
         c.vc = v * ca;
@@ -240,23 +237,22 @@ ShadowMask ComputeShadowMask(const terrain::ElevationGrid& grid, const ShadowLig
         double top = kNoLightLine;
         for (std::size_t block = span.first; block < span.last; block += kBlock) {
             const std::size_t samples = std::min(kBlock, span.last - block);
-            PrepareSamples(s, along, block, samples, c);
-            for (std::size_t n = 0; n < samples; ++n) {
-                const std::int16_t* const corner = cells + s.corner[n];
-                std::memcpy(&s.lowerPair[n], corner, sizeof(std::uint32_t));
-                std::memcpy(&s.upperPair[n], corner + columns, sizeof(std::uint32_t));
-            }
-            LightLineHeights(s, along, block, samples, c);
+            LightLineHeights(height, along, cells, block, samples, c);
             // A sample lower than the highest light line before it on its
-            // line is in shadow.
+            // line is in shadow. The shadowed samples are listed first and
+            // marked after, so that the scan keeps `top` in a register.
+            std::size_t shadows = 0;
             for (std::size_t n = 0; n < samples; ++n) {
-                const double h = s.height[n];
-                if (h < top) {
-                    const double x = along.x[block + n] - vc, y = along.y[block + n] - vs;
-                    shadowed[std::size_t(Near(y)) * columns + std::size_t(Near(x))] = 1;
-                } else {
+                const double h = height[n];
+                if (h < top)
+                    shadowedSample[shadows++] = std::uint32_t(n);
+                else
                     top = h;
-                }
+            }
+            for (std::size_t k = 0; k < shadows; ++k) {
+                const std::size_t n = block + shadowedSample[k];
+                const double x = along.x[n] - vc, y = along.y[n] - vs;
+                shadowed[std::size_t(Near(y)) * columns + std::size_t(Near(x))] = 1;
             }
         }
         if (lineDone && !lineDone(spanV > 0 ? (v - minV) / spanV : 1.0)) {
@@ -273,8 +269,15 @@ bool DarkenShadows(const ShadowMask& mask, double brightness, PixelArray& pixels
     for (int y = 0; y < mask.rows; ++y) {
         if (y < pixels.height()) {
             const int columns = std::min(mask.columns, pixels.width());
+            const std::uint8_t* const row = mask.shadowed.data() + std::size_t(y) * std::size_t(mask.columns);
             for (int x = 0; x < columns; ++x) {
-                if (!mask.at(x, y)) continue;
+                // Most of a picture is lit: eight lit cells are passed at once.
+                std::uint64_t eight;
+                if (x + 8 <= columns && (std::memcpy(&eight, row + x, sizeof eight), eight == 0)) {
+                    x += 7;
+                    continue;
+                }
+                if (!row[x]) continue;
                 std::uint32_t& p = PixelAt(pixels, x, y);
                 p = (p & 0xFF000000u) | std::uint32_t(dark[(p >> 16) & 0xFF]) << 16 |
                     std::uint32_t(dark[(p >> 8) & 0xFF]) << 8 | dark[p & 0xFF];

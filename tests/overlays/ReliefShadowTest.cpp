@@ -169,4 +169,36 @@ TEST(ShadowSweep, ALongShadowIsCastAsByThePlainSweep) {
     }
 }
 
+// Darkening, which passes over lit cells eight at a time, against darkening
+// each shadowed cell's pixel in turn: runs of lit and shadowed cells of every
+// length, across row ends, on pictures narrower, as wide as and wider than
+// the mask.
+TEST(ShadowSweep, DarkeningMatchesThePlainPixelLoop) {
+    std::mt19937 random(11);
+    ShadowMask mask;
+    mask.columns = 37;
+    mask.rows = 23;
+    for (int y = 0; y < mask.rows; ++y) {
+        bool shadow = false;
+        for (int x = 0; x < mask.columns; ++x) {
+            if (random() % 9 == 0) shadow = !shadow;
+            mask.shadowed.push_back(shadow ? 1 : 0);
+        }
+    }
+    const double brightness = ShadowBrightness(35);
+    for (const auto& [width, height] : {std::pair{37, 23}, std::pair{30, 20}, std::pair{45, 30}, std::pair{7, 23}}) {
+        PixelArray pixels = terraintest::PatternPixels(width, height);
+        PixelArray expected = pixels;
+        for (int y = 0; y < std::min(mask.rows, height); ++y)
+            for (int x = 0; x < std::min(mask.columns, width); ++x)
+                if (mask.at(x, y)) {
+                    std::uint32_t& p = expected(x + 1, y + 1);
+                    auto dark = [&](int shift) { return std::uint32_t(std::nearbyint(((p >> shift) & 0xFF) * brightness)) << shift; };
+                    p = (p & 0xFF000000u) | dark(16) | dark(8) | dark(0);
+                }
+        ASSERT_TRUE(DarkenShadows(mask, brightness, pixels, [](int) { return true; }));
+        EXPECT_EQ(pixels, expected) << width << "x" << height;
+    }
+}
+
 } // namespace
