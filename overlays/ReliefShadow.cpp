@@ -76,8 +76,8 @@ void Narrow(InsideSpan& span, std::size_t count, const Inside& inside) {
     if (span.last < span.first) span.last = span.first;
 }
 
-// Samples go through in blocks: the light line heights four at a time, then
-// the scan for shadow in order. The arithmetic is the sample's own,
+// Samples go through in blocks, their light line heights four at a time and
+// the shadowed ones marked after each block. The arithmetic is the sample's own,
 // operation for operation: x and y in double, the bilinear in float,
 // curvature and height in double.
 constexpr std::size_t kBlock = 128;
@@ -114,10 +114,20 @@ inline __m128d Height(__m128d x, __m128d y, __m128d z, const double* hs, const S
     return _mm_add_pd(_mm_loadu_pd(hs), _mm_mul_pd(_mm_sub_pd(z, drop), _mm_set1_pd(c.ce)));
 }
 
-// Light line heights of samples [block, block + samples) of the line, all on
-// the grid, into height[0, samples).
-void LightLineHeights(double* height, const AlongLine& along, const std::int16_t* cells, std::size_t block,
-                      std::size_t samples, const SweepConstants& c) {
+// The light line heights of samples [block, block + samples) of the line,
+// all on the grid, and the scan for shadow over them: a sample lower than the
+// highest light line before it on its line (top) is in shadow. Returns how
+// many are, their places (from block) in shadowedSample.
+std::size_t ScanBlock(double& top, std::uint32_t* shadowedSample, const AlongLine& along,
+                      const std::int16_t* cells, std::size_t block, std::size_t samples, const SweepConstants& c) {
+    double highest = top;   // in a register: no call in the loop
+    std::size_t shadows = 0;
+    const auto scan = [&](double h, std::size_t n) {
+        if (h < highest)
+            shadowedSample[shadows++] = std::uint32_t(n);
+        else
+            highest = h;
+    };
     const __m128d vc = _mm_set1_pd(c.vc), vs = _mm_set1_pd(c.vs), rows = _mm_set1_pd(double(c.R));
     const __m128i lastRowCell = _mm_set1_epi32(c.R - 1), lastColumnCell = _mm_set1_epi32(c.C - 1);
     const __m128i columns = _mm_set1_epi32(int(c.columns));
@@ -169,9 +179,16 @@ void LightLineHeights(double* height, const AlongLine& along, const std::int16_t
         // ((1 - fx) z00 + fx z10) (1 - fy) + ((1 - fx) z01 + fx z11) fy
         const __m128 zf = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(gx, z00), _mm_mul_ps(fx, z10)), gy),
                                      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(gx, z01), _mm_mul_ps(fx, z11)), fy));
-        _mm_store_pd(height + n, Height(x01, y01, _mm_cvtps_pd(zf), hs, c));
-        _mm_store_pd(height + n + 2, Height(x23, y23, _mm_cvtps_pd(_mm_movehl_ps(zf, zf)), hs + 2, c));
+        const __m128d h01 = Height(x01, y01, _mm_cvtps_pd(zf), hs, c);
+        const __m128d h23 = Height(x23, y23, _mm_cvtps_pd(_mm_movehl_ps(zf, zf)), hs + 2, c);
+        const std::size_t lanes = std::min<std::size_t>(4, samples - n);
+        scan(_mm_cvtsd_f64(h01), n);
+        if (lanes > 1) scan(_mm_cvtsd_f64(_mm_unpackhi_pd(h01, h01)), n + 1);
+        if (lanes > 2) scan(_mm_cvtsd_f64(h23), n + 2);
+        if (lanes > 3) scan(_mm_cvtsd_f64(_mm_unpackhi_pd(h23, h23)), n + 3);
     }
+    top = highest;
+    return shadows;
 }
 
 } // namespace
@@ -220,7 +237,6 @@ ShadowMask ComputeShadowMask(const terrain::ElevationGrid& grid, const ShadowLig
     const std::int16_t* const cells = grid.cells().data();
     const std::size_t columns = std::size_t(mask.columns);
     std::uint8_t* const shadowed = mask.shadowed.data();
-    alignas(16) double height[kBlock];
     std::uint32_t shadowedSample[kBlock];
     const double spanV = maxV - minV;
     for (double v = minV - 1; v <= maxV + 1; v += kSweepStep) {
@@ -237,18 +253,7 @@ ShadowMask ComputeShadowMask(const terrain::ElevationGrid& grid, const ShadowLig
         double top = kNoLightLine;
         for (std::size_t block = span.first; block < span.last; block += kBlock) {
             const std::size_t samples = std::min(kBlock, span.last - block);
-            LightLineHeights(height, along, cells, block, samples, c);
-            // A sample lower than the highest light line before it on its
-            // line is in shadow. The shadowed samples are listed first and
-            // marked after, so that the scan keeps `top` in a register.
-            std::size_t shadows = 0;
-            for (std::size_t n = 0; n < samples; ++n) {
-                const double h = height[n];
-                if (h < top)
-                    shadowedSample[shadows++] = std::uint32_t(n);
-                else
-                    top = h;
-            }
+            const std::size_t shadows = ScanBlock(top, shadowedSample, along, cells, block, samples, c);
             for (std::size_t k = 0; k < shadows; ++k) {
                 const std::size_t n = block + shadowedSample[k];
                 const double x = along.x[n] - vc, y = along.y[n] - vs;
