@@ -130,7 +130,9 @@ std::size_t ScanBlock(double& top, std::uint32_t* shadowedSample, const AlongLin
     };
     const __m128d vc = _mm_set1_pd(c.vc), vs = _mm_set1_pd(c.vs), rows = _mm_set1_pd(double(c.R));
     const __m128i lastRowCell = _mm_set1_epi32(c.R - 1), lastColumnCell = _mm_set1_epi32(c.C - 1);
-    const __m128i columns = _mm_set1_epi32(int(c.columns));
+    static_assert(terrain::ElevationGrid::kMaxSide < 0x8000);
+    const __m128i columnsAndOne = _mm_set1_epi32(int(c.columns) | 1 << 16);
+    const std::int16_t* const northCells = cells + c.columns;   // one row up
     const __m128 one = _mm_set1_ps(1.0f);
     for (std::size_t n = 0; n < samples; n += 4) {
         const double* const xs = along.x.data() + block + n;
@@ -155,23 +157,18 @@ std::size_t ScanBlock(double& top, std::uint32_t* shadowedSample, const AlongLin
             i = _mm_or_si128(_mm_and_si128(eastEdge, lastColumnCell), _mm_andnot_si128(eastEdge, i));
             fx = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(eastEdge), one), _mm_andnot_ps(_mm_castsi128_ps(eastEdge), fx));
         }
-        // The south-west corners' indices j * columns + i in 32 bits (a grid
-        // has at most 10^8 cells): the even lanes' products, then the odd
-        // lanes'.
-        const __m128i even = _mm_mul_epu32(j, columns);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(j, 32), columns);
+        // The south-west corners' indices j * columns + i, with one
+        // multiply-add of 16-bit halves: j in the low half, i in the high
+        // (a grid's sides are below 2^15).
         alignas(16) std::uint32_t corner[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(corner),
-                        _mm_add_epi32(_mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                                         _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0))),
-                                      i));
+                        _mm_madd_epi16(_mm_or_si128(j, _mm_slli_epi32(i, 16)), columnsAndOne));
         // Lanes past the last sample read the first cell instead.
         for (std::size_t lane = samples - n; lane < 4; ++lane) corner[lane] = 0;
         const __m128i south = _mm_setr_epi32(CornerPair(cells, corner[0]), CornerPair(cells, corner[1]),
                                              CornerPair(cells, corner[2]), CornerPair(cells, corner[3]));
-        const __m128i north = _mm_setr_epi32(
-            CornerPair(cells, corner[0] + c.columns), CornerPair(cells, corner[1] + c.columns),
-            CornerPair(cells, corner[2] + c.columns), CornerPair(cells, corner[3] + c.columns));
+        const __m128i north = _mm_setr_epi32(CornerPair(northCells, corner[0]), CornerPair(northCells, corner[1]),
+                                             CornerPair(northCells, corner[2]), CornerPair(northCells, corner[3]));
         __m128 z00, z10, z01, z11;
         SplitPairs(south, z00, z10);
         SplitPairs(north, z01, z11);
@@ -181,11 +178,16 @@ std::size_t ScanBlock(double& top, std::uint32_t* shadowedSample, const AlongLin
                                      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(gx, z01), _mm_mul_ps(fx, z11)), fy));
         const __m128d h01 = Height(x01, y01, _mm_cvtps_pd(zf), hs, c);
         const __m128d h23 = Height(x23, y23, _mm_cvtps_pd(_mm_movehl_ps(zf, zf)), hs + 2, c);
-        const std::size_t lanes = std::min<std::size_t>(4, samples - n);
         scan(_mm_cvtsd_f64(h01), n);
-        if (lanes > 1) scan(_mm_cvtsd_f64(_mm_unpackhi_pd(h01, h01)), n + 1);
-        if (lanes > 2) scan(_mm_cvtsd_f64(h23), n + 2);
-        if (lanes > 3) scan(_mm_cvtsd_f64(_mm_unpackhi_pd(h23, h23)), n + 3);
+        if (samples - n >= 4) {
+            scan(_mm_cvtsd_f64(_mm_unpackhi_pd(h01, h01)), n + 1);
+            scan(_mm_cvtsd_f64(h23), n + 2);
+            scan(_mm_cvtsd_f64(_mm_unpackhi_pd(h23, h23)), n + 3);
+        } else {
+            const std::size_t lanes = samples - n;
+            if (lanes > 1) scan(_mm_cvtsd_f64(_mm_unpackhi_pd(h01, h01)), n + 1);
+            if (lanes > 2) scan(_mm_cvtsd_f64(h23), n + 2);
+        }
     }
     top = highest;
     return shadows;
