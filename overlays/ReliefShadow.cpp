@@ -76,10 +76,10 @@ void Narrow(InsideSpan& span, std::size_t count, const Inside& inside) {
     if (span.last < span.first) span.last = span.first;
 }
 
-// Samples go through in blocks, their light line heights four at a time and
-// the shadowed ones marked after each block. The arithmetic is the sample's own,
-// operation for operation: x and y in double, the bilinear in float,
-// curvature and height in double.
+// Samples go through in blocks, their light line heights four at a time
+// (SSE2) and the shadowed ones marked after each block. The arithmetic is
+// the sample's own, operation for operation: x and y in double, the bilinear
+// in float, curvature and height in double.
 constexpr std::size_t kBlock = 128;
 
 struct SweepConstants {
