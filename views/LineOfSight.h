@@ -4,6 +4,8 @@
 // top, bent down with distance by the curvature of the earth (no refraction).
 // Both tools sample it through these functions, so that along any azimuth
 // they see the same skyline.
+#include "core/NearestWhole.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -17,17 +19,8 @@ inline double EarthDrop_m(double distance_m) { return distance_m * distance_m / 
 // Earth radius of the sea-level horizon dip, km.
 inline constexpr double kHorizonEarthRadius_km = 6367.0;
 
-// x rounded to the nearest whole number, a half going to the even neighbour.
-//
-// std::nearbyint without the library call, which the radial loops make for
-// every cell: adding and taking away 1.5 x 2^52 rounds to the nearest
-// integer, ties to even, exactly as nearbyint does in the default rounding
-// mode, for every |x| below 2^51.
-inline int Near(double x) {
-    constexpr double kRoundingShift = 6755399441055744.0;   // 1.5 x 2^52
-    if (std::fabs(x) < 0x1p51) return int((x + kRoundingShift) - kRoundingShift);
-    return int(std::nearbyint(x));
-}
+// Rounding without a library call, shared with the relief shadows.
+using ::Near;
 
 // The terrain top (elevation plus clutter, m) of grid cell (column, row) of
 // the current map. False off the grid.
