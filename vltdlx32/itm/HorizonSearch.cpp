@@ -6,12 +6,28 @@
 
 namespace vltdlx32::itm {
 
-HorizonCandidates::HorizonCandidates(const TerrainPath& terrain, double maxEarthCurvature_perm)
+namespace {
+
+// Room for `count` values in the caller's buffer (grown when short) or in `own`.
+template <class T>
+T* room(std::vector<T>* kept, std::unique_ptr<T[]>& own, std::size_t count) {
+    if (kept == nullptr) {
+        own = std::make_unique_for_overwrite<T[]>(count);
+        return own.get();
+    }
+    if (kept->size() < count) kept->resize(count);
+    return kept->data();
+}
+
+} // namespace
+
+HorizonCandidates::HorizonCandidates(const TerrainPath& terrain, double maxEarthCurvature_perm,
+                                     std::vector<int>* hull, std::vector<double>* hullHeight_m)
     : m_terrain(terrain),
       m_halfCurvature_perm(0.5 * maxEarthCurvature_perm),
       // Room for every inner point, so that adding one never reallocates.
-      m_hull(std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(terrain.intervals()) + 1)),
-      m_hullHeight_m(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(terrain.intervals()) + 1)) {}
+      m_hull(room(hull, m_ownHull, static_cast<std::size_t>(terrain.intervals()) + 1)),
+      m_hullHeight_m(room(hullHeight_m, m_ownHullHeight_m, static_cast<std::size_t>(terrain.intervals()) + 1)) {}
 
 void HorizonCandidates::add(int i) {
     // Monotone chain: drop the last vertex while it lies on or below the chord from the one
@@ -21,8 +37,8 @@ void HorizonCandidates::add(int i) {
     const auto x = [s](int j) { return j * s; };
     const double xi = x(i);
     const double wi = m_terrain.innerSurface_m(i) - m_halfCurvature_perm * xi * xi;
-    int* const hull = m_hull.get();
-    double* const height = m_hullHeight_m.get();
+    int* const hull = m_hull;
+    double* const height = m_hullHeight_m;
     std::size_t size = m_size;
     while (size >= 2) {
         const double x0 = x(hull[size - 2]), w0 = height[size - 2];
