@@ -114,8 +114,10 @@ int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, flo
     std::uint8_t* const landCover = profile.landCoverClasses.data() + first;
     for (int i = 0; i <= n; ++i) {
         float e = 0;
-        sampler.sample(pa.x + float(i) * stepX, pa.y + float(i) * stepY, e, landCover[i]);
+        std::uint8_t landCoverClass = 0;
+        sampler.sample(pa.x + float(i) * stepX, pa.y + float(i) * stepY, e, landCoverClass);
         elevation_m[i] = e;
+        landCover[i] = landCoverClass;
     }
     profile.elevations[1] = n;
     return n;
