@@ -70,6 +70,7 @@ PointToPoint::PointToPoint(const TerrainPath& terrain, const LinkParameters& lin
       m_atmospheres(atmospheres(buffers != nullptr ? buffers->atmospheres : m_ownAtmospheres, terrain,
                                 link.refractivity_N, firstEnd, lastEnd)),
       m_candidates(terrain, largestCurvature(m_atmospheres), buffers != nullptr ? &buffers->hull : nullptr,
+                   buffers != nullptr ? &buffers->hullX_m : nullptr,
                    buffers != nullptr ? &buffers->hullHeight_m : nullptr),
       m_scratch(buffers != nullptr ? buffers->irregularity : m_ownScratch) {
     // Kept buffers, fresh guesses: each profile starts as a scratch of its own would.
@@ -89,7 +90,10 @@ double PointToPoint::heightB_m(int m, Warnings& warnings) const {
 }
 
 PathLoss PointToPoint::path(int m) {
-    while (m_lastCandidate < m - 1) m_candidates.add(++m_lastCandidate);
+    if (m_lastCandidate < m - 1) {
+        m_candidates.addRun(m_lastCandidate + 1, m - 1);
+        m_lastCandidate = m - 1;
+    }
 
     PathLoss r;
     r.atmosphere = m_atmospheres[static_cast<std::size_t>(m - m_firstEnd)];

@@ -51,6 +51,7 @@ struct PathLoss {
 struct PathBuffers {
     std::vector<double> terrain;          // TerrainPath's surface and sums
     std::vector<int> hull;                // HorizonCandidates' vertices
+    std::vector<double> hullX_m;
     std::vector<double> hullHeight_m;
     std::vector<Atmosphere> atmospheres;
     IrregularityScratch irregularity;
