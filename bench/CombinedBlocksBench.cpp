@@ -25,7 +25,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -78,6 +81,22 @@ void overBlocks(int blockSize, int threads, const PictureGeoRef& picture, const 
     for (std::thread& t : pool) t.join();
 }
 
+// One block's result, its place and its unit mixed into 64 bits
+// (splitmix64's finaliser): summed over the blocks, any block whose loss or
+// gain changes by one bit changes the sum, whatever order the threads take
+// the blocks in.
+std::uint64_t blockHash(int unit, float lon, float lat, const coverage::BlockLinkResult& r) {
+    const auto mix = [](std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    };
+    const std::uint64_t place = (std::uint64_t(std::bit_cast<std::uint32_t>(lon)) << 32) |
+                                std::bit_cast<std::uint32_t>(lat);
+    return mix(mix(place + std::uint64_t(unit)) ^ std::bit_cast<std::uint64_t>(r.totalLoss_dB)) ^
+           mix(std::bit_cast<std::uint64_t>(r.gain_dB) + std::uint64_t(r.outcome));
+}
+
 int threadsOf(benchmark::State& state) {
     return state.range(1) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : int(state.range(1));
 }
@@ -87,13 +106,19 @@ void BM_CombinedBlocks(benchmark::State& state) {
     const PictureGeoRef picture = bench::PictureOfMap(kSide, kSide);
     const std::vector<coverage::UnitLinkSetup> units = setUpUnits(picture);
     std::atomic<long long> blocks{0};
+    std::atomic<std::uint64_t> checksum{0};
     for (auto _ : state) {
         overBlocks(int(state.range(0)), threadsOf(state), picture,
                    [&](int unit, float lon, float lat, coverage::BlockWorkspace& w) {
-                       benchmark::DoNotOptimize(coverage::ComputeBlockLink(units[std::size_t(unit)], lon, lat, w));
+                       const coverage::BlockLinkResult r = coverage::ComputeBlockLink(units[std::size_t(unit)], lon, lat, w);
+                       checksum.fetch_add(blockHash(unit, lon, lat, r), std::memory_order_relaxed);
                        blocks.fetch_add(1, std::memory_order_relaxed);
                    });
     }
+    // Speed work must leave every block's result as it was: compare this
+    // line before and after.
+    std::fprintf(stderr, "block size %d, %d threads: %lld blocks, checksum of losses and gains %016llx\n",
+                 int(state.range(0)), threadsOf(state), blocks.load(), (unsigned long long)checksum.load());
     state.SetItemsProcessed(blocks.load());
     state.SetLabel("blocks x units");
 }

@@ -18,8 +18,8 @@
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
+#include "terrain/ElevationSampler.h"
 #include "terrain/LandCover.h"
-#include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 
 #include <atomic>
@@ -105,15 +105,19 @@ int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, flo
     const double distance_km = d / lastRow * map.mapHeader.size;
     const int n = int(std::nearbyint(MinVar(d, double(radiolink::ProfileIntervalLimit()))));
     if (n <= 1) return 0;
+    const std::size_t first = radiolink::kFirstPointIndex;
     profile.elevations[2] = distance_km / n * 1000.0;
     const float stepX = dx / float(n);
     const float stepY = dy / float(n);
+    const terrain::ElevationSampler sampler(map);
+    double* const elevation_m = profile.elevations.data() + first;
+    std::uint8_t* const landCover = profile.landCoverClasses.data() + first;
     for (int i = 0; i <= n; ++i) {
         float e = 0;
         std::uint8_t landCoverClass = 0;
-        terrain::InterpolateElevation(pa.x + float(i) * stepX, pa.y + float(i) * stepY, e, landCoverClass);
-        profile.elevation_m(i) = e;
-        profile.landCover(i) = landCoverClass;
+        sampler.sample(pa.x + float(i) * stepX, pa.y + float(i) * stepY, e, landCoverClass);
+        elevation_m[i] = e;
+        landCover[i] = landCoverClass;
     }
     profile.elevations[1] = n;
     return n;

@@ -1,6 +1,7 @@
 #include "terrain/MapGeometry.h"
 
 #include "core/TaskControl.h"
+#include "terrain/ElevationSampler.h"
 #include "terrain/MapState.h"
 
 #include <cmath>
@@ -52,28 +53,7 @@ GeoPosition GridPointPosition(const MapCorners& corners, int columns, int rows, 
 }
 
 bool InterpolateElevation(float x, float y, float& elevation, std::uint8_t& landCoverClass) {
-    const MapState& s = state();
-    const ElevationGrid& g = s.elevationGrid;
-    landCoverClass = 0;
-    elevation = float(s.elevationSources.mapNoData);
-    // Only the floors are tested: x may come up to, not including, W.
-    if (!(x >= 0.0f && x < float(g.columns()) && y >= 0.0f && y < float(g.rows()))) return false;
-    const int i = int(std::floor(x));
-    const int j = int(std::floor(y));
-    if (!g.contains(i, j)) return false;   // x just below W can round up to W in float
-    const float fx = x - float(i);
-    const float fy = y - float(j);
-
-    const LandCoverGrid& lc = s.landCoverGrid;
-    if (s.UseLandCover && lc.rows() == g.rows() && lc.contains(i, j)) landCoverClass = lc(i, j);
-
-    const int i1 = std::min(i + 1, g.lastColumn());
-    const int j1 = std::min(j + 1, g.lastRow());
-    const float e = fy * (fx * float(g(i1, j1)) + (1 - fx) * float(g(i, j1))) +
-                    (1 - fy) * (fx * float(g(i1, j)) + (1 - fx) * float(g(i, j)));
-    // One decimal; nearbyint rounds a tie to the even digit.
-    elevation = std::nearbyint(e * 10.0f) / 10.0f;
-    return true;
+    return ElevationSampler().sample(x, y, elevation, landCoverClass);
 }
 
 bool FillElevationGrid(std::int16_t value) {

@@ -113,10 +113,12 @@ int32_t computeLink(const double* elevations, double* pathLosses, const double* 
         readPropagationInputs(elevations, clutterHeights_m, clutterDensities, landCoverClasses, r);
     if (!in.computable) return writeNotComputed(r, pathLosses, in.intervals, in.allPoints);
     const int n = in.intervals;
-    const itm::TerrainPath terrain(in.ground_m, in.spacing_m, in.clutter_m);
+    // This thread's working memory, kept from call to call: coverages make a call per block.
+    thread_local itm::PathBuffers buffers;
+    const itm::TerrainPath terrain(in.ground_m, in.spacing_m, in.clutter_m, &buffers.terrain);
 
     // The whole path, on its own: the same result whether or not every point is asked for.
-    itm::PointToPoint whole(terrain, in.link, n, n);
+    itm::PointToPoint whole(terrain, in.link, n, n, &buffers);
     const itm::PathLoss total = whole.path(n);
     if (!total.computed) return writeNotComputed(r, pathLosses, n, in.allPoints);
     itm::Warnings warnings = in.warnings;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vltdlx32 {
 
@@ -105,6 +106,20 @@ RecordInputs recordInputs(const PropagationRecord& r) {
             getField(r, field::propagationMode), getField(r, field::pointCount)};
 }
 
+// Whether any of the classes is not 0, the bytes taken eight at a time (land cover off leaves
+// every point in class 0).
+bool anyClassBesideZero(const uint8_t* classes, std::size_t count) {
+    uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, classes + i, sizeof eight);
+        any |= eight;
+    }
+    for (; i < count; ++i) any |= classes[i];
+    return any != 0;
+}
+
 } // namespace
 
 PropagationInputs readPropagationInputs(const double* elevations, const double* clutterHeights_m,
@@ -191,6 +206,20 @@ PropagationInputs readPropagationInputs(const double* elevations, const double* 
         // The raise of each class once: the classes are few, the points many.
         std::array<double, kLandCoverClassCount> raise{};
         for (int c = 0; c < kLandCoverClassCount; ++c) raise[std::size_t(c)] = table.raise_m(c);
+        // Most profiles hold classes that raise nothing (land cover off: all class 0). Their
+        // clutter list stays empty, as the loop below would leave it, after a look at the
+        // classes alone.
+        std::array<bool, kLandCoverClassCount> raises{};
+        for (std::size_t c = 0; c < raise.size(); ++c) raises[c] = raise[c] != 0.0;   // a NaN as well
+        bool anyRaised = false;
+        if (raises[0] || anyClassBesideZero(landCoverClasses + 3, in.ground_m.size())) {
+            for (std::size_t i = 0; i < in.ground_m.size(); ++i)
+                anyRaised |= raises[std::min<std::size_t>(landCoverClasses[3 + i], kLandCoverClassCount - 1)];
+        }
+        if (!anyRaised) {
+            in.computable = true;
+            return in;
+        }
         in.clutter_m.resize(in.ground_m.size());
         bool any = false;
         for (std::size_t i = 0; i < in.clutter_m.size(); ++i) {

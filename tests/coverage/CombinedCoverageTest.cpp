@@ -7,7 +7,9 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "core/ComputationLibrary.h"
 #include "coverage/BlockLink.h"
+#include "coverage/CombinedGrids.h"
 #include "coverage/CombinedCoverage.h"
 #include "coverage/CoverageDataFile.h"
 #include "coverage/CoverageOptions.h"
@@ -22,6 +24,8 @@
 #include "pictures/MapPicture.h"
 #include "pictures/PictureGeoRef.h"
 #include "platform/ProgramFolder.h"
+#include "terrain/LandCover.h"
+#include "terrain/MapState.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace coverage;
 
@@ -117,6 +122,103 @@ TEST_F(Combined, ABlockComputedInParallelEqualsTheSharedLinkPath) {
     EXPECT_GT(total, 60);
     EXPECT_LT(total, 300);
     EXPECT_EQ(workspace.failures, 0);
+}
+
+// A block's grid profile as it was built before its points were sampled in
+// one run (the map looked up per point, floor and nearbyint from the
+// library), kept here to compare with.
+int PlainProfileBetween(float fromLon, float fromLat, float toLon, float toLat, radiolink::PathProfile& profile) {
+    profile.landCoverClasses.fill(0);
+    profile.elevations.fill(0);
+    const terrain::MapState& map = terrain::state();
+    const terrain::MapCorners& k = map.mapCorners;
+    const terrain::ElevationGrid& g = map.elevationGrid;
+    const float sx = float(g.lastColumn()) / (k.lon2 - k.lon1);
+    const float sy = float(g.lastRow()) / (k.lat2 - k.lat3);
+    const float ax = (fromLon - k.lon1) * sx, ay = (fromLat - k.lat3) * sy;
+    const float bx = (toLon - k.lon1) * sx, by = (toLat - k.lat3) * sy;
+    const float dx = bx - ax, dy = by - ay;
+    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    const int n = int(std::nearbyint(std::min(d, double(radiolink::ProfileIntervalLimit()))));
+    if (n <= 1) return 0;
+    profile.elevations[2] = d / g.lastRow() * map.mapHeader.size / n * 1000.0;
+    for (int p = 0; p <= n; ++p) {
+        const float x = ax + float(p) * (dx / float(n)), y = ay + float(p) * (dy / float(n));
+        float e = float(map.elevationSources.mapNoData);
+        std::uint8_t cls = 0;
+        if (x >= 0.0f && x < float(g.columns()) && y >= 0.0f && y < float(g.rows())) {
+            const int i = int(std::floor(x)), j = int(std::floor(y));
+            const float fx = x - float(i), fy = y - float(j);
+            if (map.UseLandCover && map.landCoverGrid.rows() == g.rows() && map.landCoverGrid.contains(i, j))
+                cls = map.landCoverGrid(i, j);
+            const int i1 = std::min(i + 1, g.lastColumn()), j1 = std::min(j + 1, g.lastRow());
+            e = fy * (fx * float(g(i1, j1)) + (1 - fx) * float(g(i, j1))) +
+                (1 - fy) * (fx * float(g(i1, j)) + (1 - fx) * float(g(i, j)));
+            e = std::nearbyint(e * 10.0f) / 10.0f;
+        }
+        profile.elevation_m(p) = e;
+        profile.landCover(p) = cls;
+    }
+    profile.elevations[1] = n;
+    return n;
+}
+
+TEST_F(Combined, BlockProfilesAndLossesOverHillsEqualThePlainCodeToTheBit) {
+    // Hills and valleys with land cover of every class, so that the points
+    // fall between cells and the clutter raises some of them.
+    terrain::MapState& map = terrain::state();
+    map.UseLandCover = true;   // the land-cover grid then takes the map's shape
+    rendertest::SetMap(kWidth, kHeight, [](int c, int r) {
+        return int(400 + 250 * std::sin(c * 0.071) * std::cos(r * 0.053) + 37 * std::sin(c * 0.31 + r * 0.17));
+    });
+    ASSERT_EQ(map.landCoverGrid.rows(), kHeight);
+    for (int r = 0; r < kHeight; ++r)
+        for (int c = 0; c < kWidth; ++c) map.landCoverGrid(c, r) = std::uint8_t((c / 9 + r / 13) % 16);
+    ASSERT_TRUE(PrepareBlockLinks());
+    auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
+    ASSERT_NE(lrnew, nullptr);
+    const terrain::ClutterTable& clutter = terrain::clutterTable();
+
+    int compared = 0;
+    for (const std::int16_t unit : {std::int16_t(1), std::int16_t(2)}) {
+        radiolink::ExtractGridProfile(unit, 3);
+        radiolink::SetLinkParameters(unit, 3, 1);
+        const UnitLinkSetup setup = TakeUnitLinkSetup(unit, 1, 0, 0, 0, -1);
+        for (const int size : {3, 7, 10}) {
+            const BlockLayout layout = LayoutBlocks(kWidth, kHeight, size);
+            for (int r = 0; r < layout.rows; r += 2) {
+                for (int c = 0; c < layout.cols; c += 3) {
+                    float lon = 0, lat = 0;
+                    ASSERT_TRUE(PictureToGeo(*window, layout.pointX(c), layout.pointY(r), lon, lat));
+                    BlockWorkspace w;
+                    const int n = BuildGridProfileBetween(setup.longitude_deg, setup.latitude_deg, lon, lat, w.profile);
+                    radiolink::PathProfile plain;
+                    ASSERT_EQ(n, PlainProfileBetween(setup.longitude_deg, setup.latitude_deg, lon, lat, plain));
+                    ASSERT_EQ(std::memcmp(w.profile.elevations.data(), plain.elevations.data(), sizeof plain.elevations), 0)
+                        << "unit " << unit << " size " << size << " block " << c << "," << r;
+                    ASSERT_EQ(std::memcmp(w.profile.landCoverClasses.data(), plain.landCoverClasses.data(),
+                                          sizeof plain.landCoverClasses), 0);
+                    const BlockLinkResult block = ComputeBlockLink(setup, lon, lat, w);
+                    if (n <= 0) {
+                        EXPECT_EQ(block.outcome, BlockLinkOutcome::NoProfile);
+                        continue;
+                    }
+                    ASSERT_EQ(block.outcome, BlockLinkOutcome::Computed);
+                    plain.elevation_m(0) = setup.ground_m;
+                    PropagationRecord record = setup.record;
+                    vltdlx32::setField(record, vltdlx32::field::pointCount, n);
+                    lrnew(plain.elevations.data(), plain.pathLosses.data(), clutter.height_m.data(),
+                          clutter.density.data(), plain.landCoverClasses.data(), &record);
+                    const double loss_dB = vltdlx32::getField(record, vltdlx32::field::totalLoss_dB);
+                    ASSERT_EQ(std::memcmp(&block.totalLoss_dB, &loss_dB, sizeof loss_dB), 0)
+                        << "unit " << unit << " size " << size << " block " << c << "," << r << ": "
+                        << block.totalLoss_dB << " against " << loss_dB;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 2000);
 }
 
 TEST_F(Combined, FramesSignalFilesAndTheKeptSignalLayer) {

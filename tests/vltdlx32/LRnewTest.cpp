@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 
 using namespace linkfixtures;
 
@@ -515,6 +517,41 @@ TEST(LRnew, EveryOutputIsFiniteWhateverTheInput) {
         if (n < 1002) {
             ASSERT_EQ(call.losses[3 + n + 1], -7.0);
         }
+    }
+}
+
+// The call keeps its working memory on its thread from one call to the next. Calls of every
+// length, all points or the total only, with clutter or without, in an order that grows and
+// shrinks that memory, give each the same record and losses, to the bit, as the same call
+// made first on a thread of its own.
+TEST(LRnew, CallsAfterOtherCallsOnTheSameThreadEqualFirstCalls) {
+    const ClutterTables clutter = defaultClutter();
+    struct Call {
+        Profile profile;
+        bool allPoints;
+        bool withClutter;
+    };
+    std::vector<Call> calls;
+    for (const int n : {1002, 40, 700, 2, 1002, 150}) {
+        Profile rough = roughProfile(n, 30.0, unsigned(n));
+        if (n == 700) rough.classes.assign(std::size_t(n) + 1, std::uint8_t(n % 13));
+        calls.push_back({rough, n % 3 == 0, n == 700});
+        calls.push_back({ridgeProfile(n, 90.0), n % 3 != 0, false});
+    }
+    const auto call = [&](const Call& c) {
+        PropagationRecord r = exampleRecord();
+        r.pointCount = c.allPoints ? 0 : c.profile.intervals();
+        return callLRnew(c.profile, r, c.withClutter ? &clutter : nullptr);
+    };
+    std::vector<CallResult> inSequence;
+    for (const Call& c : calls) inSequence.push_back(call(c));
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        CallResult first;
+        std::thread([&] { first = call(calls[k]); }).join();
+        EXPECT_EQ(std::memcmp(&first.record, &inSequence[k].record, sizeof(PropagationRecord)), 0) << "call " << k;
+        EXPECT_EQ(std::memcmp(first.losses.data(), inSequence[k].losses.data(), first.losses.size() * sizeof(double)), 0)
+            << "call " << k;
+        EXPECT_EQ(first.answer, inSequence[k].answer) << "call " << k;
     }
 }
 

@@ -6,33 +6,57 @@
 
 namespace vltdlx32::itm {
 
-HorizonCandidates::HorizonCandidates(const TerrainPath& terrain, double maxEarthCurvature_perm)
+namespace {
+
+// Room for `count` values in the caller's buffer (grown when short) or in `own`.
+template <class T>
+T* room(std::vector<T>* kept, std::unique_ptr<T[]>& own, std::size_t count) {
+    if (kept == nullptr) {
+        own = std::make_unique_for_overwrite<T[]>(count);
+        return own.get();
+    }
+    if (kept->size() < count) kept->resize(count);
+    return kept->data();
+}
+
+} // namespace
+
+HorizonCandidates::HorizonCandidates(const TerrainPath& terrain, double maxEarthCurvature_perm,
+                                     std::vector<int>* hull, std::vector<double>* hullX_m,
+                                     std::vector<double>* hullHeight_m)
     : m_terrain(terrain),
       m_halfCurvature_perm(0.5 * maxEarthCurvature_perm),
       // Room for every inner point, so that adding one never reallocates.
-      m_hull(std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(terrain.intervals()) + 1)),
-      m_hullHeight_m(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(terrain.intervals()) + 1)) {}
+      m_hull(room(hull, m_ownHull, static_cast<std::size_t>(terrain.intervals()) + 1)),
+      m_hullX_m(room(hullX_m, m_ownHullX_m, static_cast<std::size_t>(terrain.intervals()) + 1)),
+      m_hullHeight_m(room(hullHeight_m, m_ownHullHeight_m, static_cast<std::size_t>(terrain.intervals()) + 1)) {}
 
-void HorizonCandidates::add(int i) {
+void HorizonCandidates::addRun(int first, int last) {
     // Monotone chain: drop the last vertex while it lies on or below the chord from the one
-    // before it to the new point. Heights are taken with the largest bulge removed, and kept
-    // with the vertices rather than worked out again at every comparison.
+    // before it to the new point. Distances and heights (taken with the largest bulge
+    // removed) are kept with the vertices rather than worked out again at every comparison.
     const double s = m_terrain.spacing_m();
-    const auto x = [s](int j) { return j * s; };
-    const double xi = x(i);
-    const double wi = m_terrain.innerSurface_m(i) - m_halfCurvature_perm * xi * xi;
-    int* const hull = m_hull.get();
-    double* const height = m_hullHeight_m.get();
+    const double halfCurvature = m_halfCurvature_perm;
+    const double* const surface = m_terrain.innerSurface();
+    int* const hull = m_hull;
+    double* const distance = m_hullX_m;
+    double* const height = m_hullHeight_m;
     std::size_t size = m_size;
-    while (size >= 2) {
-        const double x0 = x(hull[size - 2]), w0 = height[size - 2];
-        const double cross = (x(hull[size - 1]) - x0) * (wi - w0) - (height[size - 1] - w0) * (xi - x0);
-        if (cross < 0.0) break;   // the last vertex stays strictly above the chord
-        --size;
+    for (int i = first; i <= last; ++i) {
+        const double xi = i * s;
+        const double wi = surface[i] - halfCurvature * xi * xi;
+        while (size >= 2) {
+            const double x0 = distance[size - 2], w0 = height[size - 2];
+            const double cross = (distance[size - 1] - x0) * (wi - w0) - (height[size - 1] - w0) * (xi - x0);
+            if (cross < 0.0) break;   // the last vertex stays strictly above the chord
+            --size;
+        }
+        hull[size] = i;
+        distance[size] = xi;
+        height[size] = wi;
+        ++size;
     }
-    hull[size] = i;
-    height[size] = wi;
-    m_size = size + 1;
+    m_size = size;
 }
 
 Horizons findHorizons(const TerrainPath& terrain, int m, AntennaHeights antennas, double earthCurvature_perm,

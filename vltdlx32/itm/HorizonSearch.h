@@ -15,23 +15,33 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace vltdlx32::itm {
 
 class HorizonCandidates {
 public:
     // maxEarthCurvature_perm: the largest effective earth curvature of the paths searched.
-    HorizonCandidates(const TerrainPath& terrain, double maxEarthCurvature_perm);
+    // hull, hullX_m, hullHeight_m: where to keep the vertices, grown as needed and kept by the
+    // caller for the next profile; null: memory of its own.
+    HorizonCandidates(const TerrainPath& terrain, double maxEarthCurvature_perm, std::vector<int>* hull = nullptr,
+                      std::vector<double>* hullX_m = nullptr, std::vector<double>* hullHeight_m = nullptr);
 
     // Adds inner point i; points are added in increasing order, from 1.
-    void add(int i);
-    std::span<const int> points() const { return {m_hull.get(), m_size}; }
+    void add(int i) { addRun(i, i); }
+    // Adds inner points first..last (the next ones, in order).
+    void addRun(int first, int last);
+    std::span<const int> points() const { return {m_hull, m_size}; }
 
 private:
     const TerrainPath& m_terrain;
     double m_halfCurvature_perm;
-    std::unique_ptr<int[]> m_hull;             // vertices 0..m_size-1, by point index
-    std::unique_ptr<double[]> m_hullHeight_m;  // each vertex's height less the bulge
+    std::unique_ptr<int[]> m_ownHull;
+    std::unique_ptr<double[]> m_ownHullX_m;
+    std::unique_ptr<double[]> m_ownHullHeight_m;
+    int* m_hull;             // vertices 0..m_size-1, by point index
+    double* m_hullX_m;       // each vertex's distance from point 0 (index times spacing)
+    double* m_hullHeight_m;  // each vertex's height less the bulge
     std::size_t m_size = 0;
 };
 

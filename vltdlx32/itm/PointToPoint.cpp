@@ -43,8 +43,9 @@ bool finite(const PathLoss& r) {
     return ok;
 }
 
-std::vector<Atmosphere> atmospheres(const TerrainPath& terrain, double refractivity_N, int firstEnd, int lastEnd) {
-    std::vector<Atmosphere> list;
+const std::vector<Atmosphere>& atmospheres(std::vector<Atmosphere>& list, const TerrainPath& terrain,
+                                           double refractivity_N, int firstEnd, int lastEnd) {
+    list.clear();
     list.reserve(static_cast<std::size_t>(lastEnd - firstEnd + 1));
     for (int m = firstEnd; m <= lastEnd; ++m) list.push_back(pathAtmosphere(terrain, m, refractivity_N));
     return list;
@@ -58,15 +59,25 @@ double freeSpaceLoss_dB(double freq_MHz, double distance_m) {
     return freeSpaceAtOneKm_dB(freq_MHz) + 20.0 * std::log10(distance_m / 1000.0);
 }
 
-PointToPoint::PointToPoint(const TerrainPath& terrain, const LinkParameters& link, int firstEnd, int lastEnd)
+PointToPoint::PointToPoint(const TerrainPath& terrain, const LinkParameters& link, int firstEnd, int lastEnd,
+                           PathBuffers* buffers)
     : m_terrain(terrain),
       m_link(link),
       m_radio(radioConstants(link.freq_MHz, link.permittivity, link.conductivity_Spm, link.vertical)),
       m_variability(variabilityOfLink(link.variability, m_radio.waveNumber_perm)),
       m_freeSpaceAtOneKm_dB(freeSpaceAtOneKm_dB(link.freq_MHz)),
       m_firstEnd(firstEnd),
-      m_atmospheres(atmospheres(terrain, link.refractivity_N, firstEnd, lastEnd)),
-      m_candidates(terrain, largestCurvature(m_atmospheres)) {}
+      m_atmospheres(atmospheres(buffers != nullptr ? buffers->atmospheres : m_ownAtmospheres, terrain,
+                                link.refractivity_N, firstEnd, lastEnd)),
+      m_candidates(terrain, largestCurvature(m_atmospheres), buffers != nullptr ? &buffers->hull : nullptr,
+                   buffers != nullptr ? &buffers->hullX_m : nullptr,
+                   buffers != nullptr ? &buffers->hullHeight_m : nullptr),
+      m_scratch(buffers != nullptr ? buffers->irregularity : m_ownScratch) {
+    // Kept buffers, fresh guesses: each profile starts as a scratch of its own would.
+    m_scratch.haveGuess = false;
+    m_scratch.upperGuess_m = 0;
+    m_scratch.lowerGuess_m = 0;
+}
 
 double PointToPoint::heightB_m(int m, Warnings& warnings) const {
     double h = m_link.heightB_m;
@@ -79,7 +90,10 @@ double PointToPoint::heightB_m(int m, Warnings& warnings) const {
 }
 
 PathLoss PointToPoint::path(int m) {
-    while (m_lastCandidate < m - 1) m_candidates.add(++m_lastCandidate);
+    if (m_lastCandidate < m - 1) {
+        m_candidates.addRun(m_lastCandidate + 1, m - 1);
+        m_lastCandidate = m - 1;
+    }
 
     PathLoss r;
     r.atmosphere = m_atmospheres[static_cast<std::size_t>(m - m_firstEnd)];

@@ -45,11 +45,24 @@ struct PathLoss {
     Warnings warnings;
 };
 
+// Working memory of the paths of a profile that a caller keeps for its next profile: a call
+// for one path is made a million times over (a coverage's blocks), and allocating these each
+// time cost as much as some steps of the model. One PointToPoint at a time may use them.
+struct PathBuffers {
+    std::vector<double> terrain;          // TerrainPath's surface and sums
+    std::vector<int> hull;                // HorizonCandidates' vertices
+    std::vector<double> hullX_m;
+    std::vector<double> hullHeight_m;
+    std::vector<Atmosphere> atmospheres;
+    IrregularityScratch irregularity;
+};
+
 class PointToPoint {
 public:
     // Paths firstEnd..lastEnd (1 <= firstEnd <= lastEnd <= intervals) will be asked for, in
-    // increasing order. terrain and link must outlive this object.
-    PointToPoint(const TerrainPath& terrain, const LinkParameters& link, int firstEnd, int lastEnd);
+    // increasing order. terrain and link (and buffers, when given) must outlive this object.
+    PointToPoint(const TerrainPath& terrain, const LinkParameters& link, int firstEnd, int lastEnd,
+                 PathBuffers* buffers = nullptr);
 
     // The loss of the path 0..m.
     PathLoss path(int m);
@@ -63,10 +76,12 @@ private:
     VariabilityOfLink m_variability;   // what every path shares (worked out once)
     double m_freeSpaceAtOneKm_dB;
     int m_firstEnd;
-    std::vector<Atmosphere> m_atmospheres;   // per path end firstEnd..lastEnd
+    std::vector<Atmosphere> m_ownAtmospheres;
+    const std::vector<Atmosphere>& m_atmospheres;   // per path end firstEnd..lastEnd
     HorizonCandidates m_candidates;
     int m_lastCandidate = 0;
-    IrregularityScratch m_scratch;
+    IrregularityScratch m_ownScratch;
+    IrregularityScratch& m_scratch;
 };
 
 // Free-space basic transmission loss, dB, for f in MHz and d in m: its value at 1 km plus

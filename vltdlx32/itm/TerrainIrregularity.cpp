@@ -84,16 +84,24 @@ double terrainIrregularity_m(const TerrainPath& terrain, int m, double x1_m, dou
     double* const lowerTail = scratch.lowerTail.data();
     std::size_t upperCount = 0, lowerCount = 0;
     double line = fit.start_m;
-    for (std::size_t j = 0; j < size; ++j) {
-        const double r = z[j] - line;
-        z[j] = r;
-        line += slope;
-        upperTail[upperCount] = r;   // kept only when beyond the bound
-        upperCount += r >= upperBound;
-        lowerTail[lowerCount] = r;
-        lowerCount += r <= lowerBound;
+    if (scratch.haveGuess) {
+        for (std::size_t j = 0; j < size; ++j) {
+            const double r = z[j] - line;
+            z[j] = r;
+            line += slope;
+            upperTail[upperCount] = r;   // kept only when beyond the bound
+            upperCount += r >= upperBound;
+            lowerTail[lowerCount] = r;
+            lowerCount += r <= lowerBound;
+        }
+    } else {
+        // No guess (the first path of a profile, or a path computed alone): nothing to set
+        // aside, the same residuals.
+        for (std::size_t j = 0; j < size; ++j) {
+            z[j] -= line;
+            line += slope;
+        }
     }
-    if (!scratch.haveGuess) upperCount = lowerCount = 0;
 
     // The ka-th highest lies among the set-aside residuals when at least ka were set aside
     // (all others are lower); otherwise search them all. Likewise the ka-th lowest.

@@ -6,15 +6,16 @@
 namespace vltdlx32::itm {
 
 TerrainPath::TerrainPath(std::span<const double> ground_m, double spacing_m,
-                         std::span<const double> clutter_m)
+                         std::span<const double> clutter_m, std::vector<double>* storage)
     : m_intervals(static_cast<int>(ground_m.size()) - 1),
       m_spacing_m(spacing_m),
       m_ground_m(ground_m),
       // One block for the surface and its three running sums, filled as they are summed
       // (not cleared first: a call for a single path reads the profile just once).
-      m_storage(std::make_unique_for_overwrite<double[]>(4 * ground_m.size())) {
+      m_storage(storage != nullptr ? nullptr : std::make_unique_for_overwrite<double[]>(4 * ground_m.size())) {
     const std::size_t count = ground_m.size();
-    m_surface_m = m_storage.get();
+    if (storage != nullptr && storage->size() < 4 * count) storage->resize(4 * count);
+    m_surface_m = storage != nullptr ? storage->data() : m_storage.get();
     m_surfaceRunning = m_surface_m + count;
     m_momentRunning = m_surfaceRunning + count;
     m_groundRunning = m_momentRunning + count;

@@ -7,6 +7,7 @@
 // let each path take its terrain fits in constant time instead of summing its points again.
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace vltdlx32::itm {
 
@@ -14,7 +15,10 @@ class TerrainPath {
 public:
     // ground_m: elevations of points 0..n (n >= 1), spacing_m > 0 between neighbours;
     // clutter_m: empty, or the clutter height added to each point when it lies inside a path.
-    TerrainPath(std::span<const double> ground_m, double spacing_m, std::span<const double> clutter_m);
+    // storage: where to keep the surface and its sums, grown as needed and kept by the caller
+    // for the next profile (no allocation per call); null: memory of its own.
+    TerrainPath(std::span<const double> ground_m, double spacing_m, std::span<const double> clutter_m,
+                std::vector<double>* storage = nullptr);
 
     int intervals() const { return m_intervals; }
     double spacing_m() const { return m_spacing_m; }
