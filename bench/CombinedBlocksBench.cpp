@@ -12,6 +12,7 @@
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
 #include "network/NetworkModel.h"
+#include "platform/MachineInfo.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
@@ -98,7 +99,7 @@ std::uint64_t blockHash(int unit, float lon, float lat, const coverage::BlockLin
 }
 
 int threadsOf(benchmark::State& state) {
-    return state.range(1) == 0 ? int(std::max(1u, std::thread::hardware_concurrency())) : int(state.range(1));
+    return state.range(1) == 0 ? int(platform::UsableCores()) : int(state.range(1));
 }
 
 void BM_CombinedBlocks(benchmark::State& state) {
