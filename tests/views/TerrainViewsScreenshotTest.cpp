@@ -46,6 +46,7 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
     const pictures::MapDrawResult map = pictures::DrawMapPictureWithResult(pictures::LoadPictureFile(QString(), -1));
     ASSERT_EQ(map.outcome, pictures::MapDrawOutcome::Drawn) << qPrintable(map.error);
     TaskCode() = 0;
+    map.window->Picture1->image().save(out + QStringLiteral("/map-picture.png"));
 
     network::ReDimNetwork(1, 2, 1);
     network::NetworkState& s = network::state();
