@@ -10,6 +10,12 @@ cd "$(dirname "$0")/.."
 source scripts/compiler-cache.sh
 # The folder order and the engine/window split, before anything is compiled.
 python3 scripts/check-includes.py
+# The test build takes about 2.2 GB; a full disk otherwise shows only as a
+# linker failure deep in the build.
+free_kb=$(df -Pk . 2>/dev/null | awk 'NR == 2 { print $4 }') || free_kb=""
+if [ -n "$free_kb" ] && [ "$free_kb" -lt 3000000 ]; then
+  echo "warning: only $((free_kb / 1024)) MB free in $(pwd); the test build needs about 2.2 GB" >&2
+fi
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE="${VLT_BUILD_TYPE:-RelWithDebInfo}" -DVLT_SANITIZE=ON \
   -DVLT_SHARED_FOLDERS=ON -DVLT_BENCH_LINK=OFF "${launcher[@]}" >/dev/null
 cmake --build build-sanitize
