@@ -7,23 +7,13 @@
 //
 // A sampler reads the map as it was when it was made: make a new one after
 // the map's grids or its land-cover switch change.
+#include "core/NearestWhole.h"
 #include "terrain/MapState.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace terrain {
-
-// v rounded to a whole number, halves to even, as std::nearbyint rounds in
-// the default rounding mode. Below 2^22 in magnitude, adding 1.5 x 2^23
-// leaves the sum no fraction bits, so the addition itself does the rounding
-// and taking the constant away again is exact; a zero keeps v's sign, as
-// nearbyint keeps it (-0.3 gives -0).
-inline float RoundToWhole(float v) {
-    constexpr float kRoundingShift = 12582912.0f;   // 1.5 x 2^23
-    if (std::fabs(v) < 0x1p22f) return std::copysign((v + kRoundingShift) - kRoundingShift, v);
-    return std::nearbyint(v);
-}
 
 class ElevationSampler {
 public:
