@@ -1,10 +1,10 @@
 #include "tests/internet/LoopbackServer.h"
 
+#include "tests/support/LoopbackPorts.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QTcpServer>
 
 namespace testsupport {
 
@@ -67,13 +67,7 @@ void ClearProxyEnvironment() {
         qunsetenv(name);
 }
 
-int ClosedLoopbackPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
+int ClosedLoopbackPort() { return ReserveLoopbackPort(); }
 
 bool MakeLoopbackCertificate(const QString& folder) {
     return RunProgram(QStringLiteral("openssl"),

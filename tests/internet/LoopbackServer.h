@@ -38,7 +38,7 @@ QString TestPython();
 // test servers go straight to them.
 void ClearProxyEnvironment();
 
-// A port on 127.0.0.1 that nothing listens on.
+// A port on 127.0.0.1 that nothing listens on (see ReserveLoopbackPort).
 int ClosedLoopbackPort();
 
 // A self-signed certificate for 127.0.0.1 made with openssl into `folder`

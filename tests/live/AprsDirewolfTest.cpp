@@ -9,6 +9,7 @@
 #include "network/NetworkModel.h"
 #include "platform/ProgramFolder.h"
 #include "tests/live/LiveTestSupport.h"
+#include "tests/support/LoopbackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -82,10 +82,7 @@ TEST(AprsDirewolf, StationsHeardThroughAnAgwpePacketNode) {
     ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
     const QByteArray audio = wav.readAll().mid(44);   // raw samples after the WAV header
 
-    QTcpServer probe;   // a free port in this namespace
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = testsupport::ReserveLoopbackPort();   // a free port in this namespace
     QFile conf(dir.filePath("direwolf.conf"));
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
     conf.write("ADEVICE stdin null\nCHANNEL 0\nMYCALL N0TEST\nMODEM 1200\nKISSPORT 0\nAGWPORT " +

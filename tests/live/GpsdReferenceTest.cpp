@@ -85,27 +85,35 @@ struct Reference {
     double longitude_deg;
 };
 
-// gpsd's positions of a track, by the fix's "hh:mm:ss".
-std::map<QString, Reference> gpsdReference(const QString& trackPath) {
+// gpsd's positions of a track, by the fix's "hh:mm:ss", and what gpsfake
+// said on its error output (to show when the positions are not all there).
+struct GpsdDecoding {
+    std::map<QString, Reference> positions;
+    QString errors;
+};
+
+GpsdDecoding gpsdReference(const QString& trackPath) {
     QProcess fake;
     fake.setProcessChannelMode(QProcess::SeparateChannels);
     fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-c"),
                                            QStringLiteral("0.1"), QStringLiteral("-P"),
                                            QString::number(FreeTcpPort()), trackPath});
-    std::map<QString, Reference> positions;
-    if (!fake.waitForStarted(10000) || !fake.waitForFinished(60000)) {
+    GpsdDecoding decoding;
+    const bool ended = fake.waitForStarted(10000) && fake.waitForFinished(60000);
+    if (!ended) {
         fake.kill();
         fake.waitForFinished();
-        return positions;
     }
+    decoding.errors = QString::fromLocal8Bit(fake.readAllStandardError());
+    if (!ended) return decoding;
     for (const QByteArray& line : fake.readAllStandardOutput().split('\n')) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (o.value(QStringLiteral("class")).toString() != QStringLiteral("TPV") || !o.contains(QStringLiteral("time")))
             continue;
-        positions[o.value(QStringLiteral("time")).toString().mid(11, 8)] = {o.value(QStringLiteral("lat")).toDouble(),
-                                                                            o.value(QStringLiteral("lon")).toDouble()};
+        decoding.positions[o.value(QStringLiteral("time")).toString().mid(11, 8)] = {
+            o.value(QStringLiteral("lat")).toDouble(), o.value(QStringLiteral("lon")).toDouble()};
     }
-    return positions;
+    return decoding;
 }
 
 // Interrupts a helper (gpsfake stops its gpsd on an interrupt) and waits.
@@ -154,8 +162,10 @@ class GpsdSerial : public GpsdReference, public ::testing::WithParamInterface<Se
 
 TEST_P(GpsdSerial, ReceiverOnASocatPseudoTerminalFollowsGpsd) {
     REQUIRE_GPSD_TOOLS();
-    const auto reference = gpsdReference(trackPath);
-    ASSERT_EQ(reference.size(), std::size(kTrack)) << "gpsd decoded another number of fixes";
+    const GpsdDecoding decoding = gpsdReference(trackPath);
+    const auto& reference = decoding.positions;
+    ASSERT_EQ(reference.size(), std::size(kTrack))
+        << "gpsd decoded another number of fixes; gpsfake said:\n" << qPrintable(decoding.errors);
 
     const QString device = dir.filePath(QStringLiteral("gps"));
     const QString feedSide = dir.filePath(QStringLiteral("feed"));
@@ -241,8 +251,9 @@ protected:
 
 TEST_F(GpsdRelay, NmeaServerFollowsGpsdAndAClosedRelayIsNoticed) {
     REQUIRE_GPSD_TOOLS();
-    const auto reference = gpsdReference(trackPath);
-    ASSERT_EQ(reference.size(), std::size(kTrack));
+    const GpsdDecoding decoding = gpsdReference(trackPath);
+    const auto& reference = decoding.positions;
+    ASSERT_EQ(reference.size(), std::size(kTrack)) << "gpsfake said:\n" << qPrintable(decoding.errors);
     ASSERT_TRUE(startRelay());
 
     live::LiveSettings& s = live::settings();

@@ -13,6 +13,7 @@
 #include "live/PositionDatagram.h"
 #include "network/NetworkModel.h"
 #include "tests/live/LiveTestSupport.h"
+#include "tests/support/LoopbackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -218,10 +219,7 @@ TEST_F(LiveSources, AFailedSerialReceiverLeavesTheGpsLightDarkRed) {
 }
 
 TEST_F(LiveSources, RefusedNmeaServerIsReported) {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();   // nothing listens there any more
+    const quint16 port = testsupport::ReserveLoopbackPort();   // nothing listens there
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer;
     s.LocalGPSport = port;

@@ -8,6 +8,7 @@
 #include "live/LiveSources.h"
 #include "network/NetworkModel.h"
 #include "platform/ProgramFolder.h"
+#include "tests/support/LoopbackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,8 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QString>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <pty.h>
 #include <unistd.h>
@@ -36,17 +35,10 @@ inline QByteArray NmeaChecksum(const QByteArray& body) {
 // A whole line as a receiver sends it: "$" + body + "*hh" + CR LF.
 inline QByteArray Nmea(const QByteArray& body) { return "$" + body + "*" + NmeaChecksum(body) + "\r\n"; }
 
-// A loopback port nothing listens on at the moment of asking.
-inline quint16 FreeTcpPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-inline quint16 FreeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
+// A loopback port of this test process's own, for a helper program or the
+// program under test to listen on (see testsupport::ReserveLoopbackPort).
+inline quint16 FreeTcpPort() { return testsupport::ReserveLoopbackPort(); }
+inline quint16 FreeUdpPort() { return testsupport::ReserveLoopbackPort(); }
 
 // A pseudo-terminal pair standing in for a receiver on a serial port: the
 // program opens the device `name()`, the test writes the receiver's bytes to

@@ -13,6 +13,7 @@
 #include "pictures/PrintPage.h"
 #include "pictures/frmPic.h"
 #include "pictures/frmPrint.h"
+#include "tests/support/LoopbackPorts.h"
 #include "tests/support/TestSupport.h"
 
 #include <cups/cups.h>
@@ -25,7 +26,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -78,10 +78,7 @@ public:
             QFile::setPermissions(path, open);
             QFile::setPermissions(QFileInfo(path).path(), open);
         }
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
+        m_port = testsupport::ReserveLoopbackPort();
         const QString d = m_dir.path();
         if (!writeText(d + QStringLiteral("/root/cupsd.conf"),
                        QStringLiteral("Listen 127.0.0.1:%1\nLogLevel info\nBrowsing Off\nWebInterface No\n"
