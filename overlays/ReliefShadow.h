@@ -35,10 +35,15 @@ double ShadowCellSize_m(double size_km, int lastRow);
 // The brightness left in a shadow: (100 - reduction) percent, within 0..1.
 double ShadowBrightness(double reduction_pct);
 
+// Which scan the sweep uses: the widest this processor has, or the four-lane
+// one every x86-64 processor has. The masks are the same.
+enum class ShadowScan { Widest, FourLanes };
+
 // The shadow mask of the grid. lineDone gets the fraction (0..1) of the sweep
 // lines done after each line; false from it stops (the mask is incomplete).
 ShadowMask ComputeShadowMask(const terrain::ElevationGrid& grid, const ShadowLight& light,
-                             const std::function<bool(double fraction)>& lineDone);
+                             const std::function<bool(double fraction)>& lineDone,
+                             ShadowScan scan = ShadowScan::Widest);
 
 // Each colour byte of a shadowed pixel times the brightness, rounded (halves
 // to even). Shadowed cells without a pixel are left out. rowDone gets each

@@ -104,10 +104,15 @@ const Terrain kTerrains[] = {
     {"rolling", terraintest::Rolling},
 };
 
-std::string Describe(const char* terrain, const terrain::ElevationGrid& g, const ShadowLight& l) {
+// Both scans: the widest this processor has (eight lanes on most) and the
+// four-lane one every x86-64 processor has.
+constexpr ShadowScan kScans[] = {ShadowScan::Widest, ShadowScan::FourLanes};
+
+std::string Describe(const char* terrain, const terrain::ElevationGrid& g, const ShadowLight& l,
+                     ShadowScan scan = ShadowScan::Widest) {
     return std::string(terrain) + " " + std::to_string(g.columns()) + "x" + std::to_string(g.rows()) + " az " +
            std::to_string(l.azimuth_deg) + " el " + std::to_string(l.elevation_deg) + " cell " +
-           std::to_string(l.cellSize_m) + " m";
+           std::to_string(l.cellSize_m) + " m" + (scan == ShadowScan::FourLanes ? " (four lanes)" : "");
 }
 
 TEST(ShadowSweep, TheMaskAndProgressAreThoseOfThePlainSweep) {
@@ -128,14 +133,20 @@ TEST(ShadowSweep, TheMaskAndProgressAreThoseOfThePlainSweep) {
                         const ShadowLight light{az, el, cell_m};
                         std::vector<double> expectedFractions, fractions;
                         const ShadowMask expected = ReferenceShadowMask(g, light, expectedFractions);
-                        const ShadowMask mask = ComputeShadowMask(g, light, [&](double f) {
-                            fractions.push_back(f);
-                            return true;
-                        });
-                        ASSERT_EQ(mask.shadowed, expected.shadowed) << Describe(t.name, g, light);
-                        ASSERT_EQ(fractions, expectedFractions) << Describe(t.name, g, light);
-                        EXPECT_FALSE(mask.stopped);
-                        ++compared;
+                        for (const ShadowScan scan : kScans) {
+                            fractions.clear();
+                            const ShadowMask mask = ComputeShadowMask(
+                                g, light,
+                                [&](double f) {
+                                    fractions.push_back(f);
+                                    return true;
+                                },
+                                scan);
+                            ASSERT_EQ(mask.shadowed, expected.shadowed) << Describe(t.name, g, light, scan);
+                            ASSERT_EQ(fractions, expectedFractions) << Describe(t.name, g, light, scan);
+                            EXPECT_FALSE(mask.stopped);
+                            ++compared;
+                        }
                     }
         }
     // Lights that are no number cast no shadow in either.
@@ -163,9 +174,11 @@ TEST(ShadowSweep, ALongShadowIsCastAsByThePlainSweep) {
         const ShadowLight light{az, 2, 30};
         std::vector<double> expectedFractions;
         const ShadowMask expected = ReferenceShadowMask(g, light, expectedFractions);
-        const ShadowMask mask = ComputeShadowMask(g, light, nullptr);
-        EXPECT_EQ(mask.shadowed, expected.shadowed) << az;
-        EXPECT_GT(std::count(mask.shadowed.begin(), mask.shadowed.end(), 1), 600) << az;
+        for (const ShadowScan scan : kScans) {
+            const ShadowMask mask = ComputeShadowMask(g, light, nullptr, scan);
+            EXPECT_EQ(mask.shadowed, expected.shadowed) << az << (scan == ShadowScan::FourLanes ? " four lanes" : "");
+            EXPECT_GT(std::count(mask.shadowed.begin(), mask.shadowed.end(), 1), 600) << az;
+        }
     }
 }
 
