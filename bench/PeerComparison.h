@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,9 +42,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred) continue;
+            // With --benchmark_repetitions the median of the repetitions
+            // stands for the run (and is all there is with
+            // --benchmark_report_aggregates_only); the mean and the spread
+            // are left to the table above.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            if (!median && medians_.count(name) != 0) continue;
+            if (median) medians_.insert(name);
             figures_[name] = {run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
                               OneMinuteLoad()};
         }
@@ -90,6 +99,7 @@ private:
     }
 
     std::map<std::string, Figure> figures_;
+    std::set<std::string> medians_;   // names whose figure is a median
 };
 
 // BENCHMARK_MAIN with the summary: every benchmark run (or those the filter
