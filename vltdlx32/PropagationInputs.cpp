@@ -206,17 +206,9 @@ PropagationInputs readPropagationInputs(const double* elevations, const double* 
         // The raise of each class once: the classes are few, the points many.
         std::array<double, kLandCoverClassCount> raise{};
         for (int c = 0; c < kLandCoverClassCount; ++c) raise[std::size_t(c)] = table.raise_m(c);
-        // Most profiles hold classes that raise nothing (land cover off: all class 0). Their
-        // clutter list stays empty, as the loop below would leave it, after a look at the
-        // classes alone.
-        std::array<bool, kLandCoverClassCount> raises{};
-        for (std::size_t c = 0; c < raise.size(); ++c) raises[c] = raise[c] != 0.0;   // a NaN as well
-        bool anyRaised = false;
-        if (raises[0] || anyClassBesideZero(landCoverClasses + 3, in.ground_m.size())) {
-            for (std::size_t i = 0; i < in.ground_m.size(); ++i)
-                anyRaised |= raises[std::min<std::size_t>(landCoverClasses[3 + i], kLandCoverClassCount - 1)];
-        }
-        if (!anyRaised) {
+        // Most profiles are all class 0 (land cover off), which raises nothing: their clutter
+        // list stays empty, as the loop below would leave it, after a look at the classes alone.
+        if (raise[0] == 0.0 && !anyClassBesideZero(landCoverClasses + 3, in.ground_m.size())) {
             in.computable = true;
             return in;
         }
