@@ -216,13 +216,17 @@ private:
             return false;
         }
         std::map<QByteArray, QString> spellings;   // native name -> link name
-        std::map<QString, QByteArray> links;       // link name -> what it leads to
+        struct Link {
+            QByteArray target;      // what it leads to
+            bool inPlace = false;   // the alias folder already holds it
+        };
+        std::map<QString, Link> links;             // by link name
         const QByteArray prefix = folder.native + (folder.native.endsWith('/') ? "" : "/");
         for (const QByteArray& name : entries) {
             const QString spelled = withinNameLimit(SpelledName(name));
             QString unique = spelled;
             for (int n = 2; links.count(unique); ++n) unique = numbered(spelled, n);
-            links[unique] = prefix + name;
+            links[unique].target = prefix + name;
             spellings[name] = unique;
         }
         const QByteArray aliasBytes = QFile::encodeName(folder.alias);
@@ -230,11 +234,15 @@ private:
         for (const QByteArray& name : entriesOf(aliasBytes, &listed)) {
             const QByteArray link = aliasBytes + '/' + name;
             const auto wanted = links.find(QFile::decodeName(name));
-            if (wanted == links.end() || readLink(link) != wanted->second) ::unlink(link.constData());
+            if (wanted != links.end() && readLink(link) == wanted->second.target)
+                wanted->second.inPlace = true;
+            else
+                ::unlink(link.constData());
         }
-        for (const auto& [spelling, target] : links) {
+        for (const auto& [spelling, wanted] : links) {
+            if (wanted.inPlace) continue;
             const QByteArray link = aliasBytes + '/' + QFile::encodeName(spelling);
-            if (readLink(link) == target) continue;
+            const QByteArray& target = wanted.target;
             if (::symlink(target.constData(), link.constData()) != 0) {
                 if (error) *error = folder.alias + QLatin1String(": ") + errnoText();
                 return false;
