@@ -78,7 +78,9 @@ TEST_P(Sampler, EqualsThePlainInterpolationToTheBit) {
     std::uniform_int_distribution<int> classes(0, 15);
     state().UseLandCover = c.useLandCover;
     makeGrid(c.columns, c.rows, [&](int, int) { return metres(random); });
-    if (c.landCoverColumns > 0) ASSERT_TRUE(state().landCoverGrid.reallocate(c.landCoverColumns, c.rows));
+    if (c.landCoverColumns > 0) {
+        ASSERT_TRUE(state().landCoverGrid.reallocate(c.landCoverColumns, c.rows));
+    }
     for (std::uint8_t& cls : state().landCoverGrid.cells()) cls = std::uint8_t(classes(random));
     state().elevationSources.mapNoData = -9999;
 
