@@ -1,8 +1,10 @@
 // The object editor, the city picker and the object drawing on picture
 // windows, driven offscreen as a user would: points added from the picture
 // cursor, saved byte for byte and read back by gpsbabel, unsaved changes
-// asked about, a save cut short by the file-size limit, the search order of
-// the object folders, and the city picker's OK.
+// asked about, a save cut short by the file-size limit, Load naming the
+// lines it leaves out, labels keeping their kind, Draw naming the user's file
+// rather than its temporary copy, the search order of the object folders, and
+// the city picker's OK (also after a place was unselected again).
 #include "coordinates/CoordinateState.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
