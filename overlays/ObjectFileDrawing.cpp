@@ -11,11 +11,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace pictures {
 
