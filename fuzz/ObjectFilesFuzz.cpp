@@ -2,9 +2,11 @@
 // as lines and as areas, a labels file and cities.dat, a text object file,
 // the object editor's loader and the city list. None may crash; every
 // problem names the file; a file the editor loaded saves with a count that
-// matches its point rows.
+// matches its point rows, the saved file draws without a word and loads
+// back to the same rows.
 #include "fuzz/FuzzSupport.h"
 #include "overlays/CityList.h"
+#include "overlays/ObjectFiles.h"
 #include "overlays/ObjectEditorRows.h"
 #include "overlays/ObjectFileDrawing.h"
 #include "overlays/TextObjectImport.h"
@@ -33,6 +35,23 @@ void writeSeeds(const QString& folder) {
                     "0,2,255,road\r\n4\r\n45.2,-73.8,1,0\r\n45.8,-73.1,0,0\r\n45.5,-73.5,1,0\r\n46.5,-72,0,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("labels.dat"),
                     "Velatra Labels\r\nFF,45.5,-73.5,Town,0,-1\r\nFF00,45.2,-73.2,Hill,4,FFFFFF\r\nFF,45.1,-73.9,Only\r\n");
+    // Files the editor once damaged: points without a header, a blank
+    // header line, labels under a track's name, a line of garbage among the
+    // points, a point line of more than ten fields.
+    fuzz::WriteSeed(folder, QStringLiteral("headerless.plt"),
+                    "45.1,-73.2,1,0\r\n45.2,-73.3,0,0\r\n45.3,-73.4,0,0\r\n45.4,-73.5,0,0\r\n"
+                    "45.5,-73.6,0,0\r\n45.6,-73.7,0,0\r\n45.7,-73.8,0,0\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("blankheader.plt"),
+                    "OziExplorer Track Point File Version 2.1\r\n\r\nAltitude is in metre\r\nReserved 3\r\n"
+                    "0,1,0,x\r\n2\r\n45.1,-73.2,1,0\r\n45.2,-73.3,0,0\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("labelsnamed.plt"),
+                    "Velatra Labels\r\nFF,45.5,-73.5,Town,2,FF00\r\nFF00,45.2,-73.2,Hill,4,-1\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("garbage.plt"),
+                    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n"
+                    "0,1,0,x\r\n3\r\n45.1,-73.2,1,0\r\nhello there\r\n45.3,-73.4,0,0\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("wide.plt"),
+                    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n"
+                    "0,1,0,x,1,2,3,4\r\n2\r\n45.1,-73.2,1,0,a,b,c,d,e,f,g,h\r\n45.3,-73.4,0,\"1,5\"\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("cities.dat"), "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec,1,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("objects.txt"),
                     "BEGIN STYLE\r\n255,2,1,65280\r\nEND\r\nBEGIN LINE\r\n45.2,-73.9\r\n45.7,-73.1\r\nEND\r\n"
@@ -73,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& path : {plt, dat}) {
         const ObjectLoadResult r = LoadObjectRows(path);
         checkProblem(r.problem, path, "an editor load problem names no file");
+        for (const QString& note : r.notes) checkProblem(note, path, "an editor load note names no file");
         if (!r.loaded) continue;
         fuzz::Check(r.kind != ObjectKind::Track || r.rows.size() >= kTrackHeaderRows, "a track file loaded short");
         const QByteArray saved = ObjectFileBytes(r.rows, r.kind);
@@ -81,6 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const qsizetype points = r.rows.size() - kTrackHeaderRows;
             fuzz::Check(lines.at(5) == QByteArray::number(points) + '\r', "a saved track count differs from its points");
         }
+        // What Save writes, the drawing takes whole and Load reads back
+        // row for row (the count row is the count of the points).
+        const bool labels = r.kind == ObjectKind::Labels;
+        const QString back = fuzz::WriteScratchFile(labels ? QStringLiteral("L1saved.dat") : QStringLiteral("L1saved.plt"), saved);
+        const ObjectDrawOutcome drawn = labels ? DrawLabelsFile(back, false, target) : DrawTrackFile(back, false, target);
+        fuzz::Check(drawn.drawn && drawn.problem.isEmpty() && drawn.skipped.isEmpty(),
+                    "a file the editor saved is not drawn whole", drawn.problem + drawn.skipped.join(QLatin1Char('\n')));
+        const ObjectLoadResult again = LoadObjectRows(back);
+        QStringList expected = r.rows;
+        if (!labels) expected[5] = QString::number(r.rows.size() - kTrackHeaderRows);
+        else if (!StartsLikeLabelsHeader(expected.front())) expected.prepend(QString::fromLatin1(kLabelsHeader));
+        fuzz::Check(again.loaded && again.kind == r.kind && again.notes.isEmpty() && again.rows == expected,
+                    "a file the editor saved loads back differently", again.problem + again.notes.join(QLatin1Char('\n')));
     }
     const CityList cities = ReadCityList(dat);
     fuzz::Check(cities.problem.isEmpty(), "an existing cities file was not read", cities.problem);

@@ -42,8 +42,9 @@ void noteProblem(const QString& text) {
     if (!text.isEmpty() && !problems().contains(text)) problems() << text;
 }
 
-ObjectDrawTarget targetOf(frmPic* w) {
+ObjectDrawTarget targetOf(frmPic* w, const QString& shownName = QString()) {
     ObjectDrawTarget t;
+    t.shownName = shownName;
     t.image = &w->Picture1->image();
     t.geo = GeoRefOf(*w);
     const DrawFontState& font = drawFont();
@@ -70,14 +71,15 @@ QString citiesFile() {
     return exact;
 }
 
-void drawOneFile(frmPic* w, const QString& path, bool filled) {
+void drawOneFile(frmPic* w, const QString& path, bool filled, const QString& shownName = QString()) {
     if (auto& observe = objectFileDrawnObserver()) observe(path);
     if (path.endsWith(QLatin1String("dat"), Qt::CaseInsensitive)) {
-        DrawLabelFileOnPicture(w, path);
+        DrawLabelFileOnPicture(w, path, shownName);
         return;
     }
-    const ObjectDrawOutcome out = DrawTrackFile(path, filled, targetOf(w));
+    const ObjectDrawOutcome out = DrawTrackFile(path, filled, targetOf(w, shownName));
     noteProblem(out.problem);
+    for (const QString& line : out.skipped) noteProblem(line);
     w->Picture1->update();
 }
 
@@ -93,7 +95,7 @@ std::function<void(const QString& path)>& objectFileDrawnObserver() {
     return observer;
 }
 
-void DrawObjectFilesOnPicture(frmPic* w, const QString& pattern, bool filled) {
+void DrawObjectFilesOnPicture(frmPic* w, const QString& pattern, bool filled, const QString& shownName) {
     if (!w || TaskCode() < 1) return;
     QString spec = pattern.trimmed();
     spec.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -101,8 +103,8 @@ void DrawObjectFilesOnPicture(frmPic* w, const QString& pattern, bool filled) {
     if (namePart != spec) {
         // A file (or pattern) in a folder of its own: the first match only.
         const QStringList files = MatchingObjectFiles(DirectoryOf(spec), namePart);
-        if (!files.isEmpty()) drawOneFile(w, files.first(), filled);
-        else noteProblem(QStringLiteral("%1: no such file").arg(spec));
+        if (!files.isEmpty()) drawOneFile(w, files.first(), filled, shownName);
+        else noteProblem(QStringLiteral("%1: no such file").arg(shownName.isEmpty() ? spec : shownName));
         return;
     }
     const QStringList folders =
@@ -116,14 +118,14 @@ void DrawObjectFilesOnPicture(frmPic* w, const QString& pattern, bool filled) {
     }
 }
 
-void DrawLabelFileOnPicture(frmPic* w, const QString& path) {
+void DrawLabelFileOnPicture(frmPic* w, const QString& path, const QString& shownName) {
     if (!w || TaskCode() < 1) return;
     const bool cities = path.trimmed().startsWith(QLatin1String("cities"), Qt::CaseInsensitive);
     const QString file = cities ? citiesFile() : path;
     // Many installations have no city list; a map with city names asked
     // for then simply shows none, without a message at every drawing.
     if (cities && !QFileInfo::exists(file)) return;
-    const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w));
+    const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w, shownName));
     noteProblem(out.problem);
     w->Picture1->update();
 }
@@ -135,7 +137,7 @@ void ReportObjectFileProblems() {
     QStringList shown = list.mid(0, kProblemsShown);
     if (list.size() > kProblemsShown)
         shown << QStringLiteral("... and %1 more.").arg(list.size() - kProblemsShown);
-    ShowMessage(QStringLiteral("Some object files were not drawn:\n") + shown.join(QLatin1Char('\n')),
+    ShowMessage(QStringLiteral("Some object files were not drawn whole:\n") + shown.join(QLatin1Char('\n')),
                 MsgStyle::Exclamation);
 }
 
@@ -194,7 +196,9 @@ void ImportTextObjectsCommand(QWidget* owner, QWidget* activeChild) {
 
 void InstallObjectDrawing() {
     MapOverlayServices& s = mapOverlayServices();
-    s.drawObjectFiles = DrawObjectFilesOnPicture;
+    s.drawObjectFiles = [](frmPic* w, const QString& pattern, bool filled) {
+        DrawObjectFilesOnPicture(w, pattern, filled);
+    };
     s.drawLabelFile = [](frmPic* w, bool persist, const QString& file) {
         DrawLabelFileOnPicture(w, file);
         if (persist && w) MakePicturePersistent(w->Picture1);

@@ -17,11 +17,14 @@ namespace pictures {
 // Draws every file matching the pattern ("F3*.plt", "*.dat") from the object
 // folders of the window's picture, in search order, or only the first file of
 // the pattern's own folder when it names one. Draws only while a task runs.
-void DrawObjectFilesOnPicture(frmPic* window, const QString& pattern, bool filled);
+// Messages name a file drawn from the pattern's own folder `shownName` when
+// one is given (the object editor draws a temporary copy of the user's file).
+void DrawObjectFilesOnPicture(frmPic* window, const QString& pattern, bool filled,
+                              const QString& shownName = QString());
 
 // One labels file, or cities.dat of the program folder for a path beginning
 // with "cities" (any case). Draws only while a task runs.
-void DrawLabelFileOnPicture(frmPic* window, const QString& path);
+void DrawLabelFileOnPicture(frmPic* window, const QString& path, const QString& shownName = QString());
 
 // Shows the problems gathered since the last report in one message and
 // forgets them; nothing when there are none.

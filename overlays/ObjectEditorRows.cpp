@@ -3,6 +3,7 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "overlays/ObjectFileReader.h"
 #include "overlays/ObjectFiles.h"
 #include "platform/Cp1252.h"
 
@@ -21,9 +22,6 @@ constexpr double kFeetPerMetre = 1.0 / 0.3048;
 constexpr int kSingleDigits = 7;
 constexpr int kTrackFields = 4;
 constexpr int kLabelFields = 6;
-// Missing fields of a short label row: before the last, then the last.
-constexpr char kPadField[] = " ,0";
-constexpr char kPadLastField[] = " ,-1";
 
 QStringList defaultTrackHeader(const QDateTime& created) {
     const QLocale locale;
@@ -67,58 +65,179 @@ QStringList NewTrackRows(const QDateTime& created) { return defaultTrackHeader(c
 
 QStringList NewLabelsRows() { return {QString::fromLatin1(kLabelsHeader)}; }
 
+namespace {
+
+bool nameEndsWith(const QString& path, const char* tail) {
+    return path.endsWith(QLatin1String(tail), Qt::CaseInsensitive);
+}
+
+// One note for every line whose fields after the kept ones are dropped,
+// rather than one a line: a track from a GPS can have thousands.
+void noteDroppedFields(ObjectLoadResult& r, const QString& name, qint64 firstLine, qint64 lines, const QString& kept) {
+    if (lines == 0) return;
+    const QString where = lines == 1 ? QString() : QStringLiteral(" and %1 more line(s)").arg(lines - 1);
+    r.notes << ObjectLineProblem(name, firstLine, QStringLiteral("fields after the %1 are not kept%2").arg(kept, where));
+}
+
+void loadLabels(const QStringList& lines, const QString& name, const QString& header, ObjectLoadResult& r) {
+    r.rows << header;
+    QStringList f;
+    qint64 firstExtra = 0, extra = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qint64 lineNumber = i + 1;
+        if (IsBlankObjectLine(lines[i])) continue;
+        const int n = SplitLabelLine(lines[i], f);
+        const QString why = CheckLabelRow(f, n);
+        if (!why.isEmpty()) {
+            r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
+            continue;
+        }
+        QStringList kept;
+        for (int k = 0; k < std::min(n, kLabelFields); ++k) kept << f[k].trimmed();
+        // A row without style or back is completed to six fields the way
+        // the map draws it: style 0, and an empty back (a box in the
+        // contrast colour unless the drawing is transparent).
+        while (kept.size() < kLabelFields) kept << (kept.size() == kLabelFields - 2 ? QStringLiteral("0") : QString());
+        r.rows << kept.join(QLatin1Char(','));
+        if (n > kLabelFields && extra++ == 0) firstExtra = lineNumber;
+    }
+    noteDroppedFields(r, name, firstExtra, extra, QStringLiteral("sixth (colour, latitude, longitude, text, style, back)"));
+}
+
+// False when the file is no track file (r.problem says why).
+bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& r) {
+    TrackHeader h;
+    int badLine = 0;
+    const QString headerProblem = CheckTrackHeader(lines.mid(0, kTrackHeaderLines), true, h, &badLine);
+    QStringList header = lines.mid(0, kTrackHeaderLines);
+    qsizetype firstPoint = kTrackHeaderLines;
+    bool countAsRead = true;
+    TrackPoint point;
+    if (!headerProblem.isEmpty()) {
+        const QStringList fresh = defaultTrackHeader(QDateTime::currentDateTime());
+        if (!lines.isEmpty() && ParseTrackPoint(lines[0], point).isEmpty()) {
+            // Points alone, as some programs write them: every line is a
+            // point, the header is that of a new file.
+            header = fresh;
+            firstPoint = 0;
+            r.notes << ObjectLineProblem(name, 1, QStringLiteral("the file has no track header (its first line is a "
+                                                                 "point); its points are loaded under the header of "
+                                                                 "a new file, which Save writes"));
+        } else if (badLine > lines.size()) {
+            // The file ends inside its header: the lines it lacks are
+            // those of a new file.
+            while (header.size() < kTrackHeaderLines) header << fresh[header.size()];
+            const QString still = CheckTrackHeader(header, true, h, &badLine);
+            if (!still.isEmpty()) {
+                r.problem = name + QStringLiteral(": ") + still;
+                return false;
+            }
+            r.notes << ObjectLineProblem(name, lines.size() + 1,
+                                         QStringLiteral("the file ends before its header is complete; the missing "
+                                                        "header lines are those of a new file"));
+        } else {
+            r.problem = name + QStringLiteral(": ") + headerProblem;
+            return false;
+        }
+        r.headerPadded = true;
+        countAsRead = false;
+    }
+    r.metric = h.metric;
+    for (QString& line : header) line = line.trimmed();
+    r.rows = header;
+    qint64 firstExtra = 0, extra = 0, points = 0;
+    for (qsizetype i = firstPoint; i < lines.size(); ++i) {
+        const qint64 lineNumber = i + 1;
+        if (IsBlankObjectLine(lines[i])) continue;
+        const QString why = ParseTrackPoint(lines[i], point);
+        if (!why.isEmpty()) {
+            r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
+            continue;
+        }
+        r.rows << point.row;
+        ++points;
+        if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
+    }
+    noteDroppedFields(r, name, firstExtra, extra, QStringLiteral("fourth (latitude, longitude, code, altitude)"));
+    const bool countFits = h.count == points || (h.count == 0 && points <= kTrackCountForZero);
+    if (countAsRead && !countFits && !r.truncated)
+        r.notes << ObjectLineProblem(name, kTrackHeaderLines,
+                                     QStringLiteral("the point count %1 differs from the %2 points the file holds "
+                                                    "(a map draws at most %3); Save writes %2")
+                                         .arg(h.count).arg(points)
+                                         .arg(h.count == 0 ? kTrackCountForZero : h.count));
+    return true;
+}
+
+} // namespace
+
 ObjectLoadResult LoadObjectRows(const QString& path) {
     ObjectLoadResult r;
     const QString name = QFileInfo(path).fileName();
-    r.kind = path.right(3).compare(QLatin1String("plt"), Qt::CaseInsensitive) == 0 ? ObjectKind::Track
-                                                                                     : ObjectKind::Labels;
+    const bool pltName = nameEndsWith(path, "plt");
+    const bool datName = nameEndsWith(path, "dat");
+    r.kind = pltName ? ObjectKind::Track : ObjectKind::Labels;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         r.problem = QStringLiteral("%1: %2").arg(name, file.errorString());
         return r;
     }
-    const int keep = r.kind == ObjectKind::Track ? kTrackFields : kLabelFields;
-    QStringList f;
-    f.resize(kMaxObjectRowFields);
-    int lines = 0;
+    QStringList lines;
     while (!file.atEnd()) {
-        if (lines >= kMaxObjectFileLines) {
+        if (lines.size() >= kMaxObjectFileLines) {
             r.truncated = true;
             r.problem = QStringLiteral("%1: the file has more than %2 lines; only the first %2 were loaded")
                             .arg(name).arg(kMaxObjectFileLines);
             break;
         }
-        const int n = ReadDelimitedLine(file, f, kDelimComma);
-        ++lines;
-        if (r.kind == ObjectKind::Labels && lines == 1 &&
-            !(n == 1 && f[0].trimmed().compare(QLatin1String(kLabelsHeader), Qt::CaseInsensitive) == 0)) {
-            r.problem = QStringLiteral("%1: line 1: expected \"%2\" alone, this is not a labels file")
-                            .arg(name, QLatin1String(kLabelsHeader));
-            r.rows.clear();
+        lines << ReadTextLine(file);
+    }
+
+    // The file's kind is its own, whatever its name: a labels list saved
+    // under a track's name stays a labels list.
+    QStringList f;
+    f.resize(2);
+    const bool labelsHeader = !lines.isEmpty() && SplitDelimitedLine(lines[0], f, kDelimComma) == 1 &&
+                              f[0].trimmed().compare(QLatin1String(kLabelsHeader), Qt::CaseInsensitive) == 0;
+    TrackHeader probe;
+    const bool trackHeader = CheckTrackHeader(lines.mid(0, kTrackHeaderLines), true, probe).isEmpty();
+    // A .plt whose first line happens to read "Velatra Labels" but that the
+    // map draws as a track stays a track.
+    if (labelsHeader && !(pltName && trackHeader)) {
+        r.kind = ObjectKind::Labels;
+        loadLabels(lines, name, f[0].trimmed(), r);
+        if (!datName)
+            r.notes << ObjectLineProblem(name, 1, QStringLiteral("the file holds labels; a map draws it as labels "
+                                                                 "only under a name ending in .dat"));
+    } else if (pltName || trackHeader) {
+        r.kind = ObjectKind::Track;
+        if (!loadTrack(lines, name, r)) {
+            r.truncated = false;
             return r;
         }
-        if (n < 1 || n > kMaxObjectRowFields) continue;
-        if (r.kind == ObjectKind::Track && lines == 3)
-            r.metric = !f[0].trimmed().toLower().endsWith(QLatin1String("feet"));
-        QStringList parts;
-        for (int i = 0; i < std::min(n, keep); ++i) parts << f[i].trimmed();
-        QString row = parts.join(QLatin1Char(','));
-        if (r.kind == ObjectKind::Labels && n >= 3 && n <= 5) {
-            for (int i = n; i < kLabelFields - 1; ++i) row += QLatin1String(kPadField);
-            row += QLatin1String(kPadLastField);
-        }
-        if (row.trimmed().isEmpty()) continue;
-        r.rows << row;
-    }
-    if (r.kind == ObjectKind::Track && r.rows.size() < kTrackHeaderRows) {
-        // A short file would leave no room for the count and the points:
-        // the missing header rows are those of a new file.
-        const QStringList header = defaultTrackHeader(QDateTime::currentDateTime());
-        while (r.rows.size() < kTrackHeaderRows) r.rows << header[r.rows.size()];
-        r.headerPadded = true;
+        if (datName)
+            r.notes << ObjectLineProblem(name, 1, QStringLiteral("the file holds a track; a map draws it as a "
+                                                                 "track only under a name not ending in .dat"));
+    } else {
+        r.problem = QStringLiteral("%1: line 1: expected \"%2\" alone, this is not a labels file")
+                        .arg(name, QLatin1String(kLabelsHeader));
+        r.truncated = false;
+        return r;
     }
     r.loaded = true;
     return r;
+}
+
+QString SaveNameProblem(const QString& path, int kind) {
+    const QString name = QFileInfo(path).fileName();
+    const bool datName = nameEndsWith(path, "dat");
+    if (kind == ObjectKind::Labels && !datName)
+        return QStringLiteral("%1: labels are saved under a name ending in .dat; a map draws a file of any other "
+                              "name as a track").arg(name);
+    if (kind == ObjectKind::Track && datName)
+        return QStringLiteral("%1: a track is not saved under a name ending in .dat; a map draws such a file as "
+                              "labels. Track files end in .plt").arg(name);
+    return QString();
 }
 
 QByteArray ObjectFileBytes(const QStringList& rows, int kind) {
@@ -180,6 +299,13 @@ QString LabelRowFromValues(std::int32_t colour, double lat_deg, double lon_deg, 
     return QStringList{HexColourText(colour), FixNbr(lat_deg), FixNbr(lon_deg), clean, QString::number(style),
                        transparent ? QStringLiteral("-1") : HexColourText(backColour)}
         .join(QLatin1Char(','));
+}
+
+QString WithStyleField(const QString& style, int n, const QString& value) {
+    QStringList fields = style.split(QLatin1Char(','));
+    while (fields.size() < n) fields << QString();
+    fields[n - 1] = value;
+    return fields.join(QLatin1Char(','));
 }
 
 int NextSequenceRow(const QStringList& rows, int from) {

@@ -26,8 +26,6 @@ inline constexpr int Labels = 1;
 inline constexpr int kTrackHeaderRows = 6;
 // The editor loads at most this many lines of a file.
 inline constexpr int kMaxObjectFileLines = 32768;
-// Lines with more fields than this are not object rows.
-inline constexpr int kMaxObjectRowFields = 10;
 
 // The first data row of a file of the kind: 6 for tracks, 1 for labels.
 int FirstDataRow(int kind);
@@ -58,13 +56,27 @@ struct ObjectLoadResult {
     bool metric = true;        // track altitudes in metres (line 3 does not end with "feet")
     bool loaded = false;       // false: nothing loaded (see problem)
     bool truncated = false;    // the file goes on past kMaxObjectFileLines
-    bool headerPadded = false; // a short track file got the missing header rows
+    bool headerPadded = false; // a short or headerless track file got header rows of a new file
     QString problem;           // "" or the file, the line and what was wrong
+    // Lines not loaded and other things the user should know, each
+    // "<file>: line N: <why>"; blank lines are passed over without a note.
+    QStringList notes;
 };
 
-// Loads a .plt (track, last three characters "plt" in any case) or any
-// other file as a labels file. A labels file must begin with its header.
+// Loads a track or labels file as the drawing reads it. The kind is the
+// file's own: a first line "Velatra Labels" alone makes a labels file, a
+// track header a track file, whatever the name; otherwise a name ending in
+// "plt" (any case) is read as a track and any other as a labels file. A
+// track without a header whose first line is a point is loaded under the
+// header of a new file. Header lines are kept as written (blank ones too);
+// points keep their first four fields, labels their first six (short label
+// rows completed). Every line that is no point or label is named in notes.
 ObjectLoadResult LoadObjectRows(const QString& path);
+
+// "" when the rows of the kind may be saved under the path, else why not:
+// the drawing reads a name ending in "dat" as labels and any other as a
+// track, so a file saved under the other kind's name would not be drawn.
+QString SaveNameProblem(const QString& path, int kind);
 
 // The file as Save writes it: every row trimmed and ended by CR LF; for a
 // track file the header rows (defaults for rows missing), the number of
@@ -89,6 +101,10 @@ int InsertionRow(const std::vector<int>& selected, int rowCount, int kind);
 QString TrackRowFromValues(double lat_deg, double lon_deg, double code, double altitude);
 QString LabelRowFromValues(std::int32_t colour, double lat_deg, double lon_deg, const QString& text, int style,
                            bool transparent, std::int32_t backColour);
+
+// The style row with field n (from 1) replaced; every other field, the
+// description and anything after it included, stays as written.
+QString WithStyleField(const QString& style, int n, const QString& value);
 
 // The next row from `from` whose third field is 1 (a segment start), -1
 // when there is none.

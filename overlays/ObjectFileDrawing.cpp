@@ -11,11 +11,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace pictures {
 
@@ -24,28 +22,16 @@ namespace {
 // Points far off the picture are pulled to this margin around it, so that
 // what reaches the line and polygon code stays small.
 constexpr int kOffPictureMargin_px = 100;
-// Pens wider than this are not a line any more; such a width is refused.
-constexpr int kMaxPenWidth_px = 255;
-constexpr std::int64_t kMaxColour = 0xFFFFFF;
-// Fields the track reader keeps per line.
-constexpr int kTrackFields = 6;
-// Fields a label row keeps.
-constexpr int kLabelFields = 6;
+constexpr std::int64_t kMaxColour = kMaxTrackColour;
 // Pixels per point of the picture fonts.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-QString problemText(const QString& path, qint64 line, const QString& what) {
-    return QStringLiteral("%1: line %2: %3").arg(QFileInfo(path).fileName()).arg(line).arg(what);
+QString shownNameOf(const QString& path, const ObjectDrawTarget& t) {
+    return t.shownName.isEmpty() ? QFileInfo(path).fileName() : t.shownName;
 }
 
-// A whole number written in a field ("3", " 12 ", "2.6" rounds to 3); false
-// for text that is not a number or lies outside [low, high].
-bool wholeNumberField(const QString& field, double low, double high, std::int64_t& value) {
-    bool ok = false;
-    const double v = field.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < low - 0.5 || v > high + 0.5) return false;
-    value = static_cast<std::int64_t>(std::nearbyint(v));
-    return value >= low && value <= high;
+QString problemText(const QString& path, const ObjectDrawTarget& t, qint64 line, const QString& what) {
+    return ObjectLineProblem(shownNameOf(path, t), line, what);
 }
 
 int limitCoordinate(float v, int high) {
@@ -157,58 +143,30 @@ QFont LabelFont(const QString& name, double size_pt, bool bold, bool italic) {
     return font;
 }
 
-bool IsHexColourText(const QString& text) {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
-    return hex.match(text).hasMatch();
-}
-
 ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDrawTarget& t) {
     ObjectDrawOutcome out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        out.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        out.problem = QStringLiteral("%1: %2").arg(shownNameOf(path, t), file.errorString());
         return out;
     }
-    QStringList f;
-    f.resize(kTrackFields);
-    int n = ReadDelimitedLine(file, f, kDelimComma);
-    if (n != 1) {
-        out.problem = problemText(path, 1, QStringLiteral("expected a track file identification without commas, "
-                                                          "found %1 fields").arg(n));
+    QStringList header;
+    for (int line = 1; line <= kTrackHeaderLines && !file.atEnd(); ++line) header << ReadTextLine(file);
+    TrackHeader h;
+    const QString headerProblem = CheckTrackHeader(header, !filled, h);
+    if (!headerProblem.isEmpty()) {
+        out.problem = shownNameOf(path, t) + QStringLiteral(": ") + headerProblem;
         return out;
     }
-    for (int line = 2; line <= 4; ++line) ReadDelimitedLine(file, f, kDelimComma);
-    n = ReadDelimitedLine(file, f, kDelimComma);
-    if (n < 3) {
-        out.problem = problemText(path, 5, QStringLiteral("expected a style line \"0,width,colour,...\", "
-                                                          "found %1 field(s)").arg(n));
-        return out;
-    }
-    std::int64_t width = 1, colour = 0;
-    if (!filled && !wholeNumberField(f[1], 1, kMaxPenWidth_px, width)) {
-        out.problem = problemText(path, 5, QStringLiteral("line width \"%1\" is not a number from 1 to %2")
-                                               .arg(f[1].trimmed()).arg(kMaxPenWidth_px));
-        return out;
-    }
-    if (!wholeNumberField(f[2], 0, double(kMaxColour), colour)) {
-        out.problem = problemText(path, 5, QStringLiteral("colour \"%1\" is not a number from 0 to %2")
-                                               .arg(f[2].trimmed()).arg(kMaxColour));
-        return out;
-    }
-    n = ReadDelimitedLine(file, f, kDelimComma);
-    std::int64_t count = 0;
-    if (n != 1 || !wholeNumberField(f[0], 0, std::numeric_limits<std::int32_t>::max(), count)) {
-        out.problem = problemText(path, 6, QStringLiteral("expected the point count alone, found \"%1\"")
-                                               .arg(n != 1 ? QStringLiteral("%1 fields").arg(n) : f[0].trimmed()));
-        return out;
-    }
-    if (count == 0) count = kTrackCountForZero;
+    const std::int64_t count = h.count == 0 ? kTrackCountForZero : h.count;
 
     out.drawn = true;
-    TrackDrawer drawer(t, filled, IsMaskPenFileName(QFileInfo(path).fileName()),
-                       RgbOfProgramColour(static_cast<std::int32_t>(colour)), static_cast<int>(width));
+    TrackDrawer drawer(t, filled, IsMaskPenFileName(QFileInfo(path).fileName()), RgbOfProgramColour(h.colour),
+                       h.width_px);
     double threshold = 0;
     bool stopped = false;
+    qint64 lineNumber = kTrackHeaderLines;
+    TrackPoint point;
     for (std::int64_t i = 1; i <= count; ++i) {
         if (double(i) / double(count) > threshold) {
             threshold = double(i) / double(count) + 0.1;
@@ -221,10 +179,20 @@ ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDr
             stopped = true;
             break;
         }
-        if (file.atEnd()) break;
-        if (ReadDelimitedLine(file, f, kDelimComma) < 3) break;
-        const PlacedPoint p = place(t, LeadingNumber(f[0]), LeadingNumber(f[1]));
-        drawer.add(p, i == 1 || LeadingNumber(f[2]) == 1);
+        // The next point: blank lines carry nothing, other lines that are
+        // no point are named and passed over, so that one bad line does not
+        // silently end the drawing.
+        bool found = false;
+        while (!found && !file.atEnd()) {
+            const QString line = ReadTextLine(file);
+            ++lineNumber;
+            if (IsBlankObjectLine(line)) continue;
+            const QString why = ParseTrackPoint(line, point);
+            if (why.isEmpty()) found = true;
+            else out.skipped << problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over"));
+        }
+        if (!found) break;
+        drawer.add(place(t, point.lat_deg, point.lon_deg), i == 1 || point.startsSegment);
     }
     if (filled && !stopped && keepGoing(t)) drawer.flushPolygon();
     return out;
@@ -234,7 +202,7 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
     ObjectDrawOutcome out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        out.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        out.problem = QStringLiteral("%1: %2").arg(shownNameOf(path, t), file.errorString());
         return out;
     }
     out.drawn = true;
@@ -248,17 +216,14 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
         QString line = ReadTextLine(file);
         ++lineNumber;
         if (lineNumber == 1 && !StartsLikeLabelsHeader(line)) lonFactor = -1;
-        line.remove(QLatin1Char('"'));
-        QStringList fields = line.split(QLatin1Char(','));
-        if (fields.size() < 4) continue;
-        if (fields.size() > kLabelFields) fields.resize(kLabelFields);
-        while (fields.size() < kLabelFields) fields << QString();
+        QStringList fields;
+        if (SplitLabelLine(line, fields) < 4) continue;
 
         const PlacedPoint p = place(t, LeadingNumber(fields[1]), lonFactor * LeadingNumber(fields[2]));
         if (!p.inside) continue;
         const QString colourText = fields[0].trimmed();
         if (!IsHexColourText(colourText)) {
-            out.problem = problemText(path, lineNumber,
+            out.problem = problemText(path, t, lineNumber,
                                       QStringLiteral("colour \"%1\" is not hexadecimal").arg(colourText));
             return out;
         }
@@ -286,7 +251,7 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
         if (!back.isEmpty() && !cities) {
             if (back != QLatin1String("-1")) {
                 if (!IsHexColourText(back)) {
-                    out.problem = problemText(path, lineNumber,
+                    out.problem = problemText(path, t, lineNumber,
                                               QStringLiteral("back colour \"%1\" is not hexadecimal").arg(back));
                     return out;
                 }

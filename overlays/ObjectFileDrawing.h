@@ -4,9 +4,11 @@
 // not a track header, a style or count that is no number, a width below 1 or
 // a colour that is not hexadecimal ends that file with one problem text
 // naming the file, the line and what was wrong; what was drawn before stays.
-// Rows a labels file may hold for other readers (fewer than four fields)
-// are skipped quietly.
+// A track line that is no point is passed over and named; blank lines are
+// passed over quietly. Rows a labels file may hold for other readers (fewer
+// than four fields) are skipped quietly.
 #include "coordinates/GeoTransforms.h"
+#include "overlays/ObjectFileReader.h"
 
 #include <QFont>
 #include <QImage>
@@ -26,11 +28,15 @@ struct ObjectDrawTarget {
     std::function<bool(double done, double total)> progress;
     // False once the running task was stopped.
     std::function<bool()> running;
+    // The name messages give the file; "" for the drawn file's own name (a
+    // temporary copy of the user's file is named as the user's file).
+    QString shownName;
 };
 
 struct ObjectDrawOutcome {
     bool drawn = false;   // the file was read as a file of its kind
     QString problem;      // "" or "<file>: line N: <what was wrong>"
+    QStringList skipped;  // "<file>: line N: <why>" for each line passed over
 };
 
 // A track file as lines (filled false) or filled areas, with the mask pen
@@ -44,8 +50,5 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
 // The label font of the settings (name, points, bold, italic) at the
 // picture's 96 pixels per inch.
 QFont LabelFont(const QString& name, double size_pt, bool bold, bool italic);
-
-// True for 1 to 8 hexadecimal digits (either case), nothing else.
-bool IsHexColourText(const QString& text);
 
 } // namespace pictures

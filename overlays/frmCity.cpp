@@ -83,7 +83,10 @@ void frmCity::List1_Click() {
     const QList<QListWidgetItem*> selected = List1->selectedItems();
     const QListWidgetItem* item = selected.isEmpty() ? nullptr : selected.front();
     if (!item) {
+        // A place unselected (Ctrl+click) is no longer chosen: OK then
+        // keeps the centre, whatever was clicked before.
         Label1->clear();
+        m_chosen = false;
         return;
     }
     m_lon = item->data(Qt::UserRole).toFloat();

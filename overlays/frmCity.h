@@ -19,7 +19,8 @@ public:
     QPushButton* Command3 = nullptr;   // OK
     QPushButton* Command4 = nullptr;   // Cancel
 
-    // The entry clicked last; none until a row is clicked.
+    // The entry selected; none until a row is clicked, none again once it
+    // is unselected.
     bool chosen() const { return m_chosen; }
     float chosenLon() const { return m_lon; }
     float chosenLat() const { return m_lat; }

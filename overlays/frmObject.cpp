@@ -71,6 +71,8 @@ constexpr double kMinAltitude = -777, kMaxAltitude = 29999;
 constexpr int kMinWidth_px = 1, kMaxWidth_px = 9;
 constexpr int kStyleRow = 4;
 constexpr int kSwatchSize_px = 22;
+// A load's remarks beyond this many are counted, not listed.
+constexpr int kNotesShown = 15;
 // A bare drive letter or nothing: no folder of its own on this system.
 bool namesNoFolder(const QString& folder) {
     const QString f = folder.trimmed();
@@ -320,6 +322,16 @@ bool frmObject::Load(const QString& given) {
                                                "saved over, so that its other lines are kept."),
                     MsgStyle::Exclamation);
     }
+    if (!r.notes.isEmpty()) {
+        // Every line left out is named, so that nothing is lost unseen when
+        // the file is saved over.
+        QStringList shown = r.notes.mid(0, kNotesShown);
+        if (r.notes.size() > kNotesShown)
+            shown << QStringLiteral("... and %1 more.").arg(r.notes.size() - kNotesShown);
+        ShowMessage(QStringLiteral("%1 was loaded with these remarks:\n").arg(FileNameOf(path)) +
+                        shown.join(QLatin1Char('\n')),
+                    MsgStyle::Exclamation);
+    }
     updatefile();
     const int first = FirstDataRow(ObjectLabelMode);
     Refreshing = true;
@@ -354,6 +366,10 @@ bool frmObject::Save(const QString& given) {
                                   QStringLiteral("Save object file"),
                                   labels ? QStringLiteral("dat") : QStringLiteral("plt"));
     if (path.isEmpty()) return false;
+    if (const QString wrongName = SaveNameProblem(path, ObjectLabelMode); !wrongName.isEmpty()) {
+        ShowMessage(QStringLiteral("Object file not saved:\n") + wrongName, MsgStyle::Exclamation);
+        return false;
+    }
     if (!m_truncatedPath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_truncatedPath) {
         ShowMessage(QStringLiteral("%1 was loaded only in part and is not saved over.\nSave the rows under "
                                    "another name.")
@@ -383,11 +399,14 @@ void frmObject::Draw() {
     const QString temp =
         TempFileName(ObjectLabelMode == ObjectKind::Labels ? QStringLiteral("dat") : QStringLiteral("plt"));
     const QString error = temp.isEmpty() ? QStringLiteral("no temporary file could be made") : SaveObject(temp);
-    if (error.isEmpty()) DrawObjectFilesOnPicture(target, temp, false);
+    // The drawing reads a temporary copy; its messages name the user's file.
+    const QString shownName = FileNameOf(FilePath);
+    if (error.isEmpty()) DrawObjectFilesOnPicture(target, temp, false, shownName);
     EndTask();
     if (!temp.isEmpty()) QFile::remove(temp);
     if (!error.isEmpty())
-        ShowMessage(QStringLiteral("Object file not drawn:\n") + error, MsgStyle::Exclamation);
+        ShowMessage(QStringLiteral("%1 not drawn: its temporary copy could not be written.\n").arg(shownName) + error,
+                    MsgStyle::Exclamation);
     ReportObjectFileProblems();
 }
 
@@ -564,9 +583,7 @@ void frmObject::onWidthChanged() {
     const QString style = List1->item(kStyleRow)->text();
     if (!ok || typed < kMinWidth_px || typed > kMaxWidth_px || getprm(style, 1).trimmed() != QLatin1String("0"))
         return;
-    List1->item(kStyleRow)->setText(QStringLiteral("0,%1,%2,%3")
-                                        .arg(static_cast<int>(typed))
-                                        .arg(getprm(style, 3), getprm(style, 4)));
+    List1->item(kStyleRow)->setText(WithStyleField(style, 2, QString::number(static_cast<int>(typed))));
     changedRows();
 }
 
@@ -582,8 +599,7 @@ void frmObject::onColor() {
     if (List1->count() <= kStyleRow) return;
     const QString style = List1->item(kStyleRow)->text();
     if (getprm(style, 1).trimmed() != QLatin1String("0")) return;
-    List1->item(kStyleRow)->setText(
-        QStringLiteral("0,%1,%2,%3").arg(getprm(style, 2)).arg(colour).arg(getprm(style, 4)));
+    List1->item(kStyleRow)->setText(WithStyleField(style, 3, QString::number(colour)));
     changedRows();
 }
 

@@ -1,12 +1,21 @@
 // The object editor's rows without its window: loading with the padding of
 // short label rows, the bytes a save writes, rows made from picture clicks
-// and edit boxes, where new rows go; and the city list of the city picker.
+// and edit boxes, where new rows go; files the editor once damaged, and
+// generated files the map draws going through Load and Save unchanged; and
+// the city list of the city picker.
+#include "core/DelimitedText.h"
 #include "overlays/CityList.h"
 #include "overlays/ObjectEditorRows.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "overlays/ObjectFileReader.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
+
+#include <random>
 
 using namespace pictures;
 
@@ -22,20 +31,27 @@ protected:
     }
 };
 
-TEST_F(EditorRows, ShortLabelRowsArePaddedAndOddRowsSkipped) {
+// Short label rows are completed the way the map draws them (style 0, no
+// back field: a box in the contrast colour unless drawing is transparent);
+// a row the map cannot place is named and left out.
+TEST_F(EditorRows, ShortLabelRowsAreCompletedAndUnusableRowsNamed) {
     const QString path = write("pad.dat",
                                "velatra labels\r\n"
-                               "FF,1.5,2.5\r\n"                         // 3 fields
+                               "FF,1.5,2.5\r\n"                         // 3 fields: no text, not a label
                                "FF,1.5,2.5,Town\r\n"                    // 4
                                "FF,1.5,2.5,Town,2\r\n"                  // 5
                                "FF, 1.5 ,2.5,Town,2,-1,x\r\n"           // 7: the first six kept, trimmed
-                               "\r\n"                                   // empty: skipped
-                               "1,2,3,4,5,6,7,8,9,10,11\r\n");          // 11: skipped
+                               "\r\n"                                   // blank: passed over
+                               "1,2,3,4,5,6,7,8,9,10,11\r\n");          // 11: a label the map draws
     const ObjectLoadResult r = LoadObjectRows(path);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.kind, ObjectKind::Labels);
-    EXPECT_EQ(r.rows, (QStringList{"velatra labels", "FF,1.5,2.5 ,0 ,0 ,-1", "FF,1.5,2.5,Town ,0 ,-1",
-                                   "FF,1.5,2.5,Town,2 ,-1", "FF,1.5,2.5,Town,2,-1"}));
+    EXPECT_EQ(r.rows, (QStringList{"velatra labels", "FF,1.5,2.5,Town,0,", "FF,1.5,2.5,Town,2,",
+                                   "FF,1.5,2.5,Town,2,-1", "1,2,3,4,5,6"}));
+    ASSERT_EQ(r.notes.size(), 2) << r.notes.join("\n").toStdString();
+    EXPECT_TRUE(r.notes[0].startsWith("pad.dat: line 2: ")) << r.notes[0].toStdString();
+    EXPECT_TRUE(r.notes[1].startsWith("pad.dat: line 5: fields after the sixth")) << r.notes[1].toStdString();
+    EXPECT_TRUE(r.notes[1].contains("1 more")) << r.notes[1].toStdString();
 }
 
 TEST_F(EditorRows, ALabelsFileWithoutHeaderIsRefusedAndNamed) {
@@ -54,11 +70,16 @@ TEST_F(EditorRows, TrackFilesKeepFourFieldsAndReadTheAltitudeUnit) {
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.kind, ObjectKind::Track);
     EXPECT_FALSE(r.metric);
-    EXPECT_EQ(r.rows.at(4), QStringLiteral("0,2,255,road"));
+    // Header lines are kept as written, the style's further fields too.
+    EXPECT_EQ(r.rows.at(4), QStringLiteral("0,2,255,road,extra"));
     EXPECT_EQ(r.rows.at(5), QStringLiteral("17"));
     EXPECT_EQ(r.rows.at(6), QStringLiteral("45.1,-73.2,1,300"));
-    // Save writes the real point count, CR LF ended.
-    EXPECT_TRUE(ObjectFileBytes(r.rows, r.kind).endsWith("road\r\n1\r\n45.1,-73.2,1,300\r\n"));
+    // The count that does not match is named; Save writes the real point
+    // count, CR LF ended.
+    ASSERT_EQ(r.notes.size(), 2) << r.notes.join("\n").toStdString();
+    EXPECT_TRUE(r.notes[0].startsWith("t.PLT: line 7: fields after the fourth")) << r.notes[0].toStdString();
+    EXPECT_TRUE(r.notes[1].startsWith("t.PLT: line 6: the point count 17 differs")) << r.notes[1].toStdString();
+    EXPECT_TRUE(ObjectFileBytes(r.rows, r.kind).endsWith("road,extra\r\n1\r\n45.1,-73.2,1,300\r\n"));
 }
 
 TEST_F(EditorRows, AShortTrackFileNeverSavesANegativeCount) {
@@ -149,6 +170,314 @@ TEST_F(EditorRows, NextSequenceFindsSegmentStarts) {
     EXPECT_EQ(NextSequenceRow(rows, 9), -1);
     EXPECT_EQ(getprm(QStringLiteral("\"a\",b,,d"), 1), QStringLiteral("a"));
     EXPECT_EQ(getprm(QStringLiteral("a,b"), 5), QString());
+}
+
+// --- Files the editor once damaged ---------------------------------------------
+
+QByteArray crlf(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
+    return bytes;
+}
+
+const QStringList kHeaderLines = {"OziExplorer Track Point File Version 2.1", "WGS 84", "Altitude is in metre",
+                                  "Reserved 3"};
+
+// A 100 x 100 north-up picture whose pixel (x, y) lies at longitude x and
+// latitude 99 - y.
+struct Canvas {
+    QImage image{100, 100, QImage::Format_RGB32};
+    ObjectDrawTarget target;
+    explicit Canvas(bool transparent = true) {
+        image.fill(Qt::white);
+        target.image = &image;
+        target.geo.Pictype = 1;
+        target.geo.lon1 = target.geo.lon4 = 0;
+        target.geo.lon2 = target.geo.lon3 = 99;
+        target.geo.lat1 = target.geo.lat2 = 99;
+        target.geo.lat3 = target.geo.lat4 = 0;
+        target.geo.ScaleWidth = target.geo.ScaleHeight = 100;
+        target.labelFont = LabelFont(QStringLiteral("DejaVu Sans"), 8, false, false);
+        target.drawTransparent = transparent;
+    }
+};
+
+// Draws the file as the map would (a name ending in "dat" as labels, any
+// other as a track drawn as lines, or as areas).
+ObjectDrawOutcome drawFile(const QString& path, Canvas& canvas, bool filled = false) {
+    return path.endsWith("dat", Qt::CaseInsensitive) ? DrawLabelsFile(path, false, canvas.target)
+                                                     : DrawTrackFile(path, filled, canvas.target);
+}
+
+struct Reported {
+    const char* name;
+    QByteArray bytes;
+    int kind;
+    QStringList rows;         // expected rows; for a headerless file the points only
+    QStringList noteStarts;   // how each note begins, in order
+};
+
+TEST_F(EditorRows, FilesOnceDamagedLoadWholeNameWhatTheyLeaveOutAndSaveDrawably) {
+    const QStringList points = {"45.1,-73.2,1,0", "45.2,-73.3,0,12", "45.3,-73.4,0,0", "45.4,-73.5,0,0",
+                                "45.5,-73.6,0,0", "45.6,-73.7,0,0", "45.7,-73.8,0,0"};
+    QStringList blankHeader = kHeaderLines;
+    blankHeader[1] = QString();
+    const QStringList style = {"0,2,255,road"};
+    const Reported cases[] = {
+        // Points alone: taken as points under a new header, not as header rows.
+        {"headerless.plt", crlf(points), ObjectKind::Track, points,
+         {"headerless.plt: line 1: the file has no track header"}},
+        // A blank datum line is a header line like any other.
+        {"blankheader.plt", crlf(blankHeader + style + QStringList{"2"} + points.mid(0, 2)), ObjectKind::Track,
+         blankHeader + style + QStringList{"2"} + points.mid(0, 2), {}},
+        // Labels under a track's name stay labels, text, style and back kept.
+        {"labels.plt", crlf({"Velatra Labels", "FF,45.5,-73.5,Town Hall,2,FF00", "FF00,45.2,-73.2,Hill,4,-1"}),
+         ObjectKind::Labels, {"Velatra Labels", "FF,45.5,-73.5,Town Hall,2,FF00", "FF00,45.2,-73.2,Hill,4,-1"},
+         {"labels.plt: line 1: the file holds labels"}},
+        // A line of garbage among the points is named, not kept as a point.
+        {"garbage.plt", crlf(kHeaderLines + style + QStringList{"2", points[0], "hello there", points[2]}),
+         ObjectKind::Track, kHeaderLines + style + QStringList{"2", points[0], points[2]},
+         {"garbage.plt: line 8: expected a point"}},
+        // A point of twelve fields is a point; the fields after the altitude are named.
+        {"wide.plt", crlf(kHeaderLines + style + QStringList{"2", points[0] + ",a,b,c,d,e,f,g,h", points[1]}),
+         ObjectKind::Track, kHeaderLines + style + QStringList{"2", points[0], points[1]},
+         {"wide.plt: line 7: fields after the fourth"}},
+    };
+    for (const Reported& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), c.bytes);
+        const ObjectLoadResult r = LoadObjectRows(path);
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_EQ(r.kind, c.kind);
+        if (QString::fromLatin1(c.name) == "headerless.plt") {
+            EXPECT_TRUE(r.headerPadded);
+            EXPECT_EQ(r.rows.mid(0, 4), kHeaderLines);
+            EXPECT_EQ(r.rows.mid(kTrackHeaderRows), c.rows);
+        } else {
+            EXPECT_EQ(r.rows, c.rows);
+        }
+        ASSERT_EQ(r.notes.size(), c.noteStarts.size()) << r.notes.join("\n").toStdString();
+        for (qsizetype i = 0; i < r.notes.size(); ++i)
+            EXPECT_TRUE(r.notes[i].startsWith(c.noteStarts[i])) << r.notes[i].toStdString();
+
+        // Saved under a name of its kind, the map draws it whole and Load
+        // reads back the same rows, without a remark.
+        const QByteArray saved = ObjectFileBytes(r.rows, r.kind);
+        const QString back = write(c.kind == ObjectKind::Labels ? "saved.dat" : "saved.plt", saved);
+        Canvas canvas;
+        const ObjectDrawOutcome drawn = drawFile(back, canvas);
+        EXPECT_TRUE(drawn.drawn);
+        EXPECT_TRUE(drawn.problem.isEmpty()) << drawn.problem.toStdString();
+        EXPECT_TRUE(drawn.skipped.isEmpty()) << drawn.skipped.join("\n").toStdString();
+        const ObjectLoadResult again = LoadObjectRows(back);
+        EXPECT_TRUE(again.notes.isEmpty()) << again.notes.join("\n").toStdString();
+        QStringList expected = r.rows;
+        if (c.kind == ObjectKind::Track) expected[5] = QString::number(r.rows.size() - kTrackHeaderRows);
+        EXPECT_EQ(again.rows, expected);
+    }
+    // The blank-header track needs no change at all: saved byte for byte.
+    const ObjectLoadResult blank = LoadObjectRows(dir.filePath("blankheader.plt"));
+    EXPECT_EQ(ObjectFileBytes(blank.rows, blank.kind), testsupport::ReadFile(dir.filePath("blankheader.plt")));
+}
+
+TEST_F(EditorRows, FilesAreSavedOnlyUnderANameTheMapDrawsAsTheirKind) {
+    EXPECT_EQ(SaveNameProblem("/x/labels.plt", ObjectKind::Labels).left(12), QStringLiteral("labels.plt: "));
+    EXPECT_TRUE(SaveNameProblem("/x/labels.DAT", ObjectKind::Labels).isEmpty());
+    EXPECT_EQ(SaveNameProblem("/x/L1road.dat", ObjectKind::Track).left(12), QStringLiteral("L1road.dat: "));
+    EXPECT_TRUE(SaveNameProblem("/x/L1road.plt", ObjectKind::Track).isEmpty());
+    EXPECT_TRUE(SaveNameProblem("/x/L1road.txt", ObjectKind::Track).isEmpty());
+}
+
+// A track whose header is broken is refused, naming the file, the line and why.
+TEST_F(EditorRows, ATrackWithABrokenHeaderIsRefusedAndNamed) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* expect;
+    } cases[] = {
+        {"comma.plt", crlf(QStringList{"a,b,c"} + kHeaderLines.mid(1) + QStringList{"0,1,0,x", "0"}), "comma.plt: line 1: "},
+        {"style.plt", crlf(kHeaderLines + QStringList{"0,1", "0"}), "style.plt: line 5: "},
+        {"count.plt", crlf(kHeaderLines + QStringList{"0,1,0,x", "many"}), "count.plt: line 6: "},
+    };
+    for (const auto& c : cases) {
+        const ObjectLoadResult r = LoadObjectRows(write(QString::fromLatin1(c.name), c.bytes));
+        EXPECT_FALSE(r.loaded) << c.name;
+        EXPECT_TRUE(r.problem.startsWith(QString::fromLatin1(c.expect))) << r.problem.toStdString();
+    }
+}
+
+// --- Every file the map draws goes through Load and Save unchanged --------------
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : m_rng(seed) {}
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    bool chance(int percent) { return pick(100) < percent; }
+    QString blanks() { return QString(pick(3), QLatin1Char(' ')); }
+    // Letters, digits, blanks and (when allowed) commas; sometimes nothing.
+    QString text(bool commas) {
+        static const QString alphabet = QStringLiteral("abcXYZ019 -.:/()'");
+        QString t;
+        for (int i = pick(14); i > 0; --i) t += commas && chance(10) ? QLatin1Char(',') : alphabet[pick(int(alphabet.size()))];
+        return t;
+    }
+    // Places on the test picture: latitude 0..90 (the files' limit), longitude 0..99.
+    QString lat() { return QString::number(pick(9000) / 100.0, 'f', pick(6)); }
+    QString lon() { return QString::number(pick(9900) / 100.0 + 0.001 * pick(10), 'f', pick(6)); }
+    QString hex() {
+        QString h = QString::number(pick(0xFFFFFF), 16);
+        return chance(50) ? h.toUpper() : h;
+    }
+
+    QByteArray track(int& points) {
+        QStringList lines;
+        lines << text(false) << text(true) << (chance(30) ? QStringLiteral("Altitude is in Feet") : text(true))
+              << text(true);
+        QString style = blanks() + "0" + blanks() + "," + QString::number(1 + pick(9)) + blanks() + "," +
+                        QString::number(pick(0xFFFFFF)) + "," + text(false);
+        if (chance(30)) style += ",\"quoted, description\"";
+        for (int i = pick(4); i > 0; --i) style += "," + text(false);
+        lines << style;
+        points = pick(30);
+        lines << blanks() + QString::number(chance(20) ? 0 : points) + blanks();
+        for (int i = 0; i < points; ++i) {
+            if (chance(10)) lines << blanks();   // blank lines carry nothing
+            QStringList f = {blanks() + lat() + blanks(), blanks() + lon(),
+                             QString::number(i == 0 || chance(15) ? 1 : 0)};
+            if (chance(80)) f << (chance(20) ? QStringLiteral("\"1,5\"") : QString::number(pick(3000) - 100));
+            for (int k = pick(3) == 0 ? pick(9) : 0; k > 0; --k) f << text(false);
+            lines << f.join(QLatin1Char(','));
+        }
+        return join(lines);
+    }
+
+    QByteArray labels() {
+        QString header = QStringLiteral("Velatra Labels");
+        for (QChar& ch : header)
+            if (chance(30)) ch = ch.isUpper() ? ch.toLower() : ch.toUpper();
+        QStringList lines = {header + blanks()};
+        for (int i = pick(12); i > 0; --i) {
+            if (chance(10)) lines << QString();
+            QStringList f = {hex(), blanks() + lat(), lon() + blanks(),
+                             blanks() + text(false) + (chance(10) ? QStringLiteral("\"q\"") : QString())};
+            const int more = pick(5);   // 0: no style, 1: no back, 2..: both and more
+            if (more >= 1) f << QString::number(pick(8));
+            if (more >= 2) f << (chance(30) ? QStringLiteral("-1") : chance(20) ? QString() : hex());
+            for (int k = more - 2; k > 0; --k) f << text(false);
+            lines << f.join(QLatin1Char(','));
+        }
+        return join(lines);
+    }
+
+private:
+    QByteArray join(const QStringList& lines) {
+        const QByteArray end = chance(50) ? "\r\n" : "\n";
+        QByteArray bytes;
+        for (const QString& l : lines) bytes += l.toLatin1() + end;
+        if (chance(30)) bytes.chop(end.size());   // no end after the last line
+        return bytes;
+    }
+    std::mt19937 m_rng;
+};
+
+// The fields the drawing reads from a line, trimmed, quotes as its reader
+// takes them.
+QStringList trackFields(const QString& line) {
+    QStringList f;
+    f.resize(kTrackPointFields);
+    const int n = SplitDelimitedLine(line, f, kDelimComma);
+    f.resize(std::min(n, kTrackPointFields));
+    for (QString& x : f) x = x.trimmed();
+    return f;
+}
+
+QStringList fileLines(const QString& path) {
+    QFile file(path);
+    QStringList lines;
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    while (!file.atEnd()) lines << ReadTextLine(file);
+    return lines;
+}
+
+TEST_F(EditorRows, EveryTrackTheMapDrawsKeepsItsHeaderAndPointsThroughLoadAndSave) {
+    Generator g(72);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        int points = 0;
+        const QByteArray bytes = g.track(points);
+        const QString original = write("L1m-original.plt", bytes);
+        Canvas before, beforeArea;
+        const ObjectDrawOutcome drawn = drawFile(original, before);
+        ASSERT_TRUE(drawn.drawn && drawn.problem.isEmpty() && drawn.skipped.isEmpty())
+            << drawn.problem.toStdString() << bytes.toStdString();
+        drawFile(original, beforeArea, true);
+
+        const ObjectLoadResult r = LoadObjectRows(original);
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_EQ(r.kind, ObjectKind::Track);
+        for (const QString& note : r.notes) EXPECT_TRUE(note.contains("fields after the fourth")) << note.toStdString();
+        const QString saved = write("L1m-saved.plt", ObjectFileBytes(r.rows, r.kind));
+
+        // The same picture, as lines and as areas.
+        Canvas after, afterArea;
+        const ObjectDrawOutcome redrawn = drawFile(saved, after);
+        EXPECT_TRUE(redrawn.problem.isEmpty() && redrawn.skipped.isEmpty()) << redrawn.problem.toStdString();
+        drawFile(saved, afterArea, true);
+        EXPECT_EQ(before.image, after.image) << bytes.toStdString();
+        EXPECT_EQ(beforeArea.image, afterArea.image) << bytes.toStdString();
+
+        // Every header line as written (blanks around it aside), the count
+        // of the points, and every point with its four values.
+        const QStringList in = fileLines(original), out = fileLines(saved);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(out.value(i), in.value(i).trimmed()) << "line " << i + 1;
+        EXPECT_EQ(out.value(5), QString::number(points));
+        QStringList inPoints, outPoints;
+        for (const QString& l : in.mid(kTrackHeaderRows))
+            if (!l.trimmed().isEmpty()) inPoints << trackFields(l).join('|');
+        for (const QString& l : out.mid(kTrackHeaderRows)) outPoints << trackFields(l).join('|');
+        EXPECT_EQ(inPoints, outPoints);
+        EXPECT_EQ(LoadObjectRows(saved).rows.mid(kTrackHeaderRows), r.rows.mid(kTrackHeaderRows));
+    }
+}
+
+TEST_F(EditorRows, EveryLabelsFileTheMapDrawsKeepsItsLabelsThroughLoadAndSave) {
+    Generator g(74);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray bytes = g.labels();
+        const QString original = write("original.dat", bytes);
+        const ObjectLoadResult r = LoadObjectRows(original);
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_EQ(r.kind, ObjectKind::Labels);
+        for (const QString& note : r.notes) EXPECT_TRUE(note.contains("fields after the sixth")) << note.toStdString();
+        const QString saved = write("saved.dat", ObjectFileBytes(r.rows, r.kind));
+        for (bool transparent : {true, false}) {
+            Canvas before(transparent), after(transparent);
+            const ObjectDrawOutcome drawn = drawFile(original, before);
+            ASSERT_TRUE(drawn.problem.isEmpty()) << drawn.problem.toStdString();
+            EXPECT_TRUE(drawFile(saved, after).problem.isEmpty());
+            EXPECT_EQ(before.image, after.image) << bytes.toStdString();
+        }
+        // Every label with its colour, place, text, style and back as the
+        // map reads them; a missing style reads as 0.
+        const QStringList in = fileLines(original), out = fileLines(saved);
+        EXPECT_EQ(out.value(0), in.value(0).trimmed());
+        QStringList inLabels, outLabels;
+        QStringList f;
+        for (const QString& l : in.mid(1)) {
+            if (l.trimmed().isEmpty()) continue;
+            const int n = SplitLabelLine(l, f);
+            for (QString& x : f) x = x.trimmed();
+            if (n < 5) f[4] = QStringLiteral("0");
+            inLabels << f.join('|');
+        }
+        for (const QString& l : out.mid(1)) {
+            SplitLabelLine(l, f);
+            outLabels << f.join('|');
+        }
+        EXPECT_EQ(inLabels, outLabels);
+        EXPECT_EQ(LoadObjectRows(saved).rows, r.rows);
+    }
 }
 
 // --- The city list --------------------------------------------------------------

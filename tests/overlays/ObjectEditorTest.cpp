@@ -1,13 +1,16 @@
 // The object editor, the city picker and the object drawing on picture
 // windows, driven offscreen as a user would: points added from the picture
 // cursor, saved byte for byte and read back by gpsbabel, unsaved changes
-// asked about, a save cut short by the file-size limit, the search order of
-// the object folders, and the city picker's OK.
+// asked about, a save cut short by the file-size limit, Load naming the
+// lines it leaves out, labels keeping their kind, Draw naming the user's file
+// rather than its temporary copy, the search order of the object folders, and
+// the city picker's OK (also after a place was unselected again).
 #include "coordinates/CoordinateState.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "overlays/ObjectDrawing.h"
+#include "pictures/NeighbourLinks.h"
 #include "pictures/ObjectEditorLink.h"
 #include "overlays/frmCity.h"
 #include "overlays/frmObject.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -291,6 +295,81 @@ TEST_F(ObjectEditor, AnsweringNoToClosingKeepsTheEditorWithAddingOff) {
     EXPECT_EQ(editor->Command3->text(), QStringLiteral("Start add"));
 }
 
+// A file with lines the editor cannot use loads what it can and names
+// every line it leaves out, with the file's name.
+TEST_F(ObjectEditor, LoadNamesTheLinesItLeavesOut) {
+    const QString path = dir.filePath("L4mixed.plt");
+    testsupport::WriteFile(path, "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\n"
+                                 "Reserved 3\r\n0,2,255,x\r\n2\r\n1.00000,2.00000,1,10\r\nrubbish\r\n"
+                                 "3.00000,4.00000,0,10\r\n");
+    testsupport::MessageCapture ok(MsgResult::Ok);
+    ASSERT_TRUE(editor->Load(path));
+    EXPECT_EQ(editor->EntryCount, 2);
+    ASSERT_EQ(ok.messages().size(), 1u);
+    EXPECT_TRUE(ok.messages()[0].text.contains(QStringLiteral("L4mixed.plt: line 8: expected a point")))
+        << ok.messages()[0].text.toStdString();
+}
+
+// Labels under a track's name load as labels; Save will not write them
+// under a name the map draws as a track, and says why.
+TEST_F(ObjectEditor, LabelsKeepTheirKindAndAreSavedOnlyAsLabels) {
+    const QString path = dir.filePath("places.plt");
+    const QByteArray bytes = "Velatra Labels\r\nFF,45.50000,-73.50000,Town Hall,2,FF00\r\n";
+    testsupport::WriteFile(path, bytes);
+    {
+        testsupport::MessageCapture ok(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(path));
+        ASSERT_EQ(ok.messages().size(), 1u);
+        EXPECT_TRUE(ok.messages()[0].text.contains(QStringLiteral("places.plt: line 1: the file holds labels")));
+    }
+    EXPECT_EQ(editor->ObjectLabelMode, 1);
+    EXPECT_EQ(rows().at(1), QStringLiteral("FF,45.50000,-73.50000,Town Hall,2,FF00"));
+    {
+        testsupport::MessageCapture ok(MsgResult::Ok);
+        EXPECT_FALSE(editor->Save(path));
+        ASSERT_EQ(ok.messages().size(), 1u);
+        EXPECT_TRUE(ok.messages()[0].text.contains(QStringLiteral("places.plt: labels are saved under a name ending in .dat")))
+            << ok.messages()[0].text.toStdString();
+    }
+    EXPECT_EQ(testsupport::ReadFile(path), bytes);
+    ASSERT_TRUE(editor->Save(dir.filePath("places.dat")));
+    EXPECT_EQ(testsupport::ReadFile(dir.filePath("places.dat")), bytes);
+}
+
+// Width and colour change their own fields of the style line only.
+TEST_F(ObjectEditor, StyleEditsKeepTheRestOfTheStyleLine) {
+    const QString path = dir.filePath("L5style.plt");
+    testsupport::WriteFile(path, "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\n"
+                                 "Reserved 3\r\n0,2,255,\"Main, old\",0,0,2,8421376\r\n0\r\n");
+    ASSERT_TRUE(editor->Load(path));
+    editor->Text2->setText(QStringLiteral("4"));
+    emit editor->Text2->textEdited(QStringLiteral("4"));
+    EXPECT_EQ(rows().at(4), QStringLiteral("0,4,255,\"Main, old\",0,0,2,8421376"));
+}
+
+// The editor draws a temporary copy of its rows; what the drawing says
+// names the user's file.
+TEST_F(ObjectEditor, DrawNamesTheUsersFileNotItsTemporaryCopy) {
+    QMdiArea area;
+    auto* w = new frmPic;
+    area.addSubWindow(w);
+    area.show();
+    area.setActiveSubWindow(w);
+    ASSERT_EQ(area.currentSubWindow(), w);
+    neighbourLinks().documentArea = [&area] { return &area; };
+    editor->NewLines();
+    clickAt(1, 1, 0);
+    clickAt(2, 2, 0);
+    editor->List1->item(7)->setText(QStringLiteral("hello there"));
+    testsupport::MessageCapture ok(MsgResult::Ok);
+    editor->Draw();
+    neighbourLinks().documentArea = nullptr;
+    ASSERT_EQ(ok.messages().size(), 1u);
+    const QString text = ok.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("L1X-line00.plt: line 8: expected a point"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("vltmp"))) << text.toStdString();
+}
+
 // --- The city picker ------------------------------------------------------------
 
 TEST(CityPicker, OkWritesTheChosenPlaceOnly) {
@@ -350,6 +429,33 @@ TEST(CityPicker, OnAShownWindowOkWithoutAPickKeepsTheCentre) {
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lon, -71.2f);
     EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lat, 46.8f);
+}
+
+// Click Quebec, Ctrl+click it again to unselect it (the details empty):
+// OK then keeps the centre, whatever was clicked before.
+TEST(CityPicker, OkAfterUnselectingThePlaceKeepsTheCentre) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cities.dat");
+    testsupport::WriteFile(path, "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec\r\n");
+    terrain::state().pendingMapHeader.lon = 5;
+    terrain::state().pendingMapHeader.lat = 6;
+    frmCity picker(nullptr, path);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    QListWidgetItem* quebec = picker.List1->item(1);
+    ASSERT_TRUE(quebec->text().startsWith(QStringLiteral("Quebec")));
+    const QPoint at = picker.List1->visualItemRect(quebec).center();
+    QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(picker.chosen());
+    ASSERT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Quebec\n")));
+    QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_TRUE(picker.List1->selectedItems().isEmpty());
+    EXPECT_TRUE(picker.Label1->text().isEmpty());
+    EXPECT_FALSE(picker.chosen());
+    QTest::mouseClick(picker.Command3, Qt::LeftButton);
+    EXPECT_EQ(picker.result(), QDialog::Rejected);
+    EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
+    EXPECT_EQ(terrain::state().pendingMapHeader.lat, 6.0f);
 }
 
 // --- Object folders on a picture window --------------------------------------

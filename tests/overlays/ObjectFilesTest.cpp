@@ -236,6 +236,35 @@ TEST_F(ObjectFileTest, BadTrackFilesAreNamedWithLineAndReason) {
     EXPECT_TRUE(missing.problem.startsWith(QStringLiteral("none.plt: ")));
 }
 
+// A line that is no point is named and passed over; a blank line carries
+// nothing; the points after either are drawn. Messages name the file the
+// caller shows (the user's, for a temporary copy).
+TEST_F(ObjectFileTest, LinesThatAreNoPointAreNamedAndPassedOver) {
+    Canvas canvas;
+    const QString path = write("L1bad.plt", crlf(trackHeader("0,1,0,x", "3") << pointAt(10, 20, 1) << "hello there"
+                                                                            << "" << pointAt(30, 20)
+                                                                            << "45,5 E,0,0" << pointAt(50, 20)));
+    ObjectDrawOutcome out = DrawTrackFile(path, false, canvas.target);
+    EXPECT_TRUE(out.drawn);
+    EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
+    ASSERT_EQ(out.skipped.size(), 2) << out.skipped.join("\n").toStdString();
+    EXPECT_TRUE(out.skipped[0].startsWith("L1bad.plt: line 8: expected a point")) << out.skipped[0].toStdString();
+    EXPECT_TRUE(out.skipped[1].startsWith("L1bad.plt: line 11: longitude \"5 E\" is not a number")) << out.skipped[1].toStdString();
+    EXPECT_EQ(canvas.image.pixel(20, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(canvas.image.pixel(40, 20), qRgb(0, 0, 0));   // the third point counts, after two bad lines
+
+    canvas.target.shownName = QStringLiteral("L1roads.plt");
+    out = DrawTrackFile(path, false, canvas.target);
+    EXPECT_TRUE(out.skipped.value(0).startsWith("L1roads.plt: line 8: ")) << out.skipped.value(0).toStdString();
+    const QString broken = write("vltmp123.plt", crlf(trackHeader("0,1,0,x", "many")));
+    out = DrawTrackFile(broken, false, canvas.target);
+    EXPECT_TRUE(out.problem.startsWith("L1roads.plt: line 6: ")) << out.problem.toStdString();
+    const QString labels = write("vltmp456.dat", crlf({"Velatra Labels", "zz,49,50,Bad,0,-1"}));
+    canvas.target.shownName = QStringLiteral("places.dat");
+    out = DrawLabelsFile(labels, false, canvas.target);
+    EXPECT_TRUE(out.problem.startsWith("places.dat: line 2: ")) << out.problem.toStdString();
+}
+
 // --- Filled areas against GDAL ------------------------------------------------
 
 // The picture of a map: 160 x 120 pixels over 74 W .. 73 W, 45 N .. 46 N;

@@ -1,0 +1,79 @@
+#pragma once
+// The one reading of track and labels lines that both the map drawing and
+// the object editor's Load use, so that they cannot disagree: the editor
+// keeps exactly the points and labels a map draws, and names the same lines
+// the drawing passes over.
+//
+// Track files, lines by position: 1 the identification (one field, no
+// comma), 2 the datum and 3 the altitude unit and 4 a reserved line (any
+// text, blank too), 5 the style "0,width,colour,description" (three fields
+// at least), 6 the point count (one whole number; 0 stands for 9999 points
+// when drawn). Every later line that is not blank is a point
+// "latitude,longitude,code[,altitude[,...]]".
+//
+// Labels rows: "colour,lat,lon,text[,style[,back]]" with the colours in
+// hexadecimal, double quotes dropped, split at every comma; fields after
+// the sixth are ignored.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace pictures {
+
+// Fields of a point the editor keeps (latitude, longitude, code, altitude).
+inline constexpr int kTrackPointFields = 4;
+// Fields of a label row (colour, latitude, longitude, text, style, back).
+inline constexpr int kLabelRowFields = 6;
+// Widest pen a track's style line may ask for.
+inline constexpr int kMaxTrackPenWidth_px = 255;
+inline constexpr std::int64_t kMaxTrackColour = 0xFFFFFF;
+// Header lines of a track file: five lines, then the count.
+inline constexpr int kTrackHeaderLines = 6;
+
+// "<file>: line N: <why>", the form of every problem with one line.
+QString ObjectLineProblem(const QString& shownName, qint64 line, const QString& why);
+
+// True for 1 to 8 hexadecimal digits (either case), nothing else.
+bool IsHexColourText(const QString& text);
+
+// A line with nothing but blanks carries nothing; readers pass it over
+// without a word.
+bool IsBlankObjectLine(const QString& line);
+
+struct TrackHeader {
+    int width_px = 1;
+    std::int32_t colour = 0;
+    qint64 count = 0;     // as written; 0 stands for 9999 when drawn
+    bool metric = true;   // line 3 does not end with "feet"
+};
+
+// Checks the header lines (line 1 first; fewer than six when the file ends
+// early, a missing line reads as a blank one). "" when they make a track
+// header, else "line N: <why>". The width is only checked when the file is
+// drawn as lines (areas have no pen width). `problemLine` gets the line at
+// fault (0 when there is none).
+QString CheckTrackHeader(const QStringList& lines, bool needWidth, TrackHeader& header, int* problemLine = nullptr);
+
+struct TrackPoint {
+    double lat_deg = 0;
+    double lon_deg = 0;
+    bool startsSegment = false;   // code 1
+    QString row;                  // the first four fields trimmed, joined by ","
+    int fields = 0;               // fields on the line
+};
+
+// "" when the line is a point, else why it is not one.
+QString ParseTrackPoint(const QString& line, TrackPoint& point);
+
+// The fields of a labels row as the drawing takes them: quotes dropped,
+// split at every ",", the first six kept (missing ones ""). Returns the
+// number of fields on the line.
+int SplitLabelLine(const QString& line, QStringList& fields);
+
+// "" when the split row is a label the drawing places (at least four
+// fields, colours in hexadecimal, numbers for latitude and longitude),
+// else why it is not one.
+QString CheckLabelRow(const QStringList& fields, int count);
+
+} // namespace pictures
