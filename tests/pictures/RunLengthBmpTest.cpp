@@ -137,10 +137,14 @@ TEST(RunLengthBmp, SkippedPixelsAreColourZeroAndCutFilesAreRefused) {
         QImage opened, library;
         QString error;
         EXPECT_EQ(ReadPictureFile(path, opened, kGrey, &error), !refused) << c.name << " " << error.toStdString();
-        if (refused) EXPECT_TRUE(error.startsWith(path + QStringLiteral(": the file is cut short"))) << c.name << " " << error.toStdString();
+        if (refused) {
+            EXPECT_TRUE(error.startsWith(path + QStringLiteral(": the file is cut short"))) << c.name << " " << error.toStdString();
+        }
         error.clear();
         EXPECT_EQ(ReadImageWithLibrary(path, library, &error), !refused) << c.name;
-        if (refused) EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << c.name;
+        if (refused) {
+            EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << c.name;
+        }
         PixelArray pixels;
         error.clear();
         EXPECT_EQ(LoadImageToPixelsQuietly(path, pixels, &error), !refused) << c.name;
@@ -190,12 +194,15 @@ TEST(RunLengthBmp, HeadersThatDescribeNoPictureAreRefused) {
 }
 
 // Run by the test below in a child process: writes what every reader makes
-// of the file named in VLT_RLE_DUMP_IN to VLT_RLE_DUMP_OUT.
+// of each file listed in VLT_RLE_DUMP_IN (one a line) to VLT_RLE_DUMP_OUT.
 TEST(RunLengthBmp, ChildProcessDump) {
     const QString in = qEnvironmentVariable("VLT_RLE_DUMP_IN");
     const QString out = qEnvironmentVariable("VLT_RLE_DUMP_OUT");
     if (in.isEmpty() || out.isEmpty()) GTEST_SKIP() << "only run as the child of TwoProcessesSeeTheSamePixels";
-    testsupport::WriteFile(out, readEveryWay(in));
+    QByteArray dump;
+    for (const QByteArray& file : testsupport::ReadFile(in).split('\n'))
+        if (!file.isEmpty()) dump += file + "\n" + readEveryWay(QString::fromUtf8(file)) + "\n";
+    testsupport::WriteFile(out, dump);
 }
 
 // Two processes open each fixture, and a whole file that skips rows 150 to
@@ -219,28 +226,30 @@ TEST(RunLengthBmp, TwoProcessesSeeTheSamePixels) {
     codes += QByteArray::fromHex("0001");
     files << dir.filePath(QStringLiteral("skips_rows_150_to_249.bmp"));
     testsupport::WriteFile(files.back(), rleBmp(300, 300, false, codes));
+    const QString list = dir.filePath(QStringLiteral("files.txt"));
+    testsupport::WriteFile(list, files.join(QLatin1Char('\n')).toUtf8());
 
-    for (const QString& file : files) {
-        QByteArray dumps[2];
-        for (int run = 0; run < 2; ++run) {
-            const QString out = dir.filePath(QStringLiteral("dump-%1").arg(run));
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("VLT_RLE_DUMP_IN"), file);
-            env.insert(QStringLiteral("VLT_RLE_DUMP_OUT"), out);
-            // Different heap layouts in the two runs.
-            env.insert(QStringLiteral("MALLOC_PERTURB_"), QString::number(run == 0 ? 85 : 170));
-            child.setProcessEnvironment(env);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_filter=RunLengthBmp.ChildProcessDump")});
-            ASSERT_TRUE(child.waitForFinished(60000)) << file.toStdString();
-            ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
-            dumps[run] = testsupport::ReadFile(out);
-            QFile::remove(out);
-        }
-        ASSERT_FALSE(dumps[0].isEmpty()) << file.toStdString();
-        EXPECT_TRUE(dumps[0] == dumps[1]) << file.toStdString();
+    QByteArray dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        const QString out = dir.filePath(QStringLiteral("dump-%1").arg(run));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VLT_RLE_DUMP_IN"), list);
+        env.insert(QStringLiteral("VLT_RLE_DUMP_OUT"), out);
+        // Different heap contents in the two runs.
+        env.insert(QStringLiteral("MALLOC_PERTURB_"), QString::number(run == 0 ? 85 : 170));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RunLengthBmp.ChildProcessDump")});
+        const bool ended = child.waitForFinished(120000);
+        if (!ended) child.kill(), child.waitForFinished();
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        dumps[run] = testsupport::ReadFile(out);
     }
+    ASSERT_FALSE(dumps[0].isEmpty());
+    for (const QString& file : files) EXPECT_TRUE(dumps[0].contains(file.toUtf8())) << file.toStdString();
+    EXPECT_TRUE(dumps[0] == dumps[1]);
     // The band the deltas skipped is colour 0.
     QImage image;
     ASSERT_TRUE(ReadPictureFile(files.back(), image, kGrey));
@@ -304,6 +313,11 @@ TEST(RunLengthBmp, TiffsCutInsideTheirStripsAreRefused) {
             const QString cut = dir.filePath(QStringLiteral("%1-cut-%2.tif").arg(QLatin1String(w.name)).arg(percent));
             testsupport::WriteFile(cut, bytes.left(bytes.size() * percent / 100));
             const std::string label = std::string(w.name) + " " + std::to_string(percent) + "%";
+            // GDAL writes the directory before the strips: the cut leaves it
+            // whole and only the strip check can tell.
+            if (std::string(w.name) == "gdal") {
+                EXPECT_NE(PictureBytesCutShort(bytes.left(bytes.size() * percent / 100)), QString()) << label;
+            }
             QString error;
             QImage opened;
             EXPECT_FALSE(ReadPictureFile(cut, opened, kGrey, &error)) << label;
