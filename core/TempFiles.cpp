@@ -15,3 +15,13 @@ QString TempFileName(const QString& extension) {
     if (!file.open()) return QString();   // created with O_EXCL and mode 0600
     return file.fileName();
 }
+
+QString NameTempFileAs(const QString& message, const QString& tempPath, const QString& shownName) {
+    if (tempPath.isEmpty()) return message;
+    QString out = message;
+    out.replace(tempPath, shownName);
+    const qsizetype slash = tempPath.lastIndexOf(QLatin1Char('/'));
+    const QString bareName = tempPath.mid(slash + 1);
+    if (!bareName.isEmpty()) out.replace(bareName, shownName);
+    return out;
+}

@@ -1,8 +1,11 @@
 // The map file reader (.map) on any bytes: a damaged file is refused with a
-// reason (the open command puts the path under it), and an accepted map is
-// written again and read back the same.
+// reason (the open command puts the path under it), an accepted map has
+// finite drawing values, and it is written again and read back the same.
 #include "fuzz/FuzzSupport.h"
 #include "terrain/MapFileFormat.h"
+
+#include <cmath>
+#include <limits>
 
 using namespace terrain;
 
@@ -35,6 +38,11 @@ void writeSeeds(const QString& folder) {
     // A file that ends right after its elevations.
     const QByteArray full = encode(sampleMap(2, 2, false));
     fuzz::WriteSeed(folder, QStringLiteral("short.map"), full.left(kMapGridOffset + 2 * 4));
+    // A header whose brightness is NaN: once opened, and its legend turned
+    // NaN into a whole number.
+    MapFileContent nanBrightness = sampleMap(3, 3, false);
+    nanBrightness.header.bri = std::numeric_limits<float>::quiet_NaN();
+    fuzz::WriteSeed(folder, QStringLiteral("nan_brightness.map"), encode(nanBrightness));
 }
 
 } // namespace
@@ -54,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzz::Check(read.error.isEmpty(), "a map that was read carries an error", read.error);
+    const MapHeader& h = content.header;
+    for (const float v : {h.con, h.bri, h.minx, h.maxx, h.light, h.hmin, h.hmax, h.hmoy})
+        fuzz::Check(std::isfinite(v), "a map with a drawing value that is not finite was read");
     // As the open command does: without land cover the grid is 1 by 1.
     if (!content.hasLandCover) content.landCover.reallocate(1, 1);
     const QByteArray written = encode(content);

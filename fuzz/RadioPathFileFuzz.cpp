@@ -1,6 +1,6 @@
 // The path viewer's radio path file reader on any bytes: a refusal names the
-// file and hands back the earlier profile untouched; what it reads, the
-// renderer and the cursor draw without a finding.
+// file and hands back the earlier profile untouched; what it reads is drawn
+// whole, and the renderer and the cursor draw it without a finding.
 #include "fuzz/FuzzSupport.h"
 #include "pathviewer/PathProfileRenderer.h"
 #include "pathviewer/ProfileCursor.h"
@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzz::Check(r.recordsRead >= 2 && r.recordsRead <= kMaxPathPoints, "a record count outside 2..2001");
+    // A file that is read is drawn whole: every record read is a point drawn.
+    fuzz::Check(DrawnPointCount(r.profile) == r.recordsRead,
+                "a radio path file was read but would be drawn cut short");
+    fuzz::Check(r.profile.KFactor >= 0.1f && r.profile.KFactor <= 100.0f, "an earth curvature factor outside 0.1..100");
 
     QImage picture(400, 200, QImage::Format_RGB32);
     ProfilePlot plot;

@@ -3,6 +3,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
+#include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "pictures/ImageLibrary.h"
 #include "imagery/ImageryRun.h"
@@ -57,12 +58,18 @@ RunEnd singleRequest(PictureBox* box, PixelArray& picture, const Box& b, Landsat
     }
     PixelArray image;
     bool read = false;
+    // Notes name the service's image, never the temporary file it arrived in.
+    const QString shownName = kLabel + QStringLiteral(" image");
     if (result == DownloadResult::Done && QFileInfo::exists(file)) {
         QString problem;
-        read = LoadImageToPixels(file, image, &problem);
-        if (!read) run.outcome.refused(problem);
+        read = LoadImageToPixelsQuietly(file, image, &problem);
+        if (!read) {
+            problem = NameTempFileAs(problem, file, shownName);
+            ShowMessage(problem, MsgStyle::Critical);
+            run.outcome.refused(problem);
+        }
     } else {
-        run.outcome.refused(LastDownloadError());
+        run.outcome.refused(NameTempFileAs(LastDownloadError(), file, shownName));
     }
     QFile::remove(file);
     if (!read) return RunEnd::NothingDrawn;

@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
+#include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/KeepPicture.h"
@@ -56,14 +57,17 @@ Fetched fetchImage(const QString& url, const QString& label, const QString& file
         return out;
     }
     const std::int16_t result = DownloadFile(url, file, label, true, true, false);
+    // Notes name the service's image, never the temporary file it arrived in.
+    const QString shownName = label + QStringLiteral(" image");
     if (result != DownloadResult::Done || !QFileInfo::exists(file)) {
-        out.why = LastDownloadError();
+        out.why = NameTempFileAs(LastDownloadError(), file, shownName);
         if (out.why.isEmpty()) out.why = QStringLiteral("the service sent no image");
         return out;
     }
     QString problem;
-    if (!LoadImageToPixels(file, image, &problem)) {
-        out.why = problem;
+    if (!LoadImageToPixelsQuietly(file, image, &problem)) {
+        out.why = NameTempFileAs(problem, file, shownName);
+        ShowMessage(out.why, MsgStyle::Critical);
         return out;
     }
     out.ok = true;

@@ -17,6 +17,7 @@
 #include "vltdlx32/vltdlx32.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,19 @@ bool taskGoesOn() {
 } // namespace
 
 QString RasterMapRoot(const QString& adrgDrive, QString* message) {
+    if (adrgDrive.trimmed().isEmpty()) {
+        if (message)
+            *message = QStringLiteral("The ADRG drive/path box is empty; choose the folder that holds the raster maps");
+        return {};
+    }
     const QString root = terrain::LayerFolderPath(adrgDrive);
+    if (!root.isEmpty() && root != QLatin1String("/") && !QFileInfo(root).isDir()) {
+        if (message)
+            *message = QStringLiteral("ADRG drive/path \"%1\": the folder does not exist; choose the folder that "
+                                      "holds the raster maps")
+                           .arg(adrgDrive);
+        return {};
+    }
     if (root.isEmpty() || root == QLatin1String("/")) {
         if (message)
             *message = QStringLiteral("ADRG drive/path \"%1\": the file-system root is not searched; choose the folder "
@@ -206,9 +219,11 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
         task.ProgressTotal = float(files.size());
         const QString status = task.StatusText;
         PixelArray frame;
+        int merged = 0;
         for (int i = 0; i < files.size(); ++i) {
             GeoBox frameBox;
             if (TaskCode() > 0 && ReadCadrgFrame(files[i], geo, frame, &frameBox, nullptr, taskGoesOn)) {
+                ++merged;
                 SetStatusText(status + FileNameOf(files[i]));
                 MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), frame,
                             cornersIn(*window, frameBox, kCadrgFrameSide_px - 1, kCadrgFrameSide_px - 1), mergeMode,
@@ -220,7 +235,13 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
             SetProgress(i + 1);
             JobYield(false);
         }
-        KeepPictureChange(box, QStringLiteral("CADRG"));
+        // An unchanged picture has nothing to keep: the user is told why
+        // instead of being asked.
+        if (merged > 0) KeepPictureChange(box, QStringLiteral("CADRG"));
+        else if (TaskCode() > 0)
+            ShowMessage(QStringLiteral("No CADRG frame over the picture found in") + QLatin1String("\r\n") +
+                            imagery.AdrgDrive,
+                        MsgStyle::Exclamation);
     }
     EndTask();
 }

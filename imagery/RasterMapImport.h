@@ -40,8 +40,9 @@ void ImportAdrgPicture(std::int16_t mergeMode, frmPic* window);
 // ("CADRG").
 void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window);
 
-// The folder AdrgDrive names, or "" with the message to show when it names
-// none or the file-system root, which is never searched.
+// The folder AdrgDrive names, or "" with the message to show when the box is
+// empty, the folder does not exist, or it is the file-system root, which is
+// never searched.
 QString RasterMapRoot(const QString& adrgDrive, QString* message);
 
 } // namespace pictures

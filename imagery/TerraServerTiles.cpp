@@ -66,6 +66,8 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
     if (temp.isEmpty()) return RunEnd::NoConnection;
     QString path = temp;
     if (!run.cacheFolder.isEmpty()) path = TerraServerCacheFile(run.cacheFolder, run.theme, x, y, run.zone);
+    // Notes name the tile, never the temporary file it arrived in.
+    const QString tileName = QFileInfo(TerraServerCacheFile(QString(), run.theme, x, y, run.zone)).fileName();
     bool have = QFileInfo::exists(path) && path != temp;
     if (!have) {
         if (run.cacheMode == 0) path = temp;
@@ -77,7 +79,7 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
                 return RunEnd::NoConnection;
             }
             if (result == DownloadResult::Done) have = QFileInfo::exists(path);
-            else run.outcome.refused(LastDownloadError());
+            else run.outcome.refused(NameTempFileAs(LastDownloadError(), temp, tileName));
         } else {
             run.outcome.refused(QStringLiteral("not in the cache (local files only)"));
         }
@@ -90,7 +92,8 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
         // that sends broken tiles would otherwise stop the user at each one.
         read = LoadImageToPixelsQuietly(path, tile, &problem);
         if (!read) {
-            SetStatusText(QStringLiteral("%1 tile %2 skipped: %3").arg(kLabel, QFileInfo(path).fileName(), problem));
+            problem = NameTempFileAs(problem, temp, tileName);
+            SetStatusText(QStringLiteral("%1 tile %2 skipped: %3").arg(kLabel, tileName, problem));
             run.outcome.refused(problem);
             // A tile that cannot be read would be taken from the cache at
             // every later run.

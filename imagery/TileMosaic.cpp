@@ -133,18 +133,21 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     SetStatusText(GetFromInternetCaption() + fileName);
     if (run.cacheMode >= 2) return skipTile(run, shownName, problem.isEmpty() ? QStringLiteral("not in the cache") : problem);
     const std::int16_t result = DownloadFile(request.url, run.tempFile, fileName, false, false, true);
+    // Notes name the tile, never the temporary file it arrived in.
+    const QString downloadError = NameTempFileAs(LastDownloadError(), run.tempFile, shownName);
     if (result == DownloadResult::Failed) {
-        run.outcome.refused(LastDownloadError());
+        run.outcome.refused(downloadError);
         return RunEnd::NoConnection;
     }
     if (result != DownloadResult::Done) {   // not there, not an image, or stopped
-        const QString why = LastDownloadError();
+        const QString why = downloadError;
         return skipTile(run, shownName, why.isEmpty() ? QStringLiteral("not sent by the server") : why);
     }
     const bool keepInCache = cache.nested && run.cacheMode == 1 &&
                              TileSizeRuleMet(run.type, QFileInfo(run.tempFile).size(), PngHeaderSeen());
     SetStatusText(run.tilePrefix + shownName);
-    if (!LoadImageToPixelsQuietly(run.tempFile, pixels, &problem)) return skipTile(run, shownName, problem);
+    if (!LoadImageToPixelsQuietly(run.tempFile, pixels, &problem))
+        return skipTile(run, shownName, NameTempFileAs(problem, run.tempFile, shownName));
     // Only a tile that decodes whole goes to the cache: a broken one would
     // be taken from there at every later run.
     if (keepInCache) {

@@ -86,7 +86,9 @@ void CheckWebVersion(bool interactive) {
         QFile file(temp);
         if (file.open(QIODevice::ReadOnly)) reply = file.read(kReplyLimit_bytes);
     }
-    const QString downloadError = answered.isEmpty() ? LastDownloadError() : QString();
+    // The reply is named as the version page, never as the temporary file it arrived in.
+    const QString downloadError =
+        answered.isEmpty() ? NameTempFileAs(LastDownloadError(), temp, QStringLiteral("version page")) : QString();
     QFile::remove(temp);
     EndTask();
     if (answered.isEmpty()) {

@@ -20,7 +20,9 @@ namespace {
 
 inline constexpr int kHeaderLines = 6;
 inline constexpr int kMinRecords = 2;
-inline constexpr int kMaxLandClass = 255;
+// Classes 0..13 are land covers, 15 is "no class known": the export writes
+// nothing else, and the drawing has no colour for anything above.
+inline constexpr int kMaxLandClass = 15;
 // Values no radio path has: heights (antennas, ground, clutter) beyond the
 // highest summit and the deepest trench with margin, distances beyond half
 // the earth's circumference, frequencies outside the radio spectrum the
@@ -30,6 +32,10 @@ inline constexpr double kMaxHeight_m = 20000;
 inline constexpr double kMaxDistance_km = 20000;
 inline constexpr double kMinFrequency_GHz = 0.001;   // 1 MHz
 inline constexpr double kMaxFrequency_GHz = 300;
+// Effective earth-radius factors: from strong sub-refraction (0.1, a bulge
+// ten times the true one) to a practically flat earth (100).
+inline constexpr double kMinKFactor = 0.1;
+inline constexpr double kMaxKFactor = 100;
 // Text shown of a bad value: enough to recognise it, not a megabyte line.
 inline constexpr int kShownTextMax = 60;
 
@@ -148,72 +154,77 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
             return fail(QStringLiteral("line %1: the frequency \"%2\" GHz is not within 1 MHz to 300 GHz")
                             .arg(at + 1)
                             .arg(shown(line.trimmed())));
+        if (k == 5 && !(*v >= kMinKFactor && *v <= kMaxKFactor))
+            return fail(QStringLiteral("line %1: the earth curvature factor \"%2\" is not within %3 to %4")
+                            .arg(at + 1)
+                            .arg(shown(line.trimmed()))
+                            .arg(kMinKFactor)
+                            .arg(kMaxKFactor));
         if (k == 1 || k == 3) p.AntennaHeight[std::size_t(k / 2)] = float(*v);
         if (k == 4 && *v > 0) p.FrequencyGHz = double(float(*v));
-        if (k == 5 && *v > 0) p.KFactor = float(*v);
+        if (k == 5) p.KFactor = float(*v);
     }
 
-    // Records: reading ends at the end, at the first bad line or value, or
-    // after the last point the viewer keeps. A bad field keeps the fields
-    // before it (a point at a good distance with elevation 0 still counts
-    // as drawn), but not as a read record.
-    QString stopReason;
+    // Records: reading ends at the end of the file, at an empty line or after
+    // the last point the viewer keeps. Any record with a value no path has
+    // refuses the whole file: drawing the records before it would show a
+    // shorter path, or a point the file never held, as if it were the file.
     qsizetype at = startLine + 1 + kHeaderLines;
     int n = 0;
     for (; n < kMaxPathPoints && at < lines.size(); ++at) {
         const QString& line = lines[at];
+        if (line.trimmed().isEmpty()) break;
         const std::array<QString, 4> f = recordFields(line);
         const auto idx = std::size_t(n + 1);
-        auto badValue = [&](const char* what, const QString& text) {
-            stopReason = QStringLiteral("line %1: the %2 \"%3\" is not a number")
-                             .arg(at + 1)
-                             .arg(QLatin1String(what), shown(text));
+        auto lineText = [&] { return QStringLiteral("line %1: ").arg(at + 1); };
+        auto notNumber = [&](const char* what, const QString& text) {
+            return fail(lineText() + QStringLiteral("the %1 \"%2\" is not a number").arg(QLatin1String(what), shown(text)));
         };
         auto beyondHeight = [&](const char* what, const QString& text) {
-            stopReason = QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
-                             .arg(at + 1)
-                             .arg(QLatin1String(what), shown(text.trimmed()), heightLimitText());
+            return fail(lineText() + QStringLiteral("the %1 \"%2\" is beyond %3 m")
+                                         .arg(QLatin1String(what), shown(text.trimmed()), heightLimitText()));
         };
         const std::optional<double> d = ReadPathNumber(f[0]);
-        if (!d) { badValue("distance", f[0]); break; }
-        if (!(*d >= 0 && *d <= kMaxDistance_km)) {
-            stopReason = QStringLiteral("line %1: the distance \"%2\" is not within 0 to %3 km")
-                             .arg(at + 1)
-                             .arg(shown(f[0].trimmed()))
-                             .arg(kMaxDistance_km);
-            break;
-        }
-        p.PointDistance[idx] = float(*d);
+        if (!d) return notNumber("distance", f[0]);
+        if (!(*d >= 0 && *d <= kMaxDistance_km))
+            return fail(lineText() + QStringLiteral("the distance \"%1\" is not within 0 to %2 km")
+                                         .arg(shown(f[0].trimmed()))
+                                         .arg(kMaxDistance_km));
+        // Stored in single precision, so compared as stored: two distances
+        // that differ only beyond it would draw as one point.
+        const float d_km = float(*d);
+        if (n >= 1 && !(d_km > p.PointDistance[idx - 1]))
+            return fail(lineText() + QStringLiteral("the distance \"%1\" km does not go beyond the one before it (%2 km)")
+                                         .arg(shown(f[0].trimmed()))
+                                         .arg(double(p.PointDistance[idx - 1])));
+        p.PointDistance[idx] = d_km;
         if (f[1] != QLatin1String("NODATA")) {
             const std::optional<double> e = ReadPathNumber(f[1]);
-            if (!e) { badValue("elevation", f[1]); break; }
-            if (!(std::fabs(*e) <= kMaxHeight_m)) { beyondHeight("elevation", f[1]); break; }
+            if (!e) return notNumber("elevation", f[1]);
+            if (!(std::fabs(*e) <= kMaxHeight_m)) return beyondHeight("elevation", f[1]);
             p.PointElevation[idx] = float(*e);
         }
         const std::optional<double> c = ReadPathNumber(f[2]);
-        if (!c) { badValue("land-cover class", f[2]); break; }
+        if (!c) return notNumber("land-cover class", f[2]);
         const double cls = roundHalfEven(*c);
-        if (cls < 0 || cls > kMaxLandClass) {
-            stopReason = QStringLiteral("line %1: the land-cover class \"%2\" is not in 0 to 255")
-                             .arg(at + 1)
-                             .arg(shown(f[2]));
-            break;
-        }
+        if (cls < 0 || cls > kMaxLandClass)
+            return fail(lineText() + QStringLiteral("the land-cover class \"%1\" is not in 0 to %2")
+                                         .arg(shown(f[2].trimmed()))
+                                         .arg(kMaxLandClass));
         p.PointLandClass[idx] = std::uint8_t(cls);
         const std::optional<double> h = ReadPathNumber(f[3]);
-        if (!h) { badValue("land-cover height", f[3]); break; }
-        if (!(std::fabs(*h) <= kMaxHeight_m)) { beyondHeight("land-cover height", f[3]); break; }
+        if (!h) return notNumber("land-cover height", f[3]);
+        if (!(std::fabs(*h) <= kMaxHeight_m)) return beyondHeight("land-cover height", f[3]);
         p.PointLandHeight[idx] = float(*h);
         if (*h > 0) r.hasLandCover = true;
         ++n;
     }
     r.recordsRead = n;
-    if (n < kMinRecords) {
-        const QString count = QStringLiteral("%1 record%2 read, at least 2 are needed")
-                                  .arg(n)
-                                  .arg(n == 1 ? QString() : QStringLiteral("s"));
-        return fail(stopReason.isEmpty() ? count : stopReason + QStringLiteral("; ") + count);
-    }
+    if (n < kMinRecords)
+        return fail(QStringLiteral("line %1: %2 record%3 read, at least 2 are needed")
+                        .arg(at + 1)
+                        .arg(n)
+                        .arg(n == 1 ? QString() : QStringLiteral("s")));
     r.ok = true;
     return r;
 }

@@ -30,11 +30,15 @@ struct RadioPathReadResult {
 };
 
 // Reads the file over `current`: the points are replaced whole, the header
-// values line by line (frequency and factor only when above 0; a frequency
-// of 0 is the export's "no net"). Values no radio path has (a height beyond
-// +-20000 m, a distance outside 0 to 20000 km, a frequency other than 0
-// outside 1 MHz to 300 GHz) end the reading like text that is not a number. Fewer than two records is a failure, and then `current` is what
-// the result carries.
+// values line by line (the frequency only when above 0; a frequency of 0 is
+// the export's "no net"). The records end at the end of the file, at an empty
+// line or after the last point the viewer keeps. A file is refused whole,
+// naming its line and value, when any value is not a number or is one no
+// radio path has: a height beyond +-20000 m, a distance outside 0 to
+// 20000 km or not beyond the distance before it, a land-cover class outside
+// 0 to 15, a frequency other than 0 outside 1 MHz to 300 GHz, an earth
+// curvature factor outside 0.1 to 100. Fewer than two records is a failure
+// too; a refused file leaves `current` as the result carries it.
 RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current);
 
 // The same over bytes already read; `fileName` only names them in errors.

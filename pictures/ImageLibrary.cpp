@@ -5,6 +5,7 @@
 #include "pictures/PictureBox.h"
 #include "pictures/PictureCompleteness.h"
 #include "pictures/PictureState.h"
+#include "pictures/RunLengthBmp.h"
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
 
@@ -109,6 +110,13 @@ int ImageFileType(const QString& path) {
 }
 
 bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error) {
+    // Run-length BMPs are decoded by our own reader: the library leaves the
+    // pixels the coding skips as whatever memory it was given.
+    switch (ReadRunLengthBmpFile(path, image, error)) {
+    case RunLengthRead::Read: return true;
+    case RunLengthRead::Refused: return false;
+    case RunLengthRead::NotRunLength: break;
+    }
     const Dib dib = loadDib(path, error);
     if (!dib) return false;
     const Dib dib32 = to32Bits(dib.get());
@@ -275,6 +283,10 @@ bool ConvertTiffToJpeg(const QString& tiffPath, const QString& jpegPath, QString
         setError(error, QStringLiteral("%1: file not found").arg(tiffPath));
         return false;
     }
+    if (const QString cut = PictureFileCutShort(tiffPath); !cut.isEmpty()) {
+        setError(error, cut);
+        return false;
+    }
     const Dib tiff(FreeImage_Load(FIF_TIFF, libraryPath(tiffPath).constData(), 0));
     if (!tiff) {
         setError(error, withLibraryReason(QStringLiteral("%1: the image library cannot read it as TIFF").arg(tiffPath)));
@@ -298,6 +310,19 @@ bool LoadImageToPixels(const QString& path, PixelArray& pixels, QString* error) 
 }
 
 bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* error) {
+    QImage runLength;
+    switch (ReadRunLengthBmpFile(path, runLength, error)) {
+    case RunLengthRead::Read:
+        pixels.redim(runLength.width(), runLength.height());
+        for (int row = 1; row <= runLength.height(); ++row) {
+            const auto* in = reinterpret_cast<const QRgb*>(runLength.constScanLine(row - 1));
+            std::uint32_t* out = pixels.row(row);
+            for (int x = 0; x < runLength.width(); ++x) out[x] = std::uint32_t(in[x]) & 0x00FFFFFFu;
+        }
+        return true;
+    case RunLengthRead::Refused: return false;
+    case RunLengthRead::NotRunLength: break;
+    }
     QString problem;
     const Dib dib = loadDib(path, &problem);
     Dib dib24 = dib ? to24Bits(dib.get()) : nullptr;

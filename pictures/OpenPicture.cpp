@@ -7,6 +7,7 @@
 #include "pictures/CalibrationFile.h"
 #include "pictures/frmPic.h"
 #include "pictures/ImageLibrary.h"
+#include "pictures/RunLengthBmp.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureCompleteness.h"
 #include "pictures/PictureState.h"
@@ -93,6 +94,13 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         return true;
     }();
     (void)limitRaised;
+    // Run-length BMPs are decoded by our own reader: the loader leaves the
+    // pixels the coding skips as whatever memory the picture was given.
+    switch (ReadRunLengthBmpFile(path, image, error)) {
+    case RunLengthRead::Read: return true;
+    case RunLengthRead::Refused: return false;
+    case RunLengthRead::NotRunLength: break;
+    }
     // A cut file decodes without an error here, its missing rows left as
     // whatever memory the picture was given: refused before it is decoded.
     if (const QString cut = PictureFileCutShort(path); !cut.isEmpty()) {

@@ -176,6 +176,65 @@ QString gifCutShort(const Bytes& b) {
     return noEnd;
 }
 
+// --- TIFF --------------------------------------------------------------
+// The decoder reads a strip cut by the end of the file as the rows it has
+// and repeats the last one down to the bottom, without an error. The first
+// image directory (the picture shown) lists where every strip or tile
+// starts and how many bytes it has: all of them must lie in the file.
+constexpr std::uint32_t kTiffVersion = 42;
+constexpr std::uint32_t kTagStripOffsets = 273, kTagStripByteCounts = 279;
+constexpr std::uint32_t kTagTileOffsets = 324, kTagTileByteCounts = 325;
+constexpr std::uint32_t kTypeShort = 3, kTypeLong = 4;
+constexpr qint64 kTiffEntry = 12;
+
+struct TiffArray {
+    std::uint32_t type = 0;
+    qint64 count = 0;
+    qint64 at = -1;   // where the values are
+};
+
+QString tiffCutShort(const Bytes& b, bool bigEndian) {
+    auto u16 = [&](qint64 at) { return bigEndian ? b.be16(at) : b.le16(at); };
+    auto u32 = [&](qint64 at) { return bigEndian ? b.be32(at) : b.le32(at); };
+    // Anything that is not a plain directory is the decoder's to refuse.
+    if (!b.has(0, 8) || u16(2) != kTiffVersion) return {};
+    const qint64 directory = u32(4);
+    if (!b.has(directory, 2)) return {};
+    const qint64 entries = u16(directory);
+    if (!b.has(directory + 2, entries * kTiffEntry)) return {};
+    TiffArray offsets, counts;
+    for (qint64 k = 0; k < entries; ++k) {
+        const qint64 e = directory + 2 + k * kTiffEntry;
+        const std::uint32_t tag = u16(e);
+        TiffArray* array = (tag == kTagStripOffsets || tag == kTagTileOffsets)        ? &offsets
+                           : (tag == kTagStripByteCounts || tag == kTagTileByteCounts) ? &counts
+                                                                                        : nullptr;
+        if (!array) continue;
+        array->type = u16(e + 2);
+        array->count = u32(e + 4);
+        const qint64 size = array->count * (array->type == kTypeShort ? 2 : 4);
+        array->at = size <= 4 ? e + 8 : qint64(u32(e + 8));
+        if (array->type != kTypeShort && array->type != kTypeLong) return {};
+        if (!b.has(array->at, size))
+            return QStringLiteral("the table of %1 pixel blocks lies past the end of the file").arg(array->count);
+    }
+    // Without byte counts (allowed for old uncompressed files) the decoder
+    // works them out itself.
+    if (offsets.at < 0 || counts.at < 0) return {};
+    auto value = [&](const TiffArray& a, qint64 i) {
+        return qint64(a.type == kTypeShort ? u16(a.at + 2 * i) : u32(a.at + 4 * i));
+    };
+    const qint64 blocks = std::min(offsets.count, counts.count);
+    qint64 needed = 0, present = 0;
+    for (qint64 i = 0; i < blocks; ++i) {
+        const qint64 start = value(offsets, i), length = value(counts, i);
+        needed += length;
+        present += std::clamp<qint64>(b.size() - start, 0, length);
+    }
+    if (present == needed) return {};
+    return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(present).arg(needed);
+}
+
 } // namespace
 
 QString PictureBytesCutShort(const QByteArray& bytes) {
@@ -184,6 +243,8 @@ QString PictureBytesCutShort(const QByteArray& bytes) {
     if (bytes.startsWith("\xFF\xD8\xFF")) return jpegCutShort(b);
     if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return pngCutShort(b);
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return gifCutShort(b);
+    if (bytes.startsWith(QByteArrayView("II*\0", 4))) return tiffCutShort(b, false);
+    if (bytes.startsWith(QByteArrayView("MM\0*", 4))) return tiffCutShort(b, true);
     return {};
 }
 

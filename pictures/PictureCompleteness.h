@@ -8,7 +8,8 @@
 // a new file. So a file is looked at before it is decoded: BMP (uncompressed
 // and run-length coded), JPEG, PNG and GIF end with a structure that a cut
 // removes (the last row, the end-of-image marker, the IEND chunk, the GIF
-// trailer). Other types are taken as they are.
+// trailer); a TIFF lists where its strips or tiles lie, which a cut leaves
+// past the end of the file. Other types are taken as they are.
 #include <QByteArray>
 #include <QString>
 

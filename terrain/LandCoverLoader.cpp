@@ -67,7 +67,8 @@ public:
         } removeZip{zip};
         if (TaskCode() == 0) return QString();
         if (result != DownloadResult::Done) {
-            *why = LastDownloadError();
+            // The archive is named by its address, never by the temporary file it arrived in.
+            *why = NameTempFileAs(LastDownloadError(), zip, url);
             if (why->isEmpty()) *why = url + QLatin1String(": the download failed");
             return QString();
         }
@@ -78,7 +79,7 @@ public:
         }
         QString unzipError;
         if (!UnzipFile(zip, scratch->path(), &unzipError)) {
-            *why = url + QLatin1String(": ") + unzipError;
+            *why = url + QLatin1String(": ") + NameTempFileAs(unzipError, zip, m_tile + QLatin1String(".zip"));
             return QString();
         }
         const QString unpacked = FindTileFile(WithFinalSlash(scratch->path()), m_tile);

@@ -90,6 +90,53 @@ QString placementProblem(const MapHeader& h, const MapCorners& c) {
 }
 
 
+// The drawing values of the header, checked where they are read: the picture
+// properties dialog keeps them within these ranges, and a NaN or a 1e30 here
+// would reach the renderer's and the legend's conversions to whole numbers.
+// Elevations are held within a bound no terrain and no no-data value reaches.
+inline constexpr double kMaxHeaderElevation_m = 100000;
+inline constexpr int kMaxMapmode = 5;          // 0 gray scaled slope .. 5 rainbow
+inline constexpr int kMaxContourBits = 15;     // 10 m, 100 m, 500 m and the other interval
+
+QString rangeError(int offset, const char* what, double low, double high, const char* unit, double found) {
+    return QStringLiteral("byte %1: expected %2 within %3..%4%5, found %6")
+        .arg(offset)
+        .arg(QLatin1String(what))
+        .arg(low)
+        .arg(high)
+        .arg(QLatin1String(unit))
+        .arg(found);
+}
+
+// "" when every drawing value of the header lies in its range (NaN never does).
+QString drawingValueProblem(const MapHeader& h) {
+    const struct {
+        int offset;
+        const char* what;
+        float value;
+        double low, high;
+        const char* unit;
+    } fields[] = {
+        {12 + 14, "a contrast (con)", h.con, 0, 100, " percent"},
+        {12 + 18, "a brightness (bri)", h.bri, 0, 100, " percent"},
+        {12 + 22, "a bottom drawing elevation (minx)", h.minx, -kMaxHeaderElevation_m, kMaxHeaderElevation_m, " m"},
+        {12 + 26, "a top drawing elevation (maxx)", h.maxx, -kMaxHeaderElevation_m, kMaxHeaderElevation_m, " m"},
+        {12 + 30, "a light azimuth (light)", h.light, 0, 360, " degrees"},
+        {12 + 36, "a lowest elevation (hmin)", h.hmin, -kMaxHeaderElevation_m, kMaxHeaderElevation_m, " m"},
+        {12 + 40, "a highest elevation (hmax)", h.hmax, -kMaxHeaderElevation_m, kMaxHeaderElevation_m, " m"},
+        {12 + 44, "an average elevation (hmoy)", h.hmoy, -kMaxHeaderElevation_m, kMaxHeaderElevation_m, " m"},
+    };
+    if (h.Mapmode < 0 || h.Mapmode > kMaxMapmode)
+        return rangeError(12 + 12, "a drawing mode (Mapmode)", 0, kMaxMapmode, "", h.Mapmode);
+    for (const auto& f : fields)
+        if (!(f.value >= f.low && f.value <= f.high))
+            return rangeError(f.offset, f.what, f.low, f.high, f.unit, double(f.value));
+    if (h.c1 > kMaxContourBits)
+        return rangeError(12 + 34, "contour interval bits (c1)", 0, kMaxContourBits, "", h.c1);
+    return QString();
+}
+
+
 } // namespace
 
 void PackMapHeader(const MapHeader& h, unsigned char* o) {
@@ -207,6 +254,7 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
     content.header = UnpackMapHeader(head + 12);
     content.corners = UnpackMapCorners(head + 12 + kMapHeaderFileSize);
     result.error = placementProblem(content.header, content.corners);
+    if (result.error.isEmpty()) result.error = drawingValueProblem(content.header);
     if (!result.error.isEmpty()) return result;
     if (!content.elevation.reallocate(columns, rows, &result.error)) return result;
     auto cells = content.elevation.cells();

@@ -63,7 +63,10 @@ QByteArray EncodeMapFile(const MapHeader& header, const MapCorners& corners, con
 // the file's length before any grid is allocated, and the centre, size and
 // corners against where a map can lie (MapRecords.h); a NaN, an infinity or a
 // value such as 1e30 there fails ("byte 16: expected a centre latitude
-// within -90..90 degrees, found 1e+30"). On any failure `content` holds
+// within -90..90 degrees, found 1e+30"), and so do the drawing values:
+// Mapmode 0..5, con and bri 0..100, light 0..360, c1 0..15, and minx, maxx,
+// hmin, hmax, hmoy within +-100000 m ("byte 30: expected a brightness (bri)
+// within 0..100 percent, found nan"). On any failure `content` holds
 // nothing usable and must be dropped.
 MapReadResult ReadMapFile(const QString& path, MapFileContent& content);
 

@@ -187,9 +187,10 @@ private:
             return Outcome::Stopped;
         }
         QString why;
-        if (result != DownloadResult::Done) m_reasons << LastDownloadError();
+        // The archive is named by its address, never by the temporary file it arrived in.
+        if (result != DownloadResult::Done) m_reasons << NameTempFileAs(LastDownloadError(), zip, url);
         else if (UnzipFile(zip, into, &why)) available = true;
-        else m_reasons << why;
+        else m_reasons << url + QLatin1String(": ") + NameTempFileAs(why, zip, m_tile + QLatin1String(".hgt.zip"));
         QFile::remove(zip);
         return Outcome::NotHere;
     }

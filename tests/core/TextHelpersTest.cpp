@@ -148,6 +148,27 @@ TEST(TextHelpers, TempFileNamesAreUniqueAndCreatedPrivately) {
     for (const QString& n : names) QFile::remove(n);
 }
 
+// Messages about a temporary file name what it stands for instead, whether
+// they quote its whole path or its bare name.
+TEST(TextHelpers, TempFileNamesInMessagesBecomeTheShownName) {
+    const QString temp = QStringLiteral("/tmp/vltmpAbC123.png");
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"/tmp/vltmpAbC123.png: the data received is not a png file", "7/66/44.png: the data received is not a png file"},
+        {"vltmpAbC123.png: cut short", "7/66/44.png: cut short"},
+        {"http://host/7/66/44.png: the server answered with status 404",
+         "http://host/7/66/44.png: the server answered with status 404"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameTempFileAs(QString::fromUtf8(c.message), temp, QStringLiteral("7/66/44.png")),
+                  QString::fromUtf8(c.shown))
+            << c.message;
+    EXPECT_EQ(NameTempFileAs(QStringLiteral("a: b"), QString(), QStringLiteral("x")), QStringLiteral("a: b"));
+}
+
 TEST(TextHelpers, ListFilesSortedIgnoresLetterCase) {
     QTemporaryDir dir;
     for (const char* name : {"b.ico", "A.ICO", "c.txt", "a2.ico"})

@@ -295,13 +295,30 @@ TEST_F(AdrgSet, ExplicitMapHolesStayWhite) {
 }
 
 TEST(RasterMapRoot, TheFileSystemRootIsNotSearched) {
-    for (const char* drive : {"C", "c:", "", "d:\\"}) {
+    for (const char* drive : {"C", "c:", "d:\\"}) {
         QString message;
         EXPECT_TRUE(RasterMapRoot(QString::fromLatin1(drive), &message).isEmpty()) << drive;
         EXPECT_TRUE(message.contains(QLatin1String("not searched"))) << drive;
     }
+    QTemporaryDir maps;
     QString message;
-    EXPECT_EQ(RasterMapRoot(QStringLiteral("/tmp/maps"), &message), QStringLiteral("/tmp/maps/"));
+    EXPECT_EQ(RasterMapRoot(maps.path(), &message), maps.path() + QLatin1Char('/'));
+}
+
+// An empty box is said to be empty, a folder that is not there to be
+// missing: neither is searched.
+TEST(RasterMapRoot, AnEmptyBoxOrAMissingFolderIsNamed) {
+    for (const char* drive : {"", "   "}) {
+        QString message;
+        EXPECT_TRUE(RasterMapRoot(QString::fromLatin1(drive), &message).isEmpty()) << drive;
+        EXPECT_EQ(message, QStringLiteral("The ADRG drive/path box is empty; choose the folder that holds the raster maps"));
+    }
+    QTemporaryDir maps;
+    const QString missing = maps.filePath(QStringLiteral("no such folder"));
+    QString message;
+    EXPECT_TRUE(RasterMapRoot(missing, &message).isEmpty());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("ADRG drive/path \"") + missing + QStringLiteral("\": the folder does not exist")))
+        << message.toStdString();
 }
 
 // ---- Into a picture window, as the merge dialog does it ----
@@ -310,6 +327,7 @@ TEST(RasterMapRoot, TheFileSystemRootIsNotSearched) {
 #include "core/TaskControl.h"
 #include "pictures/PictureState.h"
 #include "pictures/frmPic.h"
+#include "tests/core/ModalDriver.h"
 #include "tests/imagery/BlankPicture.h"
 #include "tests/imagery/MergeFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -418,6 +436,33 @@ TEST_F(AdrgPictureTest, NoDistributionIsReported) {
     ImportAdrgPicture(0, w);
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].text, QStringLiteral("No ADRG file found in\r\n") + empty.path());
+    EXPECT_EQ(w->Picture1->image(), before);
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+// A folder that does not exist is named as missing by both sources, and a
+// picture nothing was merged into is not offered for keeping.
+TEST_F(AdrgPictureTest, AMissingFolderIsNamedAndNothingIsAskedToBeKept) {
+    QTemporaryDir maps;
+    const QString missing = maps.filePath(QStringLiteral("gone"));
+    programSettings().imagery.AdrgDrive = missing;
+    frmPic* w = picture();
+    const QImage before = w->Picture1->image();
+    pictures::state().SilentKeep = false;   // a keep question would come up as a window
+    testsupport::CloseEveryModal windows;
+    ImportAdrgPicture(0, w);
+    MergeCadrgFrames(0, w);
+    ASSERT_EQ(messages->messages().size(), 2u);
+    for (const auto& m : messages->messages())
+        EXPECT_TRUE(m.text.contains(missing + QStringLiteral("\": the folder does not exist"))) << m.text.toStdString();
+    EXPECT_EQ(w->Picture1->image(), before);
+
+    // A folder that exists but holds no frame over the picture: said so.
+    programSettings().imagery.AdrgDrive = maps.path();
+    MergeCadrgFrames(0, w);
+    ASSERT_EQ(messages->messages().size(), 3u);
+    EXPECT_EQ(messages->messages()[2].text, QStringLiteral("No CADRG frame over the picture found in\r\n") + maps.path());
+    EXPECT_EQ(windows.opened(), QStringList());
     EXPECT_EQ(w->Picture1->image(), before);
     EXPECT_EQ(TaskCode(), 0);
 }

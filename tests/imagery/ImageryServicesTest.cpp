@@ -427,6 +427,9 @@ TEST_P(LandsatBadReplies, NothingDrawnAndTheStatusSaysWhy) {
         EXPECT_TRUE(taskState().StatusText.startsWith("LANDSAT: nothing drawn - "))
             << taskState().StatusText.toStdString();
     }
+    // Messages name the service's image, never the temporary file it arrived in.
+    EXPECT_FALSE(taskState().StatusText.contains(QLatin1String("vltmp"))) << taskState().StatusText.toStdString();
+    for (const QString& m : m_messages) EXPECT_FALSE(m.contains(QLatin1String("vltmp"))) << m.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, LandsatBadReplies,

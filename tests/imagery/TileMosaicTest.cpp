@@ -248,8 +248,14 @@ TEST_P(BadTiles, OneTileSkippedOrTheRunEnds) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
+    QStringList notes;
+    const auto connection = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
+                                             [&](const QString& t) { notes << t; });
     pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    QObject::disconnect(connection);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    // Notes name the tile, never the temporary file it arrived in.
+    for (const QString& note : notes) EXPECT_FALSE(note.contains(QLatin1String("vltmp"))) << note.toStdString();
     const QImage kept = w->Picture1->persistentImage();
     const QImage shown = w->Picture1->image();
     // The first row of tiles covers the picture's top edge.
@@ -290,6 +296,7 @@ TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {
     QObject::disconnect(connection);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].contains(name));
+    EXPECT_FALSE(notes[0].contains(QLatin1String("vltmp"))) << notes[0].toStdString();
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
@@ -326,6 +333,7 @@ TEST_F(TileMosaicTest, AJpegTileCutShortIsSkippedNotPaintedGreyNorCached) {
     QObject::disconnect(connection);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].contains(name)) << notes[0].toStdString();
+    EXPECT_FALSE(notes[0].contains(QLatin1String("vltmp"))) << notes[0].toStdString();
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     EXPECT_FALSE(pictures::state().SilentKeep);   // the other tiles arrived: the keep step came
     EXPECT_EQ(w->Picture1->persistentImage().pixel(centre), kBlank);

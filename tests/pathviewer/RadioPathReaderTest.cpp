@@ -1,5 +1,6 @@
 // The radio path file reader over small fixtures: what is read, what ends
 // the reading, and failures that name the file and keep the previous profile.
+#include "pathviewer/PathProfileRenderer.h"
 #include "pathviewer/RadioPathReader.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,10 +49,12 @@ TEST(RadioPathReader, Table) {
         {"one_record", kHeader + records(1), false, 1, "1 record read, at least 2 are needed"},
         {"full_2001", kHeader + records(2001), true, 2001, ""},
         {"more_than_2001", kHeader + records(2100), true, 2001, ""},
-        {"three_fields_end", kHeader + records(3) + "9\t9\t3\r\n" + records(1), true, 3, ""},
+        {"three_fields_end", kHeader + records(3) + "9\t9\t3\r\n" + records(1), false, 3, "line 13: the land-cover height \"\""},
         {"three_fields_second", kHeader + records(1) + "9\t9\t3\r\n", false, 1, "land-cover height \"\""},
-        {"class_256", kHeader + records(2) + "5\t1\t256\t0\r\n", true, 2, ""},
-        {"class_minus_1_first", kHeader + "0\t1\t-1\t0\r\n" + records(2), false, 0, "not in 0 to 255"},
+        {"class_256", kHeader + records(2) + "5\t1\t256\t0\r\n", false, 2, "line 12: the land-cover class \"256\" is not in 0 to 15"},
+        {"class_16", kHeader + records(2) + "5\t1\t16\t0\r\n", false, 2, "line 12: the land-cover class \"16\""},
+        {"class_15", kHeader + records(2) + "5\t1\t15\t0\r\n", true, 3, ""},
+        {"class_minus_1_first", kHeader + "0\t1\t-1\t0\r\n" + records(2), false, 0, "not in 0 to 15"},
         {"nodata", kHeader + "0\tNODATA\t0\t0\r\n1\tNODATA\t0\t0\r\n", true, 2, ""},
         {"nodata_lower", kHeader + "0\tnodata\t0\t0\r\n1\t1\t0\t0\r\n", false, 0, "line 10: the elevation \"nodata\""},
         {"lf_only", QByteArray(kHeader).replace("\r\n", "\n") + QByteArray(records(3)).replace("\r\n", "\n"), true, 3, ""},
@@ -61,9 +64,10 @@ TEST(RadioPathReader, Table) {
         {"header_missing", "START now\r\nA\r\n1\r\nB\r\n", false, 0, "line 5: the right antenna height is missing"},
         {"header_not_number", "start\r\nA\r\nten\r\nB\r\n2\r\n1\r\n1\r\n" + records(3), false, 0,
          "line 3: the left antenna height \"ten\" is not a number"},
-        {"truncated_last_line", kHeader + records(3) + "7.5\t1", true, 3, ""},
+        {"truncated_last_line", kHeader + records(3) + "7.5\t1", false, 3, "line 13: the land-cover class \"\""},
+        {"empty_line_ends", kHeader + records(3) + "\r\n" + "x\r\n", true, 3, ""},
         {"binary_garbage", QByteArray("\x00\xff\xfe\x01start\x00\r\n\x80\x81", 14), false, 0, "no line begins"},
-        {"megabyte_line", kHeader + records(2) + big + "\r\n", true, 2, ""},
+        {"megabyte_line", kHeader + records(2) + big + "\r\n", false, 2, "line 12: the distance \"xxxx"},
         {"megabyte_value", kHeader + big + "\r\n", false, 0, "xxxx..."},
         {"infinite", kHeader + "0\tinf\t0\t0\r\n" + records(2), false, 0, "elevation \"inf\""},
         {"beyond_single", kHeader + "0\t1e300\t0\t0\r\n" + records(2), false, 0, "elevation \"1e300\""},
@@ -76,7 +80,7 @@ TEST(RadioPathReader, Table) {
         {"antenna_20000", "start\r\nA\r\n20000\r\nB\r\n-20000\r\n1.5\r\n1\r\n" + records(3), true, 3, ""},
         {"elevation_1e30", kHeader + "0\t1e30\t0\t0\r\n" + records(2), false, 0, "line 10: the elevation \"1e30\" is beyond"},
         {"clutter_1e30_second", kHeader + records(1) + "1\t5\t0\t1e30\r\n", false, 1, "land-cover height \"1e30\""},
-        {"elevation_1e30_third", kHeader + records(2) + "9\t1e30\t0\t0\r\n", true, 2, ""},
+        {"elevation_1e30_third", kHeader + records(2) + "9\t1e30\t0\t0\r\n", false, 2, "line 12: the elevation \"1e30\" is beyond"},
         {"negative_distance", kHeader + "-0.5\t1\t0\t0\r\n" + records(2), false, 0,
          "line 10: the distance \"-0.5\" is not within 0 to 20000 km"},
         {"distance_20001_km", kHeader + records(1) + "20001\t1\t0\t0\r\n", false, 1, "the distance \"20001\""},
@@ -110,6 +114,96 @@ TEST(RadioPathReader, Table) {
     }
 }
 
+// One impossible value anywhere refuses the whole file, naming its line and
+// the value: at record 3 (the first the old reader let pass) and at record
+// 51 of 60, for every field the viewer reads; the distance also when it goes
+// back or repeats the one before. Record k sits on line 9 + k.
+TEST(RadioPathReader, AnyImpossibleRecordRefusesTheFile) {
+    enum Field { kDistance, kElevation, kClass, kClutter };
+    const struct {
+        Field field;
+        const char* value;   // "<before>" stands for the distance of the record before
+        const char* what;
+    } values[] = {
+        {kDistance, "1e30", "distance"},        {kDistance, "-3", "distance"},
+        {kDistance, "nan", "distance"},         {kDistance, "inf", "distance"},
+        {kDistance, "20001", "distance"},       {kDistance, "0.25", "does not go beyond"},
+        {kDistance, "<before>", "does not go beyond"},
+        {kElevation, "1e30", "elevation"},      {kElevation, "nan", "elevation"},
+        {kElevation, "-20001", "elevation"},    {kElevation, "-inf", "elevation"},
+        {kClass, "1e30", "land-cover class"},   {kClass, "16", "land-cover class"},
+        {kClass, "-1", "land-cover class"},     {kClass, "nan", "land-cover class"},
+        {kClutter, "1e30", "land-cover height"}, {kClutter, "nan", "land-cover height"},
+        {kClutter, "20001", "land-cover height"},
+    };
+    QTemporaryDir dir;
+    const PathViewerProfile before = previousProfile();
+    for (const int record : {3, 51}) {
+        for (const auto& v : values) {
+            QList<QByteArray> lines = records(60).split('\n');
+            QList<QByteArray> fields = lines[record - 1].split('\t');
+            QByteArray value = v.value;
+            if (value == "<before>") value = QByteArray::number((record - 2) * 0.5);
+            fields[v.field] = value;
+            lines[record - 1] = fields.join('\t');
+            const QString name = QStringLiteral("r%1_f%2_%3.txt").arg(record).arg(int(v.field)).arg(QLatin1String(value));
+            const QString path = dir.filePath(name);
+            testsupport::WriteFile(path, kHeader + lines.join('\n'));
+            const RadioPathReadResult r = ReadRadioPathFile(path, before);
+            const std::string label = name.toStdString() + " " + r.error.toStdString();
+            EXPECT_FALSE(r.ok) << label;
+            EXPECT_TRUE(r.error.startsWith(path + QStringLiteral(": line %1: ").arg(9 + record))) << label;
+            EXPECT_TRUE(r.error.contains(QStringLiteral("\"%1\"").arg(QLatin1String(value)))) << label;
+            EXPECT_TRUE(r.error.contains(QLatin1String(v.what))) << label;
+            EXPECT_EQ(r.profile.PointDistance, before.PointDistance) << label;
+            EXPECT_EQ(r.profile.PointElevation, before.PointElevation) << label;
+        }
+    }
+    // The same file untouched draws every record.
+    const QString good = dir.filePath(QStringLiteral("good.txt"));
+    testsupport::WriteFile(good, kHeader + records(60));
+    const RadioPathReadResult r = ReadRadioPathFile(good, before);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.recordsRead, 60);
+    EXPECT_EQ(DrawnPointCount(r.profile), 60);
+}
+
+// Distances that are all equal make a path of no length; a factor outside
+// 0.1 to 100 is no earth the drawing can bend.
+TEST(RadioPathReader, NoLengthAndImpossibleFactors) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool ok;
+        const char* errorPart;
+    } cases[] = {
+        {"all_equal", kHeader + "2\t1\t0\t0\r\n2\t1\t0\t0\r\n2\t1\t0\t0\r\n", false,
+         "line 11: the distance \"2\" km does not go beyond the one before it (2 km)"},
+        {"k_1e-30", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n1e-30\r\n" + records(3), false,
+         "line 7: the earth curvature factor \"1e-30\" is not within 0.1 to 100"},
+        {"k_1e30", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n1e30\r\n" + records(3), false,
+         "line 7: the earth curvature factor \"1e30\""},
+        {"k_0", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n0\r\n" + records(3), false, "line 7: the earth curvature factor \"0\""},
+        {"k_minus_1", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n-1\r\n" + records(3), false, "line 7: the earth curvature factor"},
+        {"k_0.09", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n0.09\r\n" + records(3), false, "line 7: the earth curvature factor"},
+        {"k_100.1", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n100.1\r\n" + records(3), false, "line 7: the earth curvature factor"},
+        {"k_0.1", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n0.1\r\n" + records(3), true, ""},
+        {"k_100", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n100\r\n" + records(3), true, ""},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name) + QStringLiteral(".txt"));
+        testsupport::WriteFile(path, c.bytes);
+        const RadioPathReadResult r = ReadRadioPathFile(path, previousProfile());
+        EXPECT_EQ(r.ok, c.ok) << c.name << " " << r.error.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(r.error.startsWith(path + QStringLiteral(": ")) && r.error.contains(QLatin1String(c.errorPart)))
+                << c.name << " " << r.error.toStdString();
+            EXPECT_FLOAT_EQ(r.profile.KFactor, 1.1f) << c.name;
+        }
+    }
+}
+
 // The values of a good file, point by point; the receiver's end of a full
 // export is the 2001st point.
 TEST(RadioPathReader, ValuesAndTheLastRecord) {
@@ -132,12 +226,12 @@ TEST(RadioPathReader, ValuesAndTheLastRecord) {
 }
 
 // Classes round half to even; NODATA keeps elevation 0; frequency 0 (the
-// export's link outside any net) and a negative factor keep the earlier
-// values; no clutter height, no land cover.
+// export's link outside any net) keeps the earlier frequency; no clutter
+// height, no land cover.
 TEST(RadioPathReader, FieldRules) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rules.txt"));
-    testsupport::WriteFile(path, "start\r\n A \r\n-3\r\nB\r\n2\r\n 0 \r\n-1\r\n"
+    testsupport::WriteFile(path, "start\r\n A \r\n-3\r\nB\r\n2\r\n 0 \r\n 0.5 \r\n"
                                  "0\t5\t2.5\t0\r\n1\tNODATA\t3.5\t0\r\n2\t7\t 0 \t0\textra\tfields\r\n");
     PathViewerProfile before = previousProfile();
     const RadioPathReadResult r = ReadRadioPathFile(path, before);
@@ -146,7 +240,7 @@ TEST(RadioPathReader, FieldRules) {
     EXPECT_EQ(r.profile.SiteName[0], QStringLiteral(" A "));
     EXPECT_FLOAT_EQ(r.profile.AntennaHeight[0], -3);
     EXPECT_EQ(r.profile.FrequencyGHz, 2.4);
-    EXPECT_FLOAT_EQ(r.profile.KFactor, 1.1f);
+    EXPECT_FLOAT_EQ(r.profile.KFactor, 0.5f);
     EXPECT_EQ(r.profile.PointLandClass[1], 2);
     EXPECT_EQ(r.profile.PointLandClass[2], 4);
     EXPECT_FLOAT_EQ(r.profile.PointElevation[2], 0);

@@ -313,7 +313,38 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const QByteArray& g) {
                     return QByteArray(g).replace(62 + 28, 4, F32(-std::numeric_limits<float>::infinity()));
                 },
-                true, "byte 90: expected a corner latitude within -180..180 degrees, found -inf"}));
+                true, "byte 90: expected a corner latitude within -180..180 degrees, found -inf"},
+        // Drawing values outside what the picture properties allow, NaN
+        // above all, are refused naming the field before any legend or
+        // renderer turns them into colours.
+        BadFile{"brightness_nan",
+                [](const QByteArray& g) {
+                    return QByteArray(g).replace(30, 4, F32(std::numeric_limits<float>::quiet_NaN()));
+                },
+                true, "byte 30: expected a brightness (bri) within 0..100 percent, found nan"},
+        BadFile{"brightness_101", [](const QByteArray& g) { return QByteArray(g).replace(30, 4, F32(101)); }, true,
+                "brightness (bri) within 0..100 percent, found 101"},
+        BadFile{"contrast_minus_1", [](const QByteArray& g) { return QByteArray(g).replace(26, 4, F32(-1)); }, true,
+                "byte 26: expected a contrast (con) within 0..100 percent, found -1"},
+        BadFile{"light_infinite",
+                [](const QByteArray& g) {
+                    return QByteArray(g).replace(42, 4, F32(std::numeric_limits<float>::infinity()));
+                },
+                true, "byte 42: expected a light azimuth (light) within 0..360 degrees, found inf"},
+        BadFile{"bottom_elevation_1e30", [](const QByteArray& g) { return QByteArray(g).replace(34, 4, F32(1e30f)); },
+                true, "byte 34: expected a bottom drawing elevation (minx) within -100000..100000 m, found 1e+30"},
+        BadFile{"top_elevation_nan",
+                [](const QByteArray& g) {
+                    return QByteArray(g).replace(38, 4, F32(std::numeric_limits<float>::quiet_NaN()));
+                },
+                true, "byte 38: expected a top drawing elevation (maxx)"},
+        BadFile{"average_elevation_minus_1e30",
+                [](const QByteArray& g) { return QByteArray(g).replace(56, 4, F32(-1e30f)); }, true,
+                "byte 56: expected an average elevation (hmoy)"},
+        BadFile{"mode_6", [](const QByteArray& g) { return QByteArray(g).replace(24, 2, QByteArray("\x06\x00", 2)); },
+                true, "byte 24: expected a drawing mode (Mapmode) within 0..5, found 6"},
+        BadFile{"contour_bits_16", [](const QByteArray& g) { return QByteArray(g).replace(46, 1, QByteArray("\x10", 1)); },
+                true, "byte 46: expected contour interval bits (c1) within 0..15, found 16"}));
 
 // Everything a map reaching past the date line or near a pole may hold
 // still opens: the limits turn away only what no map can have.

@@ -1,0 +1,192 @@
+#include "pictures/RunLengthBmp.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+// Layout: "BITMAPFILEHEADER" and "BITMAPINFOHEADER" of the Windows bitmap
+// format, and its two run-length codings. Pixels come as byte pairs: a count
+// above 0 repeats the colour byte (RLE8) or alternates its two nibbles,
+// high first (RLE4); a count of 0 is an escape: 0 end of row, 1 end of
+// bitmap, 2 a delta (two more bytes: right, up), 3..255 that many pixels
+// given one by one (a byte or a nibble each), padded to a 16-bit word. Rows
+// are stored bottom-up.
+
+namespace pictures {
+namespace {
+
+constexpr qint64 kFileHeader = 14;
+constexpr std::uint32_t kInfoHeader = 40;   // the smallest header with a compression field
+constexpr std::uint32_t kBiRle8 = 1, kBiRle4 = 2;
+constexpr qint64 kProbeBytes = kFileHeader + 20;   // up to the compression field
+// A 10000 by 10000 picture at most: a few bytes of deltas can announce any
+// size, and the picture is allocated before the first pixel is read.
+constexpr qint64 kMaxPixels = 100'000'000;
+constexpr QRgb kBeyondPalette = 0xFF000000;   // black
+
+class Bytes {
+public:
+    explicit Bytes(const QByteArray& b) : m_data(reinterpret_cast<const std::uint8_t*>(b.constData())), m_size(b.size()) {}
+    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
+    std::uint8_t u8(qint64 at) const { return m_data[at]; }
+    std::uint32_t le16(qint64 at) const { return m_data[at] | std::uint32_t(m_data[at + 1]) << 8; }
+    std::uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
+
+private:
+    const std::uint8_t* m_data;
+    qint64 m_size;
+};
+
+// Where the decoder writes: pixel (x, y) counted from the bottom-left; what
+// falls outside the picture is dropped.
+class Canvas {
+public:
+    Canvas(QImage& image, const std::vector<QRgb>& palette) : m_image(image), m_palette(palette) {}
+    void put(qint64 x, qint64 y, std::uint32_t index) {
+        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height()) return;
+        const QRgb colour = index < m_palette.size() ? m_palette[index] : kBeyondPalette;
+        reinterpret_cast<QRgb*>(m_image.scanLine(int(m_image.height() - 1 - y)))[x] = colour;
+    }
+
+private:
+    QImage& m_image;
+    const std::vector<QRgb>& m_palette;
+};
+
+} // namespace
+
+bool IsRunLengthBmp(const QByteArray& bytes) {
+    const Bytes b(bytes);
+    if (!bytes.startsWith("BM") || !b.has(0, kProbeBytes)) return false;
+    if (b.le32(kFileHeader) < kInfoHeader) return false;
+    const std::uint32_t compression = b.le32(30);
+    return compression == kBiRle8 || compression == kBiRle4;
+}
+
+RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
+    RunLengthBmpPicture out;
+    const Bytes b(bytes);
+    if (!IsRunLengthBmp(bytes)) {
+        out.problem = QStringLiteral("not a run-length coded BMP");
+        return out;
+    }
+    const std::uint32_t headerSize = b.le32(kFileHeader);
+    if (!b.has(kFileHeader, kInfoHeader)) {
+        out.problem = QStringLiteral("the headers end after %1 bytes").arg(bytes.size());
+        return out;
+    }
+    const qint64 pixelOffset = b.le32(10);
+    const qint64 width = std::int32_t(b.le32(18));
+    const qint64 height = std::int32_t(b.le32(22));
+    const std::uint32_t bits = b.le16(28);
+    const bool fourBits = b.le32(30) == kBiRle4;
+    const std::uint32_t coloursUsed = b.le32(46);
+    if (bits != (fourBits ? 4u : 8u)) {
+        out.problem = QStringLiteral("a run-length coding for %1 bits per pixel announced with %2 bits")
+                          .arg(fourBits ? 4 : 8)
+                          .arg(bits);
+        return out;
+    }
+    if (height < 0) {
+        out.problem = QStringLiteral("run-length coded rows stored top-down, which the format does not allow");
+        return out;
+    }
+    if (width <= 0 || height == 0 || width * height > kMaxPixels) {
+        out.problem = QStringLiteral("a picture of %1 x %2 pixels (1 to %3 pixels are read)")
+                          .arg(width)
+                          .arg(height)
+                          .arg(kMaxPixels);
+        return out;
+    }
+
+    // The colour table follows the headers: 4 bytes a colour (blue, green,
+    // red, unused); 0 colours used means all that the bits can index.
+    const std::uint32_t tableSize = 1u << bits;
+    const std::uint32_t colours = coloursUsed == 0 || coloursUsed > tableSize ? tableSize : coloursUsed;
+    const qint64 tableAt = kFileHeader + headerSize;
+    if (!b.has(tableAt, 4 * qint64(colours))) {
+        out.problem = QStringLiteral("the colour table of %1 colours ends after %2 bytes")
+                          .arg(colours)
+                          .arg(std::max<qint64>(0, bytes.size() - tableAt));
+        return out;
+    }
+    std::vector<QRgb> palette(colours);
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const qint64 at = tableAt + 4 * qint64(i);
+        palette[i] = qRgb(b.u8(at + 2), b.u8(at + 1), b.u8(at));
+    }
+    if (!b.has(pixelOffset, 0)) {
+        out.problem = QStringLiteral("the pixel data would start after the end of the file");
+        return out;
+    }
+
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        out.problem = QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height);
+        return out;
+    }
+    // Every pixel the coding skips is colour index 0.
+    image.fill(palette[0]);
+    Canvas canvas(image, palette);
+
+    qint64 at = pixelOffset, x = 0, y = 0;
+    // Beyond the top row nothing more is drawn, but the data still has to
+    // reach its end-of-bitmap mark: a cut file is refused either way.
+    while (b.has(at, 2)) {
+        const std::uint32_t count = b.u8(at), code = b.u8(at + 1);
+        at += 2;
+        if (count != 0) {   // a run
+            for (std::uint32_t k = 0; k < count; ++k, ++x)
+                canvas.put(x, y, fourBits ? ((k % 2 == 0) ? code >> 4 : code & 0x0F) : code);
+            continue;
+        }
+        if (code == 0) {   // end of row
+            x = 0;
+            ++y;
+            continue;
+        }
+        if (code == 1) {   // end of bitmap
+            out.image = image;
+            return out;
+        }
+        if (code == 2) {   // delta
+            if (!b.has(at, 2)) break;
+            x += b.u8(at);
+            y += b.u8(at + 1);
+            at += 2;
+            continue;
+        }
+        // Absolute mode: `code` pixels given one by one.
+        const qint64 dataBytes = fourBits ? (code + 1) / 2 : code;
+        if (!b.has(at, dataBytes)) break;
+        for (std::uint32_t k = 0; k < code; ++k, ++x) {
+            const std::uint32_t byte = b.u8(at + (fourBits ? k / 2 : k));
+            canvas.put(x, y, fourBits ? ((k % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte);
+        }
+        at += (dataBytes + 1) & ~qint64(1);
+    }
+    out.problem = QStringLiteral("the file is cut short: the run-length coded rows end before their "
+                                 "end-of-bitmap mark");
+    return out;
+}
+
+RunLengthRead ReadRunLengthBmpFile(const QString& path, QImage& image, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return RunLengthRead::NotRunLength;
+    if (!IsRunLengthBmp(file.peek(kProbeBytes))) return RunLengthRead::NotRunLength;
+    // Mapped, not read: a picture can be larger than the memory left for a copy.
+    const uchar* mapped = file.map(0, file.size());
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
+                                    : file.readAll();
+    RunLengthBmpPicture decoded = DecodeRunLengthBmp(bytes);
+    if (decoded.image.isNull()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, decoded.problem);
+        return RunLengthRead::Refused;
+    }
+    image = decoded.image;
+    return RunLengthRead::Read;
+}
+
+} // namespace pictures
