@@ -40,20 +40,38 @@ for i in $(seq 1 240); do
   sleep 0.5
 done
 [ -n "$WID" ] || { echo "no viewer window"; kill $PID; exit 1; }
-sleep 2
+# Under load the menu may open late: each try closes what is open, picks
+# Edit > Copy again and waits for the picture on the clipboard, which is
+# emptied first so an earlier copy is never taken for this one.
 copy() {
-  eval $(xdotool getwindowgeometry --shell $WID)
-  xdotool mousemove $((X + 55)) $((Y + 8)) click 1; sleep 1
-  xdotool mousemove $((X + 70)) $((Y + 32)) click 1; sleep 1
-  xclip -selection clipboard -t image/png -o > "$1"
+  printf '' | xclip -selection clipboard -i
+  for try in 1 2 3 4 5; do
+    eval $(xdotool getwindowgeometry --shell $WID)
+    xdotool key Escape; sleep 0.3
+    xdotool mousemove $((X + 55)) $((Y + 8)) click 1; sleep $try
+    xdotool mousemove $((X + 70)) $((Y + 32)) click 1
+    for wait in $(seq 1 20); do
+      if xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q 'image/png'; then
+        xclip -selection clipboard -t image/png -o > "$1"
+        return 0
+      fi
+      sleep 0.5
+    done
+  done
+  return 1
 }
+sleep 1
+# The copy first: once it is on the clipboard the window has been drawn, and
+# the screenshot taken a moment later shows it with the menu closed.
+copy "$WORK/clip.png"
+sleep 1
 eval $(xdotool getwindowgeometry --shell $WID)
 import -window root "$WORK/screen.png"
 echo "$X $Y $WIDTH $HEIGHT" > "$WORK/geometry.txt"
-copy "$WORK/clip.png"
 xdotool windowsize --sync $WID 300 200; sleep 1
-import -window root "$WORK/screen-small.png"
 copy "$WORK/clip-small.png"
+sleep 1
+import -window root "$WORK/screen-small.png"
 kill $PID
 SH
 chmod +x "$WORK/session.sh"
