@@ -4,7 +4,6 @@
 #include "core/XmlText.h"
 #include "network/NameText.h"
 #include "network/NetworkModel.h"
-#include "network/UnitImportFiles.h"
 #include "network/UnitPositionText.h"
 #include "network/UnitQueries.h"
 #include "platform/Cp1252.h"
@@ -12,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace network {
 
@@ -92,6 +92,15 @@ UnitFileDialogStart UnitDialogStart(const QString& lastFile) {
     return start;
 }
 
+QByteArray UnitsTextToUtf8(const QByteArray& bytes) {
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(kUtf8Mark)) return bytes.mid(kUtf8Mark.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString asUtf8 = utf8.decode(bytes);   // the decoding happens here
+    if (!utf8.hasError()) return bytes;
+    return platform::fromCp1252(bytes).toUtf8();
+}
+
 UnitFileKind UnitFileKindOf(const QString& path) {
     const QString tail = path.right(3).toLower();
     if (tail == QLatin1String("kml")) return UnitFileKind::Kml;
@@ -133,6 +142,10 @@ QString LabelsRow(int unit) {
     const UnitRecord& u = state().units[unit];
     QString name = OneLineName(u.name.text()).trimmed();
     name.replace(QLatin1Char(','), QLatin1Char('.'));   // a comma would split the field
+    // A quote would be taken for the field's own: the field is quoted then,
+    // as the readers of these files undo it.
+    if (name.contains(QLatin1Char('"')))
+        name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     const QString background = u.labelStyle != 0 ? QStringLiteral("-1") : ColourText(u.backColor);
     return ColourText(u.foreColor) + QLatin1Char(',') + PointNumberText(u.latitude_deg) + QLatin1Char(',') +
            PointNumberText(u.longitude_deg) + QLatin1Char(',') + name + QStringLiteral(",0,") + background;
@@ -203,7 +216,9 @@ ExportOutcome ExportUnitsToFile(const QString& path, const std::vector<int>& sel
         else if (!bytes.endsWith('\n') && !bytes.endsWith('\r'))
             added = kCrLf;   // rows never run on from an unfinished last line
         for (const int unit : units) added += (kind == UnitFileKind::Text ? UnitsTextRow(unit) : LabelsRow(unit)) + kCrLf;
-        bytes = unitsTextBytes(bytes, added);
+        // A labels file is also drawn as an object file, which reads code
+        // page 1252 only: it stays so.
+        bytes = kind == UnitFileKind::Text ? unitsTextBytes(bytes, added) : bytes + WideToCodePage(added);
     }
     QString error;
     if (!platform::WriteFileSafely(path, bytes, &error)) {

@@ -240,14 +240,6 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
     return out;
 }
 
-QByteArray UnitsTextToUtf8(const QByteArray& bytes) {
-    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
-    if (bytes.startsWith(kUtf8Mark)) return bytes.mid(kUtf8Mark.size());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString asUtf8 = utf8.decode(bytes);   // the decoding happens here
-    if (!utf8.hasError()) return bytes;
-    return platform::fromCp1252(bytes).toUtf8();
-}
 
 UnitFileContent ReadUnitsTextFile(const QString& path) {
     QByteArray bytes;

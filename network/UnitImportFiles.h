@@ -51,10 +51,6 @@ UnitFileContent ReadUnitsKmlFile(const QString& path);
 UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path);
 UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path = QString());
 
-// The bytes of a units text or labels file as UTF-8: a byte-order mark
-// removed, valid UTF-8 taken as it is, anything else read as code page 1252.
-QByteArray UnitsTextToUtf8(const QByteArray& bytes);
-
 // The encoding a KML file's XML declaration names ("" when it names none),
 // and its text decoded by it: UTF-8 when none is named (XML's rule), the
 // code page 1252 for 1252 and Latin-1. `note` tells when the text had to
