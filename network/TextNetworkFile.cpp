@@ -911,7 +911,9 @@ private:
     }
 
     QString gridHeader(int u) const {
-        return QStringLiteral("%1 unit %2").arg(NetFileKeyword(section_)).arg(u);
+        static const std::array<const char*, 5> what = {"role", "system", "antenna height", "antenna azimuth",
+                                                        "antenna elevation"};
+        return QStringLiteral("unit %1 %2").arg(u).arg(QLatin1String(what[std::size_t(section_ - kNetRole)]));
     }
 
     // A system number of a member or of a non-member's kept values: 0 is
@@ -930,16 +932,17 @@ private:
         t_.systemNumber(n, u) = *v;
     }
 
-    std::optional<std::int16_t> tenthsCell(const QString& cell, int column, int u, double scale, double offset) {
+    std::optional<std::int16_t> tenthsCell(const QString& cell, int column, int u, double scale, double offset,
+                                           const QString& shown = QString()) {
         const std::optional<double> v = number(cell, column, gridHeader(u));
         if (!v) return std::nullopt;
-        return tenthsField(*v * scale + offset, cell);
+        return tenthsField(*v * scale + offset, shown.isEmpty() ? cell : shown);
     }
 
     // An azimuth cell: "U<n>" aims at unit n, a number is a fixed direction.
     void azimuthCell(int n, int u, const QString& v, int column) {
         if (v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
-            setIf(t_.antennaAzimuth(n, u), tenthsCell(v.mid(1), column, u, 1, kAimedAtUnit));
+            setIf(t_.antennaAzimuth(n, u), tenthsCell(v.mid(1), column, u, 1, kAimedAtUnit, v));
         else
             setIf(t_.antennaAzimuth(n, u), tenthsCell(v, column, u, 10, 0));
     }

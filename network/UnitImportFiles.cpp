@@ -273,8 +273,9 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
         start = end;
         if (start < text.size())
             start += (text[start] == QLatin1Char('\r') && start + 1 < text.size() && text[start + 1] == QLatin1Char('\n')) ? 2 : 1;
-        // A line break inside an element (a name over two lines) is a blank.
-        if (state != State::Tag && lineNumber > 1) content += QLatin1Char(' ');
+        // A line break inside an element is kept: a name over two lines is
+        // made one below, and said.
+        if (state != State::Tag && lineNumber > 1) content += QLatin1Char('\n');
         for (qsizetype k = 0; k < line.size(); ++k) {
             const QChar c = line[k];
             if (state == State::CData) {
@@ -336,8 +337,9 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
                     else if (anyCoordinates && !altitude) noNumber("altitude", alt);
                     else if (longitude && latitude && (*longitude != 0 || *latitude != 0)) {
                         ImportedUnit unit;
-                        QString decoded = name;
-                        while (!decoded.isEmpty() && decoded[0] == QLatin1Char(' ')) decoded.remove(0, 1);
+                        // The breaks of a pretty-printed element around its
+                        // name are no part of it.
+                        QString decoded = name.trimmed();
                         if (!nameInCData) decoded = DecodeKmlEntities(decoded);
                         bool flattened = false;
                         decoded = OneLineName(decoded, &flattened);

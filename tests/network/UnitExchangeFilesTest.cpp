@@ -371,7 +371,9 @@ TEST(UnitImport, KmlCDataNamesAndCharactersTheCodePageLacks) {
     EXPECT_EQ(c.units[2].listName, QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
     EXPECT_EQ(c.units[2].record.name.trimmed(), QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
     EXPECT_EQ(c.units[3].record.name.trimmed(), QString::fromUtf8("\xC5\x81\xE2\x82\xAC"));
-    EXPECT_TRUE(c.notes.isEmpty()) << c.notes.join('\n').toStdString();
+    // The name over two lines is made one, said once.
+    ASSERT_EQ(c.notes.size(), 1) << c.notes.join('\n').toStdString();
+    EXPECT_EQ(c.notes[0], QStringLiteral("/k/p.kml: line 3: the line breaks and TABs of the name \"Two lines\" became spaces"));
 }
 
 TEST(UnitImport, NamelessFirstPlacemarkTakesTheFolderName) {
