@@ -113,3 +113,5 @@ std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale
 }
 
 std::optional<double> ParseUserNumber(const QString& text) { return ParseUserNumber(text, QLocale()); }
+
+std::optional<double> ParseFileNumber(const QString& text) { return plainNumber(text); }

@@ -36,3 +36,9 @@ QString FormatSigned(double x, const QString& pattern);
 // places ("1.234,5" in German): that is what the locale says.
 std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale);
 std::optional<double> ParseUserNumber(const QString& text);   // the user's locale
+
+// A number read from a file: ParseUserNumber without any locale, "." or ","
+// as the decimal point, blanks around. Text, a part of a number ("45°42'N",
+// "12abc"), "nan", "inf" and a value beyond double give no value, so that a
+// reader names the cell instead of storing its leading digits or 0.
+std::optional<double> ParseFileNumber(const QString& text);

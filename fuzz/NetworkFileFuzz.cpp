@@ -43,6 +43,14 @@ void writeSeeds(const QString& folder) {
     settings.landHeightFile = QStringLiteral("heights.dat");
     EncodeNetworkFile(filled, settings, bytes, error);
     fuzz::WriteSeed(folder, QStringLiteral("filled.net"), bytes);
+
+    // A name over two lines and a member's system beyond the list, as
+    // another program may write them.
+    filled.units[1].name.set(QStringLiteral("Top\r\nHill\tNorth"));
+    filled.membership(1, 1) = 0x80;
+    filled.systemNumber(1, 1) = 9;
+    EncodeNetworkFile(filled, settings, bytes, error);
+    fuzz::WriteSeed(folder, QStringLiteral("settled.net"), bytes);
 }
 
 } // namespace

@@ -88,6 +88,28 @@ void writeSeeds(const QString& folder) {
     in.separator = QLatin1Char(';');
     in.decimalPoint = QStringLiteral(",");
     fuzz::WriteSeed(folder, QStringLiteral("semicolon.set"), joined(EncodeTextNetworkSet(t, settings, in)));
+
+    // Characters the code page lacks (written as UTF-8), an own height equal
+    // to its system's, an aimed member's tilt, a member without a system.
+    t.units[2].name.set(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
+    t.antennaHeight_m(2, 2) = t.systems[3].antennaHeight_m;
+    t.antennaElevation(2, 2) = 35;
+    t.membership(1, 3) = 0x80;
+    t.systemNumber(1, 3) = 0;
+    fuzz::WriteSeed(folder, QStringLiteral("unicode.set"), joined(EncodeTextNetworkSet(t, settings, in)));
+
+    // Number cells holding text, a name over two lines and a system beyond
+    // the list, as a spreadsheet may leave them.
+    const QByteArray main = "\"V\"\r\n$Version\r\n4000\r\n,\r\n$Include\r\n/fuzz/set/Net_Network.csv\r\n"
+                            "/fuzz/set/Net_Unit.csv\r\n/fuzz/set/Net_System.csv\r\n/fuzz/set/Net_NetData.csv\r\n";
+    const QByteArray network = "\"V\"\r\n$Net\r\na,b,c\r\n1,3,1\r\n";
+    const QByteArray units = "\"V\"\r\n$Unit\r\nh\r\n1,\"Top\r\nHill\",1,45\xC2\xB0" "42'N,7,0,0,0,0,0,,0\r\n"
+                             "2,b,1,n/a,7,0,0,0,0,0,,0\r\n3,c,1,46,7,#VALUE!,0,0,0,0,,0\r\n";
+    const QByteArray systems = "\"V\"\r\n$System\r\nh\r\n1,s,nan,0,0,omni.ant,2,1,-107\r\n";
+    const QByteArray netData = "\"V\"\r\n$NetRole\r\nNet/Unit,1,2\r\n1,1,1\r\n$NetSystem\r\n1,9,0\r\n"
+                               "$NetAntHeight\r\n1,\"1 own\",x\r\n";
+    fuzz::WriteSeed(folder, QStringLiteral("text-in-numbers.set"),
+                    main + '\0' + network + '\0' + units + '\0' + systems + '\0' + netData);
 }
 
 } // namespace

@@ -36,6 +36,16 @@ void writeSeeds(const QString& folder) {
     fuzz::WriteSeed(folder, QStringLiteral("entities.kml"),
                     "<kml><Folder><name>F</name><Placemark><name>A &amp;amp; B</name><coordinates>0,51.5"
                     "</coordinates></Placemark><Placemark><coordinates>7,46,1</coordinates></placemark></kml>");
+    // No declared encoding (UTF-8), a name over two lines, a "nan" latitude.
+    fuzz::WriteSeed(folder, QStringLiteral("undeclared.kml"),
+                    "<?xml version=\"1.0\"?><kml><Placemark><name>Montr\xC3\xA9" "al</name><coordinates>-73.5,45.5"
+                    "</coordinates></Placemark>\n<Placemark><name>Top\nHill</name><coordinates>7,nan,1</coordinates>"
+                    "</Placemark></kml>");
+    // Text in number cells, a name with characters the code page lacks.
+    fuzz::WriteSeed(folder, QStringLiteral("text-numbers.txt"),
+                    "Unit name\tEnabled\tLatitude\tLongitude\tElevation\tIcon\tForecolor\tStyle\tBackcolor\tText\r\n"
+                    "\xEF\xBB\xBF\xC5\x81\xC3\xB3" "d\xC5\xBA\t1\t51.7\t19.4\t200\t0\tFFFFFF\t0\t0\t\r\n"
+                    "b\tx\tn/a\t7\t0\t0\t0\t0\t0\t\r\nc\t1\t46\t7\tnan\t0\t0\t0\t0\t\r\n");
 }
 
 void checkUnits(const UnitFileContent& c, const char* reader) {

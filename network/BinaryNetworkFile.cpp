@@ -1,5 +1,6 @@
 #include "network/BinaryNetworkFile.h"
 
+#include "network/NameText.h"
 #include "network/NetworkFileRecords.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
@@ -293,6 +294,42 @@ void readOldestFormat(ByteReader& r, NetworkFileContent& c) {
 
 QString hexBytes(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
+// Names are one line: a name with a line break or TAB (written by another
+// program) would split the cell or row of every file it is written to.
+template <class Records>
+void oneLineNames(Records& records, const char* what, QStringList& changed) {
+    for (int i = 1; i <= records.count(); ++i) {
+        bool flattened = false;
+        const QString name = OneLineName(records[i].name.text(), &flattened);
+        if (!flattened) continue;
+        records[i].name.set(name);
+        changed << QStringLiteral("%1 %2 \"%3\": the line breaks and TABs of its name became spaces")
+                       .arg(QLatin1String(what))
+                       .arg(i)
+                       .arg(name.trimmed());
+    }
+}
+
+// A member whose system number is beyond the list is left without a system
+// (0) and named, as the text set reader does; a non-member's stale number
+// goes quietly. Either way no number beyond the list is kept to be saved.
+void settleSystemNumbers(NetworkTables& t, QStringList& changed) {
+    for (int n = 1; n <= t.nets.count(); ++n)
+        for (int u = 1; u <= t.units.count(); ++u) {
+            std::int16_t& system = t.systemNumber(n, u);
+            if (system >= 0 && system <= t.systems.count()) continue;
+            if (t.membership(n, u) & kMemberBit)
+                changed << QStringLiteral("net %1, unit %2 \"%3\": system %4 is beyond the %5 systems; the unit has "
+                                          "no system there")
+                               .arg(n)
+                               .arg(u)
+                               .arg(t.units[u].name.trimmed())
+                               .arg(system)
+                               .arg(t.systems.count());
+            system = 0;
+        }
+}
+
 } // namespace
 
 bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFileContent& out,
@@ -329,7 +366,12 @@ bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFile
         error = QStringLiteral("%1: not enough memory to read the network").arg(name);
         return false;
     }
+    oneLineNames(out.tables.units, "unit", out.changedValues);
+    oneLineNames(out.tables.systems, "system", out.changedValues);
+    oneLineNames(out.tables.nets, "net", out.changedValues);
+    settleSystemNumbers(out.tables, out.changedValues);
     for (QString& unplaced : out.unplacedUnits) unplaced = name + QStringLiteral(": ") + unplaced;
+    for (QString& changed : out.changedValues) changed = name + QStringLiteral(": ") + changed;
     return true;
 }
 
@@ -387,6 +429,28 @@ bool EncodeNetworkFile(const NetworkTables& t, const NetworkFileSettings& s, QBy
     }
     out = std::move(w.bytes());
     return true;
+}
+
+QStringList TextsOutsideCodePage(const NetworkTables& t, const NetworkFileSettings& s) {
+    QStringList out;
+    const auto check = [&out](const QString& field, const QString& text) {
+        const QString missing = CharactersOutsideCodePage(text);
+        if (!missing.isEmpty())
+            out << QStringLiteral("%1 \"%2\": %3").arg(field, OneLineName(text).trimmed(), QuotedCharacters(missing));
+    };
+    for (int u = 1; u <= t.units.count(); ++u) {
+        check(QStringLiteral("unit %1 name").arg(u), t.units[u].name.text());
+        check(QStringLiteral("unit %1 description").arg(u), t.unitExtras[u].description);
+    }
+    for (int i = 1; i <= t.systems.count(); ++i) {
+        check(QStringLiteral("system %1 name").arg(i), t.systems[i].name.text());
+        check(QStringLiteral("system %1 antenna type").arg(i), t.systemExtras[i].antennaType);
+    }
+    for (int n = 1; n <= t.nets.count(); ++n) check(QStringLiteral("net %1 name").arg(n), t.nets[n].name.text());
+    check(QStringLiteral("map file"), s.mapFile);
+    for (const QString& picture : s.pictures) check(QStringLiteral("picture file"), picture);
+    check(QStringLiteral("clutter-height file"), s.landHeightFile);
+    return out;
 }
 
 } // namespace network

@@ -38,6 +38,12 @@ struct NetworkFileContent {
     // ("Demo.net: byte 14: unit 1 \"Hill\": latitude -122.4 lies outside
     // -90..90 degrees"), for one message after opening.
     QStringList unplacedUnits;
+    // Values read other than they stand, for the same message: a name whose
+    // line breaks and TABs became spaces, a member whose system number is
+    // beyond the list (left without a system, number 0, as the text set
+    // reader leaves it): "Demo.net: net 1, unit 3 \"Hill\": system 9 is
+    // beyond the 4 systems; the unit has no system there".
+    QStringList changedValues;
 };
 
 // Reads a whole network file from its bytes. On failure returns false with
@@ -54,5 +60,12 @@ bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFile
 // `error`, only for a text too long for its 16-bit length.
 bool EncodeNetworkFile(const NetworkTables& tables, const NetworkFileSettings& settings,
                        QByteArray& out, QString& error);
+
+// The texts the file cannot hold as they are: one line per name,
+// description, antenna type or file name holding characters that code page
+// 1252 lacks (the file would store "?" for them), naming the field and the
+// characters: "unit 3 name \"Łódź\": \"Ł\", \"ź\"". Empty when every
+// character fits.
+QStringList TextsOutsideCodePage(const NetworkTables& tables, const NetworkFileSettings& settings);
 
 } // namespace network

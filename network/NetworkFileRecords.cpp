@@ -1,6 +1,7 @@
 #include "network/NetworkFileRecords.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace network::file {
@@ -8,7 +9,8 @@ namespace {
 
 template <std::size_t N>
 void putName(char (&dst)[N], const FixedText<N>& name) {
-    std::copy(name.bytes().begin(), name.bytes().end(), dst);
+    const std::array<char, N> bytes = name.bytes();
+    std::copy(bytes.begin(), bytes.end(), dst);
 }
 
 template <std::size_t N>

@@ -53,11 +53,12 @@ private:
 };
 
 // A message shows the normal pointer even while the busy one is on.
-void tellUser(const QString& text, int style) {
+int tellUser(const QString& text, int style) {
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
-    ShowMessage(text, style);
+    const int answer = ShowMessage(text, style);
     if (busy) QGuiApplication::restoreOverrideCursor();
+    return answer;
 }
 
 QString extensionOf(const QString& path, int length) { return path.right(length).toLower(); }
@@ -186,7 +187,8 @@ void bringMapAndPicturesInLine(const QStringList& pictures) {
 
 } // namespace
 
-QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped) {
+QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped,
+                            const QStringList& changed) {
     const QString lineEnd = QStringLiteral("\r\n");
     QString text = QStringLiteral("%1 was opened, but not all of it could be taken.").arg(path);
     if (!unplaced.isEmpty())
@@ -196,6 +198,9 @@ QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, co
                 lineEnd + unplaced.join(lineEnd);
     if (!skipped.isEmpty())
         text += lineEnd + lineEnd + QStringLiteral("These rows could not be read:") + lineEnd + skipped.join(lineEnd);
+    if (!changed.isEmpty())
+        text += lineEnd + lineEnd + QStringLiteral("These values were not taken as they stand:") + lineEnd +
+                changed.join(lineEnd);
     return text;
 }
 
@@ -223,8 +228,9 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
         if (makeRoom && !makeRoom()) return;
         installNetwork(content);
         pictures = content.settings.pictures;
-        if (!content.unplacedUnits.isEmpty())
-            tellUser(OpeningNotesMessage(path, content.unplacedUnits, {}), MsgStyle::Exclamation);
+        if (!content.unplacedUnits.isEmpty() || !content.changedValues.isEmpty())
+            tellUser(OpeningNotesMessage(path, content.unplacedUnits, {}, content.changedValues),
+                     MsgStyle::Exclamation);
     } else {
         if (!neighbours().loadTextNetwork) {
             tellUser(QStringLiteral("%1: text network files cannot be opened by this version").arg(path),
@@ -268,6 +274,25 @@ bool SaveNetwork(const QString& givenPath) {
             if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
             settings.radioSysIndex = s.RadioSysIndex;
             if (neighbours().landHeightFile) settings.landHeightFile = neighbours().landHeightFile();
+
+            // Characters the file's code page lacks would become "?" without
+            // a word: each text that holds one is named, and the user may
+            // keep them by cancelling (a ".csv" set keeps every character).
+            const QStringList lossy = TextsOutsideCodePage(s, settings);
+            if (!lossy.isEmpty()) {
+                const QString lineEnd = QStringLiteral("\r\n");
+                const QString question =
+                    QStringLiteral("%1: a .net file holds only the characters of code page 1252. These texts would "
+                                   "be saved with \"?\" in place of the characters named:")
+                        .arg(path) +
+                    lineEnd + lossy.join(lineEnd) + lineEnd + lineEnd +
+                    QStringLiteral("Save anyway? (Cancel keeps them; a .csv set saves every character.)");
+                if (tellUser(question, MsgStyle::OkCancel | MsgStyle::Exclamation | MsgStyle::DefaultButton2) !=
+                    MsgResult::Ok) {
+                    TaskCode() = 0;
+                    return false;
+                }
+            }
 
             QByteArray bytes;
             QString error;

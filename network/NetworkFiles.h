@@ -31,8 +31,11 @@ void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report,
 
 // The one message after opening a network that was read with notes: the
 // units left unplaced (each "<file>: <place>: unit <n> ...: <field and
-// value>") and the rows of a text set that were skipped.
-QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped);
+// value>"), the rows of a text set that were skipped and the values read
+// other than they stand (a number cell holding text, a name made one line,
+// a system beyond the list).
+QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped,
+                            const QStringList& changed = {});
 
 // Writes the current network to `path`; returns true when it was saved.
 // The old file stays untouched unless the whole new file was written.

@@ -67,14 +67,8 @@ struct UnitRecord {
 
     bool operator==(const UnitRecord&) const = default;
 };
-// The record is laid out as the network file stores it.
-static_assert(sizeof(UnitRecord) == 44);
-static_assert(offsetof(UnitRecord, flags) == 12);
-static_assert(offsetof(UnitRecord, labelStyle) == 14);
-static_assert(offsetof(UnitRecord, locked) == 15);
-static_assert(offsetof(UnitRecord, foreColor) == 16);
-static_assert(offsetof(UnitRecord, backColor) == 20);
-static_assert(offsetof(UnitRecord, name) == 24);
+// The file layout is UnitImage's (NetworkFileRecords.h): the name here keeps
+// characters the file's code page lacks.
 
 struct SystemRecord {
     float txPower_W = 10;

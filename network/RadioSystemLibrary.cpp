@@ -1,5 +1,6 @@
 #include "network/RadioSystemLibrary.h"
 
+#include "core/NumberText.h"
 #include "network/CsvQuote.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
@@ -126,6 +127,32 @@ std::optional<LibraryRecord> LoadLibrarySystem(const QString& path, const QStrin
         r.fields.lineLoss_dB = line(3);
         std::tie(r.fields.antennaGain_dBi, r.fields.antennaType) = tabValues(line(4));
         std::tie(r.fields.antennaHeight_m, r.fields.supplementalLoss_dBpm) = tabValues(line(5));
+        // The values are texts typed in the user's number format; one that
+        // is no number is named here rather than read as 0 in its box.
+        struct NumberField {
+            QString LibrarySystemFields::*field;
+            int line, column;
+            const char* what;
+        };
+        const NumberField numbers[] = {
+            {&LibrarySystemFields::txPower_W, 1, 1, "transmit power"},
+            {&LibrarySystemFields::rxThreshold_uV, 2, 1, "receiver threshold"},
+            {&LibrarySystemFields::lineLoss_dB, 3, 1, "line loss"},
+            {&LibrarySystemFields::antennaGain_dBi, 4, 1, "antenna gain"},
+            {&LibrarySystemFields::antennaHeight_m, 5, 1, "antenna height"},
+            {&LibrarySystemFields::supplementalLoss_dBpm, 5, 2, "supplemental line loss"},
+        };
+        for (const NumberField& n : numbers) {
+            if (n.line >= r.lines) continue;
+            const QString text = (r.fields.*n.field).trimmed();
+            if (text.isEmpty() || ParseUserNumber(text)) continue;
+            r.unset.push_back(n.field);
+            r.notes << QStringLiteral("%1: line %2, column %3: \"%4\" is not a number; the %5 was left as it was")
+                           .arg(path)
+                           .arg(i + n.line + 1)
+                           .arg(n.column)
+                           .arg(text, QLatin1String(n.what));
+        }
         found = r;   // the last record of that name wins
     }
     return found;

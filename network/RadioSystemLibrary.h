@@ -14,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace network {
 
@@ -63,6 +65,15 @@ struct LibrarySystemFields {
 struct LibraryRecord {
     LibrarySystemFields fields;
     int lines = 0;
+    // Number fields whose text is not one number ("nan", "n/a", "37 W"):
+    // each named in `notes` ("<path>: line <n>, column <c>: \"nan\" is not a
+    // number; the transmit power was left as it was") and to be left alone,
+    // never typed into its box as 0 or as its leading digits.
+    std::vector<QString LibrarySystemFields::*> unset;
+    QStringList notes;
+    bool isUnset(QString LibrarySystemFields::*field) const {
+        return std::find(unset.begin(), unset.end(), field) != unset.end();
+    }
 };
 std::optional<LibraryRecord> LoadLibrarySystem(const QString& path, const QString& name);
 

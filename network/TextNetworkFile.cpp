@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "network/CsvQuote.h"
+#include "network/NameText.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
 
@@ -175,7 +176,7 @@ QByteArray encodeNetworkFile(const NetworkTables& t, const NetworkFileSettings& 
               "%Situation", "Topology", "Max Rebro", "%Urban or Tree"});
     for (int n = 1; n <= t.nets.count(); ++n) {
         const NetRecord& r = t.nets[n];
-        w.quoted({whole(n), r.name.text(), whole((r.topology & kTopologyVisible) ? 1 : 0),
+        w.quoted({whole(n), OneLineName(r.name.text()), whole((r.topology & kTopologyVisible) ? 1 : 0),
                   real(r.minFrequency_MHz), real(r.maxFrequency_MHz), real(r.refractivity_N),
                   real(r.conductivity_Spm), real(r.permittivity), whole(r.polarization),
                   whole(r.climate), whole(r.statisticsMode), real(r.timePercent),
@@ -193,7 +194,7 @@ QByteArray encodeUnitFile(const NetworkTables& t, const TextSetWriteInput& in) {
     for (int u = 1; u <= t.units.count(); ++u) {
         if (!unitWorthWriting(t, u)) continue;
         const UnitRecord& r = t.units[u];
-        w.quoted({whole(u), r.name.text(), whole(r.flags & kUnitEnabled),
+        w.quoted({whole(u), OneLineName(r.name.text()), whole(r.flags & kUnitEnabled),
                   TextSetReal(r.latitude_deg, in.decimalPoint), TextSetReal(r.longitude_deg, in.decimalPoint),
                   TextSetReal(r.elevation_m, in.decimalPoint), whole(iconOf(t, u)), hex(r.foreColor),
                   whole(r.labelStyle), hex(r.backColor), descriptionField(t.unitExtras[u].description),
@@ -212,7 +213,7 @@ QByteArray encodeSystemFile(const NetworkTables& t, const TextSetWriteInput& in)
         const SystemRecord& r = t.systems[s];
         const SystemExtra& e = t.systemExtras[s];
         const QString antenna = TrimBlanks(e.antennaType).isEmpty() ? kOmniAntenna : e.antennaType;
-        w.quoted({whole(s), r.name.text(), real(r.txPower_W), real(r.lineLoss_dB), real(e.supplementalLoss_dBpm),
+        w.quoted({whole(s), OneLineName(r.name.text()), real(r.txPower_W), real(r.lineLoss_dB), real(e.supplementalLoss_dBpm),
                   antenna, real(r.antennaGain_dBi), real(r.antennaHeight_m), real(r.rxThreshold_dBm)});
     }
     return w.bytes();
@@ -226,6 +227,12 @@ bool isMember(const NetworkTables& t, int n, int u) { return (t.membership(n, u)
 // net-by-unit reader of older versions reads such a cell as the number 0,
 // which leaves a non-member as it is, and this reader takes the value.
 constexpr QChar kKeptMark = QLatin1Char('n');
+
+// A member's own antenna height that equals its system's is written with
+// this word after it ("25 own"): a bare height equal to the system's is read
+// as the system's height, which follows later changes of the system. Other
+// readers take the leading number, the same height.
+const QString kOwnHeightMark = QStringLiteral("own");
 
 bool keepsSomething(const NetworkTables& t, int n, int u) {
     return !isMember(t, n, u) &&
@@ -293,19 +300,23 @@ QByteArray encodeNetDataFile(const NetworkTables& t, const TextSetWriteInput& in
                 case kNetRole: cell = whole((t.membership(n, u) & kRoleMask) + 1); break;
                 case kNetSystem: cell = whole(t.systemNumber(n, u)); break;
                 case kNetAntHeight: {
-                    float h = t.antennaHeight_m(n, u);
-                    if (h == 0) {
-                        const SystemRecord* s = t.systems.at(t.systemNumber(n, u));
-                        h = s ? s->antennaHeight_m : 0;
-                    }
+                    const SystemRecord* s = t.systems.at(t.systemNumber(n, u));
+                    const float own = t.antennaHeight_m(n, u);
+                    const float h = own != 0 ? own : s ? s->antennaHeight_m : 0;
                     cell = TextSetReal(h, in.decimalPoint);
+                    if (own != 0 && s && s->antennaHeight_m == own) cell += QLatin1Char(' ') + kOwnHeightMark;
                     break;
                 }
                 // Every fixed direction is written, due north and negative
-                // ones too, and so is its elevation: only an aimed antenna's
-                // elevation follows its aim.
+                // ones too, and so is its elevation. An aimed antenna's
+                // elevation follows its aim ("U" and the unit); a tilt it
+                // keeps for when it is fixed again is written as a number.
                 case kNetAntAzt: cell = azimuth > kAimedAtUnit ? aimed(azimuth) : tenths(azimuth); break;
-                default: cell = azimuth > kAimedAtUnit ? aimed(azimuth) : tenths(t.antennaElevation(n, u)); break;
+                default: {
+                    const int tilt = t.antennaElevation(n, u);
+                    cell = azimuth > kAimedAtUnit && tilt == 0 ? aimed(azimuth) : tenths(tilt);
+                    break;
+                }
                 }
                 row << CsvQuote(cell);
             }
@@ -326,35 +337,7 @@ struct SetFault {
 [[noreturn]] void fail(const QString& what) { throw SetFault{LoadOutcome::Failed, what}; }
 [[noreturn]] void stop(const QString& what) { throw SetFault{LoadOutcome::QuietStop, what}; }
 
-QString fixed(QString text) {
-    FixDecimalPoint(text);
-    return text;
-}
 
-// The field read as a whole number (halves to the even neighbour) within
-// the range of its field.
-long long wholeIn(const QString& field, long long low, long long high, const QString& what) {
-    const double v = std::nearbyint(TextSetNumber(field));
-    if (!(v >= double(low) && v <= double(high)))
-        fail(QStringLiteral("%1 \"%2\" does not fit its field (%3..%4)").arg(what, field.trimmed()).arg(low).arg(high));
-    return static_cast<long long>(v);
-}
-std::int16_t int16(const QString& f, const QString& what) {
-    return static_cast<std::int16_t>(wholeIn(f, std::numeric_limits<std::int16_t>::min(),
-                                             std::numeric_limits<std::int16_t>::max(), what));
-}
-std::uint8_t byte(const QString& f, const QString& what) { return static_cast<std::uint8_t>(wholeIn(f, 0, 255, what)); }
-float real32(const QString& f, const QString& what) {
-    const double v = TextSetNumber(f);
-    if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
-        fail(QStringLiteral("%1 \"%2\" does not fit its field").arg(what, f.trimmed()));
-    return static_cast<float>(v);
-}
-double real64(const QString& f, const QString& what) {
-    const double v = TextSetNumber(f);
-    if (!std::isfinite(v)) fail(QStringLiteral("%1 \"%2\" does not fit its field").arg(what, f.trimmed()));
-    return v;
-}
 std::int32_t rgb(const QString& f) { return HexToInt(f) & kRgbMask; }
 QString decodeDescription(const QString& text) {
     QString out = text;
@@ -678,11 +661,74 @@ private:
         files_.push_back({path, current_, id});
     }
 
+    // ---- number cells
+
+    // The number of a cell. An empty cell reads as 0, as it always has;
+    // text, a part of a number ("45°42'N", "12abc") or a value that is no
+    // finite number ("nan", "#VALUE!") gives no value and is named in the
+    // message after opening, so that the field keeps what it had rather
+    // than 0 or the leading digits.
+    std::optional<double> number(const QString& cell, int column, const QString& header,
+                                 const QString& consequence = QStringLiteral("the value was left unset")) {
+        const QString text = cell.trimmed();
+        if (text.isEmpty()) return 0.0;
+        if (const std::optional<double> v = ParseFileNumber(text)) return v;
+        noteCell(column, header, QStringLiteral("\"%1\" is not a number; %2").arg(text, consequence));
+        return std::nullopt;
+    }
+    void noteCell(int column, const QString& header, const QString& what) {
+        result_.changedValues << QStringLiteral("%1: line %2: column %3 \"%4\": %5")
+                                     .arg(files_[std::size_t(current_)].path)
+                                     .arg(currentLine_)
+                                     .arg(column)
+                                     .arg(header, what);
+    }
+    std::optional<long long> wholeCell(const QString& cell, int column, const QString& header, long long low,
+                                       long long high) {
+        const std::optional<double> v = number(cell, column, header);
+        if (!v) return std::nullopt;
+        const double whole = std::nearbyint(*v);
+        if (!(whole >= double(low) && whole <= double(high)))
+            fail(QStringLiteral("%1 \"%2\" does not fit its field (%3..%4)").arg(header, cell.trimmed()).arg(low).arg(high));
+        return static_cast<long long>(whole);
+    }
+    std::optional<std::int16_t> int16Cell(const QString& cell, int column, const QString& header) {
+        const auto v = wholeCell(cell, column, header, std::numeric_limits<std::int16_t>::min(),
+                                 std::numeric_limits<std::int16_t>::max());
+        return v ? std::optional<std::int16_t>(std::int16_t(*v)) : std::nullopt;
+    }
+    std::optional<std::uint8_t> byteCell(const QString& cell, int column, const QString& header) {
+        const auto v = wholeCell(cell, column, header, 0, 255);
+        return v ? std::optional<std::uint8_t>(std::uint8_t(*v)) : std::nullopt;
+    }
+    std::optional<float> real32Cell(const QString& cell, int column, const QString& header) {
+        const std::optional<double> v = number(cell, column, header);
+        if (!v) return std::nullopt;
+        if (!(std::fabs(*v) <= std::numeric_limits<float>::max()))
+            fail(QStringLiteral("%1 \"%2\" does not fit its field").arg(header, cell.trimmed()));
+        return float(*v);
+    }
+    template <class T, class V>
+    static void setIf(T& field, const std::optional<V>& value) {
+        if (value) field = T(*value);
+    }
+
+    // A name cell: one line. A line break or TAB (a cell a spreadsheet let
+    // run over two lines, a pasted name) becomes a space, said once.
+    QString nameCell(const QString& cell, int column, const QString& header) {
+        bool changed = false;
+        const QString name = OneLineName(cell, &changed);
+        if (changed)
+            noteCell(column, header,
+                     QStringLiteral("the line breaks and TABs of \"%1\" became spaces").arg(name.trimmed()));
+        return name;
+    }
+
     void styleLine() {
         if (lineCounter_ != 2 || fieldCount_ < 4) return;
         NetworkStyle& s = c_.settings.style;
-        s.propagationMode = std::int32_t(wholeIn(f(1), std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max(), QStringLiteral("Prop mode")));
+        setIf(s.propagationMode, wholeCell(f(1), 1, QStringLiteral("Prop mode"), std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max()));
         for (int b = 0; b < 3; ++b) {
             const std::int32_t v = rgb(f(2 + b));
             if (v > 255) fail(QStringLiteral("Color %1 \"%2\" does not fit a byte (0..FF)").arg(b + 1).arg(f(2 + b).trimmed()));
@@ -692,23 +738,25 @@ private:
 
     void coverageLine() {
         if (lineCounter_ != 2 || fieldCount_ < 14) return;
-        QStringList v;
-        for (int i = 1; i <= 14; ++i) v << fixed(f(i));
+        static const std::array<const char*, 14> headers = {
+            "AntAzt", "Area", "Color area", "Contour", "Color contour", "D min", "D max", "Azt min",
+            "Azt max", "Azt inc", "Threshold mode", "Visual color", "Sensor h", "Target h"};
+        const auto h = [](int column) { return QLatin1String(headers[std::size_t(column - 1)]); };
         CoverageSettings& c = c_.settings.coverage;
-        c.AntennaAzimuth = real32(v[0], QStringLiteral("AntAzt"));
-        c.Area = int16(v[1], QStringLiteral("Area"));
-        c.ColorArea = rgb(v[2]);
-        c.Contour = int16(v[3], QStringLiteral("Contour")) != 0 ? -1 : 0;
-        c.ColorContour = rgb(v[4]);
-        c.DMin = real32(v[5], QStringLiteral("D min"));
-        c.DMax = real32(v[6], QStringLiteral("D max"));
-        c.AztMin = real32(v[7], QStringLiteral("Azt min"));
-        c.AztMax = real32(v[8], QStringLiteral("Azt max"));
-        c.AztInc = real32(v[9], QStringLiteral("Azt inc"));
-        c.ThresholdMode = int16(v[10], QStringLiteral("Threshold mode"));
-        c.VisualColor = rgb(v[11]);
-        c.SensorH = real32(v[12], QStringLiteral("Sensor h"));
-        c.TargetH = real32(v[13], QStringLiteral("Target h"));
+        setIf(c.AntennaAzimuth, real32Cell(f(1), 1, h(1)));
+        setIf(c.Area, int16Cell(f(2), 2, h(2)));
+        c.ColorArea = rgb(f(3));
+        if (const auto contour = int16Cell(f(4), 4, h(4))) c.Contour = *contour != 0 ? -1 : 0;
+        c.ColorContour = rgb(f(5));
+        setIf(c.DMin, real32Cell(f(6), 6, h(6)));
+        setIf(c.DMax, real32Cell(f(7), 7, h(7)));
+        setIf(c.AztMin, real32Cell(f(8), 8, h(8)));
+        setIf(c.AztMax, real32Cell(f(9), 9, h(9)));
+        setIf(c.AztInc, real32Cell(f(10), 10, h(10)));
+        setIf(c.ThresholdMode, int16Cell(f(11), 11, h(11)));
+        c.VisualColor = rgb(f(12));
+        setIf(c.SensorH, real32Cell(f(13), 13, h(13)));
+        setIf(c.TargetH, real32Cell(f(14), 14, h(14)));
         c_.hasCoverage = true;
         result_.coverageSet = true;
     }
@@ -718,25 +766,32 @@ private:
         if (!tableRow(3, 17, "net")) return;
         if (rowNumber_ > t_.nets.count())
             stop(QStringLiteral("net %1 is beyond the %2 nets of the table sizes").arg(numberText(rowNumber_)).arg(t_.nets.count()));
-        QStringList v;
-        for (int i = 1; i <= 17; ++i) v << (i >= 4 ? fixed(f(i)) : f(i));
-        NetRecord& r = t_.nets[int(rowNumber_)];
-        r.name.set(v[1]);
-        r.topology = TextSetNumber(v[2]) > 0 ? kTopologyVisible : 0;
-        r.minFrequency_MHz = real32(v[3], QStringLiteral("Minimum fx"));
-        r.maxFrequency_MHz = real32(v[4], QStringLiteral("Max Fx"));
-        r.refractivity_N = real32(v[5], QStringLiteral("Refractivity"));
-        r.conductivity_Spm = real32(v[6], QStringLiteral("Conductivity"));
-        r.permittivity = real32(v[7], QStringLiteral("Permittivity"));
-        r.polarization = int16(v[8], QStringLiteral("Polarization"));
-        r.climate = int16(v[9], QStringLiteral("Climate"));
-        r.statisticsMode = int16(v[10], QStringLiteral("Stat. mode"));
-        r.timePercent = real32(v[11], QStringLiteral("%Time"));
-        r.locationPercent = real32(v[12], QStringLiteral("%Location"));
-        r.situationPercent = real32(v[13], QStringLiteral("%Situation"));
-        r.topology = std::int16_t(r.topology + (int16(v[14], QStringLiteral("Topology")) & 0xFF));
-        r.maxRebroadcasts = int16(v[15], QStringLiteral("Max Rebro"));
-        t_.additionalLossPercent[int(rowNumber_)] = real64(v[16], QStringLiteral("%Urban or Tree"));
+        static const std::array<const char*, 17> headers = {
+            "Net ID", "Net name", "Visible", "Minimum fx", "Max Fx", "Refractivity", "Conductivity",
+            "Permittivity", "Polarization", "Climate", "Stat. mode", "%Time", "%Location",
+            "%Situation", "Topology", "Max Rebro", "%Urban or Tree"};
+        const auto h = [](int column) { return QLatin1String(headers[std::size_t(column - 1)]); };
+        const int n = int(rowNumber_);
+        NetRecord& r = t_.nets[n];
+        r.name.set(nameCell(f(2), 2, h(2)));
+        std::int16_t visible = r.topology & kTopologyVisible;
+        if (const auto v = number(f(3), 3, h(3))) visible = *v > 0 ? kTopologyVisible : 0;
+        setIf(r.minFrequency_MHz, real32Cell(f(4), 4, h(4)));
+        setIf(r.maxFrequency_MHz, real32Cell(f(5), 5, h(5)));
+        setIf(r.refractivity_N, real32Cell(f(6), 6, h(6)));
+        setIf(r.conductivity_Spm, real32Cell(f(7), 7, h(7)));
+        setIf(r.permittivity, real32Cell(f(8), 8, h(8)));
+        setIf(r.polarization, int16Cell(f(9), 9, h(9)));
+        setIf(r.climate, int16Cell(f(10), 10, h(10)));
+        setIf(r.statisticsMode, int16Cell(f(11), 11, h(11)));
+        setIf(r.timePercent, real32Cell(f(12), 12, h(12)));
+        setIf(r.locationPercent, real32Cell(f(13), 13, h(13)));
+        setIf(r.situationPercent, real32Cell(f(14), 14, h(14)));
+        std::int16_t kind = r.topology & 0xFF;
+        if (const auto v = int16Cell(f(15), 15, h(15))) kind = std::int16_t(*v & 0xFF);
+        r.topology = std::int16_t(visible + kind);
+        setIf(r.maxRebroadcasts, int16Cell(f(16), 16, h(16)));
+        if (const auto v = number(f(17), 17, h(17))) t_.additionalLossPercent[n] = *v;
     }
 
     void countsRow() {
@@ -745,7 +800,8 @@ private:
         const std::array<int, 3> limits = {kMaxNets, kMaxUnits, kMaxSystems};
         std::array<int, 3> counts{};
         for (int i = 0; i < 3; ++i) {
-            const double v = std::nearbyint(TextSetNumber(f(i + 1)));
+            const std::optional<double> read = ParseFileNumber(f(i + 1));
+            const double v = read ? std::nearbyint(*read) : 0;
             if (!(v >= 1 && v <= limits[std::size_t(i)]))
                 stop(QStringLiteral("the number of %1 \"%2\" lies outside 1..%3")
                          .arg(QLatin1String(names[std::size_t(i)]), f(i + 1).trimmed())
@@ -760,59 +816,73 @@ private:
         if (!tableRow(1, 12, "unit")) return;
         if (rowNumber_ > t_.units.count())
             stop(QStringLiteral("unit %1 is beyond the %2 units of the table sizes").arg(numberText(rowNumber_)).arg(t_.units.count()));
+        static const std::array<const char*, 12> headers = {
+            "Unit ID", "Unit name", "Enabled", "Latitude", "Longitude", "Elevation", "Icon",
+            "Forecolor", "Style", "Backcolor", "Text", "Locked"};
+        const auto h = [](int column) { return QLatin1String(headers[std::size_t(column - 1)]); };
         const int u = int(rowNumber_);
         UnitRecord& r = t_.units[u];
-        r.name.set(f(2));
-        const std::int16_t enabled = int16(f(3), QStringLiteral("Enabled"));
-        // A position no place on earth has (written before every entry
-        // path checked positions, or typed into the sheet) leaves the unit
-        // unplaced and named, rather than refusing the whole set.
-        const double latitude = TextSetNumber(fixed(f(4)));
-        const double longitude = TextSetNumber(fixed(f(5)));
-        const double elevation = TextSetNumber(fixed(f(6)));
-        if (const std::optional<PositionFault> fault = CheckUnitPosition(latitude, longitude, elevation)) {
-            result_.unplacedUnits << QStringLiteral("%1: line %2: unit %3 \"%4\": %5")
-                                         .arg(files_[std::size_t(current_)].path)
-                                         .arg(currentLine_)
-                                         .arg(u)
-                                         .arg(r.name.trimmed(), PositionFaultText(*fault));
-            r.latitude_deg = r.longitude_deg = r.elevation_m = 0;
-        } else {
-            r.latitude_deg = float(latitude);
-            r.longitude_deg = float(longitude);
-            r.elevation_m = float(elevation);
+        r.name.set(nameCell(f(2), 2, h(2)));
+        const std::int16_t enabled = int16Cell(f(3), 3, h(3)).value_or(r.flags & kUnitEnabled);
+        // A position that is no number leaves the unit unplaced, as one no
+        // place on earth has does (written before every entry path checked
+        // positions, or typed into the sheet): named, rather than refusing
+        // the whole set, and never at the equator or at its leading digits.
+        const QString unplaced = QStringLiteral("the unit was left unplaced (at 0, 0)");
+        const std::optional<double> latitude = number(f(4), 4, h(4), unplaced);
+        const std::optional<double> longitude = number(f(5), 5, h(5), unplaced);
+        const std::optional<double> elevation = number(f(6), 6, h(6), unplaced);
+        r.latitude_deg = r.longitude_deg = r.elevation_m = 0;
+        if (latitude && longitude && elevation) {
+            if (const std::optional<PositionFault> fault = CheckUnitPosition(*latitude, *longitude, *elevation)) {
+                result_.unplacedUnits << QStringLiteral("%1: line %2: unit %3 \"%4\": %5")
+                                             .arg(files_[std::size_t(current_)].path)
+                                             .arg(currentLine_)
+                                             .arg(u)
+                                             .arg(r.name.trimmed(), PositionFaultText(*fault));
+            } else {
+                r.latitude_deg = float(*latitude);
+                r.longitude_deg = float(*longitude);
+                r.elevation_m = float(*elevation);
+            }
         }
-        const long long icon = wholeIn(f(7), 0, 1023, QStringLiteral("Icon"));
-        int bank = 0, iconByte = 255;
-        if (icon == 256) bank = 3;
-        else if (icon != 0) bank = int((icon - 1) / 256), iconByte = int((icon - 1) % 256);
+        int bank = (r.flags / 2) & 3, iconByte = t_.unitExtras[u].iconByte;
+        if (const auto icon = wholeCell(f(7), 7, h(7), 0, 1023)) {
+            bank = 0, iconByte = 255;
+            if (*icon == 256) bank = 3;
+            else if (*icon != 0) bank = int((*icon - 1) / 256), iconByte = int((*icon - 1) % 256);
+        }
         r.flags = std::int16_t(bank * 2 | (enabled & kUnitEnabled));
         t_.unitExtras[u].iconByte = std::uint8_t(iconByte);
         r.foreColor = rgb(f(8));
-        r.labelStyle = byte(f(9), QStringLiteral("Style"));
+        setIf(r.labelStyle, byteCell(f(9), 9, h(9)));
         r.backColor = rgb(f(10));
         t_.unitExtras[u].description = decodeDescription(f(11));
-        r.locked = byte(f(12), QStringLiteral("Locked"));
+        setIf(r.locked, byteCell(f(12), 12, h(12)));
     }
 
     void systemLine() {
         if (!tableRow(1, 9, "system")) return;
         if (rowNumber_ > t_.systems.count())
             stop(QStringLiteral("system %1 is beyond the %2 systems of the table sizes").arg(numberText(rowNumber_)).arg(t_.systems.count()));
+        static const std::array<const char*, 9> headers = {
+            "System ID", "System name", "Tx power(W)", "Line loss(dB)", "Supplemental Line loss(dB/m)",
+            "Antenna type", "Antenna gain(dBi)", "Antenna height(m)", "Rx threshold(dBm)"};
+        const auto h = [](int column) { return QLatin1String(headers[std::size_t(column - 1)]); };
         const int s = int(rowNumber_);
         SystemRecord& r = t_.systems[s];
         SystemExtra& e = t_.systemExtras[s];
-        r.name.set(f(2));
-        r.txPower_W = real32(fixed(f(3)), QStringLiteral("Tx power(W)"));
-        r.lineLoss_dB = real32(fixed(f(4)), QStringLiteral("Line loss(dB)"));
-        e.supplementalLoss_dBpm = real32(fixed(f(5)), QStringLiteral("Supplemental Line loss(dB/m)"));
+        r.name.set(nameCell(f(2), 2, h(2)));
+        setIf(r.txPower_W, real32Cell(f(3), 3, h(3)));
+        setIf(r.lineLoss_dB, real32Cell(f(4), 4, h(4)));
+        setIf(e.supplementalLoss_dBpm, real32Cell(f(5), 5, h(5)));
         // Pattern files are found by name on a case-sensitive file system:
         // the name is kept as written; only "omni.ant" means "none".
         const QString antenna = f(6).trimmed();
         if (antenna.compare(kOmniAntenna, Qt::CaseInsensitive) != 0) e.antennaType = antenna;
-        r.antennaGain_dBi = real32(fixed(f(7)), QStringLiteral("Antenna gain(dBi)"));
-        r.antennaHeight_m = real32(fixed(f(8)), QStringLiteral("Antenna height(m)"));
-        r.rxThreshold_dBm = real32(fixed(f(9)), QStringLiteral("Rx threshold(dBm)"));
+        setIf(r.antennaGain_dBi, real32Cell(f(7), 7, h(7)));
+        setIf(r.antennaHeight_m, real32Cell(f(8), 8, h(8)));
+        setIf(r.rxThreshold_dBm, real32Cell(f(9), 9, h(9)));
     }
 
     void gridLine() {
@@ -825,7 +895,7 @@ private:
             const int u = columns_[col];
             if (u > t_.units.count())
                 fail(QStringLiteral("unit %1 is beyond the %2 units of the tables").arg(numberText(u)).arg(t_.units.count()));
-            gridCell(n, u, f(int(col) + 2));
+            gridCell(n, u, f(int(col) + 2), int(col) + 2);
         }
     }
 
@@ -840,84 +910,106 @@ private:
         }
     }
 
-    void gridCell(int n, int u, const QString& cell) {
+    QString gridHeader(int u) const {
+        static const std::array<const char*, 5> what = {"role", "system", "antenna height", "antenna azimuth",
+                                                        "antenna elevation"};
+        return QStringLiteral("unit %1 %2").arg(u).arg(QLatin1String(what[std::size_t(section_ - kNetRole)]));
+    }
+
+    // A system number of a member or of a non-member's kept values: 0 is
+    // "no system"; one beyond the list is named and leaves no system, as
+    // the ".net" reader does, so that the network opens and says which.
+    void systemCell(int n, int u, const QString& cell, int column, bool kept) {
+        const std::optional<std::int16_t> v = int16Cell(cell, column, gridHeader(u));
+        if (!v || (kept && *v == 1)) return;
+        if (*v < 0 || *v > t_.systems.count()) {
+            noteCell(column, gridHeader(u),
+                     QStringLiteral("system %1 of unit %2 in net %3 is beyond the %4 systems; the unit has no system there")
+                         .arg(*v).arg(u).arg(n).arg(t_.systems.count()));
+            t_.systemNumber(n, u) = 0;
+            return;
+        }
+        t_.systemNumber(n, u) = *v;
+    }
+
+    std::optional<std::int16_t> tenthsCell(const QString& cell, int column, int u, double scale, double offset,
+                                           const QString& shown = QString()) {
+        const std::optional<double> v = number(cell, column, gridHeader(u));
+        if (!v) return std::nullopt;
+        return tenthsField(*v * scale + offset, shown.isEmpty() ? cell : shown);
+    }
+
+    // An azimuth cell: "U<n>" aims at unit n, a number is a fixed direction.
+    void azimuthCell(int n, int u, const QString& v, int column) {
+        if (v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
+            setIf(t_.antennaAzimuth(n, u), tenthsCell(v.mid(1), column, u, 1, kAimedAtUnit, v));
+        else
+            setIf(t_.antennaAzimuth(n, u), tenthsCell(v, column, u, 10, 0));
+    }
+
+    void gridCell(int n, int u, const QString& cell, int column) {
         const QString trimmed = cell.trimmed();
-        if (trimmed.startsWith(kKeptMark, Qt::CaseInsensitive)) return keptCell(n, u, trimmed.mid(1));
+        if (trimmed.startsWith(kKeptMark, Qt::CaseInsensitive)) return keptCell(n, u, trimmed.mid(1), column);
         switch (section_) {
         case kNetRole: {
-            const long long v = wholeIn(cell, std::numeric_limits<std::int16_t>::min(),
-                                        std::numeric_limits<std::int16_t>::max(), QStringLiteral("role"));
-            if (v >= 1) t_.membership(n, u) = std::uint8_t(((v - 1) & kRoleMask) | kMemberBit);
+            const auto v = wholeCell(cell, column, gridHeader(u), std::numeric_limits<std::int16_t>::min(),
+                                     std::numeric_limits<std::int16_t>::max());
+            if (v && *v >= 1) t_.membership(n, u) = std::uint8_t(((*v - 1) & kRoleMask) | kMemberBit);
             return;
         }
-        case kNetSystem: {
-            const std::int16_t v = int16(cell, QStringLiteral("system"));
-            if (v < 1) return;
-            if (v > t_.systems.count())
-                fail(QStringLiteral("system %1 of unit %2 in net %3 is beyond the %4 systems of the tables")
-                         .arg(v).arg(u).arg(n).arg(t_.systems.count()));
-            t_.systemNumber(n, u) = v;
+        case kNetSystem:
+            // An empty cell leaves the system the tables were reset to; a
+            // member's "0" is a member without a system.
+            if (!trimmed.isEmpty()) systemCell(n, u, trimmed, column, false);
             return;
-        }
         case kNetAntHeight: {
-            const float h = real32(fixed(cell.trimmed()), QStringLiteral("antenna height"));
-            if (!(h > 0)) return;
-            // The writer gives every member's effective height; one equal to
-            // its system's is no override, so that a later change of the
-            // system's height still applies to it.
+            // The writer gives every member's effective height, and marks an
+            // own height equal to its system's: an unmarked one equal to the
+            // system's is no override, so that a later change of the system's
+            // height still applies to it.
+            QString text = trimmed;
+            const bool own = text.endsWith(kOwnHeightMark, Qt::CaseInsensitive);
+            if (own) text.chop(kOwnHeightMark.size());
+            const std::optional<float> h = real32Cell(text, column, gridHeader(u));
+            if (!h || !(*h > 0)) return;
             const SystemRecord* s = t_.systems.at(t_.systemNumber(n, u));
-            t_.antennaHeight_m(n, u) = (s && s->antennaHeight_m == h) ? 0.0f : h;
+            t_.antennaHeight_m(n, u) = (!own && s && s->antennaHeight_m == *h) ? 0.0f : *h;
             return;
         }
-        case kNetAntAzt: {
-            const QString v = fixed(cell.trimmed());
-            if (v.isEmpty()) return;
-            if (v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
-                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v.mid(1)) + kAimedAtUnit, v);
-            else
-                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v) * 10, v);
+        case kNetAntAzt:
+            if (!trimmed.isEmpty()) azimuthCell(n, u, trimmed, column);
             return;
-        }
-        default: {
-            const QString v = fixed(cell);
-            if (v.isEmpty() || v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive)) return;
-            t_.antennaElevation(n, u) = tenthsField(TextSetNumber(v) * 10, v);
+        default:
+            // An aimed antenna's elevation follows its aim: a "U" cell says so
+            // and leaves the stored tilt; a number is the tilt kept for it.
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('u'), Qt::CaseInsensitive)) return;
+            setIf(t_.antennaElevation(n, u), tenthsCell(trimmed, column, u, 10, 0));
             return;
-        }
         }
     }
 
     // A value a non-member keeps ("n" cells); a member's cells in the other
     // grids are its own and win.
-    void keptCell(int n, int u, const QString& value) {
+    void keptCell(int n, int u, const QString& value, int column) {
         const bool member = (t_.membership(n, u) & kMemberBit) != 0;
         if (member || value.trimmed().isEmpty()) return;
-        const QString v = fixed(value.trimmed());
+        const QString v = value.trimmed();
         switch (section_) {
         case kNetRole: {
-            const long long role = wholeIn(v, 1, kRoleMask + 1, QStringLiteral("kept role"));
-            t_.membership(n, u) = std::uint8_t(role - 1);
+            const auto role = wholeCell(v, column, gridHeader(u), 1, kRoleMask + 1);
+            if (role) t_.membership(n, u) = std::uint8_t(*role - 1);
             return;
         }
-        case kNetSystem: {
-            const std::int16_t system = int16(v, QStringLiteral("kept system"));
-            if (system >= 1 && system <= t_.systems.count()) t_.systemNumber(n, u) = system;
-            return;
-        }
+        case kNetSystem: return systemCell(n, u, v, column, true);
         case kNetAntHeight: {
-            const float h = real32(v, QStringLiteral("kept antenna height"));
-            if (h > 0) t_.antennaHeight_m(n, u) = h;
+            const std::optional<float> h = real32Cell(v, column, gridHeader(u));
+            if (h && *h > 0) t_.antennaHeight_m(n, u) = *h;
             return;
         }
-        case kNetAntAzt:
-            if (v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
-                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v.mid(1)) + kAimedAtUnit, v);
-            else
-                t_.antennaAzimuth(n, u) = tenthsField(TextSetNumber(v) * 10, v);
-            return;
+        case kNetAntAzt: return azimuthCell(n, u, v, column);
         default:
             if (!v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive))
-                t_.antennaElevation(n, u) = tenthsField(TextSetNumber(v) * 10, v);
+                setIf(t_.antennaElevation(n, u), tenthsCell(v, column, u, 10, 0));
             return;
         }
     }

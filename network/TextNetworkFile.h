@@ -88,6 +88,11 @@ struct TextSetReadResult {
     // the set is read all the same, and these are told after opening.
     QStringList skippedRows;
     QStringList unplacedUnits;
+    // Cells read other than they stand ("<file>: line <n>: column <c>
+    // \"<header>\": <what and why>"): a number cell holding text or no
+    // finite number (the value left unset), a name whose line breaks became
+    // spaces, a member's system beyond the list (left without a system).
+    QStringList changedValues;
 };
 
 // Reads the set whose main file is `mainPath` into `content`, which holds the

@@ -109,8 +109,9 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
     }
     install(content, read);
     out.pictures = read.pictures;
-    if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty())
-        ShowMessage(OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows), MsgStyle::Exclamation);
+    if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty() || !read.changedValues.isEmpty())
+        ShowMessage(OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, read.changedValues),
+                    MsgStyle::Exclamation);
     return out;
 }
 

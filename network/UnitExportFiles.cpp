@@ -2,13 +2,16 @@
 
 #include "core/CodePage.h"
 #include "core/XmlText.h"
+#include "network/NameText.h"
 #include "network/NetworkModel.h"
 #include "network/UnitPositionText.h"
 #include "network/UnitQueries.h"
+#include "platform/Cp1252.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace network {
 
@@ -33,8 +36,25 @@ QByteArray firstLine(const QByteArray& bytes) {
     return bytes.left(end);
 }
 
+// The file's text, its rows added: code page 1252 as always, unless a
+// character the code page lacks (a name such as "Łódź") or a file already
+// in UTF-8 asks for UTF-8 with a byte-order mark, which the reader takes.
+// 1252 bytes that would also read as UTF-8 ("Ã©") are written as UTF-8 too.
+QByteArray unitsTextBytes(const QByteArray& existing, const QString& added) {
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    const QByteArray existingUtf8 = UnitsTextToUtf8(existing);
+    const bool wasUtf8 = existing.startsWith(kUtf8Mark) || (existingUtf8 == existing && !existing.isEmpty() &&
+                                                             QString::fromUtf8(existing) != QString::fromLatin1(existing));
+    const QString text = QString::fromUtf8(existingUtf8) + added;
+    if (!wasUtf8 && platform::isCp1252(text)) {
+        const QByteArray cp1252 = platform::toCp1252(text);
+        if (UnitsTextToUtf8(cp1252) == platform::fromCp1252(cp1252).toUtf8()) return cp1252;
+    }
+    return kUtf8Mark + text.toUtf8();
+}
+
 bool fitsKind(const QByteArray& existing, UnitFileKind kind) {
-    const QString line = CodePageToWide(firstLine(existing));
+    const QString line = QString::fromUtf8(UnitsTextToUtf8(firstLine(existing)));
     if (kind == UnitFileKind::Text) return line.left(4).toLower() == QLatin1String("unit");
     return line.trimmed().compare(QLatin1String(kLabelsFileTitle), Qt::CaseInsensitive) == 0;
 }
@@ -72,6 +92,15 @@ UnitFileDialogStart UnitDialogStart(const QString& lastFile) {
     return start;
 }
 
+QByteArray UnitsTextToUtf8(const QByteArray& bytes) {
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(kUtf8Mark)) return bytes.mid(kUtf8Mark.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString asUtf8 = utf8.decode(bytes);   // the decoding happens here
+    if (!utf8.hasError()) return bytes;
+    return platform::fromCp1252(bytes).toUtf8();
+}
+
 UnitFileKind UnitFileKindOf(const QString& path) {
     const QString tail = path.right(3).toLower();
     if (tail == QLatin1String("kml")) return UnitFileKind::Kml;
@@ -95,7 +124,8 @@ QString UnitsTextHeader() {
 
 QString UnitsTextRow(int unit) {
     const UnitRecord& u = state().units[unit];
-    const QStringList fields = {u.name.trimmed(),
+    // A TAB or line break in a name would shift the columns of its row.
+    const QStringList fields = {OneLineName(u.name.text()).trimmed(),
                                 QString::number(u.flags & kUnitEnabled),
                                 UnitNumberText(u.latitude_deg),
                                 UnitNumberText(u.longitude_deg),
@@ -110,8 +140,12 @@ QString UnitsTextRow(int unit) {
 
 QString LabelsRow(int unit) {
     const UnitRecord& u = state().units[unit];
-    QString name = u.name.trimmed();
+    QString name = OneLineName(u.name.text()).trimmed();
     name.replace(QLatin1Char(','), QLatin1Char('.'));   // a comma would split the field
+    // A quote would be taken for the field's own: the field is quoted then,
+    // as the readers of these files undo it.
+    if (name.contains(QLatin1Char('"')))
+        name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     const QString background = u.labelStyle != 0 ? QStringLiteral("-1") : ColourText(u.backColor);
     return ColourText(u.foreColor) + QLatin1Char(',') + PointNumberText(u.latitude_deg) + QLatin1Char(',') +
            PointNumberText(u.longitude_deg) + QLatin1Char(',') + name + QStringLiteral(",0,") + background;
@@ -124,7 +158,7 @@ QByteArray UnitsKmlDocument(const std::vector<int>& units) {
     for (const int unit : units) {
         const UnitRecord& u = state().units[unit];
         out += "<Placemark>" + crlf;
-        out += "<name>" + AnsiToUtf8(XmlEscape(u.name.text())) + "</name>" + crlf;
+        out += "<name>" + AnsiToUtf8(XmlEscape(OneLineName(u.name.text()))) + "</name>" + crlf;
         const QString description = UnitDescriptionText(static_cast<std::int16_t>(unit), DescriptionMode::Kml);
         if (!description.isEmpty())
             out += "<description>" + AnsiToUtf8(XmlEscape(description)) + "</description>" + crlf;
@@ -182,7 +216,9 @@ ExportOutcome ExportUnitsToFile(const QString& path, const std::vector<int>& sel
         else if (!bytes.endsWith('\n') && !bytes.endsWith('\r'))
             added = kCrLf;   // rows never run on from an unfinished last line
         for (const int unit : units) added += (kind == UnitFileKind::Text ? UnitsTextRow(unit) : LabelsRow(unit)) + kCrLf;
-        bytes += WideToCodePage(added);
+        // A labels file is also drawn as an object file, which reads code
+        // page 1252 only: it stays so.
+        bytes = kind == UnitFileKind::Text ? unitsTextBytes(bytes, added) : bytes + WideToCodePage(added);
     }
     QString error;
     if (!platform::WriteFileSafely(path, bytes, &error)) {

@@ -22,6 +22,10 @@ enum class UnitFileKind { Kml, Text, Labels };
 // anything else a labels file.
 UnitFileKind UnitFileKindOf(const QString& path);
 
+// The bytes of a units text or labels file as UTF-8: a byte-order mark
+// removed, valid UTF-8 taken as it is, anything else read as code page 1252.
+QByteArray UnitsTextToUtf8(const QByteArray& bytes);
+
 // The header row of a units text file, without its line end.
 QString UnitsTextHeader();
 // One row of a units text file for a unit of the network, without line end.

@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
+#include "network/NameText.h"
 #include "network/UnitExportFiles.h"
 #include "network/UnitPositionCheck.h"
 #include "network/UnitQueries.h"
@@ -13,7 +14,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -25,27 +28,77 @@ constexpr int kMaxFields = 10;
 constexpr std::uint8_t kNoIconByte = 255;
 constexpr int kIconBankOf256 = 3;
 
-// Whole number of a text: its leading number rounded, halves to even.
-int wholeNumber(const QString& text) {
-    const double value = std::nearbyint(LeadingNumber(text));
+// Column headers of a units text file, for the notes.
+const std::array<const char*, kMaxFields> kTextHeaders = {
+    "Unit name", "Enabled", "Latitude", "Longitude", "Elevation", "Icon", "Forecolor", "Style", "Backcolor", "Text"};
+
+// Where a field of an entry came from: its line, and its column in the file
+// (a labels file has its own order).
+struct EntryPlace {
+    const QString& path;
+    int line;
+    std::array<int, kMaxFields> columns;
+};
+
+// A number field: "" reads as 0; text, part of a number or no finite
+// number gives no value and a note naming file, line, column and text.
+std::optional<double> numberField(const QStringList& f, int i, const EntryPlace& at, const QString& consequence,
+                                  UnitFileContent& out) {
+    const QString text = f[i].trimmed();
+    if (text.isEmpty()) return 0.0;
+    if (const std::optional<double> v = ParseFileNumber(text)) return v;
+    out.notes << QStringLiteral("%1: line %2: column %3 \"%4\": \"%5\" is not a number; %6")
+                     .arg(at.path)
+                     .arg(at.line)
+                     .arg(at.columns[std::size_t(i)])
+                     .arg(QLatin1String(kTextHeaders[std::size_t(i)]), text, consequence);
+    return std::nullopt;
+}
+
+// A whole-number field within the range of int, halves to even; a field
+// that is no number is named and gives no value.
+std::optional<int> wholeField(const QStringList& f, int i, const EntryPlace& at, UnitFileContent& out) {
+    const std::optional<double> v = numberField(f, i, at, QStringLiteral("the value was left unset"), out);
+    if (!v) return std::nullopt;
+    const double value = std::nearbyint(*v);
     if (!(value > -2147483648.0 && value < 2147483647.0)) return 0;
     return static_cast<int>(value);
 }
 
-ImportedUnit unitFromFields(const QStringList& f) {
+// A name is one line: its line breaks and TABs become spaces, said once.
+QString oneLineName(const QString& name, const EntryPlace& at, UnitFileContent& out) {
+    bool changed = false;
+    const QString line = OneLineName(name, &changed);
+    if (changed)
+        out.notes << QStringLiteral("%1: line %2: the line breaks and TABs of the name \"%3\" became spaces")
+                         .arg(at.path)
+                         .arg(at.line)
+                         .arg(line.trimmed());
+    return line;
+}
+
+// The entry of a line, or none when its position is no number (named).
+std::optional<ImportedUnit> unitFromFields(const QStringList& f, const EntryPlace& at, UnitFileContent& out) {
     // Fields: name, enabled, latitude, longitude, elevation, icon, fore
     // colour, style, back colour, description.
+    const QString leftOut = QStringLiteral("the entry was left out");
+    const std::optional<double> latitude = numberField(f, 2, at, leftOut, out);
+    const std::optional<double> longitude = numberField(f, 3, at, leftOut, out);
+    const std::optional<double> elevation = numberField(f, 4, at, leftOut, out);
+    if (!latitude || !longitude || !elevation) return std::nullopt;
     ImportedUnit unit;
-    unit.listName = f[0];
+    unit.listName = oneLineName(f[0], at, out);
     UnitRecord& r = unit.record;
-    r.name.set(f[0].left(20));
-    r.flags = static_cast<std::int16_t>(wholeNumber(f[1]));
-    r.latitude_deg = static_cast<float>(LeadingNumber(f[2]));
-    r.longitude_deg = static_cast<float>(LeadingNumber(f[3]));
-    r.elevation_m = f[4].isEmpty() ? 0.0f : static_cast<float>(LeadingNumber(f[4]));
-    if (!f[5].isEmpty()) PackUnitIcon(r.flags, unit.iconByte, wholeNumber(f[5]));
+    r.name.set(unit.listName.left(20));
+    r.flags = static_cast<std::int16_t>(wholeField(f, 1, at, out).value_or(kUnitEnabled));
+    r.latitude_deg = static_cast<float>(*latitude);
+    r.longitude_deg = static_cast<float>(*longitude);
+    r.elevation_m = static_cast<float>(*elevation);
+    if (!f[5].isEmpty())
+        if (const std::optional<int> icon = wholeField(f, 5, at, out)) PackUnitIcon(r.flags, unit.iconByte, *icon);
     if (!f[6].isEmpty()) r.foreColor = HexToInt(f[6]);
-    if (!f[7].isEmpty()) r.labelStyle = static_cast<std::uint8_t>(wholeNumber(f[7]) & 255);
+    if (!f[7].isEmpty())
+        if (const std::optional<int> style = wholeField(f, 7, at, out)) r.labelStyle = static_cast<std::uint8_t>(*style & 255);
     QString back = f[8];
     if (back == QLatin1String("-1")) back = QStringLiteral("FFFFFF");
     if (!back.isEmpty()) r.backColor = HexToInt(back);
@@ -87,20 +140,6 @@ bool refusedPosition(const ImportedUnit& unit, const QString& path, int line, Un
                      .arg(line)
                      .arg(unit.listName.trimmed(), PositionFaultText(*fault));
     return true;
-}
-
-// Names become 20 code page bytes; what the code page lacks becomes "?".
-// Said once per file, naming the characters.
-void noteMissingCharacters(const QString& missing, const QString& path, UnitFileContent& out) {
-    if (missing.isEmpty()) return;
-    out.notes << QStringLiteral("%1: the characters %2 of some names are not in the program's code page and "
-                                "are stored as \"?\"")
-                     .arg(path, missing);
-}
-
-void collectMissing(const QString& name, QString& missing) {
-    for (const QChar c : name)
-        if (!platform::isCp1252(QString(c)) && !missing.contains(c)) missing += c;
 }
 
 QString kindName(bool labels) { return labels ? QStringLiteral("labels file") : QStringLiteral("units text file"); }
@@ -161,12 +200,15 @@ QString ImportCountText(const QString& path, int count) {
 
 UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path) {
     UnitFileContent out;
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
+    // The program writes these files in code page 1252, or as UTF-8 with a
+    // byte-order mark when a name holds a character the code page lacks; a
+    // spreadsheet or editor may save UTF-8 without the mark.
+    QByteArray utf8 = UnitsTextToUtf8(bytes);
+    QBuffer buffer(&utf8);
     buffer.open(QIODevice::ReadOnly);
     const int mode = labels ? kDelimComma : kDelimTab;
     QStringList f(kMaxFields);
-    ReadDelimitedLine(buffer, f, mode);
+    ReadDelimitedLine(buffer, f, mode, TextEncoding::Utf8);
     const bool header = labels ? f[0].trimmed().compare(QLatin1String(kLabelsFileTitle), Qt::CaseInsensitive) == 0
                                : f[0].left(4).toLower() == QLatin1String("unit");
     if (!header) {
@@ -176,23 +218,28 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
                             : QStringLiteral(" (\"Unit name\" ...)"));
         return out;
     }
+    // The columns of the fields in the file: a labels row is colour,
+    // latitude, longitude, name, style, background.
+    const std::array<int, kMaxFields> columns =
+        labels ? std::array<int, kMaxFields>{4, 0, 2, 3, 0, 0, 1, 5, 6, 0} : std::array<int, kMaxFields>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     int line = 1;
     while (!buffer.atEnd()) {
         f = QStringList(kMaxFields);
-        const int count = ReadDelimitedLine(buffer, f, mode);
+        const int count = ReadDelimitedLine(buffer, f, mode, TextEncoding::Utf8);
         ++line;
         if (count < (labels ? 4 : 9)) continue;
-        QStringList fields = labels ? labelFields(f) : f;
-        if (!labels)
-            for (int i = 2; i <= 4; ++i) FixDecimalPoint(fields[i]);
-        if (fields[2].isEmpty()) continue;
-        if (LeadingNumber(fields[2]) == 0 && LeadingNumber(fields[3]) == 0) continue;
-        const ImportedUnit unit = unitFromFields(fields);
-        if (refusedPosition(unit, path, line, out)) continue;
-        out.units.push_back(unit);
+        const QStringList fields = labels ? labelFields(f) : f;
+        if (fields[2].trimmed().isEmpty()) continue;
+        // An entry at exactly 0, 0 is no place: passed over, as always.
+        if (ParseFileNumber(fields[2]) == 0.0 && ParseFileNumber(fields[3]) == 0.0) continue;
+        const EntryPlace at{path, line, columns};
+        const std::optional<ImportedUnit> unit = unitFromFields(fields, at, out);
+        if (!unit || refusedPosition(*unit, path, line, out)) continue;
+        out.units.push_back(*unit);
     }
     return out;
 }
+
 
 UnitFileContent ReadUnitsTextFile(const QString& path) {
     QByteArray bytes;
@@ -203,9 +250,9 @@ UnitFileContent ReadUnitsTextFile(const QString& path) {
 
 UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
     UnitFileContent out;
-    qsizetype firstEnd = bytes.indexOf('\n');
-    const QByteArray first = firstEnd < 0 ? bytes : bytes.left(firstEnd);
-    const bool utf8 = first.startsWith("\xEF\xBB\xBF") || first.toLower().contains("utf-8");
+    QString encodingNote;
+    const QString text = KmlText(bytes, &encodingNote);
+    if (!encodingNote.isEmpty()) out.notes << path + QStringLiteral(": ") + encodingNote;
 
     enum class State { Tag, Content, CData } state = State::Content;
     QString tag;
@@ -215,21 +262,20 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
     bool contentInCData = false;
     int placemarkLine = 0;
     int lineNumber = 0;
-    QString missing;            // characters of names the code page lacks
     static const QString kCDataOpen = QStringLiteral("<![CDATA[");
     static const QString kCDataClose = QStringLiteral("]]>");
     qsizetype start = 0;
-    while (start < bytes.size()) {
+    while (start < text.size()) {
         ++lineNumber;
         qsizetype end = start;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-        const QByteArray raw = bytes.mid(start, end - start);
+        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) ++end;
+        const QString line = text.mid(start, end - start);
         start = end;
-        if (start < bytes.size()) start += (bytes[start] == '\r' && start + 1 < bytes.size() && bytes[start + 1] == '\n') ? 2 : 1;
-        // UTF-8 read whole: the characters the code page lacks are named
-        // below rather than turned into "?" here without a word.
-        const QString line = utf8 ? QString::fromUtf8(raw) : CodePageToWide(raw);
-        if (state == State::CData) content += QLatin1Char(' ');   // a line break inside a name
+        if (start < text.size())
+            start += (text[start] == QLatin1Char('\r') && start + 1 < text.size() && text[start + 1] == QLatin1Char('\n')) ? 2 : 1;
+        // A line break inside an element is kept: a name over two lines is
+        // made one below, and said.
+        if (state != State::Tag && lineNumber > 1) content += QLatin1Char('\n');
         for (qsizetype k = 0; k < line.size(); ++k) {
             const QChar c = line[k];
             if (state == State::CData) {
@@ -263,27 +309,56 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
                         const QString rest = content.mid(comma + 1);
                         const qsizetype second = rest.indexOf(QLatin1Char(','));
                         lat = second < 0 ? rest : rest.left(second);
-                        alt = second < 0 ? QString() : rest.mid(second + 1);
+                        alt = second < 0 ? QString() : rest.mid(second + 1).trimmed();
+                        // A line's later points follow after a blank: the first is taken.
+                        for (qsizetype k = 0; k < alt.size(); ++k)
+                            if (alt[k].isSpace()) {
+                                alt.truncate(k);
+                                break;
+                            }
                     }
                 } else if (tag == QLatin1String("/placemark")) {
-                    if (LeadingNumber(lon) != 0 || LeadingNumber(lat) != 0) {
+                    // Each coordinate must be one number: "nan" or "45°42'N"
+                    // is named and the placemark left out, never put at 0.
+                    const std::optional<double> longitude = ParseFileNumber(lon);
+                    const std::optional<double> latitude = ParseFileNumber(lat);
+                    const std::optional<double> altitude =
+                        alt.trimmed().isEmpty() ? std::optional<double>(0) : ParseFileNumber(alt);
+                    const auto noNumber = [&](const char* what, const QString& value) {
+                        out.notes << QStringLiteral("%1: line %2: the %3 \"%4\" of the placemark \"%5\" is not a "
+                                                    "number; the entry was left out")
+                                         .arg(path)
+                                         .arg(placemarkLine)
+                                         .arg(QLatin1String(what), value.trimmed(), OneLineName(name).trimmed());
+                    };
+                    const bool anyCoordinates = !lon.trimmed().isEmpty() || !lat.trimmed().isEmpty();
+                    if (anyCoordinates && !longitude) noNumber("longitude", lon);
+                    else if (anyCoordinates && !latitude) noNumber("latitude", lat);
+                    else if (anyCoordinates && !altitude) noNumber("altitude", alt);
+                    else if (longitude && latitude && (*longitude != 0 || *latitude != 0)) {
                         ImportedUnit unit;
-                        QString decoded = name;
-                        while (!decoded.isEmpty() && decoded[0] == QLatin1Char(' ')) decoded.remove(0, 1);
+                        // The breaks of a pretty-printed element around its
+                        // name are no part of it.
+                        QString decoded = name.trimmed();
                         if (!nameInCData) decoded = DecodeKmlEntities(decoded);
+                        bool flattened = false;
+                        decoded = OneLineName(decoded, &flattened);
+                        if (flattened)
+                            out.notes << QStringLiteral("%1: line %2: the line breaks and TABs of the name \"%3\" "
+                                                        "became spaces")
+                                             .arg(path)
+                                             .arg(placemarkLine)
+                                             .arg(decoded.trimmed());
                         unit.listName = decoded;
                         unit.record.name.set(decoded.left(20));
                         unit.record.flags = kUnitEnabled;
-                        unit.record.latitude_deg = static_cast<float>(LeadingNumber(lat));
-                        unit.record.longitude_deg = static_cast<float>(LeadingNumber(lon));
-                        unit.record.elevation_m = static_cast<float>(LeadingNumber(alt));
+                        unit.record.latitude_deg = static_cast<float>(*latitude);
+                        unit.record.longitude_deg = static_cast<float>(*longitude);
+                        unit.record.elevation_m = static_cast<float>(*altitude);
                         unit.record.foreColor = kWhite;
                         unit.record.labelStyle = 0;
                         unit.record.backColor = 0;
-                        if (!refusedPosition(unit, path, placemarkLine, out)) {
-                            collectMissing(decoded.left(20), missing);
-                            out.units.push_back(unit);
-                        }
+                        if (!refusedPosition(unit, path, placemarkLine, out)) out.units.push_back(unit);
                     }
                     nameInCData = false;
                     name.clear();
@@ -300,8 +375,44 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
             }
         }
     }
-    noteMissingCharacters(missing, path, out);
     return out;
+}
+
+QString KmlText(const QByteArray& bytes, QString* note) {
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
+    // The declaration, when there is one, opens the file: <?xml ... encoding="name"?>
+    QByteArray encoding;
+    if (bytes.startsWith("<?xml")) {
+        const qsizetype end = bytes.indexOf("?>");
+        const QByteArray declaration = bytes.left(end < 0 ? 0 : end).toLower();
+        const qsizetype at = declaration.indexOf("encoding");
+        if (at >= 0) {
+            qsizetype i = declaration.indexOf('=', at);
+            while (i >= 0 && ++i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '\t')) {}
+            if (i > 0 && i < declaration.size() && (declaration[i] == '"' || declaration[i] == '\'')) {
+                const qsizetype close = declaration.indexOf(declaration[i], i + 1);
+                if (close > i) encoding = declaration.mid(i + 1, close - i - 1).trimmed();
+            }
+        }
+    }
+    if (encoding == "windows-1252" || encoding == "cp1252" || encoding == "iso-8859-1" || encoding == "latin1" ||
+        encoding == "iso-8859-15" || encoding == "us-ascii" || encoding == "ascii")
+        return platform::fromCp1252(bytes);
+    if (!encoding.isEmpty() && encoding != "utf-8" && encoding != "utf8") {
+        QStringDecoder declared(encoding.constData());
+        if (declared.isValid()) return declared.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    // Bytes that are no UTF-8 under no declaration (or a false one): an
+    // old file of this program's code page. Read so, and said.
+    if (note)
+        *note = encoding.isEmpty() ? QStringLiteral("declares no encoding and is not UTF-8: read as code page 1252")
+                                   : QStringLiteral("is not the %1 it declares: read as code page 1252")
+                                         .arg(QString::fromLatin1(encoding));
+    return platform::fromCp1252(bytes);
 }
 
 UnitFileContent ReadUnitsKmlFile(const QString& path) {

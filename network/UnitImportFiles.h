@@ -34,8 +34,9 @@ struct UnitFileContent {
     QString error;      // for Unreadable and WrongHeader: "<path>: <what is wrong>"
     // Entries left out because their position fails CheckUnitPosition
     // ("<path>: line <n>: <name>: latitude 1e+39 lies outside -90..90
-    // degrees"), and the note on characters of names that the code page
-    // lacks (they are stored as "?"): for one message after reading.
+    // degrees") or is no number ("<path>: line <n>: column 3 \"Latitude\":
+    // \"n/a\" is not a number; the entry was left out"), and names whose
+    // line breaks and TABs became spaces: for one message after reading.
     QStringList notes;
 };
 
@@ -49,6 +50,12 @@ UnitFileContent ReadUnitsKmlFile(const QString& path);
 // messages).
 UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path);
 UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path = QString());
+
+// The encoding a KML file's XML declaration names ("" when it names none),
+// and its text decoded by it: UTF-8 when none is named (XML's rule), the
+// code page 1252 for 1252 and Latin-1. `note` tells when the text had to
+// be read otherwise (no declaration and bytes that are no UTF-8).
+QString KmlText(const QByteArray& bytes, QString* note = nullptr);
 
 // The icon number n packed as a unit stores it: icon byte and icon bank in
 // bits 1-2 of the flags, the enabled bit kept. Numbers outside 0..kMaxIcon

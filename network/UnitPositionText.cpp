@@ -3,6 +3,8 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 
+#include <optional>
+
 namespace network {
 
 namespace {
@@ -10,15 +12,15 @@ namespace {
 constexpr int kSignificantDigits = 7;
 constexpr QChar kTab = QLatin1Char('\t');
 
-// The number at the start of a KML coordinate: "." as decimal point, blanks,
-// tabs and line feeds ignored, reading stops at the first character that
-// cannot continue the number. 0 when there is none.
-double kmlCoordinate(const QString& text) {
-    // Line breaks and tabs inside a coordinate count as blanks; the number is
-    // then read like any other setting value.
+// A KML coordinate as the text the paste checks: the number in the
+// program's form when it is one number (blanks, tabs and line feeds around
+// it ignored), else the text as it stands, which the paste then names
+// rather than reading "nan" or "45°42'N" as 0 or 45.
+QString kmlCoordinate(const QString& text, const QString& pattern) {
     QString compact = text;
     compact.remove(kTab).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    return LeadingNumber(compact);
+    const std::optional<double> value = ParseFileNumber(compact);
+    return value ? FormatNumber(*value, pattern) : compact.trimmed();
 }
 
 // The text between the opening tag (from "<tag", skipping "<tag>") and the
@@ -58,15 +60,14 @@ PastedPosition parsePlacemark(const QString& text, const QString& lower) {
     const QStringList parts = coordinates.split(QLatin1Char(','));
     // "lon,lat" without an altitude is common in hand-made KML: altitude 0.
     if (parts.size() < 2) return out;
-    const double lon = kmlCoordinate(parts[0]);
-    const double lat = kmlCoordinate(parts[1]);
-    const double alt = parts.size() >= 3 ? kmlCoordinate(parts.mid(2).join(QLatin1Char(','))) : 0.0;
+    const QString degrees = QStringLiteral("0.000000000000");
     out.usable = true;
     out.fromPlacemark = true;
     out.name = name;
-    out.longitude = FormatNumber(lon, QStringLiteral("0.000000000000"));
-    out.latitude = FormatNumber(lat, QStringLiteral("0.000000000000"));
-    out.elevation = FormatNumber(alt, QStringLiteral("0.0"));
+    out.longitude = kmlCoordinate(parts[0], degrees);
+    out.latitude = kmlCoordinate(parts[1], degrees);
+    out.elevation = parts.size() >= 3 ? kmlCoordinate(parts[2].trimmed().section(QLatin1Char(' '), 0, 0), QStringLiteral("0.0"))
+                                      : FormatNumber(0, QStringLiteral("0.0"));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
 #include "network/NetParameterNames.h"
+#include "network/NameBox.h"
 #include "network/NetworkModel.h"
 
 #include <QCheckBox>
@@ -244,7 +245,7 @@ QWidget* frmNet::buildStylePage() {
 void frmNet::onNameText() {
     NetRecord* record = net();
     if (!record) return;
-    record->name.set(Text1->text().trimmed());
+    record->name.set(SettleNameBox(Text1).trimmed());
     ListSetItem(List1, state().CurrentNet - 1, record->name.trimmed());
 }
 

@@ -8,6 +8,7 @@
 #include "core/UserMessages.h"
 #include "core/frmConversion.h"
 #include "network/NetWindowHooks.h"
+#include "network/NameBox.h"
 #include "network/NetworkModel.h"
 #include "network/RadioSystemLibrary.h"
 
@@ -179,7 +180,7 @@ void frmNet::showSystem(int row) {
 void frmNet::onSystemName() {
     SystemRecord* r = shownSystem();
     if (!r) return;
-    r->name.set(Text10->text());
+    r->name.set(SettleNameBox(Text10));
     const int row = List5->currentRow();
     ListSetItem(List5, row, r->name.trimmed());
     ListSetItem(Combo3, row, r->name.trimmed());
@@ -326,8 +327,15 @@ void frmNet::loadLibrarySystem(int entry) {
     if (record) {
         const LibrarySystemFields& f = record->fields;
         QLineEdit* const boxes[] = {Text10, Text12, Text13, Text14, Text15};
-        const QString texts[] = {f.name, f.txPower_W, f.rxThreshold_uV, f.lineLoss_dB, f.antennaGain_dBi};
-        for (int i = 0; i < 5 && i < record->lines; ++i) typeInto(boxes[i], texts[i]);
+        QString LibrarySystemFields::* const fields[] = {&LibrarySystemFields::name, &LibrarySystemFields::txPower_W,
+                                                         &LibrarySystemFields::rxThreshold_uV,
+                                                         &LibrarySystemFields::lineLoss_dB,
+                                                         &LibrarySystemFields::antennaGain_dBi};
+        // A value that is no number stays out of its box, named once.
+        const auto typeField = [&](QLineEdit* box, QString LibrarySystemFields::*field) {
+            if (!record->isUnset(field)) typeInto(box, f.*field);
+        };
+        for (int i = 0; i < 5 && i < record->lines; ++i) typeField(boxes[i], fields[i]);
         if (record->lines >= 5) {
             int type = f.antennaType.isEmpty() ? kOmniEntry : -1;
             for (int i = 0; i < Combo4->count() && type < 0; ++i)
@@ -338,9 +346,10 @@ void frmNet::loadLibrarySystem(int entry) {
             }
         }
         if (record->lines >= 6) {
-            typeInto(Text16, f.antennaHeight_m);
-            typeInto(Text19, f.supplementalLoss_dBpm);
+            typeField(Text16, &LibrarySystemFields::antennaHeight_m);
+            typeField(Text19, &LibrarySystemFields::supplementalLoss_dBpm);
         }
+        if (!record->notes.isEmpty()) ShowMessage(record->notes.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
     }
     Combo1->setCurrentIndex(0);
 }

@@ -12,6 +12,7 @@
 #include "core/NumberText.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
+#include "network/NameBox.h"
 #include "network/NetworkModel.h"
 #include "network/UnitExportFiles.h"
 #include "network/UnitOrdering.h"
@@ -413,8 +414,11 @@ void frmUnit::markChanged() {
 }
 
 void frmUnit::onNameEdited() {
+    // One line, and characters a .net file lacks shown, also for a name
+    // shown as loaded.
+    const QString settled = SettleNameBox(Text1);
     if (m_loading) return;
-    const QString name = Text1->text().trimmed().left(kNameLength);
+    const QString name = settled.trimmed().left(kNameLength);
     unit().name.set(name);
     if (QListWidgetItem* item = List1->item(state().CurrentUnit - 1)) item->setText(unit().name.trimmed());
     markChanged();

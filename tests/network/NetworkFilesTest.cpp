@@ -477,3 +477,33 @@ TEST_F(NetworkFiles, RelativePathsAreKeptAbsoluteAcrossTheFolderChange) {
 }
 
 } // namespace
+
+// A .net file holds code page 1252 only: saving names every text that would
+// lose a character, once, and Cancel writes nothing and keeps the texts.
+TEST_F(NetworkFiles, SavingANetFileNamesCharactersItCannotHoldAndCanBeCancelled) {
+    makeNetwork();
+    state().units[1].name.set(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));            // Łódź
+    state().unitExtras[3].description = QString::fromUtf8("50 \xCE\xA9 load\r\nsecond line");   // Ω
+    state().nets[1].name.set(QStringLiteral("Plain"));
+    const QString path = file(QStringLiteral("Lossy.net"));
+    {
+        MessageCapture messages(MsgResult::Cancel);
+        EXPECT_FALSE(SaveNetwork(path));
+        ASSERT_EQ(messages.messages().size(), 1u);
+        const QString text = messages.messages()[0].text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8("unit 1 name \"\xC5\x81\xC3\xB3" "d\xC5\xBA\": \"\xC5\x81\", \"\xC5\xBA\"")))
+            << qPrintable(text);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("unit 3 description \"50 \xCE\xA9 load second line\": \"\xCE\xA9\"")))
+            << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("net 1 name")));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(state().units[1].name.trimmed(), QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
+    }
+    MessageCapture messages(MsgResult::Ok);
+    ASSERT_TRUE(SaveNetwork(path));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    NetworkFileContent content;
+    QString error;
+    ASSERT_TRUE(DecodeNetworkFile(testsupport::ReadFile(path), path, content, error)) << qPrintable(error);
+    EXPECT_EQ(content.tables.units[1].name.trimmed(), QString::fromUtf8("?\xC3\xB3" "d?"));
+}

@@ -107,6 +107,8 @@ TEST_F(NetworkModel, SetNetDefaultsKeepsNameAndRebroadcastsAndIgnoresOutside) {
     EXPECT_FLOAT_EQ(state().nets[1].minFrequency_MHz, 50);
 }
 
+// A name keeps every character; its file bytes are the code page's, "?"
+// for a character the code page lacks.
 TEST_F(NetworkModel, FixedTextPadsCutsAndConvertsToTheCodePage) {
     FixedText<20> name(QStringLiteral("Mont-Royal é"));
     EXPECT_EQ(name.text().size(), 20);
@@ -115,7 +117,15 @@ TEST_F(NetworkModel, FixedTextPadsCutsAndConvertsToTheCodePage) {
     name.set(QStringLiteral("a name far longer than twenty characters"));
     EXPECT_EQ(name.text(), QStringLiteral("a name far longer th"));
     name.set(QStringLiteral("日本"));
-    EXPECT_EQ(name.trimmed(), QStringLiteral("??"));
+    EXPECT_EQ(name.trimmed(), QStringLiteral("日本"));
+    EXPECT_FALSE(name.fitsCodePage());
+    EXPECT_EQ(QByteArray(name.bytes().data(), 4), QByteArray("??  "));
+    // Never cut inside a character of two UTF-16 units.
+    name.set(QString(19, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x93\xA1"));
+    EXPECT_EQ(name.trimmed(), QString(19, QLatin1Char('a')));
+    name.setBytes("Caf\xE9", 4);
+    EXPECT_EQ(name.trimmed(), QStringLiteral("Café"));
+    EXPECT_TRUE(name.fitsCodePage());
 }
 
 TEST_F(NetworkModel, FreshUnitShowsIconOne) {

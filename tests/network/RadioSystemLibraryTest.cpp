@@ -169,3 +169,24 @@ TEST_F(RadioSystemLibraryTest, FailedRewriteKeepsTheLibrary) {
 }
 
 } // namespace
+
+namespace {
+
+// A value that is no number is named (file, line, column, text) and left
+// out of its box, never typed in as 0 or its leading digits.
+TEST_F(RadioSystemLibraryTest, ValuesThatAreNoNumberAreNamedAndLeftUnset) {
+    testsupport::WriteFile(library(), "Handheld\r\nnan\r\n0,5\r\n1\r\n2.15\tomni.ant\r\n37 m\t0.1\r\n");
+    const std::optional<LibraryRecord> r = LoadLibrarySystem(library(), QStringLiteral("Handheld"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->isUnset(&LibrarySystemFields::txPower_W));
+    EXPECT_TRUE(r->isUnset(&LibrarySystemFields::antennaHeight_m));
+    EXPECT_FALSE(r->isUnset(&LibrarySystemFields::rxThreshold_uV));   // "0,5": a decimal comma
+    EXPECT_FALSE(r->isUnset(&LibrarySystemFields::supplementalLoss_dBpm));
+    ASSERT_EQ(r->notes.size(), 2);
+    EXPECT_EQ(r->notes[0], library() + QStringLiteral(": line 2, column 1: \"nan\" is not a number; the transmit power "
+                                                      "was left as it was"));
+    EXPECT_EQ(r->notes[1], library() + QStringLiteral(": line 6, column 1: \"37 m\" is not a number; the antenna height "
+                                                      "was left as it was"));
+}
+
+} // namespace

@@ -112,6 +112,17 @@ const QString kNetHeader = QStringLiteral("\"Net ID\",\"Net name\",\"Visible\",\
                                           "\"Pol\",\"Clim\",\"Stat\",\"T\",\"L\",\"S\",\"Topo\",\"Rebro\",\"Urban\"");
 
 const EdgeCase kEdgeCases[] = {
+    // A member's system beyond the list is named and leaves it without a
+    // system, as the .net reader does: the set opens.
+    {"NetSystemBeyondTheSystems",
+     [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,3", "1,1", "$NetSystem", "Net/Unit,3", "1,6"}); },
+     [](const NetworkFileContent& c, const TextSetReadResult& r) {
+         ASSERT_EQ(r.changedValues.size(), 1);
+         EXPECT_EQ(r.changedValues[0], QStringLiteral("/set/n_NetData.csv: line 7: column 2 \"unit 3 system\": system 6 "
+                                                      "of unit 3 in net 1 is beyond the 5 systems; the unit has no system there"));
+         EXPECT_EQ(c.tables.systemNumber(1, 3), 0);
+         EXPECT_TRUE(c.tables.membership(1, 3) & kMemberBit);
+     }},
     {"LowerCaseTagsSemicolonsAndDecimalCommas",
      [] {
          MemoryFiles f;
@@ -329,9 +340,6 @@ const BadCase kBadCases[] = {
     {"NetDataNetBeyondTheTables",
      [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,3", "9,1"}); }, "/set/n_NetData.csv", 4,
      "net 9 is beyond"},
-    {"NetSystemBeyondTheSystems",
-     [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,3", "1,1", "$NetSystem", "Net/Unit,3", "1,6"}); },
-     "/set/n_NetData.csv", 7, "system 6 of unit 3 in net 1 is beyond the 5 systems"},
     {"HeaderUnitBeyondTheTables", [] { return smallSet({}, {}, {"$NetRole", "Net/Unit,21"}); },
      "/set/n_NetData.csv", 3, "unit 21 in the header"},
     {"MissingCompanionFile",
@@ -742,11 +750,11 @@ TEST_F(TextSetOnDisk, BadSetLeavesTheOpenNetworkAndItsNameAsTheyWere) {
     const QString path = file(QStringLiteral("Bad.csv"));
     QString error;
     ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
-    // A spreadsheet put a system number the tables do not have.
+    // A spreadsheet put a role no membership byte holds.
     const QString netData = file(QStringLiteral("Bad_NetData.csv"));
     QByteArray bytes = testsupport::ReadFile(netData);
     bytes.replace("\"$NetSystem\"\r\n\"Net/Unit\",\"1\",\"2\",\"6\"\r\n\"2\",\"2\"",
-                  "\"$NetSystem\"\r\n\"Net/Unit\",\"1\",\"2\",\"6\"\r\n\"2\",\"9\"");
+                  "\"$NetSystem\"\r\n\"Net/Unit\",\"1\",\"2\",\"6\"\r\n\"2\",\"99999\"");
     testsupport::WriteFile(netData, bytes);
 
     state().ProjectFile = QStringLiteral("/nets/Before.net");
@@ -755,7 +763,7 @@ TEST_F(TextSetOnDisk, BadSetLeavesTheOpenNetworkAndItsNameAsTheyWere) {
     MessageCapture messages;
     LoadNetwork(path);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.messages()[0].text.startsWith(netData + QStringLiteral(": line 8: system 9 of unit 1 in net 2 is beyond the 4 systems")))
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(netData + QStringLiteral(": line 8: unit 1 system \"99999\" does not fit its field")))
         << qPrintable(messages.messages()[0].text);
     EXPECT_EQ(binaryImage(), before);
     EXPECT_EQ(state().ProjectFile, QStringLiteral("/nets/Before.net"));

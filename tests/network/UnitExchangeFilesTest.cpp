@@ -350,9 +350,9 @@ TEST(UnitImport, KmlPlacemarks) {
     EXPECT_EQ(c.units[0].record.flags, 1);
 }
 
-// Names in CDATA sections are read as they stand (entities included);
-// characters the code page lacks are named once, not turned into "?"
-// without a word.
+// Names in CDATA sections are read as they stand (entities included), a
+// line break in one as a blank; characters the code page lacks are kept
+// (a ".net" save names them before it writes "?").
 TEST(UnitImport, KmlCDataNamesAndCharactersTheCodePageLacks) {
     const QByteArray kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml><Document>\n"
                            "<Placemark><name><![CDATA[Tom & <Jerry> &amp;]]></name>"
@@ -369,12 +369,11 @@ TEST(UnitImport, KmlCDataNamesAndCharactersTheCodePageLacks) {
     EXPECT_EQ(c.units[0].listName, "Tom & <Jerry> &amp;");
     EXPECT_EQ(c.units[1].listName, "Two lines");
     EXPECT_EQ(c.units[2].listName, QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
-    EXPECT_EQ(c.units[2].record.name.trimmed(), QString::fromUtf8("?\xC3\xB3" "d?"));
-    EXPECT_EQ(c.units[3].record.name.trimmed(), QString::fromUtf8("?\xE2\x82\xAC"));   // the euro sign is in it
-    ASSERT_EQ(c.notes.size(), 1);
-    EXPECT_TRUE(c.notes[0].startsWith(QStringLiteral("/k/p.kml: the characters ") + QString::fromUtf8("\xC5\x81\xC5\xBA") +
-                                      QStringLiteral(" of some names")))
-        << c.notes[0].toStdString();
+    EXPECT_EQ(c.units[2].record.name.trimmed(), QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
+    EXPECT_EQ(c.units[3].record.name.trimmed(), QString::fromUtf8("\xC5\x81\xE2\x82\xAC"));
+    // The name over two lines is made one, said once.
+    ASSERT_EQ(c.notes.size(), 1) << c.notes.join('\n').toStdString();
+    EXPECT_EQ(c.notes[0], QStringLiteral("/k/p.kml: line 3: the line breaks and TABs of the name \"Two lines\" became spaces"));
 }
 
 TEST(UnitImport, NamelessFirstPlacemarkTakesTheFolderName) {

@@ -689,3 +689,45 @@ TEST_F(UnitWindows, ImportReadsKmlInAnyCaseAndSaysWhatItCannotRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A name is one line however it comes in, and a character a .net file
+// cannot hold turns the box red, named in its tool-tip, while the name
+// keeps it.
+TEST_F(UnitWindows, NameBoxKeepsOneLineAndNamesCharactersANetFileLacks) {
+    frmUnit w;
+    w.Text1->setText(QStringLiteral("Top\r\nHill\tNorth"));
+    EXPECT_EQ(w.Text1->text(), "Top Hill North");
+    EXPECT_EQ(state().units[1].name.trimmed(), "Top Hill North");
+    EXPECT_TRUE(w.Text1->toolTip().contains(QStringLiteral("line breaks and TABs became spaces")));
+    EXPECT_FALSE(isRed(w.Text1));
+
+    w.Text1->setText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
+    EXPECT_EQ(state().units[1].name.trimmed(), QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));
+    EXPECT_TRUE(isRed(w.Text1));
+    EXPECT_TRUE(w.Text1->toolTip().startsWith(QString::fromUtf8("\"\xC5\x81\", \"\xC5\xBA\": a .net file cannot hold")))
+        << qPrintable(w.Text1->toolTip());
+
+    w.Text1->setText(QStringLiteral("Plain"));
+    EXPECT_FALSE(isRed(w.Text1));
+    EXPECT_TRUE(w.Text1->toolTip().isEmpty());
+
+    // A pasted placemark whose name spans two lines.
+    state().units[1].latitude_deg = 46;
+    state().units[1].longitude_deg = 7;
+    QApplication::clipboard()->setText(QStringLiteral(
+        "<Placemark><name>Mont\nBlanc</name><Point><coordinates>6.86,45.83,4800</coordinates></Point></Placemark>"));
+    w.Command11->click();
+    EXPECT_EQ(state().units[1].name.trimmed(), "Mont Blanc");
+    // A coordinate that is no number is named, the unit stays where it was.
+    testsupport::MessageCapture messages;
+    QApplication::clipboard()->setText(QStringLiteral(
+        "<Placemark><name>X</name><Point><coordinates>7,nan,0</coordinates></Point></Placemark>"));
+    w.Command11->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("\"nan\" is not a number")));
+    EXPECT_FLOAT_EQ(state().units[1].latitude_deg, 45.83f);
+}
+
+} // namespace
