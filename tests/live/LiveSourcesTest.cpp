@@ -27,6 +27,7 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's own count of the bytes the program has allocated.

@@ -81,8 +81,8 @@ protected:
         QFile f(qEnvironmentVariable("VLT_SOURCE_DIR") + QStringLiteral("/README.md"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         sections = menuSections(QString::fromUtf8(f.readAll()));
-        for (const auto& [heading, menus] : sectionMenus())
-            ASSERT_TRUE(sections.count(heading)) << "README has no section " << heading.toStdString();
+        for (const auto& entry : sectionMenus())
+            ASSERT_TRUE(sections.count(entry.first)) << "README has no section " << entry.first.toStdString();
         tree = BuildMenuTree(&bar);
         for (int m = 1; m <= kMenuCount; ++m)
             collect(tree.menus[m], CaptionWithoutAccessKeys(tree.menus[m]->title()), items);
