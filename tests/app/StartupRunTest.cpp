@@ -123,6 +123,7 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));   // where this run's alias folders go
+    writeNetwork(work.filePath("first.net"), "Ridge");
     writeNetwork(work.filePath("plain.net"), "Hilltop");
     const QByteArray native = QFile::encodeName(work.path()) + "/R\xe9seau.net";
     ASSERT_EQ(std::rename(QFile::encodeName(work.filePath("plain.net")).constData(), native.constData()), 0);
@@ -140,6 +141,16 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
     EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), work.filePath("other.net"));
     EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("../R\xc3\xa9seau.net - ")))
         << MainForm()->windowTitle().toStdString();
+    // Opened again after another network, by its alias path as the file
+    // dialog hands it over: the caption follows it.
+    const QString alias = network::state().ProjectFile;
+    network::LoadNetwork(work.filePath("first.net"));
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QStringLiteral("../first.net - ")))
+        << MainForm()->windowTitle().toStdString();
+    network::LoadNetwork(alias);
+    EXPECT_EQ(unitName(1), "Hilltop");
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("../R\xc3\xa9seau.net - ")))
+        << MainForm()->windowTitle().toStdString();
 
     network::state().units[1].name.set(QStringLiteral("Ridge"));
     ASSERT_TRUE(network::SaveNetwork(network::state().ProjectFile));
@@ -148,30 +159,6 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
         << "the save did not keep the file's own name";
     network::LoadNetwork(work.filePath("back.net"));
     EXPECT_EQ(unitName(1), "Ridge");
-}
-
-// The file dialog hands over such a network by its alias path: the caption
-// follows it from the network open before.
-TEST_F(StartAndExit, TheCaptionFollowsANetworkWhoseNameIsNotUtf8) {
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    writeNetwork(work.filePath("first.net"), "Hilltop");
-    writeNetwork(work.filePath("plain.net"), "Ridge");
-    const QByteArray native = QFile::encodeName(work.path()) + "/R\xe9seau.net";
-    ASSERT_EQ(std::rename(QFile::encodeName(work.filePath("plain.net")).constData(), native.constData()), 0);
-
-    MessageCapture answers(6);
-    ASSERT_TRUE(Main(work.filePath("first.net")));
-    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QStringLiteral("../first.net - ")))
-        << MainForm()->windowTitle().toStdString();
-    const QString alias = platform::SpellablePath(native);
-    ASSERT_FALSE(alias.isEmpty());
-    ASSERT_TRUE(platform::IsInAliasFolder(alias));
-    network::LoadNetwork(alias);
-    EXPECT_EQ(unitName(1), "Ridge");
-    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("../R\xc3\xa9seau.net - ")))
-        << MainForm()->windowTitle().toStdString();
 }
 
 TEST_F(StartAndExit, WithoutArgumentTheLastNetworkOpens) {
