@@ -42,6 +42,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
 
@@ -130,6 +131,16 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
 void giveFirstPictureTheChildState(const frmMain* main) {
     const std::vector<frmPic*> windows = pictures::PictureWindows();
     if (!windows.empty()) windows.front()->setWindowStateCode(main->ChildState);
+}
+
+// A picture opened during the start-up opened into a disabled main window,
+// where it could not become the active window: commands that act on the
+// active picture (Save picture as) found none until it was clicked.
+void activateOpenedPicture(frmMain* main) {
+    if (main->activeChild()) return;
+    const std::vector<frmPic*> windows = pictures::PictureWindows();
+    if (windows.empty()) return;
+    main->mdiArea()->setActiveSubWindow(windows.back());
 }
 
 void setStartupSignalColors() {
@@ -270,6 +281,7 @@ bool Main(const QString& commandLine) {
     main->setEnabled(true);
     main->activateWindow();
     main->raise();
+    activateOpenedPicture(main);
     st.StartupDone = true;
     return true;
 }

@@ -70,6 +70,10 @@ void connectNetwork() {
         mainwindow::UpdateMruList(entry);
         NoteWorkFile(path);
     };
+    n.showNetworkName = [](const QString& path) {
+        if (frmMain* main = MainForm())
+            main->setWindowTitle(mainwindow::NetworkWindowCaption(path));
+    };
     n.home = [] {
         const HomePosition& h = programSettings().home;
         return network::MapArea{h.HomeLon_deg, h.HomeLat_deg, h.HomeSize_km};

@@ -7,15 +7,13 @@
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
 #include "live/PositionChannel.h"
+#include "live/SocketBacklog.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
-
-#include <sys/socket.h>
-#include <sys/types.h>
 
 namespace live {
 
@@ -102,26 +100,10 @@ void connected() {
     updateRxLight();
 }
 
-// Drops what waits beyond a tick's share: the socket's buffer, then the
-// system's queue read past the socket (the socket refills its buffer only
-// between ticks, so a flood's backlog would take minutes to work off). The
-// frame being assembled lost its rest and goes too.
+// Drops what waits beyond a tick's share (a flood's backlog would take
+// minutes to work off). The frame being assembled lost its rest and goes too.
 void dropBacklog(QTcpSocket& socket, AprsFrameAssembly& assembly) {
-    qint64 dropped = 0;
-    while (socket.bytesAvailable() > 0 && dropped < kAprsDroppedPerPoll_bytes) {
-        const qint64 skipped = socket.skip(socket.bytesAvailable());
-        if (skipped <= 0) break;
-        dropped += skipped;
-    }
-    const qintptr fd = socket.socketDescriptor();
-    if (fd >= 0 && socket.bytesAvailable() == 0) {
-        static char sink[64 * 1024];
-        while (dropped < kAprsDroppedPerPoll_bytes) {
-            const ssize_t n = ::recv(int(fd), sink, sizeof sink, MSG_DONTWAIT);
-            if (n <= 0) break;   // nothing more waiting (or the peer closed: the poll sees it)
-            dropped += n;
-        }
-    }
+    const qint64 dropped = DropSocketBacklog(socket, kAprsDroppedPerPoll_bytes);
     if (dropped == 0) return;
     assembly.reset();
     SetStatusText(QStringLiteral("APRS link: %1 bytes dropped, more than the link takes in a poll (%2 bytes)")

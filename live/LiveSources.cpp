@@ -7,6 +7,7 @@
 #include "live/LivePositions.h"
 #include "live/NmeaSentence.h"
 #include "live/PositionDatagram.h"
+#include "live/SocketBacklog.h"
 #include "network/NetworkModel.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/ProgramFolder.h"
@@ -163,7 +164,10 @@ void ConnectLocalGpsTcp() {
     rt.nmeaSocket = std::make_unique<QTcpSocket>();
     rt.connectTimer = std::make_unique<QTimer>();
     rt.connectTimer->setSingleShot(true);
+    rt.nmea = NmeaAssembly{};
+    rt.nmeaDropped_bytes = 0;
     QTcpSocket* socket = rt.nmeaSocket.get();
+    socket->setReadBufferSize(kNmeaReadBuffer_bytes);
     // The connect runs in the background: a silent or far host must not
     // hold the window, so it gets a time limit instead.
     QObject::connect(rt.connectTimer.get(), &QTimer::timeout, socket,
@@ -258,24 +262,42 @@ bool PollGpsInput() {
     if (!(st & GpsBit::LocalGps)) return false;
     LiveRuntime& rt = runtime();
     QByteArray bytes;
+    bool shareTaken = false;
     if (st & GpsBit::TcpServer) {
-        if (rt.nmeaSocket && rt.nmeaSocket->bytesAvailable() > 0)
-            bytes = rt.nmeaSocket->readAll();
-        else if (rt.nmeaSocket && rt.nmeaConnected && rt.nmeaSocket->state() != QAbstractSocket::ConnectedState)
+        if (rt.nmeaSocket && rt.nmeaSocket->bytesAvailable() > 0) {
+            bytes = rt.nmeaSocket->read(kNmeaBytesPerPoll);
+            shareTaken = bytes.size() >= kNmeaBytesPerPoll;
+        } else if (rt.nmeaSocket && rt.nmeaConnected && rt.nmeaSocket->state() != QAbstractSocket::ConnectedState) {
             nmeaConnectionFailed(QStringLiteral("GPS connexion closed"));   // everything it sent is taken
+        }
     } else if (rt.serialPort && rt.serialPort->bytesAvailable() > 0) {
         bytes = rt.serialPort->readAll();
     }
     if (bytes.isEmpty()) return false;
-    return FeedNmeaBytes(rt.nmea, bytes, (st & GpsBit::VerifyChecksum) != 0, [st](const QByteArray& sentence) {
-        QString text = QString::fromLatin1(sentence);
-        if (ParseNmeaSentence(text)) {
-            bright(Light::Gps, kActivity_s);
-            if (st & GpsBit::Record) appendGpsLog(sentence);
-        } else {
-            bright(Light::Gps, kNoFixActivity_s, true);
+    const bool taken =
+        FeedNmeaBytes(rt.nmea, bytes, (st & GpsBit::VerifyChecksum) != 0, [st](const QByteArray& sentence) {
+            QString text = QString::fromLatin1(sentence);
+            if (ParseNmeaSentence(text)) {
+                bright(Light::Gps, kActivity_s);
+                if (st & GpsBit::Record) appendGpsLog(sentence);
+            } else {
+                bright(Light::Gps, kNoFixActivity_s, true);
+            }
+        });
+    if (shareTaken && rt.nmeaSocket) {
+        // The server sends faster than a receiver can: what waits beyond
+        // this tick's share goes, with the sentence it cut.
+        const qint64 dropped = DropSocketBacklog(*rt.nmeaSocket, kNmeaDroppedPerPoll_bytes);
+        if (dropped > 0) {
+            rt.nmea = NmeaAssembly{};
+            rt.nmeaDropped_bytes += dropped;
+            SetStatusText(QStringLiteral("GPS connexion: %1 bytes dropped since it opened, more than the link "
+                                         "takes in a poll (%2 bytes)")
+                              .arg(rt.nmeaDropped_bytes)
+                              .arg(kNmeaBytesPerPoll));
         }
-    });
+    }
+    return taken;
 }
 
 bool ParseNmeaSentence(QString& sentence) {

@@ -57,6 +57,14 @@ LiveHooks& liveHooks();
 
 // How long a connect to the NMEA server may take before it counts as failed.
 inline constexpr int kGpsConnectTimeout_ms = 5000;
+// What the NMEA server link takes in. A receiver sends a few hundred bytes a
+// second; a server that floods (one sent 257 MB/s) must not make the link
+// hold what it sends: the socket keeps a bounded buffer, a poll tick takes a
+// bounded share, and what waits beyond it is dropped, counted on the status
+// line (sentences are cut at kNmeaMaxSentence as they are assembled).
+inline constexpr qint64 kNmeaReadBuffer_bytes = 64 * 1024;   // held by the socket
+inline constexpr qint64 kNmeaBytesPerPoll = 64 * 1024;       // read and assembled per poll tick
+inline constexpr qint64 kNmeaDroppedPerPoll_bytes = 64 * 1024 * 1024;
 
 struct LiveRuntime {
     PositionChannel channel;
@@ -64,6 +72,7 @@ struct LiveRuntime {
     std::unique_ptr<QTcpSocket> nmeaSocket;
     std::unique_ptr<QTimer> connectTimer;
     bool nmeaConnected = false;         // the NMEA server answered; a close from now on is the peer's
+    qint64 nmeaDropped_bytes = 0;       // dropped from the NMEA server since the link opened
     std::unique_ptr<QSerialPort> serialPort;
     std::unique_ptr<QFile> gpsFile;     // GPS log being written, or being played back
     QString LastGpsTime;                // hh:mm:ss of the last fix, "" before the first

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -59,6 +60,7 @@ frmMain* MainForm() { return g_mainForm; }
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_mainForm = this;
     setObjectName(QStringLiteral("frmMain"));
+    openHelpPage = [](const QUrl& page) { return QDesktopServices::openUrl(page); };
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);

@@ -23,6 +23,7 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QTimer;
+class QUrl;
 
 namespace mainwindow {
 class StatusBar;
@@ -42,6 +43,9 @@ public:
     bool ExitCancelled = false;
     // The help page, made absolute (program folder) when the window loads.
     QString HelpFile;
+    // Hands the help page to the desktop (its web browser); false when
+    // nothing could show it. Tests replace it.
+    std::function<bool(const QUrl& page)> openHelpPage;
     // The cursor position as decimal text, "." as separator and a leading
     // blank when not negative (DecLat, DecLon).
     QString DecLat = QStringLiteral("0");

@@ -35,7 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -241,7 +241,14 @@ void frmMain::openHelp(const QString& fragment) {
     }
     QUrl url = QUrl::fromLocalFile(HelpFile);
     if (!fragment.isEmpty()) url.setFragment(fragment);
-    if (!QDesktopServices::openUrl(url)) SetStatusText(tr("No program to show the help file %1").arg(HelpFile));
+    if (openHelpPage && openHelpPage(url)) return;
+    // Without a web browser nothing shows the page: the user is told where
+    // it is, to open it by hand.
+    SetStatusText(tr("No program to show the help file %1").arg(HelpFile));
+    ShowMessage(tr("The help cannot be shown: no program to show web pages was found.\n\n"
+                   "The help is the page %1 in the program folder %2; open it with a web browser.")
+                    .arg(QFileInfo(HelpFile).fileName(), QDir::toNativeSeparators(QFileInfo(HelpFile).absolutePath())),
+                MsgStyle::Exclamation);
 }
 
 void frmMain::refreshWindowList() {

@@ -79,8 +79,12 @@ void makeCurrentNetwork(const QString& path) {
     s.ProjectFile = path;
     ApplyNetworkFileNames(DeriveNetworkFileNames(path));
     // A file whose name is not UTF-8 is reached through an alias folder that
-    // lasts only this run: it is not offered again at the next one.
-    if (platform::IsInAliasFolder(path)) return;
+    // lasts only this run: it is not offered again at the next one, but the
+    // caption names it all the same.
+    if (platform::IsInAliasFolder(path)) {
+        if (neighbours().showNetworkName) neighbours().showNetworkName(path);
+        return;
+    }
     WriteSetting(QStringLiteral("LastProject"), path);
     if (neighbours().updateMruList) neighbours().updateMruList(path);
 }

@@ -57,6 +57,9 @@ struct Neighbours {
     // Puts the path first in the recent-files list and names it in the
     // main window's caption.
     std::function<void(const QString& path)> updateMruList;
+    // Names the network file in the main window's caption alone (a file
+    // reached through an alias folder stays out of the recent files).
+    std::function<void(const QString& path)> showNetworkName;
 
     // ---- Home position (start-up values HomeLat, HomeLon, HomeSize) ----
     // Unset: read from and written to the settings store directly.

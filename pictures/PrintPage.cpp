@@ -43,9 +43,14 @@ QSet<QString>& pendingPageFiles() {
 // A system printer drawing into a PDF file of its own, with the printer's
 // page layout and resolution.
 std::unique_ptr<QPrinter> openSystemPrinter(const QString& name) {
+    // The page goes to the queue as a PDF file, so a queue Qt cannot describe
+    // (it may read the print system's list at other times than the dialog)
+    // still prints, on the locale's default paper; the hand-over says
+    // whether the queue exists.
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.isNull()) return nullptr;
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    auto printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                                 : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (info.isNull()) printer->setOutputFormat(QPrinter::PdfFormat);
     if (!printer->isValid()) return nullptr;
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vlt-print-XXXXXX.pdf"));
     file.setAutoRemove(false);
@@ -64,13 +69,29 @@ std::unique_ptr<QPrinter> openSystemPrinter(const QString& name) {
     return printer;
 }
 
-QString finishSystemJob(const QString& name, QPrinter& printer, bool printed) {
+PrintHandOver finishSystemJob(const QString& name, QPrinter& printer, bool printed) {
     const QString path = printer.outputFileName();
-    if (!pendingPageFiles().remove(path)) return QString();
-    QString failure;
-    if (printed) failure = platform::SubmitPrintFile(name, path, printer.docName());
+    if (!pendingPageFiles().remove(path)) return {};
+    PrintHandOver out;
+    if (printed) {
+        const platform::PrintSubmission job = platform::SubmitPrintFile(name, path, printer.docName());
+        out.failure = job.failure;
+        if (job.jobId > 0)
+            out.follow = [job, name](std::function<void(const platform::PrintJobEnd&)> done) {
+                platform::FollowPrintJob(job, name, printerService().jobFollowing, std::move(done));
+            };
+    }
+    // The queue keeps its own copy of a job it took.
     QFile::remove(path);
-    return failure;
+    return out;
+}
+
+QStringList systemPrinterNames() { return platform::PrintQueueNames(); }
+
+QString systemDefaultPrinterName() {
+    QString name;
+    platform::PrintQueueNames(&name);
+    return name;
 }
 
 } // namespace
@@ -134,10 +155,11 @@ PrintOutcome PrintPicture(QPrinter& printer, const QImage& image, double aspect,
 
 PrinterService& printerService() {
     static PrinterService service{
-        [] { return QPrinterInfo::availablePrinterNames(); },
-        [] { return QPrinterInfo::defaultPrinterName(); },
+        systemPrinterNames,
+        systemDefaultPrinterName,
         openSystemPrinter,
         finishSystemJob,
+        platform::PrintJobFollowing{},
     };
     return service;
 }

@@ -2,6 +2,8 @@
 // Printing one picture on one page: the picture at the full usable height of
 // the page, the orientation following its shape, and up to two caption lines
 // right under it at the left edge.
+#include "platform/PrintQueue.h"
+
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -43,21 +45,35 @@ struct PrintOutcome {
 // than the portrait page can take at full height, then landscape.
 PrintOutcome PrintPicture(QPrinter& printer, const QImage& image, double aspect, const QString& caption);
 
+// What handing a printed page on said: a failure now, or a job the queue
+// took, to be followed until the queue is done with it.
+struct PrintHandOver {
+    QString failure;   // "" when nothing failed (yet)
+    // Set when the queue took a job it has still to print: starts following
+    // it in the background and calls `done` on the window thread once it
+    // ended (or was left to the queue). Empty: the page is done.
+    std::function<void(std::function<void(const platform::PrintJobEnd&)> done)> follow;
+};
+
 // The printers of the system, how one is opened for printing, and how a
 // finished page reaches it. Tests put printers of their own here (PDF files).
 //
 // The system's printers print into a PDF file first, which finishJob then
 // hands to the print queue: only that way does the program learn whether
-// the queue took the job (Qt's own printing to a queue drops the answer).
+// the queue took the job (Qt's own printing to a queue drops the answer),
+// and which job to follow.
 struct PrinterService {
-    std::function<QStringList()> printerNames;         // in the order the system lists them
+    // In the order the system lists them, asked afresh on every call.
+    std::function<QStringList()> printerNames;
     std::function<QString()> defaultPrinterName;
     std::function<std::unique_ptr<QPrinter>(const QString& name)> openPrinter;   // nullptr: cannot
     // After the page was drawn on a printer from openPrinter (`printed`
     // false when drawing it failed): sends it on when it was printed, and
-    // tidies up either way. "" when the job was taken, else why not.
+    // tidies up either way.
     // Empty: the printer itself was the page's destination.
-    std::function<QString(const QString& name, QPrinter& printer, bool printed)> finishJob;
+    std::function<PrintHandOver(const QString& name, QPrinter& printer, bool printed)> finishJob;
+    // How long and how often a job the queue took is followed.
+    platform::PrintJobFollowing jobFollowing;
 };
 PrinterService& printerService();
 

@@ -179,19 +179,36 @@ void frmPrint::Command1_Click() {
         failure = PrintPicture(*printer, image, m_aspect, caption).failure;
     }
     // The page goes to the print queue, which answers whether it took it.
-    if (printer && service.finishJob) {
-        const QString queueFailure = service.finishJob(printerName, *printer, failure.isEmpty());
-        if (failure.isEmpty()) failure = queueFailure;
-    }
+    PrintHandOver handOver;
+    if (printer && service.finishJob) handOver = service.finishJob(printerName, *printer, failure.isEmpty());
+    if (failure.isEmpty()) failure = handOver.failure;
     printer.reset();
     letPaintsRun();
-    if (failure.isEmpty()) {
-        SetStatusText(QStringLiteral("Done"));
+    if (!failure.isEmpty()) {
+        ReportPrintEnd(printerName, {platform::PrintJobEnd::Outcome::NotPrinted, failure});
+    } else if (handOver.follow) {
+        // The queue took the job; "Printing..." stays until it is done with it.
+        handOver.follow([printerName](const platform::PrintJobEnd& end) { ReportPrintEnd(printerName, end); });
     } else {
-        SetStatusText(QStringLiteral("Not printed."));
-        ShowMessage(QStringLiteral("Printer %1: %2.").arg(printerName, failure), MsgStyle::Exclamation);
+        SetStatusText(QStringLiteral("Done"));
     }
     accept();
+}
+
+void ReportPrintEnd(const QString& printerName, const platform::PrintJobEnd& end) {
+    switch (end.outcome) {
+    case platform::PrintJobEnd::Outcome::Printed:
+        SetStatusText(QStringLiteral("Done"));
+        break;
+    case platform::PrintJobEnd::Outcome::NotPrinted:
+        SetStatusText(QStringLiteral("Not printed."));
+        ShowMessage(QStringLiteral("Printer %1: %2.").arg(printerName, end.reason), MsgStyle::Exclamation);
+        break;
+    case platform::PrintJobEnd::Outcome::StillQueued:
+        // Left to the queue: it may still print, so nothing says "Done".
+        SetStatusText(QStringLiteral("Printer %1: %2.").arg(printerName, end.reason));
+        break;
+    }
 }
 
 void frmPrint::done(int result) {

@@ -3,6 +3,8 @@
 // one page. The user picks the printer, sees a small preview, and edits or
 // switches off the two caption lines printed under the picture; whether each
 // line is printed is kept (PrintL1, PrintL2) however the dialog closes.
+#include "platform/PrintQueue.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -49,6 +51,10 @@ private:
     bool m_previewDrawn = false;
     bool m_settingsWritten = false;
 };
+
+// The status line (and for a page not printed, a message naming the
+// printer) once a print job ended.
+void ReportPrintEnd(const QString& printerName, const platform::PrintJobEnd& end);
 
 // File > Print: the print dialog for the picture window `active`, modal over
 // `owner`. Nothing when `active` is no picture window.

@@ -2,17 +2,29 @@
 
 #include <cups/cups.h>
 
-#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QThread>
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <iterator>
 
 namespace platform {
 
 namespace {
 
 // printer-state values (RFC 8011, 5.4.11).
-constexpr const char* kPrinterStopped = "5";
+constexpr int kPrinterStopped = 5;
+// One question to the server: connecting and answering both stay within
+// these, so a following thread notices a stop request soon.
+constexpr int kConnect_ms = 3000;
+constexpr double kAnswer_s = 5.0;
 
-QString cupsText(const char* text) { return text ? QString::fromLocal8Bit(text).trimmed() : QString(); }
+QString cupsText(const char* text) { return text ? QString::fromUtf8(text).trimmed() : QString(); }
 
 // The print system's last error, or `fallback` when it says nothing useful.
 QString lastError(const QString& fallback) {
@@ -20,58 +32,286 @@ QString lastError(const QString& fallback) {
     return text.isEmpty() ? fallback : text;
 }
 
-// "reason" or "reason (the queue's own message)".
-QString withStateMessage(const QString& reason, const cups_dest_t* dest) {
-    const QString message = cupsText(cupsGetOption("printer-state-message", dest->num_options, dest->options));
-    return message.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, message);
+// The queue's name without its instance.
+QByteArray queueName(const QString& queue) {
+    const qsizetype slash = queue.indexOf(QLatin1Char('/'));
+    return (slash < 0 ? queue : queue.left(slash)).toUtf8();
+}
+
+// A connection of its own to `server`; nullptr when it cannot be made.
+struct HttpCloser {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, HttpCloser>;
+
+Connection connectTo(const PrintServer& server) {
+    http_t* http = httpConnect2(server.host.constData(), server.port, nullptr, AF_UNSPEC,
+                                http_encryption_t(server.encryption), 1, kConnect_ms, nullptr);
+    if (http) httpSetTimeout(http, kAnswer_s, nullptr, nullptr);
+    return Connection(http);
+}
+
+struct IppDeleter {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
+
+QString textOf(ipp_t* response, const char* attribute) {
+    ipp_attribute_t* a = ippFindAttribute(response, attribute, IPP_TAG_ZERO);
+    return a ? cupsText(ippGetString(a, 0, nullptr)) : QString();
+}
+
+int integerOf(ipp_t* response, const char* attribute, int fallback) {
+    ipp_attribute_t* a = ippFindAttribute(response, attribute, IPP_TAG_ZERO);
+    return a ? ippGetInteger(a, 0) : fallback;
+}
+
+// Every keyword of a "...-state-reasons" attribute but "none".
+QStringList keywordsOf(ipp_t* response, const char* attribute) {
+    QStringList words;
+    ipp_attribute_t* a = ippFindAttribute(response, attribute, IPP_TAG_KEYWORD);
+    for (int i = 0; a && i < ippGetCount(a); ++i) {
+        const QString word = cupsText(ippGetString(a, i, nullptr));
+        if (!word.isEmpty() && word != QLatin1String("none")) words << word;
+    }
+    return words;
+}
+
+// The printer's state, its message and whether it takes jobs, asked on
+// `http` (CUPS_HTTP_DEFAULT: the thread's own connection).
+struct QueueState {
+    bool answered = false;
+    bool accepting = true;
+    int state = 0;
+    QString message;
+    QStringList reasons;
+};
+
+QueueState queueState(http_t* http, const QByteArray& name) {
+    QueueState q;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     name.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons",
+                                         "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
+                  nullptr, wanted);
+    const Ipp response(cupsDoRequest(http, request, "/"));
+    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) return q;
+    q.answered = true;
+    ipp_attribute_t* accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    q.accepting = !accepting || ippGetBoolean(accepting, 0);
+    q.state = integerOf(response.get(), "printer-state", 0);
+    q.message = textOf(response.get(), "printer-state-message");
+    q.reasons = keywordsOf(response.get(), "printer-state-reasons");
+    return q;
+}
+
+// "reason" or "reason (the print system's own words)".
+QString withDetails(const QString& reason, const QString& message, const QStringList& keywords = {}) {
+    QStringList details;
+    if (!message.isEmpty()) details << message;
+    if (!keywords.isEmpty()) details << keywords.join(QStringLiteral(", "));
+    return details.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, details.join(QStringLiteral("; ")));
 }
 
 // Why the queue cannot take a job now, "" when it can.
-QString queueRefusal(const cups_dest_t* dest) {
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (accepting && qstrcmp(accepting, "false") == 0)
-        return withStateMessage(QStringLiteral("the queue does not accept jobs"), dest);
+QString queueRefusal(const QueueState& q) {
+    if (!q.answered) return QString();   // the hand-over will say what is wrong
+    if (!q.accepting) return withDetails(QStringLiteral("the queue does not accept jobs"), q.message);
     // A stopped queue would keep the job without printing it, maybe for
     // days; the user is better told now.
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    if (state && qstrcmp(state, kPrinterStopped) == 0)
-        return withStateMessage(QStringLiteral("the queue is stopped"), dest);
+    if (q.state == kPrinterStopped) return withDetails(QStringLiteral("the queue is stopped"), q.message);
     return QString();
 }
 
-// Whether the job ended at once without being printed (a filter or the
-// backend failed on it before this call returned).
-QString jobFailure(const QByteArray& queue, int jobId) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
-    QString failure;
-    for (int i = 0; i < count; ++i) {
-        if (jobs[i].id != jobId) continue;
-        if (jobs[i].state == IPP_JSTATE_ABORTED) failure = QStringLiteral("the print system aborted job %1").arg(jobId);
-        if (jobs[i].state == IPP_JSTATE_CANCELED) failure = QStringLiteral("job %1 was cancelled").arg(jobId);
-        if (jobs[i].state == IPP_JSTATE_STOPPED) failure = QStringLiteral("job %1 was stopped").arg(jobId);
+// Follows one job on a thread of its own; the result goes back to the
+// thread that made the follower.
+class JobFollower : public QObject {
+public:
+    JobFollower(const PrintSubmission& job, const QString& queue, const PrintJobFollowing& following,
+                std::function<void(const PrintJobEnd&)> done, QObject* owner)
+        : QObject(owner), m_done(std::move(done)) {
+        m_thread.reset(QThread::create([this, job, queue, following] { m_end = follow(job, queue, following); }));
+        connect(m_thread.get(), &QThread::finished, this, [this] {
+            if (m_stop.load()) return;
+            const auto done = std::move(m_done);
+            const PrintJobEnd end = m_end;
+            deleteLater();
+            if (done) done(end);
+        });
+        m_thread->start();
     }
-    cupsFreeJobs(count, jobs);
-    return failure;
-}
+    ~JobFollower() override {
+        m_stop.store(true);
+        m_thread->requestInterruption();
+        m_thread->wait();
+    }
+
+private:
+    PrintJobEnd follow(const PrintSubmission& job, const QString& queue, const PrintJobFollowing& f) {
+        QElapsedTimer clock;
+        clock.start();
+        PrintJobEnd end;
+        int unknown = 0;
+        while (!m_stop.load()) {
+            const PrintJobState state = ReadPrintJobState(job.server, queue, job.jobId);
+            switch (state.stage) {
+            case PrintJobStage::Printed:
+                end.outcome = PrintJobEnd::Outcome::Printed;
+                return end;
+            case PrintJobStage::NotPrinted:
+                end.outcome = PrintJobEnd::Outcome::NotPrinted;
+                end.reason = state.reason;
+                return end;
+            case PrintJobStage::Unknown:
+                if (++unknown >= f.unknownAnswers) {
+                    end.outcome = PrintJobEnd::Outcome::NotPrinted;
+                    end.reason = state.reason;
+                    return end;
+                }
+                break;
+            case PrintJobStage::Waiting:
+                unknown = 0;
+                break;
+            }
+            if (clock.elapsed() >= f.bound_ms) {
+                end.outcome = PrintJobEnd::Outcome::StillQueued;
+                end.reason = QStringLiteral("job %1 is still in the queue").arg(job.jobId);
+                return end;
+            }
+            for (int slept = 0; slept < f.poll_ms && !m_stop.load(); slept += 50) QThread::msleep(50);
+        }
+        return end;
+    }
+
+    std::function<void(const PrintJobEnd&)> m_done;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop{false};
+    PrintJobEnd m_end;
+};
 
 } // namespace
 
-QString SubmitPrintFile(const QString& queue, const QString& path, const QString& title) {
+PrintServer CurrentPrintServer() {
+    return PrintServer{QByteArray(cupsServer()), ippPort(), int(cupsEncryption())};
+}
+
+QStringList PrintQueueNames(QString* defaultName) {
+    if (defaultName) defaultName->clear();
+    const Connection http = connectTo(CurrentPrintServer());
+    if (!http) return {};
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http.get(), &dests);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name = QString::fromUtf8(dests[i].name);
+        if (dests[i].instance) name += QLatin1Char('/') + QString::fromUtf8(dests[i].instance);
+        names << name;
+        if (dests[i].is_default && defaultName) *defaultName = name;
+    }
+    cupsFreeDests(count, dests);
+    return names;
+}
+
+PrintSubmission SubmitPrintFile(const QString& queue, const QString& path, const QString& title) {
+    PrintSubmission out;
+    out.server = CurrentPrintServer();
+    const QByteArray name = queueName(queue);
     const qsizetype slash = queue.indexOf(QLatin1Char('/'));
-    const QByteArray name = (slash < 0 ? queue : queue.left(slash)).toLocal8Bit();
-    const QByteArray instance = slash < 0 ? QByteArray() : queue.mid(slash + 1).toLocal8Bit();
+    const QByteArray instance = slash < 0 ? QByteArray() : queue.mid(slash + 1).toUtf8();
     cups_dest_t* dest =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
-    if (!dest) return lastError(QStringLiteral("the print system knows no such queue"));
-    const QString refusal = queueRefusal(dest);
+    if (!dest) {
+        out.failure = lastError(QStringLiteral("the print system knows no such queue"));
+        return out;
+    }
     cupsFreeDests(1, dest);
-    if (!refusal.isEmpty()) return refusal;
+    out.failure = queueRefusal(queueState(CUPS_HTTP_DEFAULT, name));
+    if (!out.failure.isEmpty()) return out;
 
-    const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), QFile::encodeName(path).constData(),
-                                     title.toUtf8().constData(), 0, nullptr);
-    if (jobId == 0) return lastError(QStringLiteral("the queue refused the job"));
-    return jobFailure(name, jobId);
+    out.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), QFile::encodeName(path).constData(),
+                               title.toUtf8().constData(), 0, nullptr);
+    if (out.jobId == 0) {
+        // The queue may have been switched off between the look and the
+        // hand-over: its own reason says more than the refusal.
+        const QString refused = lastError(QStringLiteral("the queue refused the job"));
+        const QueueState q = queueState(CUPS_HTTP_DEFAULT, name);
+        out.failure = q.message.isEmpty() ? refused : withDetails(refused, q.message);
+    }
+    return out;
+}
+
+PrintJobState ReadPrintJobState(const PrintServer& server, const QString& queue, int jobId) {
+    PrintJobState out;
+    const Connection http = connectTo(server);
+    if (!http) {
+        out.reason = QStringLiteral("the print server %1 cannot be reached").arg(QString::fromUtf8(server.host));
+        return out;
+    }
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", server.port, "/jobs/%d",
+                     jobId);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message",
+                                         "job-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
+                  nullptr, wanted);
+    const Ipp response(cupsDoRequest(http.get(), request, "/"));
+    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) {
+        out.reason = withDetails(QStringLiteral("the print system no longer knows job %1").arg(jobId),
+                                 lastError(QString()));
+        return out;
+    }
+    QString message = textOf(response.get(), "job-printer-state-message");
+    if (message.isEmpty()) message = textOf(response.get(), "job-state-message");
+    const QStringList reasons = keywordsOf(response.get(), "job-state-reasons");
+    switch (ipp_jstate_t(integerOf(response.get(), "job-state", 0))) {
+    case IPP_JSTATE_COMPLETED:
+        out.stage = PrintJobStage::Printed;
+        break;
+    case IPP_JSTATE_ABORTED:
+        out.stage = PrintJobStage::NotPrinted;
+        out.reason = withDetails(QStringLiteral("the print system aborted job %1").arg(jobId), message, reasons);
+        break;
+    case IPP_JSTATE_CANCELED:
+        out.stage = PrintJobStage::NotPrinted;
+        out.reason = withDetails(QStringLiteral("job %1 was cancelled").arg(jobId), message, reasons);
+        break;
+    case IPP_JSTATE_STOPPED:
+        out.stage = PrintJobStage::NotPrinted;
+        out.reason = withDetails(QStringLiteral("job %1 was stopped").arg(jobId), message, reasons);
+        break;
+    case IPP_JSTATE_PENDING:
+    case IPP_JSTATE_HELD:
+    case IPP_JSTATE_PROCESSING: {
+        out.stage = PrintJobStage::Waiting;
+        // A queue that stopped on this job (its backend failed and the queue
+        // stops on errors) keeps it without printing until someone restarts
+        // the queue.
+        const QueueState q = queueState(http.get(), queueName(queue));
+        if (q.answered && q.state == kPrinterStopped) {
+            out.stage = PrintJobStage::NotPrinted;
+            out.reason = withDetails(QStringLiteral("the queue stopped; job %1 waits in it").arg(jobId),
+                                     q.message.isEmpty() ? message : q.message, q.reasons);
+        }
+        break;
+    }
+    default:
+        out.reason = QStringLiteral("the print system gives no state for job %1").arg(jobId);
+        break;
+    }
+    return out;
+}
+
+QObject* FollowPrintJob(const PrintSubmission& job, const QString& queue, const PrintJobFollowing& following,
+                        std::function<void(const PrintJobEnd&)> done, QObject* owner) {
+    return new JobFollower(job, queue, following, std::move(done), owner ? owner : QCoreApplication::instance());
 }
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include <QImage>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTimer>
 
@@ -122,6 +123,7 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));   // where this run's alias folders go
+    writeNetwork(work.filePath("first.net"), "Ridge");
     writeNetwork(work.filePath("plain.net"), "Hilltop");
     const QByteArray native = QFile::encodeName(work.path()) + "/R\xe9seau.net";
     ASSERT_EQ(std::rename(QFile::encodeName(work.filePath("plain.net")).constData(), native.constData()), 0);
@@ -137,6 +139,18 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
     EXPECT_EQ(QFileInfo(network::state().ProjectFile).fileName(), QString::fromUtf8("R\xc3\xa9seau.net"));
     // The alias lasts this run only: not offered again at the next.
     EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), work.filePath("other.net"));
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("../R\xc3\xa9seau.net - ")))
+        << MainForm()->windowTitle().toStdString();
+    // Opened again after another network, by its alias path as the file
+    // dialog hands it over: the caption follows it.
+    const QString alias = network::state().ProjectFile;
+    network::LoadNetwork(work.filePath("first.net"));
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QStringLiteral("../first.net - ")))
+        << MainForm()->windowTitle().toStdString();
+    network::LoadNetwork(alias);
+    EXPECT_EQ(unitName(1), "Hilltop");
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("../R\xc3\xa9seau.net - ")))
+        << MainForm()->windowTitle().toStdString();
 
     network::state().units[1].name.set(QStringLiteral("Ridge"));
     ASSERT_TRUE(network::SaveNetwork(network::state().ProjectFile));
@@ -202,6 +216,9 @@ TEST_F(StartAndExit, APictureOnTheCommandLineOpensInAPictureWindow) {
     EXPECT_EQ(windows[0]->Picture1->ScaleWidth(), 40);
     EXPECT_TRUE(network::state().ProjectFile.isEmpty());
     EXPECT_TRUE(IsWorkFile(path));
+    // It is the active window: the picture commands act on it without a click.
+    EXPECT_EQ(MainForm()->activeChild(), windows[0]);
+    EXPECT_EQ(MainForm()->mdiArea()->currentSubWindow(), windows[0]);
 }
 
 TEST_F(StartAndExit, OptionalFilesOfTheProgramFolderAreRead) {

@@ -18,12 +18,21 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTime>
 #include <QUdpSocket>
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count of the bytes the program has allocated.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -102,6 +111,79 @@ TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
     EXPECT_NEAR(network::state().units[2].latitude_deg, -48.1173, 1e-4);
     client->close();
     EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion closed")));
+}
+
+// The memory this process holds (kB): its resident size, or under the
+// address sanitizer what is allocated (its quarantine of freed blocks makes
+// the resident size grow however little the program holds).
+qint64 heldKb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+#endif
+}
+
+// An NMEA server that floods (good sentences, sentences that never end,
+// binary bytes, wrong checksums) as fast as the link takes it: the memory
+// the link holds stays bounded, the drop is counted on the status line, and
+// a sentence sent after the flood still moves my unit. Polled once a tick,
+// as the poll timer does.
+TEST_F(LiveSources, AFloodingNmeaServerIsBoundedAndStillHeard) {
+    constexpr qint64 kFlood_bytes = 400LL * 1024 * 1024;
+    // What the link may hold while the flood runs; it once held 170-435 MB.
+    constexpr qint64 kMemoryBound_kB = 32 * 1024;
+    QProcess standIn;
+    standIn.start(QStringLiteral("python3"), {qEnvironmentVariable("VLT_SOURCE_DIR") +
+                                                  QStringLiteral("/tests/live/nmea_flood_standin.py"),
+                                              QString::number(kFlood_bytes)});
+    ASSERT_TRUE(standIn.waitForReadyRead(10000));
+    const int port = standIn.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer | live::GpsBit::FromGga |
+                  live::GpsBit::VerifyChecksum;
+    s.LocalGPSHost = QStringLiteral("127.0.0.1");
+    s.LocalGPSport = port;
+    s.GPSunit = 4;
+    const qint64 before_kB = heldKb();
+    live::StartGps();
+    ASSERT_TRUE(EventLoopUntil([] { return live::runtime().nmeaConnected; }, 10000));
+
+    qint64 peak_kB = before_kB;
+    bool dropNoted = false;
+    auto pollTick = [&] {
+        const bool taken = live::PollGpsInput();
+        dropNoted = dropNoted || taskState().StatusText.contains(QStringLiteral("bytes dropped"));
+        peak_kB = std::max(peak_kB, heldKb());
+        return taken;
+    };
+    const bool floodEnded = EventLoopUntil(
+        [&] {
+            pollTick();
+            return standIn.canReadLine() && standIn.readLine().trimmed() == "sent";
+        },
+        120000);
+    ASSERT_TRUE(floodEnded);
+    EXPECT_TRUE(dropNoted);
+    EXPECT_GT(live::runtime().nmeaDropped_bytes, 0);
+    EXPECT_NEAR(network::state().units[4].latitude_deg, 48.1173, 1e-4);   // the good sentences were heard
+    // Quiet soon: the backlog went with the ticks that dropped it.
+    EventLoopUntil([&] { return !pollTick() && standIn.bytesAvailable() == 0; }, 5000);
+    EXPECT_LT(peak_kB - before_kB, kMemoryBound_kB) << "peak " << peak_kB << " kB, before " << before_kB << " kB";
+    // And it still listens: a sentence sent now is heard.
+    standIn.write("go\n");
+    EXPECT_TRUE(EventLoopUntil([&] {
+        pollTick();
+        return std::abs(network::state().units[4].latitude_deg + 12.5) < 1e-4;
+    }));
+    EXPECT_TRUE(live::runtime().nmeaConnected);
+    livetest::CloseEverySource();
+    standIn.kill();
+    standIn.waitForFinished(5000);
 }
 
 // The program's own wiring of the lights and the poll timer on a clock of

@@ -228,6 +228,38 @@ TEST_F(ViewCommands, AMissingHelpFileIsNamedInTheStatusLine) {
     EXPECT_EQ(status()->statusText(), "Help file not found: /nonexistent/folder/vlteng.html");
 }
 
+// Without a web browser the desktop cannot show the page: Contents and
+// Search both say so and name the page and its folder, to be opened by hand.
+TEST_F(ViewCommands, HelpThatCannotBeShownNamesThePageToOpenByHand) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("vlteng.html"));
+    testsupport::WriteFile(page, "<html><body>help</body></html>");
+    frmMain& w = make();
+    w.HelpFile = page;
+    std::vector<QUrl> asked;
+    w.openHelpPage = [&asked](const QUrl& url) {
+        asked.push_back(url);
+        return false;
+    };
+    for (const char* command : {"mnuHelpContents", "mnuHelpSearch"}) {
+        SCOPED_TRACE(command);
+        testsupport::MessageCapture messages;
+        item(command)->trigger();
+        ASSERT_EQ(messages.messages().size(), 1u);
+        const QString text = messages.messages()[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("vlteng.html"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(dir.path())) << text.toStdString();
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], QUrl::fromLocalFile(page));
+    EXPECT_EQ(asked[1].fragment(), QStringLiteral("index"));
+    // A desktop that shows it says nothing.
+    w.openHelpPage = [](const QUrl&) { return true; };
+    testsupport::MessageCapture messages;
+    item("mnuHelpContents")->trigger();
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 TEST_F(ViewCommands, TheProgramShipsItsHelpPage) {
     frmMain& w = make();
     EXPECT_TRUE(QFileInfo(w.HelpFile).isAbsolute());

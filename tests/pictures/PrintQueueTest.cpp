@@ -33,6 +33,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 using namespace pictures;
 
 namespace {
@@ -94,9 +96,6 @@ public:
                            .arg(d)))
             return QStringLiteral("the server's configuration cannot be written");
         m_instance = QStringLiteral("vlttest%1").arg(::getpid());
-        m_pdfConfig = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(m_instance);
-        if (!writeText(m_pdfConfig, QStringLiteral("Out %1/out\nAnonDirName %1/out\nLog %1/log\n").arg(d)))
-            return QStringLiteral("%1 cannot be written").arg(m_pdfConfig);
 
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
         m_cupsd.start(kSbin + QStringLiteral("cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"),
@@ -111,12 +110,24 @@ public:
         if (!listening) return QStringLiteral("cupsd does not listen: ") + QString::fromLocal8Bit(m_cupsd.readAll());
         // Everything this process asks the print system goes to this server.
         cupsSetServer(server().toLatin1().constData());
-        QByteArray out;
-        if (admin(QStringLiteral("lpadmin"),
-                  {QStringLiteral("-p"), kQueue, QStringLiteral("-E"), QStringLiteral("-v"),
-                   QStringLiteral("cups-pdf:/") + m_instance, QStringLiteral("-P"), kPdfDriver},
-                  &out) != 0)
-            return QStringLiteral("lpadmin: ") + QString::fromLocal8Bit(out);
+        return addQueue(kQueue, outFolder());
+    }
+
+    // A PDF queue `name` writing into `out`, with further lpadmin options.
+    // "" when it was made, else why not.
+    QString addQueue(const QString& name, const QString& out, const QStringList& options = {}) {
+        const QString instance = m_instance + name;
+        const QString config = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(instance);
+        m_pdfConfigs << config;
+        if (!writeText(config,
+                       QStringLiteral("Out %1\nAnonDirName %1\nLog %2/log\n").arg(out, m_dir.path())))
+            return QStringLiteral("%1 cannot be written").arg(config);
+        QByteArray said;
+        QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                         QStringLiteral("cups-pdf:/") + instance, QStringLiteral("-P"), kPdfDriver};
+        args << options;
+        if (admin(QStringLiteral("lpadmin"), args, &said) != 0)
+            return QStringLiteral("lpadmin: ") + QString::fromLocal8Bit(said);
         return QString();
     }
 
@@ -128,8 +139,8 @@ public:
                 m_cupsd.waitForFinished(5000);
             }
         }
-        if (!m_pdfConfig.isEmpty()) QFile::remove(m_pdfConfig);
-        m_pdfConfig.clear();
+        for (const QString& config : std::as_const(m_pdfConfigs)) QFile::remove(config);
+        m_pdfConfigs.clear();
         cupsSetServer(nullptr);
     }
 
@@ -142,6 +153,7 @@ public:
 
     QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     QString outFolder() const { return m_dir.filePath(QStringLiteral("out")); }
+    QString folder() const { return m_dir.path(); }
     QString log() const {
         QFile f(m_dir.filePath(QStringLiteral("log/error_log")));
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(3000)) : QString();
@@ -151,7 +163,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_cupsd;
     quint16 m_port = 0;
-    QString m_instance, m_pdfConfig;
+    QString m_instance;
+    QStringList m_pdfConfigs;
 };
 
 class PrintQueue : public ::testing::Test {
@@ -184,15 +197,35 @@ protected:
         else qputenv("TMPDIR", savedTmp);
     }
 
-    // The print dialog as the user drives it: the test queue chosen, Print.
-    void print() {
+    // The print dialog as the user drives it: the queue chosen, Print.
+    void print(const QString& queue = kQueue) {
         frmPrint dialog(&window, nullptr);
         ASSERT_TRUE(dialog.hasPrinters());
-        const int index = dialog.Combo1->findText(kQueue);
+        const int index = dialog.Combo1->findText(queue);
         ASSERT_GE(index, 0);
         dialog.Combo1->setCurrentIndex(index);
         dialog.show();
         dialog.Command1_Click();
+    }
+
+    // Lets the job be followed until the status line no longer says it is printing.
+    bool printingEnds() {
+        return within(kJobOut_ms, [] { return taskState().StatusText != QLatin1String("Printing..."); });
+    }
+
+    // The state the server gives the queue's most recent job.
+    static ipp_jstate_t lastJobState(const QString& queue) {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+        ipp_jstate_t state = ipp_jstate_t(0);
+        int newest = 0;
+        for (int i = 0; i < count; ++i)
+            if (jobs[i].id > newest) {
+                newest = jobs[i].id;
+                state = jobs[i].state;
+            }
+        cupsFreeJobs(count, jobs);
+        return state;
     }
 
     QStringList pdfsOut() const {
@@ -206,17 +239,22 @@ protected:
     frmPic window;
 };
 
-TEST_F(PrintQueue, ARejectingOrStoppedQueueIsNamedAndNothingSaysDone) {
+TEST_F(PrintQueue, ARejectingOrStoppedQueueIsNamedWithItsReasonAndNothingSaysDone) {
     struct Case {
         const char* name;
         const char* refuse;
         const char* restore;
         const char* reason;
+        const char* given;   // the reason the administrator gave, "" for none
     };
-    for (const Case c : {Case{"rejecting", "cupsreject", "cupsaccept", "does not accept jobs"},
-                         Case{"stopped", "cupsdisable", "cupsenable", "is stopped"}}) {
+    for (const Case c : {Case{"rejecting", "cupsreject", "cupsaccept", "does not accept jobs", ""},
+                         Case{"rejecting with a reason", "cupsreject", "cupsaccept", "does not accept jobs",
+                              "audit says no"},
+                         Case{"stopped", "cupsdisable", "cupsenable", "is stopped", "paper jam in tray 2"}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(server.admin(QLatin1String(c.refuse), {kQueue}), 0);
+        QStringList args{kQueue};
+        if (*c.given) args = QStringList{QStringLiteral("-r"), QLatin1String(c.given), kQueue};
+        ASSERT_EQ(server.admin(QLatin1String(c.refuse), args), 0);
         testsupport::MessageCapture messages;
         print();
         EXPECT_EQ(taskState().StatusText, QStringLiteral("Not printed."));
@@ -224,6 +262,7 @@ TEST_F(PrintQueue, ARejectingOrStoppedQueueIsNamedAndNothingSaysDone) {
         const QString text = messages.messages()[0].text;
         EXPECT_TRUE(text.contains(kQueue)) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.given))) << text.toStdString();
         ASSERT_EQ(server.admin(QLatin1String(c.restore), {kQueue}), 0);
     }
     // Nothing was queued: no page came out, and no page file was left behind.
@@ -232,14 +271,88 @@ TEST_F(PrintQueue, ARejectingOrStoppedQueueIsNamedAndNothingSaysDone) {
     EXPECT_TRUE(QDir(pageFiles.path()).isEmpty());
 }
 
+// A queue whose backend cannot write (its output folder is a file) and that
+// aborts the job on a backend error: the queue takes the job and drops it a
+// moment later. The program follows the job and says so, in the print
+// system's words, instead of "Done".
+TEST_F(PrintQueue, AJobTheBackendFailsIsNotPrintedWithTheReason) {
+    const QString blocked = server.folder() + QStringLiteral("/not-a-folder");
+    ASSERT_TRUE(writeText(blocked, QStringLiteral("a file where the output folder should be")));
+    const QString broken = QStringLiteral("VltBroken");
+    const QString why = server.addQueue(broken, blocked + QStringLiteral("/out"),
+                                        {QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")});
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    testsupport::MessageCapture messages;
+    print(broken);
+    // Handed over, not yet done: the window is free while the job is followed.
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Printing..."));
+    EXPECT_TRUE(messages.messages().empty());
+    ASSERT_TRUE(printingEnds()) << server.log().toStdString();
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Not printed.")) << server.log().toStdString();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(broken)) << text.toStdString();
+    // The job's fate and the print system's reason for it.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("cancelled|aborted")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(.+\\)")))) << text.toStdString();
+    const ipp_jstate_t state = lastJobState(broken);
+    EXPECT_TRUE(state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) << state;
+}
+
+// A job the queue holds is followed only so long; then it is left to the
+// queue and the status line says where it stands, never "Done".
+TEST_F(PrintQueue, AHeldJobIsLeftToTheQueueAfterTheBound) {
+    const QString holding = QStringLiteral("VltHolding");
+    const QString why = server.addQueue(holding, server.outFolder(),
+                                        {QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")});
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    printerService().jobFollowing.poll_ms = 100;
+    printerService().jobFollowing.bound_ms = 1500;
+    testsupport::MessageCapture messages;
+    print(holding);
+    ASSERT_TRUE(printingEnds());
+    const QString status = taskState().StatusText;
+    EXPECT_TRUE(status.contains(holding) && status.contains(QStringLiteral("still in the queue"))) << status.toStdString();
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(lastJobState(holding), IPP_JSTATE_HELD);
+}
+
+// The printer list is the server's list at the time the dialog opens: an
+// empty list (the server could not be reached) is not kept, and a queue
+// added since is there.
+TEST_F(PrintQueue, ThePrinterListIsReadAfreshEachTime) {
+    cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(testsupport::ReserveLoopbackPort()).toLatin1().constData());
+    {
+        testsupport::MessageCapture messages;
+        frmPrint dialog(&window, nullptr);
+        EXPECT_FALSE(dialog.hasPrinters());
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("No printer found"));
+    }
+    cupsSetServer(server.server().toLatin1().constData());
+    {
+        frmPrint dialog(&window, nullptr);
+        EXPECT_TRUE(dialog.hasPrinters());
+        EXPECT_GE(dialog.Combo1->findText(kQueue), 0);
+        EXPECT_LT(dialog.Combo1->findText(QStringLiteral("VltLater")), 0);
+    }
+    ASSERT_TRUE(server.addQueue(QStringLiteral("VltLater"), server.outFolder()).isEmpty());
+    frmPrint dialog(&window, nullptr);
+    EXPECT_GE(dialog.Combo1->findText(QStringLiteral("VltLater")), 0);
+}
+
 TEST_F(PrintQueue, AnAcceptedJobComesOutWithThePictureAcrossThePage) {
     REQUIRE_TOOL(QStringLiteral("pdftoppm"));
     REQUIRE_TOOL(QStringLiteral("pdfinfo"));
     testsupport::MessageCapture messages;
     print();
+    // "Done" only once the queue finished the job: by then the page is out.
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Printing..."));
+    ASSERT_TRUE(printingEnds()) << server.log().toStdString();
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Done"));
     EXPECT_TRUE(messages.messages().empty());
-    ASSERT_TRUE(within(kJobOut_ms, [this] { return !pdfsOut().isEmpty(); })) << server.log().toStdString();
+    EXPECT_EQ(lastJobState(kQueue), IPP_JSTATE_COMPLETED);
+    ASSERT_FALSE(pdfsOut().isEmpty()) << server.log().toStdString();
     const QString pdf = QDir(server.outFolder()).filePath(pdfsOut().front());
     EXPECT_TRUE(pdf.contains(QStringLiteral("valley"))) << pdf.toStdString();   // the job's title
     // The backend writes the file while the job ends: take it once whole.

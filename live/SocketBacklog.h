@@ -1,0 +1,19 @@
+#pragma once
+// Dropping what a TCP peer sent beyond what a link takes in: the bytes the
+// socket holds, then those waiting in the system's queue behind it.
+//
+// A link reads a bounded share per poll tick from a socket whose buffer is
+// bounded too. A peer faster than that share would otherwise fill the
+// system's queue and keep the link working off a backlog long after it
+// stopped; the links drop the backlog instead and count what they dropped.
+#include <QtGlobal>
+
+class QTcpSocket;
+
+namespace live {
+
+// Drops up to `limit_bytes` waiting on `socket` (its buffer first, then the
+// system's queue, without waiting); the bytes dropped.
+qint64 DropSocketBacklog(QTcpSocket& socket, qint64 limit_bytes);
+
+} // namespace live

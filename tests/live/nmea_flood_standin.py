@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""A flooding NMEA server on 127.0.0.1 for the GPS link's bound tests.
+
+usage: nmea_flood_standin.py TOTAL_BYTES
+
+Prints its port, takes one connection, then sends TOTAL_BYTES as fast as
+the connection takes them: good GGA sentences among sentences that never
+end, binary bytes and sentences with a wrong checksum. Prints "sent" once
+all of it is handed to the system; once a line comes on its standard input
+it sends one last good sentence (latitude 12 degrees 30 minutes south) and
+keeps the connection open until the program closes it (30 s at most).
+"""
+import functools
+import operator
+import socket
+import sys
+
+
+def sentence(body):
+    checksum = functools.reduce(operator.xor, body, 0)
+    return b"$" + body + b"*%02X\r\n" % checksum
+
+
+total = int(sys.argv[1])
+server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+print(server.getsockname()[1], flush=True)
+server.settimeout(30)
+conn, _ = server.accept()
+
+block = b""
+n = 0
+while len(block) < 64 * 1024:
+    n += 1
+    block += sentence(b"GPGGA,0102%02d,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," % (n % 60))
+    block += b"$GPGGA,no end " + b"x" * 900
+    block += bytes(range(256))
+    block += b"$GPGGA,010203,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n"
+sent = 0
+while sent < total:
+    conn.sendall(block)
+    sent += len(block)
+print("sent", flush=True)
+sys.stdin.readline()
+conn.sendall(b"\r\n" + sentence(b"GPGGA,235959,1230.000,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"))
+conn.settimeout(30)
+try:
+    while conn.recv(4096):
+        pass
+except (socket.timeout, ConnectionError):
+    pass
+conn.close()
+server.close()
