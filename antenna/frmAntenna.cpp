@@ -87,11 +87,11 @@ void CentredText(QPainter& p, QPointF centre, const QString& text, bool opaque, 
     drawn.push_back({text, box});
 }
 
-// Text from its top-left corner, shortened with "..." to what is left of the
-// picture's width.
-void TextFrom(QPainter& p, QPointF topLeft, const QString& text, PictureTexts& drawn) {
+// Text from its top-left corner, shortened with "..." to end before `right`
+// (the picture's right edge when not given).
+void TextFrom(QPainter& p, QPointF topLeft, const QString& text, PictureTexts& drawn, qreal right = -1) {
     const QFontMetricsF m(p.font());
-    const qreal room = p.device()->width() - topLeft.x();
+    const qreal room = (right < 0 ? p.device()->width() : right) - topLeft.x();
     const QString shown = m.horizontalAdvance(text) > room ? m.elidedText(text, Qt::ElideRight, room) : text;
     p.drawText(topLeft + QPointF(0, m.ascent()), shown);
     drawn.push_back({shown, QRectF(topLeft, QSizeF(m.horizontalAdvance(shown), m.height()))});
@@ -371,7 +371,9 @@ void frmAntenna::DrawPattern2D() {
         f.setPointSize(kTextPointSize);
         p.setFont(f);
         p.setPen(GridColor);
-        TextFrom(p, px(QPointF(-1, 1.08)), Combo1->currentText(), Picture1->backgroundTexts);
+        // The pattern's name in the top left corner, ending before the
+        // direction labels of the upper half ("340°").
+        TextFrom(p, px(QPointF(-1, 1.08)), Combo1->currentText(), Picture1->backgroundTexts, px(QPointF(-0.45, 0)).x());
     }
     p.end();
     Picture1->clearOverlay();
