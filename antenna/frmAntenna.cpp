@@ -74,13 +74,27 @@ QColor ColourSetting(const char* key, const QColor& fallback) {
 // A point at radius r and screen angle a (degrees clockwise from the top).
 QPointF Polar(double r, double a_deg) { return {r * std::sin(DegToRad(a_deg)), r * std::cos(DegToRad(a_deg))}; }
 
-// Text centred on a pixel.
-void CentredText(QPainter& p, QPointF centre, const QString& text, bool opaque, const QColor& back) {
+// Text centred on a pixel, moved in where it would pass the picture's edge
+// (the direction labels at 90 and 270 degrees lie a few pixels from it).
+void CentredText(QPainter& p, QPointF centre, const QString& text, bool opaque, const QColor& back,
+                 PictureTexts& drawn) {
     const QFontMetricsF m(p.font());
-    const QRectF box(centre.x() - m.horizontalAdvance(text) / 2, centre.y() - m.height() / 2,
-                     m.horizontalAdvance(text), m.height());
+    QRectF box(centre.x() - m.horizontalAdvance(text) / 2, centre.y() - m.height() / 2, m.horizontalAdvance(text),
+               m.height());
+    box = KeepInside(box, QRectF(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height())));
     if (opaque) p.fillRect(box, back);
     p.drawText(box, Qt::AlignCenter, text);
+    drawn.push_back({text, box});
+}
+
+// Text from its top-left corner, shortened with "..." to end before `right`
+// (the picture's right edge when not given).
+void TextFrom(QPainter& p, QPointF topLeft, const QString& text, PictureTexts& drawn, qreal right = -1) {
+    const QFontMetricsF m(p.font());
+    const qreal room = (right < 0 ? p.device()->width() : right) - topLeft.x();
+    const QString shown = m.horizontalAdvance(text) > room ? m.elidedText(text, Qt::ElideRight, room) : text;
+    p.drawText(topLeft + QPointF(0, m.ascent()), shown);
+    drawn.push_back({shown, QRectF(topLeft, QSizeF(m.horizontalAdvance(shown), m.height()))});
 }
 
 } // namespace
@@ -293,6 +307,7 @@ void frmAntenna::DrawPattern2D() {
     readout.clear();
     QImage& image = Picture1->background();
     image.fill(BackColor);
+    Picture1->backgroundTexts.clear();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     auto px = [this](QPointF plot) { return Picture1->toPixel(plot.x(), plot.y()); };
@@ -309,7 +324,8 @@ void frmAntenna::DrawPattern2D() {
         const double a = screenAngle(i);
         if (Check1->isChecked()) p.drawLine(px(Polar(0.08, a)), px(Polar(1.02, a)));
         if (Check2->isChecked())
-            CentredText(p, px(Polar(1.05, a)), FormatSigned(i, QStringLiteral("000")) + DegreeSign(), false, BackColor);
+            CentredText(p, px(Polar(1.05, a)), FormatSigned(i, QStringLiteral("000")) + DegreeSign(), false, BackColor,
+                        Picture1->backgroundTexts);
     }
     for (float r = 0; r <= 1.01f; r += 0.1f) {
         if (Check1->isChecked()) {
@@ -318,7 +334,11 @@ void frmAntenna::DrawPattern2D() {
             p.drawPath(circle);
         }
         if (Check2->isChecked()) {
-            CentredText(p, px(QPointF(0, r)), ScaleRingLabel(ViewGain, ScaleRange, r), true, BackColor);
+            // The outer ring's label hangs just inside its ring: on it, it
+            // would cover the "000°" above.
+            QPointF at = px(QPointF(0, r));
+            if (r > 0.91f) at.ry() += QFontMetricsF(p.font()).height() / 2 + 1;
+            CentredText(p, at, ScaleRingLabel(ViewGain, ScaleRange, r), true, BackColor, Picture1->backgroundTexts);
         }
     }
 
@@ -351,7 +371,9 @@ void frmAntenna::DrawPattern2D() {
         f.setPointSize(kTextPointSize);
         p.setFont(f);
         p.setPen(GridColor);
-        p.drawText(px(QPointF(-1, 1.08)) + QPointF(0, QFontMetrics(f).ascent()), Combo1->currentText());
+        // The pattern's name in the top left corner, ending before the
+        // direction labels of the upper half ("340°").
+        TextFrom(p, px(QPointF(-1, 1.08)), Combo1->currentText(), Picture1->backgroundTexts, px(QPointF(-0.45, 0)).x());
     }
     p.end();
     Picture1->clearOverlay();
@@ -384,10 +406,13 @@ void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
                QStringLiteral("Azt ") + FormatNumber(azimuth_deg, QStringLiteral("0.0")) + DegreeSign(),
                QStringLiteral("Elev. Angle ") + FormatSigned(elevation_deg, QStringLiteral("0.0")) + DegreeSign(),
                QStringLiteral("Gain ") + FormatSigned(gain, QStringLiteral("0.0 dBi"))};
-    const QPointF first = Picture1->toPixel(-1, -0.8);
     const double lineHeight = QFontMetricsF(f).height();
+    // From its place at the lower left, raised where its last line would
+    // pass the picture's bottom.
+    QPointF first = Picture1->toPixel(-1, -0.8);
+    first.setY(std::min(first.y(), image.height() - readout.size() * lineHeight));
     for (int i = 0; i < readout.size(); ++i)
-        p.drawText(first + QPointF(0, QFontMetricsF(f).ascent() + i * lineHeight), readout[i]);
+        TextFrom(p, first + QPointF(0, i * lineHeight), readout[i], Picture1->overlayTexts);
     p.end();
     Picture1->update();
 }
@@ -435,6 +460,7 @@ void frmAntenna::DrawPattern3D() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QImage& image = Picture1->background();
     image.fill(BackColor);
+    Picture1->backgroundTexts.clear();
     const int S = image.width();
     antennaViewState().AntennaViewSize = float(S);
     const AntennaSlot s = slot();
@@ -493,7 +519,8 @@ void frmAntenna::DrawPattern3D() {
                 f.setPixelSize(kLabelPixelSize);
                 p.setFont(f);
                 for (int k = 0; k < 4; ++k)
-                    CentredText(p, toQ(project(90 * k, 0, 1.04)), side ? sideView[k] : topView[k], false, BackColor);
+                    CentredText(p, toQ(project(90 * k, 0, 1.04)), side ? sideView[k] : topView[k], false, BackColor,
+                                Picture1->backgroundTexts);
             }
             p.setPen(Qt::NoPen);
         }

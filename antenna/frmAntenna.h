@@ -10,6 +10,7 @@
 // copy of the request and writes nothing back: only its three colours are
 // stored, when it closes.
 #include "antenna/AntennaPattern.h"
+#include "core/PictureText.h"
 
 #include <QColor>
 #include <QDialog>
@@ -59,12 +60,19 @@ public:
     QImage& overlay() { return m_overlay; }
     // The picture as shown: the background with the cursor drawn over it.
     const QImage& image() const { return m_overlay; }
-    void clearOverlay() { m_overlay = m_background; update(); }
+    void clearOverlay() {
+        m_overlay = m_background;
+        overlayTexts.clear();
+        update();
+    }
     // The overlay becomes the background.
     void makePersistent() { m_background = m_overlay; }
     QPointF toPixel(double x, double y) const;
     QPointF toPlot(QPointF pixel) const;
     std::function<void(QMouseEvent*)> onMouseDown;
+    // The labels drawn into the background and into the overlay.
+    PictureTexts backgroundTexts;
+    PictureTexts overlayTexts;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -3,6 +3,7 @@
 
 #include "antenna/AntennaCombo.h"
 #include "core/FormTranslation.h"
+#include "core/KeepPlaceWhenHidden.h"
 #include "core/Language.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
@@ -64,8 +65,11 @@ QIcon sumIcon() {
     return QIcon(pixmap);
 }
 
+// A box for a number: room for seven digits (a range of "1000" lost its
+// first digit in a box squeezed by its neighbours), no wider than 80 px.
 QLineEdit* numberBox(const QString& text) {
     auto* box = new QLineEdit(text);
+    box->setMinimumWidth(std::min(80, box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12));
     box->setMaximumWidth(80);
     return box;
 }
@@ -86,6 +90,9 @@ frmCombine::frmCombine(QWidget* parent) : QDialog(parent) {
     buildControls();
     connectHandlers();
     load();
+    // The panels that ticks and clicks show keep their place while hidden:
+    // the size fixed here holds them whole in every state.
+    KeepPlaceWhenHidden({Frame4, Frame5, Check17, Label8, Text7});
     setFixedSize(sizeHint());
 }
 
@@ -93,13 +100,16 @@ void frmCombine::buildControls() {
     auto* columns = new QHBoxLayout(this);
 
     Frame4 = nullptr;
+    // The units over the panel of the one chosen: side by side they made
+    // the dialog wider than a 1024 px screen once a unit was ticked.
     auto* fixed = new QGroupBox(QStringLiteral("Fixed unit(s)"));
     fixed->setObjectName(QStringLiteral("Frame2"));
-    auto* fixedLayout = new QHBoxLayout(fixed);
+    auto* fixedLayout = new QVBoxLayout(fixed);
     List1 = new QListWidget;
     List1->setObjectName(QStringLiteral("List1"));
     List1->setMinimumWidth(150);
-    fixedLayout->addWidget(List1);
+    List1->setMinimumHeight(120);
+    fixedLayout->addWidget(List1, 1);
     fixedLayout->addWidget(buildUnitFrame());
     columns->addWidget(fixed);
 
@@ -183,16 +193,16 @@ QWidget* frmCombine::buildUnitFrame() {
     Shape2 = swatch();
     g->addWidget(label10, 0, 0, 1, 2);
     g->addWidget(Combo3, 1, 0, 1, 2);
-    g->addWidget(Label1, 2, 0, 1, 2);
-    g->addWidget(Text3, 3, 0, 1, 2);
-    g->addWidget(Label4, 4, 0, 1, 2);
-    g->addWidget(Text6, 5, 0, 1, 2);
-    g->addWidget(Check3, 6, 0, 1, 2);
-    g->addWidget(Command6, 7, 0, 1, 2);
-    g->addWidget(label7, 8, 0, 1, 2);
-    g->addWidget(Text4, 9, 0, 1, 2);
-    g->addWidget(Command9, 10, 0);
-    g->addWidget(Shape2, 10, 1);
+    g->addWidget(Label1, 2, 0);
+    g->addWidget(Text3, 2, 1);
+    g->addWidget(Label4, 3, 0);
+    g->addWidget(Text6, 3, 1);
+    g->addWidget(label7, 4, 0);
+    g->addWidget(Text4, 4, 1);
+    g->addWidget(Check3, 5, 0);
+    g->addWidget(Command6, 5, 1);
+    g->addWidget(Command9, 6, 0);
+    g->addWidget(Shape2, 6, 1);
     v->addWidget(Frame4);
 
     Frame5 = new QGroupBox(QStringLiteral("Antenna pattern"));
@@ -228,8 +238,10 @@ QWidget* frmCombine::buildOptionColumn() {
     Text5->setEnabled(false);
     int row = 0;
     for (QCheckBox* box : {Check8, Check2, Check15, Check5, Check11}) g->addWidget(box, row++, 0, 1, 2);
-    g->addWidget(Check4, row, 0);
-    g->addWidget(Check17, row++, 1);
+    // "PNG" under the frames box, not beside it: the caption needs the
+    // whole column.
+    g->addWidget(Check4, row++, 0, 1, 2);
+    g->addWidget(Check17, row++, 0, 1, 2);
     g->addWidget(Check9, row, 0);
     g->addWidget(Text5, row++, 1);
     return column;

@@ -523,7 +523,10 @@ bool frmCombine::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (key->key() == Qt::Key_A && held == Qt::ControlModifier) {
+        // In a text box Ctrl+A selects its text, as everywhere else; from
+        // any other control it ticks or unticks every fixed unit.
+        const bool inTextBox = qobject_cast<QLineEdit*>(watched) != nullptr;
+        if (key->key() == Qt::Key_A && held == Qt::ControlModifier && !inTextBox) {
             toggleAllChecks();
             return true;
         }

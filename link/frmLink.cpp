@@ -4,6 +4,7 @@
 #include "antenna/AntennaOnPicture.h"
 #include "antenna/AntennaPattern.h"
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
 #include "core/ProgramSettings.h"
@@ -222,15 +223,25 @@ void frmLink::placeOnScreen() {
     adjustSize();
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    const QRect area = screen->geometry();
+    // The free part of the screen (a desktop's panels take the rest).
+    const QRect area = screen->availableGeometry();
     bool ok = false;
     const double left_twips = ReadSetting(QStringLiteral("LinkLeft"), QStringLiteral("0")).toDouble(&ok);
     const int left_px = ok ? TwipsToPixelsX(int(std::lround(left_twips)), this) : 0;
     const double top_twips = ReadSetting(QStringLiteral("LinkTop"), QStringLiteral("0")).toDouble(&ok);
     const int top_px = ok ? TwipsToPixelsY(int(std::lround(top_twips)), this) : 0;
-    const QSize size = frameGeometry().size().expandedTo(sizeHint());
-    move(area.left() + MaxVar(0, MinVar(area.width() - size.width(), left_px)),
-         area.top() + MaxVar(0, MinVar(area.height() - size.height(), top_px)));
+    // Before a window manager has framed the window its frame is not known:
+    // the title bar and borders it will add are counted, or the window's
+    // bottom would open under the screen's edge.
+    // A window not framed yet is placed by its client area, the frame then
+    // growing around it: the client goes in by the frame's room.
+    const bool framed = frameGeometry() != geometry();
+    const QMargins frame = ExpectedFrameMargins(this);
+    const QSize whole = size().expandedTo(sizeHint()).grownBy(frame);
+    QPoint at(area.left() + MaxVar(0, MinVar(area.width() - whole.width(), left_px)),
+              area.top() + MaxVar(0, MinVar(area.height() - whole.height(), top_px)));
+    if (!framed) at += QPoint(frame.left(), frame.top());
+    move(at);
 }
 
 int frmLink::activeNet() const { return state().linkPair.Net; }

@@ -22,7 +22,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace radiolink;
 
@@ -107,6 +111,43 @@ QString printerName(const QPrinter& printer) {
 
 } // namespace
 
+namespace {
+
+// The lines of the report in the window's report font, sized to them.
+class ReportView : public QWidget {
+public:
+    explicit ReportView(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("ReportView"));
+        setFont(fixedPitchFont(kWindowFontSize_pt));
+    }
+    void setLines(const std::vector<ReportLine>* lines) {
+        m_lines = lines;
+        int columns = 0;
+        for (const ReportLine& line : *lines) {
+            int n = 0;
+            for (const ReportRun& run : line.runs) n += int(run.text.size());
+            columns = std::max(columns, n);
+        }
+        const QFontMetricsF metrics(font());
+        resize(int(std::ceil(columns * metrics.horizontalAdvance(QLatin1Char('0')))) + 1,
+               int(std::ceil(double(lines->size()) * metrics.height())) + 1);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_lines) return;
+        QPainter p(this);
+        p.setFont(font());
+        drawLines(p, *m_lines, 0, height(), true, [] { return false; });
+    }
+
+private:
+    const std::vector<ReportLine>* m_lines = nullptr;
+};
+
+} // namespace
+
 QFont ReportPrinterFont() { return fixedPitchFont(kPrinterFontSize_pt); }
 
 bool PrintNetworkReportLines(const NetworkReport& report, QPrinter& printer, QString* error) {
@@ -164,6 +205,15 @@ frmReport::frmReport(QWidget* parent) : QDialog(parent) {
     Command2->setObjectName(QStringLiteral("Command2"));
     place(Command2, kCommand2, this);
     Command2->setDefault(true);
+    // The report starts below the controls, level with the frame's left edge.
+    reportArea = new QScrollArea(this);
+    reportArea->setObjectName(QStringLiteral("reportArea"));
+    reportArea->setFrameShape(QFrame::NoFrame);
+    reportArea->setBackgroundRole(QPalette::Window);
+    auto* view = new ReportView(reportArea);
+    reportView = view;
+    reportArea->setWidget(view);
+    reportArea->setGeometry(Frame1->x(), Frame1->height(), width() - Frame1->x(), height() - Frame1->height());
 
     TranslateForm(this);
     Option1[1]->setChecked(true);
@@ -201,7 +251,7 @@ void frmReport::showNet() {
     WaitCursor wait;
     const std::int16_t net = state().linkPair.Net;
     m_shown = BuildNetworkReport({net, net, m_quality, ReportDestination::Window, {}});
-    update();
+    static_cast<ReportView*>(reportView)->setLines(&m_shown.lines);
 }
 
 NetworkReport frmReport::wholeReport(ReportDestination destination) const {
@@ -234,16 +284,6 @@ bool frmReport::writeFile() {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         ShowMessage(QStringLiteral("No text editor could open the network report %1.").arg(path));
     return true;
-}
-
-void frmReport::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    QPainter p(this);
-    p.setFont(fixedPitchFont(kWindowFontSize_pt));
-    // The report starts below the controls, level with the frame's left
-    // edge, and is cut at the window's edges.
-    p.translate(Frame1->x(), 0);
-    drawLines(p, m_shown.lines, Frame1->height(), height(), true, [] { return false; });
 }
 
 void ShowNetworkReport(QWidget* owner) {

@@ -21,6 +21,7 @@ class QLabel;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 class frmReport : public QDialog {
     Q_OBJECT
@@ -45,9 +46,10 @@ public:
     std::array<QRadioButton*, 2> Option1{};     // direct paths (0), with rebroadcast (1)
     QPushButton* Command1 = nullptr;            // Print
     QPushButton* Command2 = nullptr;            // File
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The report below the controls; it scrolls when a wide net's columns
+    // or a long net's lines pass the window's edges.
+    QScrollArea* reportArea = nullptr;
+    QWidget* reportView = nullptr;
 
 private:
     void netChosen(int index);

@@ -1,5 +1,6 @@
 #include "live/frmDebug.h"
 
+#include "core/FrameMargins.h"
 #include "core/ScreenUnits.h"
 #include "core/Settings.h"
 #include "live/LiveSources.h"
@@ -10,6 +11,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace live {
 
@@ -64,7 +68,20 @@ void frmDebug::restorePlacement() {
                       left < twipsX(screen_px.width(), this) && height < twipsY(screen_px.height(), this);
     const int l = fits ? left : kDesignLeft, t = fits ? top : kDesignTop;
     const int w = fits ? width : kDesignWidth, h = fits ? height : kDesignHeight;
-    setGeometry(TwipsToPixelsX(l, this), TwipsToPixelsY(t, this), TwipsToPixelsX(w, this), TwipsToPixelsY(h, this));
+    // The design place ends 52 px below a 768 px screen: the window is
+    // moved up (and shrunk only when it is larger than the screen) so that
+    // it opens whole on the screen.
+    QRect place(TwipsToPixelsX(l, this), TwipsToPixelsY(t, this), TwipsToPixelsX(w, this), TwipsToPixelsY(h, this));
+    if (screen) {
+        const QMargins frame = ExpectedFrameMargins(this);
+        const QRect free = screen->availableGeometry().marginsRemoved(frame);
+        place.setSize(place.size().boundedTo(free.size()));
+        place.moveRight(std::min(place.right(), free.right()));
+        place.moveBottom(std::min(place.bottom(), free.bottom()));
+        place.moveLeft(std::max(place.left(), free.left()));
+        place.moveTop(std::max(place.top(), free.top()));
+    }
+    setGeometry(place);
 }
 
 void frmDebug::savePlacement() {

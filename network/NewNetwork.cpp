@@ -179,8 +179,12 @@ void NewNetwork(bool newByUser) {
     call(hooks.resetLinkPair);
     s.NetworkModified = false;
 
-    NetworkFileNames names = DeriveNetworkFileNames(s.ProjectFile);
-    names.objectDrive = newNetworkObjectDrive(names.covFile);
+    // Until it is saved, a network's coverage settings and data files carry
+    // bare names, as the start-up network's do ("default.cov"): its outputs
+    // then go to the program folder, not to whatever folder the shell
+    // started the program in. Saving names them beside the network file.
+    NetworkFileNames names = DeriveNetworkFileNames(fileName);
+    names.objectDrive = newNetworkObjectDrive(DeriveNetworkFileNames(s.ProjectFile).covFile);
     ApplyNetworkFileNames(names);
 }
 

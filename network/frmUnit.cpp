@@ -102,8 +102,9 @@ void frmUnit::buildControls() {
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(40);
     // Wide enough to show a whole name of the length kept; the position
-    // buttons below alone left it a few letters wide.
-    Text1->setMinimumWidth(Text1->fontMetrics().averageCharWidth() * kNameLength +
+    // buttons below alone left it a few letters wide, and a width of average
+    // letters cut a name of capitals and wide letters ("Mount Royal Repeater").
+    Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(QString(kNameLength, u'N')) +
                            Text1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Text1) * 2 + 8);
     Text2 = new QLineEdit(Frame3);
     Text2->setObjectName(QStringLiteral("Text2"));

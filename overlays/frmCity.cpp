@@ -2,6 +2,7 @@
 
 #include "coordinates/CoordinateText.h"
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/TaskControl.h"
 #include "overlays/CityList.h"
 #include "platform/ProgramFolder.h"
@@ -13,7 +14,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // The list's font: a bold system face of 9.75 points.
@@ -76,7 +80,21 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     // makes its first row current, unselected, when it takes the focus as
     // the dialog shows, and OK must then leave the centre as it was.
     connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
-    if (parent) move(parent->geometry().center() - rect().center());
+    if (parent) {
+        // Centred over the owner at the size it opens with, kept whole on
+        // the free part of the screen.
+        adjustSize();
+        QRect place(QPoint(), size().grownBy(ExpectedFrameMargins(this)));
+        place.moveCenter(parent->geometry().center());
+        if (const QScreen* screen = parent->screen()) {
+            const QRect free = screen->availableGeometry();
+            place.moveRight(std::min(place.right(), free.right()));
+            place.moveBottom(std::min(place.bottom(), free.bottom()));
+            place.moveLeft(std::max(place.left(), free.left()));
+            place.moveTop(std::max(place.top(), free.top()));
+        }
+        move(place.topLeft());
+    }
 }
 
 void frmCity::List1_Click() {

@@ -1,5 +1,6 @@
 #include "overlays/frmContour.h"
 
+#include "core/CaptionWidth.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/frmConversion.h"
@@ -84,6 +85,7 @@ frmContour::frmContour(QWidget* parent) : QDialog(parent) {
     });
     connect(Command3, &QPushButton::clicked, this, [this] { setDefaults(); });
     connect(Command1, &QPushButton::clicked, this, [this] { draw(); });
+    setMinimumWidth(CaptionWidthNeeded(this));   // the whole caption in the title bar
 }
 
 void frmContour::setSwatchColour(std::int32_t colour) {

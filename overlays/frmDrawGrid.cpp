@@ -72,6 +72,9 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
     }
     Option3[9]->setChecked(true);
     Text1 = new QLineEdit(Frame3);
+    // Room for the widest spacing in metres; without it the box gets only
+    // what the frame has left when "Other (m)" is clicked in an open dialog.
+    Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     utmBox->addWidget(Text1, 3, 1);
     Check1 = new QCheckBox(QStringLiteral("Show labels"), this);
     Check2 = new QCheckBox(QStringLiteral("Transparent"), this);

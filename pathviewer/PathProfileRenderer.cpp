@@ -48,9 +48,11 @@ float capped(float v) {
 // Nearest whole pixel, halves to the even neighbour.
 int evenPixel(float v) { return int(std::nearbyint(capped(v))); }
 
-// The forms runtime's Print: the text's top-left corner at (x, y).
-void printText(QPainter& painter, const QFontMetrics& fm, float x, float y, const QString& text) {
+// The forms runtime's Print: the text's top-left corner at (x, y). The text
+// and its box join `drawn`.
+void printText(QPainter& painter, const QFontMetrics& fm, float x, float y, const QString& text, PictureTexts& drawn) {
     painter.drawText(QPointF(capped(x), capped(y) + fm.ascent()), text);
+    drawn.push_back({text, QRectF(capped(x), capped(y), fm.horizontalAdvance(text), fm.height())});
 }
 
 // A box filled between two corners, both included.
@@ -237,16 +239,17 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
         QPen dotted(scaleColor, 1, Qt::DotLine);
         int marks = 0;
         for (double v = first; v <= last && marks < kMaxScaleMarks; v += step, ++marks) {
-            const QString text = QStringLiteral(" ") + FormatSigned(v, QStringLiteral("0")) + QStringLiteral(" ");
+            const QString text = QStringLiteral(" ") + FormatSigned(v, QStringLiteral("0")) + QStringLiteral(" m ");
             painter.setPen(scaleColor);
-            printText(painter, fm, X(0), Y(toFloat(v)), text);
+            printText(painter, fm, X(0), Y(toFloat(v)), text, out.texts);
             QPolygonF line;
             line << QPointF(capped(X(0)), capped(Y(toFloat(v))));
             for (int l = 1; l <= n; ++l) line << QPointF(capped(X(dist(l))), capped(Y(toFloat(v) + b(l))));
             painter.setPen(dotted);
             painter.drawPolyline(line);
             painter.setPen(scaleColor);
-            printText(painter, fm, float(line.last().x()) - fm.horizontalAdvance(text), float(line.last().y()), text);
+            printText(painter, fm, float(line.last().x()) - fm.horizontalAdvance(text), float(line.last().y()), text,
+                      out.texts);
         }
     }
 
@@ -315,21 +318,42 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
             if (1.01 * s > w) { step = s; break; }
         if (o.horizontalScale >= 1 && o.horizontalScale <= 3) step = kFixedDistanceSteps_km[o.horizontalScale];
         fillBox(painter, 0, float(H - kStripHeight_px), float(W), float(H), kStripColor);
-        // The text position after the box: its far corner, as the runtime leaves it.
-        float curX = float(W);
-        float curY = float(H);
         painter.setPen(QPen(Qt::black, 1));
-        int marks = 0;
-        for (float t = float(step); t <= D && marks < kMaxScaleMarks; t += float(step), ++marks) {
+        struct Mark {
+            float left;
+            QString text;
+        };
+        std::vector<Mark> marks;
+        for (float t = float(step); t <= D && int(marks.size()) < kMaxScaleMarks; t += float(step)) {
             const float xt = X(t);
             painter.drawLine(QPointF(capped(xt), H - kStripHeight_px), QPointF(capped(xt), H - 10));
             const QString text = FormatNumber(t, step >= 1 ? QStringLiteral("0") : QStringLiteral("0.0"));
-            const float left = xt - fm.horizontalAdvance(text) / 2.0f;
-            printText(painter, fm, left, float(H - 10), text);
-            curX = left + fm.horizontalAdvance(text);
-            curY = float(H - 10);
+            marks.push_back({xt - fm.horizontalAdvance(text) / 2.0f, text});
         }
-        printText(painter, fm, curX, curY, QStringLiteral(" km"));
+        // " km" follows the last label. Near the right edge it would be cut
+        // ("30 k"): the last label then ends at the edge with its unit, or,
+        // when that would run into the label before it, gives its place to
+        // the unit after that one.
+        const QString unit = QStringLiteral(" km");
+        const float right = float(W - 2);
+        float unitLeft = 2;
+        if (!marks.empty()) {
+            Mark& last = marks.back();
+            const float lastRight = last.left + fm.horizontalAdvance(last.text);
+            const float previousRight =
+                marks.size() > 1 ? marks[marks.size() - 2].left + fm.horizontalAdvance(marks[marks.size() - 2].text) : 0;
+            if (lastRight + fm.horizontalAdvance(unit) <= right) {
+                unitLeft = lastRight;
+            } else if (right - fm.horizontalAdvance(last.text + unit) >= previousRight + fm.horizontalAdvance(u' ')) {
+                last.left = right - fm.horizontalAdvance(last.text + unit);
+                unitLeft = right - fm.horizontalAdvance(unit);
+            } else {
+                marks.pop_back();
+                unitLeft = previousRight;
+            }
+        }
+        for (const Mark& m : marks) printText(painter, fm, m.left, float(H - 10), m.text, out.texts);
+        printText(painter, fm, unitLeft, float(H - 10), unit, out.texts);
     }
     out.drawn = true;
     return out;

@@ -10,6 +10,7 @@
 //  [F1]   first Fresnel zone radius, 17.32 sqrt(d1 d2 / (f D)) m with d in km
 //         and f in GHz (written here as sqrt(d1 d2 / (1000 f D)) / 0.001827906)
 //  [BUL]  earth bulge, d1 d2 / (12.75 k) m with d in km
+#include "core/PictureText.h"
 #include "pathviewer/PathViewerData.h"
 
 #include <QFont>
@@ -59,6 +60,7 @@ struct ProfileDrawing {
     bool drawn = false;   // false: fewer than 3 points, only the grey picture
     std::array<QString, 2> siteLabel;   // empty when "System" is off
     QString propagationLabel;           // empty when "Propagation" is off
+    PictureTexts texts;                 // the scale labels drawn into the picture
 };
 
 // Redraws the whole picture (its size stays) and rebuilds `plot`. The scale

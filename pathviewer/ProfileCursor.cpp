@@ -53,7 +53,10 @@ CursorReadout CursorReadoutAt(int point, const PathViewerProfile& p, const Profi
     r.x = int(std::nearbyint(std::clamp(xf, -1.0e6f, 1.0e6f)));
     const float h = p.PointElevation[k] + (landCover ? p.PointLandHeight[k] : 0.0f);
     r.labelTop = HeightToY(plot, scaleHeight, plot.GroundCurvature ? h + plot.EarthBulge[k] : h);
-    r.text = FormatNumber(d, QStringLiteral("0.0 km")) + kLineBreak + FormatSigned(h, QStringLiteral("0.0 m")) +
+    // The height is named as on the site labels: a bare "254.0 m" under the
+    // distance does not say what it measures.
+    r.text = FormatNumber(d, QStringLiteral("0.0 km")) + kLineBreak + QStringLiteral("Alt ") +
+             FormatSigned(h, QStringLiteral("0.0 m")) +
              kLineBreak + FormatSigned(plot.ClearanceRatio[k], QStringLiteral("0.0F1"));
     r.visible = true;
     return r;

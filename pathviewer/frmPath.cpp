@@ -295,6 +295,7 @@ void frmPath::DrawPathProfile() {
     QImage& image = Picture1->image();
     if (image.size() != Picture1->size()) image = QImage(Picture1->size(), QImage::Format_RGB32);
     const ProfileDrawing drawing = pathviewer::DrawPathProfile(image, Picture1->font(), m_profile, options(), m_plot);
+    m_pictureTexts = drawing.texts;
     placeLabels(drawing);
     Picture1->update();
     if (drawing.drawn) SetProfileCursor(float(m_plot.MinClearanceDistance), int(CursorMode::Distance));

@@ -57,6 +57,8 @@ public:
     const QImage& picture() const;
     int cursorPoint() const { return m_cursorPoint; }
     float horizontalScale() const { return float(m_horizontalScale); }
+    // The scale labels the last drawing put into the picture.
+    const PictureTexts& pictureTexts() const { return m_pictureTexts; }
 
     // The file and colour dialogs; tests answer them without a dialog.
     std::function<QString(QWidget* owner, const QString& initialPath)> openDialog;
@@ -79,6 +81,7 @@ private:
     int m_horizontalScale = 0;
     int m_cursorPoint = 0;
     bool m_sessionEnding = false;
+    PictureTexts m_pictureTexts;
 
     QWidget* m_client = nullptr;
     pathviewer::PictureBox* Picture1 = nullptr;

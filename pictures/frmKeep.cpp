@@ -1,12 +1,17 @@
 #include "pictures/frmKeep.h"
 
+#include "core/CaptionWidth.h"
 #include "core/FormTranslation.h"
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureState.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 frmKeep::frmKeep(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmKeep"));
@@ -28,11 +33,25 @@ frmKeep::frmKeep(QWidget* parent) : QDialog(parent) {
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
     column->addWidget(Command1, 0, Qt::AlignHCenter);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
 
     TranslateForm(this);
     pictures::RestoreMdiWindow();
     const int choice = pictures::state().KeepChoice;
     if (choice >= 0 && choice < 4) Option1[std::size_t(choice)]->setChecked(true);
+    fitToCaption();
+}
+
+// The caption names the drawing ("Keep CADRG in picture ?"): the options
+// alone would leave it a stub in the title bar.
+void frmKeep::fitToCaption() {
+    const QSize options = sizeHint();
+    int width_px = std::max(options.width(), CaptionWidthNeeded(this));
+    if (const QScreen* s = screen()) width_px = std::min(width_px, std::max(options.width(), s->availableGeometry().width()));
+    setFixedSize(width_px, options.height());
+}
+
+void frmKeep::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) fitToCaption();
 }

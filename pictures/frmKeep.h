@@ -19,4 +19,12 @@ public:
     // "Do not keep": KeepChoice 0..3.
     std::array<QRadioButton*, 4> Option1{};
     QPushButton* Command1 = nullptr;   // "OK"
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Fixed at the options' size, wide enough for the whole caption where
+    // the screen allows.
+    void fitToCaption();
 };

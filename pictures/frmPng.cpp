@@ -1,5 +1,6 @@
 #include "pictures/frmPng.h"
 
+#include "core/CaptionWidth.h"
 #include "core/FormTranslation.h"
 #include "core/TextBoxHelpers.h"
 #include "pictures/NeighbourLinks.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,9 +42,10 @@ frmPng::frmPng(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Text1, 1, 1);
     grid->addWidget(Check2, 2, 0, 1, 2);
     grid->addWidget(Command1, 3, 1);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     TranslateForm(this);
+    // Fixed, wide enough for the whole caption in the title bar.
+    setFixedSize(std::max(sizeHint().width(), CaptionWidthNeeded(this)), sizeHint().height());
     pictures::PictureState& st = pictures::state();
     // The opacity is taken from the box on every change, also the first.
     connect(Text1, &QLineEdit::textChanged, this, [this] {

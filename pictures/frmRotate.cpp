@@ -1,5 +1,6 @@
 #include "pictures/frmRotate.h"
 
+#include "core/CaptionWidth.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "pictures/DerivedPictureCommands.h"
@@ -48,6 +49,7 @@ frmRotate::frmRotate(QWidget* parent) : QDialog(parent) {
 
     connect(Command1, &QPushButton::clicked, this, [this] { draw(); });
     connect(Command2, &QPushButton::clicked, this, [this] { reject(); });
+    setMinimumWidth(CaptionWidthNeeded(this));   // the whole caption in the title bar
 }
 
 void frmRotate::draw() {

@@ -17,7 +17,7 @@ build_packages=(
 )
 test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
-  xvfb xauth twm xclip gpsd-clients libxml2-utils fonts-dejavu-core
+  xvfb xauth twm xfonts-base xclip gpsd-clients libxml2-utils fonts-dejavu-core
   poppler-utils gpsbabel xdotool
   socat gpsd direwolf iproute2 tinyproxy
   cups-daemon cups-client printer-driver-cups-pdf

@@ -20,6 +20,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -162,10 +164,19 @@ frmVisual::frmVisual(QWidget* owner) : QDialog(owner) {
 
 void frmVisual::setColour(int index, int programColour) {
     colour[std::size_t(index)] = programColour;
-    QPalette p = Check1[std::size_t(index)]->palette();
-    p.setColor(QPalette::WindowText, qColour(programColour));
-    p.setColor(QPalette::ButtonText, qColour(programColour));
-    Check1[std::size_t(index)]->setPalette(p);
+    // The colour shows as a framed square beside the caption: a caption
+    // drawn in it could not be read (yellow, the default fill colour, on the
+    // light grey of the window).
+    QCheckBox* box = Check1[std::size_t(index)];
+    const int side_px = box->fontMetrics().height();
+    QPixmap square(side_px, side_px);
+    square.fill(qColour(programColour));
+    QPainter frame(&square);
+    frame.setPen(box->palette().color(QPalette::WindowText));
+    frame.drawRect(square.rect().adjusted(0, 0, -1, -1));
+    frame.end();
+    box->setIcon(QIcon(square));
+    box->setIconSize(square.size());
 }
 
 void frmVisual::optionClicked(int index) {

@@ -4,7 +4,10 @@
 // measured with its own font against the rectangle its style draws the text
 // in; every control must lie whole inside the widgets that hold it, and no
 // measured neighbour may lie over it.
-// A label that elides and carries its whole text in its tool-tip is let be.
+// A label that elides and carries its whole text in its tool-tip is let be,
+// and so is a list box that shows a long name shortened ("elidesText") with
+// the whole name in its tool-tip. A label or check box caption must stand
+// out from what lies behind it.
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -24,6 +27,8 @@
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -104,6 +109,40 @@ inline void CheckLabel(std::vector<Cut>& cuts, const QLabel* label) {
     CheckTextIn(cuts, label, shown, area);
 }
 
+// Relative luminance and contrast ratio of two colours (the usual screen
+// reading measure: 1 for the same colour, 21 for black on white).
+inline double Luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+inline double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour behind `w`: its own when it fills its background, else that of
+// the nearest holder that does, else the window's.
+inline QColor BackgroundBehind(const QWidget* w) {
+    for (const QWidget* h = w; h; h = h->parentWidget())
+        if (h->autoFillBackground() || h->isWindow()) return h->palette().color(h->backgroundRole());
+    return w->palette().color(QPalette::Window);
+}
+
+// Text of a label or an indicator button that can hardly be told from what
+// lies behind it (a caption in the chosen plot colour, yellow on light grey).
+inline void CheckContrast(std::vector<Cut>& cuts, const QWidget* w, const QString& shown) {
+    // Below 2.5 to 1 a caption reads poorly; a disabled caption is grey on purpose.
+    constexpr double kLeastContrast = 2.5;
+    if (shown.trimmed().isEmpty() || !w->isEnabled()) return;
+    const QColor text = w->palette().color(w->foregroundRole());
+    const double ratio = Contrast(text, BackgroundBehind(w));
+    if (ratio < kLeastContrast)
+        cuts.push_back({ControlName(w), shown,
+                        QStringLiteral("is drawn in %1 on %2: contrast %3 to 1")
+                            .arg(text.name(), BackgroundBehind(w).name())
+                            .arg(ratio, 0, 'f', 1)});
+}
+
 inline int IconWidth(const QAbstractButton* b) { return b->icon().isNull() ? 0 : b->iconSize().width() + 4; }
 
 inline void CheckPushButton(std::vector<Cut>& cuts, const QPushButton* b) {
@@ -156,9 +195,11 @@ inline void CheckComboBox(std::vector<Cut>& cuts, const QComboBox* c) {
     const QString shown = c->currentText();
     const QFontMetrics fm = c->fontMetrics();
     const int icon = c->itemIcon(c->currentIndex()).isNull() ? 0 : c->iconSize().width() + 4;
+    // A box that shows a long name shortened, the whole name in its tool-tip.
+    const bool elides = c->property("elidesText").toBool() && !c->isEditable() && c->toolTip() == shown;
     if (fm.height() > area.height())
         cuts.push_back({ControlName(c), shown, Measure(fm.height(), area.height(), "high")});
-    else if (!shown.isEmpty() && fm.horizontalAdvance(shown) + icon > area.width())
+    else if (!elides && !shown.isEmpty() && fm.horizontalAdvance(shown) + icon > area.width())
         cuts.push_back({ControlName(c), shown, Measure(fm.horizontalAdvance(shown) + icon, area.width(), "wide")});
 }
 
@@ -207,9 +248,14 @@ inline std::vector<Cut> CutTexts(QWidget* window) {
         // The line edit of a combo or spin box is measured with its box.
         if (qobject_cast<const QComboBox*>(holder) || qobject_cast<const QAbstractSpinBox*>(holder)) continue;
         bool control = true;
-        if (auto* label = qobject_cast<QLabel*>(w)) CheckLabel(cuts, label);
-        else if (auto* push = qobject_cast<QPushButton*>(w)) CheckPushButton(cuts, push);
-        else if (auto* check = qobject_cast<QCheckBox*>(w)) CheckIndicatorButton(cuts, check, QStyle::SE_CheckBoxContents);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            CheckLabel(cuts, label);
+            if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()))
+                CheckContrast(cuts, label, label->text());
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            CheckIndicatorButton(cuts, box, QStyle::SE_CheckBoxContents);
+            CheckContrast(cuts, box, box->text());
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) CheckPushButton(cuts, push);
         else if (auto* radio = qobject_cast<QRadioButton*>(w)) CheckIndicatorButton(cuts, radio, QStyle::SE_RadioButtonContents);
         else if (auto* edit = qobject_cast<QLineEdit*>(w)) CheckLineEdit(cuts, edit);
         else if (auto* combo = qobject_cast<QComboBox*>(w)) CheckComboBox(cuts, combo);

@@ -329,15 +329,21 @@ TEST_F(CombineDialog, MaximumRangeIsTakenAtDrawWithinItsLimits) {
     EXPECT_EQ(network::state().unitExtras[2].coverageBits, 1);
 }
 
-TEST_F(CombineDialog, CtrlATicksAllThenNone) {
+TEST_F(CombineDialog, CtrlATicksAllThenNoneButSelectsTextInATextBox) {
     frmCombine& d = open();
     d.List1->setCurrentRow(3);
     check(d, 2, true);
     d.List1->setCurrentRow(3);
     QTest::keyClick(d.List1, Qt::Key_A, Qt::ControlModifier);
     for (int i = 0; i < d.List1->count(); ++i) EXPECT_EQ(d.List1->item(i)->checkState(), Qt::Checked) << i;
-    // From a text box too: the dialog sees the key first.
+    // In a text box it selects the text and leaves the ticks be.
+    d.Text2->setText(QStringLiteral("12"));
+    d.Text2->deselect();
     QTest::keyClick(d.Text2, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.Text2->selectedText(), "12");
+    for (int i = 0; i < d.List1->count(); ++i) EXPECT_EQ(d.List1->item(i)->checkState(), Qt::Checked) << i;
+    // Pressed again on the list, it unticks them all.
+    QTest::keyClick(d.List1, Qt::Key_A, Qt::ControlModifier);
     for (int i = 0; i < d.List1->count(); ++i) EXPECT_EQ(d.List1->item(i)->checkState(), Qt::Unchecked) << i;
     EXPECT_EQ(d.List1->currentRow(), 3);
 }

@@ -142,8 +142,9 @@ TEST_F(NewNetworkTest, ByTheUserNamesNetworksInTheFirstFolderAndKeepsTheTables) 
     const QString net1 = QDir(first.path()).filePath(QStringLiteral("net1.net"));
     EXPECT_EQ(state().ProjectFile, net1);
     EXPECT_EQ(CurrentMapFile(), QStringLiteral("net1.map"));
-    EXPECT_EQ(state().CovFile, QDir(first.path()).filePath(QStringLiteral("net1.cov")));
-    EXPECT_EQ(state().CovDataFile, QDir(first.path()).filePath(QStringLiteral("net1.txt")));
+    // Not saved yet: its outputs go where the start-up network's go.
+    EXPECT_EQ(state().CovFile, QStringLiteral("net1.cov"));
+    EXPECT_EQ(state().CovDataFile, QStringLiteral("net1.txt"));
     EXPECT_EQ(log.objectDrive, first.path() + QLatin1Char('/'));
     EXPECT_EQ(QDir::currentPath(), QDir(first.path()).canonicalPath());
     EXPECT_EQ(log.mru, QStringList{net1});

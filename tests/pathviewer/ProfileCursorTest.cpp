@@ -65,9 +65,9 @@ TEST(ProfileCursor, ReadoutAndLabelFlips) {
     f.plot.ClearanceRatio[3] = 1.25f;
     CursorReadout r = CursorReadoutAt(3, f.profile, f.plot, false, 600, 300);
     ASSERT_TRUE(r.visible);
-    EXPECT_EQ(r.text, QStringLiteral("2.0 km\n103.0 m\n1.3F1"));
+    EXPECT_EQ(r.text, QStringLiteral("2.0 km\nAlt 103.0 m\n1.3F1"));
     r = CursorReadoutAt(3, f.profile, f.plot, true, 600, 300);
-    EXPECT_EQ(r.text, QStringLiteral("2.0 km\n113.0 m\n1.3F1"));
+    EXPECT_EQ(r.text, QStringLiteral("2.0 km\nAlt 113.0 m\n1.3F1"));
     EXPECT_EQ(r.x, int(std::nearbyint(DistanceToX(f.plot, 600, 2))));
 
     const struct {

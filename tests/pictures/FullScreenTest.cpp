@@ -301,8 +301,15 @@ TEST(FullScreenOnX, ScreenshotsOfCentringAndPanning) {
             manager.start(name, {});
             ASSERT_TRUE(manager.waitForStarted()) << name.toStdString();
             QTest::qWait(500);   // let it take the display before the first window
+            // A manager that gave up at once (twm does without the X core
+            // fonts) would leave these checks to run without one.
+            ASSERT_EQ(manager.state(), QProcess::Running)
+                << name.toStdString() << " ended at once: " << manager.readAllStandardError().toStdString();
         }
         checksUnderX();
+        if (!qEnvironmentVariableIsEmpty(kWindowManagerVariable))
+            EXPECT_EQ(manager.state(), QProcess::Running)
+                << "the window manager ended during the checks: " << manager.readAllStandardError().toStdString();
         return;   // the manager ends with its process (and with the X server)
     }
     REQUIRE_TOOL(QStringLiteral("xvfb-run"));
