@@ -71,6 +71,7 @@ QWidget* frmNet::buildParametersPage() {
 
     auto* boxes = new QFormLayout;
     Text1 = new QLineEdit(page);
+    MarkTextBox(Text1);
     Text1->setMaxLength(kNameLength);
     // Wide enough to show a whole name of the longest length allowed.
     Text1->setMinimumWidth(Text1->fontMetrics().averageCharWidth() * kNameLength +
@@ -352,10 +353,9 @@ void frmNet::fillStylePage() {
 }
 
 void frmNet::storeStylePage() {
-    const auto number = [](const QLineEdit* box) -> std::optional<double> {
-        bool ok = false;
-        const double value = QLocale().toDouble(box->text().trimmed(), &ok);
-        return ok ? std::optional<double>(value) : std::nullopt;
+    // A threshold whose text is not wholly a number in range keeps the one stored.
+    const auto number = [](QLineEdit* box) {
+        return ReadNumberBox(kStyleThresholdRange_dB.min, kStyleThresholdRange_dB.max, box);
     };
     StylePageValues v;
     v.drawRed = Check3[1]->isChecked();

@@ -173,6 +173,7 @@ void frmObject::buildControls() {
     for (int i = 0; i < 4; ++i) {
         Label2[size_t(i)] = new QLabel(QString::fromLatin1(captions[i]), Frame1);
         Text1[size_t(i)] = new QLineEdit(Frame1);
+        if (i == 2) MarkTextBox(Text1[size_t(i)]);   // the label text
         grid->addWidget(Label2[size_t(i)], 2 + i, 0);
         grid->addWidget(Text1[size_t(i)], 2 + i, 1, 1, 3);
     }
@@ -558,14 +559,11 @@ void frmObject::SetLabel() {
 
 void frmObject::onWidthChanged() {
     if (Refreshing || ObjectLabelMode != ObjectKind::Track || List1->count() <= kStyleRow) return;
-    bool ok = false;
-    const double typed = QLocale().toDouble(Text2->text().trimmed(), &ok);
-    ClampTextValue(kMinWidth_px, kMaxWidth_px, Text2);
+    const std::optional<double> typed = ReadNumberBox(kMinWidth_px, kMaxWidth_px, Text2);
     const QString style = List1->item(kStyleRow)->text();
-    if (!ok || typed < kMinWidth_px || typed > kMaxWidth_px || getprm(style, 1).trimmed() != QLatin1String("0"))
-        return;
+    if (!typed || getprm(style, 1).trimmed() != QLatin1String("0")) return;
     List1->item(kStyleRow)->setText(QStringLiteral("0,%1,%2,%3")
-                                        .arg(static_cast<int>(typed))
+                                        .arg(static_cast<int>(*typed))
                                         .arg(getprm(style, 3), getprm(style, 4)));
     changedRows();
 }

@@ -5,6 +5,7 @@
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
@@ -71,6 +72,7 @@ frmPrint::frmPrint(frmPic* picture, QWidget* owner) : QDialog(owner), m_picture(
     Check1->setGeometry(kMargin, kCheck1Top, 20, 22);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
+    MarkTextBox(Text1);
     Text1->setGeometry(kMargin + 24, kCheck1Top, innerWidth - 24, 22);
     Check2 = new QCheckBox(this);
     Check2->setObjectName(QStringLiteral("Check2"));
