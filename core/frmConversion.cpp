@@ -52,7 +52,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && event->type() == QEvent::MouseButtonRelease &&
+        // The type first: a box being destroyed still sends its focus-out
+        // through here, when it is no line edit any more to point at.
+        if (event->type() == QEvent::MouseButtonRelease && watched == parent() &&
             static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier) {
             // After the box has finished with the release.
             QTimer::singleShot(0, m_box, [box = m_box, kind = m_kind] {

@@ -2,6 +2,7 @@
 #include "network/frmNet.h"
 
 #include "core/ListItems.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
@@ -353,10 +354,10 @@ void frmNet::fillStylePage() {
 }
 
 void frmNet::storeStylePage() {
-    // A threshold whose text is not wholly a number in range keeps the one stored.
-    const auto number = [](QLineEdit* box) {
-        return ReadNumberBox(kStyleThresholdRange_dB.min, kStyleThresholdRange_dB.max, box);
-    };
+    // A threshold whose text is not wholly one number keeps the one stored
+    // ("10.5" read up to the point under a comma locale was once no number
+    // at all); a number out of range is clamped as the box shows it.
+    const auto number = [](const QLineEdit* box) { return ParseUserNumber(box->text()); };
     StylePageValues v;
     v.drawRed = Check3[1]->isChecked();
     v.drawYellow = Check3[2]->isChecked();

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 using namespace network;
@@ -42,8 +43,11 @@ void copyTextColour(const QLineEdit* from, QLineEdit* to) {
 // A partner box (dBm, dBd): its number goes to the box that holds the value,
 // which clamps it; none, and the box red, when its text is not wholly one
 // number ("37.5" read up to the point under a comma locale once stored 37).
-std::optional<double> partnerNumber(QLineEdit* box) {
-    return ReadNumberBox(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), box);
+std::optional<double> partnerNumber(QLineEdit* box, double low, double high) {
+    const std::optional<double> number =
+        ReadNumberBox(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), box);
+    MarkNumberBox(box, std::min(low, high), std::max(low, high));   // the range the value box takes
+    return number;
 }
 
 // Puts the text into the box as typing would: the box's change handling
@@ -201,7 +205,7 @@ void frmNet::onPowerWatts() {
 
 void frmNet::onPowerDbm() {
     guarded(m_systemBoxesBusy, [this] {
-        const auto dBm = partnerNumber(Text21);
+        const auto dBm = partnerNumber(Text21, WattsToDbm(kTxPowerRange_W.min), WattsToDbm(kTxPowerRange_W.max));
         if (dBm) Text12->setText(DoubleText(RoundHalfEven(DbmToWatts(*dBm), 12)));
         const double power_W = ClampTextValue(kTxPowerRange_W.min, kTxPowerRange_W.max, Text12);
         if (SystemRecord* r = shownSystem()) r->txPower_W = float(power_W);
@@ -231,7 +235,8 @@ void frmNet::onThresholdMicrovolts() {
 
 void frmNet::onThresholdDbm() {
     guarded(m_systemBoxesBusy, [this] {
-        const auto dBm = partnerNumber(Text22);
+        const auto dBm = partnerNumber(Text22, MicrovoltsToDbm(kThresholdRange_uV.min),
+                                       MicrovoltsToDbm(kThresholdRange_uV.max));
         if (dBm) Text13->setText(DoubleText(RoundHalfEven(DbmToMicrovolts(*dBm), 4)));
         const double level_uV = ClampTextValue(kThresholdRange_uV.min, kThresholdRange_uV.max, Text13);
         if (SystemRecord* r = shownSystem()) r->rxThreshold_dBm = float(MicrovoltsToDbm(level_uV));
@@ -251,7 +256,8 @@ void frmNet::onGainDbi() {
 
 void frmNet::onGainDbd() {
     guarded(m_systemBoxesBusy, [this] {
-        const auto dBd = partnerNumber(Text23);
+        const auto dBd = partnerNumber(Text23, kAntennaGainRange_dBi.min - kDipoleGain_dBi,
+                                       kAntennaGainRange_dBi.max - kDipoleGain_dBi);
         if (dBd) Text15->setText(DoubleText(RoundHalfEven(*dBd + kDipoleGain_dBi, 2)));
         const double gain_dBi = ClampTextValue(kAntennaGainRange_dBi.min, kAntennaGainRange_dBi.max, Text15);
         if (SystemRecord* r = shownSystem()) r->antennaGain_dBi = float(gain_dBi);

@@ -72,6 +72,7 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
     }
     Option3[9]->setChecked(true);
     Text1 = new QLineEdit(Frame3);
+    BindTypedNumber(Text1);
     utmBox->addWidget(Text1, 3, 1);
     Check1 = new QCheckBox(QStringLiteral("Show labels"), this);
     Check2 = new QCheckBox(QStringLiteral("Transparent"), this);

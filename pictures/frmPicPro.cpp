@@ -47,13 +47,9 @@ constexpr int kHeightConversion = 1;   // feet and metres
 
 // A numeric box: the value is read (and the box coloured) on every change.
 void watchBox(QLineEdit* box, double low, double high, float& value) {
-    QObject::connect(box, &QLineEdit::textChanged, box, [box, low, high, &value] {
-        bool outside = false;
-        value = float(BoxValue(box->text(), low, high, &outside));
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Text, outside ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        box->setPalette(palette);
-    });
+    // Clamped and red outside the range; a text that is no number keeps the value before.
+    QObject::connect(box, &QLineEdit::textChanged, box,
+                     [box, low, high, &value] { value = float(ClampTextValue(low, high, box)); });
 }
 
 } // namespace

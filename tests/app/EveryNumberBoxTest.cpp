@@ -119,9 +119,17 @@ protected:
             if (box->isReadOnly() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
                 qobject_cast<QComboBox*>(box->parentWidget()))
                 continue;
-            const QString kind = kindOf(box);
+            QString kind = kindOf(box);
             const std::string control = textfitName(box);
             if (kind == QLatin1String(kTextBoxKind)) continue;
+            if (kind.isEmpty()) {
+                // A box the window reads only when its text changes says so
+                // then: an edit that leaves its number as it was.
+                const QString original = box->text();
+                typeInto(box, original + u' ');
+                typeInto(box, original);
+                kind = kindOf(box);
+            }
             if (kind != QLatin1String(kNumberBoxKind)) {
                 ADD_FAILURE() << where << ": box " << control << " says neither number nor text";
                 continue;
@@ -139,6 +147,8 @@ protected:
 
     void checkNumberBox(QLineEdit* box, const std::string& where, const std::string& control) {
         const QString original = box->text();
+        typeInto(box, original + u' ');   // the window's own range for the box, as its handler gives it
+        typeInto(box, original);
         const double min = box->property("vltMin").toDouble();
         const double max = box->property("vltMax").toDouble();
         const double value = valueInRange(min, max);
@@ -183,6 +193,7 @@ protected:
             if (same > 1) name += QStringLiteral("[%1]").arg(index);
             if (!parent->objectName().isEmpty() && !parent->isWindow()) name = parent->objectName() + u'/' + name;
         }
+        if (!w->toolTip().isEmpty()) name += QStringLiteral(" \"") + w->toolTip() + u'"';
         return name.toStdString();
     }
 
