@@ -46,15 +46,18 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
 using namespace syntheticworld;
 
-// Menu items the walk leaves alone: the end of the program, and the help
-// and web commands that hand over to programs outside.
+// Menu items the walk leaves alone: the end of the program, the help and
+// web commands that hand over to programs outside, and the flight, which
+// plays until the user stops it (its window is opened below).
 const QSet<QString> kNotChosen = {QStringLiteral("mnuFileExit"), QStringLiteral("mnuHelpContents"),
-                                  QStringLiteral("mnuHelpSearch"), QStringLiteral("mnuHelpCheck")};
+                                  QStringLiteral("mnuHelpSearch"), QStringLiteral("mnuHelpCheck"),
+                                  QStringLiteral("mnuViewFlight")};
 
 // The box as the user types into it: it gets the focus, the text is
 // replaced at once (as a paste would) and the focus moves on.
@@ -115,6 +118,7 @@ protected:
     // refuses the rest.
     void checkWindow(QWidget* window, const QString& how) {
         const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
+        if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
         for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
             if (box->isReadOnly() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
                 qobject_cast<QComboBox*>(box->parentWidget()))
