@@ -144,6 +144,8 @@ void frmRoute::buildControls() {
     LabelElevation = new QLabel(QStringLiteral("Elevation angle"), antenna);
     al->addWidget(LabelElevation, 1, 2);
     Text3 = new QLineEdit(antenna);
+    BindNumberBox(Text4, 0, 360);   // azimuth, read when the pattern is shown or drawn
+    BindNumberBox(Text3, -90, 90);   // elevation angle
     al->addWidget(Text3, 2, 2);
     Command5 = new QPushButton(QStringLiteral("View pattern"), antenna);
     al->addWidget(Command5, 3, 0);

@@ -120,7 +120,8 @@ protected:
         const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
         if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
         for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-            if (box->isReadOnly() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
+            // A greyed or read-only box takes no typing.
+            if (box->isReadOnly() || !box->isEnabled() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
                 qobject_cast<QComboBox*>(box->parentWidget()))
                 continue;
             QString kind = kindOf(box);
@@ -201,7 +202,7 @@ protected:
         return name.toStdString();
     }
 
-    frmPic* picture = nullptr;
+    QPointer<frmPic> picture;   // a command may close it
     int numberBoxes = 0;
 };
 
@@ -225,8 +226,9 @@ TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
         if (!item || !item->isEnabled()) continue;
         walk.runCommand(c);
         // A command that drew into a new picture leaves the walk on the map picture.
+        if (!picture) continue;
         pictures::state().CurrentPicture = picture;
-        if (picture && picture->parentWidget()) main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
+        if (picture->parentWidget()) main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
     }
 
     // Windows a button of another window offers.
@@ -244,7 +246,7 @@ TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
         {"frmPng", [this] { return new frmPng(main); }},
         {"frmColors", [this] { return new frmColors(main); }},
         {"frmCustom", [this] { return new pictures::frmCustom(picture, main); }},
-        {"frmFull", [this] { return new pictures::frmFull(picture->Picture1->image(), main); }},
+        {"frmFull", [this] { return new pictures::frmFull(picture ? picture->Picture1->image() : QImage(8, 8, QImage::Format_RGB32), main); }},
         {"frmExport", [this] { return new frmExport(main, 101); }},
         {"frmDebug", [this] { return new live::frmDebug(3, main); }},
         {"frmMenu", [this] { return new mainwindow::frmMenu(toolbar, QStringLiteral("Toolbar"), main); }},
