@@ -79,6 +79,7 @@ frmPrint::frmPrint(frmPic* picture, QWidget* owner) : QDialog(owner), m_picture(
     Check2->setGeometry(kMargin, kCheck1Top + kLineStep, 20, 22);
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
+    MarkTextBox(Text2);   // the second caption line
     Text2->setGeometry(kMargin + 24, kCheck1Top + kLineStep, innerWidth - 24, 22);
     Command1 = new QPushButton(QStringLiteral("Print"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -10,6 +10,7 @@
 
 #include "core/NumberText.h"
 
+#include "antenna/frmAntenna.h"
 #include "coordinates/frmDMS.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UnitConversion.h"
@@ -29,11 +30,15 @@
 #include "network/frmUnitEx.h"
 #include "network/frmUnitTag.h"
 #include "pathviewer/frmPath.h"
+#include "overlays/frmCity.h"
+#include "pictures/PrintPage.h"
 #include "pictures/frmColors.h"
 #include "pictures/frmCustom.h"
 #include "pictures/frmFull.h"
+#include "pictures/frmGrid.h"
 #include "pictures/frmKeep.h"
 #include "pictures/frmPng.h"
+#include "pictures/frmPrint.h"
 #include "views/frm3Dpic.h"
 #include "views/frmAnimate.h"
 #include "views/frmObs.h"
@@ -43,6 +48,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
 #include <QTest>
 
 #include <cmath>
@@ -108,6 +114,7 @@ protected:
         keeper.stop();
     }
     void TearDown() override {
+        pictures::printerService() = savedPrinters;
         QLocale::setDefault(QLocale::c());
         programrun::flushDeletes();
         SyntheticWorld::TearDown();
@@ -203,6 +210,7 @@ protected:
     }
 
     QPointer<frmPic> picture;   // a command may close it
+    pictures::PrinterService savedPrinters = pictures::printerService();
     int numberBoxes = 0;
 };
 
@@ -215,6 +223,8 @@ const QSet<QString> kChosenLast = {QStringLiteral("mnuFileNewNet"), QStringLiter
 
 TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
     programwalk::Walker walk(main, [this](QWidget* w, const QString& how) { checkWindow(w, how); });
+    walk.look(main, QStringLiteral("the program started"));
+    if (picture) walk.look(picture, QStringLiteral("the map picture"));
     std::vector<programwalk::MenuCommand> commands;
     for (const programwalk::MenuCommand& c : programwalk::MenuCommands())
         if (!kChosenLast.contains(c.name)) commands.push_back(c);
@@ -254,6 +264,25 @@ TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
         {"frmAnimate", [this] { return frmAnimate::instance(main); }},
         {"frmObs", [this] { return new frmObs(main); }},
         {"frmSplash", [] { return new frmSplash; }},
+        {"frmAntenna", [this] { return new coverage::frmAntenna(main, coverage::AntennaViewerRequest{}); }},
+        {"frmCity", [this] { return new frmCity(main); }},
+        {"frmGrid", [this] { return terrain::frmGrid::instance(main); }},
+        {"frmPrint",
+         [this]() -> QWidget* {
+             // One printer that writes a PDF file (the print window closes
+             // at once on a system without printers).
+             pictures::PrinterService& service = pictures::printerService();
+             service.printerNames = [] { return QStringList{QStringLiteral("PDF")}; };
+             service.defaultPrinterName = [] { return QStringLiteral("PDF"); };
+             service.openPrinter = [this](const QString&) {
+                 auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+                 printer->setOutputFormat(QPrinter::PdfFormat);
+                 printer->setOutputFileName(work.filePath(QStringLiteral("page.pdf")));
+                 return printer;
+             };
+             pictures::SetCurrentPrinterName(QStringLiteral("PDF"));
+             return new pictures::frmPrint(picture, main);
+         }},
     };
     for (const auto& [form, open] : offered) {
         if (walk.reached().contains(QLatin1String(form))) continue;

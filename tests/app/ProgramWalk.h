@@ -29,14 +29,24 @@
 #include <QSet>
 #include <QTimer>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <functional>
+#include <typeinfo>
 #include <set>
 
 namespace programwalk {
 
 // The form's class without its namespace ("coverage::frmRoute" -> "frmRoute").
+// A form without its own meta-object is named by its C++ type.
 inline QString FormClass(const QWidget* w) {
-    const QString name = QString::fromLatin1(w->metaObject()->className());
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!name.contains(QLatin1String("frm"))) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status);
+        if (status == 0 && demangled) name = QString::fromLatin1(demangled);
+        std::free(demangled);
+    }
     return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
 }
 
@@ -151,6 +161,13 @@ public:
         }
         visitNewWindows(before);
         m_poll.stop();
+    }
+
+    // A window that stands for the whole walk (the main window, the map
+    // picture): visited, left open.
+    void look(QWidget* w, const QString& how) {
+        m_reached.insert(FormClass(w));
+        m_visit(w, how);
     }
 
     // The form classes visited so far.
