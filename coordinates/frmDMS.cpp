@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,11 +35,12 @@ private:
     bool& m_flag;
 };
 
-// The box's number in the user's format (the C format too), or nothing.
+// The box's number: the last text that was wholly one number ("." or ","
+// as the point); nothing for an empty box. A text that is no number (red)
+// leaves the number the box held before it.
 std::optional<double> boxNumber(const QLineEdit* box) {
-    double value = 0;
-    if (!ConvertSettingNumber(box->text().trimmed(), value)) return std::nullopt;
-    return value;
+    if (box->text().trimmed().isEmpty()) return std::nullopt;
+    return NumberBoxValue(box);
 }
 
 // Degrees, minutes and seconds boxes as one angle. A box that holds no number
@@ -73,6 +75,8 @@ QLineEdit* numberBox(QWidget* parent, const QString& name, int width) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setMaximumWidth(width);
+    // Checked before the window's own handling of a change sees the text.
+    BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), true);
     return box;
 }
 
@@ -99,6 +103,7 @@ frmDMS::frmDMS(float& lon_deg, float& lat_deg, QWidget* parent)
     Text3[1] = numberBox(this, QStringLiteral("Text3_1"), 120);
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
+    MarkTextBox(Text2);   // a grid locator
 
     Command1 = new QPushButton(st.HemisphereLetters[kEast], this);
     Command2 = new QPushButton(st.HemisphereLetters[kNorth], this);

@@ -2,6 +2,7 @@
 
 #include "core/FormTranslation.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UnitConversion.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -33,10 +36,11 @@ void closeCurrentTool() {
     }
 }
 
+// The box's text when it is wholly one number ("." or "," as the point).
 bool readNumber(const QLineEdit* box, double& value) {
-    bool ok = false;
-    value = QLocale().toDouble(box->text().trimmed(), &ok);
-    return ok;
+    const std::optional<double> v = ParseUserNumber(box->text());
+    if (v) value = *v;
+    return v.has_value();
 }
 
 // Opens the tool for its box on a mouse release with Shift alone held. The
@@ -48,7 +52,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && event->type() == QEvent::MouseButtonRelease &&
+        // The type first: a box being destroyed still sends its focus-out
+        // through here, when it is no line edit any more to point at.
+        if (event->type() == QEvent::MouseButtonRelease && watched == parent() &&
             static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier) {
             // After the box has finished with the release.
             QTimer::singleShot(0, m_box, [box = m_box, kind = m_kind] {
@@ -120,6 +126,9 @@ frmConversion::frmConversion(QWidget* owner)
     Frame1 = new QGroupBox(this);
     Text1 = new QLineEdit(QStringLiteral("0"), Frame1);
     Text2 = new QLineEdit(QStringLiteral("0"), Frame1);
+    // Any number: the boxes only convert, red while their text is not one.
+    for (QLineEdit* box : {Text1, Text2})
+        BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
     Label1 = new QLabel(Frame1);
     Label2 = new QLabel(Frame1);
     Command1 = new QPushButton(QStringLiteral("-->"), Frame1);

@@ -1,6 +1,7 @@
 #include "coverage/RouteCoverage.h"
 
 #include "antenna/AntennaPattern.h"
+#include "core/NumberText.h"
 #include "core/TaskControl.h"
 #include "coverage/CompleteSound.h"
 #include "coverage/CoverageState.h"
@@ -74,14 +75,8 @@ private:
     bool m_yielded = false;
 };
 
-// A number typed in the user's format, or with ".".
-std::optional<double> BoxNumber(const QString& text) {
-    bool ok = false;
-    double v = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok) v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+// A number typed in a box: the whole text, "." or "," as the point.
+std::optional<double> BoxNumber(const QString& text) { return ParseUserNumber(text); }
 
 bool SameRecord(const RouteRecord& a, const RouteRecord& b) {
     return a.latitude_deg == b.latitude_deg && a.longitude_deg == b.longitude_deg && a.elevation_m == b.elevation_m;

@@ -119,6 +119,7 @@ frmBestSites::frmBestSites(QWidget* parent) : QDialog(parent) {
     Command1 = new QPushButton(QStringLiteral("Browse..."), Frame1);
     Label1 = new QLabel(QStringLiteral("File path (PLT line or DAT label or TXT unit)"), Frame1);
     Text1 = new QLineEdit(Frame1);
+    MarkTextBox(Text1);
     Command3 = new QPushButton(QStringLiteral("Draw"), this);
     Command4 = new QPushButton(QStringLiteral("Cancel"), this);
     Command3->setDefault(true);

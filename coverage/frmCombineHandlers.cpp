@@ -3,6 +3,7 @@
 
 #include "antenna/AntennaAiming.h"
 #include "core/CommonDialogs.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
@@ -63,11 +64,11 @@ constexpr int kConvertAngle = 2;
 constexpr double kMinRange_km = 0.01;
 constexpr double kMaxRange_km = 1000;
 
-// A box's text as a number in the user's format; 0 when it is none.
+// The box's number: the value it holds (a text that is no number leaves
+// the one before), else its text as one number; 0 when there is none.
 double typedNumber(const QLineEdit* box) {
-    bool ok = false;
-    const double v = QLocale().toDouble(box->text().trimmed(), &ok);
-    return ok && std::isfinite(v) ? v : 0;
+    if (const std::optional<double> held = NumberBoxValue(box)) return *held;
+    return ParseUserNumber(box->text()).value_or(0);
 }
 
 QString shownNumber(double v) {

@@ -76,12 +76,8 @@ float settingFloat(const char* key, float fallback) {
     return ok && std::isfinite(v) ? v : fallback;
 }
 
-std::optional<double> boxNumber(const QLineEdit* box) {
-    bool ok = false;
-    const double v = QLocale().toDouble(box->text().trimmed(), &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+// The box's text when it is wholly one number ("." or "," as the point).
+std::optional<double> boxNumber(const QLineEdit* box) { return ParseUserNumber(box->text()); }
 
 void setRed(QLineEdit* box) {
     QPalette palette = box->palette();

@@ -2,6 +2,7 @@
 
 #include "core/FormTranslation.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "core/frmConversion.h"
@@ -43,12 +44,8 @@ constexpr const char* kDefaultDistance = "100";
 
 QString FloatText(float v) { return QString::number(double(v), 'g', 7); }
 
-std::optional<double> BoxNumber(const QLineEdit* box) {
-    bool ok = false;
-    const double v = QLocale().toDouble(box->text().trimmed(), &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+// The box's text when it is wholly one number ("." or "," as the point).
+std::optional<double> BoxNumber(const QLineEdit* box) { return ParseUserNumber(box->text()); }
 
 } // namespace
 

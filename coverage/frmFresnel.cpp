@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
@@ -38,12 +39,8 @@ namespace {
 constexpr char kFresnelMinKey[] = "FresnelMin";
 constexpr char kFresnelMaxKey[] = "FresnelMax";
 
-std::optional<double> numberIn(const QLineEdit* box) {
-    bool ok = false;
-    const double x = QLocale().toDouble(box->text().trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return x;
-}
+// The box's text when it is wholly one number ("." or "," as the point).
+std::optional<double> numberIn(const QLineEdit* box) { return ParseUserNumber(box->text()); }
 
 // The number as text: "." or the user's separator, no group separators.
 QString numberText(double x) {

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace coverage {
@@ -51,12 +52,8 @@ struct SignalRange {
 constexpr SignalRange kSignalRanges[4] = {{1, 60}, {-200, -10}, {1e-20, 1e20}, {-9, 200}};
 constexpr int kAngleConversion = 2;   // mils and degrees
 
-std::optional<double> numberIn(const QLineEdit* box) {
-    bool ok = false;
-    const double x = QLocale().toDouble(box->text().trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return x;
-}
+// The box's text when it is wholly one number ("." or "," as the point).
+std::optional<double> numberIn(const QLineEdit* box) { return ParseUserNumber(box->text()); }
 
 QString numberText(double x) {
     QLocale locale;
@@ -138,6 +135,8 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     Command5 = new QPushButton(QStringLiteral("View pattern"), Frame5);
     Label20 = new QLabel(QStringLiteral("Take off time (sec)"), Frame5);
     Text8 = new QLineEdit(Frame5);
+    // Delays and take-off times, read at Draw.
+    for (QLineEdit* box : {Text6, Text7, Text8}) BindNumberBox(box, 0, std::numeric_limits<double>::max());
     // Each transmitter's antenna as its boxes describe it.
     connect(Command4, &QPushButton::clicked, this, [this] {
         ShowAntennaViewer(this, PatternBoxesRequest(Combo4->currentText(), Text4, Text10,

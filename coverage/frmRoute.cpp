@@ -10,6 +10,7 @@
 #include "core/FormTranslation.h"
 #include "core/KeepPlaceWhenHidden.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -143,6 +144,8 @@ void frmRoute::buildControls() {
     LabelElevation = new QLabel(QStringLiteral("Elevation angle"), antenna);
     al->addWidget(LabelElevation, 1, 2);
     Text3 = new QLineEdit(antenna);
+    BindNumberBox(Text4, 0, 360);   // azimuth, read when the pattern is shown or drawn
+    BindNumberBox(Text3, -90, 90);   // elevation angle
     al->addWidget(Text3, 2, 2);
     Command5 = new QPushButton(QStringLiteral("View pattern"), antenna);
     al->addWidget(Command5, 3, 0);
@@ -156,6 +159,7 @@ void frmRoute::buildControls() {
     auto* rl = new QGridLayout(route);
     rl->addWidget(new QLabel(QStringLiteral("Route file"), route), 0, 0);
     Text1 = new QLineEdit(route);
+    MarkTextBox(Text1);
     rl->addWidget(Text1, 1, 0, 1, 2);
     Command2 = new QPushButton(QStringLiteral("Browse..."), route);
     rl->addWidget(Command2, 1, 2);
@@ -413,11 +417,10 @@ void frmRoute::viewPattern() {
     if (m_state == Closing) return;
     CoverageState& cs = coverageState();
     network::NetworkState& state = network::state();
-    bool ok = false;
-    const double az = QLocale().toDouble(Text4->text().trimmed(), &ok);
-    if (ok && std::isfinite(az)) state.coverage.AntennaAzimuth = float(std::clamp(az, 0.0, 360.0));
-    const double el = QLocale().toDouble(Text3->text().trimmed(), &ok);
-    if (ok && std::isfinite(el)) cs.antennaView.elevation_deg = float(std::clamp(el, -90.0, 90.0));
+    if (const std::optional<double> az = ParseUserNumber(Text4->text()))
+        state.coverage.AntennaAzimuth = float(std::clamp(*az, 0.0, 360.0));
+    if (const std::optional<double> el = ParseUserNumber(Text3->text()))
+        cs.antennaView.elevation_deg = float(std::clamp(*el, -90.0, 90.0));
     cs.antennaView.file = Combo1->currentText().toLower();
     AntennaViewerRequest r;
     r.PatternFile = cs.antennaView.file;

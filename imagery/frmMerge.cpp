@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TextBoxHelpers.h"
 #include "imagery/LandCoverPicture.h"
 #include "imagery/MapImagePictures.h"
 #include "imagery/MapImageRequests.h"
@@ -194,6 +195,7 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
         layout->addWidget(new QLabel(QStringLiteral("ADRG drive/path"), page));
         auto* row = new QHBoxLayout;
         Text6 = new QLineEdit(page);
+        MarkTextBox(Text6);
         Command2 = new QPushButton(QStringLiteral("Browse..."), page);
         row->addWidget(Text6);
         row->addWidget(Command2);
@@ -216,6 +218,7 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
     {   // the region code of "Other"
         Text1 = new QLineEdit(ReadSetting(QStringLiteral("MapPointSrc"), QString()));
         Text1->setMaxLength(3);
+        MarkTextBox(Text1);   // a region code
         auto* layout = static_cast<QVBoxLayout*>(Frame3->widget(MergeSource::MapPoint)->layout());
         layout->insertWidget(6, Text1);
     }

@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/ProgramSettings.h"
+#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "internet/WebVersionCheck.h"
 #include "platform/ProgramFolder.h"
@@ -133,6 +134,8 @@ void frmPreferences::buildProxyPage() {
     auto* form = new QFormLayout;
     Text7 = namedEdit(ProxyFrame, "Text7");
     Text8 = namedEdit(ProxyFrame, "Text8");
+    MarkTextBox(Text7);
+    BindNumberBox(Text8, 1, 65535);   // the proxy port
     form->addRow(QStringLiteral("Proxy name"), Text7);
     form->addRow(QStringLiteral("Port"), Text8);
     layout->addLayout(form);
@@ -173,6 +176,7 @@ void frmPreferences::buildSourcePage() {
     layout->addWidget(new QLabel(QStringLiteral("Local files path"), SourceFrame));
     auto* pathRow = new QHBoxLayout;
     Text1 = namedEdit(SourceFrame, "Text1");
+    MarkTextBox(Text1);
     Command1 = new QPushButton(QStringLiteral("Browse..."), SourceFrame);
     pathRow->addWidget(Text1, 1);
     pathRow->addWidget(Command1);
@@ -187,6 +191,7 @@ void frmPreferences::buildSourcePage() {
     for (int i = 0; i < 2; ++i) {
         Combo1[std::size_t(i)] = new QComboBox(Frame3);
         Text3[std::size_t(i)] = new QLineEdit(Frame3);
+        MarkTextBox(Text3[std::size_t(i)]);
         sites->addWidget(Combo1[std::size_t(i)]);
         sites->addWidget(Text3[std::size_t(i)]);
         connect(Combo1[std::size_t(i)], &QComboBox::activated, this, [this, i](int index) { chooseSite(i, index); });

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace radiolink {
 namespace {
@@ -58,10 +59,9 @@ QString key(const char* name, int i = -1) {
 
 // A box's number in the user's format; nullopt when it is none.
 bool boxNumber(const QLineEdit* box, double& value) {
-    bool ok = false;
-    value = QLocale().toDouble(box->text().trimmed(), &ok);
-    if (!ok) value = box->text().trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
+    const std::optional<double> v = ParseUserNumber(box->text());
+    if (v) value = *v;
+    return v.has_value();
 }
 
 QString dataFileFilterName() { return QStringLiteral("Land Height File (DAT)"); }
@@ -114,6 +114,7 @@ void frmData::buildControls() {
         Combo1[at] = new QComboBox;
         for (const char* name : kLayerTypes) Combo1[at]->addItem(QString::fromLatin1(name));
         Text7[at] = new QLineEdit;
+        MarkTextBox(Text7[at]);   // a data folder
         Command7[at] = new QPushButton(QStringLiteral("Browse..."));
         rules->addWidget(Combo1[at], row, 1);
         rules->addWidget(Text7[at], row, 2);
@@ -161,6 +162,7 @@ void frmData::buildControls() {
         Label1[at]->setAutoFillBackground(true);
         Text1[at] = new QLineEdit;
         Text2[at] = new QLineEdit;
+        for (QLineEdit* box : {Text1[at], Text2[at]}) BindNumberBox(box, 0, std::numeric_limits<double>::max());
         p1->addWidget(Label1[at], 2 + c, 0);
         p1->addWidget(Text1[at], 2 + c, 1);
         p1->addWidget(Text2[at], 2 + c, 2);
@@ -178,6 +180,7 @@ void frmData::buildControls() {
     Option2[0] = new QRadioButton(QStringLiteral("LCV"));
     Option2[1] = new QRadioButton(QStringLiteral("IMG"));
     Text24 = new QLineEdit;
+    MarkTextBox(Text24);
     Command4 = new QPushButton(QStringLiteral("Browse..."));
     fileRow->addWidget(new QLabel(QStringLiteral("Land Cover File")));
     fileRow->addWidget(Option2[0]);

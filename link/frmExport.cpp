@@ -2,8 +2,10 @@
 #include "link/frmExport.h"
 
 #include "core/FormTranslation.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/TextBoxHelpers.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -37,6 +39,7 @@ frmExport::frmExport(QWidget* owner, int profilePoints) : QDialog(owner) {
     Option2[1] = new QRadioButton(QStringLiteral("Custom"), Frame2);
     Label1 = new QLabel(QStringLiteral("Nb of records"), Frame2);
     Text1 = new QLineEdit(Frame2);
+    BindNumberBox(Text1, kMinRecords, kMaxRecords);
     auto* resolution = new QGridLayout(Frame2);
     resolution->addWidget(Option2[0], 0, 0, 1, 2);
     resolution->addWidget(Option2[1], 1, 0, 1, 2);
@@ -80,9 +83,10 @@ frmExport::frmExport(QWidget* owner, int profilePoints) : QDialog(owner) {
     setFixedSize(sizeHint());
 }
 
-std::int16_t frmExport::RecordCountFromText(const QString& text) {
-    const double typed = std::clamp(LeadingNumber(text), double(kMinRecords), double(kMaxRecords));
-    return std::int16_t(std::nearbyint(typed));
+std::optional<std::int16_t> frmExport::RecordCountFromText(const QString& text) {
+    const std::optional<double> typed = ParseUserNumber(text);
+    if (!typed || *typed < kMinRecords || *typed > kMaxRecords) return std::nullopt;
+    return std::int16_t(std::nearbyint(*typed));
 }
 
 void frmExport::Option1_Click(int i) {
@@ -93,7 +97,10 @@ void frmExport::Option1_Click(int i) {
 void frmExport::Option2_Click() { Text1->setEnabled(Option2[1]->isChecked()); }
 
 void frmExport::Command1_Click() {
-    programSettings().link.ExportRecordCount = Option2[1]->isChecked() ? RecordCountFromText(Text1->text()) : 0;
+    // A count that is not wholly a number in range keeps the one stored.
+    std::int16_t& count = programSettings().link.ExportRecordCount;
+    if (!Option2[1]->isChecked()) count = 0;
+    else if (const std::optional<std::int16_t> typed = RecordCountFromText(Text1->text())) count = *typed;
     m_destination = m_chosen;
     accept();
 }

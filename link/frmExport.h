@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -29,7 +30,7 @@ public:
 
     // The record count OK stores for a text in "Nb of records": its leading
     // number (with "."), within 3..2000, rounded half to even.
-    static std::int16_t RecordCountFromText(const QString& text);
+    static std::optional<std::int16_t> RecordCountFromText(const QString& text);
 
     QGroupBox* Frame2 = nullptr;                 // "Resolution"
     std::array<QRadioButton*, 2> Option2{};      // Original, Custom

@@ -7,6 +7,7 @@
 #include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/ScreenUnits.h"
 #include "core/Settings.h"
@@ -87,11 +88,11 @@ QPointer<frmLink> g_window;
 
 network::NetworkState& net() { return network::state(); }
 
-// The number in a box as the user typed it; 0 when it is no number.
+// The box's number: the value it holds (a text that is no number leaves
+// the one before), else its text as one number; 0 when there is none.
 double typedNumber(const QLineEdit* box) {
-    bool ok = false;
-    const double value = QLocale().toDouble(box->text().trimmed(), &ok);
-    return ok ? value : 0.0;
+    if (const std::optional<double> held = NumberBoxValue(box)) return *held;
+    return ParseUserNumber(box->text()).value_or(0);
 }
 
 const network::SystemRecord* unitSystem(std::int16_t netNumber, std::int16_t unit) {

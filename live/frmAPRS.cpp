@@ -5,6 +5,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "live/AprsLink.h"
 #include "live/AprsLogReplay.h"
@@ -64,7 +65,9 @@ frmAPRS::frmAPRS(QWidget* parent) : QDialog(parent) {
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
+    MarkTextBox(Combo1);   // a host name
     Text2 = new QLineEdit(this);
+    BindNumberBox(Text2, 1, 65535);   // the port
     Text2->setObjectName(QStringLiteral("Text2"));
     Command6 = button(this, "Command6", "Read");
     Command3 = button(this, "Command3", "APRS stations heard");
@@ -226,7 +229,7 @@ void frmAPRS::onApply() {
     s.AprsLog = Check3->isChecked() ? 1 : 0;
     if (s.AprsMode & kLinkEnabled) {
         s.AprsHost = Combo1->currentText().trimmed();
-        s.AprsPort = int(LeadingNumber(Text2->text()));
+        if (const std::optional<double> port = ReadNumberBox(1, 65535, Text2)) s.AprsPort = int(*port);
         if (firstUnit > 0) s.AprsMinUnit = std::int16_t(firstUnit);
         bool listed = false;
         for (const AprsPeer& p : peers)

@@ -3,8 +3,10 @@
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TextBoxHelpers.h"
 #include "live/ChannelLog.h"
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace live {
 
@@ -32,9 +36,17 @@ namespace {
 
 // Speeds offered; receivers beyond 9600 bit/s are common now.
 constexpr int kSpeeds[] = {4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::pair<double, double> kPortRange{1, 65535};
+constexpr std::pair<double, double> kTtlRange{0, 31};
+constexpr std::pair<double, double> kIntervalRange_s{2, 3600};
+constexpr std::pair<double, double> kPlayRange_s{0.2, 10};
 
-double number(const QLineEdit* e) { return LeadingNumber(e->text()); }
-double limited(const QLineEdit* e, double lo, double hi) { return std::clamp(number(e), lo, hi); }
+// A box's number in [lo, hi] into the field; a box whose text is not wholly
+// such a number leaves the field as it was.
+template <class T>
+void take(QLineEdit* e, double lo, double hi, T& field) {
+    if (const std::optional<double> v = ReadNumberBox(lo, hi, e)) field = T(*v);
+}
 
 QLineEdit* edit(QWidget* parent, const QString& name) {
     auto* e = new QLineEdit(parent);
@@ -138,6 +150,11 @@ frmGPS::frmGPS(QWidget* parent) : QDialog(parent) {
     auto* pl = new QFormLayout(play);
     Text9 = edit(play, QStringLiteral("Text9"));
     Text8 = edit(play, QStringLiteral("Text8"));
+    for (QLineEdit* e : {Text1, Text2, Text3, Text8, TextAccept}) MarkTextBox(e);   // devices, addresses, files
+    for (QLineEdit* e : {Text4, Text10}) BindNumberBox(e, kPortRange.first, kPortRange.second);
+    BindNumberBox(Text5, kTtlRange.first, kTtlRange.second);
+    for (QLineEdit* e : {Text6, Text7}) BindNumberBox(e, kIntervalRange_s.first, kIntervalRange_s.second);
+    BindNumberBox(Text9, kPlayRange_s.first, kPlayRange_s.second);
     pl->addRow(QStringLiteral("Read interval (s)"), Text9);
     auto* logRow = new QHBoxLayout;
     logRow->addWidget(Text8, 1);
@@ -233,19 +250,21 @@ void frmGPS::update() {
         s.GPSdevice = port;
     } else {
         s.GPSdevice.clear();
-        s.GPSserial = std::int16_t(std::clamp(std::lround(LeadingNumber(port)), -32768L, 32767L));
+        // A port number; a text that is no number leaves the port as it was.
+        if (const std::optional<double> n = ParseUserNumber(port))
+            s.GPSserial = std::int16_t(std::clamp(std::lround(*n), -32768L, 32767L));
     }
     s.GPSspeed = ComboSpeed->currentData().toInt();
     s.GPSunit = std::int16_t(std::max(0, Combo1->currentIndex()));
     s.GPSudp = Text3->text().trimmed();
-    s.GPSport = int(limited(Text4, 1, 65535));
-    s.GPSTTL = std::int16_t(limited(Text5, 0, 31));
-    s.GPStx_s = float(limited(Text6, 2, 3600));
-    s.GPSdraw_s = float(limited(Text7, 2, 3600));
+    take(Text4, kPortRange.first, kPortRange.second, s.GPSport);
+    take(Text5, kTtlRange.first, kTtlRange.second, s.GPSTTL);
+    take(Text6, kIntervalRange_s.first, kIntervalRange_s.second, s.GPStx_s);
+    take(Text7, kIntervalRange_s.first, kIntervalRange_s.second, s.GPSdraw_s);
     s.GPSlog = Text8->text();
-    s.GPSplay_s = float(limited(Text9, 0.2, 10));
+    take(Text9, kPlayRange_s.first, kPlayRange_s.second, s.GPSplay_s);
     s.LocalGPSHost = Text2->text().trimmed();
-    s.LocalGPSport = int(limited(Text10, 1, 65535));
+    take(Text10, kPortRange.first, kPortRange.second, s.LocalGPSport);
     s.GPSaccept = TextAccept->text().trimmed();
 }
 

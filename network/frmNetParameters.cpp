@@ -2,6 +2,7 @@
 #include "network/frmNet.h"
 
 #include "core/ListItems.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
@@ -72,6 +73,7 @@ QWidget* frmNet::buildParametersPage() {
 
     auto* boxes = new QFormLayout;
     Text1 = new QLineEdit(page);
+    MarkTextBox(Text1);
     Text1->setMaxLength(kNameLength);
     // Wide enough to show a whole name of the longest length allowed.
     Text1->setMinimumWidth(Text1->fontMetrics().averageCharWidth() * kNameLength +
@@ -353,11 +355,10 @@ void frmNet::fillStylePage() {
 }
 
 void frmNet::storeStylePage() {
-    const auto number = [](const QLineEdit* box) -> std::optional<double> {
-        bool ok = false;
-        const double value = QLocale().toDouble(box->text().trimmed(), &ok);
-        return ok ? std::optional<double>(value) : std::nullopt;
-    };
+    // A threshold whose text is not wholly one number keeps the one stored
+    // ("10.5" read up to the point under a comma locale was once no number
+    // at all); a number out of range is clamped as the box shows it.
+    const auto number = [](const QLineEdit* box) { return ParseUserNumber(box->text()); };
     StylePageValues v;
     v.drawRed = Check3[1]->isChecked();
     v.drawYellow = Check3[2]->isChecked();

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 using namespace network;
 
 namespace {
@@ -38,10 +41,14 @@ void copyTextColour(const QLineEdit* from, QLineEdit* to) {
     to->setPalette(p);
 }
 
-std::optional<double> number(const QLineEdit* box) {
-    bool ok = false;
-    const double value = QLocale().toDouble(box->text().trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+// A partner box (dBm, dBd): its number goes to the box that holds the value,
+// which clamps it; none, and the box red, when its text is not wholly one
+// number ("37.5" read up to the point under a comma locale once stored 37).
+std::optional<double> partnerNumber(QLineEdit* box, double low, double high) {
+    const std::optional<double> number =
+        ReadNumberBox(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), box);
+    MarkNumberBox(box, std::min(low, high), std::max(low, high));   // the range the value box takes
+    return number;
 }
 
 // Puts the text into the box as typing would: the box's change handling
@@ -82,6 +89,7 @@ QWidget* frmNet::buildSystemsPage() {
         ++row;
     };
     Text10 = new QLineEdit(page);
+    MarkTextBox(Text10);
     Text10->setToolTip(QStringLiteral("Up to 30 characters"));
     grid->addWidget(new QLabel(QStringLiteral("System name"), page), row, 0);
     grid->addWidget(Text10, row++, 1, 1, 3);
@@ -198,10 +206,11 @@ void frmNet::onPowerWatts() {
 
 void frmNet::onPowerDbm() {
     guarded(m_systemBoxesBusy, [this] {
-        if (const auto dBm = number(Text21)) Text12->setText(DoubleText(RoundHalfEven(DbmToWatts(*dBm), 12)));
+        const auto dBm = partnerNumber(Text21, WattsToDbm(kTxPowerRange_W.min), WattsToDbm(kTxPowerRange_W.max));
+        if (dBm) Text12->setText(DoubleText(RoundHalfEven(DbmToWatts(*dBm), 12)));
         const double power_W = ClampTextValue(kTxPowerRange_W.min, kTxPowerRange_W.max, Text12);
         if (SystemRecord* r = shownSystem()) r->txPower_W = float(power_W);
-        copyTextColour(Text12, Text21);
+        if (dBm) copyTextColour(Text12, Text21);
     });
 }
 
@@ -227,10 +236,12 @@ void frmNet::onThresholdMicrovolts() {
 
 void frmNet::onThresholdDbm() {
     guarded(m_systemBoxesBusy, [this] {
-        if (const auto dBm = number(Text22)) Text13->setText(DoubleText(RoundHalfEven(DbmToMicrovolts(*dBm), 4)));
+        const auto dBm = partnerNumber(Text22, MicrovoltsToDbm(kThresholdRange_uV.min),
+                                       MicrovoltsToDbm(kThresholdRange_uV.max));
+        if (dBm) Text13->setText(DoubleText(RoundHalfEven(DbmToMicrovolts(*dBm), 4)));
         const double level_uV = ClampTextValue(kThresholdRange_uV.min, kThresholdRange_uV.max, Text13);
         if (SystemRecord* r = shownSystem()) r->rxThreshold_dBm = float(MicrovoltsToDbm(level_uV));
-        copyTextColour(Text13, Text22);
+        if (dBm) copyTextColour(Text13, Text22);
     });
 }
 
@@ -246,10 +257,12 @@ void frmNet::onGainDbi() {
 
 void frmNet::onGainDbd() {
     guarded(m_systemBoxesBusy, [this] {
-        if (const auto dBd = number(Text23)) Text15->setText(DoubleText(RoundHalfEven(*dBd + kDipoleGain_dBi, 2)));
+        const auto dBd = partnerNumber(Text23, kAntennaGainRange_dBi.min - kDipoleGain_dBi,
+                                       kAntennaGainRange_dBi.max - kDipoleGain_dBi);
+        if (dBd) Text15->setText(DoubleText(RoundHalfEven(*dBd + kDipoleGain_dBi, 2)));
         const double gain_dBi = ClampTextValue(kAntennaGainRange_dBi.min, kAntennaGainRange_dBi.max, Text15);
         if (SystemRecord* r = shownSystem()) r->antennaGain_dBi = float(gain_dBi);
-        copyTextColour(Text15, Text23);
+        if (dBd) copyTextColour(Text15, Text23);
     });
 }
 
@@ -285,7 +298,7 @@ void frmNet::viewSystemPattern() {
     if (!view) return;
     AntennaViewValues v;
     v.patternFile = Combo4->currentText().toLower();
-    if (const auto gain = number(Text15))
+    if (const auto gain = NumberBoxValue(Text15))
         v.antennaGain_dBi = RoundHalfEven(*gain, 1);
     else if (const SystemRecord* r = shownSystem())
         v.antennaGain_dBi = r->antennaGain_dBi;

@@ -100,6 +100,7 @@ void frmUnit::buildControls() {
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Text1 = new QLineEdit(Frame3);
     Text1->setObjectName(QStringLiteral("Text1"));
+    MarkTextBox(Text1);
     Text1->setMaxLength(40);
     // Wide enough to show a whole name of the length kept; the position
     // buttons below alone left it a few letters wide, and a width of average
@@ -344,6 +345,8 @@ void frmUnit::updatefields() {
     const UnitRecord& u = unit();
     SetTextSelectAll(u.name.trimmed(), Text1);
     SetTextSelectAll(UnitNumberText(u.elevation_m), Text2);
+    ReadNumberBox(kMinUnitElevation_m, kMaxUnitElevation_m, Text2, true);   // its colour
+    HoldNumberBoxValue(Text2, u.elevation_m);   // the unit's, not the last unit's, is what a bad text leaves
     terrain::PendingMapHeader& pending = terrain::state().pendingMapHeader;
     pending.lon = u.longitude_deg;
     pending.lat = u.latitude_deg;
@@ -428,13 +431,15 @@ void frmUnit::onNameEdited() {
 
 void frmUnit::onElevationEdited() {
     if (m_loading) return;
-    // Red outside the limits; then the unit keeps the elevation it had
-    // rather than a clamped one the user did not type.
-    ClampTextValue(kMinUnitElevation_m, kMaxUnitElevation_m, Text2);
-    const QString text = Text2->text().trimmed();
-    const std::optional<double> typed = text.isEmpty() ? std::optional<double>(0) : ParseUserNumber(text);
-    if (!typed || !IsValidUnitElevation(*typed)) return;
-    unit().elevation_m = static_cast<float>(*typed);
+    // Red outside the limits or when not wholly a number (an empty box is
+    // sea level); then the unit keeps the elevation it had before the typing
+    // began, rather than a clamped one or a prefix ("1e1" of "1e11") the
+    // user did not mean.
+    ReadNumberBox(kMinUnitElevation_m, kMaxUnitElevation_m, Text2, true);
+    const std::optional<double> elevation_m = NumberBoxValue(Text2);
+    if (!elevation_m || !IsValidUnitElevation(*elevation_m) || static_cast<float>(*elevation_m) == unit().elevation_m)
+        return;
+    unit().elevation_m = static_cast<float>(*elevation_m);
     markChanged();
     Command7->setEnabled(true);
 }

@@ -1,25 +1,33 @@
 #pragma once
 // What the four terrain colouring dialogs share: the number typed in a box,
 // and the colour swatch with its "Color" button.
+#include "core/NumberText.h"
+#include "core/TextBoxHelpers.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace pictures {
 
-// The box's number, read in the user's format or, failing that, with ".".
-inline std::optional<double> TypedNumber(const QLineEdit* box) {
-    const QString text = box->text().trimmed();
-    bool ok = false;
-    double x = QLocale().toDouble(text, &ok);
-    if (!ok) x = QLocale::c().toDouble(text, &ok);
-    if (!ok) return std::nullopt;
-    return x;
+// The box's text when it is wholly one number ("." or "," as the point).
+inline std::optional<double> TypedNumber(const QLineEdit* box) { return ParseUserNumber(box->text()); }
+
+// The box's number: its text when that is one number, else the last number
+// it held (a text that is no number stores nothing), else 0.
+inline double HeldNumber(const QLineEdit* box) {
+    if (const std::optional<double> typed = TypedNumber(box)) return *typed;
+    return NumberBoxValue(box).value_or(0);
+}
+
+// Marks the box numeric: red while its text is no number.
+inline void BindTypedNumber(QLineEdit* box) {
+    BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
 }
 
 inline QColor ColourOfRgb(std::int32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }

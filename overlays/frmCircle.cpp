@@ -88,6 +88,7 @@ frmCircle::frmCircle(QWidget* parent, frmPic* target) : QDialog(parent), m_targe
     Text1 = new QLineEdit(Frame2);
     Label1 = new QLabel(QStringLiteral("Maximum range"), Frame2);
     Text2 = new QLineEdit(Frame2);
+    for (QLineEdit* box : {Text1, Text2}) BindTypedNumber(box);
     stepGrid->addWidget(Text1, kStepCount - 1, 1);
     stepGrid->addWidget(Label1, kStepCount, 0);
     stepGrid->addWidget(Text2, kStepCount, 1);

@@ -43,6 +43,7 @@ frmContour::frmContour(QWidget* parent) : QDialog(parent) {
 
     Label1 = new QLabel(QStringLiteral("Contour interval (m)"), this);
     Text1 = new QLineEdit(this);
+    BindTypedNumber(Text1);
     Shape1 = NewSwatch(this);
     Command2 = new QPushButton(QStringLiteral("Color"), this);
     Option1[0] = new QRadioButton(QStringLiteral("Add"), this);

@@ -75,6 +75,7 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
     // Room for the widest spacing in metres; without it the box gets only
     // what the frame has left when "Other (m)" is clicked in an open dialog.
     Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    BindTypedNumber(Text1);
     utmBox->addWidget(Text1, 3, 1);
     Check1 = new QCheckBox(QStringLiteral("Show labels"), this);
     Check2 = new QCheckBox(QStringLiteral("Transparent"), this);

@@ -34,6 +34,7 @@ frmFlood::frmFlood(QWidget* parent) : QDialog(parent) {
 
     Label1 = new QLabel(QStringLiteral("Height above (m)"), this);
     Text1 = new QLineEdit(this);
+    BindTypedNumber(Text1);
     Check1 = new QCheckBox(QStringLiteral("Flat at cursor"), this);
     Shape1 = NewSwatch(this);
     Command1 = new QPushButton(QStringLiteral("Color"), this);
@@ -79,7 +80,7 @@ void frmFlood::draw() {
     WriteSetting(QLatin1String(kHeightKey), Text1->text());
     WriteSetting(QLatin1String(kColourKey), QString::number(m_colour));
     if (Check1->isChecked()) Text1->setText(QStringLiteral("-1"));
-    const float height = float(TypedNumber(Text1).value_or(0));
+    const float height = float(HeldNumber(Text1));
     accept();
     if (runDraw) runDraw(m_colour, height);
 }

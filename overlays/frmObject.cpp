@@ -162,6 +162,7 @@ void frmObject::buildControls() {
     Check1 = new QCheckBox(QStringLiteral("Transparent"), Frame1);
     Label4 = new QLabel(QStringLiteral("Width"), Frame1);
     Text2 = new QLineEdit(Frame1);
+    BindNumberBox(Text2, kMinWidth_px, kMaxWidth_px);   // the track's line width
     Text2->setMaximumWidth(40);
     const char* captions[] = {"Latitude", "Longitude", "Text", "Elevation"};
     auto* grid = new QGridLayout(Frame1);
@@ -175,6 +176,11 @@ void frmObject::buildControls() {
     for (int i = 0; i < 4; ++i) {
         Label2[size_t(i)] = new QLabel(QString::fromLatin1(captions[i]), Frame1);
         Text1[size_t(i)] = new QLineEdit(Frame1);
+        if (i == 2) MarkTextBox(Text1[size_t(i)]);   // the label text
+        // The position and elevation of the row, checked as typed.
+        const double lowest[] = {-kMaxLat_deg, -kMaxLon_deg, 0, kMinAltitude};
+        const double highest[] = {kMaxLat_deg, kMaxLon_deg, 0, kMaxAltitude};
+        if (i != 2) BindNumberBox(Text1[size_t(i)], lowest[i], highest[i]);
         grid->addWidget(Label2[size_t(i)], 2 + i, 0);
         grid->addWidget(Text1[size_t(i)], 2 + i, 1, 1, 3);
     }
@@ -577,13 +583,10 @@ void frmObject::SetLabel() {
 
 void frmObject::onWidthChanged() {
     if (Refreshing || ObjectLabelMode != ObjectKind::Track || List1->count() <= kStyleRow) return;
-    bool ok = false;
-    const double typed = QLocale().toDouble(Text2->text().trimmed(), &ok);
-    ClampTextValue(kMinWidth_px, kMaxWidth_px, Text2);
+    const std::optional<double> typed = ReadNumberBox(kMinWidth_px, kMaxWidth_px, Text2);
     const QString style = List1->item(kStyleRow)->text();
-    if (!ok || typed < kMinWidth_px || typed > kMaxWidth_px || getprm(style, 1).trimmed() != QLatin1String("0"))
-        return;
-    List1->item(kStyleRow)->setText(WithStyleField(style, 2, QString::number(static_cast<int>(typed))));
+    if (!typed || getprm(style, 1).trimmed() != QLatin1String("0")) return;
+    List1->item(kStyleRow)->setText(WithStyleField(style, 2, QString::number(static_cast<int>(*typed))));
     changedRows();
 }
 

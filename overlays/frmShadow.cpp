@@ -41,6 +41,7 @@ frmShadow::frmShadow(QWidget* parent) : QDialog(parent) {
     Text1 = new QLineEdit(this);
     Label2 = new QLabel(QStringLiteral("Light reduction factor (%)"), this);
     Text2 = new QLineEdit(this);
+    for (QLineEdit* box : {Text1, Text2}) BindTypedNumber(box);
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
     Command2 = new QPushButton(QStringLiteral("Cancel"), this);
     Command1->setDefault(true);
@@ -74,8 +75,8 @@ void frmShadow::draw() {
     hide();
     WriteSetting(QLatin1String(kElevationKey), Text1->text());
     WriteSetting(QLatin1String(kReductionKey), Text2->text());
-    const double elevation = TypedNumber(Text1).value_or(0);
-    const double reduction = TypedNumber(Text2).value_or(0);
+    const double elevation = HeldNumber(Text1);
+    const double reduction = HeldNumber(Text2);
     accept();
     if (runDraw) runDraw(elevation, reduction);
 }

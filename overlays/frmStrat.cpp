@@ -39,6 +39,7 @@ frmStrat::frmStrat(QWidget* parent) : QDialog(parent) {
     Text1 = new QLineEdit(this);
     Label2 = new QLabel(QStringLiteral("Maximum elevation (m)"), this);
     Text2 = new QLineEdit(this);
+    for (QLineEdit* box : {Text1, Text2}) BindTypedNumber(box);
     Check1 = new QCheckBox(QStringLiteral("Solid"), this);
     Shape1 = NewSwatch(this);
     Command1 = new QPushButton(QStringLiteral("Color"), this);
@@ -90,8 +91,8 @@ void frmStrat::draw() {
     WriteSetting(QLatin1String(kMinimumKey), Text1->text());
     WriteSetting(QLatin1String(kMaximumKey), Text2->text());
     WriteSetting(QLatin1String(kColourKey), QString::number(m_colour));
-    const float minimum = float(TypedNumber(Text1).value_or(0));
-    const float maximum = float(TypedNumber(Text2).value_or(0));
+    const float minimum = float(HeldNumber(Text1));
+    const float maximum = float(HeldNumber(Text2));
     accept();
     if (runDraw) runDraw(minimum, maximum, m_colour);
 }

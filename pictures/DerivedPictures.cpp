@@ -1,5 +1,6 @@
 #include "pictures/DerivedPictures.h"
 
+#include "core/NumberText.h"
 #include "core/ValueHelpers.h"
 #include "pictures/PictureVariables.h"
 
@@ -161,9 +162,7 @@ std::optional<NewPictureGeometry> OrthorectifyGeometry(const PictureGeoRef& sour
 RotateStretchRequest ReadRotateStretch(const QString& angleText, const QString& stretchText,
                                        const QLocale& locale) {
     const auto number = [&locale](const QString& text) {
-        bool ok = false;
-        const double v = locale.toDouble(text.trimmed(), &ok);
-        return ok && std::isfinite(v) ? float(v) : 0.0f;
+        return float(ParseUserNumber(text, locale).value_or(0));
     };
     RotateStretchRequest r;
     r.angle_deg = MinVar(360.0f, MaxVar(-360.0f, number(angleText)));

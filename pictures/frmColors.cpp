@@ -7,6 +7,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
+#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "pictures/ColorScales.h"
 #include "pictures/NeighbourLinks.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 using namespace pictures;
 
@@ -46,12 +48,12 @@ QColor qColour(std::int32_t c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 QString numberText(double v) { return WriteFormNumber(float(v)); }
 
 // A threshold box as a number ("." or the user's separator); none for other text.
+// The box's number: its last text that was wholly one number; a box whose
+// text is not one (red) keeps the number it held.
 bool boxNumber(const QLineEdit* box, double& value) {
-    QString text = box->text().trimmed();
-    FixDecimalPoint(text);
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
+    const std::optional<double> v = NumberBoxValue(box);
+    if (v) value = *v;
+    return v.has_value();
 }
 
 } // namespace
@@ -98,6 +100,7 @@ frmColors::frmColors(QWidget* parent) : QDialog(parent) {
         box->setFixedWidth(kThresholdWidth_px);
         scale->addWidget(box, 2 * i + 3, 2, 2, 1);
         InstallConversionShortcut(box, kConversionHeight);
+        BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
         Text1[std::size_t(i)] = box;
     }
     connect(Text1[0], &QLineEdit::textChanged, this,

@@ -104,6 +104,7 @@ frmCustom::frmCustom(frmPic* target, QWidget* owner) : QDialog(owner), m_target(
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(new QLabel(QStringLiteral("Data source"), this));
     Text1 = new QLineEdit(QStringLiteral("Custom picture"), this);
+    MarkTextBox(Text1);
     sourceRow->addWidget(Text1);
     layout->addLayout(sourceRow);
     Label5 = new QLabel(QStringLiteral("-"), this);

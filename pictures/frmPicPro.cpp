@@ -32,6 +32,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace pictures {
 
 PicProHooks& picProHooks() {
@@ -45,13 +47,9 @@ constexpr int kHeightConversion = 1;   // feet and metres
 
 // A numeric box: the value is read (and the box coloured) on every change.
 void watchBox(QLineEdit* box, double low, double high, float& value) {
-    QObject::connect(box, &QLineEdit::textChanged, box, [box, low, high, &value] {
-        bool outside = false;
-        value = float(BoxValue(box->text(), low, high, &outside));
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Text, outside ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        box->setPalette(palette);
-    });
+    // Clamped and red outside the range; a text that is no number keeps the value before.
+    QObject::connect(box, &QLineEdit::textChanged, box,
+                     [box, low, high, &value] { value = float(ClampTextValue(low, high, box)); });
 }
 
 } // namespace
@@ -95,6 +93,7 @@ frmPicPro::frmPicPro(QWidget* target, QWidget* owner) : QDialog(owner), m_target
         grid->addWidget(Check1[i], 7 + i, 0);
     }
     Text8 = new QLineEdit(QStringLiteral("-"), frame2);
+    BindNumberBox(Text8, 0, std::numeric_limits<double>::max());   // the other contour interval (m)
     grid->addWidget(Text8, 10, 1);
     // The elevations and the contour interval convert from feet.
     for (QLineEdit* box : {Text1, Text2, Text8}) InstallConversionShortcut(box, kHeightConversion);
@@ -107,6 +106,7 @@ frmPicPro::frmPicPro(QWidget* target, QWidget* owner) : QDialog(owner), m_target
     grid->addWidget(Check6, 12, 0);
     grid->addWidget(Command4, 12, 1);
     Text7 = new QLineEdit(QStringLiteral("C"), frame2);
+    MarkTextBox(Text7);
     Command10 = new QPushButton(QStringLiteral("Browse..."), frame2);
     grid->addWidget(new QLabel(QStringLiteral("Object drive/path"), frame2), 13, 0);
     grid->addWidget(Text7, 13, 1);
@@ -229,10 +229,8 @@ void frmPicPro::applyCommon() {
     for (int i = 0; i < 4; ++i)
         if (Check1[i]->isChecked()) c1 |= std::uint8_t(1 << i);
     pending.c1 = c1;
-    double contour = 0;
-    bool ok = false;
-    contour = QLocale().toDouble(Text8->text().trimmed(), &ok);
-    if (ok && std::isfinite(contour)) state().ContourInterval_m = float(contour);
+    if (const std::optional<double> contour = ParseUserNumber(Text8->text()))
+        state().ContourInterval_m = float(*contour);
     WriteSetting(QStringLiteral("Contour"), Text8->text());
     pending.corners.city = Check3->isChecked() ? -1 : 0;
     OverlaySettings& overlays = programSettings().overlays;

@@ -5,6 +5,7 @@
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
@@ -71,12 +72,14 @@ frmPrint::frmPrint(frmPic* picture, QWidget* owner) : QDialog(owner), m_picture(
     Check1->setGeometry(kMargin, kCheck1Top, 20, 22);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
+    MarkTextBox(Text1);
     Text1->setGeometry(kMargin + 24, kCheck1Top, innerWidth - 24, 22);
     Check2 = new QCheckBox(this);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setGeometry(kMargin, kCheck1Top + kLineStep, 20, 22);
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
+    MarkTextBox(Text2);   // the second caption line
     Text2->setGeometry(kMargin + 24, kCheck1Top + kLineStep, innerWidth - 24, 22);
     Command1 = new QPushButton(QStringLiteral("Print"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -3,6 +3,7 @@
 #include "core/CaptionWidth.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
+#include "core/TextBoxHelpers.h"
 #include "pictures/DerivedPictureCommands.h"
 #include "pictures/DerivedPictures.h"
 
@@ -13,7 +14,14 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <limits>
+#include <utility>
+
 namespace pictures {
+
+namespace {
+constexpr std::pair<double, double> kAnyNumber{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()};
+} // namespace
 
 frmRotate::frmRotate(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRotate"));
@@ -25,6 +33,7 @@ frmRotate::frmRotate(QWidget* parent) : QDialog(parent) {
     Text1 = new QLineEdit(QStringLiteral("0"), this);
     Label2 = new QLabel(QStringLiteral("Stretch factor"), this);
     Text2 = new QLineEdit(QStringLiteral("1"), this);
+    for (QLineEdit* box : {Text1, Text2}) BindNumberBox(box, kAnyNumber.first, kAnyNumber.second);
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
     Command2 = new QPushButton(QStringLiteral("Cancel"), this);
     Command1->setDefault(true);
@@ -53,7 +62,11 @@ frmRotate::frmRotate(QWidget* parent) : QDialog(parent) {
 }
 
 void frmRotate::draw() {
-    // Numbers as the user writes them, in the user's locale.
+    // Numbers as the user writes them, "." or ","; a box whose text is not
+    // one number (red) draws nothing until it is mended.
+    if (!ReadNumberBox(kAnyNumber.first, kAnyNumber.second, Text1) ||
+        !ReadNumberBox(kAnyNumber.first, kAnyNumber.second, Text2))
+        return;
     const RotateStretchRequest r = ReadRotateStretch(Text1->text(), Text2->text(), QLocale());
     hide();
     accept();

@@ -165,6 +165,7 @@ void frmMapPro::buildControls() {
         for (const char* name : kLayerTypeNames) Combo1[i]->addItem(QLatin1String(name));
         Text7[i] = new QLineEdit(frameLayers);
         Text7[i]->setObjectName(QStringLiteral("Text7_%1").arg(i));
+        MarkTextBox(Text7[i]);
         Text7[i]->setMinimumWidth(220);
         Command7[i] = new QPushButton(QStringLiteral("Browse..."), frameLayers);
         const char* side = i == kLayerCount - 1 ? "Top layer" : i == 0 ? "Bottom layer" : "";

@@ -1,19 +1,20 @@
 #include "views/BoxNumber.h"
 
-#include <QLineEdit>
-#include <QLocale>
+#include "core/TextBoxHelpers.h"
 
-#include <cmath>
+#include <QLineEdit>
+
+#include <limits>
 
 namespace views {
 
-std::optional<double> BoxNumber(const QLineEdit* box) {
-    const QString text = box->text().trimmed();
-    bool ok = false;
-    double v = QLocale().toDouble(text, &ok);
-    if (!ok) v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+namespace {
+constexpr double kLowest = std::numeric_limits<double>::lowest();
+constexpr double kHighest = std::numeric_limits<double>::max();
+} // namespace
+
+std::optional<double> BoxNumber(QLineEdit* box) { return ReadNumberBox(kLowest, kHighest, box); }
+
+void BindBox(QLineEdit* box) { BindNumberBox(box, kLowest, kHighest); }
 
 } // namespace views

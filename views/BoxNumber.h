@@ -7,8 +7,13 @@ class QLineEdit;
 
 namespace views {
 
-// The trimmed text in the user's number format, or with "." as decimal
-// point; nothing for empty text or anything else.
-std::optional<double> BoxNumber(const QLineEdit* box);
+// The whole trimmed text as one number, "." or "," as the decimal point
+// (ParseUserNumber); nothing for empty text or anything else, and the box
+// turns red (ReadNumberBox over every number).
+std::optional<double> BoxNumber(QLineEdit* box);
+
+// Marks the box as one BoxNumber reads: red on every change while its text
+// is no number.
+void BindBox(QLineEdit* box);
 
 } // namespace views

@@ -117,6 +117,7 @@ frmHorizon::frmHorizon(QWidget* owner) : QDialog(owner) {
     Text2->setEnabled(false);
     Text3->setEnabled(false);
     Text4 = new QLineEdit(this);
+    for (QLineEdit* box : {Text1, Text2, Text3, Text4}) views::BindBox(box);
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
     Command1->setDefault(true);
     Command2 = new QPushButton(QStringLiteral("Copy"), this);

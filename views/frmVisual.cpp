@@ -39,7 +39,7 @@ QColor qColour(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xF
 int programColour(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 // The box's number, or `keep` when its text is not a number.
-float numberOr(const QLineEdit* box, float keep) {
+float numberOr(QLineEdit* box, float keep) {
     const std::optional<double> v = views::BoxNumber(box);
     return v ? float(*v) : keep;
 }
@@ -53,6 +53,7 @@ frmVisual::frmVisual(QWidget* owner) : QDialog(owner) {
     for (int i = 1; i <= 9; ++i) {
         Text[std::size_t(i)] = new QLineEdit(this);
         Text[std::size_t(i)]->setObjectName(QStringLiteral("Text%1").arg(i));
+        views::BindBox(Text[std::size_t(i)]);
     }
     Combo1 = new QComboBox(this);
     Label1 = new QLabel(this);

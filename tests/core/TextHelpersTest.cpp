@@ -8,7 +8,9 @@
 #include "core/TextBoxHelpers.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -244,6 +246,78 @@ TEST(TextBoxHelpers, ClampTextValueColoursAndClamps) {
     SetTextSelectAll(QStringLiteral("  12 "), &box);
     EXPECT_EQ(box.text(), QStringLiteral("12"));
     EXPECT_EQ(box.selectedText(), QStringLiteral("12"));
+}
+
+// A text that is not wholly one number stores nothing: the box goes back
+// to the value it held before the user began to type, and is red. Under C
+// and under a decimal-comma locale alike.
+TEST(TextBoxHelpers, ATextThatIsNotWhollyANumberStoresNothing) {
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        const struct {
+            const char* text;
+            std::optional<double> stored;   // none: the value before stays
+            bool red;
+        } cases[] = {
+            {"1,5", 1.5, false},    {"0.005", 0.005, false}, {"300", 255, true},  // clamped, as ever
+            {"1.5x", {}, true},     {"37.5 dBm", {}, true},  {"nan", {}, true},
+            {"inf", {}, true},      {"1e400", {}, true},     {"", 0, false},      // an empty box is 0
+        };
+        for (const auto& c : cases) {
+            QLineEdit box;
+            box.setText(QStringLiteral("12"));
+            ASSERT_EQ(ClampTextValue(0, 255, &box), 12);   // shown by the window: held
+            box.setText(QString::fromLatin1(c.text));
+            const double v = ClampTextValue(0, 255, &box);
+            EXPECT_DOUBLE_EQ(v, c.stored.value_or(12)) << c.text << " " << locale.name().toStdString();
+            EXPECT_EQ(NumberBoxValue(&box), c.stored.value_or(12)) << c.text;
+            EXPECT_EQ(box.palette().color(QPalette::Text) == QColor(255, 0, 0), c.red) << c.text;
+            EXPECT_EQ(box.property(kBoxKindProperty).toString(), QLatin1String(kNumberBoxKind));
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+// Typed key by key, "1e11" passes "1e1", a number: refused at the end, the
+// box goes back to the value before the typing, not to 10.
+TEST(TextBoxHelpers, APrefixOnTheWayIsNotKept) {
+    QLineEdit box;
+    std::vector<std::optional<double>> seen;
+    QObject::connect(&box, &QLineEdit::textChanged, [&] { seen.push_back(ReadNumberBox(-500, 9000, &box)); });
+    box.setText(QStringLiteral("250"));
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&box, &in);
+    box.selectAll();
+    for (const QChar c : QStringLiteral("1e11")) box.insert(QString(c));   // as keys
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[3], 10.0) << "\"1e1\" is a number while typed";
+    EXPECT_FALSE(seen[4].has_value());
+    EXPECT_EQ(NumberBoxValue(&box), 250.0);
+    EXPECT_EQ(box.palette().color(QPalette::Text), QColor(255, 0, 0));
+    // Out of range: nothing stored either.
+    box.setText(QStringLiteral("-501"));
+    EXPECT_FALSE(seen.back().has_value());
+    EXPECT_EQ(NumberBoxValue(&box), 250.0);
+}
+
+TEST(TextBoxHelpers, BoxesSayTheirKind) {
+    QLineEdit number, text, bound;
+    MarkNumberBox(&number, 0, 10);
+    MarkTextBox(&text);
+    bound.setText(QStringLiteral("3"));
+    BindNumberBox(&bound, 1, 5);
+    EXPECT_EQ(number.property(kBoxKindProperty).toString(), QLatin1String(kNumberBoxKind));
+    EXPECT_EQ(text.property(kBoxKindProperty).toString(), QLatin1String(kTextBoxKind));
+    EXPECT_EQ(NumberBoxValue(&bound), 3.0);
+    bound.setText(QStringLiteral("4,5"));
+    EXPECT_EQ(NumberBoxValue(&bound), 4.5);
+    bound.setText(QStringLiteral("6"));
+    EXPECT_EQ(NumberBoxValue(&bound), 4.5);
+    EXPECT_EQ(bound.palette().color(QPalette::Text), QColor(255, 0, 0));
+    HoldNumberBoxValue(&bound, 2);
+    bound.setText(QStringLiteral("x"));
+    EXPECT_EQ(NumberBoxValue(&bound), 2.0);
 }
 
 } // namespace

@@ -160,9 +160,11 @@ TEST_F(Dialogs, InterferenceBoxesClampAsTheyAreTyped) {
     d.Text2->setText(QStringLiteral("600"));
     EXPECT_TRUE(isRed(d.Text2));
     EXPECT_EQ(coverageState().MinimumSI, 500);
+    // A text that is no number stores nothing: the size before stays.
+    const auto sizeBefore = programSettings().coverage.CombSize_px;
     d.Text3->setText(QStringLiteral("abc"));
     EXPECT_TRUE(isRed(d.Text3));
-    EXPECT_EQ(programSettings().coverage.CombSize_px, 1);
+    EXPECT_EQ(programSettings().coverage.CombSize_px, sizeBefore);
     d.Text3->setText(QStringLiteral("7.4"));
     EXPECT_EQ(programSettings().coverage.CombSize_px, 7);
     // The antenna boxes, with the dialog's own antenna settings.

@@ -453,9 +453,11 @@ TEST_F(RouteWindow, BadChoicesAreHandledWithoutACrash) {
     EXPECT_EQ(d.Combo3->count(), 0);
     d.Combo2[1]->setCurrentIndex(0);
     EXPECT_EQ(d.Combo3->currentText().trimmed(), QStringLiteral("UHF"));
-    // Text in the step box: red, the step clamped.
+    // Text in the step box: red, nothing stored (the step before stays); a
+    // number out of range is clamped.
+    const float stepBefore = d.maximumStep_m();
     d.Text2->setText(QStringLiteral("abc"));
-    EXPECT_FLOAT_EQ(d.maximumStep_m(), 1);
+    EXPECT_FLOAT_EQ(d.maximumStep_m(), stepBefore);
     d.Text2->setText(QStringLiteral("99999"));
     EXPECT_FLOAT_EQ(d.maximumStep_m(), 10000);
     // A unit not in any net with the other: "No common network".

@@ -118,13 +118,20 @@ protected:
     }
 };
 
-// "Nb of records": its leading number, within 3..2000, halves to even.
+// "Nb of records": the whole text as a number within 3..2000, halves to
+// even, "." or "," as the point; any other text gives no count (the stored
+// one stays), never its leading number or a clamped one.
 TEST_F(LinkExportWindow, RecordCountOfTheTypedText) {
+    constexpr int kNone = -1;
     const struct {
         const char* text;
         int count;
-    } cases[] = {{"1", 3}, {"5000", 2000}, {"157.5", 158}, {"156.5", 156}, {"abc", 3}, {"12 records", 12}, {"", 3}};
-    for (const auto& c : cases) EXPECT_EQ(frmExport::RecordCountFromText(QLatin1String(c.text)), c.count) << c.text;
+    } cases[] = {{"1", kNone},     {"5000", kNone},       {"157.5", 158}, {"156.5", 156}, {"157,5", 158},
+                 {"abc", kNone},   {"12 records", kNone}, {"", kNone},    {"nan", kNone}, {"1e400", kNone}};
+    for (const auto& c : cases) {
+        const std::optional<std::int16_t> count = frmExport::RecordCountFromText(QLatin1String(c.text));
+        EXPECT_EQ(count ? int(*count) : kNone, c.count) << c.text;
+    }
 }
 
 // Loading shows the stored destination and the count; OK stores them, Esc

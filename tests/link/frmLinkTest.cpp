@@ -480,18 +480,24 @@ TEST_F(RadioLinkWindow, SystemChoice) {
     EXPECT_TRUE(network::state().NetworkModified);
 }
 
-TEST_F(RadioLinkWindow, TextThatIsNoNumberCountsAsZeroAndIsClamped) {
+// A text that is no number stores nothing (the value before it stays) and
+// is red; a number out of range is stored clamped, red.
+TEST_F(RadioLinkWindow, TextThatIsNoNumberStoresNothing) {
     frmLink& w = open({3, 5, 1});
+    w.Text1[0]->setText(QStringLiteral("15"));
+    EXPECT_EQ(storedOverride(1, 3), 15.0f);
     w.Text1[0]->setText(QStringLiteral("abc"));
-    EXPECT_EQ(storedOverride(1, 3), float(radiolink::kMinAntennaHeight_m));
+    EXPECT_EQ(storedOverride(1, 3), 15.0f);
     EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("abc"));   // the box keeps what was typed, in red
     EXPECT_EQ(w.Text1[0]->palette().color(QPalette::Text), QColor(255, 0, 0));
     w.Text1[0]->setText(QStringLiteral("15"));
     EXPECT_EQ(w.Text1[0]->palette().color(QPalette::Text), QColor(0, 0, 0));
 
+    const float minimum_MHz = network::state().nets[1].minFrequency_MHz;
+    const float maximum_MHz = network::state().nets[1].maxFrequency_MHz;
     w.Text2[0]->setText(QStringLiteral("x"));
-    EXPECT_EQ(network::state().nets[1].minFrequency_MHz, 0.1f);
-    EXPECT_EQ(network::state().nets[1].maxFrequency_MHz, 1000.0f);
+    EXPECT_EQ(network::state().nets[1].minFrequency_MHz, minimum_MHz);
+    EXPECT_EQ(network::state().nets[1].maxFrequency_MHz, maximum_MHz);
     EXPECT_EQ(w.Text2[0]->palette().color(QPalette::Text), QColor(255, 0, 0));
     w.Text2[1]->setText(QStringLiteral("200000"));
     EXPECT_EQ(network::state().nets[1].maxFrequency_MHz, 100000.0f);

@@ -1,0 +1,433 @@
+// Every box of both programs that holds a number reads its text one way:
+// "." or "," as the decimal point under any locale, and a text that is not
+// wholly one number in the box's range turns the box red and stores
+// nothing. The boxes are found by walking the program (every menu item, and
+// the windows other windows offer), never from a list: every editable box a
+// window shows must say whether it holds a number or text, and a box that
+// says neither fails the test with its window and name.
+#include "tests/app/ProgramWalk.h"
+#include "tests/app/SyntheticWorld.h"
+
+#include "core/NumberText.h"
+
+#include "antenna/frmAntenna.h"
+#include "coordinates/frmDMS.h"
+#include "core/TextBoxHelpers.h"
+#include "core/UnitConversion.h"
+#include "core/frmConversion.h"
+#include "core/frmSplash.h"
+#include "coverage/frmCoverage.h"
+#include "link/frmExport.h"
+#include "live/frmDebug.h"
+#include "mainwindow/frmMenu.h"
+#include "mainwindow/frmSaveNet.h"
+#include "network/frmCSV.h"
+#include "network/NetWindowValues.h"
+#include "network/frmIcon.h"
+#include "network/frmNet.h"
+#include "network/frmNewNet.h"
+#include "network/frmUnit.h"
+#include "network/frmUnitEx.h"
+#include "network/frmUnitTag.h"
+#include "pathviewer/frmPath.h"
+#include "overlays/frmCity.h"
+#include "pictures/PrintPage.h"
+#include "pictures/frmColors.h"
+#include "pictures/frmCustom.h"
+#include "pictures/frmFull.h"
+#include "pictures/frmGrid.h"
+#include "pictures/frmKeep.h"
+#include "pictures/frmPng.h"
+#include "pictures/frmPrint.h"
+#include "views/frm3Dpic.h"
+#include "views/frmAnimate.h"
+#include "views/frmObs.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPrinter>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using namespace syntheticworld;
+
+// Menu items the walk leaves alone: the end of the program, the help and
+// web commands that hand over to programs outside, and the flight, which
+// plays until the user stops it (its window is opened below).
+const QSet<QString> kNotChosen = {QStringLiteral("mnuFileExit"), QStringLiteral("mnuHelpContents"),
+                                  QStringLiteral("mnuHelpSearch"), QStringLiteral("mnuHelpCheck"),
+                                  QStringLiteral("mnuViewFlight")};
+
+// The box as the user types into it: it gets the focus, the text is
+// replaced at once (as a paste would) and the focus moves on.
+void typeInto(QLineEdit* box, const QString& text) {
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &in);
+    box->selectAll();
+    box->insert(text);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+    QApplication::processEvents();
+}
+
+bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+
+// A value inside the box's range with a fractional part: 1.5 when it can.
+double valueInRange(double min, double max) {
+    for (const double v : {1.5, min + 0.5, std::floor((min + max) / 2) + 0.5, (min + max) / 2})
+        if (v >= min && v <= max) return v;
+    return min;
+}
+
+bool sameValue(std::optional<double> stored, double expected) {
+    return stored && std::abs(*stored - expected) <= 1e-9 * std::max(1.0, std::abs(expected));
+}
+
+std::string describe(std::optional<double> v) { return v ? QString::number(*v, 'g', 10).toStdString() : "nothing"; }
+
+// The box's kind: "number", "text", or empty when the window never said.
+QString kindOf(const QWidget* w) { return w->property(kBoxKindProperty).toString(); }
+
+struct Locale {
+    const char* name;
+    QLocale locale;
+};
+
+class EveryNumberBox : public SyntheticWorld {
+protected:
+    void SetUp() override {
+        SyntheticWorld::SetUp();
+        startWorld();
+        if (HasFatalFailure()) return;
+        picture = newMapPicture();
+        ASSERT_NE(picture, nullptr);
+        pictures::state().CurrentPicture = picture;
+        // The walk answers every modal window itself, after it has checked
+        // its boxes, which takes longer than the world's patience.
+        keeper.stop();
+    }
+    void TearDown() override {
+        pictures::printerService() = savedPrinters;
+        QLocale::setDefault(QLocale::c());
+        programrun::flushDeletes();
+        SyntheticWorld::TearDown();
+    }
+
+    // Every editable box of the window: each must be of a kind; each
+    // number box reads "1,5" and "1.5" alike under both locales and
+    // refuses the rest.
+    void checkWindow(QWidget* window, const QString& how) {
+        const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
+        if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
+        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+            // A greyed or read-only box takes no typing.
+            if (box->isReadOnly() || !box->isEnabled() || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) ||
+                qobject_cast<QComboBox*>(box->parentWidget()))
+                continue;
+            QString kind = kindOf(box);
+            const std::string control = textfitName(box);
+            if (kind == QLatin1String(kTextBoxKind)) continue;
+            if (kind.isEmpty()) {
+                // A box the window reads only when its text changes says so
+                // then: an edit that leaves its number as it was.
+                const QString original = box->text();
+                typeInto(box, original + u' ');
+                typeInto(box, original);
+                kind = kindOf(box);
+            }
+            if (kind != QLatin1String(kNumberBoxKind)) {
+                ADD_FAILURE() << where << ": box " << control << " says neither number nor text";
+                continue;
+            }
+            ++numberBoxes;
+            checkNumberBox(box, where, control);
+        }
+        for (QAbstractSpinBox* spin : window->findChildren<QAbstractSpinBox*>())
+            if (!spin->isReadOnly() && kindOf(spin).isEmpty())
+                ADD_FAILURE() << where << ": spin box " << textfitName(spin) << " says neither number nor text";
+        for (QComboBox* combo : window->findChildren<QComboBox*>())
+            if (combo->isEditable() && kindOf(combo).isEmpty())
+                ADD_FAILURE() << where << ": editable list " << textfitName(combo) << " says neither number nor text";
+    }
+
+    void checkNumberBox(QLineEdit* box, const std::string& where, const std::string& control) {
+        const QString original = box->text();
+        typeInto(box, original + u' ');   // the window's own range for the box, as its handler gives it
+        typeInto(box, original);
+        const double min = box->property("vltMin").toDouble();
+        const double max = box->property("vltMax").toDouble();
+        const double value = valueInRange(min, max);
+        const QString point = QString::number(value, 'g', 12);
+        QString comma = point;
+        comma.replace(QLatin1Char('.'), QLatin1Char(','));
+        const Locale locales[] = {{"C", QLocale::c()}, {"de_DE", QLocale(QLocale::German, QLocale::Germany)}};
+        for (const Locale& l : locales) {
+            QLocale::setDefault(l.locale);
+            for (const QString& text : {comma, point}) {
+                typeInto(box, text);
+                const std::optional<double> stored = NumberBoxValue(box);
+                if (!sameValue(stored, value) || isRed(box))
+                    ADD_FAILURE() << where << ": box " << control << " under " << l.name << ", typed \""
+                                  << text.toStdString() << "\": stored " << describe(stored) << ", expected "
+                                  << describe(value) << (isRed(box) ? " (the box is red)" : "");
+            }
+            for (const char* bad : {"1.5x", "1e400", "nan"}) {
+                typeInto(box, QString::fromLatin1(bad));
+                const std::optional<double> stored = NumberBoxValue(box);
+                if (!sameValue(stored, value) || !isRed(box))
+                    ADD_FAILURE() << where << ": box " << control << " under " << l.name << ", typed \"" << bad
+                                  << "\": stored " << describe(stored) << ", expected " << describe(value)
+                                  << " kept" << (isRed(box) ? "" : " and the box red");
+            }
+            typeInto(box, point);   // back to a good value before the next locale
+        }
+        QLocale::setDefault(QLocale::c());
+        typeInto(box, original);
+    }
+
+    static std::string textfitName(const QWidget* w) {
+        QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        // Boxes of a control array share a name: say which one.
+        if (const QWidget* parent = w->parentWidget()) {
+            int same = 0, index = 0;
+            for (const QWidget* sibling : parent->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (sibling->objectName() != w->objectName() || sibling->metaObject() != w->metaObject()) continue;
+                if (sibling == w) index = same;
+                ++same;
+            }
+            if (same > 1) name += QStringLiteral("[%1]").arg(index);
+            if (!parent->objectName().isEmpty() && !parent->isWindow()) name = parent->objectName() + u'/' + name;
+        }
+        if (!w->toolTip().isEmpty()) name += QStringLiteral(" \"") + w->toolTip() + u'"';
+        return name.toStdString();
+    }
+
+    QPointer<frmPic> picture;   // a command may close it
+    pictures::PrinterService savedPrinters = pictures::printerService();
+    int numberBoxes = 0;
+};
+
+// Menu items that replace the map or the networks the other windows work
+// on: chosen after the rest.
+const QSet<QString> kChosenLast = {QStringLiteral("mnuFileNewNet"), QStringLiteral("mnuFileOpenNet"),
+                                   QStringLiteral("mnuFileOpenMap"), QStringLiteral("mnuViewWorld"),
+                                   QStringLiteral("mnuFixmap"),      QStringLiteral("mnuFitMapUnits"),
+                                   QStringLiteral("mnuOrtho"),       QStringLiteral("mnuProject")};
+
+TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
+    programwalk::Walker walk(main, [this](QWidget* w, const QString& how) { checkWindow(w, how); });
+    walk.look(main, QStringLiteral("the program started"));
+    if (picture) walk.look(picture, QStringLiteral("the map picture"));
+    std::vector<programwalk::MenuCommand> commands;
+    for (const programwalk::MenuCommand& c : programwalk::MenuCommands())
+        if (!kChosenLast.contains(c.name)) commands.push_back(c);
+    for (const programwalk::MenuCommand& c : programwalk::MenuCommands())
+        if (kChosenLast.contains(c.name)) commands.push_back(c);
+    for (const programwalk::MenuCommand& c : commands) {
+        if (kNotChosen.contains(c.name)) continue;
+        QAction* item = main->menuItem(c.key);
+        if (!item || !item->isEnabled()) continue;
+        walk.runCommand(c);
+        // A command that drew into a new picture leaves the walk on the map picture.
+        if (!picture) continue;
+        pictures::state().CurrentPicture = picture;
+        if (picture->parentWidget()) main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
+    }
+
+    // Windows a button of another window offers.
+    static float lon = 7.5f, lat = 45.5f;
+    static mainwindow::ToolbarFlags toolbar{};
+    const std::pair<const char*, std::function<QWidget*()>> offered[] = {
+        {"frmDMS", [this] { return new frmDMS(lon, lat, main); }},
+        {"frmCSV", [this] { return new frmCSV(main); }},
+        {"frmIcon", [this] { return new frmIcon(main); }},
+        {"frmUnitEx", [this] { return new frmUnitEx(main); }},
+        {"frmUnitTag", [this] { return new frmUnitTag(main); }},
+        {"frmNewNet", [this] { return new frmNewNet(main); }},
+        {"frmSaveNet", [this] { return new frmSaveNet(main); }},
+        {"frmKeep", [this] { return new frmKeep(main); }},
+        {"frmPng", [this] { return new frmPng(main); }},
+        {"frmColors", [this] { return new frmColors(main); }},
+        {"frmCustom", [this] { return new pictures::frmCustom(picture, main); }},
+        {"frmFull", [this] { return new pictures::frmFull(picture ? picture->Picture1->image() : QImage(8, 8, QImage::Format_RGB32), main); }},
+        {"frmExport", [this] { return new frmExport(main, 101); }},
+        {"frmDebug", [this] { return new live::frmDebug(3, main); }},
+        {"frmMenu", [this] { return new mainwindow::frmMenu(toolbar, QStringLiteral("Toolbar"), main); }},
+        {"frm3Dpic", [this] { return new frm3Dpic(nullptr, main); }},
+        {"frmAnimate", [this] { return frmAnimate::instance(main); }},
+        {"frmObs", [this] { return new frmObs(main); }},
+        {"frmSplash", [] { return new frmSplash; }},
+        {"frmAntenna", [this] { return new coverage::frmAntenna(main, coverage::AntennaViewerRequest{}); }},
+        {"frmCity", [this] { return new frmCity(main); }},
+        {"frmGrid", [this] { return terrain::frmGrid::instance(main); }},
+        {"frmPrint",
+         [this]() -> QWidget* {
+             // One printer that writes a PDF file (the print window closes
+             // at once on a system without printers).
+             pictures::PrinterService& service = pictures::printerService();
+             service.printerNames = [] { return QStringList{QStringLiteral("PDF")}; };
+             service.defaultPrinterName = [] { return QStringLiteral("PDF"); };
+             service.openPrinter = [this](const QString&) {
+                 auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+                 printer->setOutputFormat(QPrinter::PdfFormat);
+                 printer->setOutputFileName(work.filePath(QStringLiteral("page.pdf")));
+                 return printer;
+             };
+             pictures::SetCurrentPrinterName(QStringLiteral("PDF"));
+             return new pictures::frmPrint(picture, main);
+         }},
+    };
+    for (const auto& [form, open] : offered) {
+        if (walk.reached().contains(QLatin1String(form))) continue;
+        walk.open(QStringLiteral("opened as its window offers it"), [&open = open] {
+            QWidget* w = open();
+            w->show();
+            return w;
+        });
+    }
+    // The radio path viewer, its own program: every item of its menus, then
+    // the window itself.
+    auto* viewer = new frmPath;
+    viewer->show();
+    QApplication::processEvents();
+    for (QMenu* menu : viewer->findChildren<QMenu*>())
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->menu() || !action->isEnabled()) continue;
+            if (action->text().remove(u'&').compare(QLatin1String("Exit"), Qt::CaseInsensitive) == 0) continue;
+            walk.trigger(action, QStringLiteral("path viewer: ") + action->text().remove(u'&'));
+        }
+    walk.open(QStringLiteral("the path viewer"), [viewer] { return viewer; });
+
+    for (const QString& form : programwalk::SourceForms())
+        EXPECT_TRUE(walk.reached().contains(form)) << form.toStdString() << " was never reached by the walk";
+    EXPECT_GT(numberBoxes, 0);
+}
+
+// The cases users met, each under a decimal-comma locale where a "."
+// number once lost its fraction or became a thousand times larger, and
+// under C with the comma.
+class ReportedNumberBoxes : public EveryNumberBox {
+protected:
+    void SetUp() override {
+        EveryNumberBox::SetUp();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    template <class W>
+    W* show(W* w) {
+        opened.emplace_back(w);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    void TearDown() override {
+        for (const QPointer<QWidget>& w : opened)
+            if (w) delete w.data();
+        EveryNumberBox::TearDown();
+    }
+    std::vector<QPointer<QWidget>> opened;
+};
+
+TEST_F(ReportedNumberBoxes, SystemsPageDbmBoxesKeepTheirFraction) {
+    auto* w = show(new frmNet(main));
+    w->switchPage(frmNet::kSystems);
+    w->List5->setCurrentRow(0);
+    const network::SystemRecord& r = network::state().systems[1];
+    const struct {
+        const char* locale;
+        const char* power;
+        const char* threshold;
+    } cases[] = {{"de_DE", "37.5", "-107.5"}, {"C", "37,5", "-107,5"}, {"de_DE", "37,5", "-107,5"}};
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLatin1String(c.locale) == QLatin1String("C") ? QLocale::c()
+                                                                           : QLocale(QLocale::German, QLocale::Germany));
+        typeInto(w->Text21, QString::fromLatin1(c.power));
+        EXPECT_NEAR(r.txPower_W, units::DbmToWatts(37.5), 1e-4) << c.locale << " " << c.power;
+        EXPECT_FALSE(isRed(w->Text21)) << c.power;
+        typeInto(w->Text22, QString::fromLatin1(c.threshold));
+        EXPECT_NEAR(r.rxThreshold_dBm, -107.5, 0.001) << c.locale << " " << c.threshold;
+        EXPECT_FALSE(isRed(w->Text22)) << c.threshold;
+        // A text with a number in front is no number: red, nothing stored.
+        typeInto(w->Text21, QStringLiteral("40 dBm"));
+        EXPECT_TRUE(isRed(w->Text21));
+        EXPECT_NEAR(r.txPower_W, units::DbmToWatts(37.5), 1e-4) << "after \"40 dBm\"";
+    }
+}
+
+TEST_F(ReportedNumberBoxes, StyleThresholdWithAFraction) {
+    for (const char* typed : {"10.5", "10,5"}) {
+        auto* w = show(new frmNet(main));
+        w->switchPage(frmNet::kStyle);
+        const network::NetworkStyle before = network::state().style;
+        typeInto(w->Text18[2], QStringLiteral("20"));
+        typeInto(w->Text18[1], QString::fromLatin1(typed));
+        EXPECT_FALSE(isRed(w->Text18[1])) << typed;
+        network::StylePageValues v;
+        v.drawRed = w->Check3[1]->isChecked();
+        v.drawYellow = w->Check3[2]->isChecked();
+        v.drawGreen = w->Check3[3]->isChecked();
+        v.darkBackground = w->Check4->isChecked();
+        v.twoRays = w->Check5->isChecked();
+        v.twoRayMode = w->Option6[1]->isChecked() ? 1 : 0;
+        const network::NetworkStyle expected = network::StyleFromStylePage(before, 10.5, 20, v);
+        w->Command1->click();   // OK
+        EXPECT_EQ(network::state().style.bytes[0], expected.bytes[0]) << typed;
+        EXPECT_EQ(network::state().style.bytes[1], expected.bytes[1]) << typed;
+    }
+}
+
+TEST_F(ReportedNumberBoxes, PolarCoverageStartsFiveMetresOut) {
+    auto* d = show(new frmCoverage(main));
+    d->Combo2[0]->setCurrentIndex(kRepeaterA - 1);
+    d->Combo2[1]->setCurrentIndex(kMobile - 1);
+    typeInto(d->Text5, QStringLiteral("10"));
+    typeInto(d->Text8, QStringLiteral("0.005"));
+    typeInto(d->Text3, QStringLiteral("0.5"));
+    EXPECT_FALSE(isRed(d->Text8));
+    EXPECT_FALSE(isRed(d->Text3));
+    d->Check1[2]->setChecked(true);
+    d->drawClicked();
+    const network::CoverageSettings& cov = network::state().coverage;
+    EXPECT_FLOAT_EQ(cov.DMin, 0.005f) << "the plot starts at 5 m, not 5 km";
+    EXPECT_FLOAT_EQ(cov.DMax, 10.0f);
+    EXPECT_FLOAT_EQ(cov.AztInc, 0.5f);
+}
+
+TEST_F(ReportedNumberBoxes, MetricConversionOfAFewMetres) {
+    ConversionKind() = 0;   // miles and kilometres
+    auto* tool = show(new frmConversion(main));
+    typeInto(tool->Text1, QStringLiteral("0.005"));
+    tool->Command1->click();   // -->
+    const std::optional<double> km = ParseUserNumber(tool->Text2->text());
+    ASSERT_TRUE(km) << tool->Text2->text().toStdString();
+    EXPECT_NEAR(*km, 0.005 * tool->factor(), 1e-4) << "0.005 mi";
+    typeInto(tool->Text1, QStringLiteral("0.005x"));
+    EXPECT_TRUE(isRed(tool->Text1));
+}
+
+TEST_F(ReportedNumberBoxes, TypedElevationIsWhollyANumberOrNothing) {
+    network::state().CurrentUnit = kMobile;
+    auto* w = show(new frmUnit(main));
+    const float before = network::state().units[kMobile].elevation_m;
+    // Key by key, as typed: "1e1" on the way is a number, the whole is not
+    // an elevation.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w->Text2, &in);
+    w->Text2->selectAll();
+    QTest::keyClicks(w->Text2, QStringLiteral("1e11"));
+    EXPECT_TRUE(isRed(w->Text2));
+    EXPECT_EQ(network::state().units[kMobile].elevation_m, before) << "a part of \"1e11\" was stored";
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w->Text2, &out);
+    EXPECT_EQ(network::state().units[kMobile].elevation_m, before);
+    typeInto(w->Text2, QStringLiteral("123,5"));
+    EXPECT_FLOAT_EQ(network::state().units[kMobile].elevation_m, 123.5f);
+}
+
+} // namespace
