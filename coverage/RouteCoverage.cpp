@@ -11,6 +11,7 @@
 #include "network/NetworkModel.h"
 #include "platform/MachineInfo.h"
 #include "terrain/MapState.h"
+#include "vltdlx32/VectorState.h"
 
 #include <QLocale>
 
@@ -190,6 +191,7 @@ std::vector<RouteLegPoint> SubdivideLeg(const RouteRecord& p, const RouteRecord&
 }
 
 RouteLink ComputeRouteLink(const RouteLinkSetup& s, float fileElevation_m) {
+    vltdlx32::ClearUpperVectors();
     RouteLink out;
     radiolink::LinkState& link = radiolink::state();
     const network::UnitRecord& centre = network::state().units[s.centre];
