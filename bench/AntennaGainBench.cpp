@@ -101,5 +101,3 @@ const int kAllCores = int(platform::UsableCores());
 BENCHMARK(BM_OneAntenna)->Threads(1)->Threads(kAllCores)->UseRealTime();
 BENCHMARK(BM_TwoAlternatingAntennas)->Threads(1)->Threads(kAllCores)->UseRealTime();
 BENCHMARK(BM_LoadCachedPattern);
-
-BENCHMARK_MAIN();

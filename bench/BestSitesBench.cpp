@@ -20,6 +20,7 @@
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -136,6 +137,7 @@ BENCHMARK(BM_GdalViewshedPerTarget)->Iterations(1)->UseRealTime()->Unit(benchmar
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     const char* gdal = "GDAL viewshed x4 in-process";
     return bench::RunComparing(argc, argv,

@@ -21,6 +21,7 @@
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -190,6 +191,7 @@ BENCHMARK(BM_BareLongleyRice)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     // No peer: the bare calls are the floor, and the ratio is what the
     // engine adds on top of them.

@@ -100,4 +100,3 @@ void BM_ExtractSrtmOneArcSecond(benchmark::State& state) {
 BENCHMARK(BM_ExtractSrtmOneArcSecond)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-BENCHMARK_MAIN();

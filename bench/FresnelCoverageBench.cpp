@@ -11,6 +11,7 @@
 #include "bench/HillyMap.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -82,6 +83,7 @@ BENCHMARK(BM_GdalViewshed)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     return bench::RunComparing(
         argc, argv,
         {{"Fresnel rays vs line of sight", "BM_FresnelRays", "BM_GdalViewshed", "GDAL viewshed in-process"}},

@@ -12,7 +12,9 @@
 #include "terrain/MapState.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -102,6 +104,8 @@ BENCHMARK(BM_GdalwarpNearest)->Unit(benchmark::kMillisecond);
 
 } // namespace
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     return bench::RunComparing(
         argc, argv, {{"land-cover grid", "BM_LoadLandCover", "BM_GdalwarpNearest", "GDAL warp in-process"}},
         bench::kGdalSummaryNote);

@@ -170,4 +170,3 @@ void BM_BilProfile(benchmark::State& state) {
 BENCHMARK(BM_BilProfile)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-BENCHMARK_MAIN();

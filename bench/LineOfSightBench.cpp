@@ -14,7 +14,9 @@
 #include "views/VisualHorizon.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -140,6 +142,8 @@ BENCHMARK(BM_GdalViewshed)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     return bench::RunComparing(argc, argv,
                                {{"line of sight, every cell, one thread", "BM_VisualCoverage/1/1",
                                  "BM_GdalViewshed", "GDAL viewshed in-process"},

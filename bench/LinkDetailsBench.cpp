@@ -16,6 +16,7 @@
 
 #include "bench/BenchFolders.h"
 #include "bench/HillyMap.h"
+#include "bench/ProgramState.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -67,6 +68,7 @@ BENCHMARK(BM_ComputeLinkDetails)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // the picture box
+    bench::StartProgramState();
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,6 +13,7 @@
 
 #include "bench/BenchFolders.h"
 #include "bench/HillyMap.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -74,6 +75,7 @@ BENCHMARK(BM_NetworkLinks)->Arg(157)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);   // the events the long task lets through
+    bench::StartProgramState();
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

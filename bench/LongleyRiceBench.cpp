@@ -71,5 +71,3 @@ void BM_LRnewEveryPoint(benchmark::State& state) { run(state, true); }
 
 BENCHMARK(BM_LRnewTotalLoss)->Arg(100)->Arg(500)->Arg(600)->Arg(1000);
 BENCHMARK(BM_LRnewEveryPoint)->Arg(100)->Arg(500)->Arg(600)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

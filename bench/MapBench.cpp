@@ -64,5 +64,3 @@ static void BM_InterpolateElevation(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InterpolateElevation);
-
-BENCHMARK_MAIN();

@@ -10,7 +10,9 @@
 #include "vltdlx32/vltdlx32.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -153,6 +155,8 @@ BENCHMARK(BM_GdaldemColorReliefPlusHillshade)->Unit(benchmark::kMillisecond)->Us
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     const char* gdal = "GDAL color-relief + hillshade in-process";
     const char* peer = "BM_GdaldemColorReliefPlusHillshade";
     return bench::RunComparing(argc, argv,

@@ -9,7 +9,9 @@
 #include "pictures/ImageLibrary.h"
 #include "pictures/MergePixels.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -136,6 +138,8 @@ BENCHMARK(BM_ImageMagickStartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::ComparingReporter reporter;

@@ -16,6 +16,7 @@
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "views/View3D.h"
+#include "bench/ProgramState.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -153,6 +154,7 @@ BENCHMARK(BM_DrawNetwork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // the picture windows and their markers
+    bench::StartProgramState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

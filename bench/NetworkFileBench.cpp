@@ -43,5 +43,3 @@ void BM_DecodeLargestNetwork(benchmark::State& state) {
 BENCHMARK(BM_DecodeLargestNetwork)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

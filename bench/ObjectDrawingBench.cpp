@@ -5,6 +5,7 @@
 #include "overlays/ObjectFileDrawing.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -140,6 +141,7 @@ BENCHMARK(BM_GdalRasterize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    bench::StartProgramState();
     const char* gdal = "GDAL rasterize in-process";
     return bench::RunComparing(argc, argv,
                                {{"track as lines", "BM_DrawTrackFile/0", "BM_GdalRasterize/0", gdal},

@@ -1,17 +1,24 @@
 // A single polar coverage plot of 60 km radius on 3 arc-second terrain, from
-// reading the tiles to writing the picture: the tiles (written here, nine
-// synthetic .hgt files around 45.5 N, 7.5 E) are extracted to a map, every
-// radial is computed with one Longley-Rice call (MaxPflPts 999, so each grid
-// cell on a radial is a sample; an azimuth step of one grid cell at 60 km)
-// and painted in order, and the picture is saved as PNG. Once on one thread
-// and once on every core.
+// reading the tiles to writing the picture: the tiles (written here, four
+// synthetic .hgt files meeting at 46 N, 8 E, the site) are extracted to a
+// map, every radial is computed with one Longley-Rice call (MaxPflPts 999,
+// so each grid cell on a radial is a sample; an azimuth step of one grid
+// cell at 60 km) and painted in order, and the picture is saved as PNG. On
+// one thread and on every core, three times each (the median counts), in
+// the program's state (bench/ProgramState.h).
 //
 // Where the `splat` program is installed (Debian's package; only this
-// benchmark uses it) the same area is also plotted by it, at the same
-// resolution, with the same radio and ground parameters and the same model,
-// and its wall time is printed beside ours with both ratios (one thread,
-// every core). Its terrain conversion is done before and not timed (our
-// tiles need none); its process start-up is timed apart and printed.
+// benchmark uses it; scripts/install-deps.sh --bench) the same area is also
+// plotted by it, at the same resolution, with the same radio and ground
+// parameters and the same model, and the median of its wall times is printed
+// beside ours with both ratios (one thread, every core). The site at the
+// corner of four tiles makes SPLAT! load those four and no more, as ours
+// does (a site in the middle of a tile made it load nine, and read 20-40%
+// slower). Its three runs come one before each of our runs, interleaved
+// with them, and only when our runs are selected (not for
+// --benchmark_list_tests, nor a filter that leaves them out). Its terrain
+// conversion is done before and not timed (our tiles need none); its process
+// start-up is timed apart and printed.
 #include "core/ComputationLibrary.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -28,6 +35,7 @@
 #include "terrain/TileFiles.h"
 #include "bench/BenchFolders.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,18 +51,21 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kHgtPosts = 1201;           // 3 arc-second tile
-constexpr double kCentreLat_deg = 45.5;
-constexpr double kCentreLon_deg = 7.5;
+// The corner shared by the four tiles N45E007, N45E008, N46E007, N46E008.
+constexpr double kCentreLat_deg = 46.0;
+constexpr double kCentreLon_deg = 8.0;
 constexpr double kRadius_km = 60;
 constexpr double kMapSize_km = 2 * kRadius_km + 2;
 constexpr double kCell_km = 6367.0 * M_PI / 180 / 1200;   // 3 arc-seconds north-south
 constexpr double kTxHeight_m = 30;
 constexpr double kRxHeight_m = 2;
 constexpr double kFrequency_MHz = 435;
+constexpr int kRounds = 3;                // runs of each, the median counts
 
 double terrainAt(double lat, double lon) {
     const double hills = 300 * std::sin(lon * 41) * std::cos(lat * 57) + 200 * std::sin((lon + 2 * lat) * 13);
@@ -71,8 +82,8 @@ QString tilesFolder() { return work().filePath(QStringLiteral("tiles")); }
 
 void writeTiles() {
     QDir().mkpath(tilesFolder());
-    for (int lat = 44; lat <= 46; ++lat)
-        for (int lon = 6; lon <= 8; ++lon) {
+    for (int lat = 45; lat <= 46; ++lat)
+        for (int lon = 7; lon <= 8; ++lon) {
             QByteArray bytes(kHgtPosts * kHgtPosts * 2, '\0');
             for (int r = 0; r < kHgtPosts; ++r)
                 for (int c = 0; c < kHgtPosts; ++c) {
@@ -182,8 +193,122 @@ PlotOutcome plotOnce(unsigned threads, const QString& png) {
     return {PolarArea_km2(painter.areaSum(), inc_deg, sampling.spacing_m), N + 1, sampling.samples};
 }
 
+// The same plot by SPLAT!: its terrain conversion (srtm2sdf, one process per
+// tile) done before its first run and left out of the timing, as our tiles
+// need none; then splat over the same 60 km radius from the same site, timed
+// from its start to its picture. Its process start-up (splat run without
+// arguments, which prints its usage and ends) is timed apart and printed,
+// not subtracted.
+class SplatPeer {
+public:
+    SplatPeer()
+        : m_splat(QStandardPaths::findExecutable(QStringLiteral("splat"))),
+          m_srtm2sdf(QStandardPaths::findExecutable(QStringLiteral("srtm2sdf"))),
+          m_folder(work().filePath(QStringLiteral("splat"))) {}
+
+    bool installed() const { return !m_splat.isEmpty() && !m_srtm2sdf.isEmpty(); }
+    int runs() const { return int(m_runs_s.size()); }
+
+    // One timed run (the terrain converted first, once).
+    void run() {
+        if (!m_prepared) prepare();
+        QElapsedTimer clock;
+        clock.start();
+        QProcess p;
+        p.setWorkingDirectory(m_folder);
+        p.start(m_splat, {QStringLiteral("-t"), QStringLiteral("tx.qth"), QStringLiteral("-L"),
+                          QString::number(kRxHeight_m), QStringLiteral("-R"), QString::number(kRadius_km),
+                          QStringLiteral("-metric"), QStringLiteral("-olditm"), QStringLiteral("-d"),
+                          QStringLiteral("sdf"), QStringLiteral("-o"), QStringLiteral("map.ppm")});
+        p.waitForFinished(-1);
+        m_runs_s.push_back(clock.nsecsElapsed() / 1e9);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) m_failed = true;
+    }
+
+    double median_s() const {
+        std::vector<double> sorted = m_runs_s;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n == 0 ? 0 : n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
+    void print() const {
+        std::printf("\nSPLAT! (splat -L %g -R %g -olditm, the %d tiles converted by srtm2sdf beforehand, not "
+                    "timed), each run before one of ours:",
+                    kRxHeight_m, kRadius_km, m_tiles);
+        for (double t : m_runs_s) std::printf(" %.2f s", t);
+        std::printf("; median %.2f s wall time%s; its process start-up, timed apart: %.3f s\n", median_s(),
+                    m_failed ? " (a run failed)" : "", m_startUp_s);
+    }
+
+private:
+    void prepare() {
+        m_prepared = true;
+        QDir().mkpath(m_folder + QStringLiteral("/sdf"));
+        QFile qth(m_folder + QStringLiteral("/tx.qth"));
+        if (qth.open(QIODevice::WriteOnly))
+            qth.write(QStringLiteral("tx\n%1\n%2\n%3 meters\n")
+                          .arg(kCentreLat_deg, 0, 'f', 6)
+                          .arg(360 - kCentreLon_deg, 0, 'f', 6)   // longitudes west-positive
+                          .arg(kTxHeight_m)
+                          .toLatin1());
+        qth.close();
+        const network::NetRecord& net = network::state().nets[1];
+        QFile lrp(m_folder + QStringLiteral("/tx.lrp"));
+        if (lrp.open(QIODevice::WriteOnly))
+            lrp.write(QStringLiteral("%1 ; permittivity\n%2 ; conductivity\n%3 ; refractivity\n%4 ; frequency\n"
+                                     "%5 ; climate\n%6 ; polarisation\n%7 ; situations\n%8 ; time\n")
+                          .arg(double(net.permittivity))
+                          .arg(double(net.conductivity_Spm))
+                          .arg(double(net.refractivity_N))
+                          .arg(kFrequency_MHz)
+                          .arg(net.climate)
+                          .arg(net.polarization)
+                          .arg(double(net.situationPercent) / 100)
+                          .arg(double(net.timePercent) / 100)
+                          .toLatin1());
+        lrp.close();
+
+        for (const QString& tile : QDir(tilesFolder()).entryList({QStringLiteral("*.hgt")})) {
+            QProcess p;
+            p.setWorkingDirectory(m_folder + QStringLiteral("/sdf"));
+            p.start(m_srtm2sdf, {QDir(tilesFolder()).filePath(tile)});
+            p.waitForFinished(-1);
+            ++m_tiles;
+        }
+
+        // The least of five runs: start-up only, no work.
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            QProcess p;
+            p.setWorkingDirectory(m_folder);
+            p.start(m_splat, {});
+            p.waitForFinished(-1);
+            m_startUp_s = std::min(m_startUp_s, clock.nsecsElapsed() / 1e9);
+        }
+    }
+
+    QString m_splat;
+    QString m_srtm2sdf;
+    QString m_folder;
+    bool m_prepared = false;
+    bool m_failed = false;
+    int m_tiles = 0;
+    double m_startUp_s = 1e9;
+    std::vector<double> m_runs_s;
+};
+
+SplatPeer& splat() {
+    static SplatPeer peer;
+    return peer;
+}
+
 void BM_PolarCoverage60km(benchmark::State& state) {
     const unsigned threads = unsigned(state.range(0));
+    // The peer's runs take turns with ours, before the timing starts, as
+    // long as it has fewer than its rounds.
+    if (splat().installed() && splat().runs() < kRounds) splat().run();
     PlotOutcome outcome;
     for (auto _ : state) outcome = plotOnce(threads, work().filePath(QStringLiteral("polar.png")));
     if (radiolink::state().propagationFailure.count > 0) state.SkipWithError("LRnew could not be called");
@@ -193,84 +318,19 @@ void BM_PolarCoverage60km(benchmark::State& state) {
     state.counters["threads"] = threads == 0 ? coverage::RadialPipeline::allCores() : threads;
 }
 
-BENCHMARK(BM_PolarCoverage60km)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-
-// The same plot by SPLAT!: its terrain conversion (srtm2sdf, one process per
-// tile) done first and left out of the timing, as our tiles need none; then
-// splat over the same 60 km radius from the same site, timed from its start
-// to its picture. Its process start-up (splat run without arguments, which
-// prints its usage and ends) is timed apart and printed, not subtracted.
-// Answers false when splat is not installed.
-bool runSplat(bench::ComparingReporter& reporter) {
-    const QString splat = QStandardPaths::findExecutable(QStringLiteral("splat"));
-    const QString srtm2sdf = QStandardPaths::findExecutable(QStringLiteral("srtm2sdf"));
-    if (splat.isEmpty() || srtm2sdf.isEmpty()) return false;
-    const QString folder = work().filePath(QStringLiteral("splat"));
-    QDir().mkpath(folder + QStringLiteral("/sdf"));
-    QFile qth(folder + QStringLiteral("/tx.qth"));
-    if (qth.open(QIODevice::WriteOnly))
-        qth.write(QStringLiteral("tx\n%1\n%2\n%3 meters\n")
-                      .arg(kCentreLat_deg, 0, 'f', 6)
-                      .arg(360 - kCentreLon_deg, 0, 'f', 6)   // longitudes west-positive
-                      .arg(kTxHeight_m)
-                      .toLatin1());
-    qth.close();
-    const network::NetRecord& net = network::state().nets[1];
-    QFile lrp(folder + QStringLiteral("/tx.lrp"));
-    if (lrp.open(QIODevice::WriteOnly))
-        lrp.write(QStringLiteral("%1 ; permittivity\n%2 ; conductivity\n%3 ; refractivity\n%4 ; frequency\n"
-                                 "%5 ; climate\n%6 ; polarisation\n%7 ; situations\n%8 ; time\n")
-                      .arg(double(net.permittivity))
-                      .arg(double(net.conductivity_Spm))
-                      .arg(double(net.refractivity_N))
-                      .arg(kFrequency_MHz)
-                      .arg(net.climate)
-                      .arg(net.polarization)
-                      .arg(double(net.situationPercent) / 100)
-                      .arg(double(net.timePercent) / 100)
-                      .toLatin1());
-    lrp.close();
-
-    for (const QString& tile : QDir(tilesFolder()).entryList({QStringLiteral("*.hgt")})) {
-        QProcess p;
-        p.setWorkingDirectory(folder + QStringLiteral("/sdf"));
-        p.start(srtm2sdf, {QDir(tilesFolder()).filePath(tile)});
-        p.waitForFinished(-1);
-    }
-
-    // The least of five runs: start-up only, no work.
-    double startUp_s = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        QProcess p;
-        p.setWorkingDirectory(folder);
-        p.start(splat, {});
-        p.waitForFinished(-1);
-        startUp_s = std::min(startUp_s, clock.nsecsElapsed() / 1e9);
-    }
-
-    QElapsedTimer clock;
-    clock.start();
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(splat, {QStringLiteral("-t"), QStringLiteral("tx.qth"), QStringLiteral("-L"), QString::number(kRxHeight_m),
-                    QStringLiteral("-R"), QString::number(kRadius_km), QStringLiteral("-metric"),
-                    QStringLiteral("-olditm"), QStringLiteral("-d"), QStringLiteral("sdf"), QStringLiteral("-o"),
-                    QStringLiteral("map.ppm")});
-    p.waitForFinished(-1);
-    const double splat_s = clock.nsecsElapsed() / 1e9;
-    reporter.add("SPLAT!", splat_s);
-    std::printf("\nSPLAT! (splat -L %g -R %g -olditm, the 9 tiles converted by srtm2sdf beforehand, not timed): "
-                "%.2f s wall time%s; of which its process start-up, timed apart: %.3f s\n",
-                kRxHeight_m, kRadius_km, splat_s, p.exitCode() == 0 ? "" : " (it failed)", startUp_s);
-    return true;
-}
+BENCHMARK(BM_PolarCoverage60km)
+    ->Arg(1)
+    ->Arg(0)
+    ->Repetitions(kRounds)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     writeTiles();
     setUpProgram();
@@ -278,10 +338,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::ComparingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool haveSplat = runSplat(reporter);
+    if (splat().runs() > 0) {
+        splat().print();
+        reporter.add("SPLAT!", splat().median_s());
+    }
     reporter.printSummary({{"polar 60 km, 1 thread", "BM_PolarCoverage60km/1", "SPLAT!", "SPLAT!"},
                            {"polar 60 km, all cores", "BM_PolarCoverage60km/0", "SPLAT!", "SPLAT!"}},
-                          haveSplat ? nullptr : "splat is not installed: only ours is timed");
+                          splat().installed() ? nullptr : "splat is not installed: only ours is timed");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "tests/imagery/CadrgWriter.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,6 +158,7 @@ BENCHMARK(BM_CadrgFramesIntoPicture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     return bench::RunComparing(
         argc, argv, {{"ADRG into a picture", "BM_AdrgIntoPicture", "BM_GdalwarpAdrg", "GDAL warp in-process"}},
         bench::kGdalSummaryNote);

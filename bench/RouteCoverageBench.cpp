@@ -14,6 +14,7 @@
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/TileFiles.h"
 #include "bench/BenchFolders.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,6 +112,7 @@ BENCHMARK(BM_RouteJob)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

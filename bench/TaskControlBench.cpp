@@ -3,6 +3,7 @@
 // so a call must stay far below the work of one row (goal: a few
 // microseconds, most of it the window system's event check).
 #include "core/TaskControl.h"
+#include "bench/ProgramState.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@ BENCHMARK(BM_SetProgressSamePercent);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);   // the event loop ProgressCallback lets run
+    bench::StartProgramState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

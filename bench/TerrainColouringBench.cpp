@@ -14,10 +14,12 @@
 #include "bench/GdalInProcess.h"
 #include "bench/HillyMap.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 #include "overlays/ElevationContours.h"
 #include "overlays/ReliefShadow.h"
 #include "overlays/StrataFlood.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -135,6 +137,8 @@ BENCHMARK(BM_FloodSerpentine)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     return bench::RunComparing(argc, argv,
                                {{"contours", "BM_DrawContours", "BM_GdalContour", "GDAL contours in-process"},
                                 {"relief shadows", "BM_ShadePicture", "BM_GdaldemHillshade",

@@ -88,5 +88,3 @@ void BM_Top3D(benchmark::State& state) {
 BENCHMARK(BM_Top3D)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -26,5 +26,3 @@ static void BM_ReadDelimitedLine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadDelimitedLine)->Arg(1000)->Arg(100000);
-
-BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #include "tests/imagery/BlankPicture.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,7 @@ BENCHMARK(BM_GdalwarpSameBox)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);   // the picture windows
+    bench::StartProgramState();
     const char* gdal = "GDAL warp in-process";
     return bench::RunComparing(argc, argv,
                                {{"tile mosaic, north-up", "BM_MosaicNorthUpPicture", "BM_GdalwarpSameBox", gdal},

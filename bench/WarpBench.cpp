@@ -8,7 +8,9 @@
 #include "pictures/PictureWarp.h"
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
+#include "bench/ProgramState.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -145,6 +147,8 @@ BENCHMARK(BM_GdalwarpBilinear)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    bench::StartProgramState();
     return bench::RunComparing(
         argc, argv, {{"warp, file to file", "BM_WarpPictureFiles", "BM_GdalwarpBilinear", "GDAL warp in-process"}},
         bench::kGdalSummaryNote);

@@ -4,6 +4,7 @@
 #include "coverage/FresnelRays.h"
 
 #include "coordinates/SphereGeometry.h"
+#include "vltdlx32/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,11 @@ bool FresnelRays::run(PixelArray& pixels, const std::function<bool(int, double)>
             const int y = side.y0 + p * side.sy;
             double az = Atan2Deg(x - m_in.centreX, y - m_in.centreY) + 90;
             if (az >= 360) az -= 360;
-            if (RayInSector(az, m_in.minAzimuth_deg, m_in.maxAzimuth_deg)) walkRay(pixels, x, y);
+            if (RayInSector(az, m_in.minAzimuth_deg, m_in.maxAzimuth_deg)) {
+                // The progress report after each ray runs the program's events.
+                vltdlx32::ClearUpperVectors();
+                walkRay(pixels, x, y);
+            }
             const double progress = (side.points > 1 ? double(p) / (side.points - 1) : 1.0) + k;
             if (afterRay && !afterRay(k + 1, progress)) return false;
         }

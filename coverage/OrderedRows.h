@@ -8,6 +8,8 @@
 //
 // With one workspace no thread is started: each row is computed on the
 // calling thread when it is taken.
+#include "vltdlx32/VectorState.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -45,7 +47,11 @@ public:
     // Row r; rows are taken in ascending order (rows may be skipped). A
     // worker's failure is thrown here.
     Row take(int r) {
-        if (m_threads.empty()) return m_compute(r, m_workspaces.front());
+        if (m_threads.empty()) {
+            // The calling thread painted and ran events since the last row.
+            vltdlx32::ClearUpperVectors();
+            return m_compute(r, m_workspaces.front());
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_ready[std::size_t(r)] || m_failure; });
         if (m_failure) std::rethrow_exception(m_failure);
@@ -66,6 +72,9 @@ private:
         for (;;) {
             const int r = m_next.fetch_add(1);
             if (r >= m_rows || m_cancel) return;
+            // A new thread inherits the vector state of the one that started
+            // it; each row starts clean (vltdlx32/VectorState.h says why).
+            vltdlx32::ClearUpperVectors();
             try {
                 Row row = m_compute(r, workspace);
                 std::lock_guard<std::mutex> lock(m_mutex);

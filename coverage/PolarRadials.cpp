@@ -5,6 +5,7 @@
 #include "link/ProfileElevationAngle.h"
 #include "platform/MachineInfo.h"
 #include "terrain/MapGeometry.h"
+#include "vltdlx32/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,9 @@ void RadialPipeline::work() {
         if (m_stopping) return;
         const int radial = m_next++;
         lock.unlock();
+        // A new thread inherits the vector state of the one that started
+        // it; each radial starts clean (vltdlx32/VectorState.h says why).
+        vltdlx32::ClearUpperVectors();
         Slot done;
         done.radial = radial;
         try {
@@ -125,6 +129,8 @@ void RadialPipeline::work() {
 RadialLevels RadialPipeline::take(int radial) {
     if (m_workers.empty()) {
         m_taken = radial + 1;
+        // The calling thread painted and ran events since the last radial.
+        vltdlx32::ClearUpperVectors();
         return m_compute(radial, m_ownScratch);
     }
     std::unique_lock lock(m_mutex);

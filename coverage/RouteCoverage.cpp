@@ -12,6 +12,7 @@
 #include "network/NetworkModel.h"
 #include "platform/MachineInfo.h"
 #include "terrain/MapState.h"
+#include "vltdlx32/VectorState.h"
 
 #include <QLocale>
 
@@ -185,6 +186,7 @@ std::vector<RouteLegPoint> SubdivideLeg(const RouteRecord& p, const RouteRecord&
 }
 
 RouteLink ComputeRouteLink(const RouteLinkSetup& s, float fileElevation_m) {
+    vltdlx32::ClearUpperVectors();
     RouteLink out;
     radiolink::LinkState& link = radiolink::state();
     const network::UnitRecord& centre = network::state().units[s.centre];

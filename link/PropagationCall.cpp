@@ -7,6 +7,7 @@
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
 #include "terrain/LandCover.h"
+#include "vltdlx32/VectorState.h"
 
 #include <cmath>
 
@@ -108,6 +109,7 @@ bool CallLongleyRice(const LongleyRiceCall& call, PathProfile& profile, Propagat
 }
 
 double ComputeLinkLoss(std::int16_t, std::int16_t, std::int16_t net, std::int16_t perPointFlag) {
+    vltdlx32::ClearUpperVectors();
     LinkState& link = state();
     PropagationRecord& record = link.propagationRecord;
     const LinkSummary& summary = link.linkSummary;

@@ -5,7 +5,8 @@
 # GeographicLib, ImageMagick, Xvfb, a small window manager, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
 # italic face, a print server with a PDF queue); CI fails a test whose
 # counterpart is missing. With "--fuzz"
-# it adds clang and its libFuzzer runtime (scripts/fuzz.sh). Packages already
+# it adds clang and its libFuzzer runtime (scripts/fuzz.sh). With "--bench" it
+# adds SPLAT!, the peer of bench_polar_coverage. Packages already
 # present are skipped.
 set -euo pipefail
 
@@ -23,13 +24,15 @@ test_packages=(
   cups-daemon cups-client printer-driver-cups-pdf
 )
 fuzz_packages=(clang libclang-rt-14-dev)
+bench_packages=(splat)
 
 packages=("${build_packages[@]}")
 for arg in "$@"; do
   case "$arg" in
     --tests) packages+=("${test_packages[@]}") ;;
     --fuzz) packages+=("${fuzz_packages[@]}") ;;
-    *) echo "unknown option: $arg (use --tests, --fuzz)" >&2; exit 2 ;;
+    --bench) packages+=("${bench_packages[@]}") ;;
+    *) echo "unknown option: $arg (use --tests, --fuzz, --bench)" >&2; exit 2 ;;
   esac
 done
 

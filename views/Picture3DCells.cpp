@@ -1,5 +1,7 @@
 #include "views/Picture3DCells.h"
 
+#include "vltdlx32/VectorState.h"
+
 #include <QPainter>
 #include <QPolygon>
 
@@ -57,6 +59,8 @@ bool Render3DCells(QImage& target, const terrain::ElevationGrid& grid, const Pix
     const int innerLast = order.outerRows ? W - 1 : H - 1;
     for (int k = 0; k <= outerLast; ++k) {
         const int outer = order.outerDown ? outerLast - k : k;
+        // Each line of cells follows the painting and events of the last.
+        vltdlx32::ClearUpperVectors();
         {
             QPainter p(&target);
             p.setPen(Qt::NoPen);

@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/ValueHelpers.h"
 #include "views/LineOfSight.h"
+#include "vltdlx32/VectorState.h"
 
 #include <QPainter>
 
@@ -38,6 +39,7 @@ constexpr int kAzimuthLabelGap_px = 4;   // between two azimuth labels
 } // namespace
 
 VisualHorizon ComputeVisualHorizon(const HorizonInput& in) {
+    vltdlx32::ClearUpperVectors();
     VisualHorizon h;
     const float W = float(in.lastColumn), H = float(in.lastRow);
     const float dx = W / 2 + std::fabs(float(in.c0) - W / 2);

@@ -8,6 +8,7 @@
 // through the data record's leader and directory rather than a fixed offset,
 // because writers pad the record to different lengths. Every number read is
 // checked against the file before it is used.
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <algorithm>
@@ -105,6 +106,7 @@ long imageDataStart(std::FILE* f, long fileSize) {
 
 extern "C" VLTDLX32_API int32_t getadrg(const char* path, uint32_t* pixels, int32_t width, int32_t height,
                                         int32_t tileIndex, int32_t x, int32_t y, float vScale, float hScale) {
+    vltdlx32::ClearUpperVectors();
     if (!path || !pixels || width <= 0 || height <= 0 || tileIndex < 0 || !std::isfinite(vScale) ||
         !std::isfinite(hScale) || vScale <= 0 || hScale <= 0)
         return VLT_TILE_ERR_ARGUMENT;

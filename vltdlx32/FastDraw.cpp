@@ -1,6 +1,7 @@
 // fastdraw: the 2D map picture of the elevation grid, written as a BMP file.
 #include "vltdlx32/MapRender.h"
 #include "vltdlx32/Progress.h"
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <cstdio>
@@ -69,6 +70,7 @@ extern "C" VLTDLX32_API int32_t fastdraw(vlt_map_header* header, const vlt_grid_
                                          const int16_t* thresholds, const int16_t* red, const int16_t* green,
                                          const int16_t* blue, int16_t smooth, float contourInterval_m) {
     using namespace vltdlx32;
+    ClearUpperVectors();
     if (!header || !grid || !grid->cells || !bmpPath || !*bmpPath || !thresholds || !red || !green || !blue ||
         grid->columns < 1 || grid->rows < 1 || width != grid->columns || height != grid->rows)
         return FastDrawResult::BadArguments;

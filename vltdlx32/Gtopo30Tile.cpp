@@ -8,6 +8,7 @@
 #include "vltdlx32/Progress.h"
 #include "vltdlx32/TileFile.h"
 #include "vltdlx32/TileResample.h"
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <cmath>
@@ -53,6 +54,7 @@ bool usableStep(double step) { return std::isfinite(step) && step > 0; }
 
 extern "C" VLTDLX32_API int32_t gettopo30(vlt_grid_i16* grid, const char* path, double colOffset,
                                           double rowOffset, double colStep, double rowStep, uint8_t south) {
+    vltdlx32::ClearUpperVectors();
     if (grid == nullptr || grid->cells == nullptr || grid->columns < 1 || grid->rows < 1 || path == nullptr ||
         !usableStep(colStep) || !usableStep(rowStep) || !std::isfinite(colOffset) || !std::isfinite(rowOffset))
         return VLT_TILE_ERR_ARGUMENT;

@@ -7,6 +7,7 @@
 
 #include "vltdlx32/ClutterModel.h"
 #include "vltdlx32/PropagationInputs.h"
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/itm/PointToPoint.h"
 #include "vltdlx32/itm/TerrainPath.h"
 
@@ -145,6 +146,7 @@ int32_t computeLink(const double* elevations, double* pathLosses, const double* 
 extern "C" VLTDLX32_API int32_t LRnew(const double* elevations, double* pathLosses, const double* clutterHeights_m,
                                       const double* clutterDensities, const uint8_t* landCoverClasses,
                                       PropagationRecord* record) {
+    vltdlx32::ClearUpperVectors();
     if (record == nullptr) return -1;
     try {
         return vltdlx32::computeLink(elevations, pathLosses, clutterHeights_m, clutterDensities, landCoverClasses,

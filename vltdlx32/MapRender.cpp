@@ -1,5 +1,6 @@
 // The 2D map renderer: colours, relief and contours of every cell.
 #include "vltdlx32/MapRender.h"
+#include "vltdlx32/VectorState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -459,8 +460,11 @@ struct SharedWork {
     std::condition_variable progressed;
 };
 
-// Picture rows first .. last - 1, each with the padding at its end.
+// Picture rows first .. last - 1, each with the padding at its end. A chunk
+// starts with the vector state cleared: the calling thread reports progress
+// to the program between chunks.
 void renderRows(const SharedWork& w, int first, int last) {
+    ClearUpperVectors();
     for (int r = first; r < last; ++r) {
         // Picture row r goes to BMP row rows - 1 - r (the BMP is bottom-up).
         std::uint8_t* bgr = w.pixels + std::size_t(w.rows - 1 - r) * w.stride;

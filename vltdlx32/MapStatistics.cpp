@@ -1,5 +1,6 @@
 // getmapstat: lowest, highest and average elevation of the map grid.
 #include "vltdlx32/Progress.h"
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ constexpr int32_t kColumnBand = 32;
 } // namespace
 
 extern "C" VLTDLX32_API int32_t getmapstat(vlt_map_header* header, const vlt_grid_i16* grid, int16_t noData) {
+    vltdlx32::ClearUpperVectors();
     if (header == nullptr || grid == nullptr || grid->cells == nullptr || grid->columns < 1 || grid->rows < 1)
         return 1;   // nothing to count: the header stays as it is
     const int16_t* cells = grid->cells;

@@ -2,6 +2,7 @@
 #include "vltdlx32/PixelImage.h"
 #include "vltdlx32/Progress.h"
 #include "vltdlx32/QuadMerge.h"
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 extern "C" VLTDLX32_API int32_t mergemultiply(uint32_t* destination, int32_t destinationWidth,
@@ -10,6 +11,7 @@ extern "C" VLTDLX32_API int32_t mergemultiply(uint32_t* destination, int32_t des
                                               int32_t sourceStride, int32_t x0, int32_t y0, int32_t w, int32_t h,
                                               float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                                               float y4, int16_t mode, float contrast, float brightness) {
+    vltdlx32::ClearUpperVectors();
     if (!vltdlx32::UsablePixels(destination, destinationWidth, destinationHeight, destinationStride) ||
         !vltdlx32::UsablePixels(source, sourceWidth, sourceHeight, sourceStride))
         return -1;

@@ -1,5 +1,6 @@
 #include "vltdlx32/Progress.h"
 
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 namespace {
@@ -9,7 +10,12 @@ vlt_progress_fn g_progress = nullptr;
 
 namespace vltdlx32 {
 bool ReportProgress(std::int32_t count) {
-    return g_progress == nullptr || g_progress(count) != 0;
+    if (g_progress == nullptr) return true;
+    const bool goOn = g_progress(count) != 0;
+    // The program's progress function runs its events (Qt): the loop goes
+    // on with the vector state cleared again.
+    ClearUpperVectors();
+    return goOn;
 }
 } // namespace vltdlx32
 

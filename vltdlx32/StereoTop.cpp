@@ -11,6 +11,7 @@
 // the colour on their left (the first ones: on their right).
 #include "vltdlx32/PixelImage.h"
 #include "vltdlx32/Progress.h"
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ extern "C" VLTDLX32_API int32_t top3d(const vlt_grid_i16* grid, const uint32_t* 
                                       int32_t sourceHeight, int32_t sourceStride, uint32_t* target,
                                       int32_t targetWidth, int32_t targetHeight, int32_t targetStride,
                                       float depthScale, float base_m) {
+    vltdlx32::ClearUpperVectors();
     if (!grid || !grid->cells || grid->columns < 1 || grid->rows < 1) return -1;
     if (!vltdlx32::UsablePixels(source, sourceWidth, sourceHeight, sourceStride) ||
         !vltdlx32::UsablePixels(target, targetWidth, targetHeight, targetStride))

@@ -14,6 +14,7 @@
 //   drop     d^2 / (2 x 6 375 000 m): the earth's curvature as the visual coverage counts it
 #include "vltdlx32/PixelImage.h"
 #include "vltdlx32/Progress.h"
+#include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <algorithm>
@@ -167,6 +168,7 @@ extern "C" VLTDLX32_API int32_t drawpic3D(const vlt_grid_i16* grid, const uint32
                                           float mapSize_km, float fieldOfView_rad, float nearStep_cells, float ox,
                                           float oy, float oElev_m, float tx, float ty, float tElev_m,
                                           int32_t colour1, int32_t colour2, int32_t colour3) {
+    vltdlx32::ClearUpperVectors();
     if (!grid || !grid->cells || grid->columns < 2 || grid->rows < 2) return -1;
     if (!vltdlx32::UsablePixels(source, sourceWidth, sourceHeight, sourceStride) ||
         !vltdlx32::UsablePixels(target, targetWidth, targetHeight, targetStride))
