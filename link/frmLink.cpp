@@ -233,16 +233,13 @@ void frmLink::placeOnScreen() {
     const int top_px = ok ? TwipsToPixelsY(int(std::lround(top_twips)), this) : 0;
     // Before a window manager has framed the window its frame is not known:
     // the title bar and borders it will add are counted, or the window's
-    // bottom would open under the screen's edge.
-    // A window not framed yet is placed by its client area, the frame then
-    // growing around it: the client goes in by the frame's room.
-    const bool framed = frameGeometry() != geometry();
+    // bottom would open under the screen's edge. A move places the frame's
+    // corner (the window asks for north-west gravity), so the corner goes
+    // where the whole framed window fits.
     const QMargins frame = ExpectedFrameMargins(this);
     const QSize whole = size().expandedTo(sizeHint()).grownBy(frame);
-    QPoint at(area.left() + MaxVar(0, MinVar(area.width() - whole.width(), left_px)),
-              area.top() + MaxVar(0, MinVar(area.height() - whole.height(), top_px)));
-    if (!framed) at += QPoint(frame.left(), frame.top());
-    move(at);
+    move(area.left() + MaxVar(0, MinVar(area.width() - whole.width(), left_px)),
+         area.top() + MaxVar(0, MinVar(area.height() - whole.height(), top_px)));
 }
 
 int frmLink::activeNet() const { return state().linkPair.Net; }

@@ -43,6 +43,8 @@
 #include "views/frmAnimate.h"
 #include "views/frmObs.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -295,6 +297,8 @@ TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
     // The radio path viewer, its own program: every item of its menus, then
     // the window itself.
     auto* viewer = new frmPath;
+    // Deleted at the end of the test unless the walk closed it for good.
+    const auto deleteViewer = qScopeGuard([guarded = QPointer<frmPath>(viewer)] { delete guarded.data(); });
     viewer->show();
     QApplication::processEvents();
     for (QMenu* menu : viewer->findChildren<QMenu*>())

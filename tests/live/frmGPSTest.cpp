@@ -39,9 +39,11 @@ struct Limit {
 
 class GpsLimits : public GpsOptions, public ::testing::WithParamInterface<Limit> {};
 
-TEST_P(GpsLimits, TypedValueIsKeptInRange) {
+// A number in range is stored; a number out of range or a text that is no
+// number turns the box red and leaves the setting as it was.
+TEST_P(GpsLimits, OnlyANumberInRangeIsStored) {
     live::frmGPS dialog;
-    (dialog.*(GetParam().box))->setText(QString::fromLatin1(GetParam().typed));
+    (dialog.*(GetParam().box))->setText(QString::fromUtf8(GetParam().typed));
     dialog.update();
     EXPECT_NEAR(GetParam().read(), GetParam().expected, 1e-6);
 }
@@ -54,14 +56,19 @@ double serverPort() { return live::settings().LocalGPSport; }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GpsLimits,
-    ::testing::Values(Limit{"port_0", &live::frmGPS::Text4, "0", 1, port},
-                      Limit{"port_70000", &live::frmGPS::Text4, "70000", 65535, port},
-                      Limit{"port_letters", &live::frmGPS::Text4, "abc", 1, port},
-                      Limit{"ttl_40", &live::frmGPS::Text5, "40", 31, ttl},
-                      Limit{"tx_1", &live::frmGPS::Text6, "1", 2, tx},
-                      Limit{"play_fast", &live::frmGPS::Text9, "0.05", 0.2, play},
-                      Limit{"play_slow", &live::frmGPS::Text9, "30", 10, play},
-                      Limit{"server_port", &live::frmGPS::Text10, "99999", 65535, serverPort}),
+    ::testing::Values(Limit{"port_4000", &live::frmGPS::Text4, "4000", 4000, port},
+                      Limit{"port_0", &live::frmGPS::Text4, "0", 3500, port},
+                      Limit{"port_70000", &live::frmGPS::Text4, "70000", 3500, port},
+                      Limit{"port_letters", &live::frmGPS::Text4, "abc", 3500, port},
+                      Limit{"port_prefix", &live::frmGPS::Text4, "4000x", 3500, port},
+                      Limit{"ttl_4", &live::frmGPS::Text5, "4", 4, ttl},
+                      Limit{"ttl_40", &live::frmGPS::Text5, "40", 1, ttl},
+                      Limit{"tx_1", &live::frmGPS::Text6, "1", 60, tx},
+                      Limit{"play_comma", &live::frmGPS::Text9, "0,5", 0.5, play},
+                      Limit{"play_point", &live::frmGPS::Text9, "0.5", 0.5, play},
+                      Limit{"play_fast", &live::frmGPS::Text9, "0.05", 2, play},
+                      Limit{"play_slow", &live::frmGPS::Text9, "30", 2, play},
+                      Limit{"server_port", &live::frmGPS::Text10, "99999", 2222, serverPort}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GpsOptions, MyUnitBeyondTheNetworkIsTheLastUnit) {

@@ -64,8 +64,11 @@ TEST_F(NewNetDialog, OutOfRangeTextTurnsRedAndIsClamped) {
     dialog.Text2->setText(QStringLiteral("3000"));
     EXPECT_TRUE(isRed(dialog.Text2));
     EXPECT_EQ(dialog.unitCount(), 2000);
+    // A text that is no number stores nothing: the count stays as it was.
+    const int systemsBefore = dialog.systemCount();
     dialog.Text3->setText(QStringLiteral("abc"));
-    EXPECT_EQ(dialog.systemCount(), 10);
+    EXPECT_TRUE(isRed(dialog.Text3));
+    EXPECT_EQ(dialog.systemCount(), systemsBefore);
     dialog.Text3->setText(QStringLiteral("12.5"));
     EXPECT_FALSE(isRed(dialog.Text3));
     EXPECT_EQ(dialog.systemCount(), 12);   // halves to even

@@ -247,7 +247,7 @@ TEST_F(ColourDialog, ElevationModeShowsTheTablesAndOkStoresTheDialog) {
     dialog.okClicked();
     EXPECT_EQ(colorScales().AbsoluteScale, 1);
     EXPECT_EQ(colorScales().ElevationThresholds[4], 400);
-    EXPECT_EQ(colorScales().ElevationThresholds[5], 5);   // unreadable box: unchanged
+    EXPECT_EQ(colorScales().ElevationThresholds[5], 500);   // unreadable box: its last good value
     EXPECT_EQ(colorScales().ElevationColorTable[2], ScaleRgb(1, 2, 3));
     EXPECT_EQ(colorScales().LegendPlace, 4);
 }
