@@ -23,10 +23,6 @@
 
 #include <algorithm>
 #include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own count of the bytes the program has allocated.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -174,21 +170,6 @@ TEST_F(AprsLink, APeerThatNeverAnswersTimesOutWithoutHoldingTheCaller) {
     EXPECT_FALSE(rxShown);
 }
 
-// The memory this process holds (kB): its resident size from /proc, or,
-// under the address sanitizer, what is allocated. (The sanitizer keeps freed
-// blocks in a quarantine of 256 MB before reusing them, which the resident
-// size counts however little the program holds.)
-qint64 residentKb() {
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
-#else
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-#endif
-}
-
 // A peer that floods (good lines, binary call signs, lines with no end,
 // AGWPE headers announcing more than follows) as fast as the link takes it,
 // then stops: memory stays flat, the link is quiet a poll or two after the
@@ -209,7 +190,7 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
     live::ConnectPacketNode();
     ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
 
-    const qint64 before_kB = residentKb();
+    const qint64 before_kB = livetest::HeldMemoryKb();
     qint64 peak_kB = before_kB;
     bool dropNoted = false;
     auto pollTick = [&] {
@@ -219,7 +200,7 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
             QCoreApplication::processEvents();
         }
         dropNoted = dropNoted || status().contains("bytes dropped");
-        peak_kB = std::max(peak_kB, residentKb());
+        peak_kB = std::max(peak_kB, livetest::HeldMemoryKb());
         return anything;
     };
     const bool floodEnded = livetest::EventLoopUntil(

@@ -29,10 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own count of the bytes the program has allocated.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -113,20 +109,6 @@ TEST_F(LiveSources, NmeaServerFeedsMyUnitAndAClosedServerIsNoticed) {
     EXPECT_TRUE(statusBecomes(QStringLiteral("GPS connexion closed")));
 }
 
-// The memory this process holds (kB): its resident size, or under the
-// address sanitizer what is allocated (its quarantine of freed blocks makes
-// the resident size grow however little the program holds).
-qint64 heldKb() {
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
-#else
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-#endif
-}
-
 // An NMEA server that floods (good sentences, sentences that never end,
 // binary bytes, wrong checksums) as fast as the link takes it: the memory
 // the link holds stays bounded, the drop is counted on the status line, and
@@ -149,7 +131,7 @@ TEST_F(LiveSources, AFloodingNmeaServerIsBoundedAndStillHeard) {
     s.LocalGPSHost = QStringLiteral("127.0.0.1");
     s.LocalGPSport = port;
     s.GPSunit = 4;
-    const qint64 before_kB = heldKb();
+    const qint64 before_kB = livetest::HeldMemoryKb();
     live::StartGps();
     ASSERT_TRUE(EventLoopUntil([] { return live::runtime().nmeaConnected; }, 10000));
 
@@ -158,7 +140,7 @@ TEST_F(LiveSources, AFloodingNmeaServerIsBoundedAndStillHeard) {
     auto pollTick = [&] {
         const bool taken = live::PollGpsInput();
         dropNoted = dropNoted || taskState().StatusText.contains(QStringLiteral("bytes dropped"));
-        peak_kB = std::max(peak_kB, heldKb());
+        peak_kB = std::max(peak_kB, livetest::HeldMemoryKb());
         return taken;
     };
     const bool floodEnded = EventLoopUntil(

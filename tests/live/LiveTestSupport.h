@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QString>
@@ -21,6 +23,11 @@
 
 #include <pty.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count of the bytes the program has allocated.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace livetest {
 
@@ -123,5 +130,20 @@ protected:
     QTemporaryDir dir;
     QString oldFolder;
 };
+
+// The memory this process holds (kB): its resident size from /proc, or,
+// under the address sanitizer, what is allocated. (The sanitizer keeps freed
+// blocks in a quarantine of 256 MB before reusing them, which the resident
+// size counts however little the program holds.)
+inline qint64 HeldMemoryKb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+#endif
+}
 
 } // namespace livetest
