@@ -17,6 +17,7 @@
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
 
+#include "bench/MemberOnMap.h"
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
@@ -41,17 +42,9 @@ constexpr int kUnits = 4;
 
 std::vector<coverage::UnitLinkSetup> setUpUnits(const PictureGeoRef& picture) {
     network::ReDimNetwork(1, kUnits + 1, 1);
-    network::NetworkState& s = network::state();
     const float at[kUnits][2] = {{200, 200}, {800, 250}, {300, 750}, {700, 800}};
-    for (int u = 1; u <= kUnits + 1; ++u) {
-        float lon = 0, lat = 0;
-        const float x = u <= kUnits ? at[u - 1][0] : 500, y = u <= kUnits ? at[u - 1][1] : 500;
-        PictureToGeo(picture, x, y, lon, lat);
-        s.units[u].longitude_deg = lon;
-        s.units[u].latitude_deg = lat;
-        s.units[u].elevation_m = terrain::state().elevationGrid(int(x), kSide - 1 - int(y));
-        s.membership(1, u) = network::kMemberBit;
-    }
+    for (int u = 1; u <= kUnits + 1; ++u)
+        bench::PlaceMemberOnMap(picture, kSide, u, u <= kUnits ? at[u - 1][0] : 500, u <= kUnits ? at[u - 1][1] : 500);
     coverage::PrepareBlockLinks();
     std::vector<coverage::UnitLinkSetup> units;
     for (int u = 1; u <= kUnits; ++u) {

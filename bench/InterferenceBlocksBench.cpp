@@ -18,6 +18,7 @@
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
 
+#include "bench/MemberOnMap.h"
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
 #include "bench/BenchFolders.h"
@@ -45,14 +46,7 @@ coverage::InterferenceBlocks setUpBlocks(double acceptableDelay_s) {
     network::ReDimNetwork(1, 3, 1);
     network::NetworkState& s = network::state();
     const float at[3][2] = {{200, 300}, {850, 700}, {500, 500}};
-    for (int u = 1; u <= 3; ++u) {
-        float lon = 0, lat = 0;
-        PictureToGeo(picture, at[u - 1][0], at[u - 1][1], lon, lat);
-        s.units[u].longitude_deg = lon;
-        s.units[u].latitude_deg = lat;
-        s.units[u].elevation_m = terrain::state().elevationGrid(int(at[u - 1][0]), kSide - 1 - int(at[u - 1][1]));
-        s.membership(1, u) = network::kMemberBit;
-    }
+    for (int u = 1; u <= 3; ++u) bench::PlaceMemberOnMap(picture, kSide, u, at[u - 1][0], at[u - 1][1]);
     coverage::PrepareBlockLinks();
     coverage::InterferenceBlocks in;
     const double earthRadius_m = 6367000.0;

@@ -25,6 +25,7 @@
 #include "terrain/MapState.h"
 #include "vltdlx32/VectorState.h"
 
+#include "bench/MemberOnMap.h"
 #include "bench/BenchFolders.h"
 #include "bench/HillyMap.h"
 #include "bench/MapPictureGeoRef.h"
@@ -68,16 +69,8 @@ Setup makeSetup() {
     bench::MakeHillyMap(kSide);
     const PictureGeoRef picture = bench::PictureOfMap(kSide, kSide);
     network::ReDimNetwork(1, 2, 1);
-    network::NetworkState& s = network::state();
     const float at[2][2] = {{kUnitAt_px[0], kUnitAt_px[1]}, {kSide / 2.0f, kSide / 2.0f}};
-    for (int u = 1; u <= 2; ++u) {
-        float lon = 0, lat = 0;
-        PictureToGeo(picture, at[u - 1][0], at[u - 1][1], lon, lat);
-        s.units[u].longitude_deg = lon;
-        s.units[u].latitude_deg = lat;
-        s.units[u].elevation_m = terrain::state().elevationGrid(int(at[u - 1][0]), kSide - 1 - int(at[u - 1][1]));
-        s.membership(1, u) = network::kMemberBit;
-    }
+    for (int u = 1; u <= 2; ++u) bench::PlaceMemberOnMap(picture, kSide, u, at[u - 1][0], at[u - 1][1]);
     coverage::PrepareBlockLinks();
     radiolink::ExtractGridProfile(1, 2);
     radiolink::SetLinkParameters(1, 2, 1);
