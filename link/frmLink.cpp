@@ -233,13 +233,15 @@ void frmLink::placeOnScreen() {
     const int top_px = ok ? TwipsToPixelsY(int(std::lround(top_twips)), this) : 0;
     // Before a window manager has framed the window its frame is not known:
     // the title bar and borders it will add are counted, or the window's
-    // bottom would open under the screen's edge. A move places the frame's
-    // corner (the window asks for north-west gravity), so the corner goes
-    // where the whole framed window fits.
+    // bottom would open under the screen's edge. The client area is placed
+    // inside the frame's corner, as every manager honours; a frame larger
+    // than the guess is made up for once the manager has framed the window.
     const QMargins frame = ExpectedFrameMargins(this);
     const QSize whole = size().expandedTo(sizeHint()).grownBy(frame);
-    move(area.left() + MaxVar(0, MinVar(area.width() - whole.width(), left_px)),
-         area.top() + MaxVar(0, MinVar(area.height() - whole.height(), top_px)));
+    const QPoint corner(area.left() + MaxVar(0, MinVar(area.width() - whole.width(), left_px)),
+                        area.top() + MaxVar(0, MinVar(area.height() - whole.height(), top_px)));
+    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
+    if (FrameMarginsOf(this).isNull()) PlaceFrameCornerOnceFramed(this, corner);
 }
 
 int frmLink::activeNet() const { return state().linkPair.Net; }

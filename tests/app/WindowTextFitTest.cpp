@@ -749,16 +749,12 @@ constexpr const char* kUnderWindowManagerMarker = "VLT_WINDOW_FIT_WM_RUN";
 
 class UnderAWindowManager : public WorldWindows {};
 
-// Disabled for now: under twm the radio link window's frame still starts
-// 1 px above the screen (its title bar is taller than the style's guess and
-// the window is placed before the manager frames it). Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(UnderAWindowManager, DISABLED_RadioLinkAndMonitorOpenWholeOnTheScreen) {
+TEST_F(UnderAWindowManager, RadioLinkAndMonitorOpenWholeOnTheScreen) {
     if (!qEnvironmentVariableIsSet(kUnderWindowManagerMarker)) {
         REQUIRE_TOOL(QStringLiteral("xvfb-run"));
         REQUIRE_TOOL(QStringLiteral("twm"));
         const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
-            QStringLiteral("UnderAWindowManager.DISABLED_RadioLinkAndMonitorOpenWholeOnTheScreen"), kUnderWindowManagerMarker,
+            QStringLiteral("UnderAWindowManager.RadioLinkAndMonitorOpenWholeOnTheScreen"), kUnderWindowManagerMarker,
             work.path(), 180000, QStringLiteral("-screen 0 %1x%2x24").arg(kScreenWidth_px).arg(kScreenHeight_px));
         EXPECT_TRUE(run.ended) << "the run under X did not end in time\n" << run.output.toStdString();
         EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
