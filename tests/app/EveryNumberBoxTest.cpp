@@ -10,38 +10,13 @@
 
 #include "core/NumberText.h"
 
-#include "antenna/frmAntenna.h"
-#include "coordinates/frmDMS.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UnitConversion.h"
 #include "core/frmConversion.h"
-#include "core/frmSplash.h"
 #include "coverage/frmCoverage.h"
-#include "link/frmExport.h"
-#include "live/frmDebug.h"
-#include "mainwindow/frmMenu.h"
-#include "mainwindow/frmSaveNet.h"
-#include "network/frmCSV.h"
 #include "network/NetWindowValues.h"
-#include "network/frmIcon.h"
 #include "network/frmNet.h"
-#include "network/frmNewNet.h"
 #include "network/frmUnit.h"
-#include "network/frmUnitEx.h"
-#include "network/frmUnitTag.h"
-#include "pathviewer/frmPath.h"
-#include "overlays/frmCity.h"
-#include "pictures/PrintPage.h"
-#include "pictures/frmColors.h"
-#include "pictures/frmCustom.h"
-#include "pictures/frmFull.h"
-#include "pictures/frmGrid.h"
-#include "pictures/frmKeep.h"
-#include "pictures/frmPng.h"
-#include "pictures/frmPrint.h"
-#include "views/frm3Dpic.h"
-#include "views/frmAnimate.h"
-#include "views/frmObs.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -59,13 +34,6 @@
 namespace {
 
 using namespace syntheticworld;
-
-// Menu items the walk leaves alone: the end of the program, the help and
-// web commands that hand over to programs outside, and the flight, which
-// plays until the user stops it (its window is opened below).
-const QSet<QString> kNotChosen = {QStringLiteral("mnuFileExit"), QStringLiteral("mnuHelpContents"),
-                                  QStringLiteral("mnuHelpSearch"), QStringLiteral("mnuHelpCheck"),
-                                  QStringLiteral("mnuViewFlight")};
 
 // The box as the user types into it: it gets the focus, the text is
 // replaced at once (as a paste would) and the focus moves on.
@@ -216,99 +184,9 @@ protected:
     int numberBoxes = 0;
 };
 
-// Menu items that replace the map or the networks the other windows work
-// on: chosen after the rest.
-const QSet<QString> kChosenLast = {QStringLiteral("mnuFileNewNet"), QStringLiteral("mnuFileOpenNet"),
-                                   QStringLiteral("mnuFileOpenMap"), QStringLiteral("mnuViewWorld"),
-                                   QStringLiteral("mnuFixmap"),      QStringLiteral("mnuFitMapUnits"),
-                                   QStringLiteral("mnuOrtho"),       QStringLiteral("mnuProject")};
-
 TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
     programwalk::Walker walk(main, [this](QWidget* w, const QString& how) { checkWindow(w, how); });
-    walk.look(main, QStringLiteral("the program started"));
-    if (picture) walk.look(picture, QStringLiteral("the map picture"));
-    std::vector<programwalk::MenuCommand> commands;
-    for (const programwalk::MenuCommand& c : programwalk::MenuCommands())
-        if (!kChosenLast.contains(c.name)) commands.push_back(c);
-    for (const programwalk::MenuCommand& c : programwalk::MenuCommands())
-        if (kChosenLast.contains(c.name)) commands.push_back(c);
-    for (const programwalk::MenuCommand& c : commands) {
-        if (kNotChosen.contains(c.name)) continue;
-        QAction* item = main->menuItem(c.key);
-        if (!item || !item->isEnabled()) continue;
-        walk.runCommand(c);
-        // A command that drew into a new picture leaves the walk on the map picture.
-        if (!picture) continue;
-        pictures::state().CurrentPicture = picture;
-        if (picture->parentWidget()) main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
-    }
-
-    // Windows a button of another window offers.
-    static float lon = 7.5f, lat = 45.5f;
-    static mainwindow::ToolbarFlags toolbar{};
-    const std::pair<const char*, std::function<QWidget*()>> offered[] = {
-        {"frmDMS", [this] { return new frmDMS(lon, lat, main); }},
-        {"frmCSV", [this] { return new frmCSV(main); }},
-        {"frmIcon", [this] { return new frmIcon(main); }},
-        {"frmUnitEx", [this] { return new frmUnitEx(main); }},
-        {"frmUnitTag", [this] { return new frmUnitTag(main); }},
-        {"frmNewNet", [this] { return new frmNewNet(main); }},
-        {"frmSaveNet", [this] { return new frmSaveNet(main); }},
-        {"frmKeep", [this] { return new frmKeep(main); }},
-        {"frmPng", [this] { return new frmPng(main); }},
-        {"frmColors", [this] { return new frmColors(main); }},
-        {"frmCustom", [this] { return new pictures::frmCustom(picture, main); }},
-        {"frmFull", [this] { return new pictures::frmFull(picture ? picture->Picture1->image() : QImage(8, 8, QImage::Format_RGB32), main); }},
-        {"frmExport", [this] { return new frmExport(main, 101); }},
-        {"frmDebug", [this] { return new live::frmDebug(3, main); }},
-        {"frmMenu", [this] { return new mainwindow::frmMenu(toolbar, QStringLiteral("Toolbar"), main); }},
-        {"frm3Dpic", [this] { return new frm3Dpic(nullptr, main); }},
-        {"frmAnimate", [this] { return frmAnimate::instance(main); }},
-        {"frmObs", [this] { return new frmObs(main); }},
-        {"frmSplash", [] { return new frmSplash; }},
-        {"frmAntenna", [this] { return new coverage::frmAntenna(main, coverage::AntennaViewerRequest{}); }},
-        {"frmCity", [this] { return new frmCity(main); }},
-        {"frmGrid", [this] { return terrain::frmGrid::instance(main); }},
-        {"frmPrint",
-         [this]() -> QWidget* {
-             // One printer that writes a PDF file (the print window closes
-             // at once on a system without printers).
-             pictures::PrinterService& service = pictures::printerService();
-             service.printerNames = [] { return QStringList{QStringLiteral("PDF")}; };
-             service.defaultPrinterName = [] { return QStringLiteral("PDF"); };
-             service.openPrinter = [this](const QString&) {
-                 auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-                 printer->setOutputFormat(QPrinter::PdfFormat);
-                 printer->setOutputFileName(work.filePath(QStringLiteral("page.pdf")));
-                 return printer;
-             };
-             pictures::SetCurrentPrinterName(QStringLiteral("PDF"));
-             return new pictures::frmPrint(picture, main);
-         }},
-    };
-    for (const auto& [form, open] : offered) {
-        if (walk.reached().contains(QLatin1String(form))) continue;
-        walk.open(QStringLiteral("opened as its window offers it"), [&open = open] {
-            QWidget* w = open();
-            w->show();
-            return w;
-        });
-    }
-    // The radio path viewer, its own program: every item of its menus, then
-    // the window itself.
-    auto* viewer = new frmPath;
-    // Deleted at the end of the test unless the walk closed it for good.
-    const auto deleteViewer = qScopeGuard([guarded = QPointer<frmPath>(viewer)] { delete guarded.data(); });
-    viewer->show();
-    QApplication::processEvents();
-    for (QMenu* menu : viewer->findChildren<QMenu*>())
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || action->menu() || !action->isEnabled()) continue;
-            if (action->text().remove(u'&').compare(QLatin1String("Exit"), Qt::CaseInsensitive) == 0) continue;
-            walk.trigger(action, QStringLiteral("path viewer: ") + action->text().remove(u'&'));
-        }
-    walk.open(QStringLiteral("the path viewer"), [viewer] { return viewer; });
-
+    programwalk::WalkBothPrograms(walk, main, picture, work.filePath(QStringLiteral("page.pdf")));
     for (const QString& form : programwalk::SourceForms())
         EXPECT_TRUE(walk.reached().contains(form)) << form.toStdString() << " was never reached by the walk";
     EXPECT_GT(numberBoxes, 0);

@@ -10,6 +10,34 @@
 #include "mainwindow/frmMain.h"
 #include "tests/support/TestSupport.h"
 
+#include "antenna/frmAntenna.h"
+#include "coordinates/frmDMS.h"
+#include "core/frmSplash.h"
+#include "link/frmExport.h"
+#include "live/frmDebug.h"
+#include "mainwindow/frmMenu.h"
+#include "mainwindow/frmSaveNet.h"
+#include "network/frmCSV.h"
+#include "network/frmIcon.h"
+#include "network/frmNewNet.h"
+#include "network/frmUnitEx.h"
+#include "network/frmUnitTag.h"
+#include "overlays/frmCity.h"
+#include "pathviewer/frmPath.h"
+#include "pictures/PrintPage.h"
+#include "pictures/frmColors.h"
+#include "pictures/frmCustom.h"
+#include "pictures/frmFull.h"
+#include "pictures/frmGrid.h"
+#include "pictures/frmKeep.h"
+#include "pictures/frmPng.h"
+#include "pictures/PictureState.h"
+#include "pictures/frmPic.h"
+#include "pictures/frmPrint.h"
+#include "views/frm3Dpic.h"
+#include "views/frmAnimate.h"
+#include "views/frmObs.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -25,7 +53,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 
@@ -248,5 +278,123 @@ private:
     std::set<QWidget*> m_visited;
     QSet<QString> m_reached;
 };
+
+// Menu items the walk leaves alone: the end of the program, the help and
+// web commands that hand over to programs outside, and the flight, which
+// plays until the user stops it (its window is opened as offered).
+inline bool NotChosen(const QString& name) {
+    static const QSet<QString> names = {QStringLiteral("mnuFileExit"), QStringLiteral("mnuHelpContents"),
+                                        QStringLiteral("mnuHelpSearch"), QStringLiteral("mnuHelpCheck"),
+                                        QStringLiteral("mnuViewFlight")};
+    return names.contains(name);
+}
+
+// Menu items that replace the map or the networks the other windows work
+// on: chosen after the rest.
+inline bool ChosenLast(const QString& name) {
+    static const QSet<QString> names = {QStringLiteral("mnuFileNewNet"), QStringLiteral("mnuFileOpenNet"),
+                                        QStringLiteral("mnuFileOpenMap"), QStringLiteral("mnuViewWorld"),
+                                        QStringLiteral("mnuFixmap"),      QStringLiteral("mnuFitMapUnits"),
+                                        QStringLiteral("mnuOrtho"),       QStringLiteral("mnuProject")};
+    return names.contains(name);
+}
+
+// The whole walk: every enabled item of the main program's menus (those
+// that replace the map or the networks last), the windows other windows
+// offer by a button, opened as that window would, then the radio path
+// viewer, every item of its menus and the window itself. `picture` is the
+// map picture the commands work on (a command may close it); the print
+// window prints into a PDF file at `pdf_path`. The caller restores the
+// printer service afterwards.
+inline void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, const QString& pdf_path) {
+    std::vector<MenuCommand> commands;
+    for (const MenuCommand& c : MenuCommands())
+        if (!ChosenLast(c.name)) commands.push_back(c);
+    for (const MenuCommand& c : MenuCommands())
+        if (ChosenLast(c.name)) commands.push_back(c);
+    walk.look(main, QStringLiteral("the program started"));
+    if (picture) walk.look(picture, QStringLiteral("the map picture"));
+    for (const MenuCommand& c : commands) {
+        if (NotChosen(c.name)) continue;
+        QAction* item = main->menuItem(c.key);
+        if (!item || !item->isEnabled()) continue;
+        walk.runCommand(c);
+        // A command that drew into a new picture leaves the walk on the map picture.
+        if (!picture) continue;
+        pictures::state().CurrentPicture = picture;
+        if (picture->parentWidget())
+            main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
+    }
+
+    // Windows a button of another window offers.
+    static float lon = 7.5f, lat = 45.5f;
+    static mainwindow::ToolbarFlags toolbar{};
+    const std::pair<const char*, std::function<QWidget*()>> offered[] = {
+        {"frmDMS", [main] { return new frmDMS(lon, lat, main); }},
+        {"frmCSV", [main] { return new frmCSV(main); }},
+        {"frmIcon", [main] { return new frmIcon(main); }},
+        {"frmUnitEx", [main] { return new frmUnitEx(main); }},
+        {"frmUnitTag", [main] { return new frmUnitTag(main); }},
+        {"frmNewNet", [main] { return new frmNewNet(main); }},
+        {"frmSaveNet", [main] { return new frmSaveNet(main); }},
+        {"frmKeep", [main] { return new frmKeep(main); }},
+        {"frmPng", [main] { return new frmPng(main); }},
+        {"frmColors", [main] { return new frmColors(main); }},
+        {"frmCustom", [main, &picture] { return new pictures::frmCustom(picture, main); }},
+        {"frmFull",
+         [main, &picture] {
+             return new pictures::frmFull(picture ? picture->Picture1->image() : QImage(8, 8, QImage::Format_RGB32),
+                                          main);
+         }},
+        {"frmExport", [main] { return new frmExport(main, 101); }},
+        {"frmDebug", [main] { return new live::frmDebug(3, main); }},
+        {"frmMenu", [main] { return new mainwindow::frmMenu(toolbar, QStringLiteral("Toolbar"), main); }},
+        {"frm3Dpic", [main] { return new frm3Dpic(nullptr, main); }},
+        {"frmAnimate", [main] { return frmAnimate::instance(main); }},
+        {"frmObs", [main] { return new frmObs(main); }},
+        {"frmSplash", [] { return new frmSplash; }},
+        {"frmAntenna", [main] { return new coverage::frmAntenna(main, coverage::AntennaViewerRequest{}); }},
+        {"frmCity", [main] { return new frmCity(main); }},
+        {"frmGrid", [main] { return terrain::frmGrid::instance(main); }},
+        {"frmPrint",
+         [main, &picture, pdf_path]() -> QWidget* {
+             // One printer that writes a PDF file (the print window closes
+             // at once on a system without printers).
+             pictures::PrinterService& service = pictures::printerService();
+             service.printerNames = [] { return QStringList{QStringLiteral("PDF")}; };
+             service.defaultPrinterName = [] { return QStringLiteral("PDF"); };
+             service.openPrinter = [pdf_path](const QString&) {
+                 auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+                 printer->setOutputFormat(QPrinter::PdfFormat);
+                 printer->setOutputFileName(pdf_path);
+                 return printer;
+             };
+             pictures::SetCurrentPrinterName(QStringLiteral("PDF"));
+             return new pictures::frmPrint(picture, main);
+         }},
+    };
+    for (const auto& [form, open] : offered) {
+        if (walk.reached().contains(QLatin1String(form))) continue;
+        walk.open(QStringLiteral("opened as its window offers it"), [&open = open] {
+            QWidget* w = open();
+            w->show();
+            return w;
+        });
+    }
+    // The radio path viewer, its own program: every item of its menus, then
+    // the window itself.
+    auto* viewer = new frmPath;
+    // Deleted at the end of the walk unless the walk closed it for good.
+    const auto deleteViewer = qScopeGuard([guarded = QPointer<frmPath>(viewer)] { delete guarded.data(); });
+    viewer->show();
+    QApplication::processEvents();
+    for (QMenu* menu : viewer->findChildren<QMenu*>())
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->menu() || !action->isEnabled()) continue;
+            if (action->text().remove(u'&').compare(QLatin1String("Exit"), Qt::CaseInsensitive) == 0) continue;
+            walk.trigger(action, QStringLiteral("path viewer: ") + action->text().remove(u'&'));
+        }
+    walk.open(QStringLiteral("the path viewer"), [viewer] { return viewer; });
+}
 
 } // namespace programwalk

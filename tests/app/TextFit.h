@@ -8,11 +8,14 @@
 // and so is a list box that shows a long name shortened ("elidesText") with
 // the whole name in its tool-tip. A label or check box caption must stand
 // out from what lies behind it.
+#include "core/CaptionWidth.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -278,6 +282,28 @@ inline std::vector<Cut> CutTexts(QWidget* window) {
 }
 
 // The window saved as NAME.png in VLT_SCREENSHOT_DIR, when that is set.
+// How the window fails to fit a screen of `screen` size: larger than the
+// screen, partly off it (a top-level window, frame included), or a dialog
+// narrower than its caption where the screen would let it be wider. Empty
+// when it fits.
+inline QStringList ScreenFitFailures(const QWidget* window, QSize screen) {
+    QStringList failures;
+    const QSize size = window->isWindow() ? window->frameGeometry().size() : window->size();
+    if (size.width() > screen.width()) failures << QStringLiteral("is %1 px wide").arg(size.width());
+    if (size.height() > screen.height()) failures << QStringLiteral("is %1 px high").arg(size.height());
+    if (!window->isWindow()) return failures;
+    const QRect frame = window->frameGeometry();
+    if (!window->screen()->geometry().contains(frame))
+        failures << QStringLiteral("lies at %1, %2 (%3 x %4), partly off the screen")
+                        .arg(frame.x())
+                        .arg(frame.y())
+                        .arg(size.width())
+                        .arg(size.height());
+    if (qobject_cast<const QDialog*>(window) && size.width() < std::min(CaptionWidthNeeded(window), screen.width()))
+        failures << QStringLiteral("cuts its caption \"%1\"").arg(window->windowTitle());
+    return failures;
+}
+
 inline void SaveScreenshot(QWidget* window, const QString& name) {
     const QString folder = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
     if (folder.isEmpty() || !QDir().mkpath(folder)) return;

@@ -8,6 +8,7 @@
 // of two hills with a network of three units and a map picture, so windows
 // that draw on a picture or read the network find them.
 #include "tests/antenna/AntennaFixture.h"
+#include "tests/app/SmallestScreen.h"
 #include "tests/app/SyntheticWorld.h"
 #include "tests/app/TextFit.h"
 
@@ -99,10 +100,9 @@
 namespace {
 
 using namespace syntheticworld;
-
-// The smallest screen the program is meant for.
-constexpr int kScreenWidth_px = 1024;
-constexpr int kScreenHeight_px = 768;
+using smallestscreen::kScreenHeight_px;
+using smallestscreen::kScreenWidth_px;
+using smallestscreen::kSmallestScreen;
 
 class WorldWindows;
 // Opens the window in its state and returns it shown; nullptr fails the row.
@@ -113,34 +113,6 @@ struct WindowCase {
     Opener open;
 };
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
-
-// The offscreen platform's one screen is 800 x 600 unless told otherwise,
-// and a window bounds its first size by the screen's: the windows are tried
-// on the smallest screen meant instead. The platform reads its screens from
-// a file named after its own name ("offscreen:configfile=..."), so the name
-// is set here, before the test entry makes the application.
-QTemporaryFile& ScreenFile() {
-    static QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vlt-screen-XXXXXX.json"));
-    return file;
-}
-const bool kSmallestScreen = [] {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && platform != "offscreen") return false;
-    QTemporaryFile& file = ScreenFile();
-    if (!file.open()) return false;
-    const QJsonObject screen{{QStringLiteral("name"), QStringLiteral("Smallest")},
-                             {QStringLiteral("x"), 0},
-                             {QStringLiteral("y"), 0},
-                             {QStringLiteral("width"), kScreenWidth_px},
-                             {QStringLiteral("height"), kScreenHeight_px},
-                             {QStringLiteral("logicalDpi"), 96},
-                             {QStringLiteral("logicalBaseDpi"), 96},
-                             {QStringLiteral("dpr"), 1}};
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screen}}}).toJson());
-    file.flush();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
-    return true;
-}();
 
 // The started program over its small world, and the windows a row opened.
 class WorldWindows : public SyntheticWorld {
@@ -573,19 +545,8 @@ TEST_P(WindowTextFit, EveryTextFitsAndTheWindowFitsTheScreen) {
         for (const textfit::Cut& cut : textfit::CutTexts(window))
             ADD_FAILURE() << c.name << state << ": " << cut.control.toStdString() << " \"" << cut.text.toStdString()
                           << "\" " << cut.why.toStdString();
-        const QSize size = window->isWindow() ? window->frameGeometry().size() : window->size();
-        EXPECT_LE(size.width(), kScreenWidth_px) << c.name << state << " is " << size.width() << " px wide";
-        EXPECT_LE(size.height(), kScreenHeight_px) << c.name << state << " is " << size.height() << " px high";
-        if (!window->isWindow()) return;
-        // Opened whole on the screen, and wide enough for its caption where
-        // the screen allows.
-        const QRect screen = window->screen()->geometry();
-        EXPECT_TRUE(screen.contains(window->frameGeometry()))
-            << c.name << state << " lies at " << window->frameGeometry().x() << ", " << window->frameGeometry().y()
-            << " (" << size.width() << " x " << size.height() << "), partly off the screen";
-        if (qobject_cast<QDialog*>(window))
-            EXPECT_GE(size.width(), std::min(CaptionWidthNeeded(window), kScreenWidth_px))
-                << c.name << state << ": the caption \"" << window->windowTitle().toStdString() << "\" is cut";
+        for (const QString& failure : textfit::ScreenFitFailures(window, QSize(kScreenWidth_px, kScreenHeight_px)))
+            ADD_FAILURE() << c.name << state << " " << failure.toStdString();
     };
     check(std::string());
     // Every other page of a window that shows one page at a time.

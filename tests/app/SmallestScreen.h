@@ -1,0 +1,47 @@
+#pragma once
+// The smallest screen the program is meant for, 1024 x 768, as the one
+// screen of the offscreen platform. That platform's screen is 800 x 600
+// unless told otherwise, and a window bounds its first size by the
+// screen's. The platform reads its screens from a file named after its own
+// name ("offscreen:configfile=..."), so the name is set as the test program
+// starts, before the test entry makes the application. Under any other
+// platform (a run under X) nothing is changed.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryFile>
+
+namespace smallestscreen {
+
+constexpr int kScreenWidth_px = 1024;
+constexpr int kScreenHeight_px = 768;
+
+inline QTemporaryFile& ScreenFile() {
+    static QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vlt-screen-XXXXXX.json"));
+    return file;
+}
+
+// True when the offscreen platform was given the smallest screen.
+inline const bool kSmallestScreen = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") return false;
+    QTemporaryFile& file = ScreenFile();
+    if (!file.open()) return false;
+    const QJsonObject screen{{QStringLiteral("name"), QStringLiteral("Smallest")},
+                             {QStringLiteral("x"), 0},
+                             {QStringLiteral("y"), 0},
+                             {QStringLiteral("width"), kScreenWidth_px},
+                             {QStringLiteral("height"), kScreenHeight_px},
+                             {QStringLiteral("logicalDpi"), 96},
+                             {QStringLiteral("logicalBaseDpi"), 96},
+                             {QStringLiteral("dpr"), 1}};
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screen}}}).toJson());
+    file.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
+    return true;
+}();
+
+} // namespace smallestscreen
