@@ -8,6 +8,7 @@
 #include "coordinates/GridSystems.h"
 #include "core/ComputationLibrary.h"
 #include "core/FixElevThreshold.h"
+#include "core/FrameMargins.h"
 #include "core/frmSplash.h"
 #include "core/Language.h"
 #include "core/MessageBox.h"
@@ -189,6 +190,8 @@ bool Main(const QString& commandLine) {
     st.StartupDone = false;
     // Every message of the run is shown by the real box.
     InstallMessageBox();
+    // Windows open whole on the screen, whatever frame the manager adds.
+    KeepShownWindowsOnScreen();
     internet::SetUnzipPasswordPrompt(internet::AskUnzipPassword);
 
     // 1. Where the settings live, decided once for the whole run.

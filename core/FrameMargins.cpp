@@ -1,11 +1,12 @@
 #include "core/FrameMargins.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -24,18 +25,22 @@ QPoint ShiftInto(const QRect& frame, const QRect& area) {
     return {dx, dy};
 }
 
-void PollForFrame(QPointer<QWidget> window, QPoint frame_corner, int polls_left) {
+// Once the window is framed: its frame's corner put at `frame_corner` (or
+// left where it is when none is asked), as near as keeps the whole frame on
+// the free part of the screen. Looks again a moment later while no frame is
+// known.
+void PlaceOnceFramed(QPointer<QWidget> window, std::optional<QPoint> frame_corner, int polls_left) {
     if (!window || !window->isVisible()) return;
     if (FrameMarginsOf(window).isNull()) {
         if (polls_left > 0)
             QTimer::singleShot(kFramePoll_ms, window, [window, frame_corner, polls_left] {
-                PollForFrame(window, frame_corner, polls_left - 1);
+                PlaceOnceFramed(window, frame_corner, polls_left - 1);
             });
         return;
     }
     const QScreen* screen = window->screen();
     if (!screen) return;
-    QRect wanted(frame_corner, window->frameGeometry().size());
+    QRect wanted(frame_corner.value_or(window->frameGeometry().topLeft()), window->frameGeometry().size());
     wanted.translate(ShiftInto(wanted, screen->availableGeometry()));
     const QPoint shift = wanted.topLeft() - window->frameGeometry().topLeft();
     // The client area is moved, not the frame's corner: every manager places
@@ -55,7 +60,7 @@ public:
             QWidget* window = static_cast<QWidget*>(watched);
             window->removeEventFilter(this);
             // Some platforms frame the window as it shows: placed at once.
-            PollForFrame(window, m_frameCorner, kFramePolls);
+            PlaceOnceFramed(window, m_frameCorner, kFramePolls);
             deleteLater();
         }
         return false;
@@ -65,13 +70,45 @@ private:
     QPoint m_frameCorner;
 };
 
+// A window the manager frames and places itself: one that has a frame of
+// its own (not a menu, tool-tip or borderless window) and is neither
+// maximised nor full-screen.
+bool IsFramedWindow(const QWidget* w) {
+    if (!w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::Sheet) return false;
+    if (w->windowFlags() & Qt::FramelessWindowHint) return false;
+    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// Every window shown is watched until it is framed.
+class ShownWindowWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (IsFramedWindow(window)) PlaceOnceFramed(window, std::nullopt, kFramePolls);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner) {
     if (!window) return;
     if (window->isVisible()) {
-        PollForFrame(window, frame_corner, kFramePolls);
+        PlaceOnceFramed(window, frame_corner, kFramePolls);
         return;
     }
     new FirstShowWatcher(window, frame_corner);
+}
+
+void KeepShownWindowsOnScreen() {
+    static ShownWindowWatcher* watcher = nullptr;
+    if (watcher || !qApp) return;
+    watcher = new ShownWindowWatcher(qApp);
+    qApp->installEventFilter(watcher);
 }

@@ -35,3 +35,12 @@ inline QMargins ExpectedFrameMargins(const QWidget* window) {
 // `frame_corner`, or as near as keeps the whole frame on the free part of the
 // screen. Only the first showing after this call is watched.
 void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner);
+
+// From now on every window the program shows (not menus, tool-tips,
+// borderless, maximised or full-screen windows) is moved, once the manager
+// has framed it, the few pixels that bring its whole frame onto the free
+// part of the screen, if it lies partly off it: a dialog centred over an
+// owner near the screen's edge, a window placed with a guess of its frame,
+// a place stored on a larger screen. A window the user later drags partly
+// off the screen is let be until it is shown again.
+void KeepShownWindowsOnScreen();

@@ -1,5 +1,6 @@
 // Entry of the radio path viewer vlpatheng: one window showing the radio
 // path file named on the command line.
+#include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/MessageBox.h"
 #include "pathviewer/ViewerStartup.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
     SetIsMainProgram(false);
     QApplication::setApplicationName(ProductTitle());
     InstallMessageBox();
+    // The window opens whole on the screen, whatever frame the manager adds.
+    KeepShownWindowsOnScreen();
     frmPath window;
     // The end of the desktop session closes the viewer without the exit
     // question: it holds nothing to save.

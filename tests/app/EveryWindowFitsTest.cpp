@@ -10,10 +10,15 @@
 #include "tests/app/SyntheticWorld.h"
 #include "tests/app/TextFit.h"
 
+#include "core/FrameMargins.h"
+
 #include <QCheckBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <set>
@@ -135,6 +140,97 @@ TEST_F(EveryWindow, EveryWindowOfBothProgramsFitsTheSmallestScreenAsItIsClickedT
     for (const QString& form : programwalk::SourceForms())
         EXPECT_TRUE(walk.reached().contains(form)) << form.toStdString() << " was never reached by the walk";
     EXPECT_GT(windows, 0);
+}
+
+// Under a window manager, which frames each window a moment after it maps
+// and places it as it sees fit: every window of the walk, once framed,
+// lies whole on a 1024 x 768 screen, title bar included. The test runs
+// itself again under Xvfb with twm, a manager that places a window's client
+// area (not its frame) where the program asks.
+constexpr const char* kUnderWindowManagerMarker = "VLT_EVERY_WINDOW_WM_RUN";
+
+class EveryWindowUnderAManager : public EveryWindow {
+protected:
+    // In the run under X the manager starts first, as on a desktop, so the
+    // program's main window is framed as it first shows.
+    void SetUp() override {
+        if (qEnvironmentVariableIsSet(kUnderWindowManagerMarker)) {
+            ASSERT_TRUE(managerWork.isValid());
+            // Placed as a desktop's manager places windows, without asking
+            // the user to drag an outline: where the program asks, else anywhere.
+            const QString config = managerWork.filePath(QStringLiteral("twmrc"));
+            testsupport::WriteFile(config, "RandomPlacement\nUsePPosition \"on\"\n");
+            manager.start(QStringLiteral("twm"), {QStringLiteral("-f"), config});
+            ASSERT_TRUE(manager.waitForStarted());
+            QTest::qWait(500);
+            ASSERT_EQ(manager.state(), QProcess::Running)
+                << "twm ended at once: " << manager.readAllStandardError().toStdString();
+        }
+        EveryWindow::SetUp();
+    }
+    void TearDown() override {
+        EveryWindow::TearDown();
+        endManager();
+    }
+    ~EveryWindowUnderAManager() override { endManager(); }
+
+    void endManager() {
+        if (manager.state() == QProcess::NotRunning) return;
+        manager.kill();
+        manager.waitForFinished();
+    }
+
+    void framedOnScreen(QWidget* window, const QString& how) {
+        const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
+        if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
+        if (!window->isWindow()) return;   // a picture window inside the main window
+        for (int i = 0; i < 40 && window->isVisible() && window->frameGeometry() == window->geometry(); ++i)
+            QTest::qWait(25);
+        QTest::qWait(100);   // a window that places itself again once framed
+        if (!window->isVisible()) return;
+        const bool framed = window->frameGeometry() != window->geometry();
+        if (framed) ++framedWindows;
+        const QRect screen = window->screen()->availableGeometry();
+        // A borderless window (the full-screen view) asks for no frame; a
+        // manager that draws one anyway draws it past the screen's edge.
+        const QRect frame = (window->windowFlags() & Qt::FramelessWindowHint) ? window->geometry()
+                                                                                : window->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << where << " lies at " << frame.x() << ", " << frame.y() << " ("
+                                            << frame.width() << " x " << frame.height() << ")"
+                                            << (framed ? "" : ", unframed") << " on a screen of " << screen.width()
+                                            << " x " << screen.height();
+    }
+
+    QTemporaryDir managerWork;
+    QProcess manager;
+    int framedWindows = 0;
+};
+
+TEST_F(EveryWindowUnderAManager, EveryWindowOfBothProgramsOpensWholeOnTheScreen) {
+    if (!qEnvironmentVariableIsSet(kUnderWindowManagerMarker)) {
+        REQUIRE_TOOL(QStringLiteral("xvfb-run"));
+        REQUIRE_TOOL(QStringLiteral("twm"));
+        const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+            QStringLiteral("EveryWindowUnderAManager.EveryWindowOfBothProgramsOpensWholeOnTheScreen"),
+            kUnderWindowManagerMarker, work.path(), 600000,
+            QStringLiteral("-screen 0 %1x%2x24").arg(kScreenWidth_px).arg(kScreenHeight_px));
+        EXPECT_TRUE(run.ended) << "the run under X did not end in time\n" << run.output.toStdString();
+        EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
+        return;
+    }
+    // The program's window as large as the screen lets it be, framed, in
+    // the screen's corner.
+    for (int i = 0; i < 40 && main->frameGeometry() == main->geometry(); ++i) QTest::qWait(50);
+    ASSERT_NE(main->frameGeometry(), main->geometry()) << "the main window got no frame: no window manager ran";
+    const QMargins frame = FrameMarginsOf(main);
+    main->setGeometry(QRect(QPoint(frame.left(), frame.top()),
+                            main->screen()->availableGeometry().size().shrunkBy(frame)));
+    QTest::qWait(200);
+
+    programwalk::Walker walk(main, [this](QWidget* w, const QString& how) { framedOnScreen(w, how); });
+    programwalk::WalkBothPrograms(walk, main, picture, work.filePath(QStringLiteral("page.pdf")));
+    EXPECT_GT(framedWindows, 0) << "no window got a frame: did the window manager run?";
+    EXPECT_EQ(manager.state(), QProcess::Running) << "twm ended during the walk";
 }
 
 } // namespace
