@@ -35,18 +35,6 @@ namespace {
 
 using namespace syntheticworld;
 
-// The box as the user types into it: it gets the focus, the text is
-// replaced at once (as a paste would) and the focus moves on.
-void typeInto(QLineEdit* box, const QString& text) {
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &in);
-    box->selectAll();
-    box->insert(text);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &out);
-    QApplication::processEvents();
-}
-
 bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
 
 // A value inside the box's range with a fractional part: 1.5 when it can.
@@ -108,8 +96,8 @@ protected:
                 // A box the window reads only when its text changes says so
                 // then: an edit that leaves its number as it was.
                 const QString original = box->text();
-                typeInto(box, original + u' ');
-                typeInto(box, original);
+                programwalk::TypeInto(box, original + u' ');
+                programwalk::TypeInto(box, original);
                 kind = kindOf(box);
             }
             if (kind != QLatin1String(kNumberBoxKind)) {
@@ -129,8 +117,8 @@ protected:
 
     void checkNumberBox(QLineEdit* box, const std::string& where, const std::string& control) {
         const QString original = box->text();
-        typeInto(box, original + u' ');   // the window's own range for the box, as its handler gives it
-        typeInto(box, original);
+        programwalk::TypeInto(box, original + u' ');   // the window's own range for the box, as its handler gives it
+        programwalk::TypeInto(box, original);
         const double min = box->property("vltMin").toDouble();
         const double max = box->property("vltMax").toDouble();
         const double value = valueInRange(min, max);
@@ -141,7 +129,7 @@ protected:
         for (const Locale& l : locales) {
             QLocale::setDefault(l.locale);
             for (const QString& text : {comma, point}) {
-                typeInto(box, text);
+                programwalk::TypeInto(box, text);
                 const std::optional<double> stored = NumberBoxValue(box);
                 if (!sameValue(stored, value) || isRed(box))
                     ADD_FAILURE() << where << ": box " << control << " under " << l.name << ", typed \""
@@ -149,17 +137,17 @@ protected:
                                   << describe(value) << (isRed(box) ? " (the box is red)" : "");
             }
             for (const char* bad : {"1.5x", "1e400", "nan"}) {
-                typeInto(box, QString::fromLatin1(bad));
+                programwalk::TypeInto(box, QString::fromLatin1(bad));
                 const std::optional<double> stored = NumberBoxValue(box);
                 if (!sameValue(stored, value) || !isRed(box))
                     ADD_FAILURE() << where << ": box " << control << " under " << l.name << ", typed \"" << bad
                                   << "\": stored " << describe(stored) << ", expected " << describe(value)
                                   << " kept" << (isRed(box) ? "" : " and the box red");
             }
-            typeInto(box, point);   // back to a good value before the next locale
+            programwalk::TypeInto(box, point);   // back to a good value before the next locale
         }
         QLocale::setDefault(QLocale::c());
-        typeInto(box, original);
+        programwalk::TypeInto(box, original);
     }
 
     static std::string textfitName(const QWidget* w) {
@@ -229,14 +217,14 @@ TEST_F(ReportedNumberBoxes, SystemsPageDbmBoxesKeepTheirFraction) {
     for (const auto& c : cases) {
         QLocale::setDefault(QLatin1String(c.locale) == QLatin1String("C") ? QLocale::c()
                                                                            : QLocale(QLocale::German, QLocale::Germany));
-        typeInto(w->Text21, QString::fromLatin1(c.power));
+        programwalk::TypeInto(w->Text21, QString::fromLatin1(c.power));
         EXPECT_NEAR(r.txPower_W, units::DbmToWatts(37.5), 1e-4) << c.locale << " " << c.power;
         EXPECT_FALSE(isRed(w->Text21)) << c.power;
-        typeInto(w->Text22, QString::fromLatin1(c.threshold));
+        programwalk::TypeInto(w->Text22, QString::fromLatin1(c.threshold));
         EXPECT_NEAR(r.rxThreshold_dBm, -107.5, 0.001) << c.locale << " " << c.threshold;
         EXPECT_FALSE(isRed(w->Text22)) << c.threshold;
         // A text with a number in front is no number: red, nothing stored.
-        typeInto(w->Text21, QStringLiteral("40 dBm"));
+        programwalk::TypeInto(w->Text21, QStringLiteral("40 dBm"));
         EXPECT_TRUE(isRed(w->Text21));
         EXPECT_NEAR(r.txPower_W, units::DbmToWatts(37.5), 1e-4) << "after \"40 dBm\"";
     }
@@ -247,8 +235,8 @@ TEST_F(ReportedNumberBoxes, StyleThresholdWithAFraction) {
         auto* w = show(new frmNet(main));
         w->switchPage(frmNet::kStyle);
         const network::NetworkStyle before = network::state().style;
-        typeInto(w->Text18[2], QStringLiteral("20"));
-        typeInto(w->Text18[1], QString::fromLatin1(typed));
+        programwalk::TypeInto(w->Text18[2], QStringLiteral("20"));
+        programwalk::TypeInto(w->Text18[1], QString::fromLatin1(typed));
         EXPECT_FALSE(isRed(w->Text18[1])) << typed;
         network::StylePageValues v;
         v.drawRed = w->Check3[1]->isChecked();
@@ -268,9 +256,9 @@ TEST_F(ReportedNumberBoxes, PolarCoverageStartsFiveMetresOut) {
     auto* d = show(new frmCoverage(main));
     d->Combo2[0]->setCurrentIndex(kRepeaterA - 1);
     d->Combo2[1]->setCurrentIndex(kMobile - 1);
-    typeInto(d->Text5, QStringLiteral("10"));
-    typeInto(d->Text8, QStringLiteral("0.005"));
-    typeInto(d->Text3, QStringLiteral("0.5"));
+    programwalk::TypeInto(d->Text5, QStringLiteral("10"));
+    programwalk::TypeInto(d->Text8, QStringLiteral("0.005"));
+    programwalk::TypeInto(d->Text3, QStringLiteral("0.5"));
     EXPECT_FALSE(isRed(d->Text8));
     EXPECT_FALSE(isRed(d->Text3));
     d->Check1[2]->setChecked(true);
@@ -284,12 +272,12 @@ TEST_F(ReportedNumberBoxes, PolarCoverageStartsFiveMetresOut) {
 TEST_F(ReportedNumberBoxes, MetricConversionOfAFewMetres) {
     ConversionKind() = 0;   // miles and kilometres
     auto* tool = show(new frmConversion(main));
-    typeInto(tool->Text1, QStringLiteral("0.005"));
+    programwalk::TypeInto(tool->Text1, QStringLiteral("0.005"));
     tool->Command1->click();   // -->
     const std::optional<double> km = ParseUserNumber(tool->Text2->text());
     ASSERT_TRUE(km) << tool->Text2->text().toStdString();
     EXPECT_NEAR(*km, 0.005 * tool->factor(), 1e-4) << "0.005 mi";
-    typeInto(tool->Text1, QStringLiteral("0.005x"));
+    programwalk::TypeInto(tool->Text1, QStringLiteral("0.005x"));
     EXPECT_TRUE(isRed(tool->Text1));
 }
 
@@ -308,7 +296,7 @@ TEST_F(ReportedNumberBoxes, TypedElevationIsWhollyANumberOrNothing) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(w->Text2, &out);
     EXPECT_EQ(network::state().units[kMobile].elevation_m, before);
-    typeInto(w->Text2, QStringLiteral("123,5"));
+    programwalk::TypeInto(w->Text2, QStringLiteral("123,5"));
     EXPECT_FLOAT_EQ(network::state().units[kMobile].elevation_m, 123.5f);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/app/TextFit.h"
 
 #include "core/FrameMargins.h"
+#include "core/TextBoxHelpers.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -52,6 +54,9 @@ private:
     QTimer m_poll;
 };
 
+// A box's limit this large means it has none.
+constexpr double kUnbounded = 1e15;
+
 class EveryWindow : public SyntheticWorld {
 protected:
     void SetUp() override {
@@ -81,7 +86,11 @@ protected:
         // commands are the walk itself.
         if (window == main || window == picture.data()) return;
         visiting.insert(window);
-        clickThrough(window, where);
+        const QPointer<QWidget> guard(window);   // a click may close it
+        longestValues(window, where);
+        if (guard) clickThrough(window, where);
+        // Boxes a click enabled or showed, at their limits too.
+        if (guard && guard->isVisible()) longestValues(window, where + " clicked through");
         visiting.erase(window);
     }
 
@@ -91,6 +100,41 @@ protected:
                           << cut.why.toStdString();
         for (const QString& failure : textfit::ScreenFitFailures(window, QSize(kScreenWidth_px, kScreenHeight_px)))
             ADD_FAILURE() << where << " " << failure.toStdString();
+    }
+
+    // Each number box holding the smallest and the largest value it
+    // accepts, typed as a user would: the box shows it whole.
+    void longestValues(QWidget* window, const std::string& where) {
+        const ModalCanceller canceller(visiting);
+        QPointer<QWidget> guard(window);
+        if (!guard) return;
+        for (QPointer<QLineEdit> box : window->findChildren<QLineEdit*>()) {
+            if (!guard) return;
+            if (!box || !box->isVisible() || !box->isEnabled() || box->isReadOnly()) continue;
+            const QString original = box->text();
+            // The box's range, as its window's handler gives it on an edit.
+            programwalk::TypeInto(box, original + u' ');
+            programwalk::TypeInto(box, original);
+            if (!box || box->property(kBoxKindProperty).toString() != QLatin1String(kNumberBoxKind)) continue;
+            const QVariant min = box->property("vltMin"), max = box->property("vltMax");
+            if (!min.isValid() || !max.isValid()) continue;
+            for (const double value : {min.toDouble(), max.toDouble()}) {
+                // A box without a limit of its own (the largest double) takes
+                // any number: no value is its longest.
+                if (std::abs(value) >= kUnbounded) continue;
+                const QString text = QString::number(value, 'g', 12);
+                if (qEnvironmentVariableIsSet("VLT_WALK_TRACE"))
+                    std::fprintf(stderr, "walk: %s: %s holds \"%s\"\n", where.c_str(),
+                                 qPrintable(textfit::ControlName(box)), qPrintable(text));
+                programwalk::TypeInto(box, text);
+                if (!guard || !box) return;
+                for (const textfit::Cut& cut : textfit::CutTexts(window))
+                    if (cut.control == textfit::ControlName(box))
+                        ADD_FAILURE() << where << ": " << cut.control.toStdString() << " holding \""
+                                      << text.toStdString() << "\", the limit it accepts, " << cut.why.toStdString();
+            }
+            if (box) programwalk::TypeInto(box, original);
+        }
     }
 
     // Each option button and check box clicked in turn, as the window's

@@ -47,7 +47,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFocusEvent>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -126,6 +128,18 @@ inline std::vector<MenuCommand> MenuCommands() {
             commands.push_back({name, row.index, mainwindow::MenuItemKey(name, row.index)});
         }
     return commands;
+}
+
+// The box as the user types into it: it gets the focus, the text is
+// replaced at once (as a paste would) and the focus moves on.
+inline void TypeInto(QLineEdit* box, const QString& text) {
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &in);
+    box->selectAll();
+    box->insert(text);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+    QApplication::processEvents();
 }
 
 using Visitor = std::function<void(QWidget* window, const QString& how)>;
