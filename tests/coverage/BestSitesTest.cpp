@@ -17,11 +17,16 @@
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
+#include "network/NewNetwork.h"
+#include "platform/ProgramFolder.h"
 #include "pictures/Legend.h"
 #include "tests/coverage/PlotOnMapFixture.h"
 #include "vltdlx32/PropagationCall.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLocale>
 
@@ -250,6 +255,31 @@ TEST_F(BestSites, TheOverwriteQuestionWhenEveryFramesFolderIsTaken) {
     EXPECT_EQ(replaced.plot.end, PlotEnd::Completed);
     EXPECT_EQ(replaced.framesFolder, dir.filePath(QStringLiteral("plots/frames999/")));
     EXPECT_EQ(QImage(old).size(), QSize(kColumns, kRows));
+}
+
+// A network made by File > New networks and never saved names its outputs
+// bare, as the start-up network does: its frames go to the program folder,
+// never to the folder the shell started the program in.
+TEST_F(BestSites, FramesOfANetworkNeverSavedGoToTheProgramFolder) {
+    QTemporaryDir program, shell;
+    const QString programBefore = platform::ProgramFolder();
+    const QString currentBefore = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        platform::SetProgramFolder(programBefore);
+        QDir::setCurrent(currentBefore);
+    });
+    platform::SetProgramFolder(program.path());
+    QDir::setCurrent(shell.path());
+    network::ApplyNetworkFileNames(network::DeriveNetworkFileNames(QStringLiteral("net1.net")));
+    ASSERT_EQ(network::state().CovFile, QStringLiteral("net1.cov"));
+
+    const BestSitesRun run = search(0, 100, true);
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << qPrintable(run.plot.failure);
+    EXPECT_EQ(QDir(run.framesFolder).canonicalPath(), QDir(QDir(program.path()).filePath(QStringLiteral("frames001"))).canonicalPath());
+    EXPECT_TRUE(QFile::exists(run.framesFolder + QStringLiteral("cov0001.bmp")));
+    EXPECT_TRUE(QDir(shell.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << "written to the shell's folder: "
+        << QDir(shell.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(BestSites, AFramesFolderThatCannotBeMadeIsNamed) {
