@@ -5,8 +5,7 @@
 // the windows other windows offer), never from a list: every editable box a
 // window shows must say whether it holds a number or text, and a box that
 // says neither fails the test with its window and name.
-#include "tests/app/ProgramWalk.h"
-#include "tests/app/SyntheticWorld.h"
+#include "tests/app/WalkedWorld.h"
 
 #include "core/NumberText.h"
 
@@ -58,24 +57,11 @@ struct Locale {
     QLocale locale;
 };
 
-class EveryNumberBox : public SyntheticWorld {
+class EveryNumberBox : public WalkedWorld {
 protected:
-    void SetUp() override {
-        SyntheticWorld::SetUp();
-        startWorld();
-        if (HasFatalFailure()) return;
-        picture = newMapPicture();
-        ASSERT_NE(picture, nullptr);
-        pictures::state().CurrentPicture = picture;
-        // The walk answers every modal window itself, after it has checked
-        // its boxes, which takes longer than the world's patience.
-        keeper.stop();
-    }
     void TearDown() override {
-        pictures::printerService() = savedPrinters;
         QLocale::setDefault(QLocale::c());
-        programrun::flushDeletes();
-        SyntheticWorld::TearDown();
+        WalkedWorld::TearDown();
     }
 
     // Every editable box of the window: each must be of a kind; each
@@ -167,16 +153,13 @@ protected:
         return name.toStdString();
     }
 
-    QPointer<frmPic> picture;   // a command may close it
-    pictures::PrinterService savedPrinters = pictures::printerService();
     int numberBoxes = 0;
 };
 
 TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
-    programwalk::Walker walk(main, [this](QWidget* w, const QString& how) { checkWindow(w, how); });
-    programwalk::WalkBothPrograms(walk, main, picture, work.filePath(QStringLiteral("page.pdf")));
+    const QSet<QString> reached = walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });
     for (const QString& form : programwalk::SourceForms())
-        EXPECT_TRUE(walk.reached().contains(form)) << form.toStdString() << " was never reached by the walk";
+        EXPECT_TRUE(reached.contains(form)) << form.toStdString() << " was never reached by the walk";
     EXPECT_GT(numberBoxes, 0);
 }
 

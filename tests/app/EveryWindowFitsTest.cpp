@@ -5,10 +5,9 @@
 // turn and each of its pages shown, as a user clicks through it. Its texts
 // fit their controls as it opens. A failure names the window, the menu item
 // that opened it and the click after which it no longer fits.
-#include "tests/app/ProgramWalk.h"
 #include "tests/app/SmallestScreen.h"
-#include "tests/app/SyntheticWorld.h"
 #include "tests/app/TextFit.h"
+#include "tests/app/WalkedWorld.h"
 
 #include "core/FrameMargins.h"
 #include "core/TextBoxHelpers.h"
@@ -57,26 +56,8 @@ private:
 // A box's limit this large means it has none.
 constexpr double kUnbounded = 1e15;
 
-class EveryWindow : public SyntheticWorld {
+class EveryWindow : public WalkedWorld {
 protected:
-    void SetUp() override {
-        SyntheticWorld::SetUp();
-        startWorld();
-        if (HasFatalFailure()) return;
-        main->move(0, 0);   // whole on the screen, as the dialogs centred over it are to be
-        picture = newMapPicture();
-        ASSERT_NE(picture, nullptr);
-        pictures::state().CurrentPicture = picture;
-        // The walk answers every modal window itself, after it has looked
-        // at it, which takes longer than the world's patience.
-        keeper.stop();
-    }
-    void TearDown() override {
-        pictures::printerService() = savedPrinters;
-        programrun::flushDeletes();
-        SyntheticWorld::TearDown();
-    }
-
     void checkWindow(QWidget* window, const QString& how) {
         const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
         if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
@@ -170,8 +151,6 @@ protected:
             }
     }
 
-    QPointer<frmPic> picture;   // a command may close it
-    pictures::PrinterService savedPrinters = pictures::printerService();
     std::set<QWidget*> visiting;
     int windows = 0;
 };
@@ -179,10 +158,9 @@ protected:
 TEST_F(EveryWindow, EveryWindowOfBothProgramsFitsTheSmallestScreenAsItIsClickedThrough) {
     if (smallestscreen::kSmallestScreen)
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(kScreenWidth_px, kScreenHeight_px));
-    programwalk::Walker walk(main, [this](QWidget* w, const QString& how) { checkWindow(w, how); });
-    programwalk::WalkBothPrograms(walk, main, picture, work.filePath(QStringLiteral("page.pdf")));
+    const QSet<QString> reached = walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });
     for (const QString& form : programwalk::SourceForms())
-        EXPECT_TRUE(walk.reached().contains(form)) << form.toStdString() << " was never reached by the walk";
+        EXPECT_TRUE(reached.contains(form)) << form.toStdString() << " was never reached by the walk";
     EXPECT_GT(windows, 0);
 }
 
@@ -271,8 +249,7 @@ TEST_F(EveryWindowUnderAManager, EveryWindowOfBothProgramsOpensWholeOnTheScreen)
                             main->screen()->availableGeometry().size().shrunkBy(frame)));
     QTest::qWait(200);
 
-    programwalk::Walker walk(main, [this](QWidget* w, const QString& how) { framedOnScreen(w, how); });
-    programwalk::WalkBothPrograms(walk, main, picture, work.filePath(QStringLiteral("page.pdf")));
+    walkBothPrograms([this](QWidget* w, const QString& how) { framedOnScreen(w, how); });
     EXPECT_GT(framedWindows, 0) << "no window got a frame: did the window manager run?";
     EXPECT_EQ(manager.state(), QProcess::Running) << "twm ended during the walk";
 }

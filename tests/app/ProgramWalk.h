@@ -8,6 +8,7 @@
 // named frm*.h): a test asks it which forms it never reached.
 #include "mainwindow/MenuTree.h"
 #include "mainwindow/frmMain.h"
+#include "tests/app/PdfPrinter.h"
 #include "tests/support/TestSupport.h"
 
 #include "antenna/frmAntenna.h"
@@ -24,7 +25,6 @@
 #include "network/frmUnitTag.h"
 #include "overlays/frmCity.h"
 #include "pathviewer/frmPath.h"
-#include "pictures/PrintPage.h"
 #include "pictures/frmColors.h"
 #include "pictures/frmCustom.h"
 #include "pictures/frmFull.h"
@@ -55,7 +55,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QSet>
@@ -372,18 +371,7 @@ inline void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& pict
         {"frmGrid", [main] { return terrain::frmGrid::instance(main); }},
         {"frmPrint",
          [main, &picture, pdf_path]() -> QWidget* {
-             // One printer that writes a PDF file (the print window closes
-             // at once on a system without printers).
-             pictures::PrinterService& service = pictures::printerService();
-             service.printerNames = [] { return QStringList{QStringLiteral("PDF")}; };
-             service.defaultPrinterName = [] { return QStringLiteral("PDF"); };
-             service.openPrinter = [pdf_path](const QString&) {
-                 auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-                 printer->setOutputFormat(QPrinter::PdfFormat);
-                 printer->setOutputFileName(pdf_path);
-                 return printer;
-             };
-             pictures::SetCurrentPrinterName(QStringLiteral("PDF"));
+             UsePdfPrinter(pdf_path);
              return new pictures::frmPrint(picture, main);
          }},
     };

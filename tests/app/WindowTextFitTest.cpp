@@ -8,6 +8,7 @@
 // of two hills with a network of three units and a map picture, so windows
 // that draw on a picture or read the network find them.
 #include "tests/antenna/AntennaFixture.h"
+#include "tests/app/PdfPrinter.h"
 #include "tests/app/SmallestScreen.h"
 #include "tests/app/SyntheticWorld.h"
 #include "tests/app/TextFit.h"
@@ -183,18 +184,7 @@ public:
 
     // One printer that writes a PDF file into the work folder (the print
     // dialog closes at once on a system without printers).
-    void usePdfPrinter() {
-        pictures::PrinterService& s = pictures::printerService();
-        s.printerNames = [] { return QStringList{QStringLiteral("PDF")}; };
-        s.defaultPrinterName = [] { return QStringLiteral("PDF"); };
-        s.openPrinter = [this](const QString&) {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(work.filePath(QStringLiteral("page.pdf")));
-            return printer;
-        };
-        pictures::SetCurrentPrinterName(QStringLiteral("PDF"));
-    }
+    void usePdfPrinter() { UsePdfPrinter(work.filePath(QStringLiteral("page.pdf"))); }
 
     // An antenna folder of the test's own holding a pattern of a short name
     // and patterns whose names are as long as a file name is let be here
