@@ -51,7 +51,7 @@ void ConnectLiveSources(frmMain* main) {
         off = until;
     };
     l.processEvents = [] { QCoreApplication::processEvents(); };
-    l.drawUnits = pictures::DrawUnits;
+    l.drawUnits = overlays::DrawUnits;
     l.clearMapOverlays = pictures::ClearMapOverlays;
     l.resetSchedule = [] { mainwindow::pollState().schedule = mainwindow::LiveSchedule{}; };
 
@@ -65,9 +65,9 @@ void ConnectLiveSources(frmMain* main) {
     p.pollPacketNode = live::PollPacketNode;
 
     live::AprsHooks& a = live::aprsHooks();
-    a.drawUnits = pictures::DrawUnits;
+    a.drawUnits = overlays::DrawUnits;
     a.drawPath = live::DrawAprsPath;
-    a.setUnitPosition = pictures::SetUnitPosition;
+    a.setUnitPosition = overlays::SetUnitPosition;
     pictures::PictureMouseHooks& mouse = pictures::pictureMouseHooks();
     mouse.aprsLinkEnabled = [] { return (live::settings().AprsMode & 1) != 0; };
     mouse.aprsStations = [] {

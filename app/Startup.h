@@ -18,6 +18,7 @@
 // the main window until its end: meanwhile the cursor read-out is frozen and
 // a close of the main window is refused. After the library check a step
 // that fails is passed over and the next one runs.
+#include "app/StartupNeighbours.h"
 #include "core/StartupState.h"
 #include "core/TaskControl.h"
 
@@ -25,16 +26,6 @@
 
 #include <functional>
 
-
-// Steps of other parts that are not built yet; each is skipped while unset.
-struct StartupNeighbours {
-    // Land cover: the geometry of LandCoverFile, the class colours, and the
-    // clutter heights reset and reloaded from LandHeightFile.
-    std::function<void()> setLandCoverGrid;
-    std::function<void()> initLandCoverColors;
-    std::function<void()> resetClutterHeights;
-};
-StartupNeighbours& startupNeighbours();
 
 // Runs the start-up with the process's command line (everything after the
 // program name). False when the program must end at once: the computation

@@ -2,7 +2,7 @@
 #include "terrain/MapGridLookup.h"
 
 #include "app/LiveConnections.h"
-#include "app/Startup.h"
+#include "app/StartupNeighbours.h"
 #include "app/UnitEditorConnections.h"
 #include "coordinates/CoordinateState.h"
 #include "coordinates/CoordinateText.h"
@@ -10,6 +10,7 @@
 #include "coordinates/frmDMS.h"
 #include "coordinates/GeoTransforms.h"
 #include "core/ProgramSettings.h"
+#include "core/StartupState.h"
 #include "coverage/CombinedNetworkHooks.h"
 #include "core/TaskControl.h"
 #include "core/WorkFiles.h"

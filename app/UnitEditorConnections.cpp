@@ -22,8 +22,8 @@
 void ConnectUnitEditors() {
     live::ConnectUnitRenumbering();
     network::UnitWindowHooks& h = network::unitWindowHooks();
-    h.drawUnits = [](int unit, int mode) { pictures::DrawUnits(unit, mode); };
-    h.setUnitPosition = [](float lon_deg, float lat_deg) { pictures::SetUnitPosition(lon_deg, lat_deg); };
+    h.drawUnits = [](int unit, int mode) { overlays::DrawUnits(unit, mode); };
+    h.setUnitPosition = [](float lon_deg, float lat_deg) { overlays::SetUnitPosition(lon_deg, lat_deg); };
     h.clearMapOverlays = [] { pictures::ClearMapOverlays(); };
     h.clearPictureDrawings = [] {
         for (frmPic* window : pictures::PictureWindows())

@@ -142,7 +142,7 @@ void BM_DrawNetwork(benchmark::State& state) {
     std::vector<frmPic*> windows{mapPicture(PicType::NorthUpMap, 1.0f), mapPicture(PicType::NorthUpMap, 0.5f),
                                  mapPicture(PicType::Calibrated, 0.8f)};
     if (with3D) windows.push_back(view3DPicture());
-    for (auto _ : state) pictures::DrawNetwork(pictures::NetworkDrawMode::All);
+    for (auto _ : state) overlays::DrawNetwork(overlays::NetworkDrawMode::All);
     state.SetItemsProcessed(state.iterations() * kUnits * (kUnits - 1) / 2);
     state.SetLabel(with3D ? "unit pairs, 3 maps and a 3D picture" : "unit pairs, 3 maps");
     for (frmPic* w : windows) delete w;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-using namespace pictures;
+using namespace overlays;
 
 namespace {
 

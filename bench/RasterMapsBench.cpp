@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace pictures;
+using namespace imagery;
 
 namespace {
 

@@ -66,7 +66,7 @@ void BM_DrawContours(benchmark::State& state) {
     const terrain::ElevationGrid& g = grid();
     for (auto _ : state) {
         PixelArray p = whitePicture();
-        pictures::PaintContours(g, p, pictures::TerrainWorkSpan(kSide - 1, kSide - 1, {}),
+        overlays::PaintContours(g, p, overlays::TerrainWorkSpan(kSide - 1, kSide - 1, {}),
                                 {kInterval_m, 0, false}, nullptr);
         benchmark::DoNotOptimize(p.row(1));
     }
@@ -90,9 +90,9 @@ void BM_ShadePicture(benchmark::State& state) {
     const terrain::ElevationGrid& g = grid();
     for (auto _ : state) {
         PixelArray p = whitePicture();
-        const pictures::ShadowMask mask =
-            pictures::ComputeShadowMask(g, {kLightAzimuth_deg, kLightElevation_deg, kCell_m}, nullptr);
-        pictures::DarkenShadows(mask, pictures::ShadowBrightness(30), p, nullptr);
+        const overlays::ShadowMask mask =
+            overlays::ComputeShadowMask(g, {kLightAzimuth_deg, kLightElevation_deg, kCell_m}, nullptr);
+        overlays::DarkenShadows(mask, overlays::ShadowBrightness(30), p, nullptr);
         benchmark::DoNotOptimize(p.row(1));
     }
 }
@@ -126,8 +126,8 @@ void BM_FloodSerpentine(benchmark::State& state) {
     PixelArray p = whitePicture();
     std::int64_t cells = 0;
     for (auto _ : state) {
-        const pictures::FloodRegion region = pictures::FloodFrom(g, 0, 0, 10, nullptr);
-        pictures::PaintFlood(region, p, 0xFF0000);
+        const overlays::FloodRegion region = overlays::FloodFrom(g, 0, 0, 10, nullptr);
+        overlays::PaintFlood(region, p, 0xFF0000);
         cells = region.cells;
     }
     state.counters["cells"] = double(cells);

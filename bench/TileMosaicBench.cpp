@@ -84,10 +84,10 @@ void mosaic(benchmark::State& state, std::int16_t pictype) {
     if (!w) return state.SkipWithError("no picture window");
     for (auto _ : state) {
         pictures::state().SilentKeep = true;
-        pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+        imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
         benchmark::DoNotOptimize(w->Picture1->persistentImage().pixel(0, 0));
     }
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     state.counters["tiles"] = double(range.tileCount());
     state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
     w->close();

@@ -1,7 +1,6 @@
 #include "coordinates/MagneticDeclination.h"
 
 #include "coordinates/MagneticModel.h"
-#include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 
@@ -25,7 +24,5 @@ std::optional<double> MagneticDeclination(double latitude_deg, double longitude_
 std::optional<double> MagneticDeclinationNow(double latitude_deg, double longitude_deg, double height_m) {
     return MagneticDeclination(latitude_deg, longitude_deg, height_m, QDateTime::currentDateTimeUtc().date());
 }
-
-QString MagneticModelFile() { return platform::ProgramFile(QStringLiteral("WMM.COF")); }
 
 } // namespace coords

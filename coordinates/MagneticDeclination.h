@@ -19,7 +19,4 @@ std::optional<double> MagneticDeclination(double latitude_deg, double longitude_
 // The same for today's date (the system clock, UTC).
 std::optional<double> MagneticDeclinationNow(double latitude_deg, double longitude_deg, double height_m);
 
-// The coefficient file the model is read from (in the program's data folder).
-QString MagneticModelFile();
-
 } // namespace coords

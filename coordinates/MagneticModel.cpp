@@ -13,7 +13,7 @@
 // / cos(phiC) for m >= 1 (it keeps the east component finite at the poles).
 #include "coordinates/MagneticModel.h"
 
-#include "coordinates/MagneticDeclination.h"
+#include "platform/ProgramFolder.h"
 
 #include <QFile>
 #include <QList>
@@ -307,6 +307,8 @@ LoadedModel& loadedModel() {
 }
 
 } // namespace
+
+QString MagneticModelFile() { return platform::ProgramFile(QStringLiteral("WMM.COF")); }
 
 const MagneticModelRead& ProgramMagneticModel() {
     LoadedModel& m = loadedModel();

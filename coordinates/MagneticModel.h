@@ -80,6 +80,9 @@ MagneticField EvaluateMagneticField(const MagneticModel& model, const MagneticPo
 // the days of that year (1 July 2027 is 2027 + 181 / 365).
 double DecimalYear(const QDate& date);
 
+// The coefficient file the model is read from (in the program's data folder).
+QString MagneticModelFile();
+
 // The program folder's model (MagneticModelFile()), read at the first use
 // and kept; ReloadMagneticModel reads it again (after the file or the
 // program folder changed). MagneticModelProblem is the reason there is no

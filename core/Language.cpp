@@ -4,7 +4,6 @@
 #include "core/CodePageSource.h"
 #include "core/LanguageFile.h"
 #include "core/NumberText.h"
-#include "core/Settings.h"
 #include "core/UserMessages.h"
 #include "platform/ProgramFolder.h"
 

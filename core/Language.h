@@ -103,9 +103,7 @@ inline QString MicrovoltUnit() { return languageState().MicrovoltUnit; }
 // The language file and its cache in the program folder.
 inline constexpr char kLanguageFileName[] = "lang_utf8.txt";
 inline constexpr char kLanguageCacheName[] = "language.bin";
-// At most this many text lines and fields per line of the language file count.
-inline constexpr int kLanguageMaxLines = 5000;
-inline constexpr int kLanguageMaxFields = 20;
+// Their limits are in core/LanguageFile.h.
 
 // The one-time set-up; does nothing once CodePage is non-zero. In a
 // multilingual build it reads the texts of the selected language through the

@@ -1,7 +1,6 @@
 #include "core/LanguageFile.h"
 
 #include "core/DelimitedText.h"
-#include "core/Language.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QBuffer>

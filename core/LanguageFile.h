@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <optional>
 
+// At most this many text lines and fields per line of the language file count.
+inline constexpr int kLanguageMaxLines = 5000;
+inline constexpr int kLanguageMaxFields = 20;
+
 namespace langfile {
 
 // The scrambling of the cache, byte by byte, and its inverse.

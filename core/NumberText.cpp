@@ -115,3 +115,32 @@ std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale
 std::optional<double> ParseUserNumber(const QString& text) { return ParseUserNumber(text, QLocale()); }
 
 std::optional<double> ParseFileNumber(const QString& text) { return plainNumber(text); }
+
+double LeadingNumber(const QString& text) {
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    // Longest prefix of the form [+-]digits[.digits][E[+-]digits].
+    qsizetype i = 0;
+    const qsizetype n = compact.size();
+    auto digits = [&](qsizetype& k) {
+        const qsizetype start = k;
+        while (k < n && compact[k].isDigit()) ++k;
+        return k > start;
+    };
+    if (i < n && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-'))) ++i;
+    bool any = digits(i);
+    if (i < n && compact[i] == QLatin1Char('.')) {
+        ++i;
+        any = digits(i) || any;
+    }
+    if (!any) return 0;
+    qsizetype end = i;
+    if (i < n && (compact[i] == QLatin1Char('E') || compact[i] == QLatin1Char('e'))) {
+        qsizetype k = i + 1;
+        if (k < n && (compact[k] == QLatin1Char('+') || compact[k] == QLatin1Char('-'))) ++k;
+        if (digits(k)) end = k;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(compact.left(end), &ok);
+    return ok ? value : 0;
+}

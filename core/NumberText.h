@@ -6,6 +6,10 @@
 
 #include <optional>
 
+// "num": the leading number of the text with "." as decimal separator and
+// blanks ignored; 0 when the text does not begin with a number.
+double LeadingNumber(const QString& text);
+
 // Every "," becomes ".".
 void FixDecimalPoint(QString& text);
 

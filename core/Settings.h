@@ -6,6 +6,8 @@
 // ProductTitle and the section "Settings". Callers supply every default; keys
 // match in any letter case. Either store is read from disk once and kept in
 // memory until the file changes (platform/KeptFile.h).
+#include "core/NumberText.h"
+
 #include <QString>
 #include <functional>
 
@@ -52,9 +54,7 @@ void WriteSettingDouble(const QString& key, double value);
 // as the typed reads above take them).
 bool ConvertSettingBool(const QString& text, bool& target);
 bool ConvertSettingNumber(const QString& text, double& target);
-// "num": the leading number of the text with "." as decimal separator and
-// blanks ignored; 0 when the text does not begin with a number.
-double LeadingNumber(const QString& text);
+// LeadingNumber ("num") is in core/NumberText.h.
 
 // The store reports failures that would otherwise lose settings silently
 // (an unreadable or read-only vlt.ini, a per-user store that cannot be

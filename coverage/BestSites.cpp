@@ -215,7 +215,7 @@ bool targetPass(SearchState& run, CoverageDrawing& drawing, int t, int n, std::v
 
     pictures::ClearMapOverlays();
     const bool frames = !run.framesFolder.isEmpty();
-    if (!frames) pictures::DrawUnits(targetUnit, 0);
+    if (!frames) overlays::DrawUnits(targetUnit, 0);
     const QColor area = colourOf(network::state().coverage.ColorArea);
     const BestSiteGrid& grid = run.grid;
     const int b = grid.blockSize_px;
@@ -249,7 +249,7 @@ bool targetPass(SearchState& run, CoverageDrawing& drawing, int t, int n, std::v
 
     ++run.processed;
     if (frames) {
-        pictures::DrawUnits(targetUnit, 0);
+        overlays::DrawUnits(targetUnit, 0);
         JobYield(false);
         const QString path = run.framesFolder + QStringLiteral("cov%1.bmp").arg(run.processed, 4, 10, QLatin1Char('0'));
         if (pictures::SavePictureFileWithStatus(drawing.window(), path, true) == pictures::SaveStatus::Failed)

@@ -170,7 +170,7 @@ void frmFox::draw() {
         w.step_km = step_km;
         w.fill = FoxRowColour(i + 1);
         DrawFoxWedge(box->image(), geo, w, edgeCount);
-        pictures::DrawUnits(code, 2);
+        overlays::DrawUnits(code, 2);
     }
     box->update();
     m_drawn = true;

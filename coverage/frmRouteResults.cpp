@@ -348,8 +348,8 @@ void frmRoute::chartMouseDown(int button, int shift, double x) {
         mobile->longitude_deg = point.lon;
         mobile->latitude_deg = point.lat;
         DrawP();
-        pictures::DrawUnits(pair.CentreUnit, 3);
-        pictures::DrawUnits(pair.MobileUnit, 3);
+        overlays::DrawUnits(pair.CentreUnit, 3);
+        overlays::DrawUnits(pair.MobileUnit, 3);
         if (network::UnitRecord* back = network::state().units.at(pair.MobileUnit)) {
             back->longitude_deg = lon;
             back->latitude_deg = lat;

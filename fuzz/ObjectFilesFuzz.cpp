@@ -13,7 +13,7 @@
 
 #include <QImage>
 
-using namespace pictures;
+using namespace overlays;
 
 namespace {
 

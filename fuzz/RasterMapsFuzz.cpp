@@ -13,7 +13,7 @@
 
 #include <vector>
 
-using namespace pictures;
+using namespace imagery;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
 
 namespace {
 
@@ -152,4 +152,4 @@ AdrgDistribution& LastAdrgDistribution() {
     return last;
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pictures {
+namespace imagery {
 
 inline constexpr int kAdrgTileSide_px = 128;   // image pixels per tile side
 inline constexpr int kAdrgMaxTileCount = 999;  // tile rows and columns are three digits
@@ -44,4 +44,4 @@ QString DetectAdrg(const QString& folder, AdrgDistribution& out, QString* proble
 // The distribution recognised last (kept between imports).
 AdrgDistribution& LastAdrgDistribution();
 
-} // namespace pictures
+} // namespace imagery

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace pictures {
+namespace imagery {
 
 namespace {
 
@@ -212,4 +212,4 @@ bool ReadCadrgFrame(const QString& path, const GeoBox& box, PixelArray& frame, G
     return true;
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-namespace pictures {
+namespace imagery {
 
 inline constexpr int kCadrgFrameSide_px = 1536;
 inline constexpr int kCadrgSubframeSide_px = 256;
@@ -47,4 +47,4 @@ bool ReadCadrgFrame(const QString& path, const GeoBox& box, PixelArray& frame, G
 // The box of the frame read last by ReadCadrgFrame.
 GeoBox& CadrgFrameBox();
 
-} // namespace pictures
+} // namespace imagery

@@ -5,7 +5,11 @@
 #include "pictures/PictureWindows.h"
 #include "terrain/MapNeighbours.h"
 
-namespace pictures {
+namespace imagery {
+
+using pictures::AsPictureWindow;
+using pictures::MainActiveChild;
+using pictures::MainWindowWidget;
 
 void ConnectImageryToProgram() {
     // The picture an extraction ends with is the active one.
@@ -14,4 +18,4 @@ void ConnectImageryToProgram() {
     };
 }
 
-} // namespace pictures
+} // namespace imagery

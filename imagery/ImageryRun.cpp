@@ -6,7 +6,9 @@
 #include "pictures/PictureVariables.h"
 #include "pictures/frmPic.h"
 
-namespace pictures {
+namespace imagery {
+
+using pictures::state;
 
 bool TakesImagery(const frmPic* window) {
     return window && window->Picture1 && window->Pictype >= PicType::NorthUpMap &&
@@ -29,4 +31,4 @@ void ImageryOutcome::report(const QString& label) const {
                   (m_reason.isEmpty() ? QStringLiteral("the service refused every request") : m_reason));
 }
 
-} // namespace pictures
+} // namespace imagery

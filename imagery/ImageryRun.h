@@ -6,7 +6,7 @@
 
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 // A north-up or calibrated picture window: an uncalibrated picture has no
 // positions to place imagery by, views and paths are no maps.
@@ -38,4 +38,4 @@ private:
     QString m_reason;
 };
 
-} // namespace pictures
+} // namespace imagery

@@ -21,7 +21,16 @@
 #include <cmath>
 #include <vector>
 
-namespace pictures {
+namespace imagery {
+
+using pictures::KeepPictureChange;
+using pictures::MergePixels;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+using pictures::SourceQuad;
+using pictures::neighbourLinks;
+using pictures::state;
+
 namespace {
 
 constexpr double kCornerTolerance_deg = 0.0001;
@@ -225,4 +234,4 @@ void DrawLandCoverPicture(std::int16_t mergeMode, frmPic* window, std::int16_t l
     EndTask();
 }
 
-} // namespace pictures
+} // namespace imagery

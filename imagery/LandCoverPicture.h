@@ -13,7 +13,7 @@
 class frmPic;
 class PictureBox;
 
-namespace pictures {
+namespace imagery {
 
 // Legend corners: 0 none, 1 upper left, 2 upper right, 3 lower right, any
 // other value above 0 lower left.
@@ -26,4 +26,4 @@ QRect LandCoverLegendRect(int pictureWidth, int pictureHeight, std::int16_t lege
 // Draws the legend on the box.
 void DrawLandCoverLegend(PictureBox* box, std::int16_t legendCorner);
 
-} // namespace pictures
+} // namespace imagery

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
 
 LandsatLevel LandsatLevelFor(double s) {
     if (s >= 1.0 / 4) return {QLatin1Char('A'), 0.0625};
@@ -55,4 +55,4 @@ QString LandsatCellFile(const QString& folder, double south_deg, double west_deg
     return QDir(folder).filePath(ns + QLatin1Char('/') + ew + QLatin1Char('/') + name);
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -6,7 +6,7 @@
 #include <QChar>
 #include <QString>
 
-namespace pictures {
+namespace imagery {
 
 // The built-in host of the map service.
 inline constexpr const char* kLandsatWmsHost = "onearth.jpl.nasa.gov";
@@ -41,4 +41,4 @@ double LandsatWrappedLongitude(double lon_deg);
 // The cell's file under the cache folder: NS/EW/NSEW + level + two hex digits.
 QString LandsatCellFile(const QString& folder, double south_deg, double west_deg, const LandsatLevel& level);
 
-} // namespace pictures
+} // namespace imagery

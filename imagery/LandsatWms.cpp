@@ -23,7 +23,16 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
+
+using pictures::KeepPictureChange;
+using pictures::LoadImageToPixelsQuietly;
+using pictures::MergePixels;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+using pictures::SourceQuad;
+using pictures::state;
+
 namespace {
 
 const QString kLabel = QStringLiteral("LANDSAT");
@@ -210,4 +219,4 @@ void DownloadLandsatWms(std::int16_t mergeMode, frmPic* window) {
     if (end == RunEnd::Finished || end == RunEnd::NothingDrawn) run.outcome.report(kLabel);
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -11,8 +11,8 @@
 
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 void DownloadLandsatWms(std::int16_t mergeMode, frmPic* window);
 
-} // namespace pictures
+} // namespace imagery

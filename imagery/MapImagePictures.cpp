@@ -22,7 +22,16 @@
 
 #include <functional>
 
-namespace pictures {
+namespace imagery {
+
+using pictures::KeepPictureChange;
+using pictures::LoadImageToPixelsQuietly;
+using pictures::MergePixels;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+using pictures::SourceQuad;
+using pictures::state;
+
 namespace {
 
 bool acceptedTarget(const frmPic* window) {
@@ -230,4 +239,4 @@ void DownloadTigerPicture(std::int16_t mergeMode, frmPic* window) {
     endRun(window, tempFile, label, failure);
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -18,11 +18,11 @@
 
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 // region: "USA", "EUR", "BRA", "ASP", "WLD" or a code of the user's.
 void DownloadMapPointPicture(std::int16_t mergeMode, frmPic* window, const QString& region);
 void DownloadMapQuestPicture(std::int16_t mergeMode, frmPic* window);
 void DownloadTigerPicture(std::int16_t mergeMode, frmPic* window);
 
-} // namespace pictures
+} // namespace imagery

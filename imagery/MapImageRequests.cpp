@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pictures {
+namespace imagery {
 namespace {
 
 constexpr double kDegToRad = 3.14159265358979 / 180;
@@ -255,4 +255,4 @@ ImageCorners TigerCorners(const PictureGeoRef& picture, std::int32_t imageWidth,
 
 QString TigerHost() { return ReadSetting(QStringLiteral("TigerHost"), QStringLiteral("tiger.census.gov")); }
 
-} // namespace pictures
+} // namespace imagery

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace pictures {
+namespace imagery {
 
 // Corner positions (upper left, upper right, lower right, lower left) of the
 // picture in the downloaded image, pixels from its upper-left corner.
@@ -110,4 +110,4 @@ ImageCorners TigerCorners(const PictureGeoRef& picture, std::int32_t imageWidth,
 // The built-in host of the Tiger street maps.
 QString TigerHost();
 
-} // namespace pictures
+} // namespace imagery

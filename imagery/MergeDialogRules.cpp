@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
 
 namespace {
 constexpr int kZoomMin = 2;
@@ -67,4 +67,4 @@ std::int16_t MergeTileType(int source, int option) {
     }
 }
 
-} // namespace pictures
+} // namespace imagery

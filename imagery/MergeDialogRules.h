@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace pictures {
+namespace imagery {
 
 // The dialog's sources, in the order of its list.
 namespace MergeSource {
@@ -45,4 +45,4 @@ int FittingTileZoom(const PictureGeoRef& picture);
 // the source does not draw tiles.
 std::int16_t MergeTileType(int source, int option);
 
-} // namespace pictures
+} // namespace imagery

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
 namespace {
 
 // Cells of an area or sheet numbered in the serpentine order of the grid:
@@ -88,4 +88,4 @@ QString NtsArchiveUrl(const QString& host, const QString& sheetName, int kind) {
     return QLatin1String("http://") + host + path;
 }
 
-} // namespace pictures
+} // namespace imagery

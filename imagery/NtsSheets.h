@@ -5,7 +5,7 @@
 // on the national archive server.
 #include <QString>
 
-namespace pictures {
+namespace imagery {
 
 // Sheet kinds: 1:250,000 topographic map (cache only), 1:50,000 topographic
 // map, 1:50,000 orthoimage.
@@ -37,4 +37,4 @@ QString NtsCachePath(const QString& cacheFolder, const NtsFolders& folders, cons
 // The URL of the sheet's zip archive (kinds 1 and 2), "" for kind 0.
 QString NtsArchiveUrl(const QString& host, const QString& sheetName, int kind);
 
-} // namespace pictures
+} // namespace imagery

@@ -22,7 +22,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
+
+using pictures::KeepPictureChange;
+using pictures::MergePixels;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+using pictures::SourceQuad;
+using pictures::state;
 
 namespace {
 
@@ -246,4 +253,4 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
     EndTask();
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -16,7 +16,7 @@
 
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 // The distributions of `folder`: the folder itself when it is one, else each
 // of its entries (names not beginning with ".") that is one, in name order.
@@ -45,4 +45,4 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window);
 // never searched.
 QString RasterMapRoot(const QString& adrgDrive, QString* message);
 
-} // namespace pictures
+} // namespace imagery

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
 
 TerraServerTheme TerraServerThemeOf(int dialogCode) {
     static const int kThemes[3] = {4, 1, 2};
@@ -42,4 +42,4 @@ QString TerraServerCacheFile(const QString& folder, const TerraServerTheme& them
     return QDir(folder).filePath(tileKey(theme, x, y, zone, keys) + QLatin1String(".jpg"));
 }
 
-} // namespace pictures
+} // namespace imagery

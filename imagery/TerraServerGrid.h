@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace pictures {
+namespace imagery {
 
 inline constexpr int kTerraServerTile_px = 200;
 
@@ -35,4 +35,4 @@ QString TerraServerTileRequest(const QString& host, const TerraServerTheme& them
 QString TerraServerCacheFile(const QString& folder, const TerraServerTheme& theme, std::int64_t x, std::int64_t y,
                              int zone);
 
-} // namespace pictures
+} // namespace imagery

@@ -24,7 +24,15 @@
 #include <cmath>
 #include <optional>
 
-namespace pictures {
+namespace imagery {
+
+using pictures::KeepPictureChange;
+using pictures::LoadImageToPixelsQuietly;
+using pictures::MergePixels;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+using pictures::SourceQuad;
+
 namespace {
 
 const QString kLabel = QStringLiteral("TerraServerUSA");
@@ -189,4 +197,4 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
     if (finished) run.outcome.report(kLabel);
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -14,10 +14,10 @@
 
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 // dialogCode: 10 x theme option (0 aerial colour, 1 aerial black and white,
 // 2 topographic map) + resolution option (0 "1m" .. 5 "32m").
 void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16_t dialogCode);
 
-} // namespace pictures
+} // namespace imagery

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
 namespace {
 
 // The constants of the Web-Mercator tile formulas as the program has always
@@ -223,4 +223,4 @@ bool TileSizeRuleMet(std::int16_t type, qint64 bytes, bool pngHeaderSeen) {
     return bytes >= kOtherCacheMin_bytes;
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace pictures {
+namespace imagery {
 
 // The tile types the merge dialog passes.
 namespace TileType {
@@ -114,4 +114,4 @@ std::optional<TileCacheNames> TileCacheNamesFor(const QString& folder, const Til
 // Whether a downloaded tile of this many bytes goes to the cache.
 bool TileSizeRuleMet(std::int16_t type, qint64 bytes, bool pngHeaderSeen);
 
-} // namespace pictures
+} // namespace imagery

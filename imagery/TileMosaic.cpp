@@ -23,7 +23,17 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
+
+using pictures::KeepPictureChange;
+using pictures::LoadImageToPixelsQuietly;
+using pictures::MergePixels;
+using pictures::PictureState;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+using pictures::SourceQuad;
+using pictures::state;
+
 namespace {
 
 enum class RunEnd { Finished, NoConnection, Stopped, Refused };
@@ -244,4 +254,4 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     if (end == RunEnd::Finished || end == RunEnd::NoConnection) run.outcome.report(info->keepName);
 }
 
-} // namespace pictures
+} // namespace imagery

@@ -30,10 +30,10 @@
 
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 // mergeMode: MergeMode (0 Copy, 1 Add, 2 Multiply, 3 Bitwise); tileType:
 // TileType; zoom: 2..20.
 void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* window, std::int16_t zoom);
 
-} // namespace pictures
+} // namespace imagery

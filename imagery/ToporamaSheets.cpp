@@ -29,7 +29,17 @@
 #include <cmath>
 #include <functional>
 
-namespace pictures {
+namespace imagery {
+
+using overlays::LabelFont;
+using pictures::ConvertTiffToJpeg;
+using pictures::KeepPictureChange;
+using pictures::LoadImageToPixelsQuietly;
+using pictures::MergePixels;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+using pictures::SourceQuad;
+
 namespace {
 
 const QString kLabel = QStringLiteral("Toporama");
@@ -262,4 +272,4 @@ void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window)
     if (finished) run.outcome.report(kLabel);
 }
 
-} // namespace pictures
+} // namespace imagery

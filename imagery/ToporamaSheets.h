@@ -14,10 +14,10 @@
 
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 // kind: NtsKind (0 1:250,000 maps, from the cache only; 1 1:50,000 maps;
 // 2 1:50,000 orthoimages).
 void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window);
 
-} // namespace pictures
+} // namespace imagery

@@ -39,7 +39,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace imagery {
+
+using pictures::PictureWindows;
+using pictures::WarpPictureInto;
+
 namespace {
 
 constexpr int kContrastSteps = 10;     // HScroll1 = contrast x 10, 0..100
@@ -407,4 +411,4 @@ void OpenMergeDialog(QWidget* owner, frmPic* target) {
     dialog.exec();
 }
 
-} // namespace pictures
+} // namespace imagery

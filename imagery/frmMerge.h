@@ -24,7 +24,7 @@ class QScrollBar;
 class QStackedWidget;
 class frmPic;
 
-namespace pictures {
+namespace imagery {
 
 class frmMerge : public QDialog {
     Q_OBJECT
@@ -79,4 +79,4 @@ std::array<std::int16_t, MergeSource::Count>& MergeOptions();
 // when it is a north-up or calibrated picture.
 void OpenMergeDialog(QWidget* owner, frmPic* target);
 
-} // namespace pictures
+} // namespace imagery

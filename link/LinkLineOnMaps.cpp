@@ -96,7 +96,7 @@ void DrawLinkLineOnPic(QObject* window, std::int16_t unitA, std::int16_t unitB, 
 
     const LinkLineStrokes strokes = LinkLineShape(*endA, *endB);
     const std::array<QLineF, 3> lines{strokes.line, strokes.headSide1, strokes.headSide2};
-    const bool border = pictures::LinkStyleOf(net.style).darkBackground;
+    const bool border = overlays::LinkStyleOf(net.style).darkBackground;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QLineF& l = lines[i];
         w->Line4[i].setEnds(l.x1(), l.y1(), l.x2(), l.y2());
@@ -120,8 +120,8 @@ void DrawLinkLineOnPic(QObject* window, std::int16_t unitA, std::int16_t unitB, 
 
 void ShowLinkLineOnMaps(std::int16_t unitA, std::int16_t unitB, QRgb colour) {
     for (frmPic* w : pictures::PictureWindows()) DrawLinkLineOnPic(w, unitA, unitB, colour);
-    pictures::DrawUnits(unitA, pictures::UnitDrawMode::Move);
-    pictures::DrawUnits(unitB, pictures::UnitDrawMode::Move);
+    overlays::DrawUnits(unitA, overlays::UnitDrawMode::Move);
+    overlays::DrawUnits(unitB, overlays::UnitDrawMode::Move);
 }
 
 void HideLinkLineOnMaps() {

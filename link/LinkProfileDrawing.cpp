@@ -111,7 +111,7 @@ double bulgeFactor(double refractivity_N) {
 } // namespace
 
 QRgb LevelLineColour(double level_dB, const network::NetworkStyle& style) {
-    const pictures::LinkStyle thresholds = pictures::LinkStyleOf(style);
+    const overlays::LinkStyle thresholds = overlays::LinkStyleOf(style);
     const double v = std::trunc(level_dB) + kLevelOffset;
     if (v >= thresholds.green) return kLevelGreen;
     if (v > thresholds.yellow) return kLevelYellow;

@@ -7,7 +7,7 @@
 #include "core/WorkFiles.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSaveNet.h"
-#include "mainwindow/PictureSaveOffer.h"
+#include "mainwindow/PictureSaveCommands.h"
 #include "mainwindow/RecentFiles.h"
 #include "network/frmNewNet.h"
 #include "network/NetworkModel.h"
@@ -30,13 +30,6 @@ namespace mainwindow {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// The picture type SavePicMain proposed last; SavePicGo asks nothing when the
-// user kept it.
-QString& offeredPictureType() {
-    static QString type;
-    return type;
-}
 
 frmPic* activePicture() {
     const frmMain* main = MainForm();
@@ -122,27 +115,6 @@ void loadprevious(int i) {
     const QString entry = RecentFiles::instance().entry(i);
     if (entry.isEmpty() || entry == network::state().ProjectFile) return;
     LoadNetworkAndNoteFiles(entry, network::MissingFile::Report, [] { return !CleanNet(); });
-}
-
-QString SavePicMain(frmPic* window, const QString& file) {
-    if (!window) return QString();
-    const PictureSaveOffer offer = PictureFileSaveOffer(file, window->filename);
-    offeredPictureType() = offer.offeredType;
-    return ShowSaveFileDialog(MainForm(), offer.initialName, offer.filterName, offer.filterPattern,
-                              QStringLiteral("Save picture"), offer.defaultExt);
-}
-
-bool SavePicGo(frmPic* window, const QString& path) {
-    if (!window || path.isEmpty()) return false;
-    if (!pictures::SavePictureFile(window, path, false)) return false;
-    NoteWorkFile(path);
-    const QString type = ChosenPictureType(path);
-    if (type.isEmpty() || type == offeredPictureType()) return true;
-    if (type == ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp")).toLower()) return true;
-    const QString question =
-        QStringLiteral("Do you want to set type ") + type.toUpper() + QStringLiteral(" as default type for new picture?");
-    if (ShowMessage(question, MsgStyle::YesNo) == MsgResult::Yes) WriteSetting(QStringLiteral("PicExt"), type);
-    return true;
 }
 
 void NewNetworks() {

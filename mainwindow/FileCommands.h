@@ -3,15 +3,15 @@
 // window's public routines other parts call for the same jobs:
 //   CleanNet     before a network is replaced or the program ends: offers to
 //                save what changed and closes every window but the main one;
-//   loadprevious opens a recent network file;
-//   SavePicMain  asks for the name to save a picture under;
-//   SavePicGo    saves the picture and offers its type as the default.
+//   loadprevious opens a recent network file.
+// Saving a picture under a name (SavePicMain, SavePicGo) is in
+// mainwindow/PictureSaveCommands.h.
+#include "mainwindow/PictureSaveCommands.h"
 #include "network/NetworkFiles.h"
 
 #include <QString>
 
 class frmMain;
-class frmPic;
 
 namespace mainwindow {
 
@@ -22,15 +22,6 @@ bool CleanNet();
 
 // Opens RecentFiles(i), unless it is empty or already the open network.
 void loadprevious(int i);
-
-// The path to save the picture window's picture under ("" when cancelled),
-// starting from `file`.
-QString SavePicMain(frmPic* window, const QString& file);
-
-// Saves the picture under `path`; when its type is neither the one proposed
-// nor the default type of new pictures (PicExt), offers to make it the
-// default. True when the picture was saved.
-bool SavePicGo(frmPic* window, const QString& path);
 
 // Opens a network file; the map and pictures it brought along count as the
 // files that hold them. makeRoom: see network::LoadNetwork.

@@ -1,9 +1,8 @@
 #include "mainwindow/MapArea.h"
 
 #include "core/ValueHelpers.h"
-#include "mainwindow/frmMain.h"
-#include "mainwindow/StatusBar.h"
-#include "mainwindow/ToolbarStrip.h"
+
+#include <QWidget>
 
 #include <cmath>
 
@@ -21,19 +20,17 @@ constexpr int kMinMapAreaHeight_px = 200;
 double twipsPerPixelX(const QWidget* w) { return double(kTwipsPerInch) / w->logicalDpiX(); }
 double twipsPerPixelY(const QWidget* w) { return double(kTwipsPerInch) / w->logicalDpiY(); }
 
-int mapAreaWidth(const frmMain& main) {
+int mapAreaWidth(const QWidget& main, const QWidget* toolbar, const QWidget* status) {
     const double tpp = twipsPerPixelX(&main);
     double w_twips = 0;
-    if (main.toolbarStrip()->isVisible()) w_twips = main.toolbarStrip()->width() * tpp;
-    if (main.statusPanel()->isVisible()) w_twips = main.statusPanel()->width() * tpp;
+    if (toolbar->isVisible()) w_twips = toolbar->width() * tpp;
+    if (status->isVisible()) w_twips = status->width() * tpp;
     if (w_twips == 0) w_twips = std::nearbyint(main.frameGeometry().width() * tpp - kMapAreaMarginX_twips);
     return static_cast<int>(std::nearbyint(MaxVar(double(kMinMapAreaWidth_px), (w_twips - kMapAreaMarginX_twips) / tpp)));
 }
 
-int mapAreaHeight(const frmMain& main) {
+int mapAreaHeight(const QWidget& main, const QWidget* toolbar, const QWidget* status) {
     const double tpp = twipsPerPixelY(&main);
-    const QWidget* toolbar = main.toolbarStrip();
-    const QWidget* status = main.statusPanel();
     const double b = toolbar->isVisible() ? toolbar->height() * tpp : 0;
     double c = status->isVisible() ? status->y() * tpp - status->height() * tpp - b : 0;
     if (c == 0) c = std::nearbyint(main.frameGeometry().height() * tpp - kMapAreaMarginY_twips - b);
@@ -42,6 +39,8 @@ int mapAreaHeight(const frmMain& main) {
 
 } // namespace
 
-QSize MapAreaPixels(const frmMain& main) { return QSize(mapAreaWidth(main), mapAreaHeight(main)); }
+QSize MapAreaPixels(const QWidget& main, const QWidget& toolbarStrip, const QWidget& statusPanel) {
+    return QSize(mapAreaWidth(main, &toolbarStrip, &statusPanel), mapAreaHeight(main, &toolbarStrip, &statusPanel));
+}
 
 } // namespace mainwindow

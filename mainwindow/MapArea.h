@@ -4,11 +4,12 @@
 // the margins of a picture window's frame.
 #include <QSize>
 
-class frmMain;
+class QWidget;
 
 namespace mainwindow {
 
-// Usable size in pixels, at least 400 x 200.
-QSize MapAreaPixels(const frmMain& main);
+// Usable size in pixels, at least 400 x 200, for the main window `main` with
+// its toolbar strip and status panel.
+QSize MapAreaPixels(const QWidget& main, const QWidget& toolbarStrip, const QWidget& statusPanel);
 
 } // namespace mainwindow

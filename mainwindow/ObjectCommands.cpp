@@ -11,18 +11,18 @@
 namespace mainwindow {
 
 void ConnectObjectCommands(frmMain* main) {
-    pictures::InstallObjectDrawing();
+    overlays::InstallObjectDrawing();
     hooks().objectAddMode = [] { return pictures::ObjectAddMode(); };
-    terrain::neighbours().selectCity = [](QWidget* parent) { return pictures::SelectCity(parent); };
+    terrain::neighbours().selectCity = [](QWidget* parent) { return overlays::SelectCity(parent); };
     if (!main) return;
     main->connectCommand(QStringLiteral("mnuObjects"), std::function<void(int)>([main](int item) {
-                             pictures::DrawObjectsOnActivePicture(main->activeChild(), item);
+                             overlays::DrawObjectsOnActivePicture(main->activeChild(), item);
                          }));
     main->connectCommand(QStringLiteral("mnuImpTxt"), std::function<void()>([main] {
-                             pictures::ImportTextObjectsCommand(main, main->activeChild());
+                             overlays::ImportTextObjectsCommand(main, main->activeChild());
                          }));
     main->connectCommand(QStringLiteral("mnuObject"),
-                         std::function<void()>([main] { pictures::ShowObjectEditor(main); }));
+                         std::function<void()>([main] { overlays::ShowObjectEditor(main); }));
 }
 
 } // namespace mainwindow

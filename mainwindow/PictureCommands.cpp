@@ -38,18 +38,18 @@ namespace mainwindow {
 
 void ConnectPictureCommands(frmMain* main) {
     pictures::ConnectPicturesToProgram();
-    pictures::ConnectOverlaysToProgram();
-    pictures::ConnectImageryToProgram();
+    overlays::ConnectOverlaysToProgram();
+    imagery::ConnectImageryToProgram();
     MainWindowHooks& h = hooks();
     h.redrawMarkersAllForms = pictures::RedrawMarkersAllForms;
     h.clearMapOverlays = pictures::ClearMapOverlays;
     h.showFullScreen = [](QWidget* picture) { pictures::ShowFullScreen(picture); };
     // View > Show networks (All, Units, Lines) and its toolbar buttons.
-    h.drawNetwork = [](int mode) { pictures::DrawNetwork(mode); };
+    h.drawNetwork = [](int mode) { overlays::DrawNetwork(mode); };
     // The timer: my GPS unit's markers and the periodic network redraw.
     PollHooks& poll = pollHooks();
-    poll.drawUnits = [](int unit, int mode) { pictures::DrawUnits(unit, mode); };
-    poll.drawNetwork = [](int mode) { pictures::DrawNetwork(mode); };
+    poll.drawUnits = [](int unit, int mode) { overlays::DrawUnits(unit, mode); };
+    poll.drawNetwork = [](int mode) { overlays::DrawNetwork(mode); };
     // Live positions moved: the radio link window shows the link again.
     poll.refreshLinkProfile = [] {
         if (frmLink* link = frmLink::current(); link && link->isVisible()) link->menu2_Click(1);
@@ -110,18 +110,18 @@ void ConnectPictureCommands(frmMain* main) {
     main->connectCommand(QStringLiteral("mnuFilePrint"),
                          [main] { pictures::ShowPrintDialog(main->activeChild(), main); });
     // Terrain colourings of the map picture.
-    main->connectCommand(QStringLiteral("mnuStrat"), [main] { pictures::OpenStratification(main); });
-    main->connectCommand(QStringLiteral("mnuFlood"), [main] { pictures::OpenFlood(main); });
-    main->connectCommand(QStringLiteral("mnuContour"), [main] { pictures::OpenContours(main); });
-    main->connectCommand(QStringLiteral("mnuShadow"), [main] { pictures::OpenShadow(main); });
+    main->connectCommand(QStringLiteral("mnuStrat"), [main] { overlays::OpenStratification(main); });
+    main->connectCommand(QStringLiteral("mnuFlood"), [main] { overlays::OpenFlood(main); });
+    main->connectCommand(QStringLiteral("mnuContour"), [main] { overlays::OpenContours(main); });
+    main->connectCommand(QStringLiteral("mnuShadow"), [main] { overlays::OpenShadow(main); });
     // Rings, grids, corner coordinates and the distance scale on the active picture.
     auto activePicture = [main] { return pictures::AsPictureWindow(main->activeChild()); };
-    main->connectCommand(QStringLiteral("mnuEditMerge"), [main, activePicture] { pictures::OpenMergeDialog(main, activePicture()); });
-    main->connectCommand(QStringLiteral("mnuCircle"), [main, activePicture] { pictures::OpenRingDialog(main, activePicture()); });
-    main->connectCommand(QStringLiteral("mnuGRll"), [main, activePicture] { pictures::OpenGridDialog(main, activePicture()); });
-    main->connectCommand(QStringLiteral("mnuCorners"), [activePicture] { pictures::DrawCornerCoordinates(activePicture()); });
+    main->connectCommand(QStringLiteral("mnuEditMerge"), [main, activePicture] { imagery::OpenMergeDialog(main, activePicture()); });
+    main->connectCommand(QStringLiteral("mnuCircle"), [main, activePicture] { overlays::OpenRingDialog(main, activePicture()); });
+    main->connectCommand(QStringLiteral("mnuGRll"), [main, activePicture] { overlays::OpenGridDialog(main, activePicture()); });
+    main->connectCommand(QStringLiteral("mnuCorners"), [activePicture] { overlays::DrawCornerCoordinates(activePicture()); });
     main->connectCommand(QStringLiteral("mnuDisScale"),
-                         [activePicture](int corner) { pictures::DrawDistanceScale(activePicture(), corner); });
+                         [activePicture](int corner) { overlays::DrawDistanceScale(activePicture(), corner); });
 }
 
 } // namespace mainwindow

@@ -3,6 +3,7 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "pictures/DerivedPictureCommands.h"
+#include "pictures/frmRotate.h"
 #include "pictures/MapAreaCommands.h"
 #include "pictures/WorldMap.h"
 #include "terrain/MapNeighbours.h"

@@ -14,6 +14,8 @@
 // The live sources, overlays, link window and tile readers belong to other
 // parts of the program; they plug in through PollHooks. A hook left empty
 // counts as "nothing there" (no input, nothing open, nothing to draw).
+#include "mainwindow/PollState.h"
+
 #include <QString>
 
 #include <array>
@@ -38,22 +40,7 @@ inline constexpr std::int32_t LeaveTrace = 0x100;      // redraw my unit leaving
 // AprsMode bit: the APRS link is enabled.
 inline constexpr std::int16_t kAprsLinkEnabled = 0x1;
 
-// Times on the poll clock (seconds, PollClock) of the periodic live work
-// (LiveSchedule). The live sources set them (0 = due at the next tick that
-// meets its condition); the tick advances them by whole periods.
-struct LiveSchedule {
-    double nextSend_s = 0;
-    double nextRedraw_s = 0;
-    double nextPlayback_s = 0;
-};
-
-struct PollState {
-    double LastTickTime = 0;                       // s on the poll clock
-    std::array<double, 3> LedOffTime{};            // GPS, Tx, Rx; 0 = nothing pending
-    double PicTooltipTime = 0;                     // when a picture showed its unit tool-tip; 0 none
-    LiveSchedule schedule;
-};
-PollState& pollState();
+// The state of the tick (PollState, LiveSchedule) is in mainwindow/PollState.h.
 
 // The settings of the live sources that the tick reads, as they stand now.
 struct LiveTimerSettings {

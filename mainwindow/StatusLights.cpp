@@ -1,6 +1,6 @@
 #include "mainwindow/StatusLights.h"
 
-#include "mainwindow/PollTimer.h"
+#include "mainwindow/PollState.h"
 
 namespace mainwindow {
 

@@ -150,7 +150,7 @@ void frmMain::connectPictureWindows() {
     links.mainWindow = [this]() -> QWidget* { return this; };
     links.activeChild = [this] { return activeChild(); };
     links.documentArea = [this] { return m_mdiArea; };
-    links.mapAreaPixels = [this] { return mainwindow::MapAreaPixels(*this); };
+    links.mapAreaPixels = [this] { return mainwindow::MapAreaPixels(*this, *toolbarStrip(), *statusPanel()); };
     live::pollTimerSwitch().run = [this](bool on) { setTimer1Interval(on ? mainwindow::kPollInterval_ms : 0); };
 }
 

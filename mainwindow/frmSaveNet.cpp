@@ -5,7 +5,7 @@
 #include "core/PathText.h"
 #include "core/TaskControl.h"
 #include "core/WorkFiles.h"
-#include "mainwindow/FileCommands.h"
+#include "mainwindow/PictureSaveCommands.h"
 #include "mainwindow/frmMain.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"

@@ -19,7 +19,11 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::ClearMapOverlays;
+using pictures::KeepPictureChange;
+using pictures::state;
 
 namespace {
 
@@ -152,4 +156,4 @@ void DrawDistanceScale(frmPic* window, int corner) {
     TaskCode() = 0;
 }
 
-} // namespace pictures
+} // namespace overlays

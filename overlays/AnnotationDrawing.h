@@ -10,7 +10,7 @@
 class frmPic;
 class QFont;
 
-namespace pictures {
+namespace overlays {
 
 // The small font of ring, grid, corner and scale labels.
 QFont AnnotationFont();
@@ -34,4 +34,4 @@ void DrawCornerCoordinates(frmPic* window);
 // 3 top left.
 void DrawDistanceScale(frmPic* window, int corner);
 
-} // namespace pictures
+} // namespace overlays

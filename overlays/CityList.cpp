@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 constexpr int kCityFields = 6;
@@ -45,4 +45,4 @@ QString CityRowText(const CityEntry& e) {
            (e.lon_deg < 0 ? lon : QLatin1Char(' ') + lon);
 }
 
-} // namespace pictures
+} // namespace overlays

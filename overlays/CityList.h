@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 struct CityEntry {
     QString name;        // trimmed
@@ -27,4 +27,4 @@ CityList ReadCityList(const QString& path);
 // latitude text, TAB, longitude (a blank before a value that is not negative).
 QString CityRowText(const CityEntry& entry);
 
-} // namespace pictures
+} // namespace overlays

@@ -12,7 +12,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::DrawGdiLine;
+using pictures::GdiPen;
+using pictures::RgbOfProgramColour;
+using pictures::RoundPixel;
 
 namespace {
 
@@ -167,4 +172,4 @@ bool DrawCoordinateGridOn(QImage& image, QImage& scratch, const PictureGeoRef& p
     return true;
 }
 
-} // namespace pictures
+} // namespace overlays

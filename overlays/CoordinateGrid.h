@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 // Grid choices of the dialog (GRDindex): 0..5 latitude-longitude spacings,
 // 6 the locator grid, 8..11 the UTM spacings.
@@ -66,4 +66,4 @@ bool DrawCoordinateGridOn(QImage& image, QImage& scratch, const PictureGeoRef& p
                           std::int32_t colour, int options, const QFont& labelFont,
                           const std::function<bool()>& keepGoing);
 
-} // namespace pictures
+} // namespace overlays

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::RoundPixel;
 
 namespace {
 
@@ -136,4 +138,4 @@ void DrawScaleBar(QImage& image, const ScaleBar& bar, const QFont& font) {
     painter.drawText(QPointF(RoundPixel(x), RoundPixel(bar.box.top() + 1) + metrics.ascent()), bar.label);
 }
 
-} // namespace pictures
+} // namespace overlays

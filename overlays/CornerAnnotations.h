@@ -11,7 +11,7 @@
 #include <array>
 #include <optional>
 
-namespace pictures {
+namespace overlays {
 
 // The four lines of a corner label: latitude and longitude with tenths of
 // seconds, then |latitude| "00.00000" with the degree sign and N/S, and
@@ -54,4 +54,4 @@ std::optional<ScaleBar> PlanDistanceScale(const PictureGeoRef& picture, int corn
 // Draws the bar: white box with a black border, the label centred in it.
 void DrawScaleBar(QImage& image, const ScaleBar& bar, const QFont& font);
 
-} // namespace pictures
+} // namespace overlays

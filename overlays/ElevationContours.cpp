@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -78,4 +78,4 @@ bool PaintContours(const terrain::ElevationGrid& grid, PixelArray& pixels, const
     return true;
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace pictures {
+namespace overlays {
 
 struct ContourStyle {
     float interval_m = 50;
@@ -34,4 +34,4 @@ std::uint8_t BlendMultiply(int pixel, int colour);
 bool PaintContours(const terrain::ElevationGrid& grid, PixelArray& pixels, const CellSpan& span,
                    const ContourStyle& style, const TerrainProgress& progress);
 
-} // namespace pictures
+} // namespace overlays

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::GdiLineStyle;
 
 namespace {
 
@@ -83,4 +85,4 @@ const LinkClassLook& LinkClassLookOf(int linkClass) {
     return looks[std::size_t(linkClass - 1)];
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace pictures {
+namespace overlays {
 
 inline constexpr int kLinkClassCount = 6;
 
@@ -56,11 +56,11 @@ int PairLinkClass(const network::NetworkTables& tables, const LinkStyle& style, 
 struct LinkClassLook {
     QRgb colour;
     int width_px;
-    GdiLineStyle style;
+    pictures::GdiLineStyle style;
     QRgb darkColour;    // the line under it with a dark background
     int darkWidth_px;
 };
 // Class 1..6; any other value answers class 1's look.
 const LinkClassLook& LinkClassLookOf(int linkClass);
 
-} // namespace pictures
+} // namespace overlays

@@ -24,7 +24,17 @@
 #include <stdexcept>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::ClearMapOverlays;
+using pictures::DrawGdiLine;
+using pictures::GdiLineStyle;
+using pictures::GdiPen;
+using pictures::PictureWindows;
+using pictures::RgbOfProgramColour;
+using pictures::RoundPixel;
+using pictures::UnitOverlayHooks;
+using pictures::unitOverlayHooks;
 
 namespace {
 
@@ -267,4 +277,4 @@ void DrawNetwork(int what) {
     if (computeLinks && hooks.reportLinkFailures) hooks.reportLinkFailures();
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace pictures {
+namespace overlays {
 
 // What DrawNetwork draws: the index of View > Show networks.
 namespace NetworkDrawMode {
@@ -36,4 +36,4 @@ void DrawNetwork(int what);
 // restores it.
 void SetNetworkDrawingClock(std::function<double()> clock);
 
-} // namespace pictures
+} // namespace overlays

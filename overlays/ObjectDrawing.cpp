@@ -22,7 +22,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::AsPictureWindow;
+using pictures::KeepPictureChange;
+using pictures::MakePicturePersistent;
+using pictures::MapOverlayServices;
+using pictures::WorldMapCaptionText;
+using pictures::mapOverlayServices;
+using pictures::state;
 
 namespace {
 
@@ -206,4 +214,4 @@ void InstallObjectDrawing() {
     s.reportProblems = ReportObjectFileProblems;
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -12,7 +12,7 @@
 class QWidget;
 class frmPic;
 
-namespace pictures {
+namespace overlays {
 
 // Draws every file matching the pattern ("F3*.plt", "*.dat") from the object
 // folders of the window's picture, in search order, or only the first file of
@@ -51,4 +51,4 @@ void ImportTextObjectsCommand(QWidget* owner, QWidget* activeChild);
 // Sets the map pictures' object and city drawing to the routines above.
 void InstallObjectDrawing();
 
-} // namespace pictures
+} // namespace overlays

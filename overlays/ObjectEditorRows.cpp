@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -316,4 +316,4 @@ int NextSequenceRow(const QStringList& rows, int from) {
     return -1;
 }
 
-} // namespace pictures
+} // namespace overlays

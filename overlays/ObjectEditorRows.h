@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 // ObjectLabelMode.
 namespace ObjectKind {
@@ -110,4 +110,4 @@ QString WithStyleField(const QString& style, int n, const QString& value);
 // when there is none.
 int NextSequenceRow(const QStringList& rows, int from);
 
-} // namespace pictures
+} // namespace overlays

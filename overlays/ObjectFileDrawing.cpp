@@ -15,7 +15,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::DrawGdiLine;
+using pictures::GdiLinePixels;
+using pictures::GdiPen;
+using pictures::RgbOfProgramColour;
+using pictures::RoundPixel;
 
 namespace {
 
@@ -267,4 +273,4 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
     return out;
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-namespace pictures {
+namespace overlays {
 
 struct ObjectDrawTarget {
     QImage* image = nullptr;    // the picture's image (Format_RGB32)
@@ -51,4 +51,4 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
 // picture's 96 pixels per inch.
 QFont LabelFont(const QString& name, double size_pt, bool bold, bool italic);
 
-} // namespace pictures
+} // namespace overlays

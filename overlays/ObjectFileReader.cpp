@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -146,4 +146,4 @@ QString CheckLabelRow(const QStringList& f, int n) {
     return QString();
 }
 
-} // namespace pictures
+} // namespace overlays

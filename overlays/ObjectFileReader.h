@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-namespace pictures {
+namespace overlays {
 
 // Fields of a point the editor keeps (latitude, longitude, code, altitude).
 inline constexpr int kTrackPointFields = 4;
@@ -76,4 +76,4 @@ int SplitLabelLine(const QString& line, QStringList& fields);
 // else why it is not one.
 QString CheckLabelRow(const QStringList& fields, int count);
 
-} // namespace pictures
+} // namespace overlays

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -122,4 +122,4 @@ QStringList ObjectSearchFolders(const PictureGeoRef& picture, const QString& pro
     return folders;
 }
 
-} // namespace pictures
+} // namespace overlays

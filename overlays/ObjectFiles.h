@@ -20,7 +20,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace pictures {
+namespace overlays {
 
 // The first line of every labels file written here.
 inline constexpr char kLabelsHeader[] = "Velatra Labels";
@@ -69,4 +69,4 @@ QStringList ObjectSearchFolders(const PictureGeoRef& picture, const QString& pro
 // south-west corner is 6 E, 12 S; longitudes beyond +-180 are wrapped first.
 QString CellFolderName(int cellLon_deg, int cellLat_deg);
 
-} // namespace pictures
+} // namespace overlays

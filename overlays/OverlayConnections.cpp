@@ -7,7 +7,10 @@
 #include "pictures/MapOverlays.h"
 #include "terrain/MapNeighbours.h"
 
-namespace pictures {
+namespace overlays {
+
+using pictures::MapOverlayServices;
+using pictures::mapOverlayServices;
 
 void ConnectOverlaysToProgram() {
     // An extraction redraws the network when the automatic redraw is on.
@@ -20,4 +23,4 @@ void ConnectOverlaysToProgram() {
     services.moveCurrentUnit = [](float lon_deg, float lat_deg) { SetUnitPosition(lon_deg, lat_deg); };
 }
 
-} // namespace pictures
+} // namespace overlays

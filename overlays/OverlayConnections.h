@@ -4,10 +4,10 @@
 // unit markers a press on a unit's label redraws or moves
 // (pictures/MapOverlays.h).
 
-namespace pictures {
+namespace overlays {
 
 // Sets those hooks. Each main window sets them again, after
 // ConnectPicturesToProgram (they may have been reset since).
 void ConnectOverlaysToProgram();
 
-} // namespace pictures
+} // namespace overlays

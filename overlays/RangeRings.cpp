@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::DrawGdiLine;
+using pictures::RgbOfProgramColour;
+using pictures::RoundPixel;
 
 namespace {
 
@@ -185,4 +189,4 @@ std::vector<RingCentre> RingCentres(int currentUnit, const std::vector<RingUnit>
     return out;
 }
 
-} // namespace pictures
+} // namespace overlays

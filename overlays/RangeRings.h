@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 // A unit of measure of the ring dialog (option 1..5).
 struct RingMeasure {
@@ -99,7 +99,7 @@ public:
 private:
     QImage& m_image;
     const PictureGeoRef& m_picture;
-    GdiPen m_pen;
+    pictures::GdiPen m_pen;
     bool m_penDown = false;
     double m_lastLon_deg = -10000;
     float m_x = 0, m_y = 0;
@@ -126,4 +126,4 @@ struct RingUnit {
 std::vector<RingCentre> RingCentres(int currentUnit, const std::vector<RingUnit>& units, double cursorLon_deg,
                                     double cursorLat_deg, std::int32_t cursorColour, bool transparentLabels);
 
-} // namespace pictures
+} // namespace overlays

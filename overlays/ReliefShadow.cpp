@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -169,4 +169,4 @@ bool DarkenShadows(const ShadowMask& mask, double brightness, PixelArray& pixels
     return true;
 }
 
-} // namespace pictures
+} // namespace overlays

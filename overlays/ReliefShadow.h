@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 struct ShadowLight {
     double azimuth_deg = 315;    // where the light comes from, clockwise from north
@@ -51,4 +51,4 @@ ShadowMask ComputeShadowMask(const terrain::ElevationGrid& grid, const ShadowLig
 bool DarkenShadows(const ShadowMask& mask, double brightness, PixelArray& pixels,
                    const TerrainProgress& rowDone);
 
-} // namespace pictures
+} // namespace overlays

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
-namespace pictures::shadowscan {
+namespace overlays::shadowscan {
 namespace {
 
 // The two int16 elevations at cells[index] and cells[index + 1] as one
@@ -204,4 +204,4 @@ bool HaveEightLanes() {
     return have;
 }
 
-} // namespace pictures::shadowscan
+} // namespace overlays::shadowscan

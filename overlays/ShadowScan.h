@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pictures::shadowscan {
+namespace overlays::shadowscan {
 
 // The parts of a sample's position and light line height that depend only on
 // its place u along the sweep line: the same for every line, since every
@@ -52,4 +52,4 @@ std::size_t ScanBlockEightLanes(double& top, std::uint32_t* shadowedSample, cons
 // True when this processor runs ScanBlockEightLanes.
 bool HaveEightLanes();
 
-} // namespace pictures::shadowscan
+} // namespace overlays::shadowscan

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -121,4 +121,4 @@ void PaintFlood(const FloodRegion& region, PixelArray& pixels, std::int32_t colo
     }
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pictures {
+namespace overlays {
 
 struct StrataBand {
     float minimum_m = 1;
@@ -50,4 +50,4 @@ FloodRegion FloodFrom(const terrain::ElevationGrid& grid, int seedColumn, int se
 // Paints the flooded cells that have a pixel.
 void PaintFlood(const FloodRegion& region, PixelArray& pixels, std::int32_t colour);
 
-} // namespace pictures
+} // namespace overlays

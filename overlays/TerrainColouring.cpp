@@ -19,7 +19,14 @@
 #include <QMdiArea>
 #include <QString>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::FindSource2DPicture;
+using pictures::KeepPictureChange;
+using pictures::PictureToPixels;
+using pictures::PixelsToPicture;
+namespace RasterOp = pictures::RasterOp;
+using pictures::state;
 
 namespace {
 
@@ -157,4 +164,4 @@ void ShadePicture(double elevation_deg, double reduction_pct) {
     EndTask();
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -6,7 +6,7 @@
 // keep-or-undo step; a stop leaves the picture as it was and asks nothing.
 #include <cstdint>
 
-namespace pictures {
+namespace overlays {
 
 // The band minimum..maximum (m, both included) in the colour (red in the low
 // byte) on CurrentPicture, which FindSource2DPicture has set; solid or as a
@@ -29,4 +29,4 @@ void DrawContours(float interval_m, std::int32_t colour, bool add);
 // picture it finds.
 void ShadePicture(double elevation_deg, double reduction_pct);
 
-} // namespace pictures
+} // namespace overlays

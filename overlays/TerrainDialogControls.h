@@ -13,7 +13,7 @@
 #include <limits>
 #include <optional>
 
-namespace pictures {
+namespace overlays {
 
 // The box's text when it is wholly one number ("." or "," as the point).
 inline std::optional<double> TypedNumber(const QLineEdit* box) { return ParseUserNumber(box->text()); }
@@ -48,4 +48,4 @@ inline void PaintSwatch(QFrame* swatch, std::int32_t rgb) {
     swatch->setPalette(p);
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
 
 CellSpan TerrainWorkSpan(int lastColumn, int lastRow, const SelectionRect& selection) {
     CellSpan span{0, lastColumn, 0, lastRow};
@@ -22,4 +22,4 @@ CellSpan TerrainWorkSpan(int lastColumn, int lastRow, const SelectionRect& selec
     return span;
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace pictures {
+namespace overlays {
 
 // Columns and rows of the pixel frame (from 0, rows from the top), both ends
 // included; empty when a first index passes its last.
@@ -53,4 +53,4 @@ inline bool HasPixel(const PixelArray& pixels, int x, int y) {
 // The pixel (x, y), from 0; only where HasPixel.
 inline std::uint32_t& PixelAt(PixelArray& pixels, int x, int y) { return pixels(x + 1, y + 1); }
 
-} // namespace pictures
+} // namespace overlays

@@ -12,7 +12,12 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::DrawGdiLine;
+using pictures::GdiPen;
+using pictures::RgbOfProgramColour;
+using pictures::RoundPixel;
 
 namespace {
 
@@ -120,4 +125,4 @@ TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const P
     return out;
 }
 
-} // namespace pictures
+} // namespace overlays

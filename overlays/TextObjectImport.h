@@ -16,7 +16,7 @@
 
 #include <functional>
 
-namespace pictures {
+namespace overlays {
 
 struct TextImportOutcome {
     bool stopped = false;   // keepGoing answered false
@@ -27,4 +27,4 @@ struct TextImportOutcome {
 TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const PictureGeoRef& geo,
                                      const std::function<bool()>& keepGoing);
 
-} // namespace pictures
+} // namespace overlays

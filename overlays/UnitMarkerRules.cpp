@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -103,4 +103,4 @@ int UnitIconIndex(int iconNumber, int iconCount) {
     return std::min(iconCount - 1, iconNumber - 1);
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace pictures {
+namespace overlays {
 
 // Drawing modes of DrawUnits.
 namespace UnitDrawMode {
@@ -84,4 +84,4 @@ int UnitIconIndex(int iconNumber, int iconCount);
 inline constexpr int kSmallUnitFont_px = 9;
 inline constexpr int kNormalUnitFont_px = 13;
 
-} // namespace pictures
+} // namespace overlays

@@ -24,7 +24,18 @@
 
 #include <vector>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::BusyPointer;
+using pictures::DrawDot;
+using pictures::DrawGdiLine;
+using pictures::GdiLineStyle;
+using pictures::GdiPen;
+using pictures::PictureWindows;
+using pictures::RgbOfProgramColour;
+using pictures::RoundPixel;
+using pictures::UnitOverlayHooks;
+using pictures::unitOverlayHooks;
 
 namespace {
 
@@ -243,4 +254,4 @@ void DrawLineGdi(PictureBox* picture, double x1, double y1, double x2, double y2
     picture->update();
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -9,7 +9,7 @@
 
 class PictureBox;
 
-namespace pictures {
+namespace overlays {
 
 // Places, styles, shows or hides the markers of one unit (an index of the
 // unit table) or of every unit (any other value, 0 by convention) on every
@@ -39,4 +39,4 @@ inline constexpr std::int32_t kGpsMulticastBit = 0x10;
 // pixel is not set (GdiLine.h).
 void DrawLineGdi(PictureBox* picture, double x1, double y1, double x2, double y2, std::int32_t colour);
 
-} // namespace pictures
+} // namespace overlays

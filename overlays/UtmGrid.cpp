@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::DrawGdiLine;
+using pictures::GdiPen;
+using pictures::RgbOfProgramColour;
 
 namespace {
 
@@ -138,4 +142,4 @@ QString UtmLinesTooDenseText() {
                           "Choose a wider spacing.");
 }
 
-} // namespace pictures
+} // namespace overlays

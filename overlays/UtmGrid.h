@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace pictures {
+namespace overlays {
 
 // The "Other" spacing is kept within these metres.
 inline constexpr double kUtmOtherMin_m = 1;
@@ -72,4 +72,4 @@ QString UtmAreaTooLargeText();
 QString UtmAdjacentZoneText();
 QString UtmLinesTooDenseText();
 
-} // namespace pictures
+} // namespace overlays

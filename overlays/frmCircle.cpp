@@ -27,7 +27,7 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -311,4 +311,4 @@ void OpenRingDialog(QWidget* owner, frmPic* activePicture) {
     dialog.exec();
 }
 
-} // namespace pictures
+} // namespace overlays

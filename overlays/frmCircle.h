@@ -20,7 +20,7 @@ class QPushButton;
 class QRadioButton;
 class frmPic;
 
-namespace pictures {
+namespace overlays {
 
 // Step options: 1 "1", 2 "10", 3 "100", 4 "Other".
 inline constexpr int kOtherRingStep = 4;
@@ -76,4 +76,4 @@ QString RingMaximumRefusal();
 // Edit > Draw rings...: the dialog, modal, over the main window.
 void OpenRingDialog(QWidget* owner, frmPic* activePicture);
 
-} // namespace pictures
+} // namespace overlays

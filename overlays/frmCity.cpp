@@ -59,11 +59,11 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
 
     TaskCode() = 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const pictures::CityList list =
-        pictures::ReadCityList(path.isEmpty() ? platform::ProgramFile(QStringLiteral("cities.dat")) : path);
+    const overlays::CityList list =
+        overlays::ReadCityList(path.isEmpty() ? platform::ProgramFile(QStringLiteral("cities.dat")) : path);
     List1->setUpdatesEnabled(false);
-    for (const pictures::CityEntry& e : list.entries) {
-        auto* item = new QListWidgetItem(pictures::CityRowText(e));
+    for (const overlays::CityEntry& e : list.entries) {
+        auto* item = new QListWidgetItem(overlays::CityRowText(e));
         item->setData(Qt::UserRole, e.lon_deg);
         item->setData(Qt::UserRole + 1, e.lat_deg);
         item->setData(Qt::UserRole + 2, e.name);
@@ -125,9 +125,9 @@ void frmCity::Command3_Click() {
     }
 }
 
-namespace pictures {
+namespace overlays {
 bool SelectCity(QWidget* parent) {
     frmCity picker(parent);
     return picker.exec() == QDialog::Accepted;
 }
-} // namespace pictures
+} // namespace overlays

@@ -36,7 +36,7 @@ private:
     QString m_name;
 };
 
-namespace pictures {
+namespace overlays {
 // Shows the picker modally over `parent`; true when a place was taken.
 bool SelectCity(QWidget* parent);
-} // namespace pictures
+} // namespace overlays

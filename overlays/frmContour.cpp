@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::FindSource2DPicture;
 
 namespace {
 
@@ -124,4 +126,4 @@ void OpenContours(QWidget* owner) {
     dialog.exec();
 }
 
-} // namespace pictures
+} // namespace overlays

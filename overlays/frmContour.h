@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace pictures {
+namespace overlays {
 
 // The default contour colour, RGB(200, 180, 160).
 inline constexpr std::int32_t kDefaultContourColour = 200 | (180 << 8) | (160 << 16);
@@ -53,4 +53,4 @@ QString ContourIntervalRefusal();
 // opens the dialog modally when there is one.
 void OpenContours(QWidget* owner);
 
-} // namespace pictures
+} // namespace overlays

@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -204,4 +204,4 @@ void OpenGridDialog(QWidget* owner, frmPic* activePicture) {
     dialog.exec();
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -18,7 +18,7 @@ class QPushButton;
 class QRadioButton;
 class frmPic;
 
-namespace pictures {
+namespace overlays {
 
 class frmDrawGrid : public QDialog {
     Q_OBJECT
@@ -59,4 +59,4 @@ private:
 // Edit > Draw grid...: the dialog, modal, over the main window.
 void OpenGridDialog(QWidget* owner, frmPic* activePicture);
 
-} // namespace pictures
+} // namespace overlays

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -90,4 +90,4 @@ void OpenFlood(QWidget* owner) {
     dialog.exec();
 }
 
-} // namespace pictures
+} // namespace overlays

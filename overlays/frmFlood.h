@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pictures {
+namespace overlays {
 
 class frmFlood : public QDialog {
     Q_OBJECT
@@ -43,4 +43,4 @@ private:
 // Edit > Flood: the dialog, modal; the flood finds its picture itself.
 void OpenFlood(QWidget* owner);
 
-} // namespace pictures
+} // namespace overlays

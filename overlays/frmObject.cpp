@@ -51,6 +51,7 @@
 #include <algorithm>
 
 using namespace pictures;
+using namespace overlays;
 
 namespace {
 
@@ -704,7 +705,7 @@ void frmObject::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-namespace pictures {
+namespace overlays {
 
 void ShowObjectEditor(QWidget* owner) {
     frmObject* editor = frmObject::instance();
@@ -718,4 +719,4 @@ void ShowObjectEditor(QWidget* owner) {
     editor->activateWindow();
 }
 
-} // namespace pictures
+} // namespace overlays

@@ -121,7 +121,7 @@ private:
     QString m_truncatedPath;   // loaded only in part: never saved over
 };
 
-namespace pictures {
+namespace overlays {
 // Shows the editor over the main window, making it when needed.
 void ShowObjectEditor(QWidget* owner);
-} // namespace pictures
+} // namespace overlays

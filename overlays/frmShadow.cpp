@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace pictures {
+namespace overlays {
 
 namespace {
 
@@ -86,4 +86,4 @@ void OpenShadow(QWidget* owner) {
     dialog.exec();
 }
 
-} // namespace pictures
+} // namespace overlays

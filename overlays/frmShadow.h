@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pictures {
+namespace overlays {
 
 class frmShadow : public QDialog {
     Q_OBJECT
@@ -34,4 +34,4 @@ public:
 // Edit > Shadow: the dialog, modal; the shading finds its picture itself.
 void OpenShadow(QWidget* owner);
 
-} // namespace pictures
+} // namespace overlays

@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace pictures {
+namespace overlays {
+
+using pictures::FindSource2DPicture;
 
 namespace {
 
@@ -103,4 +105,4 @@ void OpenStratification(QWidget* owner) {
     dialog.exec();
 }
 
-} // namespace pictures
+} // namespace overlays

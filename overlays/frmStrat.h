@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pictures {
+namespace overlays {
 
 class frmStrat : public QDialog {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
 // the dialog modally when there is one.
 void OpenStratification(QWidget* owner);
 
-} // namespace pictures
+} // namespace overlays

@@ -10,7 +10,6 @@
 #include "pictures/PictureWindows.h"
 #include "pictures/WarpPicture.h"
 #include "pictures/frmPic.h"
-#include "pictures/frmRotate.h"
 
 #include <QColor>
 
@@ -96,12 +95,6 @@ void OrthorectifyPicture() {
     target->Picture1->setBackColor(kUncoveredGrey);
     target->Source = source->Source + QStringLiteral(" (Orthorectified)");
     warpInto(source, sourceGeo, target, g->geo);
-}
-
-void OpenRotateStretch(QWidget* owner) {
-    if (!activePicture()) return;
-    frmRotate dialog(owner);
-    dialog.exec();
 }
 
 } // namespace pictures

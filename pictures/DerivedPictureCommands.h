@@ -28,8 +28,4 @@ void ProjectPicture();
 // latitude; its Source gets " (Orthorectified)".
 void OrthorectifyPicture();
 
-// Shows the rotate and stretch dialog (frmRotate) modally over `owner` when
-// the active child is a picture window.
-void OpenRotateStretch(QWidget* owner);
-
 } // namespace pictures

@@ -13,28 +13,12 @@ namespace {
 const QSize kDefaultWindowSize(640, 480);
 constexpr int kCascadeStep_px = 24;
 constexpr int kCascadeSteps = 10;
-
-std::vector<frmPic*>& registry() {
-    static std::vector<frmPic*> windows;
-    return windows;
-}
 } // namespace
-
-namespace detail {
-void RegisterPictureWindow(frmPic* window) { registry().push_back(window); }
-
-void UnregisterPictureWindow(frmPic* window) {
-    auto& windows = registry();
-    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-}
-} // namespace detail
-
-std::vector<frmPic*> PictureWindows() { return registry(); }
 
 frmPic* AsPictureWindow(QObject* object) {
     frmPic* window = qobject_cast<frmPic*>(object);
     if (!window) return nullptr;
-    const auto& windows = registry();
+    const std::vector<frmPic*> windows = PictureWindows();
     return std::find(windows.begin(), windows.end(), window) != windows.end() ? window : nullptr;
 }
 
@@ -53,7 +37,7 @@ frmPic* CreatePictureWindow() {
         window->resize(area->viewport()->size() * 3 / 4);
         // Each new window a step down and right of the one before, so that
         // none hides another's title bar.
-        const int step = static_cast<int>(registry().size() - 1) % kCascadeSteps;
+        const int step = static_cast<int>(PictureWindows().size() - 1) % kCascadeSteps;
         window->move(step * kCascadeStep_px, step * kCascadeStep_px);
     } else {
         window->resize(kDefaultWindowSize);

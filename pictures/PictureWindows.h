@@ -1,16 +1,13 @@
 #pragma once
 // Finding and creating picture windows. Every open picture window is listed
 // in the order it was made (load order); other windows never are.
-#include <vector>
+#include "pictures/PictureWindowRegistry.h"
 
 class QMdiArea;
 class QObject;
 class frmPic;
 
 namespace pictures {
-
-// The open picture windows, first made first.
-std::vector<frmPic*> PictureWindows();
 
 // The picture window `object` is (or nullptr when it is another window).
 frmPic* AsPictureWindow(QObject* object);
@@ -22,10 +19,5 @@ QMdiArea* PictureHostArea();
 // A new picture window in the main window, loaded and laid out: maximised
 // when the main window's ChildState says so. Hidden until the caller shows it.
 frmPic* CreatePictureWindow();
-
-namespace detail {
-void RegisterPictureWindow(frmPic* window);
-void UnregisterPictureWindow(frmPic* window);
-} // namespace detail
 
 } // namespace pictures

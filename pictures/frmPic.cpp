@@ -5,13 +5,10 @@
 #include "core/TaskControl.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/ObjectEditorLink.h"
-#include "pictures/PictureHelpers.h"
 #include "pictures/PictureLayout.h"
-#include "pictures/PictureMouse.h"
 #include "pictures/PictureState.h"
-#include "pictures/PictureWindows.h"
+#include "pictures/PictureWindowRegistry.h"
 #include "pictures/UnitOverlayHooks.h"
-#include "pictures/VirtualKeys.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -70,6 +67,23 @@ private:
     bool m_blank = false;
 };
 
+// The progress scale of some tasks is the size of the current picture; with
+// no picture window made yet there is none (the scale is 0 either way).
+void setPictureTaskScales() {
+    static const bool scalesSet = [] {
+        taskScales().currentPictureWidth = [] {
+            const frmPic* w = pictures::state().CurrentPicture.data();
+            return w ? w->Picture1->ScaleWidth() : 0;
+        };
+        taskScales().currentPictureHeight = [] {
+            const frmPic* w = pictures::state().CurrentPicture.data();
+            return w ? w->Picture1->ScaleHeight() : 0;
+        };
+        return true;
+    }();
+    (void)scalesSet;
+}
+
 } // namespace
 
 frmPic::frmPic(QWidget* parent) : QMdiSubWindow(parent) {
@@ -127,6 +141,7 @@ frmPic::frmPic(QWidget* parent) : QMdiSubWindow(parent) {
     });
 
     pictures::detail::RegisterPictureWindow(this);
+    setPictureTaskScales();
 
     // Load steps: captions, an empty signal layer, the unit markers, an empty
     // picture box with persistent drawing.
@@ -242,63 +257,6 @@ void frmPic::setWindowStateCode(int code) {
 void frmPic::putWaypoint() {
     const pictures::ObjectEditorLink& link = pictures::objectEditorLink();
     if (link.putWaypoint) link.putWaypoint();
-}
-
-bool frmPic::KeyDown(int keyCode, int shift) {
-    // Ctrl with a digit, plus or minus, and Page Up or Down switch windows.
-    if (pictures::SwitchPictureWindow(keyCode, shift)) return true;
-    return pictures::PictureKeyDown(*this, keyCode, shift);
-}
-
-void frmPic::keyPressEvent(QKeyEvent* event) {
-    if (KeyDown(pictures::VirtualKeyCode(event), pictures::ShiftStateOf(event))) return;
-    QMdiSubWindow::keyPressEvent(event);
-}
-
-bool frmPic::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        // The window sees every key before its controls.
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (KeyDown(pictures::VirtualKeyCode(key), pictures::ShiftStateOf(key))) return true;
-        break;
-    }
-    case QEvent::Resize:
-        if (watched == inner) onResized();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        if (watched == Label1 && event->type() == QEvent::MouseButtonPress) Label1->hide();
-        if ((watched == Picture1 || watched == Picture2) &&
-            pictures::RoutePictureMouse(*this, static_cast<QWidget*>(watched), *static_cast<QMouseEvent*>(event)))
-            return true;
-        break;
-    case QEvent::FocusOut:
-        if (watched == Picture1) inFocus = false;
-        break;
-    case QEvent::Wheel:
-        if (watched == Picture1) {
-            // The wheel scrolls the picture as it would over its scroll bar.
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            const bool across = wheel->modifiers().testFlag(Qt::ShiftModifier) ||
-                                std::abs(wheel->angleDelta().x()) > std::abs(wheel->angleDelta().y());
-            QScrollBar* bar = across ? HScroll1 : VScroll1;
-            if (bar->isVisible()) {
-                QWheelEvent forwarded(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
-                                      wheel->angleDelta(), wheel->buttons(),
-                                      wheel->modifiers() & ~Qt::ShiftModifier, wheel->phase(),
-                                      wheel->inverted());
-                QCoreApplication::sendEvent(bar, &forwarded);
-                return true;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void frmPic::onStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState) {

@@ -6,6 +6,8 @@
 #include "core/TextBoxHelpers.h"
 #include "pictures/DerivedPictureCommands.h"
 #include "pictures/DerivedPictures.h"
+#include "pictures/NeighbourLinks.h"
+#include "pictures/PictureWindows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,6 +73,12 @@ void frmRotate::draw() {
     hide();
     accept();
     if (r.draw && runDraw) runDraw(r.angle_deg, r.stretch);
+}
+
+void OpenRotateStretch(QWidget* owner) {
+    if (!AsPictureWindow(MainActiveChild())) return;
+    frmRotate dialog(owner);
+    dialog.exec();
 }
 
 } // namespace pictures

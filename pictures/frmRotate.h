@@ -32,4 +32,8 @@ public:
     void draw();
 };
 
+// Shows the rotate and stretch dialog (frmRotate) modally over `owner` when
+// the active child is a picture window.
+void OpenRotateStretch(QWidget* owner);
+
 } // namespace pictures

@@ -7,10 +7,8 @@ one line side by side) and every #include of the listed folders, and reports:
   - an engine file that includes a window file or a Qt Widgets header;
   - two source files that include each other: X.cpp includes, directly or
     through other headers, Y.h while Y.cpp includes X.h. Such a pair is one
-    piece in two files; a hook or a file of its own breaks it. The pairs
-    still waiting for that are listed in scripts/include-circles-known.txt
-    ("X Y", paths without extension); a pair that is no longer a circle is
-    reported too, so that the list only shrinks.
+    piece in two files; a hook, a small header of its own for what both
+    share, or a split file breaks it. No pair is accepted.
 A folder's window files are the sources its CMakeLists.txt gives to
 vlt_window_library or to a program (add_executable); every other file of the folder is an engine file.
 
@@ -78,18 +76,6 @@ def sources_of(root, folder):
                 yield os.path.relpath(os.path.join(base, name), root)
 
 
-def read_known_circles(root):
-    known = set()
-    path = os.path.join(root, 'scripts', 'include-circles-known.txt')
-    if os.path.exists(path):
-        with open(path, encoding='utf-8') as f:
-            for line in f:
-                words = line.split('#', 1)[0].split()
-                if len(words) == 2:
-                    known.add(tuple(sorted(words)))
-    return known
-
-
 def include_circles(root, ranks):
     """Pairs (X, Y) of sources (paths without extension) where X.cpp reaches
     Y.h through its includes and Y.cpp reaches X.h."""
@@ -155,12 +141,8 @@ def check(root):
                         name = header.split('/')[-1]
                         if header.startswith('QtWidgets') or name in widgets:
                             faults.append(f'{where}: engine file includes the Qt Widgets header <{header}>')
-    circles = include_circles(root, ranks)
-    known = read_known_circles(root)
-    for x, y in sorted(circles - known):
+    for x, y in sorted(include_circles(root, ranks)):
         faults.append(f'{x}.cpp: includes {y}.h while {y}.cpp includes {x}.h: a circle of two files')
-    for x, y in sorted(known - circles):
-        faults.append(f'scripts/include-circles-known.txt: {x} {y} is no longer a circle; take it off the list')
     return faults
 
 

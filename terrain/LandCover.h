@@ -6,6 +6,8 @@
 // The class of a place comes from the land-cover files (LandCoverFiles.h);
 // the clutter table starts from built-in values that the user's override
 // file (landheight.dat, LandHeightFile.h) may replace.
+#include "terrain/ClutterTable.h"
+
 #include <QString>
 
 #include <array>
@@ -13,17 +15,7 @@
 
 namespace terrain {
 
-inline constexpr int kLandCoverClassCount = 16;   // classes 0..15
 inline constexpr int kNamedLandCoverClasses = 14; // classes 0..13 have names
-
-// Per land-cover class 0..15 the clutter height (m) and density (fraction,
-// 0.6 = 60 %), handed whole to the Longley-Rice call. Both start at 0; the
-// built-in values cover classes 0..13 only.
-struct ClutterTable {
-    std::array<double, kLandCoverClassCount> height_m{};
-    std::array<double, kLandCoverClassCount> density{};
-    bool loaded = false;   // the built-in values were applied at least once
-};
 
 ClutterTable& clutterTable();
 

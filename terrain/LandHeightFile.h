@@ -3,7 +3,7 @@
 // class from class 0, "height, density": the height in metres and the
 // density in percent, with "." as the decimal separator whatever the locale.
 // Lines end with CR LF; the file is small and always written whole.
-#include "terrain/LandCover.h"
+#include "terrain/ClutterTable.h"
 
 #include <QByteArray>
 #include <QString>

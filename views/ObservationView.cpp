@@ -149,7 +149,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
     QString whyNot;   // a reason to show instead of the end of the task
     auto commonEnd = [&] {
         EndTask();
-        pictures::DrawUnits(0, 1);
+        overlays::DrawUnits(0, 1);
         if (!whyNot.isEmpty()) SetStatusText(whyNot);
         return drawnInto;
     };

@@ -67,7 +67,7 @@ frmPic* DrawStereoPicture() {
 
 void UpdateStereoMarker(frmPic* window, float x, float y, float depthStep, bool relative) {
     if (!window) return;
-    if (!pictures::IsStereoSource(window->Source)) {
+    if (!overlays::IsStereoSource(window->Source)) {
         for (OverlayShape& s : window->Shape1) s.setVisible(false);
         return;
     }

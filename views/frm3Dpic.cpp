@@ -229,7 +229,7 @@ void frm3Dpic::showNets() {
     // program-wide record; the dialog's own view comes back afterwards, so a
     // following Draw draws what the dialog shows.
     const views::ViewParameters mine = views::state().View3DParameters;
-    pictures::DrawNetwork(0);
+    overlays::DrawNetwork(0);
     views::state().View3DParameters = mine;
     views::Set3DViewParameters(true);
 }

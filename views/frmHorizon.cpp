@@ -271,7 +271,7 @@ void frmHorizon::ShowHorizonAzimuth(int x) {
             ShowCursorPosition(m_horizon->lon_deg[std::size_t(a)], m_horizon->lat_deg[std::size_t(a)], 0);
         Label5->setText(views::HorizonReadout(*m_horizon, a));
     }
-    if (unit) pictures::DrawUnits(observer, 0);
+    if (unit) overlays::DrawUnits(observer, 0);
     QApplication::processEvents();
     m_busy = false;
 }

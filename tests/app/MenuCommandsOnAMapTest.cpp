@@ -163,7 +163,7 @@ TEST_F(MenuCommandsOnAMap, EditDrawsAGridAndContoursOnTheMapAndPastesACopyAsANew
     QImage before = shown(picture);
 
     bool gridDialog = false;
-    testsupport::WhenModal<pictures::frmDrawGrid>([&](pictures::frmDrawGrid* d) {
+    testsupport::WhenModal<overlays::frmDrawGrid>([&](overlays::frmDrawGrid* d) {
         gridDialog = d->parentWidget() == main;
         d->Option1[2]->click();   // UTM
         d->Option3[9]->click();   // every kilometre
@@ -175,7 +175,7 @@ TEST_F(MenuCommandsOnAMap, EditDrawsAGridAndContoursOnTheMapAndPastesACopyAsANew
 
     before = shown(picture);
     bool contourDialog = false;
-    testsupport::WhenModal<pictures::frmContour>([&](pictures::frmContour* d) {
+    testsupport::WhenModal<overlays::frmContour>([&](overlays::frmContour* d) {
         contourDialog = d->parentWidget() == main;
         d->Command1->click();   // Draw
     });

@@ -112,7 +112,7 @@ TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTas
     QStringList drawn;
     int tasksBegun = 0;
     bool allInTask = true;
-    pictures::objectFileDrawnObserver() = [&](const QString& path) {
+    overlays::objectFileDrawnObserver() = [&](const QString& path) {
         drawn << QFileInfo(path).fileName();
         allInTask = allInTask && TaskCode() != 0;
     };
@@ -122,7 +122,7 @@ TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTas
     const std::size_t messagesBefore = answers.messages().size();
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuObjects"), 5));
     QObject::disconnect(locks);
-    pictures::objectFileDrawnObserver() = nullptr;
+    overlays::objectFileDrawnObserver() = nullptr;
 
     EXPECT_EQ(drawn, (QStringList{"F0lake.plt", "L0path.plt", "F1wood.plt", "L1rail.plt", "F9field.plt", "L9road.plt",
                                   "places.dat"}));
@@ -145,12 +145,12 @@ TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTas
     drawn.clear();
     tasksBegun = 0;
     keepQuestions = 0;
-    pictures::objectFileDrawnObserver() = [&](const QString& path) { drawn << path; };
+    overlays::objectFileDrawnObserver() = [&](const QString& path) { drawn << path; };
     const QMetaObject::Connection worldLocks = QObject::connect(
         &TaskNotifier::instance(), &TaskNotifier::commandsLocked, [&](bool locked) { tasksBegun += locked ? 1 : 0; });
     for (int item = 1; item <= 5; ++item) ASSERT_TRUE(main->runCommand(QStringLiteral("mnuObjects"), item));
     QObject::disconnect(worldLocks);
-    pictures::objectFileDrawnObserver() = nullptr;
+    overlays::objectFileDrawnObserver() = nullptr;
     EXPECT_TRUE(drawn.isEmpty()) << drawn.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(tasksBegun, 0);
     EXPECT_EQ(keepQuestions, 0);

@@ -521,7 +521,7 @@ void NewUserSession::session() {
     map = mapPicture();
     activate(map);
     const QImage beforeContours = map->Picture1->image().copy();
-    drive<pictures::frmContour>(QStringLiteral("mnuContour"), -1, [](pictures::frmContour* d) {
+    drive<overlays::frmContour>(QStringLiteral("mnuContour"), -1, [](overlays::frmContour* d) {
         d->Text1->setText(QStringLiteral("25"));
         d->Command1->click();
     });
@@ -529,7 +529,7 @@ void NewUserSession::session() {
     EXPECT_GT(changedPixels(beforeContours, mapPicture()->Picture1->image()), 200) << "no contours";
     const QImage beforeGrid = mapPicture()->Picture1->image().copy();
     activate(mapPicture());
-    drive<pictures::frmDrawGrid>(QStringLiteral("mnuGRll"), -1, [](pictures::frmDrawGrid* d) {
+    drive<overlays::frmDrawGrid>(QStringLiteral("mnuGRll"), -1, [](overlays::frmDrawGrid* d) {
         d->Option1[2]->click();   // UTM
         d->Command1->click();
     });

@@ -360,7 +360,7 @@ QWidget* UnitPropertiesLongName(WorldWindows& t) {
 // Lat-Lon, then UTM, then "Other (m)" by clicks, and the widest spacing typed.
 QWidget* DrawGridOtherByClicks(WorldWindows& t) {
     WriteSetting(QStringLiteral("GRDindex"), QStringLiteral("1"));   // Lat-Lon, 1 degree
-    auto* d = t.show(new pictures::frmDrawGrid(t.main, t.picture));
+    auto* d = t.show(new overlays::frmDrawGrid(t.main, t.picture));
     d->Option1[2]->click();    // UTM
     QApplication::processEvents();
     d->Option3[11]->click();   // Other (m)
@@ -434,20 +434,20 @@ const WindowCase kWindows[] = {
     {"PictureProperties",
      [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmPicPro(t.picture, t.main)); }},
     {"CustomPicture", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmCustom(t.picture, t.main)); }},
-    {"Circle", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmCircle(t.main, t.picture)); }},
-    {"DrawGrid", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmDrawGrid(t.main, t.picture)); }},
+    {"Circle", [](WorldWindows& t) -> QWidget* { return t.show(new overlays::frmCircle(t.main, t.picture)); }},
+    {"DrawGrid", [](WorldWindows& t) -> QWidget* { return t.show(new overlays::frmDrawGrid(t.main, t.picture)); }},
     {"DrawGridUtm",
      [](WorldWindows& t) -> QWidget* {
          WriteSetting(QStringLiteral("GRDindex"), QStringLiteral("11"));   // UTM, other spacing
-         return t.show(new pictures::frmDrawGrid(t.main, t.picture));
+         return t.show(new overlays::frmDrawGrid(t.main, t.picture));
      }},
     {"DrawGridOtherByClicks", DrawGridOtherByClicks},
     {"Cities", [](WorldWindows& t) -> QWidget* { return t.show(new frmCity(t.main)); }},
     {"ColorScales", [](WorldWindows& t) -> QWidget* { return t.show(new frmColors(t.main)); }},
-    {"Contours", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmContour(t.main)); }},
-    {"Flood", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmFlood(t.main)); }},
-    {"Shadow", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmShadow(t.main)); }},
-    {"Strata", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmStrat(t.main)); }},
+    {"Contours", [](WorldWindows& t) -> QWidget* { return t.show(new overlays::frmContour(t.main)); }},
+    {"Flood", [](WorldWindows& t) -> QWidget* { return t.show(new overlays::frmFlood(t.main)); }},
+    {"Shadow", [](WorldWindows& t) -> QWidget* { return t.show(new overlays::frmShadow(t.main)); }},
+    {"Strata", [](WorldWindows& t) -> QWidget* { return t.show(new overlays::frmStrat(t.main)); }},
     {"Rotate", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmRotate(t.main)); }},
     {"KeepQuestion", [](WorldWindows& t) -> QWidget* { return t.show(new frmKeep(t.main)); }},
     {"KeepQuestionCadrg", KeepQuestion("CADRG")},
@@ -458,7 +458,7 @@ const WindowCase kWindows[] = {
          t.usePdfPrinter();
          return t.show(new pictures::frmPrint(t.picture, t.main));
      }},
-    {"Merge", [](WorldWindows& t) -> QWidget* { return t.show(new pictures::frmMerge(t.picture, t.main)); }},
+    {"Merge", [](WorldWindows& t) -> QWidget* { return t.show(new imagery::frmMerge(t.picture, t.main)); }},
     {"ObjectEditor", [](WorldWindows& t) -> QWidget* { return t.show(new frmObject(t.main)); }},
     {"ElevationGrid", [](WorldWindows& t) -> QWidget* { return t.show(terrain::frmGrid::instance(t.main)); }},
     {"FullScreen",

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-using namespace pictures;
+using namespace imagery;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace pictures;
+using namespace imagery;
 using cadrgtest::Colour;
 
 namespace {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace pictures;
+using namespace imagery;
 
 // Every case runs in the C locale and again where "," is the decimal point.
 class ImageryGrids : public ::testing::TestWithParam<const char*> {

@@ -129,7 +129,7 @@ protected:
     // The merge dialog over the window, the source chosen, the option
     // buttons clicked, then Draw.
     void drawFromDialog(frmPic* w, int source, const QList<int>& optionIds, int resolution = -1) {
-        pictures::frmMerge dialog(w);
+        imagery::frmMerge dialog(w);
         dialog.sources[source]->click();
         for (int id : optionIds)
             for (QRadioButton* b : dialog.optionButtons)
@@ -158,7 +158,7 @@ TEST_F(ImageryServicesTest, TerraServerFromTheDialogFillsThePicture) {
     QStringList statuses;
     const auto c = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
                                     [&](const QString& t) { statuses << t; });
-    drawFromDialog(w, pictures::MergeSource::Terraserver, {220}, 4);   // Topo Map, 16m
+    drawFromDialog(w, imagery::MergeSource::Terraserver, {220}, 4);   // Topo Map, 16m
     QObject::disconnect(c);
     EXPECT_FALSE(pictures::state().SilentKeep);
     EXPECT_LE(worstKept(w), 16);
@@ -176,7 +176,7 @@ TEST_F(ImageryServicesTest, TerraServerFromTheDialogFillsThePicture) {
     EXPECT_EQ(temporaryFiles(), 0);
     QFile::remove(m_log);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 24);
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 24);
     EXPECT_TRUE(requests().isEmpty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(ImageryServicesTest, TerraServerPictureAcrossTwoZonesUsesTheCentreZone) {
     frmPic* w = picture({-72.15f, 45.40f, -71.95f, 45.55f, 240, 180});
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);   // colour photo, 32m
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);   // colour photo, 32m
     const QStringList asked = requests();
     ASSERT_FALSE(asked.isEmpty());
     for (const QString& r : asked) EXPECT_TRUE(r.startsWith("/tile.ashx?T=4&S=15&") && r.endsWith("&Z=18"));
@@ -211,7 +211,7 @@ TEST_P(TerraServerCache, ModeDecidesWhatIsAskedAndKept) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
     EXPECT_EQ(!requests().isEmpty(), c.requested);
     const QString cache = imagery.cachePath[ImagerySource::Terraserver];
     EXPECT_EQ(!QDir(cache).entryList(QDir::Files).isEmpty(), c.cached);
@@ -233,13 +233,13 @@ TEST_F(ImageryServicesTest, TerraServerTemporaryModeStillUsesCachedTiles) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);   // mode 1 fills the cache
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);   // mode 1 fills the cache
     const int tiles = requests().size();
     QFile::remove(m_log);
     programSettings().imagery.saveMode[ImagerySource::Terraserver] = 0;
     frmPic* again = picture();
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, again, 5);
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, again, 5);
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_GT(tiles, 0);
     EXPECT_LE(worstKept(again), 16);
@@ -259,7 +259,7 @@ TEST_P(TerraServerBadReplies, NothingDrawnAndTheStatusSaysWhy) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
     EXPECT_TRUE(unchanged(w));
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_EQ(temporaryFiles(), 0);
@@ -285,7 +285,7 @@ TEST_F(ImageryServicesTest, TerraServerRefusedConnectionWarnsOnce) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
     EXPECT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_TRUE(unchanged(w));
@@ -296,9 +296,9 @@ TEST_F(ImageryServicesTest, UncalibratedPictureIsLeftAlone) {
     startServer();
     frmPic* w = picture(kArea, PicType::Uncalibrated);
     ASSERT_TRUE(w);
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
-    pictures::DownloadLandsatWms(pictures::MergeMode::Copy, w);
-    pictures::DownloadToporama(pictures::MergeMode::Copy, 1, w);
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
+    imagery::DownloadLandsatWms(pictures::MergeMode::Copy, w);
+    imagery::DownloadToporama(pictures::MergeMode::Copy, 1, w);
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_TRUE(unchanged(w));
 }
@@ -320,9 +320,9 @@ TEST_P(StopDuringRun, LeavesThePictureItselfUnchanged) {
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
     const auto connection = stopAt(c.marker);
-    if (c.source == pictures::MergeSource::Terraserver) pictures::DownloadTerraServerTiles(0, w, 5);
-    else if (c.source == pictures::MergeSource::Landsat) pictures::DownloadLandsatWms(0, w);
-    else pictures::DownloadToporama(0, 1, w);
+    if (c.source == imagery::MergeSource::Terraserver) imagery::DownloadTerraServerTiles(0, w, 5);
+    else if (c.source == imagery::MergeSource::Landsat) imagery::DownloadLandsatWms(0, w);
+    else imagery::DownloadToporama(0, 1, w);
     QObject::disconnect(connection);
     EXPECT_TRUE(pictures::state().SilentKeep);   // no keep question
     EXPECT_TRUE(unchanged(w));
@@ -331,9 +331,9 @@ TEST_P(StopDuringRun, LeavesThePictureItselfUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, StopDuringRun,
-                         ::testing::Values(StopCase{"TerraServer", pictures::MergeSource::Terraserver, "Tile 8 of"},
-                                           StopCase{"Landsat", pictures::MergeSource::Landsat, "2/4"},
-                                           StopCase{"Toporama", pictures::MergeSource::Toporama, "031G06"}),
+                         ::testing::Values(StopCase{"TerraServer", imagery::MergeSource::Terraserver, "Tile 8 of"},
+                                           StopCase{"Landsat", imagery::MergeSource::Landsat, "2/4"},
+                                           StopCase{"Toporama", imagery::MergeSource::Toporama, "031G06"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Landsat ----
@@ -343,7 +343,7 @@ TEST_F(ImageryServicesTest, LandsatSingleRequestFromTheDialog) {
     programSettings().imagery.saveMode[ImagerySource::Landsat] = 0;
     frmPic* w = picture();
     ASSERT_TRUE(w);
-    drawFromDialog(w, pictures::MergeSource::Landsat, {});
+    drawFromDialog(w, imagery::MergeSource::Landsat, {});
     ASSERT_EQ(requests(), QStringList{"/wms.cgi?request=GetMap&width=240&height=180&layers=modis%2Cglobal_mosaic"
                                       "&styles=&srs=EPSG%3A4326&format=image/jpeg&bbox=-75%2E60000%2C45%2E37000"
                                       "%2C-75%2E40000%2C45%2E52000"});
@@ -359,7 +359,7 @@ TEST_F(ImageryServicesTest, LandsatWrapsWestOf180AndSendsDotsInAnyLocale) {
     frmPic* w = picture({-180.5f, 0.5f, -179.5f, 1.5f, 100, 100});
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadLandsatWms(pictures::MergeMode::Copy, w);
+    imagery::DownloadLandsatWms(pictures::MergeMode::Copy, w);
     const QStringList asked = requests();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].endsWith("&bbox=179%2E50000%2C0%2E50000%2C180%2E50000%2C1%2E50000")) << asked[0].toStdString();
@@ -370,13 +370,13 @@ TEST_F(ImageryServicesTest, LandsatTiledCacheNamesCellsAndReusesThem) {
     frmPic* w = picture();   // 0.0625 degree is 75 pixels: 0.25-degree cells
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadLandsatWms(pictures::MergeMode::Copy, w);
+    imagery::DownloadLandsatWms(pictures::MergeMode::Copy, w);
     const QString cache = programSettings().imagery.cachePath[ImagerySource::Landsat];
     const QStringList asked = requests();
     EXPECT_EQ(asked.size(), 4);
     for (const QString& r : asked) {
-        EXPECT_TRUE(r.contains(QString("&width=%1&height=512&").arg(pictures::LandsatCellWidth(45.25))) ||
-                    r.contains(QString("&width=%1&height=512&").arg(pictures::LandsatCellWidth(45.5))))
+        EXPECT_TRUE(r.contains(QString("&width=%1&height=512&").arg(imagery::LandsatCellWidth(45.25))) ||
+                    r.contains(QString("&width=%1&height=512&").arg(imagery::LandsatCellWidth(45.5))))
             << r.toStdString();
     }
     for (const char* name : {"N45/W076/N45W076B11.jpg", "N45/W076/N45W076B21.jpg", "N45/W076/N45W076B12.jpg",
@@ -386,7 +386,7 @@ TEST_F(ImageryServicesTest, LandsatTiledCacheNamesCellsAndReusesThem) {
     QFile::remove(m_log);
     frmPic* again = picture();
     pictures::state().SilentKeep = true;
-    pictures::DownloadLandsatWms(pictures::MergeMode::Copy, again);
+    imagery::DownloadLandsatWms(pictures::MergeMode::Copy, again);
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_LE(worstKept(again), 20);
 }
@@ -400,7 +400,7 @@ TEST_F(ImageryServicesTest, LandsatLocalFilesOnlyNeverDownloads) {
         frmPic* w = picture();
         ASSERT_TRUE(w);
         pictures::state().SilentKeep = true;
-        pictures::DownloadLandsatWms(pictures::MergeMode::Copy, w);
+        imagery::DownloadLandsatWms(pictures::MergeMode::Copy, w);
         EXPECT_TRUE(requests().isEmpty()) << folder.toStdString();
         EXPECT_TRUE(unchanged(w));
     }
@@ -416,7 +416,7 @@ TEST_P(LandsatBadReplies, NothingDrawnAndTheStatusSaysWhy) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadLandsatWms(pictures::MergeMode::Copy, w);
+    imagery::DownloadLandsatWms(pictures::MergeMode::Copy, w);
     EXPECT_TRUE(unchanged(w));
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_EQ(temporaryFiles(), 0);
@@ -448,9 +448,9 @@ TEST_F(ImageryServicesTest, TruncatedJpegsEndTheRunNormally) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadLandsatWms(pictures::MergeMode::Copy, w);
+    imagery::DownloadLandsatWms(pictures::MergeMode::Copy, w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
+    imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
     EXPECT_LE(m_messages.size(), 1);
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_EQ(temporaryFiles(), 0);
@@ -466,7 +466,7 @@ TEST_F(ImageryServicesTest, SheetsFromTheDialogAreFetchedConvertedAndCached) {
     f.close();
     frmPic* w = picture();
     ASSERT_TRUE(w);
-    drawFromDialog(w, pictures::MergeSource::Toporama, {401});   // "BNDT 50K"
+    drawFromDialog(w, imagery::MergeSource::Toporama, {401});   // "BNDT 50K"
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     QStringList asked = requests();
     asked.sort();
@@ -482,7 +482,7 @@ TEST_F(ImageryServicesTest, SheetsFromTheDialogAreFetchedConvertedAndCached) {
     QFile::remove(m_log);
     frmPic* again = picture();
     pictures::state().SilentKeep = true;
-    pictures::DownloadToporama(pictures::MergeMode::Copy, 1, again);
+    imagery::DownloadToporama(pictures::MergeMode::Copy, 1, again);
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_LE(worstKept(again), 24);
 }
@@ -493,7 +493,7 @@ TEST_F(ImageryServicesTest, OrthoimageSheetsArePlacedOnTheirUtmGrid) {
     frmPic* w = picture(kArea, PicType::Calibrated);
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadToporama(pictures::MergeMode::Copy, 2, w);
+    imagery::DownloadToporama(pictures::MergeMode::Copy, 2, w);
     EXPECT_EQ(requests().filter("/pub/canimage/50k/031/g/canimage_031g").size(), 4);
     EXPECT_LE(worstKept(w), 24);
     EXPECT_TRUE(QDir(programSettings().imagery.cachePath[ImagerySource::Toporama]).isEmpty());
@@ -506,10 +506,10 @@ TEST_F(ImageryServicesTest, SheetCacheModesAndThe250kKind) {
     imagery.saveMode[ImagerySource::Toporama] = 2;
     frmPic* w = picture();
     pictures::state().SilentKeep = true;
-    pictures::DownloadToporama(pictures::MergeMode::Copy, 1, w);   // local files only, nothing cached
+    imagery::DownloadToporama(pictures::MergeMode::Copy, 1, w);   // local files only, nothing cached
     imagery.saveMode[ImagerySource::Toporama] = 1;
     pictures::state().SilentKeep = true;
-    pictures::DownloadToporama(pictures::MergeMode::Copy, 0, w);   // 1:250,000 sheets come from the cache only
+    imagery::DownloadToporama(pictures::MergeMode::Copy, 0, w);   // 1:250,000 sheets come from the cache only
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_TRUE(unchanged(w));
     EXPECT_TRUE(pictures::state().SilentKeep);   // no sheet arrived: no keep question
@@ -521,7 +521,7 @@ TEST_F(ImageryServicesTest, IndexLabelsNameTheSheets) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadToporama(pictures::MergeMode::Copy, 1, w);
+    imagery::DownloadToporama(pictures::MergeMode::Copy, 1, w);
     // The label of 031g11 sits on its south-west corner, 45.5 N 75.5 W.
     float x = 0, y = 0;
     ASSERT_TRUE(GeoToPicture(*w, -75.5f, 45.5f, x, y));
@@ -543,7 +543,7 @@ TEST_P(BadSheets, SheetSkippedNothingLeftBehind) {
     frmPic* w = picture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadToporama(pictures::MergeMode::Copy, 1, w);
+    imagery::DownloadToporama(pictures::MergeMode::Copy, 1, w);
     EXPECT_TRUE(unchanged(w));
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     EXPECT_TRUE(taskState().StatusText.startsWith("Toporama: nothing drawn - ")) << taskState().StatusText.toStdString();

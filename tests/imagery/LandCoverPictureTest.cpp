@@ -24,6 +24,7 @@
 #include <set>
 
 using namespace pictures;
+using namespace imagery;
 
 namespace {
 

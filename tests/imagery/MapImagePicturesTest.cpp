@@ -94,10 +94,10 @@ protected:
 
     // The dialog as the user meets it: the source clicked, then Draw.
     void drawFromDialog(frmPic* w, Service service) {
-        pictures::frmMerge dialog(w);
-        const int source = service == Service::MapPoint   ? pictures::MergeSource::MapPoint
-                           : service == Service::MapQuest ? pictures::MergeSource::MapQuest
-                                                          : pictures::MergeSource::Tiger;
+        imagery::frmMerge dialog(w);
+        const int source = service == Service::MapPoint   ? imagery::MergeSource::MapPoint
+                           : service == Service::MapQuest ? imagery::MergeSource::MapQuest
+                                                          : imagery::MergeSource::Tiger;
         ASSERT_TRUE(dialog.sources[source]->isEnabled());
         ASSERT_FALSE(dialog.sources[source]->isHidden());
         dialog.sources[source]->click();
@@ -155,9 +155,9 @@ TEST_P(EveryService, UncalibratedPictureIsRefused) {
     frmPic* w = blankPicture(PicType::Uncalibrated);
     ASSERT_TRUE(w);
     switch (GetParam()) {
-    case Service::MapPoint: pictures::DownloadMapPointPicture(pictures::MergeMode::Copy, w, "USA"); break;
-    case Service::MapQuest: pictures::DownloadMapQuestPicture(pictures::MergeMode::Copy, w); break;
-    case Service::Tiger: pictures::DownloadTigerPicture(pictures::MergeMode::Copy, w); break;
+    case Service::MapPoint: imagery::DownloadMapPointPicture(pictures::MergeMode::Copy, w, "USA"); break;
+    case Service::MapQuest: imagery::DownloadMapQuestPicture(pictures::MergeMode::Copy, w); break;
+    case Service::Tiger: imagery::DownloadTigerPicture(pictures::MergeMode::Copy, w); break;
     }
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_TRUE(pictureUnchanged(w));
@@ -234,7 +234,7 @@ TEST_F(MapImagePicturesTest, MapQuestCredentialsComeFromTheSettingsAndStayMasked
     WriteSetting("MapQuestClient", "12345");
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
-    pictures::DownloadMapQuestPicture(pictures::MergeMode::Copy, w);
+    imagery::DownloadMapQuestPicture(pictures::MergeMode::Copy, w);
     const QStringList asked = requests();
     ASSERT_EQ(asked.size(), 1);
     // The stand-in knows only the built-in pair: it refuses these.
@@ -250,7 +250,7 @@ TEST_F(MapImagePicturesTest, MapPointWarpOverACalibratedPicture) {
     frmPic* w = blankPicture(PicType::Calibrated);
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadMapPointPicture(pictures::MergeMode::Copy, w, "USA");
+    imagery::DownloadMapPointPicture(pictures::MergeMode::Copy, w, "USA");
     EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
 }
 
@@ -262,11 +262,11 @@ namespace {
 TEST_F(MapImagePicturesTest, MergeDialogShowsTheMapPointRegions) {
     WriteSetting("MapPointSrc", "DEU");
     WriteSetting("MergeSource", "705");
-    pictures::MergeOptions()[pictures::MergeSource::MapPoint] = 5;   // "Other", chosen earlier in this run
+    imagery::MergeOptions()[imagery::MergeSource::MapPoint] = 5;   // "Other", chosen earlier in this run
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
-    pictures::frmMerge dialog(w);
-    EXPECT_EQ(dialog.currentSource(), pictures::MergeSource::MapPoint);
+    imagery::frmMerge dialog(w);
+    EXPECT_EQ(dialog.currentSource(), imagery::MergeSource::MapPoint);
     EXPECT_EQ(dialog.Text1->text(), "DEU");
     EXPECT_FALSE(dialog.Text1->isHidden());
     if (qEnvironmentVariableIsSet("VLT_SCREENSHOT_DIR")) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace pictures;
+using namespace imagery;
 
 constexpr double kWgs84A = 6378137.0, kWgs84B = 6356752.314;
 

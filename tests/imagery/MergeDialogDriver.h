@@ -23,13 +23,13 @@
 namespace mergetest {
 
 // F7 (the menu item it triggers) on `w`; `act` runs on the merge dialog.
-inline void mergeWithDialog(frmMain* main, frmPic* w, const std::function<void(pictures::frmMerge*)>& act) {
+inline void mergeWithDialog(frmMain* main, frmPic* w, const std::function<void(imagery::frmMerge*)>& act) {
     main->mdiArea()->setActiveSubWindow(w);
     QApplication::processEvents();
     QAction* f7 = main->menuItem(QStringLiteral("mnuEditMerge"));
     ASSERT_NE(f7, nullptr);
     EXPECT_EQ(f7->shortcut(), QKeySequence(Qt::Key_F7));
-    testsupport::WhenModal<pictures::frmMerge>([act](pictures::frmMerge* d) { act(d); }, 30000);
+    testsupport::WhenModal<imagery::frmMerge>([act](imagery::frmMerge* d) { act(d); }, 30000);
     f7->trigger();
     QApplication::processEvents();
 }
@@ -50,7 +50,7 @@ inline std::shared_ptr<QString> keepAndNote() {
     return caption;
 }
 
-inline void clickDraw(pictures::frmMerge* d) {
+inline void clickDraw(imagery::frmMerge* d) {
     for (QPushButton* b : d->findChildren<QPushButton*>())
         if (b->text() == QLatin1String("Draw")) {
             b->click();

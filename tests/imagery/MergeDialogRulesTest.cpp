@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace pictures;
+using namespace imagery;
 
 TEST(MergeDialogRules, SavedSource) {
     struct Case {

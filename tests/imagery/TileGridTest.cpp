@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace pictures;
+using namespace imagery;
 
 TEST(TileGrid, RangeOverAOneDegreePictureAtZoom10) {
     const TileRange r = TileRangeFor(45.0, 46.0, -74.0, -73.0, 10);

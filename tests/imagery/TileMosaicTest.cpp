@@ -114,22 +114,22 @@ TEST_P(EveryTileType, LandsInPlaceAndIsCached) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, c.type, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, c.type, w, kZoom);
 
     const QImage kept = w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_LE(worstDifference(w, kept), c.tolerance);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
 
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     const QStringList asked = requests();
     EXPECT_EQ(asked.size(), range.tileCount());
     for (const QString& r : asked) EXPECT_TRUE(r.startsWith(c.firstRequest)) << r.toStdString();
     // Mode 1: every tile is kept under z/column/.
     const QString cache = programSettings().imagery.cachePath[c.source];
-    const pictures::TileCell corner = pictures::TileCellAt(kZoom, range.topRow, range.westColumn);
-    if (c.type != pictures::TileType::CanadaWmsTopo) {
+    const imagery::TileCell corner = imagery::TileCellAt(kZoom, range.topRow, range.westColumn);
+    if (c.type != imagery::TileType::CanadaWmsTopo) {
         EXPECT_TRUE(QFileInfo::exists(cache + "/" + QString::number(kZoom) + "/" + QString::number(range.westColumn) +
-                                      "/" + pictures::TileFileName(c.type, corner)));
+                                      "/" + imagery::TileFileName(c.type, corner)));
     }
     EXPECT_EQ(temporaryFiles(), 0);
 
@@ -139,10 +139,10 @@ TEST_P(EveryTileType, LandsInPlaceAndIsCached) {
     for (std::int64_t row = range.topRow; row <= range.bottomRow; ++row)
         for (std::int64_t col = range.westColumn; col <= range.eastColumn; ++col)
             notCached += !QFileInfo::exists(cache + QString("/%1/%2/").arg(kZoom).arg(col) +
-                                            pictures::TileFileName(c.type, pictures::TileCellAt(kZoom, row, col)));
+                                            imagery::TileFileName(c.type, imagery::TileCellAt(kZoom, row, col)));
     QFile::remove(m_log);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, c.type, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, c.type, w, kZoom);
     EXPECT_EQ(requests().size(), notCached);
 }
 
@@ -165,7 +165,7 @@ TEST_F(TileMosaicTest, CalibratedPictureTakesTheSameTiles) {
     frmPic* w = blankPicture(PicType::Calibrated);
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(TileMosaicTest, LocalFilesOnlyWithAnEmptyCacheAsksNothingAndSaysSo) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_TRUE(pictures::state().SilentKeep);   // no keep question
     EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
@@ -194,8 +194,8 @@ TEST_F(TileMosaicTest, ARunInWhichNoTileArrivedEndsWithAFailureStatus) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     EXPECT_EQ(requests().size(), range.tileCount());
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_EQ(w->Picture1->image().pixel(200, 200), kBlank);
@@ -206,7 +206,7 @@ TEST_F(TileMosaicTest, ARunInWhichNoTileArrivedEndsWithAFailureStatus) {
 
 TEST_F(TileMosaicTest, FlatCachedTileMovesIntoItsFolder) {
     startServer();
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     const QString cache = programSettings().imagery.cachePath[ImagerySource::OpenStreetMap];
     const QString tree = g_served->filePath("tree");
     const QString name = QString::number(range.topRow) + ".png";
@@ -214,7 +214,7 @@ TEST_F(TileMosaicTest, FlatCachedTileMovesIntoItsFolder) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     EXPECT_FALSE(QFileInfo::exists(cache + "/" + name));
     EXPECT_TRUE(QFileInfo::exists(cache + QString("/%1/%2/").arg(kZoom).arg(range.westColumn) + name));
     EXPECT_EQ(requests().size(), range.tileCount() - 1);
@@ -226,7 +226,7 @@ TEST_F(TileMosaicTest, EmptyCacheFolderMeansNoCache) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir::rootPath() + QString::number(kZoom)));
 }
@@ -240,7 +240,7 @@ class BadTiles : public TileMosaicTest, public ::testing::WithParamInterface<Bad
 
 TEST_P(BadTiles, OneTileSkippedOrTheRunEnds) {
     const BadCase& c = GetParam();
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     // The first tile of the second row goes wrong.
     const QString needle = QString("/%1/%2/%3.png").arg(kZoom).arg(range.westColumn).arg(range.topRow + 1);
     if (QLatin1String(c.kind) == QLatin1String("stall")) internet::SetDownloadLimits({5, 3, QString()});
@@ -251,7 +251,7 @@ TEST_P(BadTiles, OneTileSkippedOrTheRunEnds) {
     QStringList notes;
     const auto connection = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
                                              [&](const QString& t) { notes << t; });
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     QObject::disconnect(connection);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     // Notes name the tile, never the temporary file it arrived in.
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadTiles,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     const QString name = QString::number(range.topRow + 1) + ".png";
     startServer({"--broken", QString("/%1/%2/%3").arg(kZoom).arg(range.westColumn).arg(name) + "=truncated"});
     frmPic* w = blankPicture();
@@ -292,7 +292,7 @@ TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {
                                                  if (t.contains("skipped")) notes << t;
                                              });
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     QObject::disconnect(connection);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].contains(name));
@@ -301,23 +301,23 @@ TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {
 }
 
 // The picture pixel at the centre of a tile of the picture's middle row and column.
-QPoint tileCentreOn(const frmPic* w, const pictures::TileCell& cell) {
+QPoint tileCentreOn(const frmPic* w, const imagery::TileCell& cell) {
     float x = 0, y = 0;
     GeoToPicture(*w, float(cell.west_deg + cell.width_deg / 2), float(cell.bottom_deg + cell.height_deg / 2), x, y);
     return {int(std::lround(x)), int(std::lround(y))};
 }
 
-pictures::TileCell middleTile() {
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
-    return pictures::TileCellAt(kZoom, (range.topRow + range.bottomRow) / 2, (range.westColumn + range.eastColumn) / 2);
+imagery::TileCell middleTile() {
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    return imagery::TileCellAt(kZoom, (range.topRow + range.bottomRow) / 2, (range.westColumn + range.eastColumn) / 2);
 }
 
 // A JPEG tile cut to a third decodes as grey blocks below its last whole
 // row; it is skipped instead: its place keeps the picture, it is not cached,
 // one note names it, and the other tiles are still kept.
 TEST_F(TileMosaicTest, AJpegTileCutShortIsSkippedNotPaintedGreyNorCached) {
-    const pictures::TileCell cell = middleTile();
-    const QString name = pictures::TileFileName(pictures::TileType::VirtualEarthAerial, cell);
+    const imagery::TileCell cell = middleTile();
+    const QString name = imagery::TileFileName(imagery::TileType::VirtualEarthAerial, cell);
     startServer({"--broken", "/tiles/" + name + "=jpegthird"});
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
@@ -329,7 +329,7 @@ TEST_F(TileMosaicTest, AJpegTileCutShortIsSkippedNotPaintedGreyNorCached) {
                                                  if (t.contains("skipped")) notes << t;
                                              });
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::VirtualEarthAerial, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::VirtualEarthAerial, w, kZoom);
     QObject::disconnect(connection);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].contains(name)) << notes[0].toStdString();
@@ -350,29 +350,29 @@ TEST_F(TileMosaicTest, ACachedTileCutShortIsFetchedAgain) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::VirtualEarthAerial, w, kZoom);
-    const pictures::TileCell cell = middleTile();
-    const QString name = pictures::TileFileName(pictures::TileType::VirtualEarthAerial, cell);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::VirtualEarthAerial, w, kZoom);
+    const imagery::TileCell cell = middleTile();
+    const QString name = imagery::TileFileName(imagery::TileType::VirtualEarthAerial, cell);
     const QString cached = programSettings().imagery.cachePath[ImagerySource::VirtualEarth] +
                            QString("/%1/%2/").arg(kZoom).arg(cell.wrappedColumn) + name;
     const QByteArray whole = testsupport::ReadFile(cached);
     ASSERT_GT(whole.size(), 100);
     testsupport::WriteFile(cached, whole.left(whole.size() / 3));
     // Tiles under the size rule were not cached: they are asked for again.
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     const QString folder = programSettings().imagery.cachePath[ImagerySource::VirtualEarth];
     int notCached = 0;
     for (std::int64_t row = range.topRow; row <= range.bottomRow; ++row)
         for (std::int64_t col = range.westColumn; col <= range.eastColumn; ++col)
             notCached += !QFileInfo::exists(folder + QString("/%1/%2/").arg(kZoom).arg(col) +
-                                            pictures::TileFileName(pictures::TileType::VirtualEarthAerial,
-                                                                   pictures::TileCellAt(kZoom, row, col)));
+                                            imagery::TileFileName(imagery::TileType::VirtualEarthAerial,
+                                                                   imagery::TileCellAt(kZoom, row, col)));
 
     frmPic* fresh = picturetest::OpenBlankPicture(kPicture, PicType::NorthUpMap);
     ASSERT_TRUE(fresh);
     QFile::remove(m_log);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::VirtualEarthAerial, fresh, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::VirtualEarthAerial, fresh, kZoom);
     const QStringList asked = requests();
     ASSERT_EQ(asked.size(), notCached + 1) << asked.join(' ').toStdString();
     EXPECT_EQ(asked.filter(name).size(), 1);
@@ -387,7 +387,7 @@ TEST_F(TileMosaicTest, RefusedConnectionEndsWithoutKeeping) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
     EXPECT_EQ(TaskCode(), 0);
@@ -398,7 +398,7 @@ TEST_F(TileMosaicTest, RefusedConnectionEndsWithoutKeeping) {
 TEST_F(TileMosaicTest, StopMidRunLeavesTheRowsOnScreenOnly) {
     startServer();
     programSettings().imagery.saveMode[ImagerySource::OpenStreetMap] = 0;
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     const QString secondRow = GetFromInternetCaption() + QString::number(range.topRow + 1) + ".png";
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
@@ -407,7 +407,7 @@ TEST_F(TileMosaicTest, StopMidRunLeavesTheRowsOnScreenOnly) {
                                                  if (t == secondRow.trimmed() && TaskCode() != 0) StopTask();
                                              });
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     QObject::disconnect(connection);
     EXPECT_TRUE(pictures::state().SilentKeep);   // no keep question
     EXPECT_NE(w->Picture1->image().pixel(5, 2), kBlank);
@@ -422,7 +422,7 @@ TEST_F(TileMosaicTest, ShortYahooHostIsRefusedWithAMessage) {
     programSettings().imagery.MapLinkHosts[5] = "short.example";
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::YahooRoads, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::YahooRoads, w, kZoom);
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages[0].contains("short.example"));
     EXPECT_TRUE(requests().isEmpty());
@@ -436,7 +436,7 @@ TEST_F(TileMosaicTest, MultiplyOverAGreyPicture) {
     grey.fill(qRgb(128, 128, 128));
     w->Picture1->setPicture(grey);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Multiply, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Multiply, imagery::TileType::OpenStreetMap, w, kZoom);
     const QImage kept = w->Picture1->persistentImage();
     float x = 0, y = 0;
     const double lon = -74.0 + 3.5 / 8, lat = 46.0 - 3.5 / 8;
@@ -460,13 +460,13 @@ TEST_F(TileMosaicTest, MergeDialogOpensOnTheSavedSourceAndDraws) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     {
-        pictures::frmMerge dialog(w);
-        EXPECT_EQ(dialog.currentSource(), pictures::MergeSource::YahooMap);
-        EXPECT_EQ(dialog.Frame3->currentIndex(), pictures::MergeSource::YahooMap);
-        EXPECT_TRUE(dialog.sources[pictures::MergeSource::YahooMap]->isHidden());
-        EXPECT_FALSE(dialog.sources[pictures::MergeSource::OpenStreetMap]->isHidden());
-        EXPECT_TRUE(dialog.sources[pictures::MergeSource::Landsat]->isEnabled());
-        EXPECT_EQ(pictures::MergeOptions()[pictures::MergeSource::YahooMap], 1);
+        imagery::frmMerge dialog(w);
+        EXPECT_EQ(dialog.currentSource(), imagery::MergeSource::YahooMap);
+        EXPECT_EQ(dialog.Frame3->currentIndex(), imagery::MergeSource::YahooMap);
+        EXPECT_TRUE(dialog.sources[imagery::MergeSource::YahooMap]->isHidden());
+        EXPECT_FALSE(dialog.sources[imagery::MergeSource::OpenStreetMap]->isHidden());
+        EXPECT_TRUE(dialog.sources[imagery::MergeSource::Landsat]->isEnabled());
+        EXPECT_EQ(imagery::MergeOptions()[imagery::MergeSource::YahooMap], 1);
         // 0.8 degree over 400 pixels: log2(360 / 0.512) = 9.46 -> 9.
         EXPECT_EQ(dialog.HScroll3->value(), 9);
         EXPECT_TRUE(dialog.windowTitle().startsWith("Merge pictures over "));
@@ -479,8 +479,8 @@ TEST_F(TileMosaicTest, MergeDialogOpensOnTheSavedSourceAndDraws) {
     EXPECT_EQ(ReadSetting("MergeSource", ""), "1201");   // Cancel keeps the source
 
     startServer();
-    pictures::frmMerge dialog(w);
-    dialog.sources[pictures::MergeSource::OpenStreetMap]->click();
+    imagery::frmMerge dialog(w);
+    dialog.sources[imagery::MergeSource::OpenStreetMap]->click();
     dialog.HScroll5->setValue(kZoom);
     pictures::state().SilentKeep = true;
     dialog.draw();
@@ -498,10 +498,10 @@ TEST_F(TileMosaicTest, MapPropertiesOptionOpensTheDialogOverTheNewPicture) {
     ASSERT_TRUE(terrain::neighbours().mergePictures);
     QString title;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<pictures::frmMerge*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<imagery::frmMerge*>(QApplication::activeModalWidget());
         if (!dialog) return;
         title = dialog->windowTitle();
-        dialog->sources[pictures::MergeSource::OpenStreetMap]->click();
+        dialog->sources[imagery::MergeSource::OpenStreetMap]->click();
         dialog->HScroll5->setValue(kZoom);
         pictures::state().SilentKeep = true;
         dialog->draw();
@@ -548,7 +548,7 @@ TEST_F(TileMosaicTest, ProxyChosenInInternetOptionsCarriesTheTiles) {
     frmPic* w = blankPicture();
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
-    pictures::DownloadTileMosaic(pictures::MergeMode::Copy, pictures::TileType::OpenStreetMap, w, kZoom);
+    imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     EXPECT_LE(worstDifference(w, w->Picture1->persistentImage().convertToFormat(QImage::Format_RGB32)), 0);
 
     WriteSetting("Proxyname", QString());
@@ -560,7 +560,7 @@ TEST_F(TileMosaicTest, ProxyChosenInInternetOptionsCarriesTheTiles) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     const QString tileRequest = QString("GET %1/%2/").arg(m_server->url("")).arg(kZoom);
-    const pictures::TileRange range = pictures::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
+    const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     EXPECT_EQ(logged.count(tileRequest), range.tileCount()) << logged.toStdString();
 }
 
@@ -577,8 +577,8 @@ TEST_F(TileMosaicTest, MergeDialogMultipliesAnotherPicture) {
     grey.fill(qRgb(128, 128, 128));
     target->Picture1->setPicture(grey);
 
-    pictures::frmMerge dialog(target);
-    dialog.sources[pictures::MergeSource::AnotherPicture]->click();
+    imagery::frmMerge dialog(target);
+    dialog.sources[imagery::MergeSource::AnotherPicture]->click();
     ASSERT_EQ(dialog.Combo1->count(), 1);
     dialog.modeGroup->button(pictures::MergeMode::Multiply)->click();
     pictures::state().SilentKeep = true;

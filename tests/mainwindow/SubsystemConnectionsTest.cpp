@@ -72,7 +72,7 @@ TEST_F(SubsystemConnections, AUnitPlacedOnAPictureMakesTheTimerRedrawTheNetworks
     live.GPSdraw_s = 1;
 
     network::state().CurrentUnit = 1;
-    pictures::SetUnitPosition(8.01f, 45.99f);
+    overlays::SetUnitPosition(8.01f, 45.99f);
     EXPECT_TRUE(live::PositionsChanged());
     EXPECT_FALSE(w->Label4[1]->isHidden());
     pictures::ClearMapOverlays();

@@ -42,6 +42,6 @@ inline bool colourNear(const QImage& image, double x, double y, QRgb colour) {
     return false;
 }
 
-inline QFont labelFont() { return pictures::LabelFont(QStringLiteral("Small Fonts"), 7, false, false); }
+inline QFont labelFont() { return overlays::LabelFont(QStringLiteral("Small Fonts"), 7, false, false); }
 
 } // namespace annotationtest

@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 using namespace pictures;
+using namespace overlays;
 
 namespace {
 

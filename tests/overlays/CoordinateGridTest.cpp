@@ -15,6 +15,7 @@
 #include <set>
 
 using namespace pictures;
+using namespace overlays;
 using namespace annotationtest;
 
 namespace {

@@ -9,6 +9,7 @@
 #include <tuple>
 
 using namespace pictures;
+using namespace overlays;
 
 namespace {
 

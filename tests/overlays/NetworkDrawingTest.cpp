@@ -27,6 +27,7 @@
 #include <QMenu>
 
 using namespace pictures;
+using namespace overlays;
 using namespace networkdrawingtest;
 
 namespace {

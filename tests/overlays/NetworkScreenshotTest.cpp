@@ -18,6 +18,7 @@
 #include <set>
 
 using namespace pictures;
+using namespace overlays;
 using namespace networkdrawingtest;
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <random>
 
-using namespace pictures;
+using namespace overlays;
 
 namespace {
 

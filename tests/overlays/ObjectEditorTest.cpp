@@ -32,6 +32,7 @@
 #include <QTest>
 
 using namespace pictures;
+using namespace overlays;
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-using namespace pictures;
+using namespace overlays;
 
 namespace {
 

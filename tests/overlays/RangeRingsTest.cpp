@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace pictures;
+using namespace overlays;
 using namespace annotationtest;
 
 namespace {

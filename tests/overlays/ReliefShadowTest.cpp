@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using namespace pictures;
+using namespace overlays;
 
 namespace {
 

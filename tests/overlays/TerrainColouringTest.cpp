@@ -12,7 +12,7 @@
 #include <deque>
 #include <random>
 
-using namespace pictures;
+using namespace overlays;
 using terraintest::MakeGrid;
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-using namespace pictures;
+using namespace overlays;
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using namespace pictures;
+using namespace overlays;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <limits>
 
-using namespace pictures;
+using namespace overlays;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <QTest>
 
 using namespace pictures;
+using namespace overlays;
 
 namespace {
 

@@ -79,7 +79,7 @@ TEST_F(UnitPositionTiles, TheGroundElevationComesFromTheTiles) {
         double lat_deg, lon_deg;
     };
     for (const Case c : {Case{45.5, 7.5}, {45.123456, 7.654321}, {45.99, 7.01}}) {
-        pictures::SetUnitPosition(float(c.lon_deg), float(c.lat_deg));
+        overlays::SetUnitPosition(float(c.lon_deg), float(c.lat_deg));
         const network::UnitRecord& unit = network::state().units[2];
         EXPECT_EQ(unit.latitude_deg, float(c.lat_deg));
         // Two decimals from the reader; the position went through single precision.
@@ -87,7 +87,7 @@ TEST_F(UnitPositionTiles, TheGroundElevationComesFromTheTiles) {
     }
     EXPECT_EQ(changes, 3);
     // No tile there: 0 m, not the fill value.
-    pictures::SetUnitPosition(9.5f, 45.5f);
+    overlays::SetUnitPosition(9.5f, 45.5f);
     EXPECT_EQ(network::state().units[2].elevation_m, 0.0f);
     // Other units are not touched.
     EXPECT_EQ(network::state().units[1].elevation_m, 0.0f);
@@ -106,10 +106,10 @@ TEST_F(UnitPositionTiles, SrtmUseChoosesBetweenTheTilesAndTheMapInMemory) {
     terrain::ComputeMapCorners(map.mapHeader);
 
     map.SRTMuse = 0;
-    pictures::SetUnitPosition(7.5f, 45.5f);
+    overlays::SetUnitPosition(7.5f, 45.5f);
     EXPECT_NEAR(network::state().units[2].elevation_m, 777.0, 0.01);
     map.SRTMuse = 1;
-    pictures::SetUnitPosition(7.5f, 45.5f);
+    overlays::SetUnitPosition(7.5f, 45.5f);
     EXPECT_NEAR(network::state().units[2].elevation_m, planeAt(45.5, 7.5), 0.02);
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 
 using namespace pictures;
+using namespace overlays;
 using namespace annotationtest;
 
 namespace {

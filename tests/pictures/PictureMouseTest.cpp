@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 using namespace pictures;
+using namespace overlays;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The include check: a small tree with one upward include and one window
 included by an engine fails with both named; two files that include each
-other fail unless listed as known, and a listed pair that is no longer a
-circle fails too; a clean tree and the real tree pass."""
+other fail, whatever a list of known pairs says; a clean tree and the real
+tree pass."""
 import os
 import subprocess
 import sys
@@ -84,7 +84,7 @@ class CheckIncludes(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertIn('top/Side.cpp:1: top/ includes side/Other.h of side/, a folder beside it', result.stdout)
 
-    def test_two_files_that_include_each_other_fail_unless_known(self):
+    def test_two_files_that_include_each_other_fail(self):
         with tempfile.TemporaryDirectory() as root:
             FixtureTree(root)
             # Engine.cpp reaches frmThing.h through Bridge.h; frmThing.cpp
@@ -99,18 +99,24 @@ class CheckIncludes(unittest.TestCase):
             self.assertEqual(result.stdout.splitlines()[0],
                              'middle/Engine.cpp: includes middle/frmThing.h while middle/frmThing.cpp '
                              'includes middle/Engine.h: a circle of two files')
-            write(root, 'scripts/include-circles-known.txt', '# waiting\nmiddle/frmThing middle/Engine\n')
-            result = run_check(root)
-            self.assertEqual(result.returncode, 0, result.stdout)
 
-    def test_a_known_circle_that_is_gone_must_leave_the_list(self):
+    def test_no_list_excuses_a_circle(self):
         with tempfile.TemporaryDirectory() as root:
             FixtureTree(root)
-            write(root, 'scripts/include-circles-known.txt', 'middle/Engine middle/frmThing\n')
+            write(root, 'middle/Engine.cpp', '#include "middle/Engine.h"\n#include "middle/frmThing.h"\n')
+            write(root, 'middle/CMakeLists.txt',
+                  'vlt_window_library(vlt_middle_windows\n  SOURCES\n'
+                  '    Engine.cpp Engine.h frmThing.cpp frmThing.h\n)\n')
+            # The list of circles waiting to be broken is gone for good.
+            write(root, 'scripts/include-circles-known.txt', '# waiting\nmiddle/frmThing middle/Engine\n')
             result = run_check(root)
             self.assertEqual(result.returncode, 1)
-            self.assertIn('scripts/include-circles-known.txt: middle/Engine middle/frmThing is no longer a circle; '
-                          'take it off the list', result.stdout)
+            self.assertIn('middle/Engine.cpp: includes middle/frmThing.h while middle/frmThing.cpp '
+                          'includes middle/Engine.h: a circle of two files', result.stdout.splitlines())
+            # Breaking the circle is what makes the check pass.
+            write(root, 'middle/Engine.cpp', '#include "middle/Engine.h"\n')
+            result = run_check(root)
+            self.assertEqual(result.returncode, 0, result.stdout)
 
     def test_the_real_tree_passes(self):
         result = run_check(SOURCE_ROOT)

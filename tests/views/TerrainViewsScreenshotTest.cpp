@@ -69,7 +69,7 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
     pictures::state().CurrentPicture = map.window;
     frmPic* view3d = views::Draw3DPicture();
     ASSERT_NE(view3d, nullptr);
-    pictures::DrawNetwork(0);
+    overlays::DrawNetwork(0);
     TaskCode() = 0;
     view3d->Picture1->image().save(out + QStringLiteral("/3d-picture-with-network.png"));
 
