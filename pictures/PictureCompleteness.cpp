@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // Layouts: BMP ("BITMAPFILEHEADER", "BITMAPINFOHEADER" and the RLE8/RLE4
 // escapes of the Windows bitmap format), JPEG (ITU-T T.81, B.1.1: markers and
@@ -32,6 +33,9 @@ private:
 // --- BMP ---------------------------------------------------------------
 constexpr qint64 kBmpFileHeader = 14;
 constexpr std::uint32_t kBmpCoreHeader = 12;   // the old OS/2 header: 16-bit sizes
+constexpr std::uint32_t kBmpInfoHeader = 40;
+constexpr std::uint32_t kBmpLargestHeader = 124;   // the version 5 header
+constexpr std::uint32_t kBmpMaxBits = 32;
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
 QString rleCutShort(const Bytes& b, qint64 at, bool fourBits) {
@@ -50,6 +54,29 @@ QString rleCutShort(const Bytes& b, qint64 at, bool fourBits) {
         at += (bytes + 1) & ~qint64(1);
     }
     return QStringLiteral("the run-length coded rows end before their end-of-bitmap mark");
+}
+
+// The bytes of the colour masks (bit-field pictures with the 40-byte header)
+// and of the colour table (pictures of 8 bits a pixel or fewer: as many
+// colours as the header says it uses, else one for each pixel value) must
+// lie in the file. Headers of a size no BMP has are left to the decoder.
+QString bmpTableCutShort(const Bytes& b, std::uint32_t headerSize, std::uint32_t bits, std::uint32_t compression) {
+    if (headerSize < kBmpCoreHeader || headerSize > kBmpLargestHeader) return {};
+    const bool core = headerSize == kBmpCoreHeader;
+    qint64 masks = 0;
+    if (headerSize == kBmpInfoHeader && compression == kBiBitfields) masks = 12;
+    if (headerSize == kBmpInfoHeader && compression == kBiAlphaBitfields) masks = 16;
+    qint64 colours = 0;
+    if (bits >= 1 && bits <= 8) {
+        const qint64 used = core || !b.has(46, 4) ? 0 : b.le32(46);
+        colours = used > 0 && used < (qint64(1) << bits) ? used : qint64(1) << bits;
+    }
+    const qint64 start = kBmpFileHeader + headerSize;
+    const qint64 length = masks + colours * (core ? 3 : 4);
+    if (length == 0 || b.has(start, length)) return {};
+    return QStringLiteral("the colour table ends after %1 of %2 bytes")
+        .arg(std::max<qint64>(0, b.size() - start))
+        .arg(length);
 }
 
 QString bmpCutShort(const Bytes& b) {
@@ -71,14 +98,27 @@ QString bmpCutShort(const Bytes& b) {
         compression = b.le32(30);
     }
     if (height < 0) height = -height;   // rows stored top-down
+    // The colour masks and the colour table follow the headers; a decoder
+    // given a file that ends inside them takes whatever memory follows as
+    // colours.
+    if (const QString cut = bmpTableCutShort(b, headerSize, bits, compression); !cut.isEmpty()) return cut;
     if (compression == kBiRle8 || compression == kBiRle4) {
         if (!b.has(pixelOffset, 0)) return QStringLiteral("the pixel data would start after the end of the file");
         return rleCutShort(b, pixelOffset, compression == kBiRle4);
     }
     if (compression != kBiRgb && compression != kBiBitfields && compression != kBiAlphaBitfields) return {};
-    if (width <= 0 || bits == 0) return {};   // not a picture at all: the decoder says so
+    // Not a picture at all (no BMP has more than 32 bits a pixel): the
+    // decoder says so.
+    if (width <= 0 || bits == 0 || bits > kBmpMaxBits) return {};
     // Rows padded to whole 32-bit words.
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    // A damaged header may ask for more rows than any file could hold; the
+    // product would not fit in a number either.
+    if (height > 0 && rowBytes > (std::numeric_limits<qint64>::max() - pixelOffset) / height)
+        return QStringLiteral("the header asks for %1 x %2 pixels of %3 bits, more than any file holds")
+            .arg(width)
+            .arg(height)
+            .arg(bits);
     const qint64 needed = pixelOffset + rowBytes * height;
     if (b.size() >= needed) return {};
     const qint64 present = std::max<qint64>(0, b.size() - pixelOffset);

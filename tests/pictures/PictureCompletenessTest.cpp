@@ -130,6 +130,94 @@ TEST(PictureCompleteness, TheMessageSaysHowMuchOfABmpIsThere) {
     EXPECT_TRUE(cut.contains(QStringLiteral("(3 of 10 rows)"))) << cut.toStdString();
 }
 
+// BMP headers whose sizes no file could meet: each is named (or left to the
+// decoder, which refuses a depth no BMP has) without the sizes overflowing.
+// The first is what a fuzzer found: 0x5000000 x 0x2000000 pixels of 0xe8e8 bits.
+TEST(PictureCompleteness, BmpHeadersAskingForMoreThanAnyFileAreHandled) {
+    const QByteArray found = QByteArray::fromHex(
+        "424d4a00000000002d4d4200003e0000002800000005000000020000e8e80000000000000000020000000000"
+        "0000008000000000ff00051200000005100110000001");
+    EXPECT_EQ(PictureBytesCutShort(found), QString()) << "a depth of 59624 bits is no BMP";
+
+    // A 40-byte header with the given size and depth, and a few pixel bytes.
+    const auto bmp = [](std::int32_t width, std::int32_t height, std::uint16_t bits) {
+        QByteArray b(54 + 8, '\0');
+        b[0] = 'B';
+        b[1] = 'M';
+        qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
+        qToLittleEndian<quint32>(54, b.data() + 10);
+        qToLittleEndian<quint32>(40, b.data() + 14);
+        qToLittleEndian<qint32>(width, b.data() + 18);
+        qToLittleEndian<qint32>(height, b.data() + 22);
+        qToLittleEndian<quint16>(1, b.data() + 26);
+        qToLittleEndian<quint16>(bits, b.data() + 28);
+        return b;
+    };
+    struct Case {
+        std::int32_t width, height;
+        std::uint16_t bits;
+        const char* says;   // empty: left to the decoder
+    };
+    const Case cases[] = {
+        {0x7fffffff, 0x7fffffff, 32, "more than any file holds"},
+        {0x7fffffff, -0x7fffffff, 24, "more than any file holds"},
+        {65536, 65536, 32, "the pixel rows end after 8 of"},
+        {0x7fffffff, 0x7fffffff, 0xffff, ""},
+        {1, 1, 24, ""},
+    };
+    for (const Case& c : cases) {
+        const QString said = PictureBytesCutShort(bmp(c.width, c.height, c.bits));
+        if (*c.says == '\0')
+            EXPECT_EQ(said, QString()) << c.width << " x " << c.height << " x " << c.bits;
+        else
+            EXPECT_TRUE(said.contains(QLatin1String(c.says)))
+                << c.width << " x " << c.height << " x " << c.bits << ": " << said.toStdString();
+    }
+}
+
+// A BMP of 8 bits a pixel or fewer whose colour table (or a bit-field
+// picture whose colour masks) the file ends inside: refused before a
+// decoder takes the memory after the file as colours.
+TEST(PictureCompleteness, ABmpCutInsideItsColourTableIsRefused) {
+    // A 2 x 2 picture with a 40-byte header, `colours` colours used, and
+    // `table` bytes of colour table and masks after the header, then its pixels.
+    const auto bmp = [](std::uint16_t bits, std::uint32_t compression, std::uint32_t colours, int table) {
+        const int rowBytes = (2 * bits + 31) / 32 * 4;
+        QByteArray b(54 + table + 2 * rowBytes, '\x11');
+        b[0] = 'B';
+        b[1] = 'M';
+        qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
+        qToLittleEndian<quint32>(quint32(54 + table), b.data() + 10);
+        qToLittleEndian<quint32>(40, b.data() + 14);
+        qToLittleEndian<qint32>(2, b.data() + 18);
+        qToLittleEndian<qint32>(2, b.data() + 22);
+        qToLittleEndian<quint16>(1, b.data() + 26);
+        qToLittleEndian<quint16>(bits, b.data() + 28);
+        qToLittleEndian<quint32>(compression, b.data() + 30);
+        qToLittleEndian<quint32>(colours, b.data() + 46);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"8 bits, the whole table of 256", bmp(8, 0, 0, 1024), false},
+        {"8 bits, 2 colours used and given", bmp(8, 0, 2, 8), false},
+        {"8 bits, no colours used said, 2 given", bmp(8, 0, 0, 8).left(54 + 8), true},
+        {"4 bits, the table cut", bmp(4, 0, 0, 64).left(54 + 40), true},
+        {"1 bit, both colours", bmp(1, 0, 0, 8), false},
+        {"24 bits, no table", bmp(24, 0, 0, 0), false},
+        {"16-bit fields with their masks", bmp(16, 3, 0, 12), false},
+        {"16-bit fields, the masks cut", bmp(16, 3, 0, 12).left(54 + 6), true},
+    };
+    for (const Case& c : cases) {
+        const QString said = PictureBytesCutShort(c.bytes);
+        EXPECT_EQ(!said.isEmpty(), c.refused) << c.name << ": " << said.toStdString();
+    }
+}
+
 // Types the check does not know, and files that are not pictures, are left
 // to the decoders.
 TEST(PictureCompleteness, OtherBytesAreLeftToTheDecoder) {
