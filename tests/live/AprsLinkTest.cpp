@@ -61,10 +61,7 @@ protected:
 
     // Starts the stand-in; its port, 0 when it did not start.
     int startStandIn(QProcess& p, const QString& record) {
-        p.start(QStringLiteral("python3"),
-                {qEnvironmentVariable("VLT_SOURCE_DIR") + QStringLiteral("/tests/live/aprs_is_standin.py"), record});
-        if (!p.waitForReadyRead(10000)) return 0;
-        return p.readLine().trimmed().toInt();
+        return livetest::StartPythonStandIn(p, "aprs_is_standin.py", {record});
     }
 
     QByteArray recorded(const QString& path) {
@@ -179,11 +176,8 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
     constexpr qint64 kFlood_bytes = 400LL * 1024 * 1024;
     constexpr qint64 kMemoryBound_kB = 200 * 1024;
     QProcess standIn;
-    standIn.start(QStringLiteral("python3"), {qEnvironmentVariable("VLT_SOURCE_DIR") +
-                                                  QStringLiteral("/tests/live/aprs_flood_standin.py"),
-                                              QString::number(kFlood_bytes)});
-    ASSERT_TRUE(standIn.waitForReadyRead(10000));
-    const int port = standIn.readLine().trimmed().toInt();
+    const int port =
+        livetest::StartPythonStandIn(standIn, "aprs_flood_standin.py", {QString::number(kFlood_bytes)});
     ASSERT_GT(port, 0);
     live::settings().AprsHost = QStringLiteral("127.0.0.1");
     live::settings().AprsPort = port;

@@ -119,11 +119,7 @@ TEST_F(LiveSources, AFloodingNmeaServerIsBoundedAndStillHeard) {
     // What the link may hold while the flood runs; it once held 170-435 MB.
     constexpr qint64 kMemoryBound_kB = 32 * 1024;
     QProcess standIn;
-    standIn.start(QStringLiteral("python3"), {qEnvironmentVariable("VLT_SOURCE_DIR") +
-                                                  QStringLiteral("/tests/live/nmea_flood_standin.py"),
-                                              QString::number(kFlood_bytes)});
-    ASSERT_TRUE(standIn.waitForReadyRead(10000));
-    const int port = standIn.readLine().trimmed().toInt();
+    const int port = livetest::StartPythonStandIn(standIn, "nmea_flood_standin.py", {QString::number(kFlood_bytes)});
     ASSERT_GT(port, 0);
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps | live::GpsBit::TcpServer | live::GpsBit::FromGga |

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QString>
@@ -144,6 +145,17 @@ inline qint64 HeldMemoryKb() {
     const QList<QByteArray> fields = f.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 #endif
+}
+
+// Starts the Python stand-in `script` of tests/live with `arguments`; returns
+// the loopback port it says it listens on, 0 when it says none within 10 s.
+inline int StartPythonStandIn(QProcess& standIn, const char* script, const QStringList& arguments) {
+    standIn.start(QStringLiteral("python3"),
+                  QStringList{qEnvironmentVariable("VLT_SOURCE_DIR") + QStringLiteral("/tests/live/") +
+                              QLatin1String(script)} +
+                      arguments);
+    if (!standIn.waitForReadyRead(10000)) return 0;
+    return standIn.readLine().trimmed().toInt();
 }
 
 } // namespace livetest
