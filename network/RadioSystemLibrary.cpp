@@ -21,10 +21,33 @@ constexpr int kRecordLines = 6;
 const QString kLineEnd = QStringLiteral("\r\n");
 const QChar kTab = QLatin1Char('\t');
 
-// The library's lines without their ends; false when it exists but cannot
-// be read. A missing library has no lines.
-bool readLines(const QString& path, QStringList& lines, QString& error) {
-    lines.clear();
+// One record as the library holds it: its lines, six unless the file ends
+// inside it, and the line number in the file of each.
+struct StoredRecord {
+    QStringList lines;
+    std::vector<qsizetype> lineNumbers;   // 1-based
+
+    QString name() const { return lines.value(0).trimmed(); }
+    bool whole() const { return lines.size() == kRecordLines; }
+};
+
+// A line of white space alone belongs to no record, wherever it stands.
+bool isBlank(const QString& line) { return line.trimmed().isEmpty(); }
+
+// The one record layout every procedure reads the library with:
+//   - lines end at CR LF, LF or CR, mixed as they come (an LF CR pair, which
+//     some converters write, reads as an end, a blank line and an end);
+//   - blank lines are passed over: hand edits and converters leave them
+//     between records or at the end, and a blank line taken as a name place
+//     would shift every record after it;
+//   - six lines make a record; only the last may hold fewer, when the file
+//     ends inside it.
+// The adding and the removal write the records back as read, so a library
+// listed, loaded, added to and removed from is one list of systems
+// throughout. False when the file exists but cannot be read; a missing
+// library holds no records.
+bool readRecords(const QString& path, std::vector<StoredRecord>& records, QString& error) {
+    records.clear();
     QFile file(path);
     if (!file.exists()) return true;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -36,15 +59,23 @@ bool readLines(const QString& path, QStringList& lines, QString& error) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
+    qsizetype lineNumber = 0;
+    const auto take = [&](const QString& line) {
+        ++lineNumber;
+        if (isBlank(line)) return;
+        if (records.empty() || records.back().whole()) records.emplace_back();
+        records.back().lines << line;
+        records.back().lineNumbers.push_back(lineNumber);
+    };
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        lines << text.mid(start, i - start);
+        take(text.mid(start, i - start));
         if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines << text.mid(start);
+    if (start < text.size()) take(text.mid(start));
     return true;
 }
 
@@ -92,11 +123,11 @@ QString LibraryCaption(const QString& captionTemplate, const QString& fileName) 
 }
 
 QStringList LibrarySystemNames(const QString& path) {
-    QStringList lines;
+    std::vector<StoredRecord> records;
     QString error;
     QStringList names;
-    if (!readLines(path, lines, error)) return names;
-    for (qsizetype i = 0; i < lines.size(); i += kRecordLines) names << lines[i].trimmed();
+    if (!readRecords(path, records, error)) return names;
+    for (const StoredRecord& r : records) names << r.name();
     return names;
 }
 
@@ -111,16 +142,16 @@ QString LibrarySelectorSummary(const QString& selectTemplate, const QString& fil
 }
 
 std::optional<LibraryRecord> LoadLibrarySystem(const QString& path, const QString& name) {
-    QStringList lines;
+    std::vector<StoredRecord> records;
     QString error;
-    if (!readLines(path, lines, error)) return std::nullopt;
+    if (!readRecords(path, records, error)) return std::nullopt;
     const QString wanted = name.trimmed();
     std::optional<LibraryRecord> found;
-    for (qsizetype i = 0; i < lines.size(); i += kRecordLines) {
-        if (lines[i].trimmed() != wanted) continue;
+    for (const StoredRecord& stored : records) {
+        if (stored.name() != wanted) continue;
         LibraryRecord r;
-        r.lines = int(std::min<qsizetype>(kRecordLines, lines.size() - i));
-        auto line = [&](int k) { return k < r.lines ? lines[i + k] : QString(); };
+        r.lines = int(stored.lines.size());
+        auto line = [&](int k) { return stored.lines.value(k); };
         r.fields.name = wanted;
         r.fields.txPower_W = line(1);
         r.fields.rxThreshold_uV = line(2);
@@ -149,7 +180,7 @@ std::optional<LibraryRecord> LoadLibrarySystem(const QString& path, const QStrin
             r.unset.push_back(n.field);
             r.notes << QStringLiteral("%1: line %2, column %3: \"%4\" is not a number; the %5 was left as it was")
                            .arg(path)
-                           .arg(i + n.line + 1)
+                           .arg(stored.lineNumbers[std::size_t(n.line)])
                            .arg(n.column)
                            .arg(text, QLatin1String(n.what));
         }
@@ -168,23 +199,51 @@ LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields&
         {"antenna height", &s.antennaHeight_m},
         {"supplemental line loss", &s.supplementalLoss_dBpm},
     };
-    for (const auto& [what, text] : required)
-        if (TrimBlanks(*text).isEmpty())
+    // A field of white space alone would make a blank line, which the
+    // reader passes over; a line break would split one: either shifts
+    // every record after it.
+    const auto hasLineBreak = [](const QString& text) {
+        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    };
+    for (const auto& [what, text] : required) {
+        if (text->trimmed().isEmpty())
             return {LibraryChange::Refused, QStringLiteral("The %1 of the system is empty: nothing was added to %2")
                                                 .arg(QLatin1String(what), path)};
-
-    QStringList lines;
-    QString error;
-    if (!readLines(path, lines, error)) return {LibraryChange::Failed, error};
-    const QString name = TrimBlanks(s.name);
-    QStringList kept;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = TrimBlanks(lines[i]);
-        if (i % kRecordLines == 0 && line.toLower() == name.toLower())
+        if (hasLineBreak(*text))
             return {LibraryChange::Refused,
-                    QStringLiteral("System ") + line + QStringLiteral(" already exists!") + kLineEnd +
+                    QStringLiteral("The %1 of the system holds a line break: nothing was added to %2")
+                        .arg(QLatin1String(what), path)};
+    }
+    if (hasLineBreak(s.antennaType))
+        return {LibraryChange::Refused,
+                QStringLiteral("The antenna type of the system holds a line break: nothing was added to %1").arg(path)};
+
+    std::vector<StoredRecord> records;
+    QString error;
+    if (!readRecords(path, records, error)) return {LibraryChange::Failed, error};
+    // Names compare as the selector lists them: white space around them
+    // (a TAB too) is no part of the name.
+    const QString name = s.name.trimmed();
+    QStringList kept;
+    for (const StoredRecord& r : records) {
+        if (r.name().toLower() == name.toLower())
+            return {LibraryChange::Refused,
+                    QStringLiteral("System ") + r.name() + QStringLiteral(" already exists!") + kLineEnd +
                         QStringLiteral("Remove it first!")};
-        if (!line.isEmpty()) kept << line;
+        // A record cut short by the end of the file would take the new
+        // system's first lines as its own: the new record would be lost in
+        // it. Removing that system, or completing it, comes first.
+        if (!r.whole())
+            return {LibraryChange::Refused,
+                    QStringLiteral("%1: line %2: the system %3 ends after %4 of its %5 lines; nothing was added. "
+                                   "Remove %3 or complete its lines first.")
+                        .arg(path)
+                        .arg(r.lineNumbers.back())
+                        .arg(r.name())
+                        .arg(r.lines.size())
+                        .arg(kRecordLines)};
+        kept << r.name();
+        for (qsizetype k = 1; k < r.lines.size(); ++k) kept << TrimBlanks(r.lines[k]);
     }
     kept << name << TrimBlanks(s.txPower_W) << TrimBlanks(s.rxThreshold_uV) << TrimBlanks(s.lineLoss_dB)
          << TrimBlanks(s.antennaGain_dBi) + kTab + s.antennaType
@@ -193,28 +252,20 @@ LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields&
 }
 
 LibraryResult RemoveSystemFromLibrary(const QString& path, const QString& name) {
-    const QString wanted = TrimBlanks(name).toLower();
+    const QString wanted = name.trimmed().toLower();
     if (wanted.isEmpty())
         return {LibraryChange::Refused, QStringLiteral("The name of the system is empty: nothing was removed from %1").arg(path)};
     if (!QFileInfo::exists(path)) return {LibraryChange::Unchanged, {}};
-    QStringList lines;
+    std::vector<StoredRecord> records;
     QString error;
-    if (!readLines(path, lines, error)) return {LibraryChange::Failed, error};
+    if (!readRecords(path, records, error)) return {LibraryChange::Failed, error};
+    // The other records are copied as they were read, a last one cut short
+    // included; only the blank lines between them go.
     QStringList kept;
     bool changed = false;
-    qsizetype i = 0;
-    while (i < lines.size()) {
-        const QString line = TrimBlanks(lines[i]);
-        if (line.toLower() == wanted) {
-            changed = true;
-            i += kRecordLines;
-        } else if (!line.isEmpty()) {
-            kept << line;
-            for (qsizetype k = i + 1; k < i + kRecordLines && k < lines.size(); ++k) kept << lines[k];
-            i += kRecordLines;
-        } else {
-            ++i;   // an empty line where a name belongs
-        }
+    for (const StoredRecord& r : records) {
+        if (r.name().toLower() == wanted) changed = true;
+        else kept << r.lines;
     }
     if (!changed) return {LibraryChange::Unchanged, {}};
     return write(path, kept);

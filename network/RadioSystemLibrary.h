@@ -11,6 +11,11 @@
 //   6 antenna height, m, TAB, supplemental cable loss, dB/m
 // The values are the texts of the window's fields as typed, in the user's
 // number format; nothing is converted either way.
+//
+// Every procedure below reads a library the same way: lines end at CR LF,
+// LF or CR alike, lines of white space alone belong to no record, and only
+// the last record may be cut short by the end of the file. A name is its
+// line without the white space around it, as the selector lists it.
 #include <QString>
 #include <QStringList>
 
@@ -91,12 +96,15 @@ struct LibraryResult {
 // Appends the system after the library's records, which are copied trimmed
 // and without empty lines; creates the library when it is missing. A name
 // already there in any letter case is refused with "System <stored name>
-// already exists!" CR LF "Remove it first!". An empty field is refused
-// naming it: its empty line would shift every later record.
+// already exists!" CR LF "Remove it first!". An empty field, or one holding
+// a line break, is refused naming it: its line would shift every later
+// record. A library whose last record is cut short is refused naming that
+// system: the new record would complete it instead of following it.
 LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields& system);
 
-// Removes every record of that name, in any letter case. A library without
-// it, or a missing library, stays untouched.
+// Removes every record of that name, in any letter case; the others are
+// copied as they were read, without the blank lines between them. A library
+// without it, or a missing library, stays untouched.
 LibraryResult RemoveSystemFromLibrary(const QString& path, const QString& name);
 
 } // namespace network

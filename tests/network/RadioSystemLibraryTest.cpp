@@ -125,8 +125,11 @@ TEST_F(RadioSystemLibraryTest, RemoveTakesEveryCaseVariantAndKeepsTheRest) {
                                       "\r\n"
                                       "Mobile\r\n 25 \r\n0,7\r\n1\r\n2.15\r\n1.5\r\n"
                                       "BASE vhf\r\n6\r\n1\r\n2\r\n3\r\n4");
+    // The empty line belongs to no record: Mobile is listed and loads.
+    EXPECT_EQ(LibrarySystemNames(library()), (QStringList{"Base VHF", "Mobile", "BASE vhf"}));
     const std::optional<LibraryRecord> mobile = LoadLibrarySystem(library(), QStringLiteral("Mobile"));
-    EXPECT_FALSE(mobile);   // the empty line shifts it off a name place
+    ASSERT_TRUE(mobile);
+    EXPECT_EQ(mobile->fields.rxThreshold_uV, QStringLiteral("0,7"));
     const LibraryResult r = RemoveSystemFromLibrary(library(), QStringLiteral("base VHF"));
     EXPECT_EQ(r.change, LibraryChange::Changed);
     EXPECT_EQ(testsupport::ReadFile(library()), QByteArray("Mobile\r\n 25 \r\n0,7\r\n1\r\n2.15\r\n1.5\r\n"));
@@ -187,6 +190,54 @@ TEST_F(RadioSystemLibraryTest, ValuesThatAreNoNumberAreNamedAndLeftUnset) {
                                                       "was left as it was"));
     EXPECT_EQ(r->notes[1], library() + QStringLiteral(": line 6, column 1: \"37 m\" is not a number; the antenna height "
                                                       "was left as it was"));
+}
+
+// The cases found by hand: each once damaged the library.
+TEST_F(RadioSystemLibraryTest, ALastRecordCutShortIsNeverGluedToTheNext) {
+    // Alpha lacks its height line, a case the reader expects at the end.
+    const QByteArray cut("Alpha\n10\n0.5\n2\n6\tomni.ant\n");
+    testsupport::WriteFile(library(), cut);
+    EXPECT_EQ(LibrarySystemNames(library()), QStringList{"Alpha"});
+    const LibraryResult r = AddSystemToLibrary(library(), system(QStringLiteral("Fuzz Sys")));
+    EXPECT_EQ(r.change, LibraryChange::Refused);
+    EXPECT_EQ(r.message, library() + QStringLiteral(": line 5: the system Alpha ends after 5 of its 6 lines; nothing "
+                                                    "was added. Remove Alpha or complete its lines first."));
+    EXPECT_EQ(testsupport::ReadFile(library()), cut);
+    EXPECT_EQ(LibrarySystemNames(library()), QStringList{"Alpha"});
+    const std::optional<LibraryRecord> alpha = LoadLibrarySystem(library(), QStringLiteral("Alpha"));
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(alpha->lines, 5);
+    EXPECT_TRUE(alpha->fields.antennaHeight_m.isEmpty());
+
+    // Removing it clears the way.
+    EXPECT_EQ(RemoveSystemFromLibrary(library(), QStringLiteral("alpha")).change, LibraryChange::Changed);
+    EXPECT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("Fuzz Sys"))).change, LibraryChange::Changed);
+    EXPECT_EQ(LibrarySystemNames(library()), QStringList{"Fuzz Sys"});
+}
+
+TEST_F(RadioSystemLibraryTest, LfCrLineEndsAndBlankLinesKeepTheRecordsInPlace) {
+    // LF CR after every line, and blank lines between the records.
+    testsupport::WriteFile(library(), "A\n\r1\n\r2\n\r3\n\r4\tomni.ant\n\r5\t0.1\n\r\n\r"
+                                      "h\n\r6\n\r7\n\r8\n\r9\n\r10\n\r");
+    EXPECT_EQ(LibrarySystemNames(library()), (QStringList{"A", "h"}));
+    ASSERT_EQ(RemoveSystemFromLibrary(library(), QStringLiteral("h")).change, LibraryChange::Changed);
+    EXPECT_EQ(testsupport::ReadFile(library()), QByteArray("A\r\n1\r\n2\r\n3\r\n4\tomni.ant\r\n5\t0.1\r\n"));
+    const std::optional<LibraryRecord> a = LoadLibrarySystem(library(), QStringLiteral("A"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->fields, (LibrarySystemFields{"A", "1", "2", "3", "4", "omni.ant", "5", "0.1"}));
+}
+
+TEST_F(RadioSystemLibraryTest, TheDuplicateCheckTrimsAsTheSelectorLists) {
+    testsupport::WriteFile(library(), "A\t\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+    EXPECT_EQ(LibrarySystemNames(library()), QStringList{"A"});
+    const LibraryResult r = AddSystemToLibrary(library(), system(QStringLiteral("A")));
+    EXPECT_EQ(r.change, LibraryChange::Refused);
+    EXPECT_EQ(r.message, QStringLiteral("System A already exists!\r\nRemove it first!"));
+    // A name of white space alone, or one with a line break, would shift
+    // the records after it.
+    EXPECT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("\t"))).change, LibraryChange::Refused);
+    EXPECT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("B\nC"))).change, LibraryChange::Refused);
+    EXPECT_EQ(LibrarySystemNames(library()), QStringList{"A"});
 }
 
 } // namespace
