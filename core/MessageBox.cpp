@@ -6,7 +6,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +64,92 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
+
+MessageLayout layOutLines(const QString& text);
+
+// The text with a zero-width break after every kMessageWordChars characters
+// of a run without a blank: the box wraps only at breaks, and a long path
+// would otherwise make it wider than the screen.
+QString breakableWords(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kMessageWordChars) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+MessageLayout LayOutMessage(const QString& text) {
+    MessageLayout layout = layOutLines(text);
+    layout.shown = breakableWords(layout.shown);
+    if (layout.details.isEmpty() && layout.shown != text) layout.details = text;
+    if (!layout.details.isEmpty()) layout.details.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return layout;
+}
+
+namespace {
+
+// The lines shown, cut to kMessageRows rows as LayOutMessage says.
+MessageLayout layOutLines(const QString& text) {
+    MessageLayout layout;
+    layout.shown = text;
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    // The height a line takes in the box, in lines: a long one wraps.
+    const auto rows = [](const QString& line) {
+        return std::max<qsizetype>(1, (line.size() + kMessageRowChars - 1) / kMessageRowChars);
+    };
+    qsizetype total = 0;
+    for (const QString& line : lines) total += rows(line.left(kMessageLineChars));
+    bool longLine = false;
+    for (const QString& line : lines) longLine = longLine || line.size() > kMessageLineChars;
+    if (total <= kMessageRows && !longLine) return layout;
+
+    // The closing paragraph, when short, is kept whole: it is usually the
+    // question the buttons answer ("Save anyway?").
+    QStringList tail;
+    const qsizetype lastBlank = lines.lastIndexOf(QString());
+    if (lastBlank > 0 && lines.size() - lastBlank - 1 <= kMessageTailLines) {
+        tail = lines.mid(lastBlank + 1);
+        lines = lines.mid(0, lastBlank);
+    }
+    const auto cut = [](const QString& line) {
+        return line.size() > kMessageLineChars ? line.left(kMessageLineChars - 1) + QChar(0x2026) : line;
+    };
+    qsizetype budget = kMessageRows - 1 - (tail.isEmpty() ? 0 : 1);
+    for (QString& line : tail) {
+        line = cut(line);
+        budget -= rows(line);
+    }
+    QStringList head;
+    qsizetype at = 0;
+    for (; at < lines.size(); ++at) {
+        const QString line = cut(lines[at]);
+        if (rows(line) > budget) break;
+        budget -= rows(line);
+        head << line;
+    }
+    qsizetype more = 0;
+    for (qsizetype i = at; i < lines.size(); ++i)
+        if (!lines[i].trimmed().isEmpty()) ++more;
+    if (more > 0)
+        head << QStringLiteral("%1 and %2 more (Show Details... lists them all)").arg(QChar(0x2026)).arg(more);
+    else if (at < lines.size() || longLine)
+        head << QStringLiteral("(Show Details... shows the whole text)");
+    if (!tail.isEmpty()) head << QString() << tail;
+    layout.shown = head.join(QStringLiteral("\n"));
+    layout.details = text;
+    return layout;
+}
+
 } // namespace
 
 int ShowMessageBox(const QString& text, int style) {
@@ -70,9 +159,15 @@ int ShowMessageBox(const QString& text, int style) {
 
     // The box lives on the heap and is watched: its owner window may be
     // closed and deleted while the box waits for the user.
-    QPointer<QMessageBox> box = new QMessageBox(iconOf(style), ProductTitle(), text,
+    // A long list of notes would make a box taller than the screen with its
+    // buttons off it: the box shows the first lines and how many more there
+    // are, and its details part scrolls through the whole text.
+    const MessageLayout layout = LayOutMessage(text);
+    QPointer<QMessageBox> box = new QMessageBox(iconOf(style), ProductTitle(), layout.shown,
                                                 QMessageBox::NoButton, ownerWindow());
     box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setTextFormat(Qt::PlainText);
+    if (!layout.details.isEmpty()) box->setDetailedText(layout.details);
     const std::vector<ButtonSpec> buttons = buttonsOf(style);
     for (const ButtonSpec& b : buttons) box->addButton(b.button);
     const std::size_t defaultIndex = (style & MsgStyle::DefaultButton3) ? 2
