@@ -267,6 +267,7 @@ bool SaveNetwork(const QString& givenPath) {
     const QString path = givenPath.trimmed().isEmpty() ? givenPath : QFileInfo(givenPath).absoluteFilePath();
     const QString kind = extensionOf(givenPath, 4);
     bool saved = false;
+    QString error;   // why the save failed, when a writer said so
     {
         BusyCursor busy;
         if (kind == QLatin1String(".net")) {
@@ -299,17 +300,14 @@ bool SaveNetwork(const QString& givenPath) {
             }
 
             QByteArray bytes;
-            QString error;
             saved = EncodeNetworkFile(s, settings, bytes, error);
             if (!saved) error = QStringLiteral("%1: %2").arg(path, error);
             else saved = platform::WriteFileSafely(path, bytes, &error);
-            if (!saved) tellUser(error, MsgStyle::Critical);
         } else if (kind == QLatin1String(".csv")) {
             if (!neighbours().saveTextNetwork) {
-                tellUser(QStringLiteral("%1: text network files cannot be written by this version").arg(path),
-                         MsgStyle::Critical);
+                error = QStringLiteral("%1: text network files cannot be written by this version").arg(path);
             } else {
-                const SaveOutcome outcome = neighbours().saveTextNetwork(path);
+                const SaveOutcome outcome = neighbours().saveTextNetwork(path, error);
                 if (outcome == SaveOutcome::Cancelled) {
                     TaskCode() = 0;
                     return false;
@@ -318,8 +316,11 @@ bool SaveNetwork(const QString& givenPath) {
             }
         }
     }
+    // One failure, one message: what was not saved and why, together.
     if (!saved) {
-        tellUser(QStringLiteral("Unable to save ") + givenPath, MsgStyle::Exclamation);
+        const QString unable = QStringLiteral("Unable to save ") + givenPath;
+        if (error.isEmpty()) tellUser(unable, MsgStyle::Exclamation);
+        else tellUser(unable + QStringLiteral("\r\n") + error, MsgStyle::Critical);
         return false;
     }
     // A text set is named by its main file, always with a lower-case ending.

@@ -93,10 +93,11 @@ struct Neighbours {
     // leave the network as it was (a failure reports itself). Its makeRoom,
     // when set, runs between reading and filling (see LoadNetwork); its
     // false is a quiet stop. The writer
-    // reports its own failures; Cancelled (its separator dialog) sets
+    // says why it failed in `error` ("<file>: <reason>"), which the save
+    // shows in its one message; Cancelled (its separator dialog) sets
     // TaskCode 0 and shows nothing.
     std::function<TextNetworkRead(const QString& path, const std::function<bool()>& makeRoom)> loadTextNetwork;
-    std::function<SaveOutcome(const QString& path)> saveTextNetwork;
+    std::function<SaveOutcome(const QString& path, QString& error)> saveTextNetwork;
 };
 
 Neighbours& neighbours();

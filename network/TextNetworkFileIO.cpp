@@ -151,17 +151,15 @@ void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
     n.loadTextNetwork = [](const QString& path, const std::function<bool()>& makeRoom) {
         return LoadTextNetworkSet(path, makeRoom);
     };
-    n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path) {
+    n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path, QString& error) {
         const QString separator = ask ? ask() : QStringLiteral(",");
         if (separator.isEmpty()) return SaveOutcome::Cancelled;
-        QString error;
         // The set is named by its main file with a lower-case ending, the
         // name the network is known by afterwards.
         const QString mainPath = path.chopped(4) + QStringLiteral(".csv");
         if (WriteTextNetworkSet(mainPath, separator == QLatin1String(";") ? QLatin1Char(';') : QLatin1Char(','),
                                 error))
             return SaveOutcome::Saved;
-        ShowMessage(error, MsgStyle::Critical);
         return SaveOutcome::Failed;
     };
 }

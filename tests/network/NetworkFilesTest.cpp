@@ -229,12 +229,11 @@ TEST_F(NetworkFiles, AFailedSaveKeepsTheOldFileAndTheCurrentNames) {
 
     EXPECT_FALSE(SaveNetwork(path));
     EXPECT_EQ(testsupport::ReadFile(path), QByteArray("the old network"));
-    ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_TRUE(messages.messages()[0].text.contains(path));
+    // One failure, one message: what was not saved, then why.
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Unable to save ") + path + "\r\n" + path));
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("unit 3")));
     EXPECT_EQ(messages.messages()[0].style, MsgStyle::Critical);
-    EXPECT_EQ(messages.messages()[1].text, QStringLiteral("Unable to save ") + path);
-    EXPECT_EQ(messages.messages()[1].style, MsgStyle::Exclamation);
     EXPECT_EQ(state().ProjectFile, project);
     EXPECT_TRUE(state().NetworkModified);
     EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), QStringLiteral("before.net"));
@@ -245,10 +244,43 @@ TEST_F(NetworkFiles, SavingIntoAMissingFolderSaysWhy) {
     const QString path = file(QStringLiteral("no/such/folder/x.net"));
     MessageCapture messages;
     EXPECT_FALSE(SaveNetwork(path));
-    ASSERT_EQ(messages.messages().size(), 2u);
-    EXPECT_TRUE(messages.messages()[0].text.startsWith(path + QStringLiteral(": ")));
-    EXPECT_EQ(messages.messages()[1].text, QStringLiteral("Unable to save ") + path);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Unable to save ") + path + "\r\n" + path +
+                                                       QStringLiteral(": ")));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A full disk (here the file-size limit, which fails the write the same way
+// without a file system of its own): the one message says what was not
+// saved and why, and the old file stays whole.
+TEST_F(NetworkFiles, ASaveOntoAFullDiskSaysSoOnce) {
+    makeNetwork();
+    const QString path = file(QStringLiteral("q.net"));
+    testsupport::WriteFile(path, "the old network");
+    state().NetworkModified = true;
+    MessageCapture messages;
+    bool saved = true;
+    testsupport::WithFileSizeLimit(100, [&] { saved = SaveNetwork(path); });
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Unable to save ") + path + "\r\n" + path + QStringLiteral(": ")))
+        << qPrintable(text);
+    EXPECT_EQ(text.count(path), 2) << qPrintable(text);
+    EXPECT_EQ(messages.messages()[0].style, MsgStyle::Critical);
+    EXPECT_EQ(testsupport::ReadFile(path), QByteArray("the old network"));
+    EXPECT_TRUE(state().NetworkModified);
+
+    // The text set says its failure the same way, once.
+    neighbours().saveTextNetwork = [&](const QString& p, QString& error) {
+        error = p + QStringLiteral(": No space left on device");
+        return SaveOutcome::Failed;
+    };
+    const QString set = file(QStringLiteral("q.csv"));
+    EXPECT_FALSE(SaveNetwork(set));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text,
+              QStringLiteral("Unable to save ") + set + "\r\n" + set + QStringLiteral(": No space left on device"));
 }
 
 TEST_F(NetworkFiles, OnlyNetAndCsvEndingsAreSaved) {
@@ -261,12 +293,12 @@ TEST_F(NetworkFiles, OnlyNetAndCsvEndingsAreSaved) {
 
     // A text set is written by its own writer; a cancelled separator dialog
     // says nothing and leaves TaskCode 0.
-    neighbours().saveTextNetwork = [](const QString&) { return SaveOutcome::Cancelled; };
+    neighbours().saveTextNetwork = [](const QString&, QString&) { return SaveOutcome::Cancelled; };
     TaskCode() = 1;
     EXPECT_FALSE(SaveNetwork(file(QStringLiteral("set.csv"))));
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_EQ(messages.messages().size(), 1u);
-    neighbours().saveTextNetwork = [](const QString&) { return SaveOutcome::Saved; };
+    neighbours().saveTextNetwork = [](const QString&, QString&) { return SaveOutcome::Saved; };
     EXPECT_TRUE(SaveNetwork(file(QStringLiteral("Set.CSV"))));
     EXPECT_EQ(state().ProjectFile, file(QStringLiteral("Set.csv")));
 }
