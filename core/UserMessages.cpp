@@ -1,5 +1,7 @@
 #include "core/UserMessages.h"
 
+#include "platform/NativeNames.h"
+
 #include <utility>
 
 namespace {
@@ -22,7 +24,10 @@ const MessageResponder& CurrentMessageResponder() { return responder(); }
 
 void SetMessagePresenter(MessagePresenter p) { presenter() = std::move(p); }
 
-int ShowMessage(const QString& text, int style) {
+int ShowMessage(const QString& givenText, int style) {
+    // A file reached through a run's alias folder is named by its own path:
+    // the alias folder means nothing to the user and is gone after the run.
+    const QString text = platform::WithUserPaths(givenText);
     if (presenter()) return presenter()(text, style);
     if (responder()) return responder()(text, style);
     return MsgResult::Failed;

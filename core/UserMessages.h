@@ -37,7 +37,8 @@ inline constexpr int No = 7;
 } // namespace MsgResult
 
 // Asks the installed presenter (the window layer's message box) and returns
-// the button's code. Without a presenter a responder answers; with neither,
+// the button's code. Paths into the run's alias folders of file names are
+// given as the user's own (platform::WithUserPaths). Without a presenter a responder answers; with neither,
 // nobody can be asked and the answer is MsgResult::Failed.
 int ShowMessage(const QString& text, int style = MsgStyle::OkOnly);
 

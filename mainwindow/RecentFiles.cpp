@@ -71,7 +71,7 @@ QString MruMenuCaption(int i, const QString& entry) {
 QString NetworkWindowCaption(const QString& projectFile) {
     const QString name = FileNameOf(projectFile);
     if (name.isEmpty()) return ProductTitle();
-    return QStringLiteral("../") + name + QStringLiteral(" - ") + ProductTitle();
+    return name + QStringLiteral(" - ") + ProductTitle();
 }
 
 } // namespace mainwindow

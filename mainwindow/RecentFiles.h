@@ -48,7 +48,7 @@ void UpdateMruList(QString& path);
 // "&" and does not become an access key.
 QString MruMenuCaption(int i, const QString& entry);
 
-// The main window's caption for the current network file: "../net1.net -
+// The main window's caption for the current network file: "net1.net -
 // Velatra"; the product title alone when there is no current file.
 QString NetworkWindowCaption(const QString& projectFile);
 

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
 #include "network/NetworkModel.h"
+#include "platform/NativeNames.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
 
@@ -123,7 +124,10 @@ NetworkFileNames DeriveNetworkFileNames(const QString& projectFile) {
     NetworkFileNames names;
     names.covFile = stem + QStringLiteral("cov");
     names.covDataFile = stem + QStringLiteral("txt");
-    names.objectDrive = DirectoryOf(names.covFile);
+    // A network reached through an alias folder of this run (its name is
+    // not UTF-8) keeps its object folder by the folder's own path: the
+    // setting outlives the run, the alias folder does not.
+    names.objectDrive = DirectoryOf(platform::UserPath(names.covFile));
     return names;
 }
 

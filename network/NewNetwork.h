@@ -27,7 +27,7 @@ std::int16_t& NewNetworkCount();
 struct NetworkFileNames {
     QString covFile;       // path without its last three characters + "cov"
     QString covDataFile;   // the same + "txt"
-    QString objectDrive;   // folder part of covFile, with its final "/"
+    QString objectDrive;   // folder part of covFile, with its final "/" (the real folder, never an alias folder)
 };
 NetworkFileNames DeriveNetworkFileNames(const QString& projectFile);
 // Sets CovFile and CovDataFile of the network and hands the object folder

@@ -91,7 +91,7 @@ frmIcon::frmIcon(QWidget* parent) : QDialog(parent) {
             [this](int rows) { Picture1->move(0, -kIconCell_px * rows); });
     TranslateForm(this);
     const NetworkState& s = state();
-    if (s.units.contains(s.CurrentUnit)) setWindowTitle(windowTitle() + s.units[s.CurrentUnit].name.text());
+    if (s.units.contains(s.CurrentUnit)) setWindowTitle(windowTitle() + s.units[s.CurrentUnit].name.text().trimmed());
     sizeToScreen();
 }
 

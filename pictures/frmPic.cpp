@@ -372,6 +372,6 @@ void ArrangePictureForm(frmPic* window) {
     picture->setFocus();
 }
 
-QString PictureCaption(const QString& path) { return QStringLiteral("../") + FileNameOf(path); }
+QString PictureCaption(const QString& path) { return FileNameOf(path); }
 
 } // namespace pictures

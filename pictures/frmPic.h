@@ -127,7 +127,7 @@ namespace pictures {
 // and gives Picture1 the keyboard focus. Nothing while it is minimised.
 void ArrangePictureForm(frmPic* window);
 
-// The window caption for a picture file: "../" and the file name.
+// The window caption for a picture file: its file name alone.
 QString PictureCaption(const QString& path);
 
 } // namespace pictures

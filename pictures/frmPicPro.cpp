@@ -178,7 +178,7 @@ void frmPicPro::updatefields() {
             pending.hmoy = picture->hmoy;
         }
     }
-    setWindowTitle(QStringLiteral("../") + FileNameOf(fileName) + QStringLiteral(" properties"));
+    setWindowTitle(FileNameOf(fileName) + QStringLiteral(" properties"));
     if (picture) {
         PictureStatistics s;
         s.source = source;

@@ -380,6 +380,35 @@ bool IsInAliasFolder(const QString& path) {
     return !root.isEmpty() && absoluteClean(path).startsWith(root + QLatin1Char('/'));
 }
 
+QString UserPath(const QString& path) {
+    if (!IsInAliasFolder(path)) return path;
+    return SpelledName(NativePath(path));
+}
+
+QString WithUserPaths(const QString& text) {
+    std::lock_guard<std::mutex> guard(aliasesLock());
+    const Aliases& all = aliases();
+    const QString root = all.root();
+    if (root.isEmpty() || !text.contains(root)) return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(root, from); at >= 0; at = text.indexOf(root, from)) {
+        // The alias folder is the root and one number: ".../3" and not ".../31".
+        qsizetype end = at + root.size();
+        const AliasFolder* folder = nullptr;
+        if (end < text.size() && text[end] == QLatin1Char('/')) {
+            qsizetype digits = end + 1;
+            while (digits < text.size() && text[digits].isDigit()) ++digits;
+            folder = all.folderOfAlias(text.mid(at, digits - at));
+            if (folder) end = digits;
+        }
+        out += text.mid(from, at - from);
+        out += folder ? SpelledName(folder->native) : text.mid(at, end - at);
+        from = end;
+    }
+    return out + text.mid(from);
+}
+
 void KeepNativeArguments(int argc, const char* const* argv) {
     keptArguments().clear();
     for (int i = 0; i < argc; ++i) keptArguments().emplace_back(argv[i]);

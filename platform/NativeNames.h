@@ -47,6 +47,17 @@ QByteArray NativePath(const QString& path);
 // True when the path lies in one of this run's alias folders.
 bool IsInAliasFolder(const QString& path);
 
+// The path as the user knows it: a path into an alias folder is the real
+// file's path spelled as SpelledName() spells names; any other path as it
+// is. It opens the real file when the real folder's own name is spellable,
+// and it outlives the run, which the alias folder does not.
+QString UserPath(const QString& path);
+
+// The text with every path into one of this run's alias folders given as
+// UserPath() gives it: what the user reads (a message, a caption) never
+// names a folder that vanishes with the run.
+QString WithUserPaths(const QString& text);
+
 // The program's command line, kept as bytes before Qt turns it into text.
 // Call once, right after the application object is made (it removes the
 // arguments it consumed).

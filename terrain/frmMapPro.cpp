@@ -223,7 +223,7 @@ void frmMapPro::load() {
     TranslateForm(this);
     MapState& s = state();
     if (s.MapFile.isEmpty()) s.MapFile = QStringLiteral("New.map");
-    setWindowTitle(QStringLiteral("Properties of ../") + FileNameOf(s.MapFile));
+    setWindowTitle(QStringLiteral("Properties of ") + FileNameOf(s.MapFile));
     static_cast<MapHeader&>(s.pendingMapHeader) = s.mapHeader;
     m_width = s.elevationGrid.columns();
     m_height = s.elevationGrid.rows();
@@ -431,7 +431,7 @@ void frmMapPro::showHistoryEntry(int index) {
     const MapHistory& h = state().mapHistory;
     if (index < 1 || index > h.count()) return;
     const MapHistoryEntry& e = h.entries[std::size_t(index - 1)];
-    setWindowTitle(QStringLiteral("Map#%1 ../%2 properties").arg(index).arg(e.fileName));
+    setWindowTitle(QStringLiteral("Map#%1 %2 properties").arg(index).arg(FileNameOf(e.fileName)));
     SetTextSelectAll(floatText(e.lon), Text1);
     SetTextSelectAll(floatText(e.lat), Text2);
     SetTextSelectAll(e.width, Text3);

@@ -4,6 +4,7 @@
 #include "tests/core/ModalDriver.h"
 
 #include "core/FixElevThreshold.h"
+#include "core/ProgramSettings.h"
 #include "mainwindow/frmSaveNet.h"
 #include "network/NetworkFiles.h"
 #include "pictures/frmPic.h"
@@ -139,18 +140,30 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
     EXPECT_EQ(QFileInfo(network::state().ProjectFile).fileName(), QString::fromUtf8("R\xc3\xa9seau.net"));
     // The alias lasts this run only: not offered again at the next.
     EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), work.filePath("other.net"));
-    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("../R\xc3\xa9seau.net - ")))
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("R\xc3\xa9seau.net - ")))
         << MainForm()->windowTitle().toStdString();
     // Opened again after another network, by its alias path as the file
     // dialog hands it over: the caption follows it.
     const QString alias = network::state().ProjectFile;
     network::LoadNetwork(work.filePath("first.net"));
-    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QStringLiteral("../first.net - ")))
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QStringLiteral("first.net - ")))
         << MainForm()->windowTitle().toStdString();
     network::LoadNetwork(alias);
     EXPECT_EQ(unitName(1), "Hilltop");
-    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("../R\xc3\xa9seau.net - ")))
+    EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("R\xc3\xa9seau.net - ")))
         << MainForm()->windowTitle().toStdString();
+    // Nothing the user reads or keeps names the alias folder: the object
+    // folder (a setting, and a saved picture's) is the network's own folder,
+    // and a failed save names the file by its own path.
+    const QString realFolder = QFileInfo(work.path()).canonicalFilePath();
+    EXPECT_EQ(programSettings().overlays.ObjectDrive, realFolder + QLatin1Char('/'));
+    const std::size_t told = answers.messages().size();
+    testsupport::WithFileSizeLimit(100, [&] { EXPECT_FALSE(network::SaveNetwork(alias)); });
+    ASSERT_EQ(answers.messages().size(), told + 1);
+    const QString failure = answers.messages().back().text;
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Unable to save ") + realFolder + QString::fromUtf8("/R\xc3\xa9seau.net\r\n")))
+        << failure.toStdString();
+    EXPECT_FALSE(failure.contains(runtime)) << failure.toStdString();
 
     network::state().units[1].name.set(QStringLiteral("Ridge"));
     ASSERT_TRUE(network::SaveNetwork(network::state().ProjectFile));

@@ -337,7 +337,7 @@ TEST_F(MainWindowTest, RecentFilesAppearInTheFileMenuAndTheCaption) {
     }
     EXPECT_EQ(captions, (QStringList{"&1 Coast.net", "&2 Valley.csv", "&3 Alps.net"}));
     EXPECT_EQ(item("mnuFileMRU(0)")->toolTip(), "/other/Coast.net");
-    EXPECT_EQ(w.windowTitle(), "../Coast.net - Velatra");
+    EXPECT_EQ(w.windowTitle(), "Coast.net - Velatra");
 
     std::vector<int> reopened;
     w.connectCommand(QStringLiteral("mnuFileMRU"), [&](int i) { reopened.push_back(i); });

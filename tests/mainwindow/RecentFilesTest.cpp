@@ -68,7 +68,7 @@ TEST(RecentFilesCaptions, MenuCaptionsNumberTheFileNames) {
 }
 
 TEST(RecentFilesCaptions, WindowCaptionNamesOnlyTheFile) {
-    EXPECT_EQ(NetworkWindowCaption(QStringLiteral("/deep/folder/tree/net1.net")), "../net1.net - Velatra");
+    EXPECT_EQ(NetworkWindowCaption(QStringLiteral("/deep/folder/tree/net1.net")), "net1.net - Velatra");
     EXPECT_EQ(NetworkWindowCaption(QString()), "Velatra");
 }
 

@@ -44,7 +44,7 @@ TEST_F(SubsystemConnections, SavedNetworksGoFirstInTheRecentFilesAndHoldTheWork)
     const QString path = saveNetworkAs("club.net");
     EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), path);
     EXPECT_TRUE(IsWorkFile(path));
-    EXPECT_EQ(main->windowTitle(), "../club.net - Velatra");
+    EXPECT_EQ(main->windowTitle(), "club.net - Velatra");
 }
 
 TEST_F(SubsystemConnections, NewNetworksStartAtTheHomePosition) {

@@ -509,7 +509,7 @@ TEST_F(UnitWindows, IconPickerKeysAndClicks) {
     p.resize(15 * 33 + 4 + p.VScroll1->sizeHint().width(), 7 * 33 + 4);
     p.show();
     QApplication::processEvents();
-    EXPECT_EQ(p.windowTitle(), "Icon of Peak                ");
+    EXPECT_EQ(p.windowTitle(), "Icon of Peak");   // the name without its padding
     EXPECT_EQ(p.IconColumns, 15);
     EXPECT_EQ(p.SelectedIcon, 0);
     QWidget* grid = p.findChild<QWidget*>(QStringLiteral("Picture1"));

@@ -70,7 +70,7 @@ TEST_F(OpenPicture, NewBlankPicturesAreNumberedAndTakeTheGridSize) {
     EXPECT_NE(first, second);
     EXPECT_EQ(first->filename, "Picture1.bmp");
     EXPECT_EQ(second->filename, "Picture2.bmp");
-    EXPECT_EQ(second->windowTitle(), "../Picture2.bmp");
+    EXPECT_EQ(second->windowTitle(), "Picture2.bmp");
     for (frmPic* w : {first, second}) {
         EXPECT_EQ(w->Picture1->ScaleWidth(), 40);
         EXPECT_EQ(w->Picture1->ScaleHeight(), 30);

@@ -82,7 +82,7 @@ TEST_P(SaveAndOpen, EveryFormatComesBackWithItsGeoReferenceAndSignalLayer) {
     EXPECT_EQ(SavePictureFileWithStatus(w, file, false), SaveStatus::Saved);
     EXPECT_FALSE(w->PicIsNew);
     EXPECT_EQ(w->filename, file);
-    EXPECT_EQ(w->windowTitle(), "../" + QFileInfo(file).fileName());
+    EXPECT_EQ(w->windowTitle(), QFileInfo(file).fileName());
     EXPECT_EQ(taskState().StatusText, QFileInfo(file).fileName() + " has been saved");
     for (const char* side : {"dat", "sig", "inf", "geo", "kml"})
         EXPECT_TRUE(QFileInfo::exists(SideFilePath(file, side))) << side;

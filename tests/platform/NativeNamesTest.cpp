@@ -151,6 +151,26 @@ TEST_F(NativeNames, AFileNamedInCodePage1252OpensAndSavesInPlace) {
     EXPECT_EQ(nativeEntries(folder), (QList<QByteArray>{"caf\xe9.net", "companion.txt"}));
 }
 
+// What the user reads names the file by its own path, never by the alias
+// folder that vanishes with the run.
+TEST_F(NativeNames, MessagesNameTheRealFileNotTheAlias) {
+    const QByteArray native = folder + "/caf\xe9.net";
+    writeNative(native, "network");
+    const QString path = SpellablePath(native);
+    ASSERT_TRUE(IsInAliasFolder(path));
+    const QString real = QFile::decodeName(folder) + QString::fromUtf8("/caf\xc3\xa9.net");
+    EXPECT_EQ(UserPath(path), real);
+    EXPECT_EQ(UserPath(QFileInfo(path).path()), QFile::decodeName(folder));
+    EXPECT_EQ(WithUserPaths(QStringLiteral("Unable to save ") + path + QStringLiteral("\r\n") + path +
+                            QStringLiteral(": No space left on device")),
+              QStringLiteral("Unable to save ") + real + QStringLiteral("\r\n") + real +
+                  QStringLiteral(": No space left on device"));
+    // Paths outside the alias folders, and the runtime folder itself, stay.
+    EXPECT_EQ(UserPath(QFile::decodeName(folder)), QFile::decodeName(folder));
+    const QString other = QStringLiteral("kept: ") + s_runtime + QStringLiteral("/elsewhere");
+    EXPECT_EQ(WithUserPaths(other), other);
+}
+
 TEST_F(NativeNames, StreamedSavesCommitToTheRealFileOrLeaveItAlone) {
     const QByteArray native = folder + "/r\xe9seau.txt";
     writeNative(native, "old");

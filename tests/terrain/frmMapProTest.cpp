@@ -61,7 +61,7 @@ TEST_F(MapDialog, LoadsTheCurrentMapAndLayers) {
     frmMapPro* d = open();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(state().MapFile, QStringLiteral("New.map"));
-    EXPECT_EQ(d->windowTitle(), QStringLiteral("Properties of ../New.map"));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Properties of New.map"));
     EXPECT_EQ(d->Text1->text(), QStringLiteral("-73.25"));
     EXPECT_EQ(d->Text2->text(), QStringLiteral("45.5"));
     EXPECT_EQ(d->Text3->text(), QStringLiteral("400"));
@@ -237,7 +237,7 @@ TEST_F(MapDialog, PreviousMapShowsItsEntry) {
     RecordMapHistory(HistoryMode::Previous);
     frmMapPro* d = frmMapPro::current();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->windowTitle(), QStringLiteral("Map#2 ../B.map properties"));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Map#2 B.map properties"));
     EXPECT_EQ(d->Text1->text(), QStringLiteral("20"));
     EXPECT_EQ(d->Text2->text(), QStringLiteral("2"));
     EXPECT_EQ(d->Text3->text(), QStringLiteral("101"));
