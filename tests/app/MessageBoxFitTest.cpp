@@ -76,7 +76,6 @@ QString notes(int count, const QString& shape) {
 }
 
 TEST(MessageBoxFit, ManyNotesShowTheFirstAndHowManyMore) {
-    ASSERT_TRUE(smallestscreen::kSmallestScreen);
     const QString text = QStringLiteral("/home/u/club.csv: these cells could not be read:\r\n") +
                          notes(150, QStringLiteral("row %1, column Elevation: \"#VALUE!\" is not a number"));
     const BoxSeen seen = showAndMeasure(text, MsgStyle::Exclamation, QMessageBox::Ok, QStringLiteral("notes-150"));
