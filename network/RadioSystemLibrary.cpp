@@ -245,9 +245,11 @@ LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields&
         kept << r.name();
         for (qsizetype k = 1; k < r.lines.size(); ++k) kept << TrimBlanks(r.lines[k]);
     }
+    // In lines 5 and 6 a TAB separates the values: one around a value would
+    // move it to the other's place, so there all white space is trimmed.
     kept << name << TrimBlanks(s.txPower_W) << TrimBlanks(s.rxThreshold_uV) << TrimBlanks(s.lineLoss_dB)
-         << TrimBlanks(s.antennaGain_dBi) + kTab + s.antennaType
-         << TrimBlanks(s.antennaHeight_m) + kTab + TrimBlanks(s.supplementalLoss_dBpm);
+         << s.antennaGain_dBi.trimmed() + kTab + s.antennaType
+         << s.antennaHeight_m.trimmed() + kTab + s.supplementalLoss_dBpm.trimmed();
     return write(path, kept);
 }
 

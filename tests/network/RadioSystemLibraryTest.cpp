@@ -238,6 +238,12 @@ TEST_F(RadioSystemLibraryTest, TheDuplicateCheckTrimsAsTheSelectorLists) {
     EXPECT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("\t"))).change, LibraryChange::Refused);
     EXPECT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("B\nC"))).change, LibraryChange::Refused);
     EXPECT_EQ(LibrarySystemNames(library()), QStringList{"A"});
+    // A TAB around a gain or a height would move it into the other value's place.
+    LibrarySystemFields tabbed = system(QStringLiteral("Tabbed"));
+    tabbed.antennaGain_dBi = QStringLiteral("\t2.15 ");
+    tabbed.antennaHeight_m = QStringLiteral(" 12\t");
+    ASSERT_EQ(AddSystemToLibrary(library(), tabbed).change, LibraryChange::Changed);
+    EXPECT_EQ(LoadLibrarySystem(library(), QStringLiteral("Tabbed"))->fields, system(QStringLiteral("Tabbed")));
 }
 
 } // namespace
