@@ -11,6 +11,8 @@ the build gives). The check then reports:
     however the include is written ("../network/X.h" from core/ is the
     network/ header it opens);
   - an engine file that includes a window file or a Qt Widgets header;
+  - a using-declaration of a state() (`using pictures::state;`): every
+    folder has a state() of its own, so another folder's is written out;
   - files that include each other in a circle of any length. A source's
     .cpp and .h count as one piece; X depends on Y when a file of X includes
     Y's header. Every strongly connected group of more than one piece is a
@@ -29,6 +31,7 @@ import sys
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.c', '.cpp')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+USING_STATE = re.compile(r'^\s*using\s+((?:\w+::)+)state\s*;')
 WINDOW_LIBRARY = re.compile(r'(?:vlt_window_library|add_executable)\s*\(\s*\S+(.*?)\)', re.S)
 # Headers of Qt Widgets. The installed module's own list is used when found;
 # these are the ones an engine would most likely reach for otherwise.
@@ -193,11 +196,15 @@ def check(root):
             targets = resolved.setdefault(path, [])
             with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
+                    where = f'{path}:{number}'
+                    using = USING_STATE.match(line)
+                    if using:
+                        faults.append(f'{where}: using {using.group(1)}state hides which folder\'s state() is meant; '
+                                      f'write {using.group(1)}state()')
                     m = INCLUDE.match(line)
                     if not m:
                         continue
                     quoted, header = m.group(1) == '"', m.group(2)
-                    where = f'{path}:{number}'
                     if quoted:
                         target = resolve(root, path, header)
                         if target is None:

@@ -201,6 +201,17 @@ class CheckIncludes(unittest.TestCase):
             result = run_check(root)
             self.assertEqual(result.returncode, 0, result.stdout)
 
+    def test_another_folders_state_is_written_out(self):
+        with tempfile.TemporaryDirectory() as root:
+            FixtureTree(root)
+            write(root, 'top/App.cpp', '#include "middle/frmThing.h"\nnamespace top {\nusing middle::state;\n}\n')
+            result = run_check(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("top/App.cpp:3: using middle::state hides which folder's state() is meant; "
+                          "write middle::state()", result.stdout.splitlines())
+            write(root, 'top/App.cpp', '#include "middle/frmThing.h"\nint f() { return middle::state().x; }\n')
+            self.assertEqual(run_check(root).returncode, 0)
+
     def test_the_real_tree_passes(self):
         result = run_check(SOURCE_ROOT)
         self.assertEqual(result.returncode, 0, result.stdout)
