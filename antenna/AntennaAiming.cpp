@@ -6,17 +6,27 @@
 //  [AZ]  initial course of a great circle from the spherical law of
 //        cosines: cos A = (sin phiB - sin phiA cos d) / (cos phiA sin d),
 //        sin A = cos phiB sin(lambdaB - lambdaA) / sin d.
-//  [ELL] radius of an ellipse at geodetic latitude phi:
-//        r = 1 / sqrt((sin phi / b)^2 + (cos phi / a)^2).
+//  [ECEF] geodetic to earth-centred coordinates: N = a / sqrt(1 - e^2 sin^2 phi),
+//        X = (N + h) cos phi cos lambda, Y = (N + h) cos phi sin lambda,
+//        Z = (N (1 - e^2) + h) sin phi.
+//  [CURV] radii of curvature of the ellipsoid at latitude phi: meridian
+//        M = a (1 - e^2) / W^3, prime vertical N = a / W, W = sqrt(1 - e^2 sin^2 phi);
+//        along azimuth alpha (Euler): R = M N / (N cos^2 alpha + M sin^2 alpha).
+//  [K]   effective earth radius factor from the surface refractivity N:
+//        k = 1 / (1 - 0.04665 exp(N / 179.3)) (the exponential reference
+//        atmosphere; N = 301 gives k = 4/3).
+//  [TRI] the triangle of the earth's centre and the two antennas at radii
+//        rA, rB and central angle theta: elevation at A =
+//        atan2(rB cos theta - rA, rB sin theta).
 #include "antenna/AntennaAiming.h"
 
 #include "antenna/AntennaPattern.h"
 #include "coordinates/CoordinateState.h"
-#include "coordinates/LinkGeometry.h"
 #include "coordinates/SphereGeometry.h"
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -60,15 +70,64 @@ double bearing_deg(const UnitPosition& from, const UnitPosition& to, double d_ra
     return Atan2Deg(north, east);
 }
 
-// [ELL]
-double ellipsoidRadius_m(double lat_rad) {
-    const GridParameters& grid = coordinateState().grid;
-    const double s = std::sin(lat_rad) / grid.SemiMinorAxis;
-    const double c = std::cos(lat_rad) / grid.SemiMajorAxis;
-    return 1.0 / std::sqrt(s * s + c * c);
+// [K]
+constexpr double kRefractivityFactor = 0.04665;
+constexpr double kRefractivityScale_N = 179.3;
+
+struct Cartesian {
+    double x_m, y_m, z_m;
+};
+
+// [ECEF] a point on the ellipsoid's surface.
+Cartesian surfacePoint(double lat_rad, double lon_rad, double a_m, double e2) {
+    const double n_m = a_m / std::sqrt(1 - e2 * std::sin(lat_rad) * std::sin(lat_rad));
+    return {n_m * std::cos(lat_rad) * std::cos(lon_rad), n_m * std::cos(lat_rad) * std::sin(lon_rad),
+            n_m * (1 - e2) * std::sin(lat_rad)};
 }
 
 } // namespace
+
+double EffectiveEarthFactor(double refractivity_N) {
+    return 1.0 / (1.0 - kRefractivityFactor * std::exp(refractivity_N / kRefractivityScale_N));
+}
+
+double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const EarthShape& earth) {
+    const double a_m = earth.semiMajorAxis_m;
+    const double e2 = 1 - (earth.semiMinorAxis_m / a_m) * (earth.semiMinorAxis_m / a_m);
+    const Cartesian p = surfacePoint(from.lat_deg * kRadPerDeg, from.lon_deg * kRadPerDeg, a_m, e2);
+    const Cartesian q = surfacePoint(to.lat_deg * kRadPerDeg, to.lon_deg * kRadPerDeg, a_m, e2);
+    const double dx = q.x_m - p.x_m, dy = q.y_m - p.y_m, dz = q.z_m - p.z_m;
+    const double chord_m = std::sqrt(dx * dx + dy * dy + dz * dz);
+
+    // The path's middle: the normal of the chord's mid-point, and the
+    // chord's direction there (east and north parts). Both are the same
+    // seen from either end, so A toward B and B toward A share one earth.
+    const double mx = (p.x_m + q.x_m) / 2, my = (p.y_m + q.y_m) / 2, mz = (p.z_m + q.z_m) / 2;
+    const double midLon_rad = std::atan2(my, mx);
+    const double midLat_rad = std::atan2(mz, (1 - e2) * std::hypot(mx, my));
+    const double sinLat = std::sin(midLat_rad), cosLat = std::cos(midLat_rad);
+    const double east = -std::sin(midLon_rad) * dx + std::cos(midLon_rad) * dy;
+    const double north = -sinLat * (std::cos(midLon_rad) * dx + std::sin(midLon_rad) * dy) + cosLat * dz;
+    const double along2 = east * east + north * north;
+    const double cos2Az = along2 > 0 ? north * north / along2 : 1;
+    const double sin2Az = along2 > 0 ? east * east / along2 : 0;
+
+    // [CURV] the ellipsoid's radius along the path at its middle.
+    const double w = std::sqrt(1 - e2 * sinLat * sinLat);
+    const double meridian_m = a_m * (1 - e2) / (w * w * w);
+    const double primeVertical_m = a_m / w;
+    const double radius_m = meridian_m * primeVertical_m / (primeVertical_m * cos2Az + meridian_m * sin2Az);
+
+    // The distance along that sphere from the exact chord, then the angle it
+    // spans on the effective earth.
+    const double distance_m = 2 * radius_m * std::asin(std::min(1.0, chord_m / (2 * radius_m)));
+    const double effective_m = radius_m * earth.radiusFactor;
+    const double theta_rad = distance_m / effective_m;
+    const double rA_m = effective_m + from.height_m;
+    const double rB_m = effective_m + to.height_m;
+    // [TRI]
+    return std::atan2(rB_m * std::cos(theta_rad) - rA_m, rB_m * std::sin(theta_rad)) / kRadPerDeg;
+}
 
 void GetUnitBearings(std::int16_t unitA, std::int16_t unitB, double& bearingAB_deg, double& bearingBA_deg) {
     bearingAB_deg = kNoBearing_deg;
@@ -85,21 +144,15 @@ void GetUnitBearings(std::int16_t unitA, std::int16_t unitB, double& bearingAB_d
 }
 
 double GetUnitElevationAngle(std::int16_t net, std::int16_t fromUnit, std::int16_t toUnit) {
-    UnitPosition a, b;
-    if (!positionOf(fromUnit, a) || !positionOf(toUnit, b)) return 0;
     const network::NetworkState& s = network::state();
-    if (!s.nets.contains(net)) return 0;
-    const double d = centralAngle_rad(a, b);
-    // Distances of the two antennas from the earth's centre.
-    const double rA = a.ground_m + ellipsoidRadius_m(a.lat_rad) + network::UnitAntennaHeight(net, fromUnit);
-    const double rB = b.ground_m + ellipsoidRadius_m(b.lat_rad) + network::UnitAntennaHeight(net, toUnit);
-    // The chord between them (law of cosines) and the angle at A between the
-    // downward vertical and the chord; 90 degrees less is the elevation.
-    const double chord = std::sqrt(rB * rB + rA * rA - 2 * rA * rB * std::cos(d));
-    if (!(chord > 0)) return 0;
-    const double angle_rad = radiolink::AzimuthFromXY((rA * rA + chord * chord - rB * rB) / 2 / rA / chord,
-                                                      rB * std::sin(d) / chord);
-    const double elevation_deg = angle_rad / kRadPerDeg - 90;
+    if (!s.units.contains(fromUnit) || !s.units.contains(toUnit) || !s.nets.contains(net)) return 0;
+    const network::UnitRecord& a = s.units[fromUnit];
+    const network::UnitRecord& b = s.units[toUnit];
+    const GridParameters& grid = coordinateState().grid;
+    const EarthShape earth{grid.SemiMajorAxis, grid.SemiMinorAxis, EffectiveEarthFactor(s.nets[net].refractivity_N)};
+    const double elevation_deg = PathElevationAngle_deg(
+        {a.latitude_deg, a.longitude_deg, double(a.elevation_m) + network::UnitAntennaHeight(net, fromUnit)},
+        {b.latitude_deg, b.longitude_deg, double(b.elevation_m) + network::UnitAntennaHeight(net, toUnit)}, earth);
     return std::isfinite(elevation_deg) ? elevation_deg : 0;
 }
 

@@ -16,10 +16,37 @@ namespace coverage {
 // units at one place, a unit index outside the table).
 void GetUnitBearings(std::int16_t unitA, std::int16_t unitB, double& bearingAB_deg, double& bearingBA_deg);
 
+// Effective earth radius factor k from the surface refractivity N (N-units)
+// of a net, as the link's profile uses it: 4/3 at N = 301.
+double EffectiveEarthFactor(double refractivity_N);
+
+// One end of a path: geodetic position and the antenna's height above the
+// ellipsoid (ground elevation plus mast), metres.
+struct PathEnd {
+    double lat_deg = 0;
+    double lon_deg = 0;
+    double height_m = 0;
+};
+
+// The earth a radio ray is drawn over: the ellipsoid's axes and the
+// effective earth radius factor (1 for the bare geometry).
+struct EarthShape {
+    double semiMajorAxis_m = 6378137.0;
+    double semiMinorAxis_m = 6356752.314245;
+    double radiusFactor = 1.0;
+};
+
+// Elevation angle in degrees at `from` toward `to`, both ends on one earth:
+// the sphere of the ellipsoid's radius of curvature at the path's middle,
+// along the path, times the radius factor. Positive above the horizontal.
+// Not a number for a position off the earth.
+double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const EarthShape& earth);
+
 // Elevation angle in degrees at the antenna of `fromUnit` toward the antenna
-// of `toUnit` in the net, over the curved earth (ellipsoid radius at each
-// unit's latitude, ground elevations plus antenna heights in the net). 0 when
-// it cannot be computed (antennas at one place, an index outside the tables).
+// of `toUnit` in the net (PathElevationAngle_deg: ground elevations plus
+// antenna heights in the net, the program's ellipsoid, the radius factor of
+// the net's refractivity). 0 when it cannot be computed (an index outside
+// the tables); 0 as well for two antennas at one place and height.
 double GetUnitElevationAngle(std::int16_t net, std::int16_t fromUnit, std::int16_t toUnit);
 
 // Where a unit's antenna points in a net, degrees.

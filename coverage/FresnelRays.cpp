@@ -18,10 +18,6 @@ constexpr double kFresnelConstant = 17.3;
 
 } // namespace
 
-double EffectiveEarthFactor(double refractivity_N) {
-    return 1.0 / (1.0 - 0.04665 * std::exp(refractivity_N / 179.3));
-}
-
 double FirstFresnelRadius_m(double d1_km, double d2_km, double frequency_GHz) {
     return kFresnelConstant * std::sqrt(d1_km * d2_km / (frequency_GHz * (d1_km + d2_km)));
 }

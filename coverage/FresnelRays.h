@@ -8,6 +8,7 @@
 // Pixel (x, y) of the map picture lies on grid cell (x, H - y), W and H being
 // the grid's last column and row index. Pixels, and the decision of each
 // cell, are indexed (x + 1, y + 1).
+#include "antenna/AntennaAiming.h"
 #include "pictures/PixelArray.h"
 
 #include <cstdint>
@@ -16,9 +17,7 @@
 
 namespace coverage {
 
-// k of the effective earth radius from the surface refractivity N:
-// 1 / (1 - 0.04665 exp(N / 179.3)); 4/3 at N = 301.
-double EffectiveEarthFactor(double refractivity_N);
+// k of the effective earth radius: EffectiveEarthFactor (antenna/AntennaAiming.h).
 // The first Fresnel zone radius in metres at d1, d2 km from the ends of a
 // path of d1 + d2 km at f GHz: 17.3 sqrt(d1 d2 / (f (d1 + d2))).
 double FirstFresnelRadius_m(double d1_km, double d2_km, double frequency_GHz);

@@ -7,14 +7,10 @@
 
 namespace imagery {
 
-using pictures::AsPictureWindow;
-using pictures::MainActiveChild;
-using pictures::MainWindowWidget;
-
 void ConnectImageryToProgram() {
     // The picture an extraction ends with is the active one.
     terrain::neighbours().mergePictures = [] {
-        OpenMergeDialog(MainWindowWidget(), AsPictureWindow(MainActiveChild()));
+        OpenMergeDialog(pictures::MainWindowWidget(), pictures::AsPictureWindow(pictures::MainActiveChild()));
     };
 }
 

@@ -8,7 +8,6 @@
 
 namespace imagery {
 
-using pictures::state;
 
 bool TakesImagery(const frmPic* window) {
     return window && window->Picture1 && window->Pictype >= PicType::NorthUpMap &&
@@ -16,7 +15,7 @@ bool TakesImagery(const frmPic* window) {
 }
 
 void ReadyPictureForImagery(frmPic* window) {
-    state().CurrentPicture = window;
+    pictures::state().CurrentPicture = window;
     window->setFocus();
     window->Picture1->setEnabled(false);
     for (OverlayItem* item : {static_cast<OverlayItem*>(&window->Line1), static_cast<OverlayItem*>(&window->Line2),

@@ -23,14 +23,6 @@
 
 namespace imagery {
 
-using pictures::KeepPictureChange;
-using pictures::MergePixels;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
-using pictures::SourceQuad;
-using pictures::neighbourLinks;
-using pictures::state;
-
 namespace {
 
 constexpr double kCornerTolerance_deg = 0.0001;
@@ -59,8 +51,8 @@ bool isMapPicture(const frmPic& w, const PictureBox& box) {
     terrain::ComputeMapCorners(map.mapHeader);
     const terrain::MapCorners& k = map.mapCorners;
     const auto near = [](float a, float b) { return std::abs(double(a) - double(b)) < kCornerTolerance_deg; };
-    const QString worldMap = neighbourLinks().worldMapCaption ? neighbourLinks().worldMapCaption()
-                                                              : QStringLiteral("World Map");
+    const QString worldMap = pictures::neighbourLinks().worldMapCaption ? pictures::neighbourLinks().worldMapCaption()
+                                                                        : QStringLiteral("World Map");
     return w.Pictype == PicType::NorthUpMap && near(w.lon1, k.lon1) && near(w.lon3, k.lon3) && near(w.lat1, k.lat1) &&
            near(w.lat3, k.lat3) && !w.Source.startsWith(QLatin1String("stereo"), Qt::CaseInsensitive) &&
            w.Source != worldMap && std::abs(map.elevationGrid.columns() - 1 - box.ScaleWidth()) < 2 &&
@@ -91,8 +83,8 @@ Outcome mergeFromGrid(PixelArray& pixels, std::int16_t mode, float contrast, flo
     }
     if (!classified) return Outcome::NothingInGrid;
     const float w1 = float(width - 1), h1 = float(height - 1);
-    MergePixels(pixels, 0, 0, width, height, source, SourceQuad{0, 0, w1, 0, w1, h1, 0, h1}, mode, contrast,
-                brightness, true, true);
+    pictures::MergePixels(pixels, 0, 0, width, height, source, pictures::SourceQuad{0, 0, w1, 0, w1, h1, 0, h1}, mode,
+                          contrast, brightness, true, true);
     return Outcome::Merged;
 }
 
@@ -125,9 +117,9 @@ Outcome mergeFromFiles(PixelArray& pixels, const frmPic& w, std::int16_t mode, f
                     xs[c] = (lons[c] - float(lon)) * n;
                     ys[c] = (float(lat) + 1 - lats[c]) * n;
                 }
-                MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), blockPixels(block),
-                            SourceQuad{xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]}, mode, contrast,
-                            brightness, true, true);
+                pictures::MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), blockPixels(block),
+                                      pictures::SourceQuad{xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]},
+                                      mode, contrast, brightness, true, true);
             }
             JobYield(false);
             if (TaskCode() == 0) return Outcome::Stopped;
@@ -212,11 +204,11 @@ void DrawLandCoverPicture(std::int16_t mergeMode, frmPic* window, std::int16_t l
     LetWindowsCatchUp();
     if (!window || !window->Picture1 || window->Pictype > PicType::Calibrated) return;
     PictureBox* box = window->Picture1;
-    state().CurrentPicture = window;
+    pictures::state().CurrentPicture = window;
     BeginTask(Task::MergePictures);
     box->setAutoRedraw(true);
     PixelArray pixels;
-    if (PictureToPixels(box, pixels, false)) {
+    if (pictures::PictureToPixels(box, pixels, false)) {
         const ImagerySettings& imagery = programSettings().imagery;
         Outcome outcome = Outcome::NothingInGrid;
         if (terrain::state().UseLandCover && isMapPicture(*window, *box))
@@ -225,10 +217,10 @@ void DrawLandCoverPicture(std::int16_t mergeMode, frmPic* window, std::int16_t l
             outcome = mergeFromFiles(pixels, *window, mergeMode, imagery.MergeContrast, imagery.MergeBrightness);
         if (outcome == Outcome::Merged) {
             std::int32_t rop = 0;
-            PixelsToPicture(box, pixels, rop);
+            pictures::PixelsToPicture(box, pixels, rop);
             if (legendCorner > 0) DrawLandCoverLegend(box, legendCorner);
             box->update();
-            KeepPictureChange(box, QStringLiteral("Land Cover"));
+            pictures::KeepPictureChange(box, QStringLiteral("Land Cover"));
         }
     }
     EndTask();

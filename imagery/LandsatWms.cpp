@@ -25,14 +25,6 @@
 
 namespace imagery {
 
-using pictures::KeepPictureChange;
-using pictures::LoadImageToPixelsQuietly;
-using pictures::MergePixels;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
-using pictures::SourceQuad;
-using pictures::state;
-
 namespace {
 
 const QString kLabel = QStringLiteral("LANDSAT");
@@ -71,7 +63,7 @@ RunEnd singleRequest(PictureBox* box, PixelArray& picture, const Box& b, Landsat
     const QString shownName = kLabel + QStringLiteral(" image");
     if (result == DownloadResult::Done && QFileInfo::exists(file)) {
         QString problem;
-        read = LoadImageToPixelsQuietly(file, image, &problem);
+        read = pictures::LoadImageToPixelsQuietly(file, image, &problem);
         if (!read) {
             problem = NameTempFileAs(problem, file, shownName);
             ShowMessage(problem, MsgStyle::Critical);
@@ -86,12 +78,12 @@ RunEnd singleRequest(PictureBox* box, PixelArray& picture, const Box& b, Landsat
     const auto px = [&](int i) { return (run.lons[i] - b.lonMin) / (b.lonMax - b.lonMin) * wt; };
     const auto py = [&](int i) { return (b.latMax - run.lats[i]) / (b.latMax - b.latMin) * ht; };
     taskState().ProgressTotal = float(picture.height());
-    MergePixels(picture, 0, 0, picture.width(), picture.height(), image,
-                SourceQuad{px(0), py(0), px(1), py(1), px(2), py(2), px(3), py(3)}, run.mode, run.contrast,
-                run.brightness, false, false);
+    pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), image,
+                          pictures::SourceQuad{px(0), py(0), px(1), py(1), px(2), py(2), px(3), py(3)}, run.mode,
+                          run.contrast, run.brightness, false, false);
     run.outcome.drew();
     std::int32_t rop = 0;
-    PixelsToPicture(box, picture, rop);
+    pictures::PixelsToPicture(box, picture, rop);
     box->update();
     LetWindowsCatchUp();
     return TaskCode() == 0 ? RunEnd::Stopped : RunEnd::Finished;
@@ -146,13 +138,13 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
             QString problem;
             if (QFileInfo::exists(cell)) {
                 // A note on the status line rather than a box per cell.
-                if (LoadImageToPixelsQuietly(cell, image, &problem)) {
+                if (pictures::LoadImageToPixelsQuietly(cell, image, &problem)) {
                     const float wt = float(image.width() - 1), ht = float(image.height() - 1);
                     const auto px = [&](int i) { return (run.lons[i] - lon) / size * wt; };
                     const auto py = [&](int i) { return (lat + size - run.lats[i]) / size * ht; };
-                    MergePixels(picture, 0, 0, picture.width(), picture.height(), image,
-                                SourceQuad{px(0), py(0), px(1), py(1), px(2), py(2), px(3), py(3)}, run.mode,
-                                run.contrast, run.brightness, true, false);
+                    pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), image,
+                                          pictures::SourceQuad{px(0), py(0), px(1), py(1), px(2), py(2), px(3), py(3)},
+                                          run.mode, run.contrast, run.brightness, true, false);
                     run.outcome.drew();
                     JobYield(false);
                     if (TaskCode() == 0) return RunEnd::Stopped;
@@ -168,7 +160,7 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
             if (TaskCode() == 0) return RunEnd::Stopped;
         }
         std::int32_t rop = 0;
-        PixelsToPicture(box, picture, rop);
+        pictures::PixelsToPicture(box, picture, rop);
         box->update();
     }
     LetWindowsCatchUp();
@@ -180,7 +172,7 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
 void DownloadLandsatWms(std::int16_t mergeMode, frmPic* window) {
     LetWindowsCatchUp();
     if (!TakesImagery(window)) return;
-    state().CurrentPicture = window;
+    pictures::state().CurrentPicture = window;
     PictureBox* box = window->Picture1;
     BeginTask(Task::MergePictures);
     LetWindowsCatchUp();
@@ -200,7 +192,7 @@ void DownloadLandsatWms(std::int16_t mergeMode, frmPic* window) {
 
     RunEnd end = RunEnd::NothingDrawn;
     PixelArray picture;
-    if (b.latMax > b.latMin && b.lonMax > b.lonMin && PictureToPixels(box, picture, false)) {
+    if (b.latMax > b.latMin && b.lonMax > b.lonMin && pictures::PictureToPixels(box, picture, false)) {
         const QString folder = imagery.cachePath[ImagerySource::Landsat];
         const std::int16_t cacheMode = imagery.saveMode[ImagerySource::Landsat];
         if (!folder.isEmpty() && QFileInfo(folder).isDir() && cacheMode != 0) {
@@ -214,7 +206,7 @@ void DownloadLandsatWms(std::int16_t mergeMode, frmPic* window) {
             end = singleRequest(box, picture, b, run);
         }
     }
-    if (end == RunEnd::Finished) KeepPictureChange(box, kLabel);
+    if (end == RunEnd::Finished) pictures::KeepPictureChange(box, kLabel);
     EndTask();
     if (end == RunEnd::Finished || end == RunEnd::NothingDrawn) run.outcome.report(kLabel);
 }

@@ -24,14 +24,6 @@
 
 namespace imagery {
 
-using pictures::KeepPictureChange;
-using pictures::LoadImageToPixelsQuietly;
-using pictures::MergePixels;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
-using pictures::SourceQuad;
-using pictures::state;
-
 namespace {
 
 bool acceptedTarget(const frmPic* window) {
@@ -43,7 +35,7 @@ bool acceptedTarget(const frmPic* window) {
 // The picture is locked while the image comes; the cursor lines and the
 // selection would otherwise be merged into it.
 void startRun(frmPic* window) {
-    state().CurrentPicture = window;
+    pictures::state().CurrentPicture = window;
     window->Picture1->setEnabled(false);
     for (OverlayItem* item : {static_cast<OverlayItem*>(&window->Line1), static_cast<OverlayItem*>(&window->Line2),
                               static_cast<OverlayItem*>(&window->Line3), static_cast<OverlayItem*>(&window->Line5),
@@ -74,7 +66,7 @@ Fetched fetchImage(const QString& url, const QString& label, const QString& file
         return out;
     }
     QString problem;
-    if (!LoadImageToPixelsQuietly(file, image, &problem)) {
+    if (!pictures::LoadImageToPixelsQuietly(file, image, &problem)) {
         out.why = NameTempFileAs(problem, file, shownName);
         ShowMessage(out.why, MsgStyle::Critical);
         return out;
@@ -101,18 +93,18 @@ void beginMerge(float total) {
     complib::Callback(0);
 }
 
-SourceQuad quadOf(const ImageCorners& c) {
-    return SourceQuad{float(c.x[0]), float(c.y[0]), float(c.x[1]), float(c.y[1]),
-                      float(c.x[2]), float(c.y[2]), float(c.x[3]), float(c.y[3])};
+pictures::SourceQuad quadOf(const ImageCorners& c) {
+    return pictures::SourceQuad{float(c.x[0]), float(c.y[0]), float(c.x[1]), float(c.y[1]),
+                                float(c.x[2]), float(c.y[2]), float(c.x[3]), float(c.y[3])};
 }
 
 // Shows the merged pixels and asks whether to keep them.
 void showAndKeep(PictureBox* box, const PixelArray& picture, const QString& label) {
     std::int32_t rop = 0;
-    PixelsToPicture(box, picture, rop);
+    pictures::PixelsToPicture(box, picture, rop);
     box->update();
     LetWindowsCatchUp();
-    if (TaskCode() != 0) KeepPictureChange(box, label);
+    if (TaskCode() != 0) pictures::KeepPictureChange(box, label);
 }
 
 // The MapPoint warp: each block's corners are projected into the image and
@@ -131,13 +123,13 @@ bool warpMapPointBlocks(PixelArray& picture, const PixelArray& image, const Pict
     const std::int32_t width = picture.width(), height = picture.height();
     for (std::int32_t y = 0; y <= height; y += b) {
         for (std::int32_t x = 0; x <= width; x += b) {
-            SourceQuad q;
+            pictures::SourceQuad q;
             place(float(x), float(y), q.x1, q.y1);
             place(float(x + b - 1), float(y), q.x2, q.y2);
             place(float(x + b - 1), float(y + b - 1), q.x3, q.y3);
             place(float(x), float(y + b - 1), q.x4, q.y4);
-            MergePixels(picture, x, y, b, b, image, q, mode, imagery.MergeContrast, imagery.MergeBrightness, true,
-                        false);
+            pictures::MergePixels(picture, x, y, b, b, image, q, mode, imagery.MergeContrast, imagery.MergeBrightness,
+                                  true, false);
             JobYield(false);
             if (TaskCode() == 0) return false;
         }
@@ -163,7 +155,7 @@ void DownloadMapPointPicture(std::int16_t mergeMode, frmPic* window, const QStri
 
     const QString tempFile = TempFileName(QStringLiteral("gif"));
     PixelArray picture, image;
-    const bool pictureRead = PictureToPixels(box, picture, false);
+    const bool pictureRead = pictures::PictureToPixels(box, picture, false);
     const Fetched fetched = fetchImage(request.url, label, tempFile, image);
     QString failure = fetched.why;
     if (!pictureRead && failure.isEmpty()) failure = QStringLiteral("the picture could not be read");
@@ -172,9 +164,9 @@ void DownloadMapPointPicture(std::int16_t mergeMode, frmPic* window, const QStri
         mapPointProjection() = MapPointProjectionFor(request, image.width(), image.height());
         if (warpMapPointBlocks(picture, image, geo, mergeMode, imagery)) {
             std::int32_t rop = 0;
-            PixelsToPicture(box, picture, rop);
+            pictures::PixelsToPicture(box, picture, rop);
             box->update();
-            KeepPictureChange(box, label);
+            pictures::KeepPictureChange(box, label);
         }
     }
     endRun(window, tempFile, label, failure);
@@ -195,15 +187,15 @@ void DownloadMapQuestPicture(std::int16_t mergeMode, frmPic* window) {
     }
     const QString tempFile = TempFileName(QStringLiteral("gif"));
     PixelArray picture, image;
-    const bool pictureRead = PictureToPixels(box, picture, false);
+    const bool pictureRead = pictures::PictureToPixels(box, picture, false);
     const Fetched fetched = fetchImage(request->url, label, tempFile, image);
     // The request carries the service's credentials: never on screen.
     QString failure = MaskMapQuestCredentials(fetched.why);
     if (!pictureRead && failure.isEmpty()) failure = QStringLiteral("the picture could not be read");
     if (pictureRead && fetched.ok) {
         beginMerge(float(picture.height()));
-        MergePixels(picture, 0, 0, picture.width(), picture.height(), image, quadOf(request->corners), mergeMode,
-                    imagery.MergeContrast, imagery.MergeBrightness, false, false);
+        pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), image, quadOf(request->corners),
+                              mergeMode, imagery.MergeContrast, imagery.MergeBrightness, false, false);
         showAndKeep(box, picture, label);
     }
     endRun(window, tempFile, label, failure);
@@ -221,16 +213,16 @@ void DownloadTigerPicture(std::int16_t mergeMode, frmPic* window) {
     const QString tempFile = TempFileName(QStringLiteral("gif"));
     PixelArray picture, image;
     QString failure;
-    if (!PictureToPixels(box, picture, false)) {
+    if (!pictures::PictureToPixels(box, picture, false)) {
         failure = QStringLiteral("the picture could not be read");
     } else {
         const Fetched fetched = fetchImage(url, label, tempFile, image);
         failure = fetched.why;
         if (fetched.ok) {
             beginMerge(float(picture.height()));
-            MergePixels(picture, 0, 0, picture.width(), picture.height(), image,
-                        quadOf(TigerCorners(geo, image.width(), image.height())), mergeMode, imagery.MergeContrast,
-                        imagery.MergeBrightness, false, false);
+            pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), image,
+                                  quadOf(TigerCorners(geo, image.width(), image.height())), mergeMode,
+                                  imagery.MergeContrast, imagery.MergeBrightness, false, false);
             LetWindowsCatchUp();
             // A stopped merge draws nothing.
             if (TaskCode() != 0) showAndKeep(box, picture, label);

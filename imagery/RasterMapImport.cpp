@@ -24,13 +24,6 @@
 
 namespace imagery {
 
-using pictures::KeepPictureChange;
-using pictures::MergePixels;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
-using pictures::SourceQuad;
-using pictures::state;
-
 namespace {
 
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
@@ -49,10 +42,10 @@ GeoBox boxOf(const frmPic& w) {
 
 // Where the picture's corners fall in a source covering `src` whose last
 // column and row are lastX and lastY (pixels from 0).
-SourceQuad cornersIn(const frmPic& w, const GeoBox& src, float lastX, float lastY) {
+pictures::SourceQuad cornersIn(const frmPic& w, const GeoBox& src, float lastX, float lastY) {
     const auto x = [&](float lon) { return (lon - src.minLon_deg) / (src.maxLon_deg - src.minLon_deg) * lastX; };
     const auto y = [&](float lat) { return (src.maxLat_deg - lat) / (src.maxLat_deg - src.minLat_deg) * lastY; };
-    return SourceQuad{x(w.lon1), y(w.lat1), x(w.lon2), y(w.lat2), x(w.lon3), y(w.lat3), x(w.lon4), y(w.lat4)};
+    return pictures::SourceQuad{x(w.lon1), y(w.lat1), x(w.lon2), y(w.lat2), x(w.lon3), y(w.lat3), x(w.lon4), y(w.lat4)};
 }
 
 // A tile position in buffer pixels. A header with a tiny resolution makes
@@ -147,7 +140,7 @@ int DrawAdrgTiles(const AdrgDistribution& d, const GeoBox& box, PixelArray& buff
 void ImportAdrgPicture(std::int16_t mergeMode, frmPic* window) {
     if (!window || !window->Picture1 || window->Pictype > PicType::Calibrated) return;
     PictureBox* box = window->Picture1;
-    state().CurrentPicture = window;
+    pictures::state().CurrentPicture = window;
     BeginTask(Task::MergePictures);
     LetWindowsCatchUp();
     box->setAutoRedraw(true);
@@ -165,7 +158,7 @@ void ImportAdrgPicture(std::int16_t mergeMode, frmPic* window) {
         ShowMessage(text, MsgStyle::Exclamation);
     } else {
         PixelArray pixels;
-        if (PictureToPixels(box, pixels, false)) {
+        if (pictures::PictureToPixels(box, pixels, false)) {
             const GeoBox geo = boxOf(*window);
             float nwX = 0, nwY = 0, neX = 0, neY = 0, seX = 0, seY = 0, swX = 0, swY = 0;
             GeoToPicture(*window, geo.minLon_deg, geo.maxLat_deg, nwX, nwY);
@@ -186,13 +179,13 @@ void ImportAdrgPicture(std::int16_t mergeMode, frmPic* window) {
                 if (TaskCode() == 0) break;
             }
             if (drawn > 0 && TaskCode() > 0 && width > 0 && height > 0) {
-                MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), buffer,
-                            cornersIn(*window, geo, float(width - 1), float(height - 1)), mergeMode,
-                            imagery.MergeContrast, imagery.MergeBrightness, false, false);
+                pictures::MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), buffer,
+                                      cornersIn(*window, geo, float(width - 1), float(height - 1)), mergeMode,
+                                      imagery.MergeContrast, imagery.MergeBrightness, false, false);
                 std::int32_t rop = 0;
-                PixelsToPicture(box, pixels, rop);
+                pictures::PixelsToPicture(box, pixels, rop);
                 box->update();
-                KeepPictureChange(box, QStringLiteral("ADRG"));
+                pictures::KeepPictureChange(box, QStringLiteral("ADRG"));
             }
         }
     }
@@ -204,7 +197,7 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
     LetWindowsCatchUp();
     if (!window || !window->Picture1 || window->Pictype > PicType::Calibrated) return;
     PictureBox* box = window->Picture1;
-    state().CurrentPicture = window;
+    pictures::state().CurrentPicture = window;
     BeginTask(Task::MergePictures);
     LetWindowsCatchUp();
     box->setAutoRedraw(true);
@@ -222,7 +215,7 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
     QStringList files;
     internet::ListFilesRecursive(root, files);
     PixelArray pixels;
-    if (PictureToPixels(box, pixels, false)) {
+    if (pictures::PictureToPixels(box, pixels, false)) {
         task.ProgressTotal = float(files.size());
         const QString status = task.StatusText;
         PixelArray frame;
@@ -232,11 +225,11 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
             if (TaskCode() > 0 && ReadCadrgFrame(files[i], geo, frame, &frameBox, nullptr, taskGoesOn)) {
                 ++merged;
                 SetStatusText(status + FileNameOf(files[i]));
-                MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), frame,
-                            cornersIn(*window, frameBox, kCadrgFrameSide_px - 1, kCadrgFrameSide_px - 1), mergeMode,
-                            imagery.MergeContrast, imagery.MergeBrightness, false, false);
+                pictures::MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), frame,
+                                      cornersIn(*window, frameBox, kCadrgFrameSide_px - 1, kCadrgFrameSide_px - 1),
+                                      mergeMode, imagery.MergeContrast, imagery.MergeBrightness, false, false);
                 std::int32_t rop = 0;
-                PixelsToPicture(box, pixels, rop);
+                pictures::PixelsToPicture(box, pixels, rop);
                 box->update();
             }
             SetProgress(i + 1);
@@ -244,7 +237,8 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
         }
         // An unchanged picture has nothing to keep: the user is told why
         // instead of being asked.
-        if (merged > 0) KeepPictureChange(box, QStringLiteral("CADRG"));
+        if (merged > 0)
+            pictures::KeepPictureChange(box, QStringLiteral("CADRG"));
         else if (TaskCode() > 0)
             ShowMessage(QStringLiteral("No CADRG frame over the picture found in") + QLatin1String("\r\n") +
                             imagery.AdrgDrive,

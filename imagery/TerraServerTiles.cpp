@@ -26,13 +26,6 @@
 
 namespace imagery {
 
-using pictures::KeepPictureChange;
-using pictures::LoadImageToPixelsQuietly;
-using pictures::MergePixels;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
-using pictures::SourceQuad;
-
 namespace {
 
 const QString kLabel = QStringLiteral("TerraServerUSA");
@@ -52,7 +45,7 @@ struct TerraRun {
 
 // The picture's corners on the tile's pixels (0 at its west and north edges,
 // 199 at its east and south edges); nothing when the tile misses the picture.
-std::optional<SourceQuad> tileQuad(const TerraRun& run, std::int64_t x, std::int64_t y) {
+std::optional<pictures::SourceQuad> tileQuad(const TerraRun& run, std::int64_t x, std::int64_t y) {
     const double side = run.theme.tileSide_m();
     const double f = 199.0 / 200.0 / run.theme.metresPerPixel;
     float px[4], py[4];
@@ -63,7 +56,7 @@ std::optional<SourceQuad> tileQuad(const TerraRun& run, std::int64_t x, std::int
     const auto [xMin, xMax] = std::minmax_element(px, px + 4);
     const auto [yMin, yMax] = std::minmax_element(py, py + 4);
     if (!(*xMin < 200 && *xMax >= 0 && *yMin < 200 && *yMax >= 0)) return std::nullopt;
-    return SourceQuad{px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]};
+    return pictures::SourceQuad{px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]};
 }
 
 // One tile: from the cache or the service, merged into the picture.
@@ -98,7 +91,7 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
         QString problem;
         // A note on the status line rather than a box per tile: a service
         // that sends broken tiles would otherwise stop the user at each one.
-        read = LoadImageToPixelsQuietly(path, tile, &problem);
+        read = pictures::LoadImageToPixelsQuietly(path, tile, &problem);
         if (!read) {
             problem = NameTempFileAs(problem, temp, tileName);
             SetStatusText(QStringLiteral("%1 tile %2 skipped: %3").arg(kLabel, tileName, problem));
@@ -113,8 +106,8 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
     if (TaskCode() == 0) return RunEnd::Stopped;
     if (read) {
         taskState().ProgressTotal = float(picture.height());
-        MergePixels(picture, 0, 0, picture.width(), picture.height(), tile, *quad, run.mode, run.contrast,
-                    run.brightness, false, false);
+        pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), tile, *quad, run.mode, run.contrast,
+                              run.brightness, false, false);
         run.outcome.drew();
         JobYield(false);
         if (TaskCode() == 0) return RunEnd::Stopped;
@@ -167,7 +160,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
                 run.cornerE[i] = coordinateState().UtmEasting;
                 run.cornerN[i] = coordinateState().UtmNorthing;
             }
-            if (placed && PictureToPixels(box, picture, false)) {
+            if (placed && pictures::PictureToPixels(box, picture, false)) {
                 const std::int64_t total = (nx + 1) * (ny + 1);
                 std::int64_t counter = 0;
                 RunEnd end = RunEnd::Finished;
@@ -180,7 +173,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
                     }
                     if (end == RunEnd::Finished) {
                         std::int32_t rop = 0;
-                        PixelsToPicture(box, picture, rop);
+                        pictures::PixelsToPicture(box, picture, rop);
                         box->update();
                     }
                 }
@@ -190,7 +183,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
         }
     }
     // A run in which no tile arrived left the picture as it was.
-    if (finished && !run.outcome.drewNothing()) KeepPictureChange(box, kLabel);
+    if (finished && !run.outcome.drewNothing()) pictures::KeepPictureChange(box, kLabel);
     complib::Callback(reinterpret_cast<std::intptr_t>(&ProgressCallback));
     box->setEnabled(true);
     EndTask();

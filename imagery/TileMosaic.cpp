@@ -25,15 +25,6 @@
 
 namespace imagery {
 
-using pictures::KeepPictureChange;
-using pictures::LoadImageToPixelsQuietly;
-using pictures::MergePixels;
-using pictures::PictureState;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
-using pictures::SourceQuad;
-using pictures::state;
-
 namespace {
 
 enum class RunEnd { Finished, NoConnection, Stopped, Refused };
@@ -88,19 +79,20 @@ void mergeTile(PixelArray& picture, const PixelArray& tile, const TileCell& cell
         GeoToPicture(run.geo, float(cell.west_deg), float(cell.bottom_deg + cell.height_deg), xa, ya);
         GeoToPicture(run.geo, float(cell.west_deg + cell.width_deg), float(cell.bottom_deg), xb, yb);
         const auto ia = std::lround(xa), ja = std::lround(ya), ib = std::lround(xb), jb = std::lround(yb);
-        MergePixels(picture, std::int32_t(ia), std::int32_t(ja), std::int32_t(ib - ia + 1), std::int32_t(jb - ja + 1),
-                    tile, SourceQuad{0, 0, tileRight, 0, tileRight, tileBottom, 0, tileBottom}, run.mode, run.contrast,
-                    run.brightness, true, false);
+        pictures::MergePixels(picture, std::int32_t(ia), std::int32_t(ja), std::int32_t(ib - ia + 1),
+                              std::int32_t(jb - ja + 1), tile,
+                              pictures::SourceQuad{0, 0, tileRight, 0, tileRight, tileBottom, 0, tileBottom}, run.mode,
+                              run.contrast, run.brightness, true, false);
         return;
     }
     // A calibrated picture: its corners carried into the tile's pixels; the
     // whole picture is scanned and only what falls on this tile changes.
     const auto tx = [&](float lon) { return float(tileRight * (lon - cell.west_deg) / cell.width_deg); };
     const auto ty = [&](float lat) { return float(tileBottom * (1 - (lat - cell.bottom_deg) / cell.height_deg)); };
-    const SourceQuad quad{tx(run.geo.lon1), ty(run.geo.lat1), tx(run.geo.lon2), ty(run.geo.lat2),
-                          tx(run.geo.lon3), ty(run.geo.lat3), tx(run.geo.lon4), ty(run.geo.lat4)};
-    MergePixels(picture, 0, 0, picture.width(), picture.height(), tile, quad, run.mode, run.contrast, run.brightness,
-                true, false);
+    const pictures::SourceQuad quad{tx(run.geo.lon1), ty(run.geo.lat1), tx(run.geo.lon2), ty(run.geo.lat2),
+                                    tx(run.geo.lon3), ty(run.geo.lat3), tx(run.geo.lon4), ty(run.geo.lat4)};
+    pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), tile, quad, run.mode, run.contrast,
+                          run.brightness, true, false);
 }
 
 // A tile that is not merged: one note on the status line, not a box per
@@ -129,7 +121,7 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     QString problem;
     if (!cache.name.isEmpty() && QFileInfo::exists(cache.name)) {
         SetStatusText(run.tilePrefix + shownName);
-        if (LoadImageToPixelsQuietly(cache.name, pixels, &problem)) {
+        if (pictures::LoadImageToPixelsQuietly(cache.name, pixels, &problem)) {
             mergeTile(picture, pixels, cell, run);
             run.outcome.drew();
             return RunEnd::Finished;
@@ -156,7 +148,7 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     const bool keepInCache = cache.nested && run.cacheMode == 1 &&
                              TileSizeRuleMet(run.type, QFileInfo(run.tempFile).size(), PngHeaderSeen());
     SetStatusText(run.tilePrefix + shownName);
-    if (!LoadImageToPixelsQuietly(run.tempFile, pixels, &problem))
+    if (!pictures::LoadImageToPixelsQuietly(run.tempFile, pixels, &problem))
         return skipTile(run, shownName, NameTempFileAs(problem, run.tempFile, shownName));
     // Only a tile that decodes whole goes to the cache: a broken one would
     // be taken from there at every later run.
@@ -185,7 +177,7 @@ RunEnd drawMosaic(PictureBox* box, PixelArray& picture, const TileRange& range, 
             JobYield(false);
         }
         std::int32_t rop = 0;
-        PixelsToPicture(box, picture, rop);
+        pictures::PixelsToPicture(box, picture, rop);
         box->update();
     }
     return RunEnd::Finished;
@@ -207,7 +199,7 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     if (!window || !window->Picture1 || window->Pictype > PicType::Calibrated) return;
     const auto info = TileTypeInfoOf(tileType);
     if (!info) return;
-    PictureState& st = state();
+    pictures::PictureState& st = pictures::state();
     st.CurrentPicture = window;
     window->setFocus();
     PictureBox* box = window->Picture1;
@@ -239,13 +231,13 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
                                          *std::min_element(lons, lons + 4), *std::max_element(lons, lons + 4), zoom);
     PixelArray picture;
     RunEnd end = RunEnd::Refused;
-    if (!run.tempFile.isEmpty() && PictureToPixels(box, picture, false)) {
+    if (!run.tempFile.isEmpty() && pictures::PictureToPixels(box, picture, false)) {
         end = drawMosaic(box, picture, range, run);
         // A run in which no tile arrived left the picture as it was: there
         // is nothing to keep.
         if (end == RunEnd::Finished && !run.outcome.drewNothing()) {
             box->update();
-            KeepPictureChange(box, info->keepName);
+            pictures::KeepPictureChange(box, info->keepName);
         }
     }
     if (!run.tempFile.isEmpty()) QFile::remove(run.tempFile);

@@ -32,13 +32,6 @@
 namespace imagery {
 
 using overlays::LabelFont;
-using pictures::ConvertTiffToJpeg;
-using pictures::KeepPictureChange;
-using pictures::LoadImageToPixelsQuietly;
-using pictures::MergePixels;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
-using pictures::SourceQuad;
 
 namespace {
 
@@ -96,7 +89,8 @@ bool fetchSheet(SheetRun& run, const QString& sheetName, const QString& jpeg) {
         if (UnzipFile(zip, unpacked, &problem)) {
             const QString tif = firstTiff(unpacked);
             if (tif.isEmpty()) problem = QStringLiteral("%1 holds no GeoTIFF (.tif) file").arg(QFileInfo(url).fileName());
-            else made = ConvertTiffToJpeg(tif, jpeg, &problem);
+            else
+                made = pictures::ConvertTiffToJpeg(tif, jpeg, &problem);
         }
         if (!made) run.outcome.refused(problem);
         QDir(unpacked).removeRecursively();
@@ -142,8 +136,8 @@ QString sheetFile(SheetRun& run, const QString& gifName, const NtsFolders& folde
 }
 
 // The picture's corners on the sheet image.
-SourceQuad sheetQuad(const SheetRun& run, const QString& file, int w, int h, float lat, float lon, float latStep,
-                     float lonStep) {
+pictures::SourceQuad sheetQuad(const SheetRun& run, const QString& file, int w, int h, float lat, float lon,
+                               float latStep, float lonStep) {
     float px[4], py[4];
     const bool utm = run.kind == NtsKind::Ortho50k && file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
     if (utm && GeoToUtm(lon + lonStep / 2, lat + latStep / 2, -1)) {
@@ -170,7 +164,7 @@ SourceQuad sheetQuad(const SheetRun& run, const QString& file, int w, int h, flo
             py[i] = (1 - (run.lats[i] - lat) / latStep) * float(h - 1);
         }
     }
-    return SourceQuad{px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]};
+    return pictures::SourceQuad{px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]};
 }
 
 void drawSheet(SheetRun& run, PictureBox* box, PixelArray& picture, const QString& file, const QString& sheetName,
@@ -180,18 +174,18 @@ void drawSheet(SheetRun& run, PictureBox* box, PixelArray& picture, const QStrin
     PixelArray sheet;
     QString problem;
     // A note on the status line rather than a box per sheet.
-    if (!LoadImageToPixelsQuietly(file, sheet, &problem)) {
+    if (!pictures::LoadImageToPixelsQuietly(file, sheet, &problem)) {
         SetStatusText(QStringLiteral("%1 sheet %2 skipped: %3").arg(kLabel, sheetName, problem));
         run.outcome.refused(problem);
         return;
     }
     taskState().ProgressTotal = float(picture.height());
-    MergePixels(picture, 0, 0, picture.width(), picture.height(), sheet,
-                sheetQuad(run, file, sheet.width(), sheet.height(), lat, lon, latStep, lonStep), run.mode,
-                run.contrast, run.brightness, true, false);
+    pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), sheet,
+                          sheetQuad(run, file, sheet.width(), sheet.height(), lat, lon, latStep, lonStep), run.mode,
+                          run.contrast, run.brightness, true, false);
     run.outcome.drew();
     std::int32_t rop = 0;
-    PixelsToPicture(box, picture, rop);
+    pictures::PixelsToPicture(box, picture, rop);
     box->update();
 }
 
@@ -241,7 +235,7 @@ void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window)
     run.workFolder = work.path();
     PixelArray picture;
     bool finished = false;
-    if (work.isValid() && PictureToPixels(box, picture, false)) {
+    if (work.isValid() && pictures::PictureToPixels(box, picture, false)) {
         bool stopped = false;
         forEachSheet(run, [&](float lat, float lon, float latStep, float lonStep) {
             NtsFolders folders;
@@ -266,7 +260,7 @@ void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window)
         finished = !stopped;
     }
     // A run in which no sheet arrived left the picture as it was.
-    if (finished && !run.outcome.drewNothing()) KeepPictureChange(box, kLabel);
+    if (finished && !run.outcome.drewNothing()) pictures::KeepPictureChange(box, kLabel);
     box->setEnabled(true);
     EndTask();
     if (finished) run.outcome.report(kLabel);

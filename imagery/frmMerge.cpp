@@ -41,9 +41,6 @@
 
 namespace imagery {
 
-using pictures::PictureWindows;
-using pictures::WarpPictureInto;
-
 namespace {
 
 constexpr int kContrastSteps = 10;     // HScroll1 = contrast x 10, 0..100
@@ -297,7 +294,7 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
         legendGroup->button(legend)->setChecked(true);
     }
     if (target && target->Pictype > PicType::Uncalibrated && target->Pictype <= PicType::Calibrated) {
-        for (frmPic* w : PictureWindows())
+        for (frmPic* w : pictures::PictureWindows())
             if (w != target && (w->Pictype == PicType::NorthUpMap || w->Pictype == PicType::Calibrated)) {
                 m_pictures.push_back(w);
                 Combo1->addItem(FileNameOf(w->filename));
@@ -382,7 +379,7 @@ void frmMerge::draw() {
     LetWindowsCatchUp();
     if (!target) return;
     if (source == MergeSource::AnotherPicture) {
-        if (picture) WarpPictureInto(picture, target, mode, true);
+        if (picture) pictures::WarpPictureInto(picture, target, mode, true);
     } else if (source == MergeSource::MapPoint) {
         DownloadMapPointPicture(mode, target, region);
     } else if (source == MergeSource::MapQuest) {

@@ -65,6 +65,11 @@ SMeterLook SMeterLookOf(float reading) {
             seg.colour = seg.lit ? kLightRed : kDarkRed;
         }
     }
+    if (reading < 0) {
+        look.caption = QStringLiteral("S");
+        look.captionColour = QColor(0, 0, 0);
+        return look;
+    }
     look.caption = s < 10 ? QStringLiteral("S") + FormatSigned(s, QStringLiteral("0"))
                           : QStringLiteral("S9+") + QString::number(s);
     look.captionColour = s != 0 ? QColor(0, 0, 0) : QColor(255, 0, 0);

@@ -41,7 +41,15 @@ struct SMeterLook {
 // (16 i - 2, 8); S1..S9 light green when the reading reaches them, else dark
 // green; the three S9+ segments light red from S9+10, +20, +30 on, else dark
 // red. The label is black, red for S0.
+//
+// A negative reading is no reading at all (a meter cleared while no level
+// is shown): every segment dark and the label a bare "S" in black. A
+// cleared meter must not read S0 in red, which says a level was computed
+// and lies below S1.
 SMeterLook SMeterLookOf(float reading);
+
+// The reading of a meter that shows no level.
+inline constexpr float kSMeterNoReading = -100;
 
 // ------------------------------------------------------------ scale options
 

@@ -13,11 +13,6 @@
 
 namespace radiolink {
 
-using pictures::DrawGdiLine;
-using pictures::GdiLineStyle;
-using pictures::GdiPen;
-using pictures::RoundPixel;
-
 namespace {
 
 // The vertical axis: -0.1 at the bottom, 2 at the top.
@@ -50,14 +45,14 @@ public:
         : m_image(picture->image()), m_font(picture->DrawFont()), m_scale(scale) {}
 
     void line(QRgb colour, int width_px, double x1_dB, double y1, double x2_dB, double y2) {
-        DrawGdiLine(m_image, GdiPen{colour, width_px, GdiLineStyle::Solid}, m_scale.x(x1_dB), m_scale.y(y1),
-                    m_scale.x(x2_dB), m_scale.y(y2));
+        pictures::DrawGdiLine(m_image, pictures::GdiPen{colour, width_px, pictures::GdiLineStyle::Solid},
+                              m_scale.x(x1_dB), m_scale.y(y1), m_scale.x(x2_dB), m_scale.y(y2));
     }
 
     // A filled box between two corners, both corner pixels included.
     void box(QRgb colour, double x1_dB, double y1, double x2_dB, double y2) {
-        const int xa = RoundPixel(m_scale.x(x1_dB)), xb = RoundPixel(m_scale.x(x2_dB));
-        const int ya = RoundPixel(m_scale.y(y1)), yb = RoundPixel(m_scale.y(y2));
+        const int xa = pictures::RoundPixel(m_scale.x(x1_dB)), xb = pictures::RoundPixel(m_scale.x(x2_dB));
+        const int ya = pictures::RoundPixel(m_scale.y(y1)), yb = pictures::RoundPixel(m_scale.y(y2));
         const QRect r = QRect(QPoint(std::min(xa, xb), std::min(ya, yb)), QPoint(std::max(xa, xb), std::max(ya, yb)))
                             .intersected(m_image.rect());
         if (r.isEmpty()) return;
@@ -70,8 +65,8 @@ public:
     void print(QRgb colour, double x_dB, double top, const QString& text, bool endsAt = false) {
         const QFontMetrics metrics(m_font, &m_image);
         const int w = metrics.horizontalAdvance(text), h = metrics.height();
-        const int x = RoundPixel(m_scale.x(x_dB)) - (endsAt ? w : 0);
-        const int y = RoundPixel(m_scale.y(top));
+        const int x = pictures::RoundPixel(m_scale.x(x_dB)) - (endsAt ? w : 0);
+        const int y = pictures::RoundPixel(m_scale.y(top));
         QPainter painter(&m_image);
         painter.setFont(m_font);
         painter.setPen(QColor::fromRgb(colour));
@@ -134,7 +129,7 @@ void DrawSignalDistribution(PictureBox* picture, const DistributionPlot& plot) {
            kLabelRow, plot.marginTo_dB, kLabelRow);
     p.print(kTextColour, plot.marginTo_dB, kVerdictRow, plot.verdict);
 
-    picture->Pen() = GdiPen{kTextColour, 1, GdiLineStyle::Solid};
+    picture->Pen() = pictures::GdiPen{kTextColour, 1, pictures::GdiLineStyle::Solid};
     picture->update();
 }
 

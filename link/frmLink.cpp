@@ -22,6 +22,7 @@
 #include "link/LinkState.h"
 #include "link/LinkWindowText.h"
 #include "link/SMeter.h"
+#include "link/SUnitScale.h"
 #include "network/UnitQueries.h"
 #include "pictures/BusyPointer.h"
 #include "pictures/CursorReadout.h"
@@ -253,6 +254,39 @@ void frmLink::smeter(float reading, std::int16_t meter) {
     DrawSMeter(Picture2[std::size_t(meter)], Label1[std::size_t(meter)], reading);
 }
 
+// A cleared meter shows no level: the views that show none (Range,
+// Distribution, a refresh before its read-out) leave no "S0" behind that
+// would read as a link below S1.
+void frmLink::clearLinkMeters() {
+    for (std::int16_t meter = 0; meter < 2; ++meter) {
+        smeter(kSMeterNoReading, meter);
+        Picture2[std::size_t(meter)]->setToolTip(QString());
+        Label1[std::size_t(meter)]->setToolTip(QString());
+    }
+}
+
+void frmLink::showLinkMeters(float txReading, float rxReading, int point) {
+    smeter(rxReading, 1);
+    smeter(txReading, 0);
+    const network::NetworkState& s = net();
+    const auto nameOf = [&s](std::int16_t unit) {
+        return s.units.contains(unit) ? s.units[unit].name.trimmed() : QString();
+    };
+    const QString tx = nameOf(TxUnit), rx = nameOf(RxUnit);
+    const int n = state().pathProfile.intervals();
+    const bool atReceiver = point >= n;
+    const QString along = FormatNumber(point * state().pathProfile.spacing_m() / 1000.0, QStringLiteral("0.00 km")) +
+                          QStringLiteral(" along the path");
+    const QString tips[2] = {
+        QStringLiteral("Received at ") + tx + QStringLiteral(" from ") +
+            (atReceiver ? rx : QStringLiteral("a transmitter ") + along),
+        QStringLiteral("Received from ") + tx + (atReceiver ? QStringLiteral(" at ") + rx : QLatin1Char(' ') + along)};
+    for (int meter = 0; meter < 2; ++meter) {
+        Picture2[std::size_t(meter)]->setToolTip(tips[meter]);
+        Label1[std::size_t(meter)]->setToolTip(tips[meter]);
+    }
+}
+
 // ---- Units, nets and the refresh ----
 
 void frmLink::setUnitChoice(int i, int index) {
@@ -277,8 +311,7 @@ void frmLink::Combo1_Click(int i) {
     for (QString& line : state().linkDetailLines) line.clear();
     Line1.setVisible(false);
     Picture3->hide();
-    smeter(0, 0);
-    smeter(0, 1);
+    clearLinkMeters();
 
     if (TxUnit > 0 && RxUnit > 0 && TxUnit != RxUnit) {
         int entries = 0;
@@ -314,8 +347,7 @@ void frmLink::menu2_Click(int index) {
         Picture1->setBackColor(kProfileRefreshBack);
         Line1.setVisible(false);
         Picture3->hide();
-        smeter(0, 0);
-        smeter(0, 1);
+        clearLinkMeters();
         for (int k = 1; k <= kViewCount; ++k)
             if (QAction* item = menu2.count(k) ? menu2[k] : nullptr) item->setChecked(k == index);
     }
@@ -631,6 +663,21 @@ void frmLink::menu_Click(int index) {
 
 // ---- The cursor read-out ----
 
+radiolink::ReadoutInput frmLink::readoutInputAt(int point) const {
+    const LinkProfileState& scale = state().linkProfileState;
+    radiolink::ReadoutInput in;
+    in.point = point;
+    in.net = std::int16_t(activeNet());
+    in.txUnit = TxUnit;
+    in.rxUnit = RxUnit;
+    in.txTop_m = scale.TxTop;
+    in.rxTop_m = scale.RxTop;
+    in.requiredEField_dBuVpm = RequiredEField;
+    in.lossParts = state().lossParts;
+    in.useLandCover = terrain::state().UseLandCover;
+    return in;
+}
+
 void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float& x, float) {
     const int n = state().pathProfile.intervals();
     if (readoutBusy || !Line1.Visible() || n < 1) return;
@@ -648,17 +695,7 @@ void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float&
                             : (double(point) / n / 1.01 + 0.005) * width_px;
     Line1.setEnds(std::floor(x_px), 0, std::floor(x_px), Picture1->ScaleHeight());
 
-    ReadoutInput in;
-    in.point = point;
-    in.net = std::int16_t(activeNet());
-    in.txUnit = TxUnit;
-    in.rxUnit = RxUnit;
-    in.txTop_m = scale.TxTop;
-    in.rxTop_m = scale.RxTop;
-    in.requiredEField_dBuVpm = RequiredEField;
-    in.lossParts = state().lossParts;
-    in.useLandCover = terrain::state().UseLandCover;
-    const ReadoutResult r = ComputeReadout(in);
+    const ReadoutResult r = ComputeReadout(readoutInputAt(point));
 
     // The box over the top of the profile: five cells by two or three rows.
     const int rowHeight_px = QFontMetrics(Picture3->DrawFont()).height();
@@ -690,8 +727,7 @@ void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float&
             {5, r.txGain_dBi}, {6, r.txGain_dBd}, {13, r.rxGain_dBi}, {14, r.rxGain_dBd}};
         for (const auto& [index, text] : gains)
             if (!text.isEmpty()) Label5[index]->setText(text);
-        smeter(r.rxSUnits, 1);
-        smeter(r.txSUnits, 0);
+        showLinkMeters(r.txSUnits, r.rxSUnits, point);
     }
     Picture3->show();
 

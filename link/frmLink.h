@@ -36,6 +36,8 @@ class QPushButton;
 
 namespace radiolink {
 
+struct ReadoutInput;
+
 // What the window keeps from one opening to the next during a run.
 struct LinkWindowState {
     std::int16_t CursorPoint = 0;   // profile point of the cursor, kept while an edit recomputes
@@ -173,6 +175,13 @@ private:
     void rangeView(int entry);
     void distributionView(int entry);
     void largeWindowView(int entry);
+    // What the cursor read-out needs for profile point `point`.
+    radiolink::ReadoutInput readoutInputAt(int point) const;
+    // Both S-meters at readings computed for profile point `point`: each
+    // meter's tip says which end receives, from whom and where.
+    void showLinkMeters(float txReading, float rxReading, int point);
+    // Both S-meters without a level (kSMeterNoReading).
+    void clearLinkMeters();
     void fillTransmitterBudget(std::int16_t net);
     void fillReceiverBudget(std::int16_t net);
     void aimAntennas(std::int16_t net);

@@ -8,6 +8,7 @@
 #include "link/LinkLine.h"
 #include "link/LinkState.h"
 #include "link/ObservationHooks.h"
+#include "link/SUnitScale.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,8 +32,6 @@ namespace {
 
 // Field of view of every observation until one is chosen, degrees.
 constexpr float kDefaultObserveAngle_deg = 40;
-// The S-meters' empty reading.
-constexpr float kEmptyMeter = -100;
 // The link on the maps while an observation view is shown.
 constexpr QRgb kObservedLinkColour = qRgb(200, 200, 200);
 // The caption box: this much wider than its text, and this many text rows high.
@@ -65,8 +64,8 @@ void frmLink::menu21_Click(int index) {
     if (index >= 1 && index <= kObserveAngles) {
         Line1.setVisible(false);
         Picture3->hide();
-        smeter(kEmptyMeter, 0);
-        smeter(kEmptyMeter, 1);
+        smeter(radiolink::kSMeterNoReading, 0);
+        smeter(radiolink::kSMeterNoReading, 1);
         pair.CentreUnit = std::max<std::int16_t>(pair.CentreUnit, 1);
         pair.MobileUnit = std::max<std::int16_t>(pair.MobileUnit, 1);
         // The caption without its degree sign.

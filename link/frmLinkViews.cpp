@@ -13,6 +13,7 @@
 #include "link/LinkDetails.h"
 #include "link/LinkProfileDrawing.h"
 #include "link/LinkProfilePicture.h"
+#include "link/LinkReadout.h"
 #include "link/LinkState.h"
 #include "link/LinkViewFrames.h"
 #include "link/LinkViews.h"
@@ -76,6 +77,13 @@ void frmLink::detailsView() {
             top += metrics.height();
         }
     });
+    // The meters read the link these lines describe, end to end: what the
+    // profile's read-out shows with its cursor on the receiver.
+    const int n = state().pathProfile.intervals();
+    if (n >= 1 && activeNet() > 0) {
+        const ReadoutResult r = ComputeReadout(readoutInputAt(n));
+        if (r.levels) showLinkMeters(r.txSUnits, r.rxSUnits, n);
+    }
 }
 
 void frmLink::rangeView(int entry) {

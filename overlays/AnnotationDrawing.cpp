@@ -21,10 +21,6 @@
 
 namespace overlays {
 
-using pictures::ClearMapOverlays;
-using pictures::KeepPictureChange;
-using pictures::state;
-
 namespace {
 
 constexpr double kLabelFontSize_pt = 7;
@@ -66,7 +62,7 @@ void DrawRings(frmPic* window, int unitIndex, float step, int options, std::int3
     const std::vector<RingCentre> centres =
         RingCentres(network::state().CurrentUnit, ringUnits(), cursor.CursorLon, cursor.CursorLat, colour,
                     (options & RingOption::Transparent) != 0);
-    ClearMapOverlays();
+    pictures::ClearMapOverlays();
     BeginTask(Task::Draw2DMap);
     PictureBox* box = window->Picture1;
     const PictureGeoRef geo = GeoRefOf(*window);
@@ -82,13 +78,13 @@ void DrawRings(frmPic* window, int unitIndex, float step, int options, std::int3
         }
     }
     box->update();
-    if (finished) KeepPictureChange(box, QStringLiteral("rings"));
+    if (finished) pictures::KeepPictureChange(box, QStringLiteral("rings"));
     EndTask();
 }
 
 void DrawCoordinateGrid(frmPic* window, int choice, std::int32_t colour, int options) {
     if (!isGeoPicture(window)) return;
-    ClearMapOverlays();
+    pictures::ClearMapOverlays();
     PictureBox* box = window->Picture1;
     BeginTask(Task::Draw2DMap);
     QImage scratch = window->Picture3->image();
@@ -99,7 +95,7 @@ void DrawCoordinateGrid(frmPic* window, int choice, std::int32_t colour, int opt
         window->Picture3->setPictureSize(scratch.width(), scratch.height());
     window->Picture3->image() = scratch;
     box->update();
-    if (finished) KeepPictureChange(box, QStringLiteral("grid"));
+    if (finished) pictures::KeepPictureChange(box, QStringLiteral("grid"));
     EndTask();
 }
 
@@ -119,21 +115,21 @@ void DrawUtmGrid(frmPic* window, int option, std::int32_t colour, float other_m)
     if (DrawUtmGridOn(box->image(), plan, colour, yieldAfterEachStep(box))) {
         box->update();
         ShowMessage(UtmAzimuthMessage(plan.northAzimuth_deg, coordinateState().GridSystem), MsgStyle::OkCancel);
-        KeepPictureChange(box, QStringLiteral("UTM grid"));
+        pictures::KeepPictureChange(box, QStringLiteral("UTM grid"));
     }
     box->update();
     EndTask();
 }
 
 void DrawCornerCoordinates(frmPic* window) {
-    state().CurrentPicture = window;
+    pictures::state().CurrentPicture = window;
     if (isGeoPicture(window)) {
-        ClearMapOverlays();
+        pictures::ClearMapOverlays();
         TaskCode() = 1;
         PictureBox* box = window->Picture1;
         DrawCornerLabels(box->image(), GeoRefOf(*window), AnnotationFont());
         box->update();
-        KeepPictureChange(box, QStringLiteral("corners coordinates"));
+        pictures::KeepPictureChange(box, QStringLiteral("corners coordinates"));
     }
     TaskCode() = 0;
 }
@@ -150,7 +146,7 @@ void DrawDistanceScale(frmPic* window, int corner) {
             box->Cls();
             DrawScaleBar(box->image(), *bar, font);
             box->update();
-            KeepPictureChange(box, QStringLiteral("legend"));
+            pictures::KeepPictureChange(box, QStringLiteral("legend"));
         }
     }
     TaskCode() = 0;

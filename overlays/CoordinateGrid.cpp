@@ -14,11 +14,6 @@
 
 namespace overlays {
 
-using pictures::DrawGdiLine;
-using pictures::GdiPen;
-using pictures::RgbOfProgramColour;
-using pictures::RoundPixel;
-
 namespace {
 
 // A thick line is this wide; the others one pixel.
@@ -91,17 +86,17 @@ bool DrawCoordinateGridOn(QImage& image, QImage& scratch, const PictureGeoRef& p
     const double southLat = lowered(box.minLat, spacing.latStep_deg);
     const std::vector<GridLine> latLines = GridLines(box.minLat, box.maxLat, spacing.latStep_deg, spacing.latThickPeriod);
     const std::vector<GridLine> lonLines = GridLines(box.minLon, box.maxLon, spacing.lonStep_deg, spacing.lonThickPeriod);
-    const QRgb gridRgb = RgbOfProgramColour(colour);
-    const QRgb textRgb = RgbOfProgramColour(ContrastColour(colour));
+    const QRgb gridRgb = pictures::RgbOfProgramColour(colour);
+    const QRgb textRgb = pictures::RgbOfProgramColour(ContrastColour(colour));
 
     auto drawLine = [&](double lonA, double latA, double lonB, double latB, bool thick) {
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         GeoToPicture(picture, float(lonA), float(latA), x1, y1);
         GeoToPicture(picture, float(lonB), float(latB), x2, y2);
-        GdiPen pen;
+        pictures::GdiPen pen;
         pen.colour = gridRgb;
         pen.width_px = thick ? kThickLine_px : 1;
-        DrawGdiLine(image, pen, x1, y1, x2, y2);
+        pictures::DrawGdiLine(image, pen, x1, y1, x2, y2);
     };
     for (const GridLine& line : latLines) {
         drawLine(westLon, line.value_deg, box.maxLon, line.value_deg, line.thick);
@@ -122,9 +117,9 @@ bool DrawCoordinateGridOn(QImage& image, QImage& scratch, const PictureGeoRef& p
         const int w = metrics.horizontalAdvance(text), h = metrics.height();
         float x = 0, y = 0;
         GeoToPicture(picture, float(midLon), float(line.value_deg), x, y);
-        const int x1 = northUp ? 0 : RoundPixel(x - w / 2.0);
-        const int x2 = northUp ? w : RoundPixel(x + w / 2.0);
-        const int y1 = RoundPixel(y - h / 2.0), y2 = RoundPixel(y + h / 2.0);
+        const int x1 = northUp ? 0 : pictures::RoundPixel(x - w / 2.0);
+        const int x2 = northUp ? w : pictures::RoundPixel(x + w / 2.0);
+        const int y1 = pictures::RoundPixel(y - h / 2.0), y2 = pictures::RoundPixel(y + h / 2.0);
         QPainter painter(&image);
         if (!transparent) painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2 - 1)), QColor::fromRgb(gridRgb));
         painter.setFont(labelFont);
@@ -157,8 +152,8 @@ bool DrawCoordinateGridOn(QImage& image, QImage& scratch, const PictureGeoRef& p
         }
         float xf = 0, yf = 0;
         GeoToPicture(picture, float(line.value_deg), float(midLat), xf, yf);
-        const int y = northUp ? 0 : RoundPixel(yf - w / 2.0);
-        const int x = RoundPixel(xf + h / 2.0);
+        const int y = northUp ? 0 : pictures::RoundPixel(yf - w / 2.0);
+        const int x = pictures::RoundPixel(xf + h / 2.0);
         // Skipped where it would cover the latitude labels.
         if (x >= columnLeft && x - h <= columnRight) continue;
         for (int r = 0; r < h; ++r)

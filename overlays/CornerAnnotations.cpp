@@ -14,8 +14,6 @@
 
 namespace overlays {
 
-using pictures::RoundPixel;
-
 namespace {
 
 // The scale measures the ground under this many pixels across the middle.
@@ -72,9 +70,9 @@ void DrawCornerLabels(QImage& image, const PictureGeoRef& picture, const QFont& 
             w = std::max(w, metrics.horizontalAdvance(line));
             h += metrics.height();
         }
-        const int x = corner.right ? RoundPixel(picture.ScaleWidth - 1 - w) : 0;
-        const int y = corner.bottom ? RoundPixel(picture.ScaleHeight - 1 - h) : 0;
-        const int middle = RoundPixel(y + h / 2.0);
+        const int x = corner.right ? pictures::RoundPixel(picture.ScaleWidth - 1 - w) : 0;
+        const int y = corner.bottom ? pictures::RoundPixel(picture.ScaleHeight - 1 - h) : 0;
+        const int middle = pictures::RoundPixel(y + h / 2.0);
         painter.fillRect(QRect(QPoint(x, middle), QPoint(x + w, y + h)), QColor::fromRgb(kCornerLowerBox));
         painter.fillRect(QRect(QPoint(x, y), QPoint(x + w, middle)), QColor::fromRgb(kCornerUpperBox));
         painter.setPen(Qt::black);
@@ -125,8 +123,8 @@ std::optional<ScaleBar> PlanDistanceScale(const PictureGeoRef& picture, int corn
 }
 
 void DrawScaleBar(QImage& image, const ScaleBar& bar, const QFont& font) {
-    const QRect box(QPoint(RoundPixel(bar.box.left()), RoundPixel(bar.box.top())),
-                    QPoint(RoundPixel(bar.box.right()), RoundPixel(bar.box.bottom())));
+    const QRect box(QPoint(pictures::RoundPixel(bar.box.left()), pictures::RoundPixel(bar.box.top())),
+                    QPoint(pictures::RoundPixel(bar.box.right()), pictures::RoundPixel(bar.box.bottom())));
     QPainter painter(&image);
     painter.fillRect(box, Qt::white);
     painter.setPen(Qt::black);
@@ -135,7 +133,8 @@ void DrawScaleBar(QImage& image, const ScaleBar& bar, const QFont& font) {
     const QFontMetricsF metrics(font);
     const double tw = metrics.horizontalAdvance(bar.label);
     const double x = (bar.box.left() + bar.box.right() - tw) / 2;
-    painter.drawText(QPointF(RoundPixel(x), RoundPixel(bar.box.top() + 1) + metrics.ascent()), bar.label);
+    painter.drawText(QPointF(pictures::RoundPixel(x), pictures::RoundPixel(bar.box.top() + 1) + metrics.ascent()),
+                     bar.label);
 }
 
 } // namespace overlays

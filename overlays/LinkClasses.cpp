@@ -5,8 +5,6 @@
 
 namespace overlays {
 
-using pictures::GdiLineStyle;
-
 namespace {
 
 constexpr std::uint8_t kThresholdBits = 0x7F;
@@ -74,12 +72,12 @@ int PairLinkClass(const network::NetworkTables& tables, const LinkStyle& style, 
 const LinkClassLook& LinkClassLookOf(int linkClass) {
     constexpr QRgb red = 0xFFFF0000u, yellow = 0xFFFFFF00u, green = 0xFF00FF00u;
     static const std::array<LinkClassLook, kLinkClassCount> looks = {{
-        {red, 2, GdiLineStyle::Solid, qRgb(200, 0, 0), 3},
-        {red, 1, GdiLineStyle::Dotted, qRgb(60, 0, 0), 3},
-        {yellow, 1, GdiLineStyle::Dotted, qRgb(80, 60, 0), 3},
-        {green, 1, GdiLineStyle::Dotted, qRgb(0, 60, 0), 3},
-        {green, 1, GdiLineStyle::Solid, qRgb(0, 60, 0), 3},
-        {green, 2, GdiLineStyle::Solid, qRgb(0, 60, 0), 4},
+        {red, 2, pictures::GdiLineStyle::Solid, qRgb(200, 0, 0), 3},
+        {red, 1, pictures::GdiLineStyle::Dotted, qRgb(60, 0, 0), 3},
+        {yellow, 1, pictures::GdiLineStyle::Dotted, qRgb(80, 60, 0), 3},
+        {green, 1, pictures::GdiLineStyle::Dotted, qRgb(0, 60, 0), 3},
+        {green, 1, pictures::GdiLineStyle::Solid, qRgb(0, 60, 0), 3},
+        {green, 2, pictures::GdiLineStyle::Solid, qRgb(0, 60, 0), 4},
     }};
     if (linkClass < 1 || linkClass > kLinkClassCount) return looks[0];
     return looks[std::size_t(linkClass - 1)];

@@ -26,16 +26,6 @@
 
 namespace overlays {
 
-using pictures::ClearMapOverlays;
-using pictures::DrawGdiLine;
-using pictures::GdiLineStyle;
-using pictures::GdiPen;
-using pictures::PictureWindows;
-using pictures::RgbOfProgramColour;
-using pictures::RoundPixel;
-using pictures::UnitOverlayHooks;
-using pictures::unitOverlayHooks;
-
 namespace {
 
 // Working-list type of a stereo picture, which gets nothing.
@@ -62,7 +52,7 @@ struct WorkPicture {
 };
 
 bool project3D(const frmPic& w, const network::UnitRecord& unit, float height_m, QPointF& point) {
-    const Project3DFunction& project = unitOverlayHooks().project3D;
+    const Project3DFunction& project = pictures::unitOverlayHooks().project3D;
     float x = 0, y = 0;
     if (!project || !project(w, unit.longitude_deg, unit.latitude_deg, height_m, x, y)) return false;
     point = QPointF(x, y);
@@ -73,11 +63,11 @@ bool project3D(const frmPic& w, const network::UnitRecord& unit, float height_m,
 // type 10, each with solid lines and the copy pen.
 std::vector<WorkPicture> workingList() {
     std::vector<WorkPicture> list;
-    for (frmPic* w : PictureWindows()) {
+    for (frmPic* w : pictures::PictureWindows()) {
         WorkPicture p;
         p.window = w;
         p.type = IsStereoSource(w->Source) ? kStereoType : w->Pictype;
-        w->Picture1->Pen().style = GdiLineStyle::Solid;
+        w->Picture1->Pen().style = pictures::GdiLineStyle::Solid;
         list.push_back(std::move(p));
     }
     return list;
@@ -128,21 +118,23 @@ void drawMasts(const std::vector<WorkPicture>& list, const std::vector<char>& sh
 
 void drawLinkLine(PictureBox* box, int linkClass, bool darkBackground, QPointF a, QPointF b) {
     const LinkClassLook& look = LinkClassLookOf(linkClass);
-    GdiPen& pen = box->Pen();
-    pen.style = GdiLineStyle::Solid;
+    pictures::GdiPen& pen = box->Pen();
+    pen.style = pictures::GdiLineStyle::Solid;
     if (darkBackground) {
         pen.width_px = look.darkWidth_px;
-        DrawGdiLine(box->image(), GdiPen{look.darkColour, pen.width_px, pen.style}, a.x(), a.y(), b.x(), b.y());
+        pictures::DrawGdiLine(box->image(), pictures::GdiPen{look.darkColour, pen.width_px, pen.style}, a.x(), a.y(),
+                              b.x(), b.y());
     }
     pen.width_px = look.width_px;
     pen.style = look.style;
-    DrawGdiLine(box->image(), GdiPen{look.colour, pen.width_px, pen.style}, a.x(), a.y(), b.x(), b.y());
+    pictures::DrawGdiLine(box->image(), pictures::GdiPen{look.colour, pen.width_px, pen.style}, a.x(), a.y(), b.x(),
+                          b.y());
 }
 
 // The pair loop. False when the user stopped the drawing.
 bool drawLinks(std::vector<WorkPicture>& list, double& lastProgress_s) {
     const network::NetworkState& net = network::state();
-    const UnitOverlayHooks& hooks = unitOverlayHooks();
+    const pictures::UnitOverlayHooks& hooks = pictures::unitOverlayHooks();
     const LinkStyle style = LinkStyleOf(net.style);
     const LinkEntryFunction entry = hooks.linkEntry;
     const int units = net.units.count();
@@ -181,7 +173,7 @@ void draw3DLabels(const std::vector<WorkPicture>& list, const std::vector<char>&
     for (const WorkPicture& p : list) {
         if (!p.window || p.type != PicType::View3D) continue;
         PictureBox* box = p.window->Picture1;
-        box->Pen().style = GdiLineStyle::Solid;
+        box->Pen().style = pictures::GdiLineStyle::Solid;
         box->Pen().width_px = kMastWidth_px;
         const QFont font = box->DrawFont();
         for (int u = 1; u <= net.units.count(); ++u) {
@@ -199,10 +191,11 @@ void draw3DLabels(const std::vector<WorkPicture>& list, const std::vector<char>&
             painter.setFont(font);
             const QFontMetrics metrics(font, &box->image());
             const int w = metrics.horizontalAdvance(caption), h = metrics.height();
-            const int left = RoundPixel(label.x() - w * 0.5), topEdge = RoundPixel(label.y() - h);
+            const int left = pictures::RoundPixel(label.x() - w * 0.5), topEdge = pictures::RoundPixel(label.y() - h);
             // The box spans (left, top) to (left + w, top + h - 1), both included.
-            painter.fillRect(QRect(left, topEdge, w + 1, h), QColor::fromRgb(RgbOfProgramColour(unit.backColor)));
-            painter.setPen(QColor::fromRgb(RgbOfProgramColour(unit.foreColor)));
+            painter.fillRect(QRect(left, topEdge, w + 1, h),
+                             QColor::fromRgb(pictures::RgbOfProgramColour(unit.backColor)));
+            painter.setPen(QColor::fromRgb(pictures::RgbOfProgramColour(unit.foreColor)));
             painter.drawText(QRect(left, topEdge, w + 1, h), int(Qt::AlignLeft | Qt::AlignTop), caption);
         }
         box->Pen().width_px = 1;
@@ -231,7 +224,7 @@ void drawNetworkBody(int what, double& lastProgress_s) {
     std::vector<WorkPicture> list = workingList();
     if (what != NetworkDrawMode::Lines) drawMasts(list, shown, netHeight_m);
 
-    if (what != NetworkDrawMode::Units && unitOverlayHooks().linkEntry) {
+    if (what != NetworkDrawMode::Units && pictures::unitOverlayHooks().linkEntry) {
         placeLinkEnds(list, netHeight_m);
         if (!drawLinks(list, lastProgress_s)) return;
     }
@@ -253,8 +246,8 @@ void SetNetworkDrawingClock(std::function<double()> clock) { clockOverride() = s
 void DrawNetwork(int what) {
     const double start_s = clock_s();
     double lastProgress_s = start_s;
-    ClearMapOverlays();
-    const UnitOverlayHooks& hooks = unitOverlayHooks();
+    pictures::ClearMapOverlays();
+    const pictures::UnitOverlayHooks& hooks = pictures::unitOverlayHooks();
     const bool computeLinks = what != NetworkDrawMode::Units && hooks.computeNetworkLinks;
     if (computeLinks) hooks.computeNetworkLinks(false);
     else BeginTask(Task::NetworkLinks);

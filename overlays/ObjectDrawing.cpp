@@ -24,14 +24,6 @@
 
 namespace overlays {
 
-using pictures::AsPictureWindow;
-using pictures::KeepPictureChange;
-using pictures::MakePicturePersistent;
-using pictures::MapOverlayServices;
-using pictures::WorldMapCaptionText;
-using pictures::mapOverlayServices;
-using pictures::state;
-
 namespace {
 
 // A long list of bad files is cut here in the message; the rest is counted.
@@ -93,7 +85,7 @@ void drawOneFile(frmPic* w, const QString& path, bool filled, const QString& sho
 
 bool isMapPicture(const frmPic* w) {
     return (w->Pictype == PicType::NorthUpMap || w->Pictype == PicType::Calibrated) &&
-           w->windowTitle() != WorldMapCaptionText();
+           w->windowTitle() != pictures::WorldMapCaptionText();
 }
 
 } // namespace
@@ -152,7 +144,7 @@ void ReportObjectFileProblems() {
 QStringList PendingObjectFileProblems() { return problems(); }
 
 void DrawObjectsOnActivePicture(QWidget* activeChild, int item) {
-    frmPic* w = AsPictureWindow(activeChild);
+    frmPic* w = pictures::AsPictureWindow(activeChild);
     if (!w || !isMapPicture(w) || TaskCode() != 0) return;
     BeginTask(Task::Draw2DMap);
     const bool areas = item == 1 || item == 5;
@@ -168,14 +160,14 @@ void DrawObjectsOnActivePicture(QWidget* activeChild, int item) {
         DrawObjectFilesOnPicture(w, QStringLiteral("*.dat"), false);
     }
     if ((item == 4 || item == 5) && TaskCode() != 0) DrawLabelFileOnPicture(w, QStringLiteral("cities.dat"));
-    KeepPictureChange(w->Picture1, QStringLiteral("objects"));
+    pictures::KeepPictureChange(w->Picture1, QStringLiteral("objects"));
     EndTask();
     ReportObjectFileProblems();
 }
 
 bool ImportTextObjects(frmPic* w, const QString& path) {
     if (!w || TaskCode() != 0) return false;
-    state().CurrentPicture = w;
+    pictures::state().CurrentPicture = w;
     BeginTask(Task::Draw2DMap);
     const TextImportOutcome out = DrawTextObjectFile(path, w->Picture1->image(), GeoRefOf(*w), [w] {
         w->Picture1->update();
@@ -188,13 +180,13 @@ bool ImportTextObjects(frmPic* w, const QString& path) {
         ShowMessage(QStringLiteral("Text objects not imported:\n") + out.problem, MsgStyle::Exclamation);
         return false;
     }
-    KeepPictureChange(w->Picture1, QStringLiteral("objects"));
+    pictures::KeepPictureChange(w->Picture1, QStringLiteral("objects"));
     EndTask();
     return true;
 }
 
 void ImportTextObjectsCommand(QWidget* owner, QWidget* activeChild) {
-    frmPic* w = AsPictureWindow(activeChild);
+    frmPic* w = pictures::AsPictureWindow(activeChild);
     if (!w) return;
     const QString path = ShowOpenFileDialog(owner, QString(), QStringLiteral("Object file in text (TXT)"),
                                             QStringLiteral("*.txt"), QStringLiteral("Import object file"),
@@ -203,13 +195,13 @@ void ImportTextObjectsCommand(QWidget* owner, QWidget* activeChild) {
 }
 
 void InstallObjectDrawing() {
-    MapOverlayServices& s = mapOverlayServices();
+    pictures::MapOverlayServices& s = pictures::mapOverlayServices();
     s.drawObjectFiles = [](frmPic* w, const QString& pattern, bool filled) {
         DrawObjectFilesOnPicture(w, pattern, filled);
     };
     s.drawLabelFile = [](frmPic* w, bool persist, const QString& file) {
         DrawLabelFileOnPicture(w, file);
-        if (persist && w) MakePicturePersistent(w->Picture1);
+        if (persist && w) pictures::MakePicturePersistent(w->Picture1);
     };
     s.reportProblems = ReportObjectFileProblems;
 }

@@ -17,12 +17,6 @@
 
 namespace overlays {
 
-using pictures::DrawGdiLine;
-using pictures::GdiLinePixels;
-using pictures::GdiPen;
-using pictures::RgbOfProgramColour;
-using pictures::RoundPixel;
-
 namespace {
 
 // Points far off the picture are pulled to this margin around it, so that
@@ -43,7 +37,7 @@ QString problemText(const QString& path, const ObjectDrawTarget& t, qint64 line,
 int limitCoordinate(float v, int high) {
     if (!(v >= -kOffPictureMargin_px)) return -kOffPictureMargin_px;   // NaN too
     if (v > high) return high;
-    return RoundPixel(v);
+    return pictures::RoundPixel(v);
 }
 
 struct PlacedPoint {
@@ -62,12 +56,12 @@ PlacedPoint place(const ObjectDrawTarget& t, double lat_deg, double lon_deg) {
 
 // A line drawn with the mask pen: every pixel the pen covers is ANDed with
 // the colour, so a light colour keeps dark detail below it.
-void maskLine(QImage& image, const GdiPen& pen, QPoint from, QPoint to) {
+void maskLine(QImage& image, const pictures::GdiPen& pen, QPoint from, QPoint to) {
     const int width = pen.width_px < 1 ? 1 : pen.width_px;
     const int low = -(width - 1) / 2, high = width / 2;
     const QRgb mask = pen.colour | 0xFF000000u;
     // Wide pens overlap; a pixel ANDed twice is the same, so no bookkeeping.
-    for (const QPoint& p : GdiLinePixels(from, to))
+    for (const QPoint& p : pictures::GdiLinePixels(from, to))
         for (int oy = low; oy <= high; ++oy) {
             const int y = p.y() + oy;
             if (y < 0 || y >= image.height()) continue;
@@ -110,7 +104,7 @@ public:
             if (m_mask)
                 maskLine(*m_t.image, m_pen, m_prev.pixel, p.pixel);
             else
-                DrawGdiLine(*m_t.image, m_pen, m_prev.pixel.x(), m_prev.pixel.y(), p.pixel.x(), p.pixel.y());
+                pictures::DrawGdiLine(*m_t.image, m_pen, m_prev.pixel.x(), m_prev.pixel.y(), p.pixel.x(), p.pixel.y());
             m_lastEnd = p.pixel;
             m_haveLastEnd = true;
         }
@@ -127,7 +121,7 @@ private:
     const ObjectDrawTarget& m_t;
     bool m_filled;
     bool m_mask;
-    GdiPen m_pen;
+    pictures::GdiPen m_pen;
     QPainter m_painter;
     QPolygon m_polygon;
     bool m_polygonSeen = false;
@@ -167,7 +161,7 @@ ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDr
     const std::int64_t count = h.count == 0 ? kTrackCountForZero : h.count;
 
     out.drawn = true;
-    TrackDrawer drawer(t, filled, IsMaskPenFileName(QFileInfo(path).fileName()), RgbOfProgramColour(h.colour),
+    TrackDrawer drawer(t, filled, IsMaskPenFileName(QFileInfo(path).fileName()), pictures::RgbOfProgramColour(h.colour),
                        h.width_px);
     double threshold = 0;
     bool stopped = false;
@@ -216,7 +210,7 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
     painter.setFont(t.labelFont);
     const QFontMetrics metrics(t.labelFont);
     double lonFactor = 1;
-    GdiPen pen;
+    pictures::GdiPen pen;
     qint64 lineNumber = 0;
     while (!file.atEnd() && keepGoing(t)) {
         QString line = ReadTextLine(file);
@@ -234,14 +228,14 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
             return out;
         }
         const std::int32_t colour = HexToInt(colourText) & std::int32_t(kMaxColour);
-        pen.colour = RgbOfProgramColour(colour);
+        pen.colour = pictures::RgbOfProgramColour(colour);
         const QString styleText = fields[4].trimmed();
         bool styleOk = false;
         const int style = styleText.toInt(&styleOk);
         const int x = p.pixel.x(), y = p.pixel.y();
         if (!(styleOk && style == 4)) {
-            DrawGdiLine(*t.image, pen, x - 2, y, x + 3, y);
-            DrawGdiLine(*t.image, pen, x, y - 2, x, y + 3);
+            pictures::DrawGdiLine(*t.image, pen, x - 2, y, x + 3, y);
+            pictures::DrawGdiLine(*t.image, pen, x, y - 2, x, y + 3);
         }
         const QString text = fields[3].trimmed();
         const int w = metrics.horizontalAdvance(text), h = metrics.height();
@@ -250,7 +244,10 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
             case 1: cy = y - h; break;
             case 2: cx = x - w; cy = y - h; break;
             case 3: cx = x - w; break;
-            case 4: cx = RoundPixel(x - w / 2.0); cy = RoundPixel(y - h / 2.0); break;
+            case 4:
+                cx = pictures::RoundPixel(x - w / 2.0);
+                cy = pictures::RoundPixel(y - h / 2.0);
+                break;
             default: break;
             }
         const QString back = fields[5].trimmed();
@@ -262,10 +259,11 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
                     return out;
                 }
                 painter.fillRect(QRect(cx, cy, w + 1, h + 1),
-                                 QColor(RgbOfProgramColour(HexToInt(back) & std::int32_t(kMaxColour))));
+                                 QColor(pictures::RgbOfProgramColour(HexToInt(back) & std::int32_t(kMaxColour))));
             }
         } else if (!t.drawTransparent) {
-            painter.fillRect(QRect(cx, cy, w + 1, h + 1), QColor(RgbOfProgramColour(~colour & std::int32_t(kMaxColour))));
+            painter.fillRect(QRect(cx, cy, w + 1, h + 1),
+                             QColor(pictures::RgbOfProgramColour(~colour & std::int32_t(kMaxColour))));
         }
         painter.setPen(QColor(pen.colour));
         painter.drawText(QRect(cx, cy, w + 1, h + 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);

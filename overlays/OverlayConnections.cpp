@@ -9,16 +9,13 @@
 
 namespace overlays {
 
-using pictures::MapOverlayServices;
-using pictures::mapOverlayServices;
-
 void ConnectOverlaysToProgram() {
     // An extraction redraws the network when the automatic redraw is on.
     terrain::neighbours().redrawNetwork = [] { DrawNetwork(NetworkDrawMode::All); };
     // A network file ends its loading by drawing the network.
     network::neighbours().drawNetwork = [](std::int16_t mode) { DrawNetwork(mode); };
 
-    MapOverlayServices& services = mapOverlayServices();
+    pictures::MapOverlayServices& services = pictures::mapOverlayServices();
     services.redrawUnit = [](int unit) { DrawUnits(unit, UnitDrawMode::Repaint); };
     services.moveCurrentUnit = [](float lon_deg, float lat_deg) { SetUnitPosition(lon_deg, lat_deg); };
 }

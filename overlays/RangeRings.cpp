@@ -11,10 +11,6 @@
 
 namespace overlays {
 
-using pictures::DrawGdiLine;
-using pictures::RgbOfProgramColour;
-using pictures::RoundPixel;
-
 namespace {
 
 constexpr double kEarthRadius_m = kEarthRadius_km * 1000.0;
@@ -98,9 +94,9 @@ void GeoTrace::sample(double centreLat_deg, double centreLon_deg, double distanc
     if (std::abs(lon - m_lastLon_deg) > 180) m_penDown = false;
     m_lastLon_deg = lon;
     if (m_penDown) {
-        DrawGdiLine(m_image, m_pen, m_x, m_y, x, y);
+        pictures::DrawGdiLine(m_image, m_pen, m_x, m_y, x, y);
     } else {
-        const int px = RoundPixel(x), py = RoundPixel(y);
+        const int px = pictures::RoundPixel(x), py = pictures::RoundPixel(y);
         if (m_image.valid(px, py)) m_image.setPixel(px, py, m_pen.colour);
     }
     m_x = x;
@@ -113,13 +109,14 @@ RingOutcome DrawRingsAround(QImage& image, const PictureGeoRef& picture, const R
                             const std::function<bool()>& keepGoing) {
     float cx = 0, cy = 0;
     if (!GeoToPicture(picture, float(centre.lon_deg), float(centre.lat_deg), cx, cy)) return RingOutcome::OffPicture;
-    const QRgb ring = RgbOfProgramColour(centre.ringColour);
-    const QRgb text = RgbOfProgramColour(centre.textColour);
+    const QRgb ring = pictures::RgbOfProgramColour(centre.ringColour);
+    const QRgb text = pictures::RgbOfProgramColour(centre.textColour);
     {
         QPainter painter(&image);
         painter.setPen(QColor::fromRgb(ring));
         painter.setBrush(QColor::fromRgb(ring));
-        painter.drawEllipse(QPoint(RoundPixel(cx), RoundPixel(cy)), kCentreDotRadius_px, kCentreDotRadius_px);
+        painter.drawEllipse(QPoint(pictures::RoundPixel(cx), pictures::RoundPixel(cy)), kCentreDotRadius_px,
+                            kCentreDotRadius_px);
     }
     const RingMeasure measure = RingMeasureOf(request.unitIndex);
     const double step_m = request.step_units * measure.metresPerUnit;
@@ -159,7 +156,7 @@ RingOutcome DrawRingsAround(QImage& image, const PictureGeoRef& picture, const R
                 float lat = 0, lon = 0, x = 0, y = 0;
                 if (!DestinationPoint(centre.lat_deg, centre.lon_deg, d_m / 1000.0, az_deg, lat, lon)) continue;
                 if (!GeoToPicture(picture, lon, lat, x, y)) continue;
-                const int left = RoundPixel(x - w / 2.0), top = RoundPixel(y - h / 2.0);
+                const int left = pictures::RoundPixel(x - w / 2.0), top = pictures::RoundPixel(y - h / 2.0);
                 if (!has(request.options, RingOption::Transparent))
                     painter.fillRect(QRect(left, top, w + 1, h + 1), QColor::fromRgb(ring));
                 painter.setPen(QColor::fromRgb(text));

@@ -21,12 +21,7 @@
 
 namespace overlays {
 
-using pictures::FindSource2DPicture;
-using pictures::KeepPictureChange;
-using pictures::PictureToPixels;
-using pictures::PixelsToPicture;
 namespace RasterOp = pictures::RasterOp;
-using pictures::state;
 
 namespace {
 
@@ -49,7 +44,7 @@ bool progressGoesOn(int count) { return ProgressCallback(count) != 0; }
 
 void writeBack(PictureBox* box, const PixelArray& pixels) {
     std::int32_t copy = RasterOp::SrcCopy;
-    PixelsToPicture(box, pixels, copy);
+    pictures::PixelsToPicture(box, pixels, copy);
     box->repaint();
 }
 
@@ -58,7 +53,7 @@ void writeBack(PictureBox* box, const PixelArray& pixels) {
 // the work, one write and the keep question.
 template <class Work>
 void modifyCurrentPicture(const QString& keepWhat, Work work) {
-    frmPic* window = state().CurrentPicture.data();
+    frmPic* window = pictures::state().CurrentPicture.data();
     if (!window) return;
     bringToFront(window);
     PictureBox* box = window->Picture1;
@@ -66,10 +61,10 @@ void modifyCurrentPicture(const QString& keepWhat, Work work) {
     const CellSpan span = TerrainWorkSpan(grid.lastColumn(), grid.lastRow(), selectionOf(window));
     BeginTask(Task::Modify2DPicture);
     PixelArray pixels;
-    if (PictureToPixels(box, pixels, false) && work(grid, pixels, span)) {
+    if (pictures::PictureToPixels(box, pixels, false) && work(grid, pixels, span)) {
         ProgressCallback(span.lastRow + 1);
         writeBack(box, pixels);
-        KeepPictureChange(box, keepWhat);
+        pictures::KeepPictureChange(box, keepWhat);
     }
     EndTask();
 }
@@ -98,8 +93,8 @@ void DrawContours(float interval_m, std::int32_t colour, bool add) {
 }
 
 void DrawFlood(std::int32_t colour, float height_m) {
-    if (FindSource2DPicture()) {
-        frmPic* window = state().CurrentPicture.data();
+    if (pictures::FindSource2DPicture()) {
+        frmPic* window = pictures::state().CurrentPicture.data();
         bringToFront(window);
         PictureBox* box = window->Picture1;
         BeginTask(Task::Modify2DPicture);
@@ -107,14 +102,14 @@ void DrawFlood(std::int32_t colour, float height_m) {
         const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
         const CoordinateState& cursor = coordinateState();
         PixelArray pixels;
-        if (!grid.empty() && PictureToPixels(box, pixels, false)) {
+        if (!grid.empty() && pictures::PictureToPixels(box, pixels, false)) {
             const FloodRegion region = FloodFrom(grid, cursor.CursorGridX, cursor.CursorGridY, height_m, progressGoesOn);
             if (!region.stopped) {
                 PaintFlood(region, pixels, colour);
                 ProgressCallback(100);
                 QCoreApplication::processEvents();
                 writeBack(box, pixels);
-                KeepPictureChange(box, QStringLiteral("color"));
+                pictures::KeepPictureChange(box, QStringLiteral("color"));
             }
         }
     }
@@ -122,12 +117,12 @@ void DrawFlood(std::int32_t colour, float height_m) {
 }
 
 void ShadePicture(double elevation_deg, double reduction_pct) {
-    if (FindSource2DPicture()) {
-        frmPic* window = state().CurrentPicture.data();
+    if (pictures::FindSource2DPicture()) {
+        frmPic* window = pictures::state().CurrentPicture.data();
         PictureBox* box = window->Picture1;
         BeginTask(Task::Draw2DMap);
         PixelArray pixels;
-        if (PictureToPixels(box, pixels, false)) {
+        if (pictures::PictureToPixels(box, pixels, false)) {
             taskState().ProgressTotal = 100;
             const terrain::MapState& map = terrain::state();
             const terrain::ElevationGrid& grid = map.elevationGrid;
@@ -154,10 +149,10 @@ void ShadePicture(double elevation_deg, double reduction_pct) {
                 DarkenShadows(mask, ShadowBrightness(reduction_pct), pixels,
                               [&](int y) { return report((double(y) / lastRow + 1) * 50); })) {
                 std::int32_t copy = RasterOp::SrcCopy;
-                PixelsToPicture(box, pixels, copy);
+                pictures::PixelsToPicture(box, pixels, copy);
                 SetProgress(100);
                 box->repaint();
-                KeepPictureChange(box, QStringLiteral("shadow"));
+                pictures::KeepPictureChange(box, QStringLiteral("shadow"));
             }
         }
     }

@@ -14,11 +14,6 @@
 
 namespace overlays {
 
-using pictures::DrawGdiLine;
-using pictures::GdiPen;
-using pictures::RgbOfProgramColour;
-using pictures::RoundPixel;
-
 namespace {
 
 enum class Section { None, Style, Line, Symbol, Note };
@@ -50,7 +45,7 @@ TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const P
     const QFontMetrics metrics(font);
     QPainter painter(&image);
     painter.setFont(font);
-    GdiPen pen;
+    pictures::GdiPen pen;
     bool boxed = false;
     QRgb boxColour = qRgb(0, 0, 0);
     Section section = Section::None;
@@ -88,10 +83,10 @@ TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const P
                                                                 .arg(kMaxColour, 0, 'f', 0));
                 return out;
             }
-            pen.colour = RgbOfProgramColour(static_cast<std::int32_t>(colour));
+            pen.colour = pictures::RgbOfProgramColour(static_cast<std::int32_t>(colour));
             pen.width_px = static_cast<int>(width);
             boxed = LeadingNumber(f[2]) != 0;
-            boxColour = RgbOfProgramColour(static_cast<std::int32_t>(back));
+            boxColour = pictures::RgbOfProgramColour(static_cast<std::int32_t>(back));
             break;
         }
         case Section::Line:
@@ -104,15 +99,15 @@ TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const P
                 out.problem = problemText(path, lineNumber, QStringLiteral("the point lies too far outside the picture"));
                 return out;
             }
-            const QPoint p(RoundPixel(x), RoundPixel(y));
+            const QPoint p(pictures::RoundPixel(x), pictures::RoundPixel(y));
             if (section == Section::Line) {
-                if (!penUp) DrawGdiLine(image, pen, penAt.x(), penAt.y(), p.x(), p.y());
+                if (!penUp) pictures::DrawGdiLine(image, pen, penAt.x(), penAt.y(), p.x(), p.y());
                 penAt = p;
                 penUp = false;
             } else if (inside) {
                 const QString text = f[2];
                 const int w = metrics.horizontalAdvance(text), h = metrics.height();
-                const QPoint corner(RoundPixel(p.x() - w / 2.0), RoundPixel(p.y() - h / 2.0));
+                const QPoint corner(pictures::RoundPixel(p.x() - w / 2.0), pictures::RoundPixel(p.y() - h / 2.0));
                 if (boxed) painter.fillRect(QRect(corner, QSize(w, h)), QColor(boxColour));
                 painter.setPen(QColor(pen.colour));
                 painter.drawText(QRect(corner, QSize(w + 1, h + 1)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

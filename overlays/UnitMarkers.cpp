@@ -26,17 +26,6 @@
 
 namespace overlays {
 
-using pictures::BusyPointer;
-using pictures::DrawDot;
-using pictures::DrawGdiLine;
-using pictures::GdiLineStyle;
-using pictures::GdiPen;
-using pictures::PictureWindows;
-using pictures::RgbOfProgramColour;
-using pictures::RoundPixel;
-using pictures::UnitOverlayHooks;
-using pictures::unitOverlayHooks;
-
 namespace {
 
 // The cross of a unit without an icon reaches this far left and up of the
@@ -114,9 +103,9 @@ void drawUnitOn(frmPic& w, int u, const MarkerCall& call, QPainter& painter, con
         hideMarker(icon, label);
         return;
     }
-    const int x = RoundPixel(xf), y = RoundPixel(yf);
-    const QColor fore = QColor::fromRgb(RgbOfProgramColour(unit.foreColor));
-    const QColor back = QColor::fromRgb(RgbOfProgramColour(unit.backColor));
+    const int x = pictures::RoundPixel(xf), y = pictures::RoundPixel(yf);
+    const QColor fore = QColor::fromRgb(pictures::RgbOfProgramColour(unit.foreColor));
+    const QColor back = QColor::fromRgb(pictures::RgbOfProgramColour(unit.backColor));
 
     const int iconCount = call.icons ? int(call.icons->size()) : 0;
     const int iconIndex = UnitIconIndex(network::GetUnitIcon(std::int16_t(u)), iconCount);
@@ -126,9 +115,9 @@ void drawUnitOn(frmPic& w, int u, const MarkerCall& call, QPainter& painter, con
         setIcon(icon, iconIndex, *image);
         labelTop = y + image->height() / 2;
     } else if (call.painting.paintCrossBoxText) {
-        const GdiPen pen{fore.rgb(), 1, GdiLineStyle::Solid};
-        DrawGdiLine(w.Picture1->image(), pen, x - kCrossBack_px, y, x + kCrossForward_px, y);
-        DrawGdiLine(w.Picture1->image(), pen, x, y - kCrossBack_px, x, y + kCrossForward_px);
+        const pictures::GdiPen pen{fore.rgb(), 1, pictures::GdiLineStyle::Solid};
+        pictures::DrawGdiLine(w.Picture1->image(), pen, x - kCrossBack_px, y, x + kCrossForward_px, y);
+        pictures::DrawGdiLine(w.Picture1->image(), pen, x, y - kCrossBack_px, x, y + kCrossForward_px);
     }
 
     // The label: bold for a ticked unit, in the picture's font and colours.
@@ -154,7 +143,7 @@ void drawUnitOn(frmPic& w, int u, const MarkerCall& call, QPainter& painter, con
     if (boxed && call.painting.paintCrossBoxText) painter.fillRect(labelRect, back);
 
     if (call.painting.paintTraceDot) {
-        DrawDot(w.Picture1->image(), x, y, fore.rgb(), back.rgb());
+        pictures::DrawDot(w.Picture1->image(), x, y, fore.rgb(), back.rgb());
     } else if (hasText && call.painting.paintCrossBoxText) {
         painter.setFont(labelFont);
         painter.setPen(fore);
@@ -179,7 +168,7 @@ void drawUnitsOn(frmPic& w, const MarkerCall& call) {
     if (call.painting.clearLayers) box->Cls();
     // Picture drawing state: solid lines of width 1, the unit label font.
     box->Pen().width_px = 1;
-    box->Pen().style = GdiLineStyle::Solid;
+    box->Pen().style = pictures::GdiLineStyle::Solid;
     const QFont font = unitLabelFont(w);
     if (box->DrawFont() != font) box->setDrawFont(font);
     {
@@ -196,9 +185,9 @@ void drawUnitsOn(frmPic& w, const MarkerCall& call) {
 } // namespace
 
 void DrawUnits(int unit, int mode) {
-    BusyPointer busy;
+    pictures::BusyPointer busy;
     LetWindowsCatchUp();
-    const UnitOverlayHooks& hooks = unitOverlayHooks();
+    const pictures::UnitOverlayHooks& hooks = pictures::unitOverlayHooks();
     MarkerCall call;
     call.range = UnitRangeFor(unit, network::state().units.count());
     call.painting = MarkerPaintingFor(mode, hooks.aprsDisplayMode && hooks.aprsDisplayMode());
@@ -208,7 +197,7 @@ void DrawUnits(int unit, int mode) {
         call.shown.push_back(UnitShown(network::state(), u, call.range.single(), showIfMember) ? 1 : 0);
 
     std::vector<QPointer<frmPic>> pictures;
-    for (frmPic* w : PictureWindows())
+    for (frmPic* w : pictures::PictureWindows())
         if (CarriesUnitMarkers(w->Pictype, w->Source)) pictures.emplace_back(w);
     for (const QPointer<frmPic>& w : pictures) {
         // A window closed while events ran, or a unit table changed under
@@ -240,7 +229,7 @@ bool SetUnitPosition(float lon_deg, float lat_deg) {
     const float ground_m = UnitGroundElevation(lon_deg, lat_deg);
     unit.elevation_m = network::IsValidUnitElevation(ground_m) ? ground_m : 0.0f;
     DrawUnits(u, UnitDrawMode::Repaint);
-    const UnitOverlayHooks& hooks = unitOverlayHooks();
+    const pictures::UnitOverlayHooks& hooks = pictures::unitOverlayHooks();
     if (hooks.markPositionsChanged) hooks.markPositionsChanged();
     const std::int32_t gpsStatus = hooks.gpsStatus ? hooks.gpsStatus() : 0;
     if ((gpsStatus & kGpsMulticastBit) && hooks.sendUnitPosition) hooks.sendUnitPosition(u);
@@ -248,9 +237,9 @@ bool SetUnitPosition(float lon_deg, float lat_deg) {
 }
 
 void DrawLineGdi(PictureBox* picture, double x1, double y1, double x2, double y2, std::int32_t colour) {
-    GdiPen pen = picture->Pen();
-    pen.colour = RgbOfProgramColour(colour);
-    DrawGdiLine(picture->image(), pen, x1, y1, x2, y2);
+    pictures::GdiPen pen = picture->Pen();
+    pen.colour = pictures::RgbOfProgramColour(colour);
+    pictures::DrawGdiLine(picture->image(), pen, x1, y1, x2, y2);
     picture->update();
 }
 

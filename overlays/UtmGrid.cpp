@@ -11,10 +11,6 @@
 
 namespace overlays {
 
-using pictures::DrawGdiLine;
-using pictures::GdiPen;
-using pictures::RgbOfProgramColour;
-
 namespace {
 
 constexpr double kDegreesPerZone = 6;
@@ -112,11 +108,11 @@ QPointF UtmToPicture(const UtmGridPlan& plan, double easting_m, double northing_
 bool DrawUtmGridOn(QImage& image, const UtmGridPlan& plan, std::int32_t colour,
                    const std::function<bool()>& keepGoing) {
     if (plan.status != UtmPlanStatus::Ready) return false;
-    GdiPen pen;
-    pen.colour = RgbOfProgramColour(colour);
+    pictures::GdiPen pen;
+    pen.colour = pictures::RgbOfProgramColour(colour);
     auto line = [&](double e1, double n1, double e2, double n2) {
         const QPointF a = UtmToPicture(plan, e1, n1), b = UtmToPicture(plan, e2, n2);
-        DrawGdiLine(image, pen, a.x(), a.y(), b.x(), b.y());
+        pictures::DrawGdiLine(image, pen, a.x(), a.y(), b.x(), b.y());
         return !keepGoing || keepGoing();
     };
     for (long i = 0; plan.eMin_m + i * plan.spacing_m <= plan.eMax_m; ++i)

@@ -21,8 +21,6 @@
 
 namespace overlays {
 
-using pictures::FindSource2DPicture;
-
 namespace {
 
 constexpr char kIntervalKey[] = "Contour";
@@ -121,7 +119,7 @@ void frmContour::draw() {
 }
 
 void OpenContours(QWidget* owner) {
-    if (!FindSource2DPicture()) return;
+    if (!pictures::FindSource2DPicture()) return;
     frmContour dialog(owner);
     dialog.exec();
 }

@@ -19,8 +19,6 @@
 
 namespace overlays {
 
-using pictures::FindSource2DPicture;
-
 namespace {
 
 constexpr char kMinimumKey[] = "Strath1";
@@ -100,7 +98,7 @@ void frmStrat::draw() {
 }
 
 void OpenStratification(QWidget* owner) {
-    if (!FindSource2DPicture()) return;
+    if (!pictures::FindSource2DPicture()) return;
     frmStrat dialog(owner);
     dialog.exec();
 }

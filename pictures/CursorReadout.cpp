@@ -121,11 +121,6 @@ CursorReadoutHooks& cursorReadoutHooks() {
     return hooks;
 }
 
-CursorNotifier& CursorNotifier::instance() {
-    static CursorNotifier notifier;
-    return notifier;
-}
-
 void SetCursorClock(std::function<double()> clock) {
     cursorClock() = clock ? std::move(clock) : [] { return platform::MonotonicSeconds(); };
     lastZoomRefresh_s() = -1;

@@ -13,6 +13,7 @@
 #include "coordinates/CoordinateState.h"
 #include "coordinates/GeoPoint.h"
 #include "coordinates/GeoTransforms.h"
+#include "pictures/CursorNotifier.h"
 #include "pictures/Project3D.h"
 
 #include <QObject>
@@ -55,15 +56,6 @@ struct CursorReadoutHooks {
 };
 CursorReadoutHooks& cursorReadoutHooks();
 
-class CursorNotifier : public QObject {
-    Q_OBJECT
-public:
-    static CursorNotifier& instance();
-signals:
-    // The status bar's read-out (Label1) and the hidden decimal labels DecLat
-    // and DecLon ("." decimals, a leading blank for values not negative).
-    void readoutChanged(const QString& text, const QString& decLat, const QString& decLon);
-};
 
 // Publishes the position. Does nothing at all while a long task runs
 // (TaskCode above 0). A non-zero `centre` also scrolls every picture to it.

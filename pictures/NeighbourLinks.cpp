@@ -1,7 +1,7 @@
 #include "pictures/NeighbourLinks.h"
 
 #include "network/NetworkModel.h"
-#include "pictures/CursorReadout.h"
+#include "pictures/CursorNotifier.h"
 #include "terrain/MapState.h"
 
 namespace pictures {

@@ -2,13 +2,23 @@
 """Keeps the source folders a one-way stack and the engines free of windows.
 
 Reads the folder order (scripts/folder-order.txt: bottom first, folders on
-one line side by side) and every #include of the listed folders, and reports:
-  - a file that includes a header of a folder above its own (or beside it);
+one line side by side) and every #include of the listed folders. A quoted
+include is resolved to the file the compiler would open: beside the
+including file first, then from the top of the tree (the one include path
+the build gives). The check then reports:
+  - a quoted include that names no file of the tree, or one outside it;
+  - a file that includes a file of a folder above its own (or beside it),
+    however the include is written ("../network/X.h" from core/ is the
+    network/ header it opens);
   - an engine file that includes a window file or a Qt Widgets header;
-  - two source files that include each other: X.cpp includes, directly or
-    through other headers, Y.h while Y.cpp includes X.h. Such a pair is one
-    piece in two files; a hook, a small header of its own for what both
-    share, or a split file breaks it. No pair is accepted.
+  - a using-declaration of a state() (`using pictures::state;`): every
+    folder has a state() of its own, so another folder's is written out;
+  - files that include each other in a circle of any length. A source's
+    .cpp and .h count as one piece; X depends on Y when a file of X includes
+    Y's header. Every strongly connected group of more than one piece is a
+    circle (Tarjan's algorithm) and is reported with one of its loops.
+    A hook, a small header of its own for what the pieces share, or a split
+    file breaks it. No circle is accepted.
 A folder's window files are the sources its CMakeLists.txt gives to
 vlt_window_library or to a program (add_executable); every other file of the folder is an engine file.
 
@@ -21,6 +31,7 @@ import sys
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.c', '.cpp')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+USING_STATE = re.compile(r'^\s*using\s+((?:\w+::)+)state\s*;')
 WINDOW_LIBRARY = re.compile(r'(?:vlt_window_library|add_executable)\s*\(\s*\S+(.*?)\)', re.S)
 # Headers of Qt Widgets. The installed module's own list is used when found;
 # these are the ones an engine would most likely reach for otherwise.
@@ -76,37 +87,97 @@ def sources_of(root, folder):
                 yield os.path.relpath(os.path.join(base, name), root)
 
 
-def include_circles(root, ranks):
-    """Pairs (X, Y) of sources (paths without extension) where X.cpp reaches
-    Y.h through its includes and Y.cpp reaches X.h."""
-    includes = {}
-    for folder in ranks:
-        if not os.path.isdir(os.path.join(root, folder)):
+def resolve(root, path, header):
+    """The file (from root) that `#include "header"` in `path` opens: beside
+    `path` first, then from root. None when neither exists."""
+    for candidate in (os.path.join(os.path.dirname(path), header), header):
+        full = os.path.normpath(os.path.join(root, candidate))
+        if os.path.isfile(full):
+            return os.path.relpath(full, root)
+    return None
+
+
+def strongly_connected(nodes, edges):
+    """Tarjan's strongly connected components, iterative; each component a
+    list of nodes."""
+    index, low, on_stack, stack, components = {}, {}, set(), [], []
+    for start in nodes:
+        if start in index:
             continue
-        for path in sources_of(root, folder):
-            with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
-                includes[path] = [m.group(2) for m in map(INCLUDE.match, f) if m and m.group(1) == '"']
-    reached = {}
+        work = [(start, iter(edges.get(start, ())))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = len(index)
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(edges.get(child, ()))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index[child])
+                continue
+            work.pop()
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                components.append(component)
+    return components
 
-    def closure(path):
-        if path not in reached:
-            seen, stack = set(), [path]
-            while stack:
-                for header in includes.get(stack.pop(), ()):
-                    if header not in seen:
-                        seen.add(header)
-                        stack.append(header)
-            reached[path] = seen
-        return reached[path]
 
-    units = {p[:-len('.cpp')] for p in includes if p.endswith('.cpp')}
-    circles = set()
-    for x in units:
-        for header in closure(x + '.cpp'):
-            y = os.path.splitext(header)[0]
-            if y != x and y in units and x + '.h' in closure(y + '.cpp'):
-                circles.add(tuple(sorted((x, y))))
-    return circles
+def one_loop(component, edges):
+    """A shortest loop through the component's first piece (breadth first)."""
+    members = set(component)
+    start = min(component)
+    came_from = {start: None}
+    queue = [start]
+    while queue:
+        node = queue.pop(0)
+        for child in sorted(edges.get(node, ())):
+            if child == start:
+                loop = [node]
+                while came_from[loop[-1]] is not None:
+                    loop.append(came_from[loop[-1]])
+                return list(reversed(loop))
+            if child in members and child not in came_from:
+                came_from[child] = node
+                queue.append(child)
+    return sorted(component)
+
+
+def include_circles(resolved):
+    """Fault lines for every circle among the pieces (a path without its
+    extension): `resolved` maps each source to the files it includes."""
+    edges, how = {}, {}
+    for path, targets in resolved.items():
+        x = os.path.splitext(path)[0]
+        edges.setdefault(x, set())
+        for target in targets:
+            y = os.path.splitext(target)[0]
+            if y != x:
+                edges[x].add(y)
+                how.setdefault((x, y), f'{path} includes {target}')
+    faults = []
+    for component in strongly_connected(sorted(edges), {k: sorted(v) for k, v in edges.items()}):
+        if len(component) < 2:
+            continue
+        loop = one_loop(component, edges)
+        steps = [how[(loop[i], loop[(i + 1) % len(loop)])] for i in range(len(loop))]
+        faults.append((min(component),
+                       f'{min(component)}: a circle of {len(component)} files ({", ".join(sorted(component))}): '
+                       + ', '.join(steps)))
+    return [text for _, text in sorted(faults)]
 
 
 def check(root):
@@ -116,33 +187,49 @@ def check(root):
     for folder in ranks:
         windows |= window_files(root, folder)
     faults = []
+    resolved = {}
     for folder in sorted(ranks, key=lambda d: (ranks[d], d)):
         if not os.path.isdir(os.path.join(root, folder)):
             continue
         for path in sources_of(root, folder):
             engine = path not in windows
+            targets = resolved.setdefault(path, [])
             with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
+                    where = f'{path}:{number}'
+                    using = USING_STATE.match(line)
+                    if using:
+                        faults.append(f'{where}: using {using.group(1)}state hides which folder\'s state() is meant; '
+                                      f'write {using.group(1)}state()')
                     m = INCLUDE.match(line)
                     if not m:
                         continue
                     quoted, header = m.group(1) == '"', m.group(2)
-                    where = f'{path}:{number}'
                     if quoted:
-                        top = header.split('/', 1)[0]
-                        if '/' in header and top in ranks and top != folder:
+                        target = resolve(root, path, header)
+                        if target is None:
+                            faults.append(f'{where}: "{header}" names no file of the tree')
+                            continue
+                        if target.startswith('..'):
+                            faults.append(f'{where}: "{header}" opens {target}, outside the tree')
+                            continue
+                        top = target.split(os.sep, 1)[0]
+                        named = header if header == target else f'"{header}" ({target})'
+                        if top in ranks and top != folder:
                             if ranks[top] > ranks[folder]:
-                                faults.append(f'{where}: {folder}/ includes {header} of {top}/, a folder above it')
+                                faults.append(f'{where}: {folder}/ includes {named} of {top}/, a folder above it')
                             elif ranks[top] == ranks[folder]:
-                                faults.append(f'{where}: {folder}/ includes {header} of {top}/, a folder beside it')
-                        if engine and os.path.normpath(header) in windows:
-                            faults.append(f'{where}: engine file includes the window file {header}')
+                                faults.append(f'{where}: {folder}/ includes {named} of {top}/, a folder beside it')
+                        elif top not in ranks:
+                            faults.append(f'{where}: {folder}/ includes {named} of {top}/, a folder not in the order')
+                        if engine and target in windows:
+                            faults.append(f'{where}: engine file includes the window file {named}')
+                        targets.append(target)
                     elif engine:
                         name = header.split('/')[-1]
                         if header.startswith('QtWidgets') or name in widgets:
                             faults.append(f'{where}: engine file includes the Qt Widgets header <{header}>')
-    for x, y in sorted(include_circles(root, ranks)):
-        faults.append(f'{x}.cpp: includes {y}.h while {y}.cpp includes {x}.h: a circle of two files')
+    faults += include_circles(resolved)
     return faults
 
 

@@ -59,7 +59,7 @@
 #ifndef VLTDLX32_PROPAGATION_CALL_H
 #define VLTDLX32_PROPAGATION_CALL_H
 
-#include "vltdlx32/vltdlx32.h" /* VLTDLX32_API; that header includes this one at its end */
+#include "vltdlx32/vltdlx32_api.h"
 
 #include <stdint.h>
 

@@ -10,14 +10,9 @@
 
 #include <stdint.h>
 
+#include "vltdlx32/vltdlx32_api.h"
 #include "vltdlx32/vltdlx32_map.h"
 #include "vltdlx32/vltdlx32_tiles.h"
-
-#if defined(VLTDLX32_BUILDING)
-#define VLTDLX32_API __attribute__((visibility("default")))
-#else
-#define VLTDLX32_API
-#endif
 
 #ifdef __cplusplus
 extern "C" {

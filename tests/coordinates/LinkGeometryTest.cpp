@@ -52,7 +52,8 @@ TEST_F(AntennaAiming, NoBearingsWithoutTwoPlaces) {
 }
 
 // On one parallel, at the same height, each sees the other slightly below
-// the horizontal: about half the central angle.
+// the horizontal: about half the central angle of the effective earth (k =
+// 4/3 at the net's standard refractivity).
 TEST_F(AntennaAiming, ElevationAnglesOverTheCurvedEarth) {
     placeUnit(1, 45, 7, 100);
     placeUnit(2, 45, 7.1, 100);
@@ -60,7 +61,7 @@ TEST_F(AntennaAiming, ElevationAnglesOverTheCurvedEarth) {
     const double ba = coverage::GetUnitElevationAngle(1, 2, 1);
     // Central angle of 0.1 degree of longitude at 45 degrees.
     const double halfAngle_deg = 0.5 * 0.1 * std::cos(45 * pi / 180);
-    EXPECT_NEAR(ab, -halfAngle_deg, 1e-4);
+    EXPECT_NEAR(ab, -halfAngle_deg * 3 / 4, 1e-4);
     EXPECT_NEAR(ba, ab, 1e-9);
 
     // A mast 100 m higher at B, 7.9 km away, looks down on A.

@@ -9,13 +9,12 @@
 #include <limits>
 
 using namespace coverage;
-using pictures::ScaleRgb;
 
 namespace {
 
 // Colours easy to tell apart, and whose means end in halves: colour i has
 // red 21 i, green 250 - 21 i, blue 3 + 10 i.
-pictures::ScaleColor testColour(int i) { return ScaleRgb(21 * i, 250 - 21 * i, 3 + 10 * i); }
+pictures::ScaleColor testColour(int i) { return pictures::ScaleRgb(21 * i, 250 - 21 * i, 3 + 10 * i); }
 
 struct ColourCase {
     const char* name;
@@ -53,8 +52,8 @@ TEST_P(LevelColours, FollowTheScaleAndTheBlurOption) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelColours,
     ::testing::Values(ColourCase{"ThreeAndAHalfPlain", 3.5f, false, testColour(3)},
-                      ColourCase{"ThreeAndAHalfBlurred", 3.5f, true, ScaleRgb(74, 176, 38)},
-                      ColourCase{"AQuarterBlurred", 2.25f, true, ScaleRgb(47, 203, 26)},
+                      ColourCase{"ThreeAndAHalfBlurred", 3.5f, true, pictures::ScaleRgb(74, 176, 38)},
+                      ColourCase{"AQuarterBlurred", 2.25f, true, pictures::ScaleRgb(47, 203, 26)},
                       ColourCase{"BelowOneBlurredIsColourZero", 0.7f, true, testColour(0)},
                       ColourCase{"FifteenIsTheLastColour", 15, false, testColour(11)},
                       ColourCase{"FifteenBlurredIsTheLastColour", 15, true, testColour(11)},

@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Readings, Meter,
                                            MeterCase{3.4f, 3, 0, "S3", false},
                                            // Halves go to the even neighbour.
                                            MeterCase{8.5f, 8, 0, "S8", false}, MeterCase{9.5f, 9, 1, "S9+10", false},
-                                           MeterCase{0.5f, 0, 0, "S0", true}, MeterCase{15, 9, 1, "S9+15", false}));
+                                           MeterCase{0.5f, 0, 0, "S0", true}, MeterCase{15, 9, 1, "S9+15", false},
+                                           // No reading (a cleared meter): nothing lit, a bare black "S".
+                                           MeterCase{kSMeterNoReading, 0, 0, "S", false},
+                                           MeterCase{-0.6f, 0, 0, "S", false}));
 
 TEST(MeterGeometry, TwelveBoxesFourUnitsApartOnA195By11Scale) {
     const SMeterLook look = SMeterLookOf(0);

@@ -660,6 +660,57 @@ TEST_F(RadioLinkWindow, DetailsPrintsTheFourLinesInTheFrameOfAtLeastAHundredPoin
     EXPECT_EQ(checkMarks(w), (std::vector<bool>{true, false, false, false}));
 }
 
+// The meters as the window shows them: label text, its colour, and the tip
+// saying what each one reads.
+struct Meters {
+    QString tx, rx, txTip, rxTip;
+    bool txRed = false, rxRed = false;
+    bool operator==(const Meters&) const = default;
+};
+Meters metersOf(frmLink& w) {
+    const auto red = [](QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(255, 0, 0); };
+    return {w.Label1[0]->text(), w.Label1[1]->text(), w.Label1[0]->toolTip(), w.Label1[1]->toolTip(),
+            red(w.Label1[0]),    red(w.Label1[1])};
+}
+
+// Details describes the link end to end; its meters read what the profile's
+// read-out shows with the cursor on the receiver, not a red S0. The two
+// meters differ because they read the two directions: the base sends 1000 W
+// to the handheld, the handheld 10 W back. A view that shows no level (the
+// signal distribution) leaves the meters empty.
+TEST_F(RadioLinkWindow, DetailsAndProfileShowTheSameMetersAndEachSaysWhatItReads) {
+    network::state().units[3].name.set(QStringLiteral("Base site"));
+    network::state().units[5].name.set(QStringLiteral("Walker"));
+    frmLink& w = open({3, 5, 1});
+    ASSERT_EQ(cursorPoint(), intervals());
+    const Meters profile = metersOf(w);
+    EXPECT_TRUE(profile.rx.startsWith(QStringLiteral("S9+"))) << profile.rx.toStdString();
+    EXPECT_NE(profile.tx, profile.rx);
+    EXPECT_FALSE(profile.txRed);
+    EXPECT_FALSE(profile.rxRed);
+    EXPECT_EQ(profile.rxTip, QStringLiteral("Received from Base site at Walker"));
+    EXPECT_EQ(profile.txTip, QStringLiteral("Received at Base site from Walker"));
+    // 20 dB less power on the way back: the base hears less.
+    EXPECT_TRUE(profile.tx.startsWith(QLatin1Char('S')) && !profile.tx.startsWith(QStringLiteral("S9+")))
+        << profile.tx.toStdString();
+
+    w.menu2_Click(frmLink::kDetailsView);
+    EXPECT_EQ(metersOf(w), profile);
+
+    w.menu2_Click(frmLink::kDistributionView);
+    EXPECT_EQ(metersOf(w), (Meters{QStringLiteral("S"), QStringLiteral("S"), QString(), QString(), false, false}));
+
+    // Back on the profile, a click half-way reads there and says so.
+    w.menu2_Click(frmLink::kProfileView);
+    EXPECT_EQ(metersOf(w), profile);
+    float x = float(intervals() / 2);
+    w.Picture1_MouseDown(1, 0, x, 0);
+    const QString along = FormatNumber(x * link().pathProfile.spacing_m() / 1000.0, QStringLiteral("0.00 km")) +
+                          QStringLiteral(" along the path");
+    EXPECT_EQ(w.Label1[1]->toolTip(), QStringLiteral("Received from Base site ") + along);
+    EXPECT_EQ(w.Label1[0]->toolTip(), QStringLiteral("Received at Base site from a transmitter ") + along);
+}
+
 TEST_F(RadioLinkWindow, RangeDrawsTheMarginWithItsCrossingsAndPutsTheCursorAtTheFirstDrop) {
     placeOnExactMap(5, 80, 21);   // 54 km: enough points to cross twice
     frmLink& w = open({3, 5, 1});

@@ -14,8 +14,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using pictures::frmFull;
-
 namespace {
 
 QSize screenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
@@ -27,25 +25,25 @@ QImage picture(int w, int h) {
 }
 
 // A shown view of a picture of the given size; deleted when closed.
-QPointer<frmFull> showView(int w, int h) {
-    auto* view = new frmFull(picture(w, h), nullptr);
+QPointer<pictures::frmFull> showView(int w, int h) {
+    auto* view = new pictures::frmFull(picture(w, h), nullptr);
     view->showFullScreen();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
     return view;
 }
 
-void press(frmFull* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void press(pictures::frmFull* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(view, key, modifiers);
 }
 
-void closeView(QPointer<frmFull>& view) {
+void closeView(QPointer<pictures::frmFull>& view) {
     if (view) view->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(FullScreen, SmallPictureStaysCentredAndOtherKeysClose) {
     const QSize screen = screenSize();
-    QPointer<frmFull> view = showView(100, 60);
+    QPointer<pictures::frmFull> view = showView(100, 60);
     const QPoint centred((screen.width() - 100) / 2, (screen.height() - 60) / 2);
     EXPECT_EQ(view->pictureOffset(), centred);
     EXPECT_FALSE(view->horizontalPan());
@@ -89,7 +87,7 @@ TEST(FullScreen, WidePicturePansSidewaysAndStopsAtItsEdges) {
                             {Qt::Key_Right, Qt::ShiftModifier, 1, start - 1}, {Qt::Key_Left, Qt::ControlModifier, 3, start + 3},
                             {Qt::Key_Right, Qt::AltModifier, 2, start - 2}, {Qt::Key_Up, Qt::NoModifier, 2, start},
                             {Qt::Key_Down, Qt::NoModifier, 2, start}}) {
-        QPointer<frmFull> view = showView(w, h);
+        QPointer<pictures::frmFull> view = showView(w, h);
         EXPECT_TRUE(view->horizontalPan());
         EXPECT_FALSE(view->verticalPan());
         const int top = view->pictureOffset().y();
@@ -106,7 +104,7 @@ TEST(FullScreen, WidePicturePansSidewaysAndStopsAtItsEdges) {
 TEST(FullScreen, DragPansAtTheRelease) {
     const QSize screen = screenSize();
     const int w = screen.width() + 200, h = screen.height() + 100;
-    QPointer<frmFull> view = showView(w, h);
+    QPointer<pictures::frmFull> view = showView(w, h);
     const QPoint start = view->pictureOffset();
     EXPECT_EQ(start, QPoint(-100, -50));
     QTest::mousePress(view->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
@@ -134,7 +132,7 @@ TEST(FullScreen, ShowsACopyOfThePictureWindow) {
     frmPic window;
     window.Picture1->setPictureSize(120, 80);
     window.Picture1->image().fill(qRgb(1, 2, 3));
-    QPointer<frmFull> view = pictures::ShowFullScreen(&window);
+    QPointer<pictures::frmFull> view = pictures::ShowFullScreen(&window);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->Source.data(), static_cast<QWidget*>(&window));
     EXPECT_EQ(view->Picture1->image().size(), QSize(120, 80));
@@ -193,14 +191,14 @@ QImage banded(int w, int h) {
     return image;
 }
 
-QPointer<frmFull> showOnX(const QImage& image) {
-    QPointer<frmFull> view = new frmFull(image, nullptr);
+QPointer<pictures::frmFull> showOnX(const QImage& image) {
+    QPointer<pictures::frmFull> view = new pictures::frmFull(image, nullptr);
     view->showFullScreen();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
     return view;
 }
 
-void pressTimes(frmFull* view, Qt::Key key, int times) {
+void pressTimes(pictures::frmFull* view, Qt::Key key, int times) {
     for (int i = 0; i < times; ++i) QTest::keyClick(view, key);
 }
 
@@ -215,7 +213,7 @@ void checksUnderX() {
         frmPic window;
         window.Picture1->setPictureSize(300, 600);
         window.Picture1->image().fill(kRed);
-        QPointer<frmFull> view = pictures::ShowFullScreen(&window);
+        QPointer<pictures::frmFull> view = pictures::ShowFullScreen(&window);
         ASSERT_TRUE(view);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
         EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), screen));
@@ -243,7 +241,7 @@ void checksUnderX() {
     // 2000 x 1500, larger than the screen both ways: no grey shows, and the
     // picture pans to each of its four edges and no further.
     {
-        QPointer<frmFull> view = showOnX(banded(2000, 1500));
+        QPointer<pictures::frmFull> view = showOnX(banded(2000, 1500));
         ASSERT_TRUE(view);
         EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), screen));
         EXPECT_EQ(view->pictureOffset(), QPoint((1280 - 2000) / 2, (1024 - 1500) / 2));
@@ -272,7 +270,7 @@ void checksUnderX() {
 
     // Wider but not taller: sideways only, grey above and below; Shift+Left
     // moves the picture by one screen column.
-    QPointer<frmFull> view = showOnX(banded(screen.width() + 300, screen.height() - 200));
+    QPointer<pictures::frmFull> view = showOnX(banded(screen.width() + 300, screen.height() - 200));
     ASSERT_TRUE(view);
     pressTimes(view, Qt::Key_Left, 20);
     QImage shot = grabRoot(QStringLiteral("fullscreen-wide-left-edge"));

@@ -1,0 +1,6 @@
+#include "pictures/CursorNotifier.h"
+
+CursorNotifier& CursorNotifier::instance() {
+    static CursorNotifier notifier;
+    return notifier;
+}
