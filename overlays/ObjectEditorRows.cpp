@@ -149,6 +149,7 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
             r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
             continue;
         }
+        if (!point.remark.isEmpty()) r.notes << ObjectLineProblem(name, lineNumber, point.remark);
         r.rows << point.row;
         ++points;
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;

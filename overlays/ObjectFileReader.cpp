@@ -109,9 +109,14 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
         return QStringLiteral("segment code \"%1\" is not a number (1 starts a new segment, 0 goes on)")
             .arg(shown(codeText));
     p.startsSegment = code == 1;
+    p.remark.clear();
     QStringList kept;
     for (int i = 0; i < std::min(n, kTrackPointFields); ++i) {
         QString field = f[i].trimmed();
+        if (i == kTrackPointFields - 1 && !field.isEmpty() && !ParseFileNumber(field)) {
+            p.remark = QStringLiteral("altitude \"%1\" is not a number; the point is kept without one").arg(shown(field));
+            field.clear();
+        }
         // An altitude written in quotes around a comma stays one field.
         if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')))
             field = QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');

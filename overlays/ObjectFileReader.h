@@ -63,6 +63,9 @@ struct TrackPoint {
     bool startsSegment = false;   // code 1
     QString row;                  // the first four fields trimmed, joined by ","
     int fields = 0;               // fields on the line
+    // "" or why the altitude was not kept: the map draws without it, the
+    // editor keeps the point without one.
+    QString remark;
 };
 
 // "" when the line is a point, else why it is not one.

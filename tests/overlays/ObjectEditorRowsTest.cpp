@@ -246,6 +246,10 @@ TEST_F(EditorRows, FilesOnceDamagedLoadWholeNameWhatTheyLeaveOutAndSaveDrawably)
         {"wide.plt", crlf(kHeaderLines + style + QStringList{"2", points[0] + ",a,b,c,d,e,f,g,h", points[1]}),
          ObjectKind::Track, kHeaderLines + style + QStringList{"2", points[0], points[1]},
          {"wide.plt: line 7: fields after the fourth"}},
+        // An altitude that is no number is named; the point stays, without it.
+        {"altitude.plt", crlf(kHeaderLines + style + QStringList{"2", "45.1,-73.2,1,high", points[1]}),
+         ObjectKind::Track, kHeaderLines + style + QStringList{"2", "45.1,-73.2,1,", points[1]},
+         {"altitude.plt: line 7: altitude \"high\" is not a number"}},
     };
     for (const Reported& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +353,11 @@ public:
             QStringList f = {blanks() + lat() + blanks(), blanks() + lon(),
                              QString::number(i == 0 || chance(15) ? 1 : 0)};
             if (chance(80)) f << (chance(20) ? QStringLiteral("\"1,5\"") : QString::number(pick(3000) - 100));
-            for (int k = pick(3) == 0 ? pick(9) : 0; k > 0; --k) f << text(false);
+            const int extra = pick(3) == 0 ? pick(9) : 0;
+            // Fields after the altitude follow an altitude, written or empty
+            // (a text in its place is named: see the damaged files above).
+            if (extra > 0 && f.size() == 3) f << QString();
+            for (int k = extra; k > 0; --k) f << text(false);
             lines << f.join(QLatin1Char(','));
         }
         return join(lines);
