@@ -696,6 +696,34 @@ TEST_F(TextSetOnDisk, RichNetworkUnderADecimalCommaLocaleReadsBackWholeAndInPyth
     EXPECT_EQ(binaryImage(), before);
 }
 
+// Opened from disk over a map, a unit whose elevation cell a spreadsheet
+// turned into an error stands on the map's ground, and the opening notes say
+// so once.
+TEST_F(TextSetOnDisk, ABadElevationCellTakesTheGroundOfTheMap) {
+    ReDimNetwork(1, 2, 1);
+    state().units[1].name.set(QStringLiteral("Hill"));
+    state().units[1].latitude_deg = networktest::GroundMap::kLat_deg;
+    state().units[1].longitude_deg = networktest::GroundMap::kLon_deg;
+    state().units[1].elevation_m = 123;
+    const QString path = file(QStringLiteral("Ground.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const QString units = file(QStringLiteral("Ground_Unit.csv"));
+    QByteArray bytes = testsupport::ReadFile(units);
+    ASSERT_TRUE(bytes.contains(",\"123\","));
+    testsupport::WriteFile(units, bytes.replace(",\"123\",", ",\"#VALUE!\","));
+
+    const networktest::GroundMap map;
+    MessageCapture messages;
+    ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+    EXPECT_FLOAT_EQ(state().units[1].latitude_deg, networktest::GroundMap::kLat_deg);
+    EXPECT_FLOAT_EQ(state().units[1].elevation_m, networktest::GroundMap::kGround_m);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains("\"#VALUE!\" is not a number; the unit takes the ground "
+                                                     "elevation there, 677.0 m"))
+        << qPrintable(messages.messages()[0].text);
+}
+
 // A unit unticked from a net keeps its role, system, antenna height and
 // direction there, to have them back when it is ticked again: the set
 // carries them ("n" cells) through .net -> .csv -> .net.

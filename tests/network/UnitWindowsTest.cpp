@@ -16,6 +16,7 @@
 #include "network/frmUnit.h"
 #include "network/frmUnitEx.h"
 #include "network/frmUnitTag.h"
+#include "tests/network/GroundMapFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -733,6 +734,33 @@ TEST_F(UnitWindows, ImportCancelLeavesTheNetwork) {
         x.mnuCancel->trigger();
     }
     EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == before);
+}
+
+// A placemark from a globe viewer (altitude 0, clampToGround) imported over
+// a map reaches the network standing on the map's ground, not at sea level;
+// an absolute altitude stays. The notes say how many took the ground.
+TEST_F(UnitWindows, ImportedPlacemarksOnTheGroundStandOnTheMap) {
+    const networktest::GroundMap map;
+    const QString kml = dir.filePath(QStringLiteral("globe.kml"));
+    testsupport::WriteFile(kml, "<kml><Placemark><name>Hill</name><Point><altitudeMode>clampToGround</altitudeMode>"
+                                "<coordinates>7.5,46.5,0</coordinates></Point></Placemark>\n"
+                                "<Placemark><name>Mast</name><Point><altitudeMode>absolute</altitudeMode>"
+                                "<coordinates>7.5,46.5,1250</coordinates></Point></Placemark></kml>\n");
+    frmUnitEx x;
+    const testsupport::MessageCapture capture;
+    x.LoadChosenFile(kml);
+    ASSERT_EQ(x.List2->count(), 2);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_TRUE(capture.messages()[0].text.contains("1 of the 2 placemarks took the ground elevation"))
+        << qPrintable(capture.messages()[0].text);
+    x.List1->setCurrentRow(0);
+    x.List2->selectAll();
+    x.Command2->click();
+    x.mnuApply->trigger();
+    EXPECT_EQ(state().units[1].name.trimmed(), "Hill");
+    EXPECT_FLOAT_EQ(state().units[1].elevation_m, networktest::GroundMap::kGround_m);
+    EXPECT_EQ(state().units[2].name.trimmed(), "Mast");
+    EXPECT_FLOAT_EQ(state().units[2].elevation_m, 1250);
 }
 
 TEST_F(UnitWindows, ImportReadsKmlInAnyCaseAndSaysWhatItCannotRead) {
