@@ -89,7 +89,10 @@ MagneticModelRead ReadMagneticModel(const QString& path) {
 }
 
 MagneticModelRead ParseMagneticModel(const QByteArray& text, const QString& path) {
-    const QList<QByteArray> lines = text.split('\n');
+    // A coefficient file saved by an editor may begin with the UTF-8
+    // byte-order mark.
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    const QList<QByteArray> lines = (text.startsWith(kUtf8Mark) ? text.mid(kUtf8Mark.size()) : text).split('\n');
     MagneticModelRead out;
 
     // Header: epoch and name (the release date after them is not needed).

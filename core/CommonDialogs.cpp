@@ -59,6 +59,7 @@ QString runFileDialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog:
     QFileDialog dialog(owner, setup.title);
     ShowNamesThatAreNotUtf8(dialog, setup.folder);
     dialog.setAcceptMode(mode);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.askToReplace);
     // The open dialog accepts a name that does not exist yet, as callers
     // also use it to name a log file to be written.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -138,10 +139,10 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& initial, const QString
 
 QString ShowSaveFileDialog(QWidget* owner, const QString& initial, const QString& filterName,
                            const QString& filterPattern, const QString& title,
-                           const QString& defaultExt) {
-    const QString path = runFileDialog(
-        owner, SaveFileDialogSetup(initial, filterName, filterPattern, title, defaultExt),
-        QFileDialog::AcceptSave);
+                           const QString& defaultExt, ReplaceQuestion ask) {
+    FileDialogSetup setup = SaveFileDialogSetup(initial, filterName, filterPattern, title, defaultExt);
+    setup.askToReplace = ask == ReplaceQuestion::Dialog;
+    const QString path = runFileDialog(owner, setup, QFileDialog::AcceptSave);
     if (!path.isEmpty()) QDir::setCurrent(DirectoryOf(path));
     return path;
 }

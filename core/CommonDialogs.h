@@ -23,11 +23,17 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& initial, const QString
                            const QString& filterPattern, const QString& title,
                            const QString& defaultExt);
 
-// The file to save: `initial` is the proposed path. Replacing an existing
-// file asks first. On OK the current folder becomes the chosen file's folder.
+// Who asks before an existing file is chosen to save into: the dialog
+// ("replace it?"), or the caller, who alone knows when the file is added to
+// rather than replaced.
+enum class ReplaceQuestion { Dialog, Caller };
+
+// The file to save: `initial` is the proposed path. Choosing an existing
+// file asks first, unless the caller asks itself. On OK the current folder
+// becomes the chosen file's folder.
 QString ShowSaveFileDialog(QWidget* owner, const QString& initial, const QString& filterName,
                            const QString& filterPattern, const QString& title,
-                           const QString& defaultExt);
+                           const QString& defaultExt, ReplaceQuestion ask = ReplaceQuestion::Dialog);
 
 // A colour; the given one when cancelled. The dialog offers the 16 custom
 // colours of the run (16 greys at first, and again whenever the user has set
@@ -60,6 +66,7 @@ struct FileDialogSetup {
     QStringList filters;   // "Name (*.a *.A)", the first selected
     QString defaultSuffix;
     QString title;
+    bool askToReplace = true;   // the dialog asks before an existing file is chosen
 };
 FileDialogSetup OpenFileDialogSetup(const QString& initial, const QString& filterName,
                                     const QString& filterPattern, const QString& title,

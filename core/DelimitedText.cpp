@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include <QIODevice>
+#include <QVariant>
 
 namespace {
 
@@ -56,7 +57,36 @@ int SplitDelimitedLine(const QString& line, QStringList& fields, int mode) {
     return count;
 }
 
+namespace {
+
+const QByteArray& utf8Mark() {
+    static const QByteArray mark("\xEF\xBB\xBF");
+    return mark;
+}
+
+// Set on a device whose first line began with the byte-order mark.
+constexpr char kUtf8Property[] = "vltUtf8ByteOrderMark";
+
+QString decodeLine(const QByteArray& bytes, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : platform::fromCp1252(bytes);
+}
+
+} // namespace
+
+QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding) {
+    if (bytes.startsWith(utf8Mark())) return QString::fromUtf8(bytes.mid(utf8Mark().size()));
+    return decodeLine(bytes, encoding);
+}
+
 QString ReadTextLine(QIODevice& file, TextEncoding encoding) {
+    // Only a device that knows its place can tell its first line; a pipe
+    // reports position 0 throughout.
+    if (!file.isSequential() && file.pos() == 0) {
+        const bool marked = file.peek(3) == utf8Mark();
+        file.setProperty(kUtf8Property, marked);
+        if (marked) file.skip(3);
+    }
+    if (file.property(kUtf8Property).toBool()) encoding = TextEncoding::Utf8;
     QByteArray bytes;
     char c = 0;
     while (file.getChar(&c)) {
@@ -68,7 +98,7 @@ QString ReadTextLine(QIODevice& file, TextEncoding encoding) {
         }
         bytes.append(c);
     }
-    return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : platform::fromCp1252(bytes);
+    return decodeLine(bytes, encoding);
 }
 
 int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode, TextEncoding encoding) {

@@ -27,4 +27,11 @@ int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode,
                       TextEncoding encoding = TextEncoding::Cp1252);
 
 // Reads one line of a text file without its line end (CR LF, LF or CR).
+// A file that begins with the UTF-8 byte-order mark (an editor saved it so)
+// is UTF-8 whatever `encoding` says: reading its first line passes over the
+// mark, and that line and every later one are read as UTF-8.
 QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Cp1252);
+
+// The bytes of a whole text file as text, by the same rule: UTF-8 after a
+// byte-order mark (the mark passed over), else `encoding`.
+QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Cp1252);

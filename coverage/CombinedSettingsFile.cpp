@@ -1,6 +1,7 @@
 // Writing and reading combined-coverage settings files.
 #include "coverage/CombinedSettingsFile.h"
 
+#include "core/DelimitedText.h"
 #include "core/ProgramSettings.h"
 #include "coverage/CoverageDataFile.h"
 #include "coverage/CoverageOptions.h"
@@ -96,7 +97,7 @@ bool SaveCombinedSettings(const QString& path, QString* error) {
 
 CombinedSettingsLoad ApplyCombinedSettings(const QByteArray& text, const QString& fileName) {
     CombinedSettingsLoad load;
-    QString all = platform::fromCp1252(text);
+    QString all = DecodeTextFile(text);
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = all.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();   // the last line's end

@@ -52,6 +52,12 @@ void writeSeeds(const QString& folder) {
     fuzz::WriteSeed(folder, QStringLiteral("wide.plt"),
                     "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n"
                     "0,1,0,x,1,2,3,4\r\n2\r\n45.1,-73.2,1,0,a,b,c,d,e,f,g,h\r\n45.3,-73.4,0,\"1,5\"\r\n");
+    // UTF-8 with a byte-order mark; a quoted text with a comma and quotes;
+    // positions with letters and degrees; a style and a back colour that
+    // are no values.
+    fuzz::WriteSeed(folder, QStringLiteral("people.dat"),
+                    "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, \"\"North\"\"\",1,0\r\nFF,45.5 N,7.5,Peak\r\n"
+                    "FF,45.5,7.5E,Peak\r\nFF,45\xC2\xB0" "30',7.5,Peak\r\nFF,1,2,Z\xC3\xBCrich \xE2\x9C\x93,x,blue\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("cities.dat"), "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec,1,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("objects.txt"),
                     "BEGIN STYLE\r\n255,2,1,65280\r\nEND\r\nBEGIN LINE\r\n45.2,-73.9\r\n45.7,-73.1\r\nEND\r\n"

@@ -10,10 +10,19 @@
 #include "network/UnitQueries.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace network;
 
 namespace {
+
+// The ground of the fuzzed readers: this elevation north of the equator, no
+// data south of it.
+constexpr float kFuzzGround_m = 677;
+std::optional<float> fuzzGround(float, float lat_deg) {
+    if (lat_deg > 0) return kFuzzGround_m;
+    return std::nullopt;
+}
 
 void writeSeeds(const QString& folder) {
     ReDimNetwork(1, 3, 1);
@@ -41,6 +50,13 @@ void writeSeeds(const QString& folder) {
                     "<?xml version=\"1.0\"?><kml><Placemark><name>Montr\xC3\xA9" "al</name><coordinates>-73.5,45.5"
                     "</coordinates></Placemark>\n<Placemark><name>Top\nHill</name><coordinates>7,nan,1</coordinates>"
                     "</Placemark></kml>");
+    // Altitude modes: on the ground, above it, absolute, and a view's own.
+    fuzz::WriteSeed(folder, QStringLiteral("modes.kml"),
+                    "<kml><Placemark><name>A</name><Point><altitudeMode>clampToGround</altitudeMode><coordinates>"
+                    "7.5,46.5,0</coordinates></Point></Placemark><Placemark><name>B</name><Point><gx:altitudeMode>"
+                    "relativeToGround</gx:altitudeMode><coordinates>7,46,30</coordinates></Point><LookAt><altitudeMode>"
+                    "absolute</altitudeMode></LookAt></Placemark><Placemark><Point><altitudeMode>absolute"
+                    "</altitudeMode><coordinates>-7,-46,900</coordinates></Point></Placemark></kml>");
     // Text in number cells, a name with characters the code page lacks.
     fuzz::WriteSeed(folder, QStringLiteral("text-numbers.txt"),
                     "Unit name\tEnabled\tLatitude\tLongitude\tElevation\tIcon\tForecolor\tStyle\tBackcolor\tText\r\n"
@@ -55,6 +71,20 @@ void checkUnits(const UnitFileContent& c, const char* reader) {
         fuzz::Check(numbers, "position not a number", QLatin1String(reader));
         fuzz::Check(u.record.name.text().size() == 20, "name of 20 characters", QLatin1String(reader));
         fuzz::Check(u.record.locked == 0, "imported unit locked", QLatin1String(reader));
+    }
+}
+
+// Read over ground data: the same units at the same places, each either
+// with the elevation read without data or on a ground a unit may stand on.
+void checkGrounded(const UnitFileContent& bare, const UnitFileContent& grounded, const char* reader) {
+    fuzz::Check(bare.units.size() == grounded.units.size(), "the ground changed the units read", QLatin1String(reader));
+    for (std::size_t i = 0; i < bare.units.size() && i < grounded.units.size(); ++i) {
+        const UnitRecord& a = bare.units[i].record;
+        const UnitRecord& b = grounded.units[i].record;
+        fuzz::Check(a.latitude_deg == b.latitude_deg && a.longitude_deg == b.longitude_deg && a.name == b.name,
+                    "the ground moved or renamed a unit", QLatin1String(reader));
+        fuzz::Check(b.elevation_m == a.elevation_m || b.elevation_m == kFuzzGround_m,
+                    "an elevation neither read nor the ground's", QLatin1String(reader));
     }
 }
 
@@ -91,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkUnits(placemarks, "kml");
     if (text.status == UnitFileContent::WrongHeader) fuzz::CheckNamesFile(text.error, txt, "units text refusal");
     if (labels.status == UnitFileContent::WrongHeader) fuzz::CheckNamesFile(labels.error, dat, "labels refusal");
+
+    checkGrounded(labels, ParseUnitsText(bytes, true, dat, fuzzGround), "labels over ground");
+    checkGrounded(placemarks, ParseUnitsKml(bytes, QString(), fuzzGround), "kml over ground");
 
     fuzz::Check(sameUnits(text, ReadUnitsTextFile(txt)), "units text from disk differs");
     fuzz::Check(sameUnits(labels, ReadUnitsTextFile(dat)), "labels from disk differ");

@@ -676,6 +676,40 @@ private:
         noteCell(column, header, QStringLiteral("\"%1\" is not a number; %2").arg(text, consequence));
         return std::nullopt;
     }
+    // A latitude or longitude cell: an empty one is named like one that is
+    // no number, since 0 there would put the unit on the equator or the
+    // prime meridian.
+    std::optional<double> positionCell(const QString& cell, int column, const QString& header,
+                                       const QString& consequence) {
+        if (cell.trimmed().isEmpty()) {
+            noteCell(column, header, QStringLiteral("the cell is empty; %1").arg(consequence));
+            return std::nullopt;
+        }
+        return number(cell, column, header, consequence);
+    }
+    // The elevation of a placed unit: a cell that is empty, no number or no
+    // ground elevation a unit may have unsets only the elevation, which is
+    // then the ground's where there is elevation data, else 0; named.
+    float elevationCell(const QString& cell, int column, const QString& header, float lat_deg, float lon_deg) {
+        const QString text = cell.trimmed();
+        QString why;
+        if (text.isEmpty()) {
+            why = QStringLiteral("the cell is empty");
+        } else if (const std::optional<double> v = ParseFileNumber(text)) {
+            if (!CheckUnitPosition(lat_deg, lon_deg, *v)) return float(*v);
+            why = QStringLiteral("%1 m lies outside %2..%3 m").arg(text).arg(kMinUnitElevation_m).arg(kMaxUnitElevation_m);
+        } else {
+            why = QStringLiteral("\"%1\" is not a number").arg(text);
+        }
+        std::optional<float> ground;
+        if (source_.groundElevation) ground = source_.groundElevation(lon_deg, lat_deg);
+        if (ground && !IsValidUnitElevation(*ground)) ground.reset();
+        noteCell(column, header,
+                 ground ? QStringLiteral("%1; the unit takes the ground elevation there, %2 m")
+                              .arg(why, QString::number(double(*ground), 'f', 1))
+                        : QStringLiteral("%1; the elevation was left at 0 (no elevation data there)").arg(why));
+        return ground.value_or(0.0f);
+    }
     void noteCell(int column, const QString& header, const QString& what) {
         result_.changedValues << QStringLiteral("%1: line %2: column %3 \"%4\": %5")
                                      .arg(files_[std::size_t(current_)].path)
@@ -824,17 +858,17 @@ private:
         UnitRecord& r = t_.units[u];
         r.name.set(nameCell(f(2), 2, h(2)));
         const std::int16_t enabled = int16Cell(f(3), 3, h(3)).value_or(r.flags & kUnitEnabled);
-        // A position that is no number leaves the unit unplaced, as one no
-        // place on earth has does (written before every entry path checked
-        // positions, or typed into the sheet): named, rather than refusing
-        // the whole set, and never at the equator or at its leading digits.
+        // A position that is no number, or none at all, leaves the unit
+        // unplaced, as one no place on earth has does (written before every
+        // entry path checked positions, or typed into the sheet): named,
+        // rather than refusing the whole set, and never at the equator or at
+        // its leading digits.
         const QString unplaced = QStringLiteral("the unit was left unplaced (at 0, 0)");
-        const std::optional<double> latitude = number(f(4), 4, h(4), unplaced);
-        const std::optional<double> longitude = number(f(5), 5, h(5), unplaced);
-        const std::optional<double> elevation = number(f(6), 6, h(6), unplaced);
+        const std::optional<double> latitude = positionCell(f(4), 4, h(4), unplaced);
+        const std::optional<double> longitude = positionCell(f(5), 5, h(5), unplaced);
         r.latitude_deg = r.longitude_deg = r.elevation_m = 0;
-        if (latitude && longitude && elevation) {
-            if (const std::optional<PositionFault> fault = CheckUnitPosition(*latitude, *longitude, *elevation)) {
+        if (latitude && longitude) {
+            if (const std::optional<PositionFault> fault = CheckUnitPosition(*latitude, *longitude, std::nullopt)) {
                 result_.unplacedUnits << QStringLiteral("%1: line %2: unit %3 \"%4\": %5")
                                              .arg(files_[std::size_t(current_)].path)
                                              .arg(currentLine_)
@@ -843,7 +877,11 @@ private:
             } else {
                 r.latitude_deg = float(*latitude);
                 r.longitude_deg = float(*longitude);
-                r.elevation_m = float(*elevation);
+                // 0, 0 is the mark of a unit not placed: no ground to take.
+                const bool placed = r.latitude_deg != 0 || r.longitude_deg != 0;
+                const double written = ParseFileNumber(f(6)).value_or(0);
+                r.elevation_m = placed ? elevationCell(f(6), 6, h(6), r.latitude_deg, r.longitude_deg)
+                                       : float(IsValidUnitElevation(written) ? written : 0);
             }
         }
         int bank = (r.flags / 2) & 3, iconByte = t_.unitExtras[u].iconByte;

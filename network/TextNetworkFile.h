@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace network {
 
@@ -72,6 +73,10 @@ struct TextSetSource {
     // The same file under two spellings ("a/../b.csv" and "b.csv"): the
     // include chain is followed by this key. Unset: the path itself.
     std::function<QString(const QString& path)> identity;
+    // The ground elevation at a position where there is elevation data; a
+    // unit whose elevation cell is empty or unusable takes it. Unset, or
+    // no data there: such a unit's elevation is 0.
+    std::function<std::optional<float>(float lon_deg, float lat_deg)> groundElevation;
 };
 
 struct TextSetReadResult {

@@ -5,6 +5,7 @@
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "platform/SafeFileWrite.h"
+#include "terrain/MapGridLookup.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +83,7 @@ TextSetSource DiskTextSetSource() {
         return true;
     };
     source.exists = [](const QString& path) { return QFileInfo(path).isFile(); };
+    source.groundElevation = GroundElevationAt;
     source.identity = [](const QString& path) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;

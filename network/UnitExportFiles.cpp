@@ -1,6 +1,7 @@
 #include "network/UnitExportFiles.h"
 
 #include "core/CodePage.h"
+#include "core/PathText.h"
 #include "core/XmlText.h"
 #include "network/NameText.h"
 #include "network/NetworkModel.h"
@@ -226,7 +227,43 @@ ExportOutcome ExportUnitsToFile(const QString& path, const std::vector<int>& sel
         return outcome;
     }
     outcome.status = ExportOutcome::Written;
+    outcome.written = static_cast<int>(units.size());
     return outcome;
+}
+
+namespace {
+
+QString unitCount(int units) {
+    return units == 1 ? QStringLiteral("1 unit") : QStringLiteral("%1 units").arg(units);
+}
+
+} // namespace
+
+bool RefusesUnitRows(const QString& path) {
+    const UnitFileKind kind = UnitFileKindOf(path);
+    if (kind == UnitFileKind::Kml) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    return !bytes.isEmpty() && !fitsKind(bytes, kind);
+}
+
+QString ExportQuestion(const QString& path, int units) {
+    const QString name = FileNameOf(path);
+    if (UnitFileKindOf(path) == UnitFileKind::Kml) return QStringLiteral("Replace %1?").arg(name);
+    return QStringLiteral("Add %1 to the end of %2?").arg(unitCount(units), name);
+}
+
+QString ExportDoneText(const QString& path, int written, int selected, int total) {
+    QString text = QStringLiteral("%1 written to %2: the units selected in the list (%3 of %4).")
+                       .arg(unitCount(written), FileNameOf(path))
+                       .arg(selected)
+                       .arg(total);
+    if (selected > written)
+        text += QStringLiteral("\r\n%1 selected without a position (at 0, 0) %2 not written.")
+                    .arg(unitCount(selected - written), selected - written == 1 ? QStringLiteral("was")
+                                                                                : QStringLiteral("were"));
+    return text;
 }
 
 

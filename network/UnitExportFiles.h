@@ -42,6 +42,7 @@ std::vector<int> ExportableUnits(const std::vector<int>& selected);
 struct ExportOutcome {
     enum Status { Written, InvalidFile, Failed } status = Failed;
     QString error;   // for Failed: "<path>: <reason>"
+    int written = 0; // units written (for Written)
 };
 
 // Writes the units into the file of that kind: a KML file is replaced; a
@@ -50,6 +51,22 @@ struct ExportOutcome {
 // file is written through a temporary file beside it, so that a failure
 // leaves it exactly as it was.
 ExportOutcome ExportUnitsToFile(const QString& path, const std::vector<int>& selected);
+
+// True for an existing text or labels file whose first line is not that of
+// its kind: rows are never added to it ("Invalid unit file"). Checked
+// before the export asks anything.
+bool RefusesUnitRows(const QString& path);
+
+// The question asked before an export into a file that exists, saying
+// what will happen to it: "Add 1 unit to the end of club_units.txt?" for a
+// text or labels file (rows are appended), "Replace club_units.kml?" for a
+// KML file (written whole).
+QString ExportQuestion(const QString& path, int units);
+
+// What an export wrote: how many units, into which file, and that they are
+// the units selected in the list (of how many), with the selected units
+// left out for having no position.
+QString ExportDoneText(const QString& path, int written, int selected, int total);
 
 // What the export's save dialog offers: the last file's path without its
 // extension, the extension (lower case; "kml" when the name has none) and

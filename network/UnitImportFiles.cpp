@@ -142,6 +142,14 @@ bool refusedPosition(const ImportedUnit& unit, const QString& path, int line, Un
     return true;
 }
 
+// The ground elevation where the lookup has data a unit may stand on.
+std::optional<float> groundAt(const GroundElevationLookup& ground, float lon_deg, float lat_deg) {
+    if (!ground) return std::nullopt;
+    const std::optional<float> e = ground(lon_deg, lat_deg);
+    if (e && IsValidUnitElevation(*e)) return e;
+    return std::nullopt;
+}
+
 QString kindName(bool labels) { return labels ? QStringLiteral("labels file") : QStringLiteral("units text file"); }
 
 UnitFileContent readFile(const QString& path, QByteArray& bytes) {
@@ -198,7 +206,8 @@ QString ImportCountText(const QString& path, int count) {
     return FileNameOf(path) + QStringLiteral(" ( ") + QString::number(count) + QStringLiteral(" entries)");
 }
 
-UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path) {
+UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path,
+                               const GroundElevationLookup& ground) {
     UnitFileContent out;
     // The program writes these files in code page 1252, or as UTF-8 with a
     // byte-order mark when a name holds a character the code page lacks; a
@@ -223,6 +232,7 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
     const std::array<int, kMaxFields> columns =
         labels ? std::array<int, kMaxFields>{4, 0, 2, 3, 0, 0, 1, 5, 6, 0} : std::array<int, kMaxFields>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     int line = 1;
+    int onGround = 0;
     while (!buffer.atEnd()) {
         f = QStringList(kMaxFields);
         const int count = ReadDelimitedLine(buffer, f, mode, TextEncoding::Utf8);
@@ -233,22 +243,41 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
         // An entry at exactly 0, 0 is no place: passed over, as always.
         if (ParseFileNumber(fields[2]) == 0.0 && ParseFileNumber(fields[3]) == 0.0) continue;
         const EntryPlace at{path, line, columns};
-        const std::optional<ImportedUnit> unit = unitFromFields(fields, at, out);
-        if (!unit || refusedPosition(*unit, path, line, out)) continue;
+        std::optional<ImportedUnit> unit = unitFromFields(fields, at, out);
+        if (!unit) continue;
+        // A label has no elevation: the unit stands on the ground, as one
+        // placed there by hand does.
+        bool tookGround = false;
+        if (labels && IsValidUnitPosition(unit->record.latitude_deg, unit->record.longitude_deg))
+            if (const std::optional<float> e = groundAt(ground, unit->record.longitude_deg, unit->record.latitude_deg)) {
+                unit->record.elevation_m = *e;
+                tookGround = true;
+            }
+        if (refusedPosition(*unit, path, line, out)) continue;
         out.units.push_back(*unit);
+        onGround += tookGround ? 1 : 0;
     }
+    if (labels && ground && !out.units.empty())
+        out.notes << QStringLiteral("%1: %2 of the %3 labels took the ground elevation at their position (a labels "
+                                    "file holds no elevation)%4")
+                         .arg(path)
+                         .arg(onGround)
+                         .arg(out.units.size())
+                         .arg(onGround < int(out.units.size()) ? QStringLiteral("; the others lie where there is no "
+                                                                               "elevation data and stand at 0 m")
+                                                              : QString());
     return out;
 }
 
 
-UnitFileContent ReadUnitsTextFile(const QString& path) {
+UnitFileContent ReadUnitsTextFile(const QString& path, const GroundElevationLookup& ground) {
     QByteArray bytes;
     UnitFileContent out = readFile(path, bytes);
     if (out.status != UnitFileContent::Read) return out;
-    return ParseUnitsText(bytes, path.right(3).compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0, path);
+    return ParseUnitsText(bytes, path.right(3).compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0, path, ground);
 }
 
-UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
+UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path, const GroundElevationLookup& ground) {
     UnitFileContent out;
     QString encodingNote;
     const QString text = KmlText(bytes, &encodingNote);
@@ -257,7 +286,13 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
     enum class State { Tag, Content, CData } state = State::Content;
     QString tag;
     QString content;
-    QString name, lon, lat, alt;
+    QString name, lon, lat, alt, altitudeMode;
+    // A view of a placemark (<LookAt>, <Camera>) has an altitude mode of
+    // its own that is not the place's.
+    bool inView = false;
+    // Placemarks that stand on the ground, those that took it from the
+    // elevation data, and those left at sea level for want of data.
+    int onGround = 0, groundWanted = 0, seaLevel = 0;
     bool nameInCData = false;   // taken as it stands: no entities in CDATA
     bool contentInCData = false;
     int placemarkLine = 0;
@@ -299,6 +334,12 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
             } else if (c == QLatin1Char('>')) {
                 state = State::Content;
                 if (tag.startsWith(QLatin1String("placemark"))) placemarkLine = lineNumber;
+                if (tag == QLatin1String("lookat") || tag.startsWith(QLatin1String("lookat ")) ||
+                    tag == QLatin1String("camera") || tag.startsWith(QLatin1String("camera ")))
+                    inView = true;
+                if (tag == QLatin1String("/lookat") || tag == QLatin1String("/camera")) inView = false;
+                if (!inView && (tag == QLatin1String("/altitudemode") || tag == QLatin1String("/gx:altitudemode")))
+                    altitudeMode = content.trimmed();
                 if (tag == QLatin1String("/name")) {
                     name = content;
                     nameInCData = contentInCData;
@@ -355,16 +396,37 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
                         unit.record.latitude_deg = static_cast<float>(*latitude);
                         unit.record.longitude_deg = static_cast<float>(*longitude);
                         unit.record.elevation_m = static_cast<float>(*altitude);
+                        // Only an absolute altitude other than 0 is the
+                        // place's elevation; globe viewers write 0 with
+                        // the default clampToGround, which means "on the
+                        // ground", never sea level.
+                        const bool absolute =
+                            altitudeMode.compare(QLatin1String("absolute"), Qt::CaseInsensitive) == 0;
+                        const bool wantsGround = !absolute || *altitude == 0;
+                        bool tookGround = false;
+                        if (wantsGround)
+                            if (const std::optional<float> e = groundAt(ground, unit.record.longitude_deg,
+                                                                        unit.record.latitude_deg)) {
+                                unit.record.elevation_m = *e;
+                                tookGround = true;
+                            }
                         unit.record.foreColor = kWhite;
                         unit.record.labelStyle = 0;
                         unit.record.backColor = 0;
-                        if (!refusedPosition(unit, path, placemarkLine, out)) out.units.push_back(unit);
+                        if (!refusedPosition(unit, path, placemarkLine, out)) {
+                            out.units.push_back(unit);
+                            groundWanted += wantsGround ? 1 : 0;
+                            onGround += tookGround ? 1 : 0;
+                            seaLevel += wantsGround && !tookGround && unit.record.elevation_m == 0 ? 1 : 0;
+                        }
                     }
                     nameInCData = false;
                     name.clear();
                     lon.clear();
                     lat.clear();
                     alt.clear();
+                    altitudeMode.clear();
+                    inView = false;
                 }
                 content.clear();
                 contentInCData = false;
@@ -375,6 +437,19 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path) {
             }
         }
     }
+    // Said when it changed an elevation, or when placemarks that stand on
+    // the ground are left at sea level.
+    if (ground && (onGround > 0 || seaLevel > 0))
+        out.notes << QStringLiteral("%1: %2 of the %3 placemarks took the ground elevation at their position (altitude "
+                                    "0 or none, or altitude mode clampToGround, relativeToGround or none)%4")
+                         .arg(path)
+                         .arg(onGround)
+                         .arg(out.units.size())
+                         .arg(onGround < groundWanted
+                                  ? QStringLiteral("; %1 more lie where there is no elevation data and keep the "
+                                                   "altitude written")
+                                        .arg(groundWanted - onGround)
+                                  : QString());
     return out;
 }
 
@@ -415,11 +490,11 @@ QString KmlText(const QByteArray& bytes, QString* note) {
     return platform::fromCp1252(bytes);
 }
 
-UnitFileContent ReadUnitsKmlFile(const QString& path) {
+UnitFileContent ReadUnitsKmlFile(const QString& path, const GroundElevationLookup& ground) {
     QByteArray bytes;
     UnitFileContent out = readFile(path, bytes);
     if (out.status != UnitFileContent::Read) return out;
-    return ParseUnitsKml(bytes, path);
+    return ParseUnitsKml(bytes, path, ground);
 }
 
 } // namespace network

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace network {
@@ -40,16 +42,29 @@ struct UnitFileContent {
     QStringList notes;
 };
 
+// The ground elevation at a position where there is elevation data, as a
+// unit placed there by hand gets it; nothing where there is none.
+using GroundElevationLookup = std::function<std::optional<float>(float lon_deg, float lat_deg)>;
+
 // A units text file, or a labels file when the path ends in "dat" (any
-// letter case).
-UnitFileContent ReadUnitsTextFile(const QString& path);
-// Any KML file of placemarks; a name may be a CDATA section.
-UnitFileContent ReadUnitsKmlFile(const QString& path);
+// letter case). Labels hold no elevation: a unit read from one takes the
+// ground elevation at its position where `ground` has data, else 0.
+UnitFileContent ReadUnitsTextFile(const QString& path, const GroundElevationLookup& ground = {});
+// Any KML file of placemarks; a name may be a CDATA section. A placemark
+// whose altitude is absent or 0, or whose altitude mode is anything but
+// "absolute" (clampToGround, the default, ignores the altitude;
+// relativeToGround counts it above the ground) takes the ground elevation at
+// its position where `ground` has data; elsewhere, and with an absolute
+// altitude, the altitude is the elevation. The notes say how many took the
+// ground.
+UnitFileContent ReadUnitsKmlFile(const QString& path, const GroundElevationLookup& ground = {});
 
 // The same readers over the bytes of a file (the path only names it in
 // messages).
-UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path);
-UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path = QString());
+UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QString& path,
+                               const GroundElevationLookup& ground = {});
+UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path = QString(),
+                              const GroundElevationLookup& ground = {});
 
 // The encoding a KML file's XML declaration names ("" when it names none),
 // and its text decoded by it: UTF-8 when none is named (XML's rule), the

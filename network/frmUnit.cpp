@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -591,15 +592,31 @@ void frmUnit::ExportUnits() {
         filterPattern += QChar(0) + start.filterNames[i] + QChar(0) + start.filterPatterns[i];
     }
     const QString path = ShowSaveFileDialog(this, start.basePath, filterName, filterPattern,
-                                            QStringLiteral("Export units"), start.extension);
+                                            QStringLiteral("Export units"), start.extension,
+                                            ReplaceQuestion::Caller);
     if (path.isEmpty()) return;
     ExportUnitsTo(path);
 }
 
 void frmUnit::ExportUnitsTo(const QString& path) {
     WriteSetting(QLatin1String(kUnitFileSetting), path);
-    const ExportOutcome out = ExportUnitsToFile(path, selectedUnits());
-    if (out.status == ExportOutcome::InvalidFile)
+    const std::vector<int> selected = selectedUnits();
+    // The save dialog does not ask: only here is it known whether the file
+    // is added to or replaced. Replacing defaults to No, which loses nothing.
+    if (RefusesUnitRows(path)) {
+        ShowMessage(QStringLiteral("Invalid unit file") + QStringLiteral("\r\n") + path, MsgStyle::Exclamation);
+        return;
+    }
+    if (QFileInfo::exists(path)) {
+        const bool replaces = UnitFileKindOf(path) == UnitFileKind::Kml;
+        const int style = MsgStyle::YesNo | MsgStyle::Question | (replaces ? MsgStyle::DefaultButton2 : 0);
+        if (ShowMessage(ExportQuestion(path, int(ExportableUnits(selected).size())), style) != MsgResult::Yes) return;
+    }
+    const ExportOutcome out = ExportUnitsToFile(path, selected);
+    if (out.status == ExportOutcome::Written)
+        ShowMessage(ExportDoneText(path, out.written, int(selected.size()), state().units.count()),
+                    MsgStyle::Information);
+    else if (out.status == ExportOutcome::InvalidFile)
         ShowMessage(QStringLiteral("Invalid unit file") + QStringLiteral("\r\n") + path, MsgStyle::Exclamation);
     else if (out.status == ExportOutcome::Failed)
         ShowMessage(QStringLiteral("Export units failed: ") + out.error, MsgStyle::Exclamation);

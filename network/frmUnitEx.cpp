@@ -8,6 +8,7 @@
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
 #include "network/UnitExportFiles.h"
+#include "terrain/MapGridLookup.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -130,9 +131,16 @@ void frmUnitEx::showContent(const UnitFileContent& content, const QString& path,
     if (!content.notes.isEmpty()) ShowMessage(content.notes.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
 }
 
-void frmUnitEx::LoadUnit(const QString& path, bool quiet) { showContent(ReadUnitsTextFile(path), path, quiet); }
+// Units from a labels or KML file without an elevation of their own stand
+// on the ground of the map, or of the tiles when elevations are read
+// straight from them, as a unit pasted there does.
+void frmUnitEx::LoadUnit(const QString& path, bool quiet) {
+    showContent(ReadUnitsTextFile(path, GroundElevationAt), path, quiet);
+}
 
-void frmUnitEx::LoadUnitKml(const QString& path, bool quiet) { showContent(ReadUnitsKmlFile(path), path, quiet); }
+void frmUnitEx::LoadUnitKml(const QString& path, bool quiet) {
+    showContent(ReadUnitsKmlFile(path, GroundElevationAt), path, quiet);
+}
 
 void frmUnitEx::chooseStart(int row) {
     if (row < 0 || row >= List1->count()) return;

@@ -38,9 +38,8 @@ int FirstDataRow(int kind) { return kind == ObjectKind::Labels ? 1 : kTrackHeade
 
 QString getprm(const QString& row, int n) {
     if (n < 1) return QString();
-    QString text = row;
-    text.remove(QLatin1Char('"'));
-    const QStringList fields = text.split(QLatin1Char(','));
+    QStringList fields;
+    SplitObjectFields(row, fields);
     return n <= fields.size() ? fields[n - 1] : QString();
 }
 
@@ -81,25 +80,21 @@ void noteDroppedFields(ObjectLoadResult& r, const QString& name, qint64 firstLin
 
 void loadLabels(const QStringList& lines, const QString& name, const QString& header, ObjectLoadResult& r) {
     r.rows << header;
-    QStringList f;
+    LabelRow label;
     qint64 firstExtra = 0, extra = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qint64 lineNumber = i + 1;
         if (IsBlankObjectLine(lines[i])) continue;
-        const int n = SplitLabelLine(lines[i], f);
-        const QString why = CheckLabelRow(f, n);
+        // The drawing's own reading: a line it places is kept, one it
+        // passes over is named here.
+        const QString why = ParseLabelLine(lines[i], label);
         if (!why.isEmpty()) {
             r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
             continue;
         }
-        QStringList kept;
-        for (int k = 0; k < std::min(n, kLabelFields); ++k) kept << f[k].trimmed();
-        // A row without style or back is completed to six fields the way
-        // the map draws it: style 0, and an empty back (a box in the
-        // contrast colour unless the drawing is transparent).
-        while (kept.size() < kLabelFields) kept << (kept.size() == kLabelFields - 2 ? QStringLiteral("0") : QString());
-        r.rows << kept.join(QLatin1Char(','));
-        if (n > kLabelFields && extra++ == 0) firstExtra = lineNumber;
+        for (const QString& remark : label.remarks) r.notes << ObjectLineProblem(name, lineNumber, remark);
+        r.rows << label.row;
+        if (label.fields > kLabelFields && extra++ == 0) firstExtra = lineNumber;
     }
     noteDroppedFields(r, name, firstExtra, extra, QStringLiteral("sixth (colour, latitude, longitude, text, style, back)"));
 }
@@ -154,6 +149,7 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
             r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
             continue;
         }
+        if (!point.remark.isEmpty()) r.notes << ObjectLineProblem(name, lineNumber, point.remark);
         r.rows << point.row;
         ++points;
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
@@ -254,12 +250,13 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind) {
             lines << QString::fromLatin1(kLabelsHeader);
         lines << rows;
     }
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += platform::toCp1252(line.trimmed());
-        bytes += "\r\n";
-    }
-    return bytes;
+    QString text;
+    for (const QString& line : lines) text += line.trimmed() + QStringLiteral("\r\n");
+    // A file read as UTF-8 (after its byte-order mark) may hold characters
+    // the code page lacks: it is written back the same way rather than with
+    // "?" in their place.
+    if (!platform::isCp1252(text)) return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return platform::toCp1252(text);
 }
 
 QString TrackPointRow(double lat_deg, double lon_deg, bool startsSegment, double elevation_m, bool metric) {
@@ -272,12 +269,12 @@ QString TrackPointRow(double lat_deg, double lon_deg, bool startsSegment, double
 QString NewLabelRow(const QStringList& rows, double lat_deg, double lon_deg) {
     const QString position = FixNbr(lat_deg) + QLatin1Char(',') + FixNbr(lon_deg);
     if (rows.size() < 2) return QStringLiteral("FF,") + position + QStringLiteral(",,0,-1");
-    const QString& first = rows[1];
-    const qsizetype c1 = first.indexOf(QLatin1Char(','));
-    const qsizetype c2 = c1 < 0 ? -1 : first.indexOf(QLatin1Char(','), c1 + 1);
-    const qsizetype c3 = c2 < 0 ? -1 : first.indexOf(QLatin1Char(','), c2 + 1);
-    if (c1 < 0) return first + QLatin1Char(',') + position;
-    return first.left(c1 + 1) + position + (c3 < 0 ? QString() : first.mid(c3));
+    QStringList fields;
+    SplitObjectFields(rows[1], fields);
+    while (fields.size() < 3) fields << QString();
+    fields[1] = FixNbr(lat_deg);
+    fields[2] = FixNbr(lon_deg);
+    return JoinObjectFields(fields);
 }
 
 int InsertionRow(const std::vector<int>& selected, int rowCount, int kind) {
@@ -294,11 +291,12 @@ QString TrackRowFromValues(double lat_deg, double lon_deg, double code, double a
 
 QString LabelRowFromValues(std::int32_t colour, double lat_deg, double lon_deg, const QString& text, int style,
                            bool transparent, std::int32_t backColour) {
+    // A comma typed into a text becomes a full stop; a double quote stays,
+    // written so that the row reads back with it.
     QString clean = text.trimmed();
     clean.replace(QLatin1Char(','), QLatin1Char('.'));
-    return QStringList{HexColourText(colour), FixNbr(lat_deg), FixNbr(lon_deg), clean, QString::number(style),
-                       transparent ? QStringLiteral("-1") : HexColourText(backColour)}
-        .join(QLatin1Char(','));
+    return JoinObjectFields({HexColourText(colour), FixNbr(lat_deg), FixNbr(lon_deg), clean, QString::number(style),
+                             transparent ? QStringLiteral("-1") : HexColourText(backColour)});
 }
 
 QString WithStyleField(const QString& style, int n, const QString& value) {

@@ -30,8 +30,8 @@ inline constexpr int kMaxObjectFileLines = 32768;
 // The first data row of a file of the kind: 6 for tracks, 1 for labels.
 int FirstDataRow(int kind);
 
-// Field n (from 1) of the row split at every ","; double quotes dropped; ""
-// when there is no such field.
+// Field n (from 1) of the row as the file readers split it (a text in
+// quotes keeps its commas), trimmed; "" when there is no such field.
 QString getprm(const QString& row, int n);
 
 // A coordinate as files hold it: "-" for negative values, at least one
@@ -78,7 +78,9 @@ ObjectLoadResult LoadObjectRows(const QString& path);
 // track, so a file saved under the other kind's name would not be drawn.
 QString SaveNameProblem(const QString& path, int kind);
 
-// The file as Save writes it: every row trimmed and ended by CR LF; for a
+// The file as Save writes it, in the code page (UTF-8 after a byte-order
+// mark when a row holds a character the code page lacks): every row trimmed
+// and ended by CR LF; for a
 // track file the header rows (defaults for rows missing), the number of
 // point rows, then the points; a labels file always begins with its header.
 QByteArray ObjectFileBytes(const QStringList& rows, int kind);

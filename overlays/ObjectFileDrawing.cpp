@@ -212,58 +212,50 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
     double lonFactor = 1;
     pictures::GdiPen pen;
     qint64 lineNumber = 0;
+    LabelRow label;
     while (!file.atEnd() && keepGoing(t)) {
         QString line = ReadTextLine(file);
         ++lineNumber;
         if (lineNumber == 1 && !StartsLikeLabelsHeader(line)) lonFactor = -1;
-        QStringList fields;
-        if (SplitLabelLine(line, fields) < 4) continue;
-
-        const PlacedPoint p = place(t, LeadingNumber(fields[1]), lonFactor * LeadingNumber(fields[2]));
-        if (!p.inside) continue;
-        const QString colourText = fields[0].trimmed();
-        if (!IsHexColourText(colourText)) {
-            out.problem = problemText(path, t, lineNumber,
-                                      QStringLiteral("colour \"%1\" is not hexadecimal").arg(colourText));
-            return out;
+        // The editor's Load reads the same way: what is drawn here is what
+        // it keeps, and a line passed over here is one it names.
+        const QString why = ParseLabelLine(line, label);
+        if (!why.isEmpty()) {
+            // Rows of fewer than four fields may serve other readers (the
+            // header among them): passed over quietly.
+            if (label.fields >= 4)
+                out.skipped << problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over"));
+            continue;
         }
-        const std::int32_t colour = HexToInt(colourText) & std::int32_t(kMaxColour);
+        for (const QString& remark : label.remarks) out.skipped << problemText(path, t, lineNumber, remark);
+
+        const PlacedPoint p = place(t, label.lat_deg, lonFactor * label.lon_deg);
+        if (!p.inside) continue;
+        const std::int32_t colour = label.colour;
         pen.colour = pictures::RgbOfProgramColour(colour);
-        const QString styleText = fields[4].trimmed();
-        bool styleOk = false;
-        const int style = styleText.toInt(&styleOk);
+        const int style = label.style;
         const int x = p.pixel.x(), y = p.pixel.y();
-        if (!(styleOk && style == 4)) {
+        if (style != 4) {
             pictures::DrawGdiLine(*t.image, pen, x - 2, y, x + 3, y);
             pictures::DrawGdiLine(*t.image, pen, x, y - 2, x, y + 3);
         }
-        const QString text = fields[3].trimmed();
+        const QString& text = label.text;
         const int w = metrics.horizontalAdvance(text), h = metrics.height();
         int cx = x, cy = y;
-        if (styleOk) switch (style) {
-            case 1: cy = y - h; break;
-            case 2: cx = x - w; cy = y - h; break;
-            case 3: cx = x - w; break;
-            case 4:
-                cx = pictures::RoundPixel(x - w / 2.0);
-                cy = pictures::RoundPixel(y - h / 2.0);
-                break;
-            default: break;
-            }
-        const QString back = fields[5].trimmed();
+        switch (style) {
+        case 1: cy = y - h; break;
+        case 2: cx = x - w; cy = y - h; break;
+        case 3: cx = x - w; break;
+        case 4: cx = pictures::RoundPixel(x - w / 2.0); cy = pictures::RoundPixel(y - h / 2.0); break;
+        default: break;
+        }
+        const QString& back = label.back;
         if (!back.isEmpty() && !cities) {
-            if (back != QLatin1String("-1")) {
-                if (!IsHexColourText(back)) {
-                    out.problem = problemText(path, t, lineNumber,
-                                              QStringLiteral("back colour \"%1\" is not hexadecimal").arg(back));
-                    return out;
-                }
+            if (back != QLatin1String("-1"))
                 painter.fillRect(QRect(cx, cy, w + 1, h + 1),
                                  QColor(pictures::RgbOfProgramColour(HexToInt(back) & std::int32_t(kMaxColour))));
-            }
         } else if (!t.drawTransparent) {
-            painter.fillRect(QRect(cx, cy, w + 1, h + 1),
-                             QColor(pictures::RgbOfProgramColour(~colour & std::int32_t(kMaxColour))));
+            painter.fillRect(QRect(cx, cy, w + 1, h + 1), QColor(pictures::RgbOfProgramColour(~colour & std::int32_t(kMaxColour))));
         }
         painter.setPen(QColor(pen.colour));
         painter.drawText(QRect(cx, cy, w + 1, h + 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);

@@ -1,10 +1,11 @@
 #pragma once
 // Drawing track files (lines and filled areas) and labels files onto a
-// picture's image. The readers distrust their input: a file whose header is
-// not a track header, a style or count that is no number, a width below 1 or
-// a colour that is not hexadecimal ends that file with one problem text
-// naming the file, the line and what was wrong; what was drawn before stays.
-// A track line that is no point is passed over and named; blank lines are
+// picture's image. The readers distrust their input: a track whose header is
+// not a track header, a style or count that is no number or a width below 1
+// ends that file with one problem text naming the file, the line and what
+// was wrong; what was drawn before stays. A track line that is no point and
+// a labels line that is no label (ObjectFileReader's reading, which the
+// object editor's Load shares) are passed over and named; blank lines are
 // passed over quietly. Rows a labels file may hold for other readers (fewer
 // than four fields) are skipped quietly.
 #include "coordinates/GeoTransforms.h"

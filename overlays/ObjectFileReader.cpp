@@ -1,11 +1,13 @@
 #include "overlays/ObjectFileReader.h"
 
 #include "core/DelimitedText.h"
+#include "core/NumberText.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace overlays {
 
@@ -107,9 +109,14 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
         return QStringLiteral("segment code \"%1\" is not a number (1 starts a new segment, 0 goes on)")
             .arg(shown(codeText));
     p.startsSegment = code == 1;
+    p.remark.clear();
     QStringList kept;
     for (int i = 0; i < std::min(n, kTrackPointFields); ++i) {
         QString field = f[i].trimmed();
+        if (i == kTrackPointFields - 1 && !field.isEmpty() && !ParseFileNumber(field)) {
+            p.remark = QStringLiteral("altitude \"%1\" is not a number; the point is kept without one").arg(shown(field));
+            field.clear();
+        }
         // An altitude written in quotes around a comma stays one field.
         if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')))
             field = QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -119,30 +126,110 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
     return QString();
 }
 
-int SplitLabelLine(const QString& line, QStringList& fields) {
-    QString text = line;
-    text.remove(QLatin1Char('"'));
-    QStringList all = text.split(QLatin1Char(','));
-    const int n = static_cast<int>(all.size());
-    all.resize(kLabelRowFields);
-    fields = all;
-    return n;
+namespace {
+
+// A raw field as the line holds it: blanks around dropped, then outer quotes
+// taken off with a doubled quote inside kept as one; any other quote is a
+// stray one and dropped, as labels files were always drawn.
+QString cleanField(const QString& raw) {
+    const QString t = raw.trimmed();
+    const QChar quote = QLatin1Char('"');
+    if (t.size() >= 2 && t.front() == quote && t.back() == quote) {
+        QString out;
+        for (qsizetype i = 1; i < t.size() - 1; ++i) {
+            if (t[i] != quote) {
+                out += t[i];
+            } else if (i + 1 < t.size() - 1 && t[i + 1] == quote) {
+                out += quote;
+                ++i;
+            }
+        }
+        // Blanks inside the quotes go too: every field is kept trimmed.
+        return out.trimmed();
+    }
+    QString out = t;
+    out.remove(quote);
+    return out.trimmed();
 }
 
-QString CheckLabelRow(const QStringList& f, int n) {
+// Style 0..4 as a whole number ("2", " 3 "); nothing otherwise.
+std::optional<int> styleOf(const QString& text) {
+    bool ok = false;
+    const int style = text.toInt(&ok);
+    if (!ok || style < 0 || style > kLastLabelStyle) return std::nullopt;
+    return style;
+}
+
+} // namespace
+
+int SplitObjectFields(const QString& line, QStringList& fields) {
+    fields.clear();
+    QString current;
+    bool outside = true;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"')) outside = !outside;
+        if (c == QLatin1Char(',') && outside) {
+            fields << cleanField(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    fields << cleanField(current);
+    return static_cast<int>(fields.size());
+}
+
+QString JoinObjectFields(const QStringList& fields) {
+    QStringList out;
+    for (const QString& field : fields) {
+        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"'))) {
+            QString quoted = field;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            out << QLatin1Char('"') + quoted + QLatin1Char('"');
+        } else {
+            out << field;
+        }
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QString ParseLabelLine(const QString& line, LabelRow& label) {
+    label = LabelRow();
+    QStringList f;
+    const int n = SplitObjectFields(line, f);
+    label.fields = n;
     if (n < 4)
         return QStringLiteral("expected a label \"colour,latitude,longitude,text,style,back\", found %1 field(s)")
             .arg(n);
-    const QString colour = f.value(0).trimmed();
+    const QString& colour = f[0];
     if (!IsHexColourText(colour)) return QStringLiteral("colour \"%1\" is not hexadecimal").arg(shown(colour));
-    double value = 0;
-    if (!coordinateField(f.value(1), value))
-        return QStringLiteral("latitude \"%1\" is not a number").arg(shown(f.value(1)));
-    if (!coordinateField(f.value(2), value))
-        return QStringLiteral("longitude \"%1\" is not a number").arg(shown(f.value(2)));
-    const QString back = f.value(5).trimmed();
-    if (!back.isEmpty() && back != QLatin1String("-1") && !IsHexColourText(back))
-        return QStringLiteral("back colour \"%1\" is not hexadecimal").arg(shown(back));
+    if (!coordinateField(f[1], label.lat_deg))
+        return QStringLiteral("latitude \"%1\" is not a number (decimal degrees, north positive)").arg(shown(f[1]));
+    if (!coordinateField(f[2], label.lon_deg))
+        return QStringLiteral("longitude \"%1\" is not a number (decimal degrees)").arg(shown(f[2]));
+    label.colour = HexToInt(colour) & std::int32_t(kMaxTrackColour);
+    label.text = f[3];
+
+    const QString styleText = f.value(4);
+    QString styleKept = QStringLiteral("0");
+    if (const std::optional<int> style = styleOf(styleText)) {
+        label.style = *style;
+        styleKept = QString::number(*style);
+    } else if (!styleText.isEmpty()) {
+        label.remarks << QStringLiteral("style \"%1\" is not a placement from 0 to %2; the label is placed and kept "
+                                        "as style 0")
+                             .arg(shown(styleText))
+                             .arg(kLastLabelStyle);
+    }
+
+    label.back = f.value(5);
+    if (!label.back.isEmpty() && label.back != QLatin1String("-1") && !IsHexColourText(label.back)) {
+        label.remarks << QStringLiteral("back colour \"%1\" is neither hexadecimal nor -1; the label is drawn "
+                                        "without a box and kept with -1")
+                             .arg(shown(label.back));
+        label.back = QStringLiteral("-1");
+    }
+    label.row = JoinObjectFields({colour, f[1], f[2], label.text, styleKept, label.back});
     return QString();
 }
 

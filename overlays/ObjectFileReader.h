@@ -12,8 +12,8 @@
 // "latitude,longitude,code[,altitude[,...]]".
 //
 // Labels rows: "colour,lat,lon,text[,style[,back]]" with the colours in
-// hexadecimal, double quotes dropped, split at every comma; fields after
-// the sixth are ignored.
+// hexadecimal, split at every comma outside double quotes (a text in quotes
+// keeps its commas); fields after the sixth are ignored.
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +28,8 @@ inline constexpr int kLabelRowFields = 6;
 // Widest pen a track's style line may ask for.
 inline constexpr int kMaxTrackPenWidth_px = 255;
 inline constexpr std::int64_t kMaxTrackColour = 0xFFFFFF;
+// Placements of a label: 0..3 the corner of the text at the point, 4 centred.
+inline constexpr int kLastLabelStyle = 4;
 // Header lines of a track file: five lines, then the count.
 inline constexpr int kTrackHeaderLines = 6;
 
@@ -61,19 +63,45 @@ struct TrackPoint {
     bool startsSegment = false;   // code 1
     QString row;                  // the first four fields trimmed, joined by ","
     int fields = 0;               // fields on the line
+    // "" or why the altitude was not kept: the map draws without it, the
+    // editor keeps the point without one.
+    QString remark;
 };
 
 // "" when the line is a point, else why it is not one.
 QString ParseTrackPoint(const QString& line, TrackPoint& point);
 
-// The fields of a labels row as the drawing takes them: quotes dropped,
-// split at every ",", the first six kept (missing ones ""). Returns the
-// number of fields on the line.
-int SplitLabelLine(const QString& line, QStringList& fields);
+// The fields of a line split at every "," outside double quotes, each
+// trimmed; a field written in quotes loses them (a doubled quote inside is
+// one), a stray quote elsewhere is dropped. Returns the number of fields on
+// the line; `fields` gets all of them.
+int SplitObjectFields(const QString& line, QStringList& fields);
 
-// "" when the split row is a label the drawing places (at least four
-// fields, colours in hexadecimal, numbers for latitude and longitude),
-// else why it is not one.
-QString CheckLabelRow(const QStringList& fields, int count);
+// Fields joined by ",": a field holding "," or a double quote is written in
+// quotes (its quotes doubled), so SplitObjectFields gives it back whole.
+QString JoinObjectFields(const QStringList& fields);
+
+// One labels row as both the map drawing and the editor's Load take it, so
+// that what a map shows is what Load keeps and Save writes back.
+struct LabelRow {
+    std::int32_t colour = 0;   // text colour, R + 256 G + 65536 B
+    double lat_deg = 0;
+    double lon_deg = 0;        // as written; a file without header negates it when drawn
+    QString text;              // quotes taken off, a comma inside quotes kept
+    int style = 0;             // placement 0..4
+    QString back;              // "" (a box in the contrast colour unless transparent), "-1" (no box) or hexadecimal
+    int fields = 0;            // fields on the line
+    QString row;               // the label as the editor keeps it and Save writes it: six fields
+    // Values taken other than written ("style \"x\" is not 0 to 4; ..."),
+    // each without file and line.
+    QStringList remarks;
+};
+
+// "" when the line is a label (colour in hexadecimal, latitude and
+// longitude numbers, a text field), else why it is not one: the line is then
+// neither drawn nor loaded. A style other than 0..4 is placed and kept as 0,
+// a back colour that is neither hexadecimal nor -1 as -1 (no box); both are
+// told in remarks. Fields after the sixth are dropped (`fields` tells).
+QString ParseLabelLine(const QString& line, LabelRow& label);
 
 } // namespace overlays

@@ -209,11 +209,7 @@ void DrawUnits(int unit, int mode) {
 }
 
 float UnitGroundElevation(float lon_deg, float lat_deg) {
-    float elevation_m = 0;
-    if (terrain::state().SRTMuse != 0)
-        return terrain::GetSourceElevation(lat_deg, lon_deg, elevation_m) >= 0 ? elevation_m : 0.0f;
-    float column = 0, row = 0;
-    return GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0) ? elevation_m : 0.0f;
+    return GroundElevationAt(lon_deg, lat_deg).value_or(0.0f);
 }
 
 bool SetUnitPosition(float lon_deg, float lat_deg) {

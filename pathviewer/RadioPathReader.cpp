@@ -118,7 +118,10 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
         return r;
     };
 
-    const QStringList lines = splitLines(CodePageToWide(bytes));
+    // A path file an editor saved as UTF-8 begins with its byte-order mark.
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    const QStringList lines =
+        splitLines(bytes.startsWith(kUtf8Mark) ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : CodePageToWide(bytes));
     qsizetype i = 0;
     while (i < lines.size() && !isStartLine(lines[i])) ++i;
     if (i >= lines.size()) return fail(QStringLiteral("no line begins with \"start\""));

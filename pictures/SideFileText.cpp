@@ -1,5 +1,6 @@
 #include "pictures/SideFileText.h"
 
+#include "core/DelimitedText.h"
 #include "platform/Cp1252.h"
 
 #include <QLocale>
@@ -112,7 +113,7 @@ std::optional<double> SideFileReader::readNumber() {
     return value;
 }
 
-QString DecodeSideFile(const QByteArray& bytes) { return platform::fromCp1252(bytes); }
+QString DecodeSideFile(const QByteArray& bytes) { return DecodeTextFile(bytes); }
 
 QByteArray EncodeSideFileLines(const QStringList& lines) {
     QByteArray bytes;

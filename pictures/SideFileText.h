@@ -52,8 +52,8 @@ private:
     int m_line = 1;
 };
 
-// Side-file bytes (code page 1252) as text, and text lines as side-file bytes
-// with CR LF after every line.
+// Side-file bytes (code page 1252, or UTF-8 after a byte-order mark) as
+// text, and text lines as side-file bytes with CR LF after every line.
 QString DecodeSideFile(const QByteArray& bytes);
 QByteArray EncodeSideFileLines(const QStringList& lines);
 

@@ -54,7 +54,10 @@ double LeadingNumber(const QByteArray& text) {
 }
 
 void ApplyLandHeightText(const QByteArray& text, ClutterTable& table) {
-    QList<QByteArray> lines = text.split('\n');
+    // An editor may have put the UTF-8 byte-order mark first; numbers and
+    // separators are the same bytes in UTF-8.
+    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+    QList<QByteArray> lines = (text.startsWith(kUtf8Mark) ? text.mid(kUtf8Mark.size()) : text).split('\n');
     // A final line end does not open another line.
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     const int count = std::min<int>(int(lines.size()), kLandCoverClassCount);

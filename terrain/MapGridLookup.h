@@ -16,6 +16,12 @@ std::optional<MapGridGeometry> CurrentMapGridGeometry();
 bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& elevation_m,
                std::int16_t roundFlag);
 
+// The ground elevation at a position where the program has elevation data
+// there: straight from the elevation tiles when the settings take
+// elevations from them (SRTMuse), else from the current map. Nothing where
+// there is no data (off the map, a void, no map at all).
+std::optional<float> GroundElevationAt(float lon_deg, float lat_deg);
+
 // Lets the map extraction sample the map through GeoToGrid (its unit
 // elevation adjustment). Called once at start-up.
 void ConnectMapElevationHook();

@@ -209,8 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2:", "coefficient lines before the line of 9s"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
-TEST(MagneticModel, WindowsLineEndsAndLinesAfterTheEndReadTheSame) {
-    QByteArray crlf = shippedBytes();
+TEST(MagneticModel, WindowsLineEndsAByteOrderMarkAndLinesAfterTheEndReadTheSame) {
+    // An editor's UTF-8 byte-order mark before the epoch changes nothing.
+    QByteArray crlf = "\xEF\xBB\xBF" + shippedBytes();
     crlf.replace("\n", "\r\n");
     crlf += "anything after the end line\r\n";
     const MagneticModelRead read = ParseMagneticModel(crlf, QStringLiteral("WMM.COF"));

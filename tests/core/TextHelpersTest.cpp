@@ -78,6 +78,37 @@ TEST(ReadDelimitedLineFile, ReadsLinesOfAnyLineEndAndStopsEmptyAtTheEnd) {
     EXPECT_EQ(fields, (QStringList{"", ""}));
 }
 
+// A text file an editor saved as UTF-8 with a byte-order mark: the mark is
+// passed over and every line read as UTF-8; without the mark the code page
+// holds, and a mark-like run later in the file is text.
+TEST(ReadDelimitedLineFile, AByteOrderMarkMakesTheFileUtf8) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"\xEF\xBB\xBFVelatra Labels\r\nFF,1,2,Z\xC3\xBCrich \xE2\x9C\x93\r\n",
+         {"Velatra Labels", QStringLiteral("FF,1,2,Z\u00FCrich \u2713")}},
+        {"Velatra Labels\r\nFF,1,2,Z\xFCrich\r\n", {"Velatra Labels", QStringLiteral("FF,1,2,Z\u00FCrich")}},
+        {"a\n\xEF\xBB\xBF" "b\n", {"a", QStringLiteral("\u00EF\u00BB\u00BF" "b")}},
+        {"\xEF\xBB\xBF", {""}},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QStringList read;
+        do read << ReadTextLine(buffer);
+        while (!buffer.atEnd());
+        EXPECT_EQ(read, c.lines);
+        // Read again from the start: the same lines.
+        buffer.seek(0);
+        EXPECT_EQ(ReadTextLine(buffer), c.lines.front());
+        // The whole file at once reads alike.
+        EXPECT_EQ(DecodeTextFile(c.bytes).split(QStringLiteral("\r\n")).front().split('\n').front(),
+                  c.lines.front());
+    }
+}
+
 TEST(PathParts, DirectoryAndFileName) {
     struct Case {
         QString path, directory, file;

@@ -116,6 +116,8 @@ TEST_F(SettingsFile, HandWrittenFiles) {
         {"comma marker, quoted and cased names", fileWith("1223,122", "\"ridge NET\"", "  CAR ", "7", "FF", oneUnit, "1\r\n"), "", 2, 2, 7, 255, 1},
         {"a digit more in the marker", fileWith("1223.1223", "Valley", "Car", "7", "FF", oneUnit, "1\r\n"),
          "not a combined-coverage settings file", 9, 9, 9, 9, 9},
+        {"saved by an editor as UTF-8 with its mark",
+         "\xEF\xBB\xBF" + fileWith("1223,122", "\"ridge NET\"", "  CAR ", "7", "FF", oneUnit, "1\r\n"), "", 2, 2, 7, 255, 1},
         {"block size 0", fileWith("1223.122", "Valley", "Car", "0", "FF", oneUnit, "0\r\n"), "", 1, 2, 1, 255, 0},
         {"block size 99", fileWith("1223.122", "Valley", "Car", "99", "FF", oneUnit, "0\r\n"), "", 1, 2, 50, 255, 0},
         {"colour not hexadecimal", fileWith("1223.122", "Valley", "Car", "7", "ZZ", oneUnit, "1\r\n"), "is not 1 to 6 hexadecimal", 1, 2, 7, 9, 1},

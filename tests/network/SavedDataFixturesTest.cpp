@@ -45,7 +45,8 @@ TEST(SavedDataFixtures, AUtf8SetReadsEveryCharacterItHolds) {
 
 // Every number cell holding text or no finite number is named (file, line,
 // column, text), and its value left unset: the units unplaced, never at
-// latitude 0 or 45, the transmit power the table's, not 0 W.
+// latitude 0 or 45 (a bad elevation unsets only the elevation), the
+// transmit power the table's, not 0 W.
 TEST(SavedDataFixtures, NumberCellsHoldingTextAreNamedAndLeftUnset) {
     NetworkFileContent c;
     const TextSetReadResult read = readFixtureSet(QStringLiteral("Numbers.csv"), c);
@@ -61,10 +62,16 @@ TEST(SavedDataFixtures, NumberCellsHoldingTextAreNamedAndLeftUnset) {
     ASSERT_EQ(read.changedValues.size(), expected.size()) << qPrintable(read.changedValues.join('\n'));
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(read.changedValues[i].startsWith(expected[i])) << qPrintable(read.changedValues[i]);
-    for (int unit = 1; unit <= 3; ++unit) {
+    for (int unit = 1; unit <= 2; ++unit) {
         EXPECT_EQ(c.tables.units[unit].latitude_deg, 0) << unit;
         EXPECT_EQ(c.tables.units[unit].longitude_deg, 0) << unit;   // unplaced: not on the equator at 7.5 E
     }
+    // A bad elevation unsets only the elevation: no map here, so 0.
+    EXPECT_FLOAT_EQ(c.tables.units[3].latitude_deg, 46.5f);
+    EXPECT_FLOAT_EQ(c.tables.units[3].longitude_deg, 7.5f);
+    EXPECT_EQ(c.tables.units[3].elevation_m, 0);
+    EXPECT_TRUE(read.changedValues[2].endsWith("the elevation was left at 0 (no elevation data there)"))
+        << qPrintable(read.changedValues[2]);
     EXPECT_FLOAT_EQ(c.tables.units[4].latitude_deg, 46.25f);
     EXPECT_FLOAT_EQ(c.tables.units[4].longitude_deg, 7.5f);
     EXPECT_FLOAT_EQ(c.tables.systems[1].txPower_W, SystemRecord{}.txPower_W);

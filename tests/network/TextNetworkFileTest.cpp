@@ -8,6 +8,8 @@
 #include "network/TextNetworkFileIO.h"
 #include "network/frmCSV.h"
 #include "platform/Cp1252.h"
+#include "terrain/MapGridLookup.h"
+#include "tests/network/GroundMapFixture.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -449,6 +451,57 @@ INSTANTIATE_TEST_SUITE_P(
                   "", "/set/n_Unit.csv: line 3: unit 1 \"Pasted\": latitude -122.4 lies outside -90..90 degrees"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Position and elevation cells a spreadsheet left empty or filled with its
+// error values. A position that is not there leaves the unit unplaced, never
+// on the equator; an elevation that is not there unsets only the elevation,
+// which is then the ground's where the map has data. Each cell is named.
+TEST(SpreadsheetSets, UnusablePositionAndElevationCellsAreNamed) {
+    const networktest::GroundMap map;
+    const struct {
+        const char* name;
+        const char* cells;   // latitude, longitude, elevation
+        float lat_deg, lon_deg, elevation_m;
+        const char* note;    // the one note on the row, from its column on; "" for none
+    } cases[] = {
+        {"Good", "46.5,7.5,500", 46.5f, 7.5f, 500, ""},
+        {"EmptyLatitude", ",7.5,500", 0, 0, 0, "column 4 \"Latitude\": the cell is empty; the unit was left unplaced"},
+        {"EmptyLongitude", "46.5, ,500", 0, 0, 0, "column 5 \"Longitude\": the cell is empty; the unit was left unplaced"},
+        {"ErrorLatitude", "#VALUE!,7.5,500", 0, 0, 0,
+         "column 4 \"Latitude\": \"#VALUE!\" is not a number; the unit was left unplaced"},
+        {"ErrorElevationOnTheMap", "46.5,7.5,#VALUE!", 46.5f, 7.5f, networktest::GroundMap::kGround_m,
+         "column 6 \"Elevation\": \"#VALUE!\" is not a number; the unit takes the ground elevation there, 677.0 m"},
+        {"EmptyElevationOnTheMap", "46.5,7.5,", 46.5f, 7.5f, networktest::GroundMap::kGround_m,
+         "column 6 \"Elevation\": the cell is empty; the unit takes the ground elevation there, 677.0 m"},
+        {"ElevationNoUnitHas", "46.5,7.5,99999", 46.5f, 7.5f, networktest::GroundMap::kGround_m,
+         "column 6 \"Elevation\": 99999 m lies outside -500..9000 m; the unit takes the ground elevation there"},
+        {"ErrorElevationOffTheMap", "45,7,#N/A", 45, 7, 0,
+         "column 6 \"Elevation\": \"#N/A\" is not a number; the elevation was left at 0 (no elevation data there)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFiles files = spreadsheetSet(
+            unitFile({QStringLiteral("1,\"One\",1,%1,1,FFFFFF,0,0,\"\",0").arg(QLatin1String(c.cells))}));
+        TextSetSource source = files.source();
+        source.groundElevation = GroundElevationAt;
+        Read r;
+        ReDimNetwork(r.content.tables, 2, 12, 4);
+        r.result = ReadTextNetworkSet(QStringLiteral("/set/n.csv"), source, r.content);
+        ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+        const UnitRecord& u = r.content.tables.units[1];
+        EXPECT_FLOAT_EQ(u.latitude_deg, c.lat_deg);
+        EXPECT_FLOAT_EQ(u.longitude_deg, c.lon_deg);
+        EXPECT_FLOAT_EQ(u.elevation_m, c.elevation_m);
+        const QStringList& notes = r.result.changedValues;
+        if (*c.note == '\0') {
+            EXPECT_TRUE(notes.isEmpty()) << qPrintable(notes.join('|'));
+        } else {
+            ASSERT_EQ(notes.size(), 1) << qPrintable(notes.join('|'));
+            EXPECT_TRUE(notes[0].startsWith("/set/n_Unit.csv: line 3: " + QLatin1String(c.note))) << qPrintable(notes[0]);
+        }
+        EXPECT_TRUE(r.result.unplacedUnits.isEmpty());
+    }
+}
+
 TEST(SpreadsheetSets, AMultiLineDescriptionIsOneCellWithItsLineBreak) {
     const Read r = readSet(spreadsheetSet(unitFile({unitRow(1, "One", "46.5", "first line\nsecond line")})));
     ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
@@ -641,6 +694,34 @@ TEST_F(TextSetOnDisk, RichNetworkUnderADecimalCommaLocaleReadsBackWholeAndInPyth
     ASSERT_EQ(read.outcome, LoadOutcome::Loaded) << (messages.messages().empty() ? "" : qPrintable(messages.messages()[0].text));
     EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == original);
     EXPECT_EQ(binaryImage(), before);
+}
+
+// Opened from disk over a map, a unit whose elevation cell a spreadsheet
+// turned into an error stands on the map's ground, and the opening notes say
+// so once.
+TEST_F(TextSetOnDisk, ABadElevationCellTakesTheGroundOfTheMap) {
+    ReDimNetwork(1, 2, 1);
+    state().units[1].name.set(QStringLiteral("Hill"));
+    state().units[1].latitude_deg = networktest::GroundMap::kLat_deg;
+    state().units[1].longitude_deg = networktest::GroundMap::kLon_deg;
+    state().units[1].elevation_m = 123;
+    const QString path = file(QStringLiteral("Ground.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const QString units = file(QStringLiteral("Ground_Unit.csv"));
+    QByteArray bytes = testsupport::ReadFile(units);
+    ASSERT_TRUE(bytes.contains(",\"123\","));
+    testsupport::WriteFile(units, bytes.replace(",\"123\",", ",\"#VALUE!\","));
+
+    const networktest::GroundMap map;
+    MessageCapture messages;
+    ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+    EXPECT_FLOAT_EQ(state().units[1].latitude_deg, networktest::GroundMap::kLat_deg);
+    EXPECT_FLOAT_EQ(state().units[1].elevation_m, networktest::GroundMap::kGround_m);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains("\"#VALUE!\" is not a number; the unit takes the ground "
+                                                     "elevation there, 677.0 m"))
+        << qPrintable(messages.messages()[0].text);
 }
 
 // A unit unticked from a net keeps its role, system, antenna height and

@@ -7,6 +7,8 @@
 #include "network/UnitImportFiles.h"
 #include "network/UnitPositionText.h"
 #include "network/UnitQueries.h"
+#include "terrain/MapGridLookup.h"
+#include "tests/network/GroundMapFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using namespace network;
 
@@ -323,6 +327,74 @@ TEST(UnitImport, LabelRowsBecomeUnits) {
     EXPECT_EQ(c.units[2].record.backColor, 0x00FFFF);   // no background field: the complement
     EXPECT_EQ(c.units[3].listName, "Hill, North");
     EXPECT_EQ(c.units[3].record.backColor, 0x123);
+}
+
+// Placemarks as globe viewers and other programs write them, over a map
+// with data: only an absolute altitude other than 0 is the unit's
+// elevation; every other placemark stands on the ground there, as a pasted
+// one does. Where the map has no data the altitude stays as written.
+TEST(UnitImport, KmlPlacemarksOnTheGroundTakeTheMapElevation) {
+    const networktest::GroundMap map;
+    const float ground = networktest::GroundMap::kGround_m;
+    const struct {
+        const char* name;
+        const char* point;   // the inside of <Point>
+        float elevation_m;
+    } cases[] = {
+        {"Clamped", "<altitudeMode>clampToGround</altitudeMode><coordinates>7.5,46.5,0</coordinates>", ground},
+        {"NoMode", "<coordinates>7.5,46.5,0</coordinates>", ground},
+        {"NoModeHigh", "<coordinates>7.5,46.5,120</coordinates>", ground},
+        {"NoAltitude", "<coordinates>7.5,46.5</coordinates>", ground},
+        {"Relative", "<altitudeMode>relativeToGround</altitudeMode><coordinates>7.5,46.5,30</coordinates>", ground},
+        {"RelativeGx", "<gx:altitudeMode>relativeToSeaFloor</gx:altitudeMode><coordinates>7.5,46.5,30</coordinates>",
+         ground},
+        {"Absolute", "<altitudeMode>absolute</altitudeMode><coordinates>7.5,46.5,1200</coordinates>", 1200},
+        {"AbsoluteZero", "<altitudeMode>absolute</altitudeMode><coordinates>7.5,46.5,0</coordinates>", ground},
+        {"OffTheMap", "<altitudeMode>clampToGround</altitudeMode><coordinates>7,45,250</coordinates>", 250},
+    };
+    QByteArray kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml><Document>\n";
+    for (const auto& c : cases)
+        kml += QByteArray("<Placemark><name>") + c.name + "</name><Point>" + c.point + "</Point></Placemark>\n";
+    // A view of the place has a mode of its own, which is not the place's.
+    kml += "<Placemark><name>Viewed</name><Point><altitudeMode>absolute</altitudeMode><coordinates>7.5,46.5,900"
+           "</coordinates></Point><LookAt><altitudeMode>relativeToGround</altitudeMode></LookAt></Placemark>\n";
+    kml += "</Document></kml>\n";
+    const UnitFileContent c = ParseUnitsKml(kml, QStringLiteral("/k/globe.kml"), GroundElevationAt);
+    ASSERT_EQ(c.units.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(c.units[i].listName, QLatin1String(cases[i].name));
+        EXPECT_FLOAT_EQ(c.units[i].record.elevation_m, cases[i].elevation_m) << cases[i].name;
+    }
+    EXPECT_FLOAT_EQ(c.units.back().record.elevation_m, 900);
+    ASSERT_EQ(c.notes.size(), 1) << qPrintable(c.notes.join('|'));
+    EXPECT_EQ(c.notes[0], "/k/globe.kml: 7 of the 10 placemarks took the ground elevation at their position (altitude "
+                          "0 or none, or altitude mode clampToGround, relativeToGround or none); 1 more lie where "
+                          "there is no elevation data and keep the altitude written");
+
+    // Without elevation data anywhere the altitudes stay as written.
+    const UnitFileContent bare = ParseUnitsKml(kml, QStringLiteral("/k/globe.kml"));
+    EXPECT_FLOAT_EQ(bare.units[0].record.elevation_m, 0);
+    EXPECT_FLOAT_EQ(bare.units[2].record.elevation_m, 120);
+}
+
+// A labels file holds no elevation: its units stand on the ground where the
+// map has data.
+TEST(UnitImport, LabelRowsTakeTheMapElevation) {
+    const networktest::GroundMap map;
+    const UnitFileContent c = ParseUnitsText("Velatra Labels\r\nFF,46.5,7.5,Peak\r\nFF,45,7,Far\r\n", true,
+                                             QStringLiteral("/k/l.dat"), GroundElevationAt);
+    ASSERT_EQ(c.units.size(), 2u);
+    EXPECT_FLOAT_EQ(c.units[0].record.elevation_m, networktest::GroundMap::kGround_m);
+    EXPECT_FLOAT_EQ(c.units[1].record.elevation_m, 0);
+    ASSERT_EQ(c.notes.size(), 1);
+    EXPECT_EQ(c.notes[0], "/k/l.dat: 1 of the 2 labels took the ground elevation at their position (a labels file "
+                          "holds no elevation); the others lie where there is no elevation data and stand at 0 m");
+    // A units text file keeps the elevations it holds.
+    const UnitFileContent text = ParseUnitsText(unitsText("Tower\t1\t46.5\t7.5\t0\t1\tFF\t0\t0\r\n"), false,
+                                                QStringLiteral("/k/u.txt"), GroundElevationAt);
+    ASSERT_EQ(text.units.size(), 1u);
+    EXPECT_FLOAT_EQ(text.units[0].record.elevation_m, 0);
+    EXPECT_TRUE(text.notes.isEmpty());
 }
 
 TEST(UnitImport, KmlPlacemarks) {

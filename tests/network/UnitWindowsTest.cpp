@@ -16,6 +16,7 @@
 #include "network/frmUnit.h"
 #include "network/frmUnitEx.h"
 #include "network/frmUnitTag.h"
+#include "tests/network/GroundMapFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -36,6 +37,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using namespace network;
 
@@ -390,23 +393,89 @@ TEST_F(UnitWindows, ExportThatCannotBeWrittenSaysSoAndKeepsTheFile) {
     for (const char* name : {"kept.kml", "kept.txt"}) {
         const QString path = dir.filePath(QLatin1String(name));
         select(w, {1});
-        w.ExportUnitsTo(path);
+        {
+            const testsupport::MessageCapture written;
+            w.ExportUnitsTo(path);
+        }
         const QByteArray before = testsupport::ReadFile(path);
         ASSERT_FALSE(before.isEmpty());
         select(w, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-        const testsupport::MessageCapture capture;
+        const testsupport::MessageCapture capture(MsgResult::Yes);
         testsupport::WithFileSizeLimit(before.size() + 4, [&] { w.ExportUnitsTo(path); });
-        ASSERT_EQ(capture.messages().size(), 1u) << name;
-        EXPECT_TRUE(capture.messages()[0].text.contains(path)) << qPrintable(capture.messages()[0].text);
+        // The question, then the failure.
+        ASSERT_EQ(capture.messages().size(), 2u) << name;
+        EXPECT_TRUE(capture.messages()[1].text.contains(path)) << qPrintable(capture.messages()[1].text);
         EXPECT_EQ(testsupport::ReadFile(path), before) << name;
         EXPECT_EQ(ReadSetting(QLatin1String(kUnitFileSetting), QString()), path);
     }
     const QString wrong = dir.filePath(QStringLiteral("labels.txt"));
     testsupport::WriteFile(wrong, "Velatra Labels\r\n");
-    const testsupport::MessageCapture capture;
+    const testsupport::MessageCapture capture(MsgResult::Yes);
     w.ExportUnitsTo(wrong);
-    ASSERT_EQ(capture.messages().size(), 1u);
+    ASSERT_EQ(capture.messages().size(), 1u);   // refused before any question
     EXPECT_TRUE(capture.messages()[0].text.startsWith("Invalid unit file"));
+    EXPECT_EQ(testsupport::ReadFile(wrong), "Velatra Labels\r\n");
+}
+
+// The question before an export into an existing file says what will happen
+// to it, and No leaves it; the note after says how many units were written
+// and that they are the ones selected in the list.
+TEST_F(UnitWindows, ExportSaysWhatItWillDoAndWhatItWrote) {
+    state().units[3].latitude_deg = state().units[3].longitude_deg = 0;   // not placed
+    frmUnit w;
+    const struct {
+        const char* name;
+        const char* question;   // "" for a new file: nothing to ask
+        int answer;
+        bool written;
+    } cases[] = {
+        {"club_units.txt", "", MsgResult::Yes, true},
+        {"club_units.txt", "Add 1 unit to the end of club_units.txt?", MsgResult::No, false},
+        {"club_units.txt", "Add 1 unit to the end of club_units.txt?", MsgResult::Yes, true},
+        {"club_units.dat", "", MsgResult::Yes, true},
+        {"club_units.dat", "Add 1 unit to the end of club_units.dat?", MsgResult::Yes, true},
+        {"club_units.kml", "", MsgResult::Yes, true},
+        {"club_units.kml", "Replace club_units.kml?", MsgResult::No, false},
+        {"club_units.kml", "Replace club_units.kml?", MsgResult::Yes, true},
+    };
+    // Another placed unit each time, so that a replaced file differs.
+    const int placed[] = {1, 2, 4, 5, 6, 7, 8, 9};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + " " + c.question);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        const QByteArray before = testsupport::ReadFile(path);
+        select(w, {placed[i]});
+        const testsupport::MessageCapture capture(c.answer);
+        w.ExportUnitsTo(path);
+        std::vector<testsupport::MessageCapture::Message> messages = capture.messages();
+        if (*c.question) {
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages.front().text, QLatin1String(c.question));
+            // Replacing defaults to the answer that loses nothing.
+            EXPECT_EQ(messages.front().style & MsgStyle::DefaultButton2,
+                      QString::fromLatin1(c.name).endsWith("kml") ? MsgStyle::DefaultButton2 : 0);
+            messages.erase(messages.begin());
+        }
+        if (!c.written) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(testsupport::ReadFile(path), before);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "1 unit written to " + QString::fromLatin1(c.name) +
+                                        ": the units selected in the list (1 of 10).");
+        EXPECT_NE(testsupport::ReadFile(path), before);
+    }
+    // The text file holds its header and the two rows that were added.
+    EXPECT_EQ(testsupport::ReadFile(dir.filePath("club_units.txt")).count("\r\n"), 3);
+    // Units selected without a position are said to be left out.
+    select(w, {1, 2, 3});
+    const testsupport::MessageCapture capture(MsgResult::Yes);
+    w.ExportUnitsTo(dir.filePath("club_units.kml"));
+    ASSERT_EQ(capture.messages().size(), 2u);
+    EXPECT_EQ(capture.messages()[1].text, "2 units written to club_units.kml: the units selected in the list (3 of 10)."
+                                          "\r\n1 unit selected without a position (at 0, 0) was not written.");
 }
 
 TEST_F(UnitWindows, OkStoresShowOnlyMembersAndEveryCloseRedrawsAllUnits) {
@@ -665,6 +734,33 @@ TEST_F(UnitWindows, ImportCancelLeavesTheNetwork) {
         x.mnuCancel->trigger();
     }
     EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == before);
+}
+
+// A placemark from a globe viewer (altitude 0, clampToGround) imported over
+// a map reaches the network standing on the map's ground, not at sea level;
+// an absolute altitude stays. The notes say how many took the ground.
+TEST_F(UnitWindows, ImportedPlacemarksOnTheGroundStandOnTheMap) {
+    const networktest::GroundMap map;
+    const QString kml = dir.filePath(QStringLiteral("globe.kml"));
+    testsupport::WriteFile(kml, "<kml><Placemark><name>Hill</name><Point><altitudeMode>clampToGround</altitudeMode>"
+                                "<coordinates>7.5,46.5,0</coordinates></Point></Placemark>\n"
+                                "<Placemark><name>Mast</name><Point><altitudeMode>absolute</altitudeMode>"
+                                "<coordinates>7.5,46.5,1250</coordinates></Point></Placemark></kml>\n");
+    frmUnitEx x;
+    const testsupport::MessageCapture capture;
+    x.LoadChosenFile(kml);
+    ASSERT_EQ(x.List2->count(), 2);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_TRUE(capture.messages()[0].text.contains("1 of the 2 placemarks took the ground elevation"))
+        << qPrintable(capture.messages()[0].text);
+    x.List1->setCurrentRow(0);
+    x.List2->selectAll();
+    x.Command2->click();
+    x.mnuApply->trigger();
+    EXPECT_EQ(state().units[1].name.trimmed(), "Hill");
+    EXPECT_FLOAT_EQ(state().units[1].elevation_m, networktest::GroundMap::kGround_m);
+    EXPECT_EQ(state().units[2].name.trimmed(), "Mast");
+    EXPECT_FLOAT_EQ(state().units[2].elevation_m, 1250);
 }
 
 TEST_F(UnitWindows, ImportReadsKmlInAnyCaseAndSaysWhatItCannotRead) {

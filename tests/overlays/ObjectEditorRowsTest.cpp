@@ -8,6 +8,7 @@
 #include "overlays/ObjectEditorRows.h"
 #include "overlays/ObjectFileDrawing.h"
 #include "overlays/ObjectFileReader.h"
+#include "platform/Cp1252.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -15,7 +16,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace overlays;
 
@@ -42,16 +45,17 @@ TEST_F(EditorRows, ShortLabelRowsAreCompletedAndUnusableRowsNamed) {
                                "FF,1.5,2.5,Town,2\r\n"                  // 5
                                "FF, 1.5 ,2.5,Town,2,-1,x\r\n"           // 7: the first six kept, trimmed
                                "\r\n"                                   // blank: passed over
-                               "1,2,3,4,5,6,7,8,9,10,11\r\n");          // 11: a label the map draws
+                               "1,2,3,4,5,6,7,8,9,10,11\r\n");          // 11: a label the map draws, style 5 as 0
     const ObjectLoadResult r = LoadObjectRows(path);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.kind, ObjectKind::Labels);
     EXPECT_EQ(r.rows, (QStringList{"velatra labels", "FF,1.5,2.5,Town,0,", "FF,1.5,2.5,Town,2,",
-                                   "FF,1.5,2.5,Town,2,-1", "1,2,3,4,5,6"}));
-    ASSERT_EQ(r.notes.size(), 2) << r.notes.join("\n").toStdString();
+                                   "FF,1.5,2.5,Town,2,-1", "1,2,3,4,0,6"}));
+    ASSERT_EQ(r.notes.size(), 3) << r.notes.join("\n").toStdString();
     EXPECT_TRUE(r.notes[0].startsWith("pad.dat: line 2: ")) << r.notes[0].toStdString();
-    EXPECT_TRUE(r.notes[1].startsWith("pad.dat: line 5: fields after the sixth")) << r.notes[1].toStdString();
-    EXPECT_TRUE(r.notes[1].contains("1 more")) << r.notes[1].toStdString();
+    EXPECT_TRUE(r.notes[1].startsWith("pad.dat: line 7: style \"5\" is not a placement")) << r.notes[1].toStdString();
+    EXPECT_TRUE(r.notes[2].startsWith("pad.dat: line 5: fields after the sixth")) << r.notes[2].toStdString();
+    EXPECT_TRUE(r.notes[2].contains("1 more")) << r.notes[2].toStdString();
 }
 
 TEST_F(EditorRows, ALabelsFileWithoutHeaderIsRefusedAndNamed) {
@@ -242,6 +246,10 @@ TEST_F(EditorRows, FilesOnceDamagedLoadWholeNameWhatTheyLeaveOutAndSaveDrawably)
         {"wide.plt", crlf(kHeaderLines + style + QStringList{"2", points[0] + ",a,b,c,d,e,f,g,h", points[1]}),
          ObjectKind::Track, kHeaderLines + style + QStringList{"2", points[0], points[1]},
          {"wide.plt: line 7: fields after the fourth"}},
+        // An altitude that is no number is named; the point stays, without it.
+        {"altitude.plt", crlf(kHeaderLines + style + QStringList{"2", "45.1,-73.2,1,high", points[1]}),
+         ObjectKind::Track, kHeaderLines + style + QStringList{"2", "45.1,-73.2,1,", points[1]},
+         {"altitude.plt: line 7: altitude \"high\" is not a number"}},
     };
     for (const Reported& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,10 +353,35 @@ public:
             QStringList f = {blanks() + lat() + blanks(), blanks() + lon(),
                              QString::number(i == 0 || chance(15) ? 1 : 0)};
             if (chance(80)) f << (chance(20) ? QStringLiteral("\"1,5\"") : QString::number(pick(3000) - 100));
-            for (int k = pick(3) == 0 ? pick(9) : 0; k > 0; --k) f << text(false);
+            const int extra = pick(3) == 0 ? pick(9) : 0;
+            // Fields after the altitude follow an altitude, written or empty
+            // (a text in its place is named: see the damaged files above).
+            if (extra > 0 && f.size() == 3) f << QString();
+            for (int k = extra; k > 0; --k) f << text(false);
             lines << f.join(QLatin1Char(','));
         }
         return join(lines);
+    }
+
+    // A position as people write one: mostly a number, sometimes with a
+    // hemisphere letter, in degrees and minutes, or not at all.
+    QString odd(const QString& number) {
+        switch (pick(12)) {
+        case 0: return number + QStringLiteral(" N");
+        case 1: return number + QStringLiteral("E");
+        case 2: return QStringLiteral("45\u00B030'");
+        case 3: return QString();
+        default: return number;
+        }
+    }
+    // A label text: plain, in quotes holding commas and doubled quotes, or
+    // with a stray quote.
+    QString labelText() {
+        switch (pick(6)) {
+        case 0: return QStringLiteral("\"") + text(true) + QStringLiteral(", \"\"North\"\"\"");
+        case 1: return blanks() + text(false) + QStringLiteral("\"q\"");
+        default: return blanks() + text(false) + (chance(5) ? QStringLiteral("\u00E9\u2713") : QString());
+        }
     }
 
     QByteArray labels() {
@@ -358,22 +391,24 @@ public:
         QStringList lines = {header + blanks()};
         for (int i = pick(12); i > 0; --i) {
             if (chance(10)) lines << QString();
-            QStringList f = {hex(), blanks() + lat(), lon() + blanks(),
-                             blanks() + text(false) + (chance(10) ? QStringLiteral("\"q\"") : QString())};
+            QStringList f = {chance(5) ? QStringLiteral("zz") : hex(), blanks() + odd(lat()), odd(lon()) + blanks(),
+                             labelText()};
             const int more = pick(5);   // 0: no style, 1: no back, 2..: both and more
-            if (more >= 1) f << QString::number(pick(8));
-            if (more >= 2) f << (chance(30) ? QStringLiteral("-1") : chance(20) ? QString() : hex());
+            if (more >= 1) f << (chance(10) ? QStringLiteral("x") : QString::number(pick(8)));
+            if (more >= 2) f << (chance(30) ? QStringLiteral("-1") : chance(20) ? QString() : chance(10) ? QStringLiteral("q") : hex());
             for (int k = more - 2; k > 0; --k) f << text(false);
             lines << f.join(QLatin1Char(','));
         }
+        // An editor's UTF-8 with its byte-order mark, or the code page.
+        if (chance(30)) return QByteArray("\xEF\xBB\xBF") + join(lines, true);
         return join(lines);
     }
 
 private:
-    QByteArray join(const QStringList& lines) {
+    QByteArray join(const QStringList& lines, bool utf8 = false) {
         const QByteArray end = chance(50) ? "\r\n" : "\n";
         QByteArray bytes;
-        for (const QString& l : lines) bytes += l.toLatin1() + end;
+        for (const QString& l : lines) bytes += (utf8 ? l.toUtf8() : platform::toCp1252(l)) + end;
         if (chance(30)) bytes.chop(end.size());   // no end after the last line
         return bytes;
     }
@@ -440,6 +475,22 @@ TEST_F(EditorRows, EveryTrackTheMapDrawsKeepsItsHeaderAndPointsThroughLoadAndSav
     }
 }
 
+// The line numbers of "<file>: line N: ..." texts.
+std::vector<int> lineNumbers(const QStringList& texts) {
+    std::vector<int> numbers;
+    for (const QString& t : texts) {
+        const qsizetype at = t.indexOf(QStringLiteral(": line "));
+        if (at >= 0) numbers.push_back(t.mid(at + 7).section(QLatin1Char(':'), 0, 0).toInt());
+    }
+    return numbers;
+}
+
+// Labels files as people write them: quoted texts with commas, hemisphere
+// letters and degrees in positions, styles and back colours that are no
+// values, UTF-8 with a byte-order mark. Draw and Load take the same lines:
+// the map drawn from the file and from what Save writes is the same, every
+// line Draw passes over is one Load names, and Save then Load gives the
+// same rows.
 TEST_F(EditorRows, EveryLabelsFileTheMapDrawsKeepsItsLabelsThroughLoadAndSave) {
     Generator g(74);
     for (int round = 0; round < 300; ++round) {
@@ -447,37 +498,122 @@ TEST_F(EditorRows, EveryLabelsFileTheMapDrawsKeepsItsLabelsThroughLoadAndSave) {
         const QByteArray bytes = g.labels();
         const QString original = write("original.dat", bytes);
         const ObjectLoadResult r = LoadObjectRows(original);
-        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString() << bytes.toStdString();
         EXPECT_EQ(r.kind, ObjectKind::Labels);
-        for (const QString& note : r.notes) EXPECT_TRUE(note.contains("fields after the sixth")) << note.toStdString();
         const QString saved = write("saved.dat", ObjectFileBytes(r.rows, r.kind));
         for (bool transparent : {true, false}) {
             Canvas before(transparent), after(transparent);
             const ObjectDrawOutcome drawn = drawFile(original, before);
             ASSERT_TRUE(drawn.problem.isEmpty()) << drawn.problem.toStdString();
-            EXPECT_TRUE(drawFile(saved, after).problem.isEmpty());
+            const ObjectDrawOutcome redrawn = drawFile(saved, after);
+            EXPECT_TRUE(redrawn.problem.isEmpty() && redrawn.skipped.isEmpty())
+                << redrawn.skipped.join("\n").toStdString();
             EXPECT_EQ(before.image, after.image) << bytes.toStdString();
+            // Each line Draw names, Load names too (Load also names short
+            // rows, which the map passes over quietly).
+            std::vector<int> loadNamed = lineNumbers(r.notes);
+            for (int line : lineNumbers(drawn.skipped))
+                EXPECT_NE(std::find(loadNamed.begin(), loadNamed.end(), line), loadNamed.end()) << "line " << line;
         }
-        // Every label with its colour, place, text, style and back as the
-        // map reads them; a missing style reads as 0.
-        const QStringList in = fileLines(original), out = fileLines(saved);
-        EXPECT_EQ(out.value(0), in.value(0).trimmed());
-        QStringList inLabels, outLabels;
-        QStringList f;
-        for (const QString& l : in.mid(1)) {
-            if (l.trimmed().isEmpty()) continue;
-            const int n = SplitLabelLine(l, f);
-            for (QString& x : f) x = x.trimmed();
-            if (n < 5) f[4] = QStringLiteral("0");
-            inLabels << f.join('|');
+        // The labels of the saved file are those the map read from the
+        // original, one for one.
+        QStringList in, out;
+        LabelRow label;
+        for (const QString& l : fileLines(original).mid(1))
+            if (ParseLabelLine(l, label).isEmpty()) in << label.row;
+        for (const QString& l : fileLines(saved).mid(1)) {
+            EXPECT_TRUE(ParseLabelLine(l, label).isEmpty()) << l.toStdString();
+            EXPECT_TRUE(label.remarks.isEmpty()) << l.toStdString();
+            out << label.row;
         }
-        for (const QString& l : out.mid(1)) {
-            SplitLabelLine(l, f);
-            outLabels << f.join('|');
-        }
-        EXPECT_EQ(inLabels, outLabels);
-        EXPECT_EQ(LoadObjectRows(saved).rows, r.rows);
+        EXPECT_EQ(in, out);
+        EXPECT_EQ(r.rows.mid(1), in);
+        const ObjectLoadResult again = LoadObjectRows(saved);
+        EXPECT_TRUE(again.notes.isEmpty()) << again.notes.join("\n").toStdString();
+        EXPECT_EQ(again.rows, r.rows);
     }
+}
+
+// The rows once drawn but not loaded, the quoted text once cut at its
+// comma, the style once kept without a word, the byte-order mark once
+// refused: each as Draw and Load now agree.
+TEST_F(EditorRows, ReportedLabelRowsAreDrawnAndLoadedAlike) {
+    const struct {
+        const char* line;
+        const char* row;        // "" when the line is neither drawn nor loaded
+        const char* note;       // how Load's note on the line goes on after "line 2: ", "" for none
+    } cases[] = {
+        {"FF,45.5 N,7.5,Peak", "", "latitude \"45.5 N\" is not a number"},
+        {"FF,45.5,7.5E,Peak", "", "longitude \"7.5E\" is not a number"},
+        {"FF,45\u00B030',7.5,Peak", "", "latitude \"45\u00B030'\" is not a number"},
+        {"FF,45.5,7.5,\"Hill, North\",1,0", "FF,45.5,7.5,\"Hill, North\",1,0", ""},
+        {"FF,45.5,7.5, \"Hill, North\" ,1,0", "FF,45.5,7.5,\"Hill, North\",1,0", ""},
+        {"FF,45.5,7.5,\"Say \"\"hi\"\"\",2,-1", "FF,45.5,7.5,\"Say \"\"hi\"\"\",2,-1", ""},
+        {"FF,45.5,7.5,Peak,x,-1", "FF,45.5,7.5,Peak,0,-1", "style \"x\" is not a placement from 0 to 4"},
+        {"FF,45.5,7.5,Peak,3,blue", "FF,45.5,7.5,Peak,3,-1", "back colour \"blue\" is neither hexadecimal nor -1"},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        SCOPED_TRACE(line.toStdString());
+        const QString path = write("one.dat", platform::toCp1252(QStringLiteral("Velatra Labels\r\n") + line + "\r\n"));
+        const ObjectLoadResult r = LoadObjectRows(path);
+        ASSERT_TRUE(r.loaded);
+        const QString row = QString::fromUtf8(c.row);
+        EXPECT_EQ(r.rows.mid(1), row.isEmpty() ? QStringList() : QStringList{row});
+        const QString note = QString::fromUtf8(c.note);
+        if (note.isEmpty()) {
+            EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join("\n").toStdString();
+        } else {
+            ASSERT_EQ(r.notes.size(), 1);
+            EXPECT_TRUE(r.notes[0].startsWith("one.dat: line 2: " + note)) << r.notes[0].toStdString();
+        }
+        // The map draws a label exactly where Load keeps one.
+        Canvas canvas;
+        const ObjectDrawOutcome drawn = drawFile(path, canvas);
+        EXPECT_EQ(canvas.image != Canvas().image, !row.isEmpty());
+        EXPECT_EQ(drawn.skipped.size(), note.isEmpty() ? 0 : 1);
+        // Save writes the row as kept, a text with a comma in quotes.
+        if (!row.isEmpty())
+            EXPECT_EQ(ObjectFileBytes(r.rows, r.kind), platform::toCp1252("Velatra Labels\r\n" + row + "\r\n"));
+    }
+    // The editor shows the quoted text whole, and the fields after it.
+    const QString hill = QStringLiteral("FF,45.5,-73.5,\"Hill, North\",1,0");
+    EXPECT_EQ(getprm(hill, 4), QStringLiteral("Hill, North"));
+    EXPECT_EQ(getprm(hill, 5), QStringLiteral("1"));
+    EXPECT_EQ(getprm(hill, 6), QStringLiteral("0"));
+}
+
+// A labels file an editor saved as UTF-8 with a byte-order mark loads and
+// draws; Save keeps its characters (in the code page when it holds them all,
+// else as UTF-8 with the mark again).
+TEST_F(EditorRows, AByteOrderMarkIsPassedOver) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    const struct {
+        QString text;
+        bool utf8Back;
+    } cases[] = {{QStringLiteral("Caf\u00E9"), false}, {QStringLiteral("Z\u00FCrich \u2713"), true}};
+    for (const auto& c : cases) {
+        const QString path =
+            write("bom.dat", mark + (QStringLiteral("Velatra Labels\r\nFF,45.5,7.5,") + c.text + "\r\n").toUtf8());
+        const ObjectLoadResult r = LoadObjectRows(path);
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join("\n").toStdString();
+        EXPECT_EQ(r.rows, (QStringList{"Velatra Labels", "FF,45.5,7.5," + c.text + ",0,"}));
+        Canvas canvas;
+        const ObjectDrawOutcome drawn = drawFile(path, canvas);
+        EXPECT_TRUE(drawn.skipped.isEmpty());
+        EXPECT_NE(canvas.image, Canvas().image);
+        const QByteArray saved = ObjectFileBytes(r.rows, r.kind);
+        EXPECT_EQ(saved.startsWith(mark), c.utf8Back);
+        EXPECT_EQ(LoadObjectRows(write("back.dat", saved)).rows, r.rows);
+    }
+    // A track file too.
+    const QString track = write("L1bom.plt", mark + crlf(kHeaderLines + QStringList{"0,1,255,road", "2",
+                                                                                      "45.1,7.2,1,0", "45.2,7.3,0,0"}));
+    const ObjectLoadResult t = LoadObjectRows(track);
+    ASSERT_TRUE(t.loaded) << t.problem.toStdString();
+    EXPECT_EQ(t.rows.value(0), kHeaderLines[0]);
+    EXPECT_EQ(t.rows.size(), kTrackHeaderRows + 2);
 }
 
 // --- The city list --------------------------------------------------------------

@@ -311,6 +311,34 @@ TEST_F(ObjectEditor, LoadNamesTheLinesItLeavesOut) {
         << ok.messages()[0].text.toStdString();
 }
 
+// A labels file an editor saved as UTF-8 with its byte-order mark loads;
+// the quoted text shows whole in its box with the style after it, and Save
+// writes it back quoted. A row the map does not draw is named, not kept.
+TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
+    const QString path = dir.filePath("hills.dat");
+    testsupport::WriteFile(path, "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n"
+                                 "FF,45.5 N,7.5,Peak\r\n");
+    {
+        testsupport::MessageCapture ok(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(path));
+        ASSERT_EQ(ok.messages().size(), 1u);
+        EXPECT_TRUE(ok.messages()[0].text.contains("hills.dat: line 3: latitude \"45.5 N\" is not a number"))
+            << ok.messages()[0].text.toStdString();
+    }
+    EXPECT_EQ(rows(), (QStringList{"Velatra Labels", "FF,45.5,-73.5,\"Hill, North\",1,0"}));
+    editor->List1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(editor->Text1[2]->text(), QStringLiteral("Hill, North"));
+    EXPECT_TRUE(editor->Option1[1]->isChecked());
+    const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QTest::qWait(50);
+        EXPECT_TRUE(editor->grab().save(shots + "/object-editor-quoted-label.png"));
+    }
+    ASSERT_TRUE(editor->Save(path));
+    EXPECT_EQ(testsupport::ReadFile(path), "Velatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n");
+}
+
 // Labels under a track's name load as labels; Save will not write them
 // under a name the map draws as a track, and says why.
 TEST_F(ObjectEditor, LabelsKeepTheirKindAndAreSavedOnlyAsLabels) {

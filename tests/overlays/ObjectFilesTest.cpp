@@ -262,7 +262,7 @@ TEST_F(ObjectFileTest, LinesThatAreNoPointAreNamedAndPassedOver) {
     const QString labels = write("vltmp456.dat", crlf({"Velatra Labels", "zz,49,50,Bad,0,-1"}));
     canvas.target.shownName = QStringLiteral("places.dat");
     out = DrawLabelsFile(labels, false, canvas.target);
-    EXPECT_TRUE(out.problem.startsWith("places.dat: line 2: ")) << out.problem.toStdString();
+    EXPECT_TRUE(out.skipped.value(0).startsWith("places.dat: line 2: ")) << out.skipped.value(0).toStdString();
 }
 
 // --- Filled areas against GDAL ------------------------------------------------
@@ -469,14 +469,18 @@ TEST_F(ObjectFileTest, LabelsWithoutHeaderHoldWestPositiveLongitudes) {
     EXPECT_EQ(east.countColour(qRgb(255, 0, 0)) > 0, false);   // 30 E lies off this picture
 }
 
-TEST_F(ObjectFileTest, ALabelColourThatIsNotHexIsNamed) {
+// A row the editor's Load would leave out is passed over and named; the
+// rows after it are drawn all the same.
+TEST_F(ObjectFileTest, ALabelColourThatIsNotHexIsNamedAndPassedOver) {
     Canvas canvas;
     const QString path = write("bad.dat", crlf({QStringLiteral("Velatra Labels"), QStringLiteral("FF,49,50,Good,0,-1"),
                                                 QStringLiteral("zz,40,50,Bad,0,-1"), QStringLiteral("FF,30,50,Late,0,-1")}));
     const ObjectDrawOutcome out = DrawLabelsFile(path, false, canvas.target);
-    EXPECT_EQ(out.problem, QStringLiteral("bad.dat: line 3: colour \"zz\" is not hexadecimal"));
+    EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
+    EXPECT_EQ(out.skipped, QStringList{QStringLiteral("bad.dat: line 3: colour \"zz\" is not hexadecimal; the line "
+                                                      "is passed over")});
     EXPECT_EQ(canvas.image.pixel(52, 50), qRgb(255, 0, 0));      // drawn before the bad row
-    EXPECT_EQ(canvas.image.pixel(52, 69), qRgb(255, 255, 255));  // not after it
+    EXPECT_EQ(canvas.image.pixel(52, 69), qRgb(255, 0, 0));      // and after it
 }
 
 // --- Text object files --------------------------------------------------------

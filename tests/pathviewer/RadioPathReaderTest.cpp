@@ -57,6 +57,7 @@ TEST(RadioPathReader, Table) {
         {"class_minus_1_first", kHeader + "0\t1\t-1\t0\r\n" + records(2), false, 0, "not in 0 to 15"},
         {"nodata", kHeader + "0\tNODATA\t0\t0\r\n1\tNODATA\t0\t0\r\n", true, 2, ""},
         {"nodata_lower", kHeader + "0\tnodata\t0\t0\r\n1\t1\t0\t0\r\n", false, 0, "line 10: the elevation \"nodata\""},
+        {"utf8_mark", "\xEF\xBB\xBF" "Start\r\nLeft\r\n10\r\nRight\r\n20\r\n1.5\r\n1.2\r\n" + records(2), true, 2, ""},
         {"lf_only", QByteArray(kHeader).replace("\r\n", "\n") + QByteArray(records(3)).replace("\r\n", "\n"), true, 3, ""},
         {"cr_only", QByteArray(kHeader).replace("\r\n", "\r") + QByteArray(records(3)).replace("\r\n", "\r"), true, 3, ""},
         {"no_start", "a\r\nb\r\n" + records(3), false, 0, "no line begins with \"start\""},

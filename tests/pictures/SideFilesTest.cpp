@@ -165,6 +165,18 @@ TEST_F(SideFiles, CalibratedPictureWritesSixLinesAndReadsBack) {
     expectSameGeoReference(read, saved);
 }
 
+// The same file after an editor saved it as UTF-8 with a byte-order mark,
+// its source name holding a character of the code page.
+TEST_F(SideFiles, AByteOrderMarkIsPassedOverAndTheTextReadAsUtf8) {
+    PictureVariables saved = calibrated();
+    saved.Source = QStringLiteral("Zoom of Z\u00FCrich.png");
+    testsupport::WriteFile(path("u.dat"), "\xEF\xBB\xBF" + crlfLines({"2", "7.25,45.5", "7.75,45.52", "7.8,45.1",
+                                                                     "7.2,45.0001", "Zoom of Z\xC3\xBCrich.png"}));
+    PictureVariables read;
+    ASSERT_TRUE(ReadCalibrationFile(path("u.dat"), read));
+    expectSameGeoReference(read, saved);
+}
+
 TEST_F(SideFiles, NorthUpMapWritesNineteenLinesWithRenderValues) {
     const PictureVariables saved = northUpMap();
     ASSERT_TRUE(WriteCalibrationFile(path("m.dat"), saved));

@@ -37,7 +37,9 @@ TEST(LandHeightFile, ReadingCases) {
                              {"abc, 7x\r\n", 0, 0, 0.07},                 // numbers stop where they cannot go on
                              {"2.5 m , 12.5 %\n", 0, 2.5, 0.125},
                              {"\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n7,80\n", 15, 7, 0.8},
-                             {"1e1, -5\r\n", 0, 10, -0.05}}) {
+                             {"1e1, -5\r\n", 0, 10, -0.05},
+                             {"\xEF\xBB\xBF" "15, 100\r\n", 0, 15, 1.0}}) {   // an editor's UTF-8 mark
+
         ClutterTable t = base;
         ApplyLandHeightText(QByteArray(c.text), t);
         EXPECT_DOUBLE_EQ(t.height_m[std::size_t(c.cls)], c.height) << c.text;
