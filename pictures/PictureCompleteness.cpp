@@ -38,21 +38,43 @@ constexpr std::uint32_t kBmpLargestHeader = 124;   // the version 5 header
 constexpr std::uint32_t kBmpMaxBits = 32;
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
-QString rleCutShort(const Bytes& b, qint64 at, bool fourBits) {
+// The run-length coded rows must reach their end-of-bitmap mark, unless
+// they set every pixel of the picture before the data ends (some writers
+// leave the mark out then). The coding only moves forward, so counting the
+// pixels placed inside the picture tells whether all were set.
+QString rleCutShort(const Bytes& b, qint64 at, bool fourBits, qint64 width, qint64 height) {
+    qint64 x = 0, y = 0, set = 0;
+    auto place = [&](qint64 count) {
+        if (y >= 0 && y < height && x < width) set += std::min(count, width - x);
+        x += count;
+    };
     while (b.has(at, 2)) {
         const std::uint32_t count = b.u8(at), code = b.u8(at + 1);
         at += 2;
-        if (count != 0) continue;   // a run: count, colour
-        if (code == 0) continue;    // end of row
+        if (count != 0) {   // a run: count, colour
+            place(count);
+            continue;
+        }
+        if (code == 0) {   // end of row
+            x = 0;
+            ++y;
+            continue;
+        }
         if (code == 1) return {};   // end of bitmap
         if (code == 2) {            // delta: two more bytes
+            if (!b.has(at, 2)) break;
+            x += b.u8(at);
+            y += b.u8(at + 1);
             at += 2;
             continue;
         }
         // Absolute mode: `code` pixels, their bytes padded to a 16-bit word.
         const qint64 bytes = fourBits ? (code + 1) / 2 : code;
+        if (!b.has(at, bytes)) break;
+        place(code);
         at += (bytes + 1) & ~qint64(1);
     }
+    if (width > 0 && height > 0 && set == width * height) return {};
     return QStringLiteral("the run-length coded rows end before their end-of-bitmap mark");
 }
 
@@ -104,7 +126,7 @@ QString bmpCutShort(const Bytes& b) {
     if (const QString cut = bmpTableCutShort(b, headerSize, bits, compression); !cut.isEmpty()) return cut;
     if (compression == kBiRle8 || compression == kBiRle4) {
         if (!b.has(pixelOffset, 0)) return QStringLiteral("the pixel data would start after the end of the file");
-        return rleCutShort(b, pixelOffset, compression == kBiRle4);
+        return rleCutShort(b, pixelOffset, compression == kBiRle4, width, height);
     }
     if (compression != kBiRgb && compression != kBiBitfields && compression != kBiAlphaBitfields) return {};
     // Not a picture at all (no BMP has more than 32 bits a pixel): the
