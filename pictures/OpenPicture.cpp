@@ -138,7 +138,7 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         return false;
     }
     if (!isLoaderType(header.type)) {
-        if (error) *error = QStringLiteral("%1: a %2 picture, which the picture loader does not read").arg(path, header.type);
+        if (error) *error = QStringLiteral("%1: a picture of type %2, which the picture loader does not read").arg(path, header.type);
         return false;
     }
     QImageReader reader(path);

@@ -610,7 +610,7 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
     // Decoders hold at least 32 bits a pixel: that is what a picture asks for.
     const double asked_MB = double(pixels) * double(bits) / 8 / double(kMegabyte);
     const QString asks = QStringLiteral("%1 MB").arg(qint64(asked_MB + 0.999));
-    return QStringLiteral("a %1 picture of %2 x %3 pixels at %4 bits a pixel asks for %5; pictures of at most "
+    return QStringLiteral("its %1 header asks for %2 x %3 pixels at %4 bits a pixel, %5; pictures of at most "
                           "%6 million pixels and %7 MB are opened")
         .arg(h.type)
         .arg(h.width)
@@ -635,8 +635,8 @@ QString PictureFileRefusal(const QString& path, PictureHeader* header, const QSt
     if (!libraryType.isEmpty() && read.type != typeOfLibraryName(libraryType)) {
         // Only a header read here tells what the decoder will allocate.
         if (read.type.isEmpty())
-            return QStringLiteral("%1: a %2 picture, whose size is not read before decoding, is not opened").arg(path, libraryType);
-        return QStringLiteral("%1: the image library takes it for a %2 picture, its header is that of a %3 picture")
+            return QStringLiteral("%1: a picture of type %2, whose size is not read before decoding, is not opened").arg(path, libraryType);
+        return QStringLiteral("%1: the image library takes it for a picture of type %2, its header is one of type %3")
             .arg(path, libraryType, read.type);
     }
     const QString refusal = PictureHeaderRefusal(read);

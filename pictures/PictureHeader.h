@@ -49,9 +49,9 @@ struct PictureHeader {
 PictureHeader ReadPictureHeader(const QByteArray& bytes, const QString& libraryType = QString());
 
 // "" when the header was read and the picture lies within the limits;
-// otherwise why not, without the file's name: "an ICO picture of 65535 x
-// 65535 pixels at 32 bits a pixel asks for 17179 MB; pictures of at most
-// 100 million pixels and 800 MB are opened".
+// otherwise why not, without the file's name: "its ICO header asks for 65535
+// x 65535 pixels at 32 bits a pixel, 17180 MB; pictures of at most 100
+// million pixels and 800 MB are opened".
 QString PictureHeaderRefusal(const PictureHeader& header);
 
 // The same for a file: the header (into *header when given) and "" when it
