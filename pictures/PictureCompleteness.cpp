@@ -297,6 +297,44 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
     return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(present).arg(needed);
 }
 
+// --- PCX ---------------------------------------------------------------
+// After the 128-byte header, each row holds its line length in bytes for
+// every plane, run-length coded (a byte of 0xC0 or more counts, in its low
+// six bits, the byte that follows) or stored. The image library leaves the
+// rows past the end of the data as whatever memory it was given.
+constexpr qint64 kPcxHeader = 128;
+
+QString pcxCutShort(const Bytes& b) {
+    if (!b.has(0, kPcxHeader)) return QStringLiteral("the header ends after %1 bytes").arg(b.size());
+    const qint64 height = qint64(b.le16(10)) - qint64(b.le16(6)) + 1;
+    if (height <= 0) return {};   // no picture: the decoder's to refuse
+    const qint64 needed = qint64(b.le16(66)) * std::max<qint64>(1, b.u8(65)) * height;
+    qint64 produced = 0;
+    if (b.u8(2) == 0) {
+        produced = b.size() - kPcxHeader;
+    } else {
+        for (qint64 at = kPcxHeader; produced < needed && b.has(at, 1);) {
+            const std::uint8_t v = b.u8(at++);
+            if ((v & 0xC0) != 0xC0) {
+                ++produced;
+            } else if (b.has(at, 1)) {
+                produced += v & 0x3F;
+                ++at;
+            } else {
+                break;
+            }
+        }
+    }
+    if (produced >= needed) return {};
+    return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(produced).arg(needed);
+}
+
+bool isPcx(const QByteArray& bytes) {
+    if (bytes.size() < 4 || bytes[0] != '\x0A' || quint8(bytes[2]) > 1) return false;
+    const quint8 version = quint8(bytes[1]);
+    return version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
+}
+
 } // namespace
 
 QString PictureBytesCutShort(const QByteArray& bytes) {
@@ -307,6 +345,7 @@ QString PictureBytesCutShort(const QByteArray& bytes) {
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return gifCutShort(b);
     if (bytes.startsWith(QByteArrayView("II*\0", 4))) return tiffCutShort(b, false);
     if (bytes.startsWith(QByteArrayView("MM\0*", 4))) return tiffCutShort(b, true);
+    if (isPcx(bytes)) return pcxCutShort(b);
     return {};
 }
 

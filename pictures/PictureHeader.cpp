@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -412,7 +413,13 @@ PictureHeader pcx(const Bytes& b) {
     if (!b.has(0, 128)) return unreadable("PCX", headerEnds(b.size()));
     const qint64 width = qint64(b.le16(8)) - qint64(b.le16(4)) + 1;
     const qint64 height = qint64(b.le16(10)) - qint64(b.le16(6)) + 1;
-    return header("PCX", width, height, qint64(b.u8(3)) * std::max<qint64>(1, b.u8(65)));
+    const qint64 bits = b.u8(3);
+    // A line length too short for the width leaves the rest of every row
+    // unset in the image library's picture.
+    const qint64 lineBytes = b.le16(66);
+    if (width > 0 && lineBytes < (width * bits + 7) / 8)
+        return unreadable("PCX", QStringLiteral("a line of %1 bytes for %2 pixels of %3 bits").arg(lineBytes).arg(width).arg(bits));
+    return header("PCX", width, height, bits * std::max<qint64>(1, b.u8(65)));
 }
 
 PictureHeader targa(const Bytes& b) {
@@ -609,7 +616,9 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
     constexpr qint64 kMegabyte = 1'000'000;
     // Decoders hold at least 32 bits a pixel: that is what a picture asks for.
     const double asked_MB = double(pixels) * double(bits) / 8 / double(kMegabyte);
-    const QString asks = QStringLiteral("%1 MB").arg(qint64(asked_MB + 0.999));
+    // Printed as a floating-point number: a damaged header's size exceeds
+    // every integer type.
+    const QString asks = QStringLiteral("%1 MB").arg(std::ceil(asked_MB), 0, 'f', 0);
     return QStringLiteral("its %1 header asks for %2 x %3 pixels at %4 bits a pixel, %5; pictures of at most "
                           "%6 million pixels and %7 MB are opened")
         .arg(h.type)

@@ -113,7 +113,7 @@ TEST_P(CutPictures, CutFilesAreRefusedNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(Types, CutPictures,
                          ::testing::Values(Fixture{"Bmp", "map.bmp"}, Fixture{"BmpRle8", "map.rle.bmp"},
                                            Fixture{"Jpeg", "map.jpg"}, Fixture{"Png", "map.png"},
-                                           Fixture{"Gif", "map.gif"}),
+                                           Fixture{"Gif", "map.gif"}, Fixture{"Pcx", "map.pcx"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureCompleteness, TheMessageSaysHowMuchOfABmpIsThere) {

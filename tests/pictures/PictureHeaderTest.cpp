@@ -375,6 +375,8 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
         {10000, 10000, 96, "1200 MB"},                 // floating-point colour
         {65535, 65535, 32, "17180 MB"},
         {2147483647, 2147483647, 32, "2147483647 x 2147483647"},
+        // What the fuzzer found: a size no integer holds, still named.
+        {2147483647, 2147483647, 1 << 24, "2147483647 x 2147483647"},
         {0, 100, 8, "0 x 100"},
         {-5, 100, 8, "-5 x 100"},
     };
