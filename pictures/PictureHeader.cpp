@@ -131,7 +131,7 @@ PictureHeader ico(const Bytes& b) {
             // Colour rows, then the 1-bit mask, each row padded to 32 bits.
             // The decoder reads past the end of a cut picture into memory
             // it never filled.
-            if (width > 0 && bits > 0 && bits <= 32 && out.cutShort.isEmpty()) {
+            if (width > 0 && bits > 0 && out.cutShort.isEmpty()) {
                 // In floating point: a damaged header's sizes overflow any integer.
                 const double rowBytes = double((width * bits + 31) / 32 * 4 + (width + 31) / 32 * 4);
                 const double palette = bits <= 8 ? 4.0 * double(one.paletteColours) : 0.0;

@@ -402,6 +402,10 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
     const QByteArray whole = ico(16, 16, 8, QList<QRgb>(256, qRgb(1, 2, 3)), std::vector<int>(256, 0));
     EXPECT_EQ(PictureHeaderRefusal(ReadPictureHeader(whole)), QString());
     EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(whole.left(whole.size() - 10))).contains(QStringLiteral("cut short")));
+    // What the fuzzer found: an icon of 128 bits a pixel, within the
+    // limits, whose pixels are not in the file.
+    const QByteArray deep = hugeIco().left(22) + infoHeader(9, 2 * 4194240, 128, 0);
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(deep)).contains(QStringLiteral("cut short")));
     // Content of no type read here.
     EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
 }
