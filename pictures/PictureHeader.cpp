@@ -376,10 +376,48 @@ qint64 numberAfter(const QByteArray& bytes, const char* word) {
     return nextNumber(Bytes(head), from);
 }
 
+// The bytes of an XBM picture: "<name>_bits[] = {" (a size may stand in the
+// brackets), then hexadecimal values separated by commas, then "}". The
+// image library's reader ran without end on a file where something else
+// stood before the brace; only this form is decoded.
+bool xbmValues(const QByteArray& bytes, qint64 wanted) {
+    const qsizetype start = bytes.indexOf("_bits[");
+    if (start < 0) return false;
+    const Bytes b(bytes);
+    auto blanks = [&b](qint64 at) {
+        while (b.has(at, 1) && (b.u8(at) == ' ' || b.u8(at) == '\t' || b.u8(at) == '\r' || b.u8(at) == '\n')) ++at;
+        return at;
+    };
+    auto isHex = [](std::uint8_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
+    qint64 at = start + 6;
+    while (b.has(at, 1) && b.u8(at) >= '0' && b.u8(at) <= '9') ++at;
+    if (!b.has(at, 1) || b.u8(at) != ']') return false;
+    at = blanks(at + 1);
+    if (!b.has(at, 1) || b.u8(at) != '=') return false;
+    at = blanks(at + 1);
+    if (!b.has(at, 1) || b.u8(at) != '{') return false;
+    qint64 values = 0;
+    for (at = blanks(at + 1); b.has(at, 1) && b.u8(at) != '}'; at = blanks(at)) {
+        if (!b.has(at, 3) || b.u8(at) != '0' || (b.u8(at + 1) | 0x20) != 'x' || !isHex(b.u8(at + 2))) return false;
+        at += 3;
+        if (b.has(at, 1) && isHex(b.u8(at))) ++at;
+        ++values;
+        at = blanks(at);
+        if (b.has(at, 1) && b.u8(at) == ',') ++at;
+    }
+    return b.has(at, 1) && values >= wanted;
+}
+
 PictureHeader xbm(const QByteArray& bytes) {
     const qint64 width = numberAfter(bytes, "_width"), height = numberAfter(bytes, "_height");
     if (width < 0 || height < 0) return unreadable("XBM", QStringLiteral("no width and height definitions"));
-    return header("XBM", width, height, 1);
+    PictureHeader h = header("XBM", width, height, 1);
+    // Rows of whole bytes, 8 pixels a byte.
+    if (width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels &&
+        !xbmValues(bytes, (width + 7) / 8 * height))
+        return unreadable("XBM", QStringLiteral("the pixels are not a list of %1 hexadecimal byte values in braces")
+                                     .arg((width + 7) / 8 * height));
+    return h;
 }
 
 PictureHeader xpm(const QByteArray& bytes) {

@@ -406,6 +406,10 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
     // limits, whose pixels are not in the file.
     const QByteArray deep = hugeIco().left(22) + infoHeader(9, 2 * 4194240, 128, 0);
     EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(deep)).contains(QStringLiteral("cut short")));
+    // What the fuzzer found: an XBM whose values do not follow "= {", on
+    // which the image library's reader never returned.
+    const QByteArray xbm("#define s_width 9\n#define s_height 7\nstatic char s_bits[] =){\n  0x00, 0x00, 0x00, };\n");
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(xbm)).contains(QStringLiteral("hexadecimal")));
     // Content of no type read here.
     EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
 }
