@@ -184,9 +184,30 @@ QString TaskCompletedText() { return EditionText("Completed.", "0043006F006D0070
 
 QString TaskStoppedText() { return EditionText("Stopped by user.", "0049006E0074006500720072006F00740074006F002000640061006C006C0027007500740065006E00740065002E"); }
 
-void SetStatusText(const QString& text) {
+namespace {
+
+void showStatusText(const QString& text) {
     taskState().StatusText = text.trimmed();
     emit TaskNotifier::instance().statusTextChanged(taskState().StatusText);
+}
+
+} // namespace
+
+void SetStatusText(const QString& text) {
+    const TaskState& st = taskState();
+    showStatusText(st.statusHolds > 0 && st.TaskCode == 0 ? st.heldStatusText : text);
+}
+
+void HoldStatusText(const QString& text) {
+    TaskState& st = taskState();
+    ++st.statusHolds;
+    st.heldStatusText = text;
+    if (st.TaskCode == 0) showStatusText(text);
+}
+
+void ReleaseStatusText() {
+    TaskState& st = taskState();
+    if (st.statusHolds > 0) --st.statusHolds;
 }
 
 void BeginTask(std::int16_t code) {
@@ -216,7 +237,8 @@ void EndTask() {
     TaskState& st = taskState();
     TaskNotifier& notifier = TaskNotifier::instance();
     emit notifier.commandsLocked(false);
-    SetStatusText(st.TaskCode != 0 ? TaskCompletedText() : TaskStoppedText());
+    // The task's own last word, even over a held text.
+    showStatusText(st.TaskCode != 0 ? TaskCompletedText() : TaskStoppedText());
     emit notifier.progressLabelChanged(EditionText("Ready", "00500072006F006E0074006F"));
     SetProgress(0);
     processEvents();

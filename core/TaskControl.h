@@ -53,6 +53,8 @@ struct TaskState {
     bool JobPaused = false;
     bool JobSlow = false;
     QString StatusText;           // the main window's status field
+    int statusHolds = 0;          // HoldStatusText calls not yet released
+    QString heldStatusText;       // what stays while held
     // SetProgress's memory between calls.
     int percentLastDrawn = -1;
     double nextRedrawTime = 0;    // seconds of the task clock
@@ -129,6 +131,15 @@ void WaitSeconds(double seconds);
 void WaitSeconds(double seconds, const std::function<double()>& clock_s);
 
 void SetStatusText(const QString& text);
+
+// Keeps `text` on the status line while something the user started goes on
+// outside a task (a print job followed until the queue is done with it):
+// texts set meanwhile outside a task (a window's own text as it becomes
+// active, the cursor read-out) do not replace it. A task's own texts still
+// show; texts set after it are held again. ReleaseStatusText ends one hold;
+// once none is left, the next SetStatusText shows as usual.
+void HoldStatusText(const QString& text);
+void ReleaseStatusText();
 
 // Tells the running task to stop: TaskCode becomes 0. The task notices at
 // its next ProgressCallback (or TaskCode check), leaves its loop and calls

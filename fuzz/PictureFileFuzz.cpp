@@ -1,19 +1,36 @@
 // Picture files on any bytes, through both roads a picture comes in by: the
 // picture windows' reader (a .bmp name: the platform's loader and our own
 // run-length decoder) and the image library (a .tif name). A refusal names
-// the file; a picture that opens is the same when opened again, so no pixel
-// shows memory the decoder never wrote; the completeness check never reads
-// past the bytes it is given.
+// the file; the header and completeness checks never read past the bytes
+// they are given; a picture that opens is the same when opened again with
+// the heap holding other bytes, so no pixel shows memory the decoder never
+// wrote.
+//
+// The heap: every allocation of up to 64 KB (pixel rows, colour tables,
+// small pictures) is filled with 0x55 during the first decode and with 0xAA
+// during the second, through the sanitizer's allocation hook. Larger ones
+// are left alone: the hook runs before calloc clears memory only for the
+// sizes the sanitizer's primary allocator serves, and a fill there would
+// break calloc; those come fresh from the system, cleared, anyway.
 #include "fuzz/FuzzSupport.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureCompleteness.h"
+#include "pictures/PictureHeader.h"
 #include "pictures/PixelArray.h"
 #include "pictures/RunLengthBmp.h"
 
 #include <QColor>
 #include <QImage>
 #include <QtEndian>
+
+#include <atomic>
+#include <cstring>
+
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#define VLT_HEAP_FILL 1
+#endif
 
 using namespace pictures;
 
@@ -38,7 +55,52 @@ QByteArray rle8(int width, int height, const QByteArray& codes) {
     return b + codes;
 }
 
+// The 40-byte BMP information header.
+QByteArray infoHeader(qint32 width, qint32 height, quint16 bits, quint32 colours) {
+    QByteArray h(40, '\0');
+    qToLittleEndian<quint32>(40, h.data());
+    qToLittleEndian<qint32>(width, h.data() + 4);
+    qToLittleEndian<qint32>(height, h.data() + 8);
+    qToLittleEndian<quint16>(1, h.data() + 12);
+    qToLittleEndian<quint16>(bits, h.data() + 14);
+    qToLittleEndian<quint32>(colours, h.data() + 32);
+    return h;
+}
+
+// An icon directory of one picture whose header follows at byte 22.
+QByteArray iconWith(const QByteArray& picture) {
+    QByteArray dir(22, '\0');
+    qToLittleEndian<quint16>(1, dir.data() + 2);
+    qToLittleEndian<quint16>(1, dir.data() + 4);
+    qToLittleEndian<quint32>(quint32(picture.size()), dir.data() + 6 + 8);
+    qToLittleEndian<quint32>(22, dir.data() + 6 + 12);
+    return dir + picture;
+}
+
+// The reported palette picture: 8 bits, 6 x 4, one colour, pixel values
+// 0, 1, 2, 5, 17 and 255 in every row.
+QByteArray oneColourBmp() {
+    QByteArray pixels;
+    for (int row = 0; row < 4; ++row) pixels += QByteArray::fromHex("00010205" "11FF" "0000");   // padded to 8 bytes
+    QByteArray b(14, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(quint32(14 + 40 + 4 + pixels.size()), b.data() + 2);
+    qToLittleEndian<quint32>(14 + 40 + 4, b.data() + 10);
+    return b + infoHeader(6, 4, 8, 1) + QByteArray::fromHex("1E28C800") + pixels;
+}
+
 void writeSeeds(const QString& folder) {
+    // The reported files: an icon header for 65535 x 65535 at 32 bits (opened
+    // under a .tif name), a 94-byte icon whose picture lies past the end of
+    // the file, the one-colour palette picture, and a run-length file whose
+    // runs set every pixel but which has no end-of-bitmap mark.
+    fuzz::WriteSeed(folder, QStringLiteral("huge_icon.tif"), iconWith(infoHeader(65535, 2 * 65535, 32, 0)));
+    QByteArray past = iconWith(infoHeader(10800, 2 * 10800, 32, 0)).left(22) + QByteArray(72, '\0');
+    qToLittleEndian<quint32>(5000, past.data() + 6 + 12);
+    fuzz::WriteSeed(folder, QStringLiteral("icon_past_the_end.ico"), past);
+    fuzz::WriteSeed(folder, QStringLiteral("one_colour.bmp"), oneColourBmp());
+    fuzz::WriteSeed(folder, QStringLiteral("rle8_no_end_mark.bmp"), rle8(4, 2, QByteArray::fromHex("0401" "0000" "0402")));
     fuzz::WriteSeed(folder, QStringLiteral("rle8.bmp"),
                     rle8(6, 4, QByteArray::fromHex("0601" "0000" "00020101" "0003" "01000100" "0001")));
     fuzz::WriteSeed(folder, QStringLiteral("rle8_cut.bmp"), rle8(6, 4, QByteArray::fromHex("0601" "0000")));
@@ -66,16 +128,59 @@ QByteArray pixelBytes(const QImage& image) {
     return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
 }
 
+QByteArray pixelBytes(const PixelArray& pixels) {
+    if (pixels.width() <= 0 || pixels.height() <= 0) return {};
+    return QByteArray(reinterpret_cast<const char*>(pixels.row(1)),
+                      qsizetype(sizeof(std::uint32_t)) * pixels.width() * pixels.height());
+}
+
+// The byte new allocations are filled with; -1: none.
+std::atomic<int> heapFill{-1};
+constexpr std::size_t kFilledAllocation = 64 * 1024;
+
+#ifdef VLT_HEAP_FILL
+void fillNewAllocation(const volatile void* memory, std::size_t size) {
+    const int fill = heapFill.load(std::memory_order_relaxed);
+    if (fill >= 0 && size <= kFilledAllocation) std::memset(const_cast<void*>(memory), fill, size);
+}
+void noteFree(const volatile void*) {}
+#endif
+
+struct Opened {
+    bool read = false;
+    QByteArray pixels, array;
+    QString error;
+};
+
+// Both readers of the picture windows' road and the pixel array, with new
+// memory holding `fill`.
+Opened openWithHeapFill(const QString& path, int fill) {
+    heapFill.store(fill);
+    Opened o;
+    QImage image;
+    o.read = ReadPictureFile(path, image, QColor(128, 128, 128), &o.error);
+    if (o.read) o.pixels = pixelBytes(image);
+    PixelArray pixels;
+    QString error;
+    if (LoadImageToPixelsQuietly(path, pixels, &error)) o.array = pixelBytes(pixels);
+    heapFill.store(-1);
+    return o;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::Initialize(argc, argv, {"picture_file", writeSeeds, true});
+#ifdef VLT_HEAP_FILL
+    __sanitizer_install_malloc_and_free_hooks(fillNewAllocation, noteFree);
+#endif
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     PictureBytesCutShort(bytes);
+    PictureHeaderRefusal(ReadPictureHeader(bytes));
     if (IsRunLengthBmp(bytes)) {
         const RunLengthBmpPicture once = DecodeRunLengthBmp(bytes);
         const RunLengthBmpPicture again = DecodeRunLengthBmp(bytes);
@@ -84,16 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const char* name : {"fuzzed.bmp", "fuzzed.tif"}) {
         const QString path = fuzz::WriteScratchFile(QString::fromLatin1(name), data, size);
-        QImage first, second;
-        QString error;
-        if (!ReadPictureFile(path, first, QColor(128, 128, 128), &error)) {
-            fuzz::CheckNamesFile(error, path, "a refused picture is not named");
+        const Opened first = openWithHeapFill(path, 0x55);
+        if (!first.read) {
+            fuzz::CheckNamesFile(first.error, path, "a refused picture is not named");
             continue;
         }
-        fuzz::Check(ReadPictureFile(path, second, QColor(128, 128, 128), &error), "a picture opened once only");
-        fuzz::Check(pixelBytes(first) == pixelBytes(second), "a picture opened twice shows different pixels");
-        PixelArray pixels;
-        LoadImageToPixelsQuietly(path, pixels, &error);
+        const Opened second = openWithHeapFill(path, 0xAA);
+        fuzz::Check(second.read, "a picture opened once only");
+        fuzz::Check(first.pixels == second.pixels, "a picture opened twice shows different pixels");
+        fuzz::Check(first.array == second.array, "a picture read twice into pixels differs");
     }
     return 0;
 }

@@ -98,9 +98,19 @@ Entry openEntry(zip_t* z, zip_uint64_t index, const QString& name, QByteArray& p
     }
 }
 
+// Whether a read failed because the entry's bytes make no sense: a CRC that
+// does not match, or compressed data that does not inflate. For an
+// encrypted entry that is also what a wrong password gives (see UnzipFile).
+bool garbledData(zip_file_t* entry) {
+    const int code = zip_error_code_zip(zip_file_get_error(entry));
+    return code == ZIP_ER_CRC || code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA;
+}
+
 // Copies one open entry into `target`, replacing it only once every byte is
-// written.
-bool writeEntry(zip_file_t* entry, const QString& target, qint64 largest_bytes, QString& why) {
+// written; on failure nothing of it stays. `garbled` tells a failure of the
+// entry's own bytes (garbledData) from the others.
+bool writeEntry(zip_file_t* entry, const QString& target, qint64 largest_bytes, QString& why, bool& garbled) {
+    garbled = false;
     platform::PendingFile pending(target);
     if (pending.tempPath().isEmpty()) {
         why = pending.error();
@@ -118,6 +128,7 @@ bool writeEntry(zip_file_t* entry, const QString& target, qint64 largest_bytes, 
         if (n == 0) break;
         if (n < 0) {
             why = QString::fromUtf8(zip_file_strerror(entry));
+            garbled = garbledData(entry);
             return false;
         }
         // The bytes that come out, whatever the header said: the temporary
@@ -196,10 +207,34 @@ bool UnzipFile(const QString& zipPath, const QString& folder, QString* error, qi
                             QStringLiteral("declares %1 bytes, more than the %2 any tile has; not extracted")
                                 .arg(stat.size).arg(largestEntry_bytes),
                         error);
+        const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+        const QString failing = zipPath + QLatin1String(": ") + name + QLatin1String(": ");
         Entry entry = openEntry(archive.get(), zip_uint64_t(i), name, password, why);
-        if (!entry) return fail(zipPath + QLatin1String(": ") + name + QLatin1String(": ") + why, error);
-        if (!writeEntry(entry.get(), base + bare, largestEntry_bytes, why))
-            return fail(zipPath + QLatin1String(": ") + name + QLatin1String(": ") + why, error);
+        if (!entry) return fail(failing + why, error);
+        // The classic zip encryption checks a password against one byte of
+        // the entry's header, so about one wrong password in 256 opens the
+        // entry, which then decrypts to bytes that fail their CRC or do not
+        // inflate. For an encrypted entry that is a wrong password: asked
+        // again, like one the check refuses. The same password given again
+        // fails the same way: then the archive is damaged.
+        for (int retries = 0;; ++retries) {
+            bool garbled = false;
+            if (writeEntry(entry.get(), base + bare, largestEntry_bytes, why, garbled)) break;
+            if (!encrypted || !garbled || password.isEmpty()) return fail(failing + why, error);
+            entry.reset();
+            if (retries >= kPasswordTries)
+                return fail(failing + why + QStringLiteral(" (a wrong password, or a damaged archive)"), error);
+            const QByteArray tried = password;
+            const std::optional<QString> answer = askPassword(name);
+            if (!answer) return fail(failing + QStringLiteral("encrypted, and no password was given"), error);
+            password = answer->toLocal8Bit();
+            if (password == tried)
+                return fail(failing + why + QStringLiteral(": the archive is damaged (the entry fails with the "
+                                                           "password given again)"),
+                            error);
+            entry = openEntry(archive.get(), zip_uint64_t(i), name, password, why);
+            if (!entry) return fail(failing + why, error);
+        }
     }
     return true;
 }

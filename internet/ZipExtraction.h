@@ -23,7 +23,10 @@ inline constexpr qint64 kLargestUnzippedEntry_bytes = qint64(512) << 20;
 } // namespace internet
 
 // Extracts every entry of the archive into the folder (which must exist).
-// True when every entry was written. On failure *error names the archive
+// True when every entry was written. The password of an encrypted archive is
+// asked for again when it is wrong, also when it passes the archive's quick
+// check and the entry then fails its CRC or does not inflate; the same
+// password given again names the archive as damaged. On failure *error names the archive
 // (or the file) and the problem; entries already written stay. An entry whose
 // size as the archive declares it, or as its bytes actually come out (a
 // header may lie), is beyond largestEntry_bytes stops the extraction; the

@@ -1,6 +1,7 @@
 #include "mainwindow/UnitIcons.h"
 
 #include "core/PathText.h"
+#include "pictures/PictureHeader.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -122,6 +123,9 @@ int LoadUnitIconFolder(const QString& folder) {
     int kept = 0;
     for (const QString& file : files) {
         if (static_cast<int>(icons.size()) > kLastUnitIconSlot) break;
+        // An icon's header may announce any size; one past the picture
+        // limit is passed over before the loader allocates it.
+        if (!pictures::PictureFileRefusal(file).isEmpty()) continue;
         QImageReader reader(file);
         const QImage image = reader.read();   // a file that is no picture gives a null image
         if (image.isNull() || !IsUsableUnitIconSize(image.size())) continue;

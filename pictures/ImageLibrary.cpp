@@ -4,6 +4,7 @@
 #include "core/UserMessages.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureCompleteness.h"
+#include "pictures/PictureHeader.h"
 #include "pictures/PictureState.h"
 #include "pictures/RunLengthBmp.h"
 #include "pictures/SideFileText.h"
@@ -62,15 +63,38 @@ void setError(QString* error, const QString& text) {
 
 QByteArray libraryPath(const QString& path) { return QFile::encodeName(path); }
 
-Dib loadDib(const QString& path, QString* error) {
+// Palette entries past the colours the file defines are black. The
+// library's palette has an entry for every pixel value; pixels beyond the
+// file's colours must not show whatever the entries held.
+void blackenUndefinedColours(FIBITMAP* dib, qint64 definedColours) {
+    if (definedColours <= 0 || FreeImage_GetBPP(dib) > 8) return;
+    RGBQUAD* palette = FreeImage_GetPalette(dib);
+    if (!palette) return;
+    const qint64 entries = FreeImage_GetColorsUsed(dib);
+    for (qint64 i = definedColours; i < entries; ++i) palette[i] = RGBQUAD{0, 0, 0, 0};
+}
+
+// Loads a file the library knows by its content, after its header was
+// read and its size found within the limits (the library allocates what
+// the header announces before it reads a pixel) and the file found whole.
+// `expected` (FIF_UNKNOWN: any) is the only type taken.
+Dib loadDib(const QString& path, QString* error, FREE_IMAGE_FORMAT expected = FIF_UNKNOWN) {
     listenToLibrary();
     if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("%1: file not found").arg(path));
         return nullptr;
     }
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(libraryPath(path).constData(), kFileTypeProbeBytes);
-    if (format == FIF_UNKNOWN) {
-        setError(error, QStringLiteral("%1: not a picture type the image library knows").arg(path));
+    if (format == FIF_UNKNOWN || (expected != FIF_UNKNOWN && format != expected)) {
+        setError(error, expected == FIF_UNKNOWN
+                            ? QStringLiteral("%1: not a picture type the image library knows").arg(path)
+                            : QStringLiteral("%1: not a %2 picture").arg(path, QLatin1String(FreeImage_GetFormatFromFIF(expected))));
+        return nullptr;
+    }
+    PictureHeader header;
+    if (const QString refused = PictureFileRefusal(path, &header, QLatin1String(FreeImage_GetFormatFromFIF(format)));
+        !refused.isEmpty()) {
+        setError(error, refused);
         return nullptr;
     }
     // The library decodes a cut file without a word (grey or stray rows).
@@ -80,6 +104,7 @@ Dib loadDib(const QString& path, QString* error) {
     }
     Dib dib(FreeImage_Load(format, libraryPath(path).constData(), 0));
     if (!dib) setError(error, withLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(path)));
+    else blackenUndefinedColours(dib.get(), header.paletteColours);
     return dib;
 }
 
@@ -110,8 +135,7 @@ int ImageFileType(const QString& path) {
 }
 
 bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error) {
-    // Run-length BMPs are decoded by our own reader: the library leaves the
-    // pixels the coding skips as whatever memory it was given.
+    // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
     switch (ReadRunLengthBmpFile(path, image, error)) {
     case RunLengthRead::Read: return true;
     case RunLengthRead::Refused: return false;
@@ -278,20 +302,8 @@ bool SavePictureToFile(PictureBox* box, const QString& path, bool quiet, QString
 }
 
 bool ConvertTiffToJpeg(const QString& tiffPath, const QString& jpegPath, QString* error) {
-    listenToLibrary();
-    if (!QFileInfo(tiffPath).isFile()) {
-        setError(error, QStringLiteral("%1: file not found").arg(tiffPath));
-        return false;
-    }
-    if (const QString cut = PictureFileCutShort(tiffPath); !cut.isEmpty()) {
-        setError(error, cut);
-        return false;
-    }
-    const Dib tiff(FreeImage_Load(FIF_TIFF, libraryPath(tiffPath).constData(), 0));
-    if (!tiff) {
-        setError(error, withLibraryReason(QStringLiteral("%1: the image library cannot read it as TIFF").arg(tiffPath)));
-        return false;
-    }
+    const Dib tiff = loadDib(tiffPath, error, FIF_TIFF);
+    if (!tiff) return false;
     // The JPEG writer takes 8 or 24 bits only; tiles come in other depths too.
     const Dib dib24 = to24Bits(tiff.get());
     if (!dib24) {

@@ -10,6 +10,7 @@
 #include "pictures/RunLengthBmp.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureCompleteness.h"
+#include "pictures/PictureHeader.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/SideFileText.h"
@@ -27,8 +28,32 @@ namespace pictures {
 
 namespace {
 
-// Pictures of this size and more are normal here (maps of large areas).
-constexpr int kImageAllocationLimit_MB = 4096;
+// The loader's own bound on a picture's memory, in its units (2^20 bytes):
+// the program's limit, so that both agree.
+constexpr int kImageAllocationLimit_MiB = int((kMaxPictureBytes + (1 << 20) - 1) >> 20);
+
+// The types of the platform's loader, by the type the content shows.
+bool isLoaderType(const QString& type) {
+    static const QStringList types{QStringLiteral("BMP"), QStringLiteral("PNG"), QStringLiteral("GIF"),
+                                   QStringLiteral("JPEG"), QStringLiteral("ICO"), QStringLiteral("PNM"),
+                                   QStringLiteral("XBM"), QStringLiteral("XPM")};
+    return types.contains(type);
+}
+
+// A palette picture's colour table holds the colours its file defines. A
+// pixel value beyond them was looked up past the table's end when the
+// picture was painted (colours out of whatever memory followed, different
+// in every process): such values show black.
+void completeColourTable(QImage& image) {
+    if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono &&
+        image.format() != QImage::Format_MonoLSB)
+        return;
+    const int entries = image.format() == QImage::Format_Indexed8 ? 256 : 2;
+    QList<QRgb> table = image.colorTable();
+    if (table.size() >= entries) return;
+    while (table.size() < entries) table.append(qRgb(0, 0, 0));
+    image.setColorTable(table);
+}
 
 bool isPlainPictureType(const QString& path) {
     const QString ext = PictureExtension(path).toLower();
@@ -89,13 +114,18 @@ QString LocatePictureFile(const QString& path) {
 
 bool ReadPictureFile(const QString& path, QImage& image, const QColor& background, QString* error) {
     if (!isPlainPictureType(path)) return ReadImageWithLibrary(path, image, error);
-    static const bool limitRaised = [] {
-        QImageReader::setAllocationLimit(std::max(QImageReader::allocationLimit(), kImageAllocationLimit_MB));
+    static const bool limitSet = [] {
+        QImageReader::setAllocationLimit(kImageAllocationLimit_MiB);
         return true;
     }();
-    (void)limitRaised;
-    // Run-length BMPs are decoded by our own reader: the loader leaves the
-    // pixels the coding skips as whatever memory the picture was given.
+    (void)limitSet;
+    // The size the header asks for, before any decoder allocates it.
+    PictureHeader header;
+    if (const QString refused = PictureFileRefusal(path, &header); !refused.isEmpty()) {
+        if (error) *error = refused;
+        return false;
+    }
+    // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
     switch (ReadRunLengthBmpFile(path, image, error)) {
     case RunLengthRead::Read: return true;
     case RunLengthRead::Refused: return false;
@@ -107,14 +137,19 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         if (error) *error = cut;
         return false;
     }
+    if (!isLoaderType(header.type)) {
+        if (error) *error = QStringLiteral("%1: a picture of type %2, which the picture loader does not read").arg(path, header.type);
+        return false;
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);   // the geo-reference belongs to the pixels as stored
-    const QImage read = reader.read();
+    QImage read = reader.read();
     if (read.isNull()) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, reader.errorString());
         return false;
     }
+    completeColourTable(read);
     QImage shown(read.size(), QImage::Format_RGB32);
     shown.fill(background);
     QPainter painter(&shown);

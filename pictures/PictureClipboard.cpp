@@ -1,11 +1,13 @@
 #include "pictures/PictureClipboard.h"
 
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "pictures/frmPic.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureClipboardText.h"
 #include "pictures/PictureGeoRef.h"
+#include "pictures/PictureHeader.h"
 #include "pictures/PictureWindows.h"
 
 #include <QClipboard>
@@ -21,6 +23,14 @@ namespace {
 bool clipboardHasImage() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasImage();
+}
+
+// False, after a message, when the clipboard's picture is over the limits.
+bool clipboardPictureAllowed() {
+    const QString refused = ClipboardPictureRefusal(QGuiApplication::clipboard()->mimeData());
+    if (refused.isEmpty()) return true;
+    ShowMessage(refused, MsgStyle::Critical);
+    return false;
 }
 
 void finishPaste(frmPic* w) {
@@ -92,8 +102,21 @@ void coor(frmPic* w) {
     w->Source = p.source;
 }
 
+QString ClipboardPictureRefusal(const QMimeData* data) {
+    if (!data) return {};
+    for (const QString& format : data->formats()) {
+        if (!format.startsWith(QLatin1String("image/"))) continue;
+        // A type whose header is not read here has no decoder here either.
+        const PictureHeader header = ReadPictureHeader(data->data(format));
+        if (header.type.isEmpty()) continue;
+        if (const QString refused = PictureHeaderRefusal(header); !refused.isEmpty())
+            return QStringLiteral("The picture on the clipboard (%1): %2").arg(format, refused);
+    }
+    return {};
+}
+
 void PastePicture(QWidget* activeWindow) {
-    if (!clipboardHasImage()) return;
+    if (!clipboardHasImage() || !clipboardPictureAllowed()) return;
     frmPic* w = AsPictureWindow(activeWindow);
     if (!w) return;
     ClearMapOverlays();
@@ -103,7 +126,7 @@ void PastePicture(QWidget* activeWindow) {
 }
 
 frmPic* PasteAsNewPicture() {
-    if (!clipboardHasImage()) return nullptr;
+    if (!clipboardHasImage() || !clipboardPictureAllowed()) return nullptr;
     frmPic* w = LoadPictureFile(QString(), PicType::Calibrated);
     if (!w) return nullptr;
     coor(w);

@@ -38,21 +38,43 @@ constexpr std::uint32_t kBmpLargestHeader = 124;   // the version 5 header
 constexpr std::uint32_t kBmpMaxBits = 32;
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6;
 
-QString rleCutShort(const Bytes& b, qint64 at, bool fourBits) {
+// The run-length coded rows must reach their end-of-bitmap mark, unless
+// they set every pixel of the picture before the data ends (some writers
+// leave the mark out then). The coding only moves forward, so counting the
+// pixels placed inside the picture tells whether all were set.
+QString rleCutShort(const Bytes& b, qint64 at, bool fourBits, qint64 width, qint64 height) {
+    qint64 x = 0, y = 0, set = 0;
+    auto place = [&](qint64 count) {
+        if (y >= 0 && y < height && x < width) set += std::min(count, width - x);
+        x += count;
+    };
     while (b.has(at, 2)) {
         const std::uint32_t count = b.u8(at), code = b.u8(at + 1);
         at += 2;
-        if (count != 0) continue;   // a run: count, colour
-        if (code == 0) continue;    // end of row
+        if (count != 0) {   // a run: count, colour
+            place(count);
+            continue;
+        }
+        if (code == 0) {   // end of row
+            x = 0;
+            ++y;
+            continue;
+        }
         if (code == 1) return {};   // end of bitmap
         if (code == 2) {            // delta: two more bytes
+            if (!b.has(at, 2)) break;
+            x += b.u8(at);
+            y += b.u8(at + 1);
             at += 2;
             continue;
         }
         // Absolute mode: `code` pixels, their bytes padded to a 16-bit word.
         const qint64 bytes = fourBits ? (code + 1) / 2 : code;
+        if (!b.has(at, bytes)) break;
+        place(code);
         at += (bytes + 1) & ~qint64(1);
     }
+    if (width > 0 && height > 0 && set == width * height) return {};
     return QStringLiteral("the run-length coded rows end before their end-of-bitmap mark");
 }
 
@@ -104,7 +126,7 @@ QString bmpCutShort(const Bytes& b) {
     if (const QString cut = bmpTableCutShort(b, headerSize, bits, compression); !cut.isEmpty()) return cut;
     if (compression == kBiRle8 || compression == kBiRle4) {
         if (!b.has(pixelOffset, 0)) return QStringLiteral("the pixel data would start after the end of the file");
-        return rleCutShort(b, pixelOffset, compression == kBiRle4);
+        return rleCutShort(b, pixelOffset, compression == kBiRle4, width, height);
     }
     if (compression != kBiRgb && compression != kBiBitfields && compression != kBiAlphaBitfields) return {};
     // Not a picture at all (no BMP has more than 32 bits a pixel): the
@@ -275,6 +297,44 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
     return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(present).arg(needed);
 }
 
+// --- PCX ---------------------------------------------------------------
+// After the 128-byte header, each row holds its line length in bytes for
+// every plane, run-length coded (a byte of 0xC0 or more counts, in its low
+// six bits, the byte that follows) or stored. The image library leaves the
+// rows past the end of the data as whatever memory it was given.
+constexpr qint64 kPcxHeader = 128;
+
+QString pcxCutShort(const Bytes& b) {
+    if (!b.has(0, kPcxHeader)) return QStringLiteral("the header ends after %1 bytes").arg(b.size());
+    const qint64 height = qint64(b.le16(10)) - qint64(b.le16(6)) + 1;
+    if (height <= 0) return {};   // no picture: the decoder's to refuse
+    const qint64 needed = qint64(b.le16(66)) * std::max<qint64>(1, b.u8(65)) * height;
+    qint64 produced = 0;
+    if (b.u8(2) == 0) {
+        produced = b.size() - kPcxHeader;
+    } else {
+        for (qint64 at = kPcxHeader; produced < needed && b.has(at, 1);) {
+            const std::uint8_t v = b.u8(at++);
+            if ((v & 0xC0) != 0xC0) {
+                ++produced;
+            } else if (b.has(at, 1)) {
+                produced += v & 0x3F;
+                ++at;
+            } else {
+                break;
+            }
+        }
+    }
+    if (produced >= needed) return {};
+    return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(produced).arg(needed);
+}
+
+bool isPcx(const QByteArray& bytes) {
+    if (bytes.size() < 4 || bytes[0] != '\x0A' || quint8(bytes[2]) > 1) return false;
+    const quint8 version = quint8(bytes[1]);
+    return version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
+}
+
 } // namespace
 
 QString PictureBytesCutShort(const QByteArray& bytes) {
@@ -285,6 +345,7 @@ QString PictureBytesCutShort(const QByteArray& bytes) {
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return gifCutShort(b);
     if (bytes.startsWith(QByteArrayView("II*\0", 4))) return tiffCutShort(b, false);
     if (bytes.startsWith(QByteArrayView("MM\0*", 4))) return tiffCutShort(b, true);
+    if (isPcx(bytes)) return pcxCutShort(b);
     return {};
 }
 

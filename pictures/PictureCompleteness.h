@@ -9,7 +9,8 @@
 // and run-length coded), JPEG, PNG and GIF end with a structure that a cut
 // removes (the last row, the end-of-image marker, the IEND chunk, the GIF
 // trailer); a TIFF lists where its strips or tiles lie, which a cut leaves
-// past the end of the file. Other types are taken as they are.
+// past the end of the file; a PCX's rows must decode to as many bytes as
+// its header gives them. Other types are taken as they are.
 #include <QByteArray>
 #include <QString>
 

@@ -88,6 +88,12 @@ PrintHandOver finishSystemJob(const QString& name, QPrinter& printer, bool print
 
 QStringList systemPrinterNames() { return platform::PrintQueueNames(); }
 
+QString systemPrintServerProblem() {
+    QString problem;
+    platform::PrintQueueNames(nullptr, &problem);
+    return problem;
+}
+
 QString systemDefaultPrinterName() {
     QString name;
     platform::PrintQueueNames(&name);
@@ -156,6 +162,7 @@ PrintOutcome PrintPicture(QPrinter& printer, const QImage& image, double aspect,
 PrinterService& printerService() {
     static PrinterService service{
         systemPrinterNames,
+        systemPrintServerProblem,
         systemDefaultPrinterName,
         openSystemPrinter,
         finishSystemJob,

@@ -65,6 +65,9 @@ struct PrintHandOver {
 struct PrinterService {
     // In the order the system lists them, asked afresh on every call.
     std::function<QStringList()> printerNames;
+    // Asked when the list is empty: why ("The print server localhost:631
+    // cannot be reached (...)"), "" when the system has no printer.
+    std::function<QString()> whyNoPrinters;
     std::function<QString()> defaultPrinterName;
     std::function<std::unique_ptr<QPrinter>(const QString& name)> openPrinter;   // nullptr: cannot
     // After the page was drawn on a printer from openPrinter (`printed`

@@ -1,5 +1,7 @@
 #include "pictures/RunLengthBmp.h"
 
+#include "pictures/PictureHeader.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -21,9 +23,9 @@ constexpr qint64 kFileHeader = 14;
 constexpr std::uint32_t kInfoHeader = 40;   // the smallest header with a compression field
 constexpr std::uint32_t kBiRle8 = 1, kBiRle4 = 2;
 constexpr qint64 kProbeBytes = kFileHeader + 20;   // up to the compression field
-// A 10000 by 10000 picture at most: a few bytes of deltas can announce any
-// size, and the picture is allocated before the first pixel is read.
-constexpr qint64 kMaxPixels = 100'000'000;
+// The largest picture any reader opens: a few bytes of deltas can announce
+// any size, and the picture is allocated before the first pixel is read.
+constexpr qint64 kMaxPixels = kMaxPicturePixels;
 constexpr QRgb kBeyondPalette = 0xFF000000;   // black
 
 class Bytes {
@@ -48,11 +50,17 @@ public:
         if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height()) return;
         const QRgb colour = index < m_palette.size() ? m_palette[index] : kBeyondPalette;
         reinterpret_cast<QRgb*>(m_image.scanLine(int(m_image.height() - 1 - y)))[x] = colour;
+        ++m_set;
     }
+    // The coding only moves forward (runs and absolute runs to the right,
+    // end of row and delta up), so no pixel is set twice: every pixel is set
+    // when as many were put as the picture has.
+    bool everyPixelSet() const { return m_set == qint64(m_image.width()) * m_image.height(); }
 
 private:
     QImage& m_image;
     const std::vector<QRgb>& m_palette;
+    qint64 m_set = 0;
 };
 
 } // namespace
@@ -132,8 +140,9 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
     Canvas canvas(image, palette);
 
     qint64 at = pixelOffset, x = 0, y = 0;
-    // Beyond the top row nothing more is drawn, but the data still has to
-    // reach its end-of-bitmap mark: a cut file is refused either way.
+    // Beyond the top row nothing more is drawn. Data that ends before its
+    // end-of-bitmap mark is a file cut short, unless it set every pixel: some
+    // writers leave the mark out, and nothing is missing then.
     while (b.has(at, 2)) {
         const std::uint32_t count = b.u8(at), code = b.u8(at + 1);
         at += 2;
@@ -166,6 +175,10 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
             canvas.put(x, y, fourBits ? ((k % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte);
         }
         at += (dataBytes + 1) & ~qint64(1);
+    }
+    if (canvas.everyPixelSet()) {
+        out.image = image;
+        return out;
     }
     out.problem = QStringLiteral("the file is cut short: the run-length coded rows end before their "
                                  "end-of-bitmap mark");

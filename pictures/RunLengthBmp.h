@@ -4,10 +4,13 @@
 //
 // The coding may leave pixels unset: a delta escape jumps over them, an
 // end-of-bitmap mark ends the picture early, an end-of-row mark ends a row
-// early. The format gives such pixels colour index 0; both decoders leave
-// them as whatever memory the picture was given, a different picture at
-// every opening, which Save picture as then wrote into a new file. Here every
-// pixel starts as index 0.
+// early. The format gives such pixels colour index 0. Neither decoder will
+// do for these files: the platform's loader does not fill the picture first,
+// so skipped pixels show whatever memory it was given (a different picture
+// at every opening, which Save picture as then wrote into a new file), and
+// it takes a file cut short without a word; the image library fills skipped
+// pixels with index 0 but refuses valid RLE8 files whose rows end with an
+// end-of-row mark. Here every pixel starts as index 0.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -26,7 +29,8 @@ struct RunLengthBmpPicture {
 // Decodes a run-length coded BMP. Refused: a header that describes no
 // picture (sizes, bits per pixel, a top-down row order, which the coding does
 // not allow), a colour table cut short, and pixel data that ends before its
-// end-of-bitmap mark while pixels remain to be set (a file cut short).
+// end-of-bitmap mark while pixels remain to be set (a file cut short); data
+// that set every pixel needs no end mark.
 // Colour indices beyond the colour table show black.
 RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes);
 

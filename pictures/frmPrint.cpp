@@ -97,7 +97,10 @@ frmPrint::frmPrint(frmPic* picture, QWidget* owner) : QDialog(owner), m_picture(
     for (const QString& name : names) ListAddItem(Combo1, name);
     m_hasPrinters = !names.isEmpty();
     if (!m_hasPrinters) {
-        ShowMessage(QStringLiteral("No printer found"), MsgStyle::Exclamation);
+        // A server that cannot be reached is not a system without printers.
+        const QString why = service.whyNoPrinters ? service.whyNoPrinters() : QString();
+        ShowMessage(why.isEmpty() ? QStringLiteral("No printer found") : why + QStringLiteral(": no printer can be chosen"),
+                    MsgStyle::Exclamation);
         return;
     }
     const QString current = CurrentPrinterName();
@@ -190,8 +193,14 @@ void frmPrint::Command1_Click() {
     if (!failure.isEmpty()) {
         ReportPrintEnd(printerName, {platform::PrintJobEnd::Outcome::NotPrinted, failure});
     } else if (handOver.follow) {
-        // The queue took the job; "Printing..." stays until it is done with it.
-        handOver.follow([printerName](const platform::PrintJobEnd& end) { ReportPrintEnd(printerName, end); });
+        // The queue took the job; "Printing..." stays until it is done with
+        // it, whatever the windows write meanwhile (the picture window
+        // activated as the dialog closes writes its own text).
+        HoldStatusText(QStringLiteral("Printing..."));
+        handOver.follow([printerName](const platform::PrintJobEnd& end) {
+            ReleaseStatusText();
+            ReportPrintEnd(printerName, end);
+        });
     } else {
         SetStatusText(QStringLiteral("Done"));
     }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QThread>
 
@@ -110,12 +111,69 @@ QueueState queueState(http_t* http, const QByteArray& name) {
     return q;
 }
 
-// "reason" or "reason (the print system's own words)".
+// The print system's state keywords (RFC 8011, 5.3.8 job-state-reasons and
+// 5.4.12 printer-state-reasons, and those CUPS adds) in words. A printer
+// keyword may carry a severity ("media-jam-error"), dropped for the look-up.
+QString keywordInWords(const QString& keyword) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("job-canceled-by-user"), QStringLiteral("cancelled by its owner")},
+        {QStringLiteral("job-canceled-by-operator"), QStringLiteral("cancelled by an operator")},
+        {QStringLiteral("job-canceled-at-device"), QStringLiteral("cancelled at the printer")},
+        {QStringLiteral("aborted-by-system"), QStringLiteral("aborted by the print system")},
+        {QStringLiteral("processing-to-stop-point"), QStringLiteral("stopped before it was finished")},
+        {QStringLiteral("job-completed-with-errors"), QStringLiteral("ended with errors")},
+        {QStringLiteral("job-completed-with-warnings"), QStringLiteral("ended with warnings")},
+        {QStringLiteral("document-format-error"), QStringLiteral("the page's format could not be printed")},
+        {QStringLiteral("unsupported-document-format"), QStringLiteral("the printer does not take the page's format")},
+        {QStringLiteral("document-access-error"), QStringLiteral("the page could not be fetched")},
+        {QStringLiteral("job-data-insufficient"), QStringLiteral("the job holds too little data")},
+        {QStringLiteral("compression-error"), QStringLiteral("the page's compressed data is damaged")},
+        {QStringLiteral("submission-interrupted"), QStringLiteral("the hand-over was interrupted")},
+        {QStringLiteral("job-hold-until-specified"), QStringLiteral("held until a set time")},
+        {QStringLiteral("job-incoming"), QStringLiteral("still arriving")},
+        {QStringLiteral("job-queued"), QStringLiteral("waiting in the queue")},
+        {QStringLiteral("job-printing"), QStringLiteral("printing")},
+        {QStringLiteral("job-transforming"), QStringLiteral("being prepared for the printer")},
+        {QStringLiteral("job-interpreting"), QStringLiteral("being prepared for the printer")},
+        {QStringLiteral("queued-in-device"), QStringLiteral("waiting in the printer")},
+        {QStringLiteral("resources-are-not-ready"), QStringLiteral("the printer is not ready")},
+        {QStringLiteral("printer-stopped"), QStringLiteral("the queue is stopped")},
+        {QStringLiteral("printer-stopped-partly"), QStringLiteral("the queue is partly stopped")},
+        {QStringLiteral("service-off-line"), QStringLiteral("the printer is off line")},
+        {QStringLiteral("cups-held-for-authentication"), QStringLiteral("held until the user signs in")},
+        {QStringLiteral("job-password-wait"), QStringLiteral("waiting for a password")},
+        {QStringLiteral("media-jam"), QStringLiteral("paper jam")},
+        {QStringLiteral("media-empty"), QStringLiteral("out of paper")},
+        {QStringLiteral("media-needed"), QStringLiteral("paper needed")},
+        {QStringLiteral("toner-empty"), QStringLiteral("out of toner")},
+        {QStringLiteral("toner-low"), QStringLiteral("toner low")},
+        {QStringLiteral("marker-supply-empty"), QStringLiteral("out of ink or toner")},
+        {QStringLiteral("marker-supply-low"), QStringLiteral("ink or toner low")},
+        {QStringLiteral("cover-open"), QStringLiteral("a cover is open")},
+        {QStringLiteral("door-open"), QStringLiteral("a door is open")},
+        {QStringLiteral("offline"), QStringLiteral("the printer is off line")},
+        {QStringLiteral("paused"), QStringLiteral("the queue is paused")},
+        {QStringLiteral("shutdown"), QStringLiteral("the printer is shut down")},
+        {QStringLiteral("connecting-to-device"), QStringLiteral("connecting to the printer")},
+        {QStringLiteral("spool-area-full"), QStringLiteral("the print server's spool is full")},
+        {QStringLiteral("cups-missing-filter"), QStringLiteral("a filter the page needs is missing")},
+        {QStringLiteral("other"), QStringLiteral("another fault")},
+    };
+    QString bare = keyword;
+    for (const char* severity : {"-error", "-warning", "-report"})
+        if (bare.endsWith(QLatin1String(severity))) bare.chop(qsizetype(qstrlen(severity)));
+    const auto found = words.constFind(bare);
+    // An unlisted keyword still reads better with blanks between its words.
+    return found != words.constEnd() ? *found : QString(bare).replace(QLatin1Char('-'), QLatin1Char(' '));
+}
+
+// "reason" or "reason (the print system's message; its keywords in words,
+// each followed by the keyword itself)".
 QString withDetails(const QString& reason, const QString& message, const QStringList& keywords = {}) {
     QStringList details;
     if (!message.isEmpty()) details << message;
-    if (!keywords.isEmpty()) details << keywords.join(QStringLiteral(", "));
-    return details.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, details.join(QStringLiteral("; ")));
+    for (const QString& keyword : keywords) details << QStringLiteral("%1 (%2)").arg(keywordInWords(keyword), keyword);
+    return details.isEmpty() ? reason : QStringLiteral("%1: %2").arg(reason, details.join(QStringLiteral("; ")));
 }
 
 // Why the queue cannot take a job now, "" when it can.
@@ -200,12 +258,28 @@ PrintServer CurrentPrintServer() {
     return PrintServer{QByteArray(cupsServer()), ippPort(), int(cupsEncryption())};
 }
 
-QStringList PrintQueueNames(QString* defaultName) {
+QString PrintServerName(const PrintServer& server) {
+    const QString host = QString::fromUtf8(server.host);
+    // A local socket has no port.
+    return host.startsWith(QLatin1Char('/')) ? host : QStringLiteral("%1:%2").arg(host).arg(server.port);
+}
+
+QStringList PrintQueueNames(QString* defaultName, QString* problem) {
     if (defaultName) defaultName->clear();
-    const Connection http = connectTo(CurrentPrintServer());
-    if (!http) return {};
+    if (problem) problem->clear();
+    const PrintServer server = CurrentPrintServer();
+    const Connection http = connectTo(server);
+    if (!http) {
+        if (problem)
+            *problem = QStringLiteral("The print server %1 cannot be reached (%2)")
+                           .arg(PrintServerName(server), lastError(QStringLiteral("no connection")));
+        return {};
+    }
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);
+    if (count == 0 && problem && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        *problem = QStringLiteral("The print server %1 does not list its printers (%2)")
+                       .arg(PrintServerName(server), lastError(QStringLiteral("no answer")));
     QStringList names;
     for (int i = 0; i < count; ++i) {
         QString name = QString::fromUtf8(dests[i].name);
@@ -249,7 +323,7 @@ PrintJobState ReadPrintJobState(const PrintServer& server, const QString& queue,
     PrintJobState out;
     const Connection http = connectTo(server);
     if (!http) {
-        out.reason = QStringLiteral("the print server %1 cannot be reached").arg(QString::fromUtf8(server.host));
+        out.reason = QStringLiteral("the print server %1 cannot be reached").arg(PrintServerName(server));
         return out;
     }
     char uri[HTTP_MAX_URI];

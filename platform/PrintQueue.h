@@ -31,13 +31,16 @@ struct PrintServer {
     int encryption = 0;   // the print library's encryption setting
 };
 PrintServer CurrentPrintServer();
+// "host:port", or the socket's path.
+QString PrintServerName(const PrintServer& server);
 
 // The queues the print system lists now, "name" or "name/instance", in its
 // order; `defaultName` (when given) receives its default queue. Every call
 // asks the server afresh over a connection of its own: a list once empty
 // (the server was restarting) is never kept. Empty when the server cannot be
-// reached.
-QStringList PrintQueueNames(QString* defaultName = nullptr);
+// reached; `problem` (when given) then says so, naming the server ("" when
+// the server answered).
+QStringList PrintQueueNames(QString* defaultName = nullptr, QString* problem = nullptr);
 
 struct PrintSubmission {
     int jobId = 0;       // 0 when the queue did not take the job

@@ -11,6 +11,7 @@
 inline void UsePdfPrinter(const QString& pdf_path) {
     pictures::PrinterService& service = pictures::printerService();
     service.printerNames = [] { return QStringList{QStringLiteral("PDF")}; };
+    service.whyNoPrinters = [] { return QString(); };
     service.defaultPrinterName = [] { return QStringLiteral("PDF"); };
     service.openPrinter = [pdf_path](const QString&) {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

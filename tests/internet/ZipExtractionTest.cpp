@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace {
 
@@ -120,18 +122,89 @@ TEST_F(UnzipFileTest, AbsoluteNamesStayInsideTheFolder) {
     EXPECT_EQ(extracted(), QStringList{"N45W074.hgt"});
 }
 
+// Two wrong passwords for the archive's first entry, found by trying
+// "wrong0", "wrong1", ... with the zip library: one that the entry's
+// one-byte password check refuses, and one that it takes (about one in
+// 256), after which the entry decrypts to bytes that fail.
+struct WrongPasswords {
+    QByteArray refusedByCheck, takenByCheck;
+};
+
+WrongPasswords findWrongPasswords(const QString& zipPath) {
+    WrongPasswords out;
+    int openError = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &openError);
+    if (!z) return out;
+    for (int k = 0; k < 100000 && (out.refusedByCheck.isEmpty() || out.takenByCheck.isEmpty()); ++k) {
+        const QByteArray candidate = "wrong" + QByteArray::number(k);
+        if (zip_file_t* f = zip_fopen_index_encrypted(z, 0, 0, candidate.constData())) {
+            zip_fclose(f);
+            if (out.takenByCheck.isEmpty()) out.takenByCheck = candidate;
+        } else if (out.refusedByCheck.isEmpty()) {
+            out.refusedByCheck = candidate;
+        }
+    }
+    zip_discard(z);
+    return out;
+}
+
+// An encrypted tile, stored or deflated, and a wrong password first: one the
+// check refuses and one it takes are both asked again, and the right one
+// then extracts the tile whole. Nothing is left to chance: the wrong
+// passwords are chosen by what the check does with them.
 TEST_F(UnzipFileTest, EncryptedArchiveWithThePasswordGiven) {
-    WriteFile(m_work.filePath("N45W074.hgt"), "secret tile");
-    zipIn(m_work.path(), {"-P", "opensesame", m_work.filePath("enc.zip"), "N45W074.hgt"});
+    for (const bool deflated : {false, true}) {
+        SCOPED_TRACE(deflated ? "deflated" : "stored");
+        const QByteArray tile = deflated ? QByteArray("secret tile ").repeated(2000) : QByteArray("secret tile");
+        WriteFile(m_work.filePath("N45W074.hgt"), tile);
+        const QString zip = m_work.filePath(deflated ? "deflated.zip" : "stored.zip");
+        zipIn(m_work.path(), {deflated ? "-9" : "-0", "-P", "opensesame", zip, "N45W074.hgt"});
+        const WrongPasswords wrong = findWrongPasswords(zip);
+        ASSERT_FALSE(wrong.refusedByCheck.isEmpty());
+        ASSERT_FALSE(wrong.takenByCheck.isEmpty());
+        for (const QByteArray& first : {wrong.refusedByCheck, wrong.takenByCheck, QByteArray("opensesame")}) {
+            SCOPED_TRACE(first.toStdString());
+            QFile::remove(m_out + "/N45W074.hgt");
+            QStringList answers;
+            internet::SetUnzipPasswordPrompt([&](const QString&) -> std::optional<QString> {
+                answers << (answers.isEmpty() ? QString::fromLatin1(first) : QString("opensesame"));
+                return answers.last();
+            });
+            QString error;
+            ASSERT_TRUE(UnzipFile(zip, m_out, &error)) << error.toStdString();
+            EXPECT_EQ(answers.size(), first == "opensesame" ? 1 : 2);
+            EXPECT_EQ(ReadFile(m_out + "/N45W074.hgt"), tile);
+            EXPECT_EQ(extracted(), QStringList{"N45W074.hgt"});
+        }
+    }
+}
+
+// An encrypted entry whose bytes are damaged fails with the right password
+// too: given again, the archive is named as damaged, and nothing of the
+// entry is left.
+TEST_F(UnzipFileTest, ADamagedEncryptedEntryIsNamedAsDamaged) {
+    WriteFile(m_work.filePath("N45W074.hgt"), "secret tile, long enough to be damaged");
+    const QString zip = m_work.filePath("enc.zip");
+    zipIn(m_work.path(), {"-0", "-P", "opensesame", zip, "N45W074.hgt"});
+    QByteArray bytes = ReadFile(zip);
+    // The local header, its name and extra field, the 12-byte encryption
+    // header, then the stored bytes: one of those is changed.
+    const qsizetype data = 30 + qFromLittleEndian<quint16>(bytes.constData() + 26) +
+                           qFromLittleEndian<quint16>(bytes.constData() + 28) + 12;
+    ASSERT_LT(data + 5, bytes.size());
+    bytes[data + 5] = char(bytes[data + 5] ^ 0x5A);
+    WriteFile(zip, bytes);
     int asked = 0;
     internet::SetUnzipPasswordPrompt([&](const QString&) -> std::optional<QString> {
         ++asked;
-        return asked == 1 ? QString("wrong") : QString("opensesame");
+        return QString("opensesame");
     });
     QString error;
-    ASSERT_TRUE(UnzipFile(m_work.filePath("enc.zip"), m_out, &error)) << error.toStdString();
+    EXPECT_FALSE(UnzipFile(zip, m_out, &error));
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(ReadFile(m_out + "/N45W074.hgt"), QByteArray("secret tile"));
+    EXPECT_TRUE(error.startsWith(zip + ": N45W074.hgt: ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+    EXPECT_TRUE(extracted().isEmpty()) << extracted().join(' ').toStdString();
 }
 
 // After one empty answer no password is asked for again in this run.

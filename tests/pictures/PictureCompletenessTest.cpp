@@ -21,12 +21,13 @@ namespace {
 
 const QColor kGrey(128, 128, 128);
 
-// A 4 x 2 run-length coded 8-bit BMP: two rows of runs, then end of bitmap.
-// (The last row ends with the end-of-bitmap mark alone: the image library
-// refuses an end-of-row mark there, which would step past the last row.)
+// A 4 x 2 run-length coded 8-bit BMP: a row of 4, a row of 3 (the last
+// pixel left to colour 0), then end of bitmap. A file whose runs set every
+// pixel needs no end mark: the one pixel left unset here makes every cut,
+// the last byte's too, a file cut short.
 QByteArray rle8Bmp() {
     constexpr int kPalette = 2 * 4;
-    const QByteArray runs = QByteArray::fromHex("0401" "0000" "0400" "0001");
+    const QByteArray runs = QByteArray::fromHex("0401" "0000" "0300" "0001");
     QByteArray b(54 + kPalette, '\0');
     auto put32 = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
     auto put16 = [&b](int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
@@ -112,7 +113,7 @@ TEST_P(CutPictures, CutFilesAreRefusedNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(Types, CutPictures,
                          ::testing::Values(Fixture{"Bmp", "map.bmp"}, Fixture{"BmpRle8", "map.rle.bmp"},
                                            Fixture{"Jpeg", "map.jpg"}, Fixture{"Png", "map.png"},
-                                           Fixture{"Gif", "map.gif"}),
+                                           Fixture{"Gif", "map.gif"}, Fixture{"Pcx", "map.pcx"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureCompleteness, TheMessageSaysHowMuchOfABmpIsThere) {

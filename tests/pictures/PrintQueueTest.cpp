@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMdiArea>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -191,6 +192,7 @@ protected:
         window.Source = QStringLiteral("north sheet");
     }
     void TearDown() override {
+        taskState().statusHolds = 0;   // a job a failed test left followed holds nothing later
         printerService() = saved;
         server.stop();
         if (savedTmp.isNull()) qunsetenv("TMPDIR");
@@ -213,8 +215,8 @@ protected:
         return within(kJobOut_ms, [] { return taskState().StatusText != QLatin1String("Printing..."); });
     }
 
-    // The state the server gives the queue's most recent job.
-    static ipp_jstate_t lastJobState(const QString& queue) {
+    // The state the server gives the queue's most recent job, and its number.
+    static ipp_jstate_t lastJobState(const QString& queue, int* id = nullptr) {
         cups_job_t* jobs = nullptr;
         const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
         ipp_jstate_t state = ipp_jstate_t(0);
@@ -225,7 +227,17 @@ protected:
                 state = jobs[i].state;
             }
         cupsFreeJobs(count, jobs);
+        if (id) *id = newest;
         return state;
+    }
+
+    // A queue that holds every job until it is released.
+    QString addHoldingQueue() {
+        const QString holding = QStringLiteral("VltHolding");
+        const QString why = server.addQueue(holding, server.outFolder(),
+                                            {QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")});
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        return holding;
     }
 
     QStringList pdfsOut() const {
@@ -292,9 +304,10 @@ TEST_F(PrintQueue, AJobTheBackendFailsIsNotPrintedWithTheReason) {
     ASSERT_EQ(messages.messages().size(), 1u);
     const QString text = messages.messages()[0].text;
     EXPECT_TRUE(text.contains(broken)) << text.toStdString();
-    // The job's fate and the print system's reason for it.
+    // The job's fate and the print system's reason for it: in words, each
+    // followed by the print system's keyword.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("cancelled|aborted")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(.+\\)")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[a-z] \\([a-z]+(-[a-z]+)+\\)")))) << text.toStdString();
     const ipp_jstate_t state = lastJobState(broken);
     EXPECT_TRUE(state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) << state;
 }
@@ -302,10 +315,7 @@ TEST_F(PrintQueue, AJobTheBackendFailsIsNotPrintedWithTheReason) {
 // A job the queue holds is followed only so long; then it is left to the
 // queue and the status line says where it stands, never "Done".
 TEST_F(PrintQueue, AHeldJobIsLeftToTheQueueAfterTheBound) {
-    const QString holding = QStringLiteral("VltHolding");
-    const QString why = server.addQueue(holding, server.outFolder(),
-                                        {QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")});
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    const QString holding = addHoldingQueue();
     printerService().jobFollowing.poll_ms = 100;
     printerService().jobFollowing.bound_ms = 1500;
     testsupport::MessageCapture messages;
@@ -321,13 +331,17 @@ TEST_F(PrintQueue, AHeldJobIsLeftToTheQueueAfterTheBound) {
 // empty list (the server could not be reached) is not kept, and a queue
 // added since is there.
 TEST_F(PrintQueue, ThePrinterListIsReadAfreshEachTime) {
-    cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(testsupport::ReserveLoopbackPort()).toLatin1().constData());
+    const QString nowhere = QStringLiteral("127.0.0.1:%1").arg(testsupport::ReserveLoopbackPort());
+    cupsSetServer(nowhere.toLatin1().constData());
     {
+        // A server that cannot be reached is named as such.
         testsupport::MessageCapture messages;
         frmPrint dialog(&window, nullptr);
         EXPECT_FALSE(dialog.hasPrinters());
         ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("No printer found"));
+        const QString text = messages.messages()[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("The print server ") + nowhere + QStringLiteral(" cannot be reached")))
+            << text.toStdString();
     }
     cupsSetServer(server.server().toLatin1().constData());
     {
@@ -393,6 +407,65 @@ TEST_F(PrintQueue, AnAcceptedJobComesOutWithThePictureAcrossThePage) {
         for (int x = std::max(0, beside.left()); x <= std::min(page.width() - 1, beside.right()); ++x)
             if (!red.contains(x, y) && qGray(page.pixel(x, y)) < 128) ++ink;
     EXPECT_GT(ink, 20);
+}
+
+// While the queue holds the job, the picture window the dialog leaves
+// active writes its own text: "Printing..." stays. Released, the job prints
+// and the status line says "Done".
+TEST_F(PrintQueue, PrintingStaysOnTheStatusLineWhileTheJobIsFollowed) {
+    REQUIRE_TOOL(QStringLiteral("lp"));
+    const QString holding = addHoldingQueue();
+    printerService().jobFollowing.poll_ms = 100;
+    testsupport::MessageCapture messages;
+    print(holding);
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Printing..."));
+    QMdiArea area;
+    area.show();
+    auto* other = new frmPic;
+    other->Source = QStringLiteral("south sheet");
+    area.addSubWindow(other);
+    bool activated = false;
+    QObject::connect(other, &frmPic::activated, &area, [&activated] { activated = true; });
+    other->show();
+    area.setActiveSubWindow(other);
+    ASSERT_TRUE(within(kServerStart_ms, [&activated] { return activated; }));
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Printing..."));
+    int id = 0;
+    ASSERT_EQ(lastJobState(holding, &id), IPP_JSTATE_HELD);
+    ASSERT_EQ(testsupport::RunProgram(QStringLiteral("lp"), {QStringLiteral("-h"), server.server(), QStringLiteral("-i"),
+                                                             QString::number(id), QStringLiteral("-H"), QStringLiteral("resume")}),
+              0);
+    ASSERT_TRUE(printingEnds()) << server.log().toStdString();
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Done"));
+    EXPECT_TRUE(messages.messages().empty());
+    // Once done, a window's own text shows again.
+    SetStatusText(QStringLiteral("south sheet"));
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("south sheet"));
+}
+
+// A job cancelled while the queue holds it: "Not printed." and the reason
+// in words, the print system's keyword after it.
+TEST_F(PrintQueue, ACancelledJobIsNamedInWords) {
+    const QString holding = addHoldingQueue();
+    printerService().jobFollowing.poll_ms = 100;
+    testsupport::MessageCapture messages;
+    print(holding);
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Printing..."));
+    int id = 0;
+    ASSERT_EQ(lastJobState(holding, &id), IPP_JSTATE_HELD);
+    ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, holding.toUtf8().constData(), id, 0), IPP_STATUS_OK)
+        << cupsLastErrorString();
+    ASSERT_TRUE(printingEnds()) << server.log().toStdString();
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Not printed."));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("job %1 was cancelled").arg(id))) << text.toStdString();
+    // CUPS gives the keyword "processing-to-stop-point" (or one naming who
+    // cancelled): words first, the keyword after them, never alone.
+    const QRegularExpression wordsThenKeyword(QStringLiteral("cancelled: [a-z ]+ \\(([a-z]+(-[a-z]+)+)\\)"));
+    const QRegularExpressionMatch match = wordsThenKeyword.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    EXPECT_EQ(text.count(match.captured(1)), 1) << text.toStdString();
 }
 
 TEST_F(PrintQueue, AServerThatWentAwayIsNamed) {

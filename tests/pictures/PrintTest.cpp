@@ -175,6 +175,7 @@ protected:
         saved = printerService();
         PrinterService& s = printerService();
         s.printerNames = [this] { return names; };
+        s.whyNoPrinters = [] { return QString(); };   // the test's own printers, no print server
         s.defaultPrinterName = [] { return QStringLiteral("PDF B"); };
         s.openPrinter = [this](const QString& name) -> std::unique_ptr<QPrinter> {
             if (name == QLatin1String("Broken")) return nullptr;

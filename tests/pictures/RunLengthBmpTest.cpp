@@ -83,8 +83,13 @@ const RleCase kCases[] = {
     {"rle4_runs_and_absolute", 5, 2, true, "0512" "0000" "0005" "32131000" "0001", "32131" "12121"},
     // Runs past the right edge are dropped, not wrapped to the next row.
     {"run_past_the_edge", 2, 2, false, "0501" "0000" "0202" "0001", "22" "11"},
-    // Cut short: no end-of-bitmap mark, or inside an escape's own bytes.
-    {"cut_without_end", 4, 2, false, "0401" "0000" "0402", ""},
+    // Every pixel set, then no end-of-bitmap mark: nothing is missing.
+    {"all_set_without_end", 4, 2, false, "0401" "0000" "0402", "2222" "1111"},
+    {"all_set_then_end_of_row", 4, 2, false, "0401" "0000" "0402" "0000", "2222" "1111"},
+    // Cut short: no end-of-bitmap mark with pixels unset, or inside an
+    // escape's own bytes.
+    {"cut_without_end", 4, 2, false, "0401" "0000" "0302", ""},
+    {"cut_after_a_delta", 4, 2, false, "0401" "00020100" "0302", ""},
     {"cut_inside_delta", 4, 2, false, "0401" "000200", ""},
     {"cut_inside_absolute", 4, 2, false, "0004" "0102", ""},
     {"no_pixel_data", 4, 2, false, "", ""},

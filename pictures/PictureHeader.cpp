@@ -1,0 +1,693 @@
+#include "pictures/PictureHeader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Layouts: BMP and ICO ("BITMAPFILEHEADER", "BITMAPINFOHEADER", icon
+// directory), JPEG (ITU-T T.81, B.2.2 frame header), PNG (ISO/IEC 15948,
+// 11.2.2 IHDR, 11.2.3 PLTE), GIF (GIF89a, 18 and 20), TIFF 6.0 (image file
+// directory; BigTIFF's 64-bit variant), PCX (ZSoft header), TGA (Truevision
+// 2.0), Netpbm (P1-P6, PF/Pf), Sun raster, PSD (file header), DDS, SGI,
+// XBM/XPM, Radiance HDR, IFF ILBM (BMHD, CMAP), MNG/JNG (MHDR, JHDR),
+// OpenEXR (dataWindow), JPEG 2000 (ITU-T T.800, A.5.1 SIZ; JP2 boxes),
+// WebP (VP8, VP8L, VP8X), JPEG XR (its TIFF-like directory).
+
+namespace pictures {
+namespace {
+
+class Bytes {
+public:
+    explicit Bytes(const QByteArray& b)
+        : m_data(reinterpret_cast<const std::uint8_t*>(b.constData())), m_size(b.size()) {}
+    qint64 size() const { return m_size; }
+    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
+    bool startsWith(qint64 at, const char* text, qint64 length) const {
+        return has(at, length) && std::memcmp(m_data + at, text, std::size_t(length)) == 0;
+    }
+    std::uint8_t u8(qint64 at) const { return m_data[at]; }
+    std::uint32_t le16(qint64 at) const { return m_data[at] | std::uint32_t(m_data[at + 1]) << 8; }
+    std::uint32_t le24(qint64 at) const { return le16(at) | std::uint32_t(m_data[at + 2]) << 16; }
+    std::uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
+    std::uint64_t le64(qint64 at) const { return le32(at) | std::uint64_t(le32(at + 4)) << 32; }
+    std::uint32_t be16(qint64 at) const { return std::uint32_t(m_data[at]) << 8 | m_data[at + 1]; }
+    std::uint32_t be32(qint64 at) const { return be16(at) << 16 | be16(at + 2); }
+    std::uint64_t be64(qint64 at) const { return std::uint64_t(be32(at)) << 32 | be32(at + 4); }
+
+private:
+    const std::uint8_t* m_data;
+    qint64 m_size;
+};
+
+// Sizes from 64-bit fields are kept within a range where products of two
+// cannot overflow; anything that large is refused anyway.
+constexpr qint64 kHugeSide = qint64(1) << 31;
+qint64 side(std::uint64_t value) { return value > std::uint64_t(kHugeSide) ? kHugeSide : qint64(value); }
+
+// Depths beyond any real picture are kept at this, so that a depth times a
+// pixel count within the limit still fits in 64 bits.
+constexpr qint64 kHugeDepth = qint64(1) << 24;
+
+PictureHeader header(const char* type, qint64 width, qint64 height, qint64 bits, qint64 palette = 0) {
+    PictureHeader h;
+    h.type = QLatin1String(type);
+    h.width = std::clamp(width, -kHugeSide, kHugeSide);
+    h.height = std::clamp(height, -kHugeSide, kHugeSide);
+    h.bitsPerPixel = std::min(bits, kHugeDepth);
+    h.paletteColours = palette;
+    return h;
+}
+
+PictureHeader unreadable(const char* type, const QString& problem) {
+    PictureHeader h;
+    h.type = QLatin1String(type);
+    h.problem = problem;
+    return h;
+}
+
+QString headerEnds(qint64 size) { return QStringLiteral("the header ends after %1 bytes").arg(size); }
+
+// --- BMP and ICO -------------------------------------------------------
+constexpr qint64 kBmpFileHeader = 14;
+constexpr std::uint32_t kBmpCoreHeader = 12, kBmpInfoHeader = 40, kBmpOs2Header = 16;
+
+// The colours a palette of `used` entries (0: as many as the bits index)
+// defines for pixels of `bits`.
+qint64 bmpPalette(qint64 bits, qint64 used) {
+    if (bits < 1 || bits > 8) return 0;
+    const qint64 full = qint64(1) << bits;
+    return used > 0 && used < full ? used : full;
+}
+
+PictureHeader bmp(const Bytes& b) {
+    if (!b.has(kBmpFileHeader, 4)) return unreadable("BMP", headerEnds(b.size()));
+    const std::uint32_t size = b.le32(kBmpFileHeader);
+    if (size == kBmpCoreHeader) {
+        if (!b.has(kBmpFileHeader, kBmpCoreHeader)) return unreadable("BMP", headerEnds(b.size()));
+        const qint64 bits = b.le16(24);
+        return header("BMP", b.le16(18), b.le16(20), bits, bmpPalette(bits, 0));
+    }
+    if (size < kBmpOs2Header || !b.has(kBmpFileHeader, kBmpOs2Header))
+        return unreadable("BMP", size < kBmpOs2Header ? QStringLiteral("a header of %1 bytes, which no BMP has").arg(size)
+                                                     : headerEnds(b.size()));
+    const qint64 width = std::int32_t(b.le32(18));
+    const qint64 height = std::int32_t(b.le32(22));
+    const qint64 bits = b.le16(28);
+    const qint64 used = size >= kBmpInfoHeader && b.has(46, 4) ? b.le32(46) : 0;
+    // Rows stored top-down have a negative height.
+    return header("BMP", width, height < 0 ? -height : height, bits, bmpPalette(bits, used));
+}
+
+PictureHeader png(const Bytes& b, qint64 at);
+
+// An icon file holds several pictures, each a BMP without its file header
+// (twice as high: the mask follows the colours) or a PNG. Each decoder picks
+// one of them, so all are measured; the palette is the first picture's,
+// which the decoders show.
+PictureHeader ico(const Bytes& b) {
+    const qint64 count = b.le16(4);
+    PictureHeader out = header("ICO", 0, 0, 0);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 entry = 6 + 16 * i;
+        if (!b.has(entry, 16)) return unreadable("ICO", QStringLiteral("the directory of %1 pictures ends after %2 bytes").arg(count).arg(b.size()));
+        const qint64 at = b.le32(entry + 12);
+        PictureHeader one;
+        if (b.startsWith(at, "\x89PNG\r\n\x1A\n", 8)) {
+            one = png(b, at);
+        } else if (!b.has(at, kBmpInfoHeader)) {
+            return unreadable("ICO", QStringLiteral("picture %1 of %2 lies past the end of the file (byte %3 of %4)")
+                                         .arg(i + 1).arg(count).arg(at).arg(b.size()));
+        } else {
+            const qint64 width = std::int32_t(b.le32(at + 4));
+            const qint64 doubled = std::int32_t(b.le32(at + 8));
+            const qint64 bits = b.le16(at + 14);
+            // The image library reads a whole colour table for every icon,
+            // whatever colour count its header gives: that much must be there.
+            one = header("ICO", width, (doubled < 0 ? -doubled : doubled) / 2, bits, bmpPalette(bits, 0));
+            // Colour rows, then the 1-bit mask, each row padded to 32 bits.
+            // The decoder reads past the end of a cut picture into memory
+            // it never filled.
+            if (width > 0 && bits > 0 && out.cutShort.isEmpty()) {
+                // In floating point: a damaged header's sizes overflow any integer.
+                const double rowBytes = double((width * bits + 31) / 32 * 4 + (width + 31) / 32 * 4);
+                const double palette = bits <= 8 ? 4.0 * double(one.paletteColours) : 0.0;
+                const double needed = double(b.le32(at)) + palette + rowBytes * double(one.height);
+                if (needed > double(b.size() - at))
+                    out.cutShort = QStringLiteral("picture %1 of %2 ends after %3 of %4 bytes")
+                                       .arg(i + 1).arg(count).arg(b.size() - at).arg(needed, 0, 'f', 0);
+            }
+        }
+        if (!one.problem.isEmpty()) return unreadable("ICO", one.problem);
+        out.width = std::max(out.width, one.width);
+        out.height = std::max(out.height, one.height);
+        out.bitsPerPixel = std::max(out.bitsPerPixel, one.bitsPerPixel);
+        if (i == 0) out.paletteColours = one.paletteColours;
+    }
+    return out;
+}
+
+// --- JPEG ----------------------------------------------------------------
+constexpr std::uint8_t kMarker = 0xFF;
+
+bool isFrameMarker(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+bool isProgressive(std::uint8_t m) { return m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE; }
+
+PictureHeader jpeg(const Bytes& b) {
+    qint64 at = 2;
+    for (;;) {
+        while (b.has(at, 1) && b.u8(at) != kMarker) ++at;
+        while (b.has(at + 1, 1) && b.u8(at + 1) == kMarker) ++at;
+        if (!b.has(at, 4)) return unreadable("JPEG", QStringLiteral("the file ends before the frame header"));
+        const std::uint8_t m = b.u8(at + 1);
+        if (m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {   // markers without a length
+            at += 2;
+            continue;
+        }
+        if (m == 0xD9 || m == 0xDA) return unreadable("JPEG", QStringLiteral("no frame header before the first scan"));
+        if (isFrameMarker(m)) {
+            if (!b.has(at, 10)) return unreadable("JPEG", QStringLiteral("the frame header ends after %1 bytes").arg(b.size() - at));
+            const qint64 precision = b.u8(at + 4) > 8 ? 16 : 8;
+            const qint64 components = std::max<qint64>(1, b.u8(at + 9));
+            // A progressive picture keeps every coefficient (16 bits) until the end.
+            const qint64 bits = components * (isProgressive(m) ? 16 : precision);
+            return header("JPEG", b.be16(at + 7), b.be16(at + 5), bits);
+        }
+        at += 2 + b.be16(at + 2);
+    }
+}
+
+// --- PNG, MNG, JNG ---------------------------------------------------------
+constexpr std::uint32_t kIhdr = 0x49484452, kPlte = 0x504C5445, kIdat = 0x49444154, kIend = 0x49454E44;
+constexpr std::uint32_t kMhdr = 0x4D484452, kJhdr = 0x4A484452;
+
+qint64 pngChannels(std::uint32_t colourType) {
+    switch (colourType) {
+    case 2: return 3;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 1;
+    }
+}
+
+PictureHeader png(const Bytes& b, qint64 start) {
+    const qint64 ihdr = start + 8;
+    if (!b.has(ihdr, 8 + 13) || b.be32(ihdr + 4) != kIhdr)
+        return unreadable("PNG", QStringLiteral("the IHDR chunk is missing or cut short"));
+    const std::uint32_t depth = b.u8(ihdr + 16), colourType = b.u8(ihdr + 17);
+    PictureHeader h = header("PNG", side(b.be32(ihdr + 8)), side(b.be32(ihdr + 12)),
+                             pngChannels(colourType) * std::max<qint64>(8, depth));
+    if (colourType == 3) {
+        for (qint64 at = ihdr; b.has(at, 8);) {
+            const qint64 length = b.be32(at);
+            const std::uint32_t type = b.be32(at + 4);
+            if (type == kPlte) {
+                h.paletteColours = std::min<qint64>(256, length / 3);
+                break;
+            }
+            if (type == kIdat || type == kIend) break;
+            at += 12 + length;
+        }
+    }
+    return h;
+}
+
+// The frame of a MNG and every PNG or JNG picture inside it.
+PictureHeader mngOrJng(const Bytes& b, const char* type) {
+    PictureHeader h = header(type, 0, 0, 64);
+    bool found = false;
+    for (qint64 at = 8; b.has(at, 8);) {
+        const qint64 length = b.be32(at);
+        const std::uint32_t chunk = b.be32(at + 4);
+        if (chunk == kMhdr || chunk == kIhdr || chunk == kJhdr) {
+            if (!b.has(at + 8, 8)) break;
+            h.width = std::max(h.width, side(b.be32(at + 8)));
+            h.height = std::max(h.height, side(b.be32(at + 12)));
+            found = true;
+        }
+        if (chunk == kIend && qstrcmp(type, "JNG") == 0) break;
+        at += 12 + length;
+    }
+    return found ? h : unreadable(type, QStringLiteral("no header chunk"));
+}
+
+// --- GIF -------------------------------------------------------------------
+// The logical screen and every picture on it: one decoder allocates the
+// screen, another the picture it reads.
+qint64 gifTable(std::uint8_t packed) { return (packed & 0x80) ? qint64(2) << (packed & 0x07) : 0; }
+
+PictureHeader gif(const Bytes& b) {
+    if (!b.has(6, 7)) return unreadable("GIF", headerEnds(b.size()));
+    PictureHeader h = header("GIF", b.le16(6), b.le16(8), 8, gifTable(b.u8(10)));
+    bool first = true;
+    qint64 at = 13 + 3 * gifTable(b.u8(10));
+    auto skipSubBlocks = [&b](qint64 from) {
+        while (b.has(from, 1)) {
+            const std::uint8_t size = b.u8(from);
+            from += 1 + size;
+            if (size == 0) return from;
+        }
+        return qint64(-1);
+    };
+    while (at >= 0 && b.has(at, 1)) {
+        const std::uint8_t block = b.u8(at);
+        if (block == 0x21) {
+            at = skipSubBlocks(at + 2);
+        } else if (block == 0x2C) {
+            if (!b.has(at, 10)) break;
+            h.width = std::max<qint64>(h.width, b.le16(at + 1) + b.le16(at + 5));
+            h.height = std::max<qint64>(h.height, b.le16(at + 3) + b.le16(at + 7));
+            const qint64 local = gifTable(b.u8(at + 9));
+            if (first && local > 0) h.paletteColours = local;
+            first = false;
+            at = skipSubBlocks(at + 10 + 3 * local + 1);
+        } else {
+            break;   // the trailer, or a block the decoders refuse
+        }
+    }
+    return h;
+}
+
+// --- TIFF and JPEG XR --------------------------------------------------------
+constexpr std::uint32_t kTagWidth = 256, kTagHeight = 257, kTagBits = 258, kTagSamples = 277;
+constexpr std::uint32_t kTagTileWidth = 322, kTagTileHeight = 323;
+constexpr std::uint32_t kTagXrWidth = 0xBC80, kTagXrHeight = 0xBC81;
+
+PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
+    auto u16 = [&](qint64 at) { return bigEndian ? b.be16(at) : b.le16(at); };
+    auto u32 = [&](qint64 at) { return bigEndian ? b.be32(at) : b.le32(at); };
+    auto u64 = [&](qint64 at) { return bigEndian ? b.be64(at) : b.le64(at); };
+    const bool big = qstrcmp(type, "TIFF") == 0 && u16(2) == 43;
+    if (!b.has(0, big ? 16 : 8)) return unreadable(type, headerEnds(b.size()));
+    const qint64 directory = big ? side(u64(8)) : qint64(u32(4));
+    const qint64 countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    if (!b.has(directory, countBytes))
+        return unreadable(type, QStringLiteral("the first image directory (byte %1) lies past the end of the file").arg(directory));
+    const qint64 entries = big ? side(u64(directory)) : qint64(u16(directory));
+    qint64 width = -1, height = -1, bits = 1, samples = 1, tileWidth = 0, tileHeight = 0;
+    for (qint64 k = 0; k < entries; ++k) {
+        const qint64 e = directory + countBytes + k * entryBytes;
+        if (!b.has(e, entryBytes))
+            return unreadable(type, QStringLiteral("the first image directory ends after %1 of %2 entries").arg(k).arg(entries));
+        const std::uint32_t tag = u16(e), kind = u16(e + 2);
+        const qint64 count = big ? side(u64(e + 4)) : qint64(u32(e + 4));
+        const qint64 valueAt = e + (big ? 12 : 8);
+        const qint64 valueBytes = big ? 8 : 4;
+        const qint64 size = kind == 3 ? 2 : kind == 16 ? 8 : 4;
+        // The first value: in the entry when all of them fit there.
+        const qint64 at = count * size <= valueBytes ? valueAt : (big ? side(u64(valueAt)) : qint64(u32(valueAt)));
+        if (!b.has(at, size)) continue;
+        const qint64 value = kind == 3 ? qint64(u16(at)) : kind == 16 ? side(u64(at)) : side(u32(at));
+        switch (tag) {
+        case kTagWidth: case kTagXrWidth: width = value; break;
+        case kTagHeight: case kTagXrHeight: height = value; break;
+        case kTagBits: bits = value; break;
+        case kTagSamples: samples = value; break;
+        case kTagTileWidth: tileWidth = value; break;
+        case kTagTileHeight: tileHeight = value; break;
+        default: break;
+        }
+    }
+    if (width < 0 || height < 0)
+        return unreadable(type, QStringLiteral("the first image directory gives no width or height"));
+    // The decoder holds a whole tile at once, however small the picture.
+    if (tileWidth > 0 && tileHeight > 0 && tileWidth * tileHeight > width * height) {
+        width = tileWidth;
+        height = tileHeight;
+    }
+    // JPEG XR: up to four 32-bit channels; its pixel format is not read.
+    if (qstrcmp(type, "JXR") == 0) return header(type, width, height, 128);
+    return header(type, width, height, std::max<qint64>(1, samples) * std::max<qint64>(1, bits));
+}
+
+// --- Text headers (Netpbm, PFM, XBM, XPM, Radiance) -----------------------
+// Reads the next whole number after `at`, skipping blanks and "#" comments;
+// -1 when none.
+qint64 nextNumber(const Bytes& b, qint64& at) {
+    while (b.has(at, 1)) {
+        const char c = char(b.u8(at));
+        if (c == '#') {
+            while (b.has(at, 1) && b.u8(at) != '\n') ++at;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    if (!b.has(at, 1) || b.u8(at) < '0' || b.u8(at) > '9') return -1;
+    qint64 value = 0;
+    while (b.has(at, 1) && b.u8(at) >= '0' && b.u8(at) <= '9') {
+        value = std::min(kHugeSide, value * 10 + (b.u8(at) - '0'));
+        ++at;
+    }
+    return value;
+}
+
+PictureHeader netpbm(const Bytes& b) {
+    const char kind = char(b.u8(1));
+    qint64 at = 2;
+    const qint64 width = nextNumber(b, at), height = nextNumber(b, at);
+    qint64 maximum = kind == '1' || kind == '4' ? 1 : nextNumber(b, at);
+    if (width < 0 || height < 0 || maximum < 0) return unreadable("PNM", QStringLiteral("the header's sizes cannot be read"));
+    const qint64 channelBits = maximum <= 1 ? 1 : maximum > 255 ? 16 : 8;
+    const bool colour = kind == '3' || kind == '6';
+    return header("PNM", width, height, (colour ? 3 : 1) * channelBits);
+}
+
+PictureHeader pfm(const Bytes& b) {
+    qint64 at = 2;
+    const qint64 width = nextNumber(b, at), height = nextNumber(b, at);
+    if (width < 0 || height < 0) return unreadable("PFM", QStringLiteral("the header's sizes cannot be read"));
+    return header("PFM", width, height, b.u8(1) == 'F' ? 96 : 32);
+}
+
+// The number after the first "<word>" in the first bytes (where the
+// definitions are).
+constexpr qint64 kTextHeaderBytes = 65536;
+
+qint64 numberAfter(const QByteArray& bytes, const char* word) {
+    const QByteArray head = bytes.left(kTextHeaderBytes);
+    const qsizetype at = head.indexOf(word);
+    if (at < 0) return -1;
+    qint64 from = at + qsizetype(std::strlen(word));
+    return nextNumber(Bytes(head), from);
+}
+
+// The bytes of an XBM picture: "<name>_bits[] = {" (a size may stand in the
+// brackets), then hexadecimal values separated by commas, then "}". The
+// image library's reader ran without end on a file where something else
+// stood before the brace; only this form is decoded.
+bool xbmValues(const QByteArray& bytes, qint64 wanted) {
+    const qsizetype start = bytes.indexOf("_bits[");
+    if (start < 0) return false;
+    const Bytes b(bytes);
+    auto blanks = [&b](qint64 at) {
+        while (b.has(at, 1) && (b.u8(at) == ' ' || b.u8(at) == '\t' || b.u8(at) == '\r' || b.u8(at) == '\n')) ++at;
+        return at;
+    };
+    auto isHex = [](std::uint8_t c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); };
+    qint64 at = start + 6;
+    while (b.has(at, 1) && b.u8(at) >= '0' && b.u8(at) <= '9') ++at;
+    if (!b.has(at, 1) || b.u8(at) != ']') return false;
+    at = blanks(at + 1);
+    if (!b.has(at, 1) || b.u8(at) != '=') return false;
+    at = blanks(at + 1);
+    if (!b.has(at, 1) || b.u8(at) != '{') return false;
+    qint64 values = 0;
+    for (at = blanks(at + 1); b.has(at, 1) && b.u8(at) != '}'; at = blanks(at)) {
+        if (!b.has(at, 3) || b.u8(at) != '0' || (b.u8(at + 1) | 0x20) != 'x' || !isHex(b.u8(at + 2))) return false;
+        at += 3;
+        if (b.has(at, 1) && isHex(b.u8(at))) ++at;
+        ++values;
+        at = blanks(at);
+        if (b.has(at, 1) && b.u8(at) == ',') ++at;
+    }
+    return b.has(at, 1) && values >= wanted;
+}
+
+PictureHeader xbm(const QByteArray& bytes) {
+    const qint64 width = numberAfter(bytes, "_width"), height = numberAfter(bytes, "_height");
+    if (width < 0 || height < 0) return unreadable("XBM", QStringLiteral("no width and height definitions"));
+    PictureHeader h = header("XBM", width, height, 1);
+    // Rows of whole bytes, 8 pixels a byte.
+    if (width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels &&
+        !xbmValues(bytes, (width + 7) / 8 * height))
+        return unreadable("XBM", QStringLiteral("the pixels are not a list of %1 hexadecimal byte values in braces")
+                                     .arg((width + 7) / 8 * height));
+    return h;
+}
+
+PictureHeader xpm(const QByteArray& bytes) {
+    const QByteArray head = bytes.left(kTextHeaderBytes);
+    const qsizetype quote = head.indexOf('"');
+    if (quote < 0) return unreadable("XPM", QStringLiteral("no values line"));
+    const Bytes b(head);
+    qint64 at = quote + 1;
+    const qint64 width = nextNumber(b, at), height = nextNumber(b, at);
+    if (width < 0 || height < 0) return unreadable("XPM", QStringLiteral("the values line gives no width and height"));
+    return header("XPM", width, height, 32);
+}
+
+// "-Y 480 +X 640" (or another orientation) after the header's blank line.
+PictureHeader radiance(const QByteArray& bytes) {
+    const QByteArray head = bytes.left(kTextHeaderBytes);
+    const qsizetype blank = head.indexOf("\n\n");
+    if (blank < 0) return unreadable("HDR", QStringLiteral("the header has no end"));
+    const qsizetype lineEnd = head.indexOf('\n', blank + 2);
+    const QList<QByteArray> words = head.mid(blank + 2, lineEnd < 0 ? -1 : lineEnd - blank - 2).simplified().split(' ');
+    if (words.size() != 4) return unreadable("HDR", QStringLiteral("no resolution line"));
+    bool ok1 = false, ok2 = false;
+    const qint64 first = words[1].toLongLong(&ok1), second = words[3].toLongLong(&ok2);
+    if (!ok1 || !ok2) return unreadable("HDR", QStringLiteral("no resolution line"));
+    const bool rowsFirst = words[0].endsWith('Y');
+    return header("HDR", std::min(kHugeSide, rowsFirst ? second : first), std::min(kHugeSide, rowsFirst ? first : second), 96);
+}
+
+// --- Other binary headers ------------------------------------------------------
+PictureHeader pcx(const Bytes& b) {
+    if (!b.has(0, 128)) return unreadable("PCX", headerEnds(b.size()));
+    const qint64 width = qint64(b.le16(8)) - qint64(b.le16(4)) + 1;
+    const qint64 height = qint64(b.le16(10)) - qint64(b.le16(6)) + 1;
+    const qint64 bits = b.u8(3);
+    // A line length too short for the width leaves the rest of every row
+    // unset in the image library's picture.
+    const qint64 lineBytes = b.le16(66);
+    if (width > 0 && lineBytes < (width * bits + 7) / 8)
+        return unreadable("PCX", QStringLiteral("a line of %1 bytes for %2 pixels of %3 bits").arg(lineBytes).arg(width).arg(bits));
+    return header("PCX", width, height, bits * std::max<qint64>(1, b.u8(65)));
+}
+
+PictureHeader targa(const Bytes& b) {
+    if (!b.has(0, 18)) return unreadable("TARGA", headerEnds(b.size()));
+    const std::uint32_t imageType = b.u8(2);
+    const bool mapped = imageType == 1 || imageType == 9;
+    const qint64 colours = mapped ? std::min<qint64>(256, qint64(b.le16(3)) + b.le16(5)) : 0;
+    return header("TARGA", b.le16(12), b.le16(14), b.u8(16), colours);
+}
+
+PictureHeader sunRaster(const Bytes& b) {
+    if (!b.has(0, 32)) return unreadable("RAS", headerEnds(b.size()));
+    const qint64 depth = b.be32(12);
+    const qint64 map = b.be32(28);
+    return header("RAS", side(b.be32(4)), side(b.be32(8)), std::min(kHugeSide, depth), depth <= 8 && map > 0 ? map / 3 : 0);
+}
+
+PictureHeader psd(const Bytes& b) {
+    if (!b.has(0, 26)) return unreadable("PSD", headerEnds(b.size()));
+    const qint64 channels = b.be16(12), depth = b.be16(22);
+    return header("PSD", side(b.be32(18)), side(b.be32(14)), std::max<qint64>(1, channels) * std::max<qint64>(8, depth),
+                  b.be16(24) == 2 ? 256 : 0);
+}
+
+PictureHeader dds(const Bytes& b) {
+    if (!b.has(0, 20)) return unreadable("DDS", headerEnds(b.size()));
+    return header("DDS", side(b.le32(16)), side(b.le32(12)), 32);
+}
+
+PictureHeader sgi(const Bytes& b) {
+    if (!b.has(0, 12)) return unreadable("SGI", headerEnds(b.size()));
+    const qint64 bytesPerChannel = std::max<qint64>(1, b.u8(3));
+    return header("SGI", b.be16(6), b.be16(8), std::max<qint64>(1, b.be16(10)) * bytesPerChannel * 8);
+}
+
+PictureHeader iff(const Bytes& b) {
+    PictureHeader h = unreadable("IFF", QStringLiteral("no bitmap header chunk"));
+    qint64 palette = 0;
+    for (qint64 at = 12; b.has(at, 8);) {
+        const qint64 length = b.be32(at);
+        if (b.startsWith(at, "BMHD", 4) && b.has(at + 8, 9)) {
+            h = header("IFF", b.be16(at + 8), b.be16(at + 10), std::max<qint64>(8, b.u8(at + 16)));
+        } else if (b.startsWith(at, "CMAP", 4)) {
+            palette = std::min<qint64>(256, length / 3);
+        } else if (b.startsWith(at, "BODY", 4)) {
+            break;
+        }
+        at += 8 + length + (length & 1);
+    }
+    if (h.problem.isEmpty()) h.paletteColours = palette;
+    return h;
+}
+
+PictureHeader exr(const Bytes& b) {
+    // Attributes from byte 8: name, type name (both ending in a zero byte),
+    // the value's size and the value; an empty name ends them.
+    qint64 at = 8;
+    while (b.has(at, 1) && b.u8(at) != 0) {
+        const qint64 nameAt = at;
+        while (b.has(at, 1) && b.u8(at) != 0) ++at;
+        const qint64 nameLength = at - nameAt;
+        ++at;
+        while (b.has(at, 1) && b.u8(at) != 0) ++at;
+        ++at;
+        if (!b.has(at, 4)) break;
+        const qint64 size = b.le32(at);
+        at += 4;
+        if (nameLength == 10 && b.startsWith(nameAt, "dataWindow", 10) && size == 16 && b.has(at, 16)) {
+            const qint64 xMin = std::int32_t(b.le32(at)), yMin = std::int32_t(b.le32(at + 4));
+            const qint64 xMax = std::int32_t(b.le32(at + 8)), yMax = std::int32_t(b.le32(at + 12));
+            return header("EXR", xMax - xMin + 1, yMax - yMin + 1, 128);
+        }
+        at += size;
+    }
+    return unreadable("EXR", QStringLiteral("no data window"));
+}
+
+// The image and tile size (SIZ) of a JPEG 2000 code stream at `at`. The
+// decoder keeps 32 bits for every sample of every component.
+PictureHeader jpeg2000Stream(const Bytes& b, qint64 at, const char* type) {
+    if (!b.has(at, 42) || b.be16(at) != 0xFF4F || b.be16(at + 2) != 0xFF51)
+        return unreadable(type, QStringLiteral("no image and tile size marker"));
+    const qint64 width = qint64(b.be32(at + 8)) - qint64(b.be32(at + 16));
+    const qint64 height = qint64(b.be32(at + 12)) - qint64(b.be32(at + 20));
+    return header(type, width, height, std::max<qint64>(1, b.be16(at + 40)) * 32);
+}
+
+PictureHeader jp2(const Bytes& b) {
+    for (qint64 at = 0; b.has(at, 8);) {
+        qint64 length = b.be32(at), head = 8;
+        if (length == 1) {
+            if (!b.has(at, 16)) break;
+            length = side(b.be64(at + 8));
+            head = 16;
+        } else if (length == 0) {
+            length = b.size() - at;
+        }
+        if (b.startsWith(at + 4, "jp2c", 4)) return jpeg2000Stream(b, at + head, "JP2");
+        if (length < head) break;
+        at += length;
+    }
+    return unreadable("JP2", QStringLiteral("no code stream box"));
+}
+
+PictureHeader webp(const Bytes& b) {
+    if (b.startsWith(12, "VP8 ", 4) && b.has(20, 10)) return header("WEBP", b.le16(26) & 0x3FFF, b.le16(28) & 0x3FFF, 32);
+    if (b.startsWith(12, "VP8L", 4) && b.has(20, 5)) {
+        const std::uint32_t bits = b.le32(21);
+        return header("WEBP", (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1, 32);
+    }
+    if (b.startsWith(12, "VP8X", 4) && b.has(20, 10)) return header("WEBP", qint64(b.le24(24)) + 1, qint64(b.le24(27)) + 1, 32);
+    return unreadable("WEBP", QStringLiteral("no frame header"));
+}
+
+bool isIcon(const Bytes& b) {
+    return b.has(0, 6) && b.le16(0) == 0 && (b.le16(2) == 1 || b.le16(2) == 2) && b.le16(4) > 0;
+}
+
+bool isNetpbm(const Bytes& b) {
+    if (!b.has(0, 3) || b.u8(0) != 'P' || b.u8(1) < '1' || b.u8(1) > '6') return false;
+    const char c = char(b.u8(2));
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#';
+}
+
+bool isPfm(const Bytes& b) {
+    return b.has(0, 3) && b.u8(0) == 'P' && (b.u8(1) == 'F' || b.u8(1) == 'f') &&
+           (b.u8(2) == '\n' || b.u8(2) == '\r' || b.u8(2) == ' ');
+}
+
+// PCX: the maker's byte, a known version and run-length coding (or none).
+bool isPcx(const Bytes& b) {
+    if (!b.has(0, 4) || b.u8(0) != 0x0A || b.u8(2) > 1) return false;
+    const std::uint8_t v = b.u8(1);
+    return v == 0 || v == 2 || v == 3 || v == 4 || v == 5;
+}
+
+// The type read here that the image library's name for a type stands for.
+QString typeOfLibraryName(const QString& name) {
+    if (name.startsWith(QLatin1String("PBM")) || name.startsWith(QLatin1String("PGM")) ||
+        name.startsWith(QLatin1String("PPM")))
+        return QStringLiteral("PNM");
+    if (name == QLatin1String("JPEG-XR")) return QStringLiteral("JXR");
+    return name;
+}
+
+} // namespace
+
+PictureHeader ReadPictureHeader(const QByteArray& bytes, const QString& libraryType) {
+    const Bytes b(bytes);
+    // Types without a signature, known by the library's look at the content.
+    if (libraryType == QLatin1String("TARGA")) return targa(b);
+    if (libraryType == QLatin1String("KOALA")) return header("KOALA", 320, 200, 8);   // a fixed-size picture
+    if (bytes.startsWith("BM")) return bmp(b);
+    if (bytes.startsWith("\xFF\xD8\xFF")) return jpeg(b);
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return png(b, 0);
+    if (bytes.startsWith("\x8AMNG\r\n\x1A\n")) return mngOrJng(b, "MNG");
+    if (bytes.startsWith("\x8BJNG\r\n\x1A\n")) return mngOrJng(b, "JNG");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return gif(b);
+    if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("II+\0", 4))) return tiff(b, false, "TIFF");
+    if (bytes.startsWith(QByteArrayView("MM\0*", 4)) || bytes.startsWith(QByteArrayView("MM\0+", 4))) return tiff(b, true, "TIFF");
+    if (bytes.startsWith("II\xBC")) return tiff(b, false, "JXR");
+    if (bytes.startsWith("8BPS")) return psd(b);
+    if (bytes.startsWith("DDS ")) return dds(b);
+    if (bytes.startsWith("\x59\xA6\x6A\x95")) return sunRaster(b);
+    if (bytes.startsWith("\x01\xDA")) return sgi(b);
+    if (bytes.startsWith(QByteArrayView("\x76\x2F\x31\x01", 4))) return exr(b);
+    if (bytes.startsWith(QByteArrayView("\xFF\x4F\xFF\x51", 4))) return jpeg2000Stream(b, 0, "J2K");
+    if (bytes.startsWith(QByteArrayView("\0\0\0\x0CjP  \r\n\x87\n", 12))) return jp2(b);
+    if (bytes.startsWith("RIFF") && b.startsWith(8, "WEBP", 4)) return webp(b);
+    if (bytes.startsWith("FORM") && (b.startsWith(8, "ILBM", 4) || b.startsWith(8, "PBM ", 4))) return iff(b);
+    if (bytes.startsWith("#?RADIANCE") || bytes.startsWith("#?RGBE")) return radiance(bytes);
+    if (bytes.startsWith("/* XPM */")) return xpm(bytes);
+    if (bytes.startsWith("#define")) return xbm(bytes);
+    if (isPfm(b)) return pfm(b);
+    if (isNetpbm(b)) return netpbm(b);
+    if (isIcon(b)) return ico(b);
+    if (isPcx(b)) return pcx(b);
+    return {};
+}
+
+QString PictureHeaderRefusal(const PictureHeader& h) {
+    if (h.type.isEmpty()) return QStringLiteral("no picture type whose size is read before decoding");
+    if (!h.problem.isEmpty()) return QStringLiteral("the %1 header cannot be read: %2").arg(h.type, h.problem);
+    if (h.width <= 0 || h.height <= 0)
+        return QStringLiteral("the %1 header gives a picture of %2 x %3 pixels").arg(h.type).arg(h.width).arg(h.height);
+    // Sides are at most 2^31 and depths 2^24 (see header()): the products
+    // below fit in 64 bits.
+    const qint64 pixels = h.width * h.height;
+    const qint64 bits = std::max<qint64>(32, h.bitsPerPixel);
+    const bool tooMany = pixels > kMaxPicturePixels;
+    const qint64 bytes = tooMany ? 0 : (pixels * bits + 7) / 8;
+    if (!tooMany && bytes <= kMaxPictureBytes)
+        return h.cutShort.isEmpty() ? QString() : QStringLiteral("the file is cut short: ") + h.cutShort;
+    constexpr qint64 kMegabyte = 1'000'000;
+    // Decoders hold at least 32 bits a pixel: that is what a picture asks for.
+    const double asked_MB = double(pixels) * double(bits) / 8 / double(kMegabyte);
+    // Printed as a floating-point number: a damaged header's size exceeds
+    // every integer type.
+    const QString asks = QStringLiteral("%1 MB").arg(std::ceil(asked_MB), 0, 'f', 0);
+    return QStringLiteral("its %1 header asks for %2 x %3 pixels at %4 bits a pixel, %5; pictures of at most "
+                          "%6 million pixels and %7 MB are opened")
+        .arg(h.type)
+        .arg(h.width)
+        .arg(h.height)
+        .arg(h.bitsPerPixel)
+        .arg(asks)
+        .arg(kMaxPicturePixels / kMegabyte)
+        .arg(kMaxPictureBytes / kMegabyte);
+}
+
+QString PictureFileRefusal(const QString& path, PictureHeader* header, const QString& libraryType) {
+    if (header) *header = {};
+    if (!QFileInfo(path).isFile()) return QStringLiteral("%1: file not found").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
+    // Mapped, not read: a picture can be larger than the memory left for a copy.
+    const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
+                                    : file.readAll();
+    const PictureHeader read = ReadPictureHeader(bytes, libraryType);
+    if (header) *header = read;
+    if (!libraryType.isEmpty() && read.type != typeOfLibraryName(libraryType)) {
+        // Only a header read here tells what the decoder will allocate.
+        if (read.type.isEmpty())
+            return QStringLiteral("%1: a picture of type %2, whose size is not read before decoding, is not opened").arg(path, libraryType);
+        return QStringLiteral("%1: the image library takes it for a picture of type %2, its header is one of type %3")
+            .arg(path, libraryType, read.type);
+    }
+    const QString refusal = PictureHeaderRefusal(read);
+    return refusal.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(path, refusal);
+}
+
+} // namespace pictures

@@ -1,0 +1,651 @@
+// Picture headers read before any decoder sees the file: every type
+// ImageMagick writes is measured as it wrote it; headers asking for more
+// than the limits are refused on every road a picture comes in by, naming
+// the file and the size, in a child process whose memory is bounded so that
+// a decoder that allocates anyway fails at once instead of eating the
+// machine; palette pictures whose pixels go beyond the colours the file
+// defines show black there, the same in two processes whose heaps hold
+// different bytes.
+#include "pictures/PictureHeader.h"
+
+#include "mainwindow/UnitIcons.h"
+#include "pictures/ImageLibrary.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureClipboard.h"
+#include "pictures/PixelArray.h"
+#include "tests/pictures/PictureFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <vector>
+
+using namespace pictures;
+using namespace picturetest;
+
+namespace {
+
+const QColor kGrey(128, 128, 128);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
+void put32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+void putBe16(QByteArray& b, int at, quint16 v) { qToBigEndian(v, b.data() + at); }
+void putBe32(QByteArray& b, int at, quint32 v) { qToBigEndian(v, b.data() + at); }
+
+// The 40-byte BMP information header.
+QByteArray infoHeader(qint32 width, qint32 height, int bits, int colours) {
+    QByteArray h(40, '\0');
+    put32(h, 0, 40);
+    put32(h, 4, quint32(width));
+    put32(h, 8, quint32(height));
+    put16(h, 12, 1);
+    put16(h, 14, quint16(bits));
+    put32(h, 32, quint32(colours));
+    return h;
+}
+
+QByteArray bytesOf(std::initializer_list<int> values) {
+    QByteArray b;
+    for (const int v : values) b += char(v);
+    return b;
+}
+
+QByteArray colourTable(const QList<QRgb>& colours) {
+    QByteArray t;
+    for (const QRgb c : colours) t += bytesOf({qBlue(c), qGreen(c), qRed(c), 0});
+    return t;
+}
+
+// Rows of palette indices, bottom row first, each padded to 32 bits.
+QByteArray indexRows(int width, int height, int bits, const std::vector<int>& topRowFirst) {
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    QByteArray rows(rowBytes * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        char* row = rows.data() + (height - 1 - y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const int v = topRowFirst[std::size_t(y * width + x)];
+            const int bit = x * bits;
+            row[bit / 8] = char(row[bit / 8] | (v << (8 - bits - bit % 8)));
+        }
+    }
+    return rows;
+}
+
+QByteArray bmp(int width, int height, int bits, const QList<QRgb>& colours, const std::vector<int>& indices) {
+    const QByteArray info = infoHeader(width, height, bits, int(colours.size()));
+    const QByteArray table = colourTable(colours);
+    const QByteArray rows = indexRows(width, height, bits, indices);
+    QByteArray b(14, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, quint32(14 + info.size() + table.size() + rows.size()));
+    put32(b, 10, quint32(14 + info.size() + table.size()));
+    return b + info + table + rows;
+}
+
+// An icon holding one BMP picture (its information header twice as high:
+// the mask follows the colours).
+QByteArray ico(int width, int height, int bits, const QList<QRgb>& colours, const std::vector<int>& indices) {
+    QByteArray dir(6 + 16, '\0');
+    put16(dir, 2, 1);
+    put16(dir, 4, 1);
+    dir[6] = char(width & 0xFF);
+    dir[7] = char(height & 0xFF);
+    put16(dir, 6 + 6, quint16(bits));
+    const QByteArray image = infoHeader(width, 2 * height, bits, int(colours.size())) + colourTable(colours) +
+                             indexRows(width, height, bits, indices) + indexRows(width, height, 1, std::vector<int>(std::size_t(width * height), 0));
+    put32(dir, 6 + 8, quint32(image.size()));
+    put32(dir, 6 + 12, quint32(dir.size()));
+    return dir + image;
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray c(4, '\0');
+    putBe32(c, 0, quint32(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray crc(4, '\0');
+    putBe32(crc, 0, crc32(body));
+    return c + body + crc;
+}
+
+// An 8-bit palette PNG whose PLTE holds `colours` only.
+QByteArray palettePng(int width, int height, const QList<QRgb>& colours, const std::vector<int>& indices) {
+    QByteArray ihdr(13, '\0');
+    putBe32(ihdr, 0, quint32(width));
+    putBe32(ihdr, 4, quint32(height));
+    ihdr[8] = 8;
+    ihdr[9] = 3;
+    QByteArray plte;
+    for (const QRgb c : colours) plte += bytesOf({qRed(c), qGreen(c), qBlue(c)});
+    QByteArray raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';   // no filter
+        for (int x = 0; x < width; ++x) raw += char(indices[std::size_t(y * width + x)]);
+    }
+    const QByteArray zlib = qCompress(raw).mid(4);   // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1A\n") + pngChunk("IHDR", ihdr) + pngChunk("PLTE", plte) +
+           pngChunk("IDAT", zlib) + pngChunk("IEND", {});
+}
+
+// A colour-mapped TGA with `colours` in its map, rows top first.
+QByteArray mappedTga(int width, int height, const QList<QRgb>& colours, const std::vector<int>& indices) {
+    QByteArray h(18, '\0');
+    h[1] = 1;   // a colour map
+    h[2] = 1;   // colour-mapped, uncompressed
+    put16(h, 5, quint16(colours.size()));
+    h[7] = 24;
+    put16(h, 12, quint16(width));
+    put16(h, 14, quint16(height));
+    h[16] = 8;
+    h[17] = 0x20;   // top row first
+    QByteArray map;
+    for (const QRgb c : colours) map += bytesOf({qBlue(c), qGreen(c), qRed(c)});
+    QByteArray pixels;
+    for (const int v : indices) pixels += char(v);
+    QByteArray footer(8, '\0');
+    return h + map + pixels + footer + QByteArray("TRUEVISION-XFILE.") + '\0';
+}
+
+// A GIF with `colours` (2, 4, ...) in its global table and 8-bit codes:
+// every pixel a literal code of 9 bits after a clear code (few enough that
+// the code width never grows).
+QByteArray paletteGif(int width, int height, const QList<QRgb>& colours, const std::vector<int>& indices) {
+    int sizeBits = 0;
+    while ((2 << sizeBits) < colours.size()) ++sizeBits;
+    QByteArray screen(7, '\0');
+    put16(screen, 0, quint16(width));
+    put16(screen, 2, quint16(height));
+    screen[4] = char(0x80 | sizeBits);
+    QByteArray table;
+    for (int i = 0; i < (2 << sizeBits); ++i) {
+        const QRgb c = i < colours.size() ? colours[i] : qRgb(0, 0, 0);
+        table += bytesOf({qRed(c), qGreen(c), qBlue(c)});
+    }
+    QByteArray image(10, '\0');
+    image[0] = 0x2C;
+    put16(image, 5, quint16(width));
+    put16(image, 7, quint16(height));
+    constexpr int kClear = 256, kEnd = 257, kCodeBits = 9;
+    std::vector<int> codes{kClear};
+    codes.insert(codes.end(), indices.begin(), indices.end());
+    codes.push_back(kEnd);
+    QByteArray packed;
+    quint32 buffer = 0;
+    int held = 0;
+    for (const int code : codes) {
+        buffer |= quint32(code) << held;
+        held += kCodeBits;
+        while (held >= 8) {
+            packed += char(buffer & 0xFF);
+            buffer >>= 8;
+            held -= 8;
+        }
+    }
+    if (held > 0) packed += char(buffer & 0xFF);
+    QByteArray data(1, char(8));   // the LZW code size
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        data += char(block.size()) + block;
+    }
+    data += '\0';
+    return QByteArray("GIF89a") + screen + table + image + data + ';';
+}
+
+// --- Huge headers ------------------------------------------------------------
+struct HugeCase {
+    const char* name;   // the file name: its extension chooses the road
+    QByteArray bytes;
+    const char* size;   // what the refusal names
+};
+
+QByteArray hugeIco() {
+    // The icon directory, then a BMP information header for 65535 x 65535
+    // at 32 bits; the pixels are not there (the header alone did the harm).
+    QByteArray b(6 + 16, '\0');
+    put16(b, 2, 1);
+    put16(b, 4, 1);
+    put32(b, 6 + 12, 22);
+    return b + infoHeader(65535, 2 * 65535, 32, 0);
+}
+
+QByteArray hugePng() {
+    QByteArray ihdr(13, '\0');
+    putBe32(ihdr, 0, 60000);
+    putBe32(ihdr, 4, 60000);
+    ihdr[8] = 8;
+    ihdr[9] = 6;
+    return QByteArray("\x89PNG\r\n\x1A\n") + pngChunk("IHDR", ihdr) + pngChunk("IDAT", qCompress(QByteArray(100, '\0')).mid(4)) +
+           pngChunk("IEND", {});
+}
+
+QByteArray hugeBmp() {
+    QByteArray b(14, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 10, 54);
+    return b + infoHeader(40000, 40000, 24, 0) + QByteArray(64, '\0');
+}
+
+QByteArray hugeGif() {
+    QByteArray b("GIF89a");
+    QByteArray screen(7, '\0');
+    put16(screen, 0, 65535);
+    put16(screen, 2, 65535);
+    QByteArray image(10, '\0');
+    image[0] = 0x2C;
+    put16(image, 5, 65535);
+    put16(image, 7, 65535);
+    return b + screen + image + QByteArray::fromHex("08010000") + ";";
+}
+
+QByteArray hugeJpeg() {
+    QByteArray sof = QByteArray::fromHex("FFD8FFC0001108");
+    QByteArray sizes(4, '\0');
+    putBe16(sizes, 0, 65500);
+    putBe16(sizes, 2, 65500);
+    return sof + sizes + QByteArray::fromHex("03011100021100031100") + QByteArray::fromHex("FFD9");
+}
+
+QByteArray hugeTiff() {
+    return QByteArray::fromHex("49492A0008000000"
+                               "0400"
+                               "0001040001000000A0860100"   // width 100000
+                               "0101040001000000A0860100"   // height 100000
+                               "020103000100000008000000"
+                               "150103000100000003000000"
+                               "00000000");
+}
+
+QByteArray hugePsd() {
+    QByteArray b("8BPS");
+    b += QByteArray(22, '\0');
+    putBe16(b, 4, 1);
+    putBe16(b, 12, 4);
+    putBe32(b, 14, 30000);
+    putBe32(b, 18, 30000);
+    putBe16(b, 22, 16);
+    putBe16(b, 24, 3);
+    return b + QByteArray(64, '\0');
+}
+
+std::vector<HugeCase> hugeCases() {
+    return {
+        {"icon_named.tif", hugeIco(), "65535 x 65535"},
+        {"icon_named.bmp", hugeIco(), "65535 x 65535"},
+        {"huge.png", hugePng(), "60000 x 60000"},
+        {"png_named.jpg", hugePng(), "60000 x 60000"},
+        {"huge.bmp", hugeBmp(), "40000 x 40000"},
+        {"bmp_named.tif", hugeBmp(), "40000 x 40000"},
+        {"huge.gif", hugeGif(), "65535 x 65535"},
+        {"gif_named.png", hugeGif(), "65535 x 65535"},
+        {"huge.jpg", hugeJpeg(), "65500 x 65500"},
+        {"jpeg_named.tif", hugeJpeg(), "65500 x 65500"},
+        {"huge.tif", hugeTiff(), "100000 x 100000"},
+        {"huge.psd", hugePsd(), "30000 x 30000"},
+    };
+}
+
+} // namespace
+
+// ImageMagick writes each type; the header read here gives the size it
+// wrote, and the image library reads the file to that size.
+TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
+    REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    const QImage source = pattern(37, 23);
+    const struct {
+        const char* writer;
+        const char* type;
+        bool library;   // the image library opens it here
+    } cases[] = {
+        {"BMP3", "BMP", true}, {"PNG", "PNG", true}, {"PNG8", "PNG", true}, {"GIF", "GIF", true},
+        {"JPEG", "JPEG", true}, {"TIFF", "TIFF", true}, {"ICO", "ICO", true}, {"PCX", "PCX", true},
+        {"TGA", "TARGA", true}, {"PPM", "PNM", true}, {"PGM", "PNM", true}, {"PBM", "PNM", true},
+        {"SUN", "RAS", true}, {"SGI", "SGI", true}, {"PSD", "PSD", true}, {"XPM", "XPM", true},
+        {"XBM", "XBM", true}, {"HDR", "HDR", false}, {"PFM", "PFM", false}, {"DDS", "DDS", false},
+        {"WEBP", "WEBP", false}, {"JP2", "JP2", false}, {"J2K", "J2K", false}, {"JNG", "JNG", false},
+        {"MNG", "MNG", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        const QString file = dir.filePath(QStringLiteral("p.") + QString::fromLatin1(c.writer).toLower());
+        if (!convertWithImageMagick(source, file, {}, QLatin1String(c.writer))) {
+            ADD_FAILURE() << "ImageMagick did not write " << c.writer;
+            continue;
+        }
+        const QByteArray bytes = testsupport::ReadFile(file);
+        // A TGA has no signature: the library's look at the content names it.
+        const PictureHeader h =
+            ReadPictureHeader(bytes, QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString());
+        EXPECT_EQ(h.type, QLatin1String(c.type));
+        EXPECT_TRUE(h.problem.isEmpty()) << h.problem.toStdString();
+        EXPECT_EQ(h.width, 37);
+        EXPECT_EQ(h.height, 23);
+        EXPECT_GT(h.bitsPerPixel, 0);
+        EXPECT_EQ(PictureHeaderRefusal(h), QString());
+        if (!c.library) continue;
+        QImage read;
+        QString error;
+        ASSERT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
+        EXPECT_EQ(read.size(), QSize(37, 23));
+    }
+}
+
+// Headers at and around the limits, and the ones no header can be read of.
+TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
+    PictureHeader h;
+    h.type = QStringLiteral("PNG");
+    h.bitsPerPixel = 32;
+    const struct {
+        qint64 width, height, bits;
+        const char* refusal;   // "" when within the limits
+    } cases[] = {
+        {10000, 10000, 32, ""},                         // 100 million pixels, 400 MB
+        {10000, 10001, 8, "100 million pixels"},       // one row too many
+        {10000, 10000, 64, ""},                         // 800 MB
+        {10000, 10000, 96, "1200 MB"},                 // floating-point colour
+        {65535, 65535, 32, "17180 MB"},
+        {2147483647, 2147483647, 32, "2147483647 x 2147483647"},
+        // What the fuzzer found: a size no integer holds, still named.
+        {2147483647, 2147483647, 1 << 24, "2147483647 x 2147483647"},
+        {0, 100, 8, "0 x 100"},
+        {-5, 100, 8, "-5 x 100"},
+    };
+    for (const auto& c : cases) {
+        h.width = c.width;
+        h.height = c.height;
+        h.bitsPerPixel = c.bits;
+        const QString refusal = PictureHeaderRefusal(h);
+        if (!*c.refusal) {
+            EXPECT_EQ(refusal, QString()) << c.width << " x " << c.height;
+        } else {
+            EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << refusal.toStdString();
+        }
+    }
+    // The 94-byte icon: its picture lies past the end of the file.
+    QByteArray past = hugeIco().left(22);
+    put32(past, 6 + 12, 5000);
+    past += QByteArray(72, '\0');
+    ASSERT_EQ(past.size(), 94);
+    const QString refusal = PictureHeaderRefusal(ReadPictureHeader(past));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("past the end of the file"))) << refusal.toStdString();
+    // An icon whose pixels are missing is cut short, named once its size passed.
+    const QByteArray whole = ico(16, 16, 8, QList<QRgb>(256, qRgb(1, 2, 3)), std::vector<int>(256, 0));
+    EXPECT_EQ(PictureHeaderRefusal(ReadPictureHeader(whole)), QString());
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(whole.left(whole.size() - 10))).contains(QStringLiteral("cut short")));
+    // What the fuzzer found: an icon of 128 bits a pixel, within the
+    // limits, whose pixels are not in the file.
+    const QByteArray deep = hugeIco().left(22) + infoHeader(9, 2 * 4194240, 128, 0);
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(deep)).contains(QStringLiteral("cut short")));
+    // What the fuzzer found: an XBM whose values do not follow "= {", on
+    // which the image library's reader never returned.
+    const QByteArray xbm("#define s_width 9\n#define s_height 7\nstatic char s_bits[] =){\n  0x00, 0x00, 0x00, };\n");
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(xbm)).contains(QStringLiteral("hexadecimal")));
+    // Content of no type read here.
+    EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
+}
+
+// Run by the test below in a child process with bounded memory: every road
+// refuses every huge header, naming the file and its size.
+TEST(PictureHeader, ChildRefusesHugeHeaders) {
+    const QString folder = qEnvironmentVariable("VLT_HUGE_HEADERS");
+    if (folder.isEmpty()) GTEST_SKIP() << "only run as the child of HugeHeadersAreRefusedOnEveryRoad";
+    for (const HugeCase& c : hugeCases()) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder).filePath(QLatin1String(c.name));
+        auto named = [&](const QString& text) {
+            return text.contains(path) && text.contains(QLatin1String(c.size));
+        };
+        QImage image;
+        QString error;
+        EXPECT_FALSE(ReadPictureFile(path, image, kGrey, &error));
+        EXPECT_TRUE(named(error)) << error.toStdString();
+        PixelArray pixels;
+        error.clear();
+        EXPECT_FALSE(LoadImageToPixelsQuietly(path, pixels, &error));
+        EXPECT_TRUE(named(error)) << error.toStdString();
+        // File > Open picture and the command line.
+        testsupport::MessageCapture messages;
+        EXPECT_EQ(LoadPictureFile(path, 2), nullptr);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_TRUE(named(messages.messages()[0].text)) << messages.messages()[0].text.toStdString();
+        // Another program's picture on the clipboard.
+        QMimeData clipboard;
+        clipboard.setData(QStringLiteral("image/png"), c.bytes);
+        const QString pasted = ClipboardPictureRefusal(&clipboard);
+        EXPECT_TRUE(pasted.contains(QLatin1String(c.size))) << pasted.toStdString();
+    }
+    // Downloaded TIFF tiles converted to JPEG.
+    QString error;
+    EXPECT_FALSE(ConvertTiffToJpeg(QDir(folder).filePath(QStringLiteral("huge.tif")),
+                                   QDir(folder).filePath(QStringLiteral("out.jpg")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("100000 x 100000"))) << error.toStdString();
+    // Unit icons: an icon whose header is too large is passed over.
+    QTemporaryDir icons;
+    testsupport::WriteFile(icons.filePath(QStringLiteral("huge.ico")), hugeIco());
+    EXPECT_EQ(mainwindow::LoadUnitIconFolder(icons.path()), 0);
+}
+
+// The child runs with an address-space limit of 4 GB (under the address
+// sanitizer, whose shadow memory alone is larger, with its own bound on any
+// one allocation): a decoder that allocated what a header asks for (17 GB
+// for the icon) would fail at once there rather than take the machine.
+TEST(PictureHeader, HugeHeadersAreRefusedOnEveryRoad) {
+    QTemporaryDir dir;
+    for (const HugeCase& c : hugeCases()) testsupport::WriteFile(dir.filePath(QLatin1String(c.name)), c.bytes);
+    constexpr qint64 kChildAddressSpace = qint64(4) << 30;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLT_HUGE_HEADERS"), dir.path());
+    if (kAddressSanitizer) {
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("max_allocation_size_mb=1024:allocator_may_return_null=1"));
+    }
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([] {
+        if (kAddressSanitizer) return;
+        const rlimit limit{rlim_t(kChildAddressSpace), rlim_t(kChildAddressSpace)};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PictureHeader.ChildRefusesHugeHeaders")});
+    const bool ended = child.waitForFinished(300000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    const QByteArray said = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+}
+
+namespace {
+
+// --- Palette pictures ------------------------------------------------------
+const QList<QRgb> kColours = {qRgb(200, 30, 40), qRgb(20, 180, 60), qRgb(30, 40, 220)};
+
+struct PaletteCase {
+    const char* name;
+    int defined;   // colours the file defines
+    QByteArray bytes;
+    std::vector<int> indices;   // top row first
+    int width, height;
+};
+
+std::vector<PaletteCase> paletteCases() {
+    std::vector<PaletteCase> cases;
+    // The reported picture: 6 x 4, one colour, values 0, 1, 2, 5, 17, 255.
+    std::vector<int> reported;
+    for (int r = 0; r < 4; ++r)
+        for (const int v : {0, 1, 2, 5, 17, 255}) reported.push_back(v);
+    cases.push_back({"bmp8_one_colour", 1, bmp(6, 4, 8, kColours.mid(0, 1), reported), reported, 6, 4});
+    std::vector<int> all;
+    for (int i = 0; i < 60 * 40; ++i) all.push_back(i % 256);
+    cases.push_back({"bmp8_every_value", 1, bmp(60, 40, 8, kColours.mid(0, 1), all), all, 60, 40});
+    std::vector<int> nibbles;
+    for (int i = 0; i < 8 * 2; ++i) nibbles.push_back(i % 16);
+    cases.push_back({"bmp4_one_colour", 1, bmp(8, 2, 4, kColours.mid(0, 1), nibbles), nibbles, 8, 2});
+    cases.push_back({"bmp4_two_colours", 2, bmp(8, 2, 4, kColours.mid(0, 2), nibbles), nibbles, 8, 2});
+    const std::vector<int> bits{0, 1, 1, 0, 1, 0, 0, 1};
+    cases.push_back({"bmp1_one_colour", 1, bmp(8, 1, 1, kColours.mid(0, 1), bits), bits, 8, 1});
+    cases.push_back({"png_two_colours", 2, palettePng(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
+    cases.push_back({"gif_two_colours", 2, paletteGif(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
+    cases.push_back({"tga_three_colours", 3, mappedTga(6, 4, kColours, reported), reported, 6, 4});
+    return cases;
+}
+
+QRgb expectedColour(const PaletteCase& c, int index) { return index < c.defined ? kColours[index] : qRgb(0, 0, 0); }
+
+// The roads a palette file is opened by: the picture windows' loader (a
+// .bmp name), the image library (a .dat name) and the pixel array.
+QStringList roadNames(const PaletteCase& c) {
+    QStringList names{QLatin1String(c.name) + QStringLiteral(".dat")};
+    // The platform's loader takes BMP, PNG and ICO content under a .bmp name.
+    if (!QLatin1String(c.name).startsWith(QLatin1String("tga"))) names << QLatin1String(c.name) + QStringLiteral(".bmp");
+    return names;
+}
+
+QByteArray dumpRoads(const QString& folder) {
+    QByteArray dump;
+    for (const PaletteCase& c : paletteCases()) {
+        for (const QString& name : roadNames(c)) {
+            const QString path = QDir(folder).filePath(name);
+            QImage image;
+            QString error;
+            dump += name.toUtf8() + ": ";
+            dump += ReadPictureFile(path, image, kGrey, &error)
+                        ? QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())
+                        : error.toUtf8();
+            PixelArray pixels;
+            dump += LoadImageToPixelsQuietly(path, pixels, &error)
+                        ? QByteArray(reinterpret_cast<const char*>(pixels.row(1)),
+                                     qsizetype(sizeof(std::uint32_t)) * pixels.width() * pixels.height())
+                        : error.toUtf8();
+            dump += "\n";
+        }
+    }
+    return dump;
+}
+
+void writePaletteFiles(const QString& folder) {
+    for (const PaletteCase& c : paletteCases())
+        for (const QString& name : roadNames(c)) testsupport::WriteFile(QDir(folder).filePath(name), c.bytes);
+}
+
+} // namespace
+
+// Pixels beyond the colours the file defines are black where the program
+// completes the palette (BMP on both roads, and the palettes the image
+// library hands back). The decoders that colour pixels themselves never
+// look past their table either: the platform's PNG decoder turns such
+// values into colour 0, its GIF decoder shows them white, and the image
+// library's GIF decoder keeps only the index bits its table has (value 5 of
+// two colours is colour 1).
+TEST(PictureHeader, PaletteValuesBeyondTheFilesColoursAreBlack) {
+    QTemporaryDir dir;
+    writePaletteFiles(dir.path());
+    for (const PaletteCase& c : paletteCases()) {
+        for (const QString& name : roadNames(c)) {
+            SCOPED_TRACE(name.toStdString());
+            const QString path = dir.filePath(name);
+            QImage image;
+            QString error;
+            ASSERT_TRUE(ReadPictureFile(path, image, kGrey, &error)) << error.toStdString();
+            ASSERT_EQ(image.size(), QSize(c.width, c.height));
+            PixelArray pixels;
+            ASSERT_TRUE(LoadImageToPixelsQuietly(path, pixels, &error)) << error.toStdString();
+            const bool gif = QLatin1String(c.name).startsWith(QLatin1String("gif"));
+            const bool platformPng = name == QStringLiteral("png_two_colours.bmp");
+            const bool platformGif = name == QStringLiteral("gif_two_colours.bmp");
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const int index = c.indices[std::size_t(y * c.width + x)];
+                    const bool beyond = index >= c.defined;
+                    const QRgb shown = !beyond        ? kColours[index]
+                                       : platformPng ? kColours[0]
+                                       : platformGif ? qRgb(255, 255, 255)
+                                       : gif         ? kColours[index % c.defined]
+                                                     : qRgb(0, 0, 0);
+                    const QRgb inArray = gif && beyond ? kColours[index % c.defined] : expectedColour(c, index);
+                    EXPECT_EQ(image.pixel(x, y), shown) << x << "," << y;
+                    EXPECT_EQ(pixels(x + 1, y + 1), inArray & 0xFFFFFFu) << x << "," << y;
+                }
+        }
+    }
+}
+
+// Run by the test below: writes what every road makes of the palette files
+// in VLT_PALETTE_DIR to VLT_PALETTE_OUT.
+TEST(PictureHeader, ChildDumpsPalettePictures) {
+    const QString folder = qEnvironmentVariable("VLT_PALETTE_DIR");
+    const QString out = qEnvironmentVariable("VLT_PALETTE_OUT");
+    if (folder.isEmpty() || out.isEmpty()) GTEST_SKIP() << "only run as the child of PalettePicturesAreTheSameInEveryProcess";
+    testsupport::WriteFile(out, dumpRoads(folder));
+}
+
+// Two fresh processes, their heaps filled with different bytes (the C
+// library's fill for glibc's allocator, the sanitizer's own under the
+// address sanitizer), open each palette picture first thing: the same
+// pixels, byte for byte.
+TEST(PictureHeader, PalettePicturesAreTheSameInEveryProcess) {
+    QTemporaryDir dir;
+    writePaletteFiles(dir.path());
+    QByteArray dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        const int fill = run == 0 ? 0x55 : 0xAA;
+        const QString out = dir.filePath(QStringLiteral("dump-%1").arg(run));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VLT_PALETTE_DIR"), dir.path());
+        env.insert(QStringLiteral("VLT_PALETTE_OUT"), out);
+        env.insert(QStringLiteral("MALLOC_PERTURB_"), QString::number(fill));
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") +
+                                                      QStringLiteral("malloc_fill_byte=%1:max_malloc_fill_size=268435456").arg(fill));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PictureHeader.ChildDumpsPalettePictures")});
+        const bool ended = child.waitForFinished(120000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        dumps[run] = testsupport::ReadFile(out);
+    }
+    ASSERT_FALSE(dumps[0].isEmpty());
+    EXPECT_TRUE(dumps[0] == dumps[1]);
+}
