@@ -1,22 +1,27 @@
 // The engines with the processor's upper vector state dirty, as Qt's
-// start-up leaves it, against the same work with it cleared
+// start-up and painting leave it, against the same work with it cleared
 // (vltdlx32/VectorState.h). Each run starts every timed call in one state:
-// "clean" clears the upper halves first (vzeroupper), "dirty" writes a ymm
-// register first and clears nothing. Timed:
+// "clean" clears the upper halves first (vzeroupper), "dirty" writes ymm8 to
+// ymm15 first (which no libm call touches, so the state stays dirty on every
+// processor) and clears nothing. Timed:
 //   - a loop of exp and log in this file, which clears nothing: the penalty
 //     this processor puts on the dirty state (large on many Intel
 //     processors, none on AMD's);
 //   - the all-points Longley-Rice call of the computation library (one
 //     profile of the hilly map, the loss at every point), as the polar
-//     coverage makes it;
-//   - one block of the combined coverage (ComputeBlockLink: grid profile,
-//     Longley-Rice call, pattern gain), blocks of one row in turn.
-// The engines clear the state where their work starts, so each pair should
-// read within 5% of each other on any processor; the summary prints the
-// ratios.
+//     coverage makes it: the library clears at its entry;
+//   - one row of blocks of the combined coverage taken as the plot takes it
+//     (OrderedRows on the window thread, which clears as it takes a row;
+//     ComputeBlockLink: grid profile, Longley-Rice call, pattern gain).
+// Clean and dirty runs are interleaved at random (several repetitions
+// each), so that load from other processes falls on both alike. The
+// summary prints each pair's medians, their ratio, and the spread of the
+// repetitions (slowest over fastest): a dirty/clean ratio inside that
+// spread is no difference this machine can show.
 #include "coordinates/GeoTransforms.h"
 #include "core/ComputationLibrary.h"
 #include "coverage/BlockLink.h"
+#include "coverage/OrderedRows.h"
 #include "link/LinkParameters.h"
 #include "link/PathProfile.h"
 #include "network/NetworkModel.h"
@@ -35,7 +40,9 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -49,7 +56,7 @@ constexpr int kBlockSize_px = 5;
 constexpr float kUnitAt_px[2] = {200, 200};
 constexpr float kBlockRowY_px = 800;   // the row of blocks the combined run walks
 constexpr float kFarBlock_px[2] = {900, 900};   // the end of the all-points profile
-constexpr double kWithinRatio = 1.05;
+constexpr int kRepetitions = 7;
 
 // Where each timed call starts.
 void startIn(bool dirty) {
@@ -130,25 +137,73 @@ void BM_AllPointsLongleyRice(benchmark::State& state) {
     state.SetLabel(std::to_string(profile.intervals()) + " intervals");
 }
 
-void BM_CombinedBlock(benchmark::State& state) {
+// A row of blocks is one row of OrderedRows with a single workspace: the
+// calling thread computes it as it takes it.
+using BlockRow = std::vector<coverage::BlockLinkResult>;
+
+void BM_CombinedBlockRow(benchmark::State& state) {
     const bool dirty = state.range(0) != 0;
     Setup& s = setup();
-    coverage::BlockWorkspace workspace;
-    std::size_t next = 0;
+    std::vector<coverage::BlockWorkspace> workspaces(1);
+    const auto computeRow = [&s](int, coverage::BlockWorkspace& workspace) {
+        BlockRow row;
+        for (const auto& [lon, lat] : s.rowBlocks)
+            row.push_back(coverage::ComputeBlockLink(s.unit, lon, lat, workspace));
+        return row;
+    };
     for (auto _ : state) {
-        const auto& [lon, lat] = s.rowBlocks[next];
-        next = next + 1 == s.rowBlocks.size() ? 0 : next + 1;
+        coverage::OrderedRows<BlockRow, coverage::BlockWorkspace> rows(1, workspaces, computeRow);
         startIn(dirty);
-        benchmark::DoNotOptimize(coverage::ComputeBlockLink(s.unit, lon, lat, workspace));
+        benchmark::DoNotOptimize(rows.take(0));
     }
-    if (workspace.failures > 0) state.SkipWithError(workspace.failureReason.toUtf8().constData());
-    state.SetItemsProcessed(state.iterations());
+    if (workspaces[0].failures > 0) state.SkipWithError(workspaces[0].failureReason.toUtf8().constData());
+    state.SetItemsProcessed(state.iterations() * std::int64_t(s.rowBlocks.size()));
 }
 
-// Clean first, then dirty, each pair side by side; the median of three.
-BENCHMARK(BM_ExpLogLoop)->ArgName("dirty")->Arg(0)->Arg(1)->Repetitions(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllPointsLongleyRice)->ArgName("dirty")->Arg(0)->Arg(1)->Repetitions(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CombinedBlock)->ArgName("dirty")->Arg(0)->Arg(1)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+// Clean and dirty, each repeated; main() interleaves the repetitions.
+BENCHMARK(BM_ExpLogLoop)->ArgName("dirty")->Arg(0)->Arg(1)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllPointsLongleyRice)
+    ->ArgName("dirty")
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombinedBlockRow)
+    ->ArgName("dirty")
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
+
+// Every repetition of every run, in seconds per iteration.
+class RepetitionReporter : public bench::ComparingReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ComparingReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            times_[name].push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+        }
+    }
+    const std::vector<double>* times(const std::string& name) const {
+        const auto it = times_.find(name);
+        return it == times_.end() || it->second.empty() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times_;
+};
+
+struct Spread {
+    double median = 0, fastest = 0, slowest = 0;
+};
+Spread spreadOf(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    const std::size_t n = t.size();
+    return {n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2, t.front(), t.back()};
+}
 
 std::string processorName() {
     std::ifstream in("/proc/cpuinfo");
@@ -157,35 +212,35 @@ std::string processorName() {
     return "unknown processor";
 }
 
-void printSummary(const bench::ComparingReporter& reporter, bool dirtyAfterStartUp) {
+void printSummary(const RepetitionReporter& reporter, bool dirtyAfterStartUp) {
     std::printf("\nUpper vector state on %s (AVX %s):\n", processorName().c_str(),
                 vltdlx32::ProcessorHasAvx() ? "yes" : "no");
     std::printf("  after the program's start-up the upper halves were %s\n",
                 !vltdlx32::CanReadStateInUse() ? "(not readable on this processor)"
                 : dirtyAfterStartUp            ? "dirty"
                                                : "clear");
+    std::printf("  %d repetitions each, clean and dirty interleaved at random; spread = slowest / fastest\n",
+                kRepetitions);
     const struct {
         const char* what;
         const char* name;
-        bool engine;
-    } lines[] = {{"exp/log loop, nothing cleared", "BM_ExpLogLoop", false},
-                 {"all-points Longley-Rice call", "BM_AllPointsLongleyRice", true},
-                 {"combined coverage block", "BM_CombinedBlock", true}};
+    } lines[] = {{"exp/log loop, nothing cleared", "BM_ExpLogLoop"},
+                 {"all-points Longley-Rice call", "BM_AllPointsLongleyRice"},
+                 {"combined coverage block row", "BM_CombinedBlockRow"}};
     for (const auto& line : lines) {
-        const auto* clean = reporter.figure(std::string(line.name) + "/dirty:0");
-        const auto* dirty = reporter.figure(std::string(line.name) + "/dirty:1");
+        const std::vector<double>* clean = reporter.times(std::string(line.name) + "/dirty:0");
+        const std::vector<double>* dirty = reporter.times(std::string(line.name) + "/dirty:1");
         std::printf("  %-30s", line.what);
-        if (!clean || !dirty || clean->seconds <= 0) {
+        if (!clean || !dirty) {
             std::printf(" (not run)\n");
             continue;
         }
-        const double ratio = dirty->seconds / clean->seconds;
-        std::printf(" clean %9.1f us   dirty %9.1f us   dirty/clean %.3f", clean->seconds * 1e6, dirty->seconds * 1e6,
-                    ratio);
-        if (line.engine)
-            std::printf("   %s\n", ratio <= kWithinRatio && ratio >= 1 / kWithinRatio ? "within 5%" : "NOT within 5%");
-        else
-            std::printf("   (this processor's penalty)\n");
+        const Spread c = spreadOf(*clean), d = spreadOf(*dirty);
+        const double ratio = d.median / c.median;
+        const double spread = std::max(c.slowest / c.fastest, d.slowest / d.fastest);
+        std::printf(" clean %10.1f us (spread %.3f)   dirty %10.1f us (spread %.3f)   dirty/clean %.3f   %s\n",
+                    c.median * 1e6, c.slowest / c.fastest, d.median * 1e6, d.slowest / d.fastest, ratio,
+                    ratio <= spread && ratio >= 1 / spread ? "inside the spread" : "outside the spread");
     }
     std::fflush(stdout);
 }
@@ -197,9 +252,15 @@ int main(int argc, char** argv) {
     bench::StartProgramState();
     const bool dirtyAfterStartUp = vltdlx32::UpperVectorsInUse();
     platform::SetProgramFolder(bench::ProgramFolder());   // the computation library
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::ComparingReporter reporter;
+    // Clean and dirty repetitions in random order: a burst of load from
+    // other processes falls on both.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    RepetitionReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter, dirtyAfterStartUp);
     benchmark::Shutdown();

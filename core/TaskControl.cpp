@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/ValueHelpers.h"
 #include "platform/MachineInfo.h"
+#include "vltdlx32/VectorState.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -39,8 +40,12 @@ std::function<double()>& taskClock() {
     return clock;
 }
 
+// Every yield to the window system goes through here. Qt's painting and
+// hashing leave the upper halves of the vector registers dirty; the task
+// goes on with them cleared (vltdlx32/VectorState.h says why).
 void processEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    vltdlx32::ClearUpperVectors();
 }
 
 int scale(const std::function<int()>& f) { return f ? f() : 0; }
@@ -189,6 +194,8 @@ namespace {
 void showStatusText(const QString& text) {
     taskState().StatusText = text.trimmed();
     emit TaskNotifier::instance().statusTextChanged(taskState().StatusText);
+    // A window may repaint at once on the signal (as after processEvents).
+    vltdlx32::ClearUpperVectors();
 }
 
 } // namespace
@@ -266,6 +273,7 @@ void SetProgress(double value) {
     TaskNotifier& notifier = TaskNotifier::instance();
     if (!(value > 0)) {   // 0, negative or NaN hide the bar
         if (st.progressVisible) emit notifier.progressChanged(0);
+        vltdlx32::ClearUpperVectors();
         st.progressVisible = false;
         // The next value shown draws the bar again, whatever its percentage.
         st.percentLastDrawn = -1;
@@ -280,12 +288,16 @@ void SetProgress(double value) {
     st.progressVisible = true;
     emit notifier.progressChanged(percent);
     emit notifier.progressLabelChanged(QString::number(percent) + QLatin1Char('%'));
+    // The progress bar repaints at once on a new value (as after processEvents).
+    vltdlx32::ClearUpperVectors();
 }
 
 void JobYield(bool force) {
     TaskState& st = taskState();
     if (st.TaskCode <= 0) {
         st.JobPaused = false;
+        // No events run, but the caller may have painted: it goes on clean.
+        vltdlx32::ClearUpperVectors();
         return;
     }
     // Outside pause and slow mode a yield still lets the window system run,
@@ -322,4 +334,5 @@ void WaitSeconds(double seconds, const std::function<double()>& clock_s) {
         QTimer::singleShot(kWaitSlice_ms, &slice, &QEventLoop::quit);
         slice.exec();
     } while (clock_s() - start_s < seconds);
+    vltdlx32::ClearUpperVectors();
 }

@@ -51,7 +51,7 @@ CoveredRow ComputeBestSiteRow(const BestSiteGrid& grid, const BestSiteTarget& ta
     radiolink::LongleyRiceCall call = target.call;
     for (int c = 0; c <= grid.lastColumn; ++c) {
         if (!grid.blockTaken(c, r)) continue;
-        vltdlx32::ClearUpperVectors();
+        vltdlx32::ExpectUpperVectorsClear("a best-site block");
         // A block whose centre lies beyond the picture is not computed.
         float lon = 0, lat = 0;
         if (!PictureToGeo(grid.picture, grid.centreX(c), grid.centreY(r), lon, lat)) continue;

@@ -21,7 +21,6 @@
 #include "terrain/ElevationSampler.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
-#include "vltdlx32/VectorState.h"
 
 #include <atomic>
 #include <cmath>
@@ -211,7 +210,6 @@ double BlockDistance_km(const UnitLinkSetup& unit, float longitude_deg, float la
 
 BlockLinkResult ComputeBlockLink(const UnitLinkSetup& unit, float longitude_deg, float latitude_deg,
                                  BlockWorkspace& workspace) {
-    vltdlx32::ClearUpperVectors();
     BlockLinkResult result;
     if (unit.maximumRange_km >= 0 && BlockDistance_km(unit, longitude_deg, latitude_deg) > unit.maximumRange_km) {
         result.outcome = BlockLinkOutcome::OutOfRange;

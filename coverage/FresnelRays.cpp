@@ -126,22 +126,26 @@ bool FresnelRays::run(PixelArray& pixels, const std::function<bool(int, double)>
         {W - 1, W - 1, H - 1, -1, 0},
         {H - 1, 1, H - 1, 0, -1},
     };
+    // The plot starts from the window's handler; after that the progress
+    // report after each ray yields through task control, which clears.
+    vltdlx32::ClearUpperVectors();
     for (int k = 0; k < 4; ++k) {
         const Side& side = sides[k];
         for (int p = 0; p < side.points; ++p) {
+            vltdlx32::ExpectUpperVectorsClear("a ray of the Fresnel clearance plot");
             const int x = side.x0 + p * side.sx;
             const int y = side.y0 + p * side.sy;
             double az = Atan2Deg(x - m_in.centreX, y - m_in.centreY) + 90;
             if (az >= 360) az -= 360;
-            if (RayInSector(az, m_in.minAzimuth_deg, m_in.maxAzimuth_deg)) {
-                // The progress report after each ray runs the program's events.
-                vltdlx32::ClearUpperVectors();
-                walkRay(pixels, x, y);
-            }
+            if (RayInSector(az, m_in.minAzimuth_deg, m_in.maxAzimuth_deg)) walkRay(pixels, x, y);
             const double progress = (side.points > 1 ? double(p) / (side.points - 1) : 1.0) + k;
             if (afterRay && !afterRay(k + 1, progress)) return false;
         }
-        if (afterSide) afterSide(k + 1);
+        if (afterSide) {
+            afterSide(k + 1);
+            // The side's rays were just shown on the picture.
+            vltdlx32::ClearUpperVectors();
+        }
     }
     return true;
 }

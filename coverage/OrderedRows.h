@@ -37,6 +37,9 @@ public:
     OrderedRows(int rows, std::vector<Workspace>& workspaces, Compute compute)
         : m_rows(rows), m_compute(std::move(compute)), m_workspaces(workspaces), m_results(std::size_t(rows > 0 ? rows : 0)),
           m_ready(std::size_t(rows > 0 ? rows : 0), false) {
+        // The loop over the rows starts here, clean of whatever the window
+        // thread did before (vltdlx32/VectorState.h).
+        vltdlx32::ClearUpperVectors();
         if (m_workspaces.size() <= 1) return;
         for (std::size_t t = 0; t < m_workspaces.size(); ++t) m_threads.emplace_back([this, t] { work(t); });
     }
@@ -47,11 +50,11 @@ public:
     // Row r; rows are taken in ascending order (rows may be skipped). A
     // worker's failure is thrown here.
     Row take(int r) {
-        if (m_threads.empty()) {
-            // The calling thread painted and ran events since the last row.
-            vltdlx32::ClearUpperVectors();
-            return m_compute(r, m_workspaces.front());
-        }
+        // The calling thread painted the last row and then yielded through
+        // task control, which cleared the state: what it does with this one
+        // (recording, combining levels) starts clean.
+        vltdlx32::ExpectUpperVectorsClear("a row the window thread takes");
+        if (m_threads.empty()) return m_compute(r, m_workspaces.front());
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_ready[std::size_t(r)] || m_failure; });
         if (m_failure) std::rethrow_exception(m_failure);
@@ -68,13 +71,14 @@ public:
 
 private:
     void work(std::size_t t) {
+        // A new thread inherits the vector state of the one that started it
+        // (vltdlx32/VectorState.h says why it is cleared).
+        vltdlx32::ClearUpperVectors();
         Workspace& workspace = m_workspaces[t];
         for (;;) {
             const int r = m_next.fetch_add(1);
             if (r >= m_rows || m_cancel) return;
-            // A new thread inherits the vector state of the one that started
-            // it; each row starts clean (vltdlx32/VectorState.h says why).
-            vltdlx32::ClearUpperVectors();
+            vltdlx32::ExpectUpperVectorsClear("a row of a cartesian coverage worker");
             try {
                 Row row = m_compute(r, workspace);
                 std::lock_guard<std::mutex> lock(m_mutex);

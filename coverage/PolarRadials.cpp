@@ -79,6 +79,9 @@ unsigned RadialPipeline::allCores() { return platform::UsableCores(); }
 
 RadialPipeline::RadialPipeline(int count, unsigned threads, Compute compute, int window)
     : m_count(std::max(0, count)), m_compute(std::move(compute)) {
+    // The loop over the radials starts here, clean of whatever the window
+    // thread did before (vltdlx32/VectorState.h).
+    vltdlx32::ClearUpperVectors();
     if (threads == 0) threads = allCores();
     // No more workers than radials.
     threads = unsigned(std::min<long long>(threads, std::max(1, m_count)));
@@ -103,6 +106,9 @@ RadialPipeline::~RadialPipeline() {
 }
 
 void RadialPipeline::work() {
+    // A new thread inherits the vector state of the one that started it
+    // (vltdlx32/VectorState.h says why it is cleared).
+    vltdlx32::ClearUpperVectors();
     auto scratch = std::make_unique<radiolink::PathProfile>();
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -110,9 +116,7 @@ void RadialPipeline::work() {
         if (m_stopping) return;
         const int radial = m_next++;
         lock.unlock();
-        // A new thread inherits the vector state of the one that started
-        // it; each radial starts clean (vltdlx32/VectorState.h says why).
-        vltdlx32::ClearUpperVectors();
+        vltdlx32::ExpectUpperVectorsClear("a radial of a polar coverage worker");
         Slot done;
         done.radial = radial;
         try {
@@ -127,10 +131,12 @@ void RadialPipeline::work() {
 }
 
 RadialLevels RadialPipeline::take(int radial) {
+    // The calling thread painted the last radial and then yielded through
+    // task control, which cleared the state: what it does with this one
+    // (its edges, its cells) starts clean.
+    vltdlx32::ExpectUpperVectorsClear("a radial the window thread takes");
     if (m_workers.empty()) {
         m_taken = radial + 1;
-        // The calling thread painted and ran events since the last radial.
-        vltdlx32::ClearUpperVectors();
         return m_compute(radial, m_ownScratch);
     }
     std::unique_lock lock(m_mutex);

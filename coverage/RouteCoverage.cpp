@@ -186,7 +186,9 @@ std::vector<RouteLegPoint> SubdivideLeg(const RouteRecord& p, const RouteRecord&
 }
 
 RouteLink ComputeRouteLink(const RouteLinkSetup& s, float fileElevation_m) {
-    vltdlx32::ClearUpperVectors();
+    // The route's loops yield and report progress through task control,
+    // which leaves the state cleared.
+    vltdlx32::ExpectUpperVectorsClear("a point of the route");
     RouteLink out;
     radiolink::LinkState& link = radiolink::state();
     const network::UnitRecord& centre = network::state().units[s.centre];

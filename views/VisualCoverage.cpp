@@ -2,6 +2,7 @@
 
 #include "core/ValueHelpers.h"
 #include "coverage/OrderedRows.h"
+#include "vltdlx32/VectorState.h"
 #include "pictures/GdiLine.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
@@ -184,6 +185,9 @@ int RunVisualRadials(const VisualCoverageInput& in, const VisualGeometry& g, Vis
     int drawn = 0;
     for (int i = 0; i <= g.N; ++i) {
         painter.paintRadial(image, i, azimuths[std::size_t(i)], radials.take(i));
+        // The next radial is taken without a yield between: it starts clean
+        // of the painting (vltdlx32/VectorState.h).
+        vltdlx32::ClearUpperVectors();
         drawn = i + 1;
         if (radialDone) radialDone(i);
         if (i % kVisualCheckpointEvery == 0 && checkpoint && !checkpoint(i)) break;

@@ -460,11 +460,12 @@ struct SharedWork {
     std::condition_variable progressed;
 };
 
-// Picture rows first .. last - 1, each with the padding at its end. A chunk
-// starts with the vector state cleared: the calling thread reports progress
-// to the program between chunks.
+// Picture rows first .. last - 1, each with the padding at its end. A
+// chunk starts with the vector state cleared: workers clear as they start,
+// and on the calling thread the progress reports between chunks come back
+// clean.
 void renderRows(const SharedWork& w, int first, int last) {
-    ClearUpperVectors();
+    ExpectUpperVectorsClear("a chunk of map rows");
     for (int r = first; r < last; ++r) {
         // Picture row r goes to BMP row rows - 1 - r (the BMP is bottom-up).
         std::uint8_t* bgr = w.pixels + std::size_t(w.rows - 1 - r) * w.stride;
@@ -474,6 +475,8 @@ void renderRows(const SharedWork& w, int first, int last) {
 }
 
 void work(SharedWork& w) {
+    // A new thread inherits the vector state of the one that started it.
+    ClearUpperVectors();
     for (;;) {
         if (w.stop.load(std::memory_order_relaxed)) return;
         const int first = w.nextRow.fetch_add(kRowsPerReport);
@@ -501,6 +504,8 @@ unsigned usableCores() {
 
 bool RenderMapPixels(const MapRenderInput& in, std::vector<std::uint8_t>& bmpRows,
                      bool (*rowsDone)(void* context, int rows), void* context, unsigned threads) {
+    // The renderer's start: the chunks after it are checked.
+    ClearUpperVectors();
     const MapRenderer renderer(in);
     SharedWork w;
     w.renderer = &renderer;

@@ -12,9 +12,9 @@ namespace vltdlx32 {
 bool ReportProgress(std::int32_t count) {
     if (g_progress == nullptr) return true;
     const bool goOn = g_progress(count) != 0;
-    // The program's progress function runs its events (Qt): the loop goes
-    // on with the vector state cleared again.
-    ClearUpperVectors();
+    // The program's progress function runs its events (Qt) through task
+    // control, which clears the state after them; the loop goes on clean.
+    ExpectUpperVectorsClear("the library's next step after a progress report");
     return goOn;
 }
 } // namespace vltdlx32
@@ -29,6 +29,7 @@ extern "C" VLTDLX32_API int32_t callback(intptr_t x) {
 }
 
 extern "C" VLTDLX32_API int32_t progressloop(int32_t count) {
+    vltdlx32::ClearUpperVectors();
     for (int32_t i = 0; i < count; ++i)
         if (!vltdlx32::ReportProgress(i)) return i + 1;
     return count;

@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/TaskControl.h"
 #include "tests/support/TestSupport.h"
+#include "vltdlx32/VectorState.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -415,6 +417,45 @@ TEST_F(TaskControl, LibraryStopsWithinOneCallbackOfAStopMidRun) {
     EXPECT_EQ(calls, window.countAtStop + 1);
     EXPECT_EQ(g_libraryCalls.calls, calls);   // no call after the stop
     EndTask();
+}
+
+} // namespace
+
+// ------------------------------------------------- the vector state
+
+namespace {
+
+// Every way a task hands the thread to the window system, which paints and
+// so leaves the upper halves of the vector registers dirty, comes back with
+// them cleared: the loops that follow run clean (vltdlx32/VectorState.h).
+TEST_F(TaskControl, EveryYieldComesBackWithTheVectorStateCleared) {
+    if (!vltdlx32::CanReadStateInUse()) GTEST_SKIP() << "this processor does not tell which register states are in use";
+    // A window that dirties the state whenever it paints, as Qt's raster
+    // painting does.
+    struct Dirtying : QWidget {
+        void paintEvent(QPaintEvent*) override { vltdlx32::MakeUpperVectorsDirty(); }
+    } window;
+    window.resize(40, 30);
+    window.show();
+    BeginTask(Task::ComputeCoverage);
+    const struct {
+        const char* what;
+        std::function<void()> yield;
+    } ways[] = {
+        {"JobYield", [] { JobYield(false); }},
+        {"ProgressCallback", [] { ProgressCallback(8); }},
+        {"SetProgress", [this] { clock_s += 1; SetProgress(0.5); }},
+        {"SetStatusText", [] { SetStatusText(QStringLiteral("working")); }},
+        {"LetWindowsCatchUp", [] { LetWindowsCatchUp(); }},
+        {"WaitSeconds", [] { WaitSeconds(0.001); }},
+        {"EndTask", [] { EndTask(); }},
+    };
+    for (const auto& way : ways) {
+        window.update();
+        vltdlx32::MakeUpperVectorsDirty();
+        way.yield();
+        EXPECT_FALSE(vltdlx32::UpperVectorsInUse()) << way.what;
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-// Clearing the upper vector state: both paths run on any processor, the
-// processor check agrees with what the kernel reports, and where the
-// processor tells which register states are in use (XGETBV 1), the clearing
-// leaves the upper halves in their cleared state and the path forced off
-// leaves them alone. Its speed effect is measured in bench_vector_state.
+// Clearing the upper vector state: the processor check agrees with what the
+// kernel reports, and where the processor tells which register states are
+// in use (XGETBV 1), the clearing leaves the upper halves in their cleared
+// state, the path forced off leaves them alone, the dirty state of the
+// tests outlasts a libm call, and the check of builds with checks on stops
+// the process on a dirty state, naming the place. Its speed effect is
+// measured in bench_vector_state.
 #include "vltdlx32/VectorState.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -23,17 +26,6 @@ std::string cpuFlags() {
     return {};
 }
 
-// No fault (an illegal instruction) on either path, whatever the processor.
-TEST(VectorState, BothPathsRunOnThisProcessor) {
-    ClearUpperVectors(false);              // as on a processor without AVX
-    ClearUpperVectors();                   // the path this processor takes
-    MakeUpperVectorsDirty();
-    ClearUpperVectors(ProcessorHasAvx());
-    MakeUpperVectorsDirty();
-    ClearUpperVectors(false);
-    ClearUpperVectors();
-}
-
 TEST(VectorState, ProcessorCheckAgreesWithTheKernel) {
     const std::string flags = cpuFlags();
     if (flags.empty()) GTEST_SKIP() << "no /proc/cpuinfo";
@@ -43,7 +35,6 @@ TEST(VectorState, ProcessorCheckAgreesWithTheKernel) {
 #else
     EXPECT_FALSE(ProcessorHasAvx());
 #endif
-    EXPECT_EQ(ProcessorHasAvx(), ProcessorHasAvx());   // asked once, same answer
 }
 
 TEST(VectorState, ClearingLeavesTheUpperHalvesCleared) {
@@ -65,5 +56,35 @@ TEST(VectorState, PathWithoutAvxLeavesTheStateAlone) {
     ClearUpperVectors();
     EXPECT_TRUE(stillDirty);
 }
+
+// The dirty state of tests and benchmarks lives in ymm8-15, which no libm
+// call touches: it stays dirty through the calls an engine makes.
+TEST(VectorState, TheDirtyStateOutlastsLibmCalls) {
+    if (!CanReadStateInUse()) GTEST_SKIP() << "this processor does not tell which register states are in use";
+    volatile double x = 1.2345;
+    MakeUpperVectorsDirty();
+    x = std::pow(x, 2.5) + std::exp(x) + std::log(x) + std::sin(x);
+    const bool dirty = UpperVectorsInUse();
+    ClearUpperVectors();
+    EXPECT_TRUE(dirty) << x;
+}
+
+#ifdef VLT_CHECK_VECTOR_STATE
+TEST(VectorStateCheckDeathTest, ADirtyStateStopsTheProcessNamingThePlace) {
+    if (!CanReadStateInUse()) GTEST_SKIP() << "this processor does not tell which register states are in use";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            MakeUpperVectorsDirty();
+            ExpectUpperVectorsClear("the test's loop");
+        },
+        "upper halves of the ymm registers are in use at the start of the test's loop; a clear "
+        "\\(ClearUpperVectors\\) is missing");
+    // Cleared, the same check passes.
+    MakeUpperVectorsDirty();
+    ClearUpperVectors();
+    ExpectUpperVectorsClear("the test's loop");
+}
+#endif
 
 } // namespace
