@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -26,6 +28,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <map>
@@ -92,18 +95,56 @@ struct GpsdDecoding {
     QString errors;
 };
 
-GpsdDecoding gpsdReference(const QString& trackPath) {
+// Interrupts a helper (gpsfake stops its gpsd on an interrupt) and waits.
+void stopProcess(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    ::kill(pid_t(p.processId()), SIGINT);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+}
+
+// gpsfake has its gpsd open a control socket named after gpsfake's own
+// process id in TMPDIR, and takes that file's presence as the sign that gpsd
+// is up. It is not, in two ways:
+// - A gpsd started as root drops to its own user and then cannot remove the
+//   socket when it ends, so a shared /tmp keeps the sockets of earlier runs; a
+//   later gpsfake that is given a used process id finds one at once. So each
+//   gpsfake gets a new folder of the test's own for TMPDIR.
+// - gpsd makes the file before it listens on it and on its port; a gpsfake
+//   that looks in between hands its track to no one and connects before gpsd
+//   listens. So gpsd runs under gpsd_when_ready.py (gpsfake's -m), which shows
+//   the socket under gpsfake's name only once gpsd's port answers.
+// Empty when started, otherwise what went wrong.
+QString startGpsfake(QProcess& fake, const QString& socketFolder, const QStringList& arguments) {
+    const QString monitor = qEnvironmentVariable("VLT_SOURCE_DIR") + QStringLiteral("/tests/live/gpsd_when_ready.py");
+    if (monitor.contains(u' ')) return QStringLiteral("gpsfake cannot run a monitor from %1 (a space)").arg(monitor);
+    // The longest socket name: a process id has at most 7 digits.
+    const QByteArray longest = QFile::encodeName(socketFolder) + "/gpsfake-4194304.sock.starting";
+    if (longest.size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
+        return QStringLiteral("the folder %1 is too long for gpsd's control socket").arg(socketFolder);
+    if (!QDir().mkdir(socketFolder)) return QStringLiteral("cannot make the new folder %1").arg(socketFolder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), socketFolder);
+    fake.setProcessEnvironment(environment);
+    fake.start(QStringLiteral("gpsfake"),
+               QStringList{QStringLiteral("-m"), QStringLiteral("python3 ") + monitor} + arguments);
+    if (!fake.waitForStarted(10000)) return QStringLiteral("gpsfake did not start: ") + fake.errorString();
+    return {};
+}
+
+GpsdDecoding gpsdReference(const QString& trackPath, const QString& socketFolder) {
     QProcess fake;
     fake.setProcessChannelMode(QProcess::SeparateChannels);
-    fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-c"),
-                                           QStringLiteral("0.1"), QStringLiteral("-P"),
-                                           QString::number(FreeTcpPort()), trackPath});
     GpsdDecoding decoding;
-    const bool ended = fake.waitForStarted(10000) && fake.waitForFinished(60000);
-    if (!ended) {
-        fake.kill();
-        fake.waitForFinished();
-    }
+    decoding.errors = startGpsfake(fake, socketFolder,
+                                   {QStringLiteral("-1"), QStringLiteral("-p"), QStringLiteral("-c"),
+                                    QStringLiteral("0.1"), QStringLiteral("-P"), QString::number(FreeTcpPort()),
+                                    trackPath});
+    if (!decoding.errors.isEmpty()) return decoding;
+    const bool ended = fake.waitForFinished(60000);
+    if (!ended) stopProcess(fake);   // not killed outright, which would leave its gpsd running
     decoding.errors = QString::fromLocal8Bit(fake.readAllStandardError());
     if (!ended) return decoding;
     for (const QByteArray& line : fake.readAllStandardOutput().split('\n')) {
@@ -114,16 +155,6 @@ GpsdDecoding gpsdReference(const QString& trackPath) {
             o.value(QStringLiteral("lat")).toDouble(), o.value(QStringLiteral("lon")).toDouble()};
     }
     return decoding;
-}
-
-// Interrupts a helper (gpsfake stops its gpsd on an interrupt) and waits.
-void stopProcess(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    ::kill(pid_t(p.processId()), SIGINT);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-    }
 }
 
 class GpsdReference : public livetest::LiveTest {
@@ -162,7 +193,7 @@ class GpsdSerial : public GpsdReference, public ::testing::WithParamInterface<Se
 
 TEST_P(GpsdSerial, ReceiverOnASocatPseudoTerminalFollowsGpsd) {
     REQUIRE_GPSD_TOOLS();
-    const GpsdDecoding decoding = gpsdReference(trackPath);
+    const GpsdDecoding decoding = gpsdReference(trackPath, dir.filePath(QStringLiteral("reference")));
     const auto& reference = decoding.positions;
     ASSERT_EQ(reference.size(), std::size(kTrack))
         << "gpsd decoded another number of fixes; gpsfake said:\n" << qPrintable(decoding.errors);
@@ -215,10 +246,12 @@ class GpsdRelay : public GpsdReference {
 protected:
     bool startRelay() {
         const quint16 gpsdPort = FreeTcpPort();
-        fake.start(QStringLiteral("gpsfake"),
-                   {QStringLiteral("-c"), QStringLiteral("0.05"), QStringLiteral("-P"), QString::number(gpsdPort),
-                    trackPath});
-        if (!fake.waitForStarted(10000)) return false;
+        const QString failure =
+            startGpsfake(fake, dir.filePath(QStringLiteral("relay")),
+                         {QStringLiteral("-c"), QStringLiteral("0.05"), QStringLiteral("-P"),
+                          QString::number(gpsdPort), trackPath});
+        EXPECT_TRUE(failure.isEmpty()) << qPrintable(failure);
+        if (!failure.isEmpty()) return false;
         // gpsd is up once its port answers.
         if (!EventLoopUntil([&] {
                 QTcpSocket probe;
@@ -231,7 +264,7 @@ protected:
         relay.start(QStringLiteral("socat"),
                     {QStringLiteral("-d"), QStringLiteral("-d"),
                      QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(relayPort),
-                     QStringLiteral("EXEC:gpspipe -r localhost\\:%1").arg(gpsdPort)});
+                     QStringLiteral("EXEC:gpspipe -r 127.0.0.1\\:%1").arg(gpsdPort)});
         if (!relay.waitForStarted(10000)) return false;
         QByteArray said;
         return EventLoopUntil([&] {
@@ -251,7 +284,7 @@ protected:
 
 TEST_F(GpsdRelay, NmeaServerFollowsGpsdAndAClosedRelayIsNoticed) {
     REQUIRE_GPSD_TOOLS();
-    const GpsdDecoding decoding = gpsdReference(trackPath);
+    const GpsdDecoding decoding = gpsdReference(trackPath, dir.filePath(QStringLiteral("reference")));
     const auto& reference = decoding.positions;
     ASSERT_EQ(reference.size(), std::size(kTrack)) << "gpsfake said:\n" << qPrintable(decoding.errors);
     ASSERT_TRUE(startRelay());
