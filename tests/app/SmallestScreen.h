@@ -53,6 +53,9 @@ inline const bool kSmallestScreen = [] {
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screen}}}).toJson());
     file.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
+    // A larger font as a user sets it: the fonts at that resolution, the
+    // windows not scaled.
+    if (kFontDpi != 96) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     return true;
 }();
 
