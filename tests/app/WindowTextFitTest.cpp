@@ -44,6 +44,7 @@
 #include "network/frmCSV.h"
 #include "network/frmIcon.h"
 #include "network/frmManager.h"
+#include "network/NetWindowHooks.h"
 #include "network/frmNet.h"
 #include "network/frmNewNet.h"
 #include "network/frmUnit.h"
@@ -353,6 +354,21 @@ QWidget* NetworkPropertiesLongPatterns(WorldWindows& t) {
     return d;
 }
 
+// Networks properties with systems of the names users give them, the
+// mobile's membership shown by the Membership button: the system list shows
+// "UHF repeater" whole (it once read "UHF repeatei").
+QWidget* NetworkPropertiesNamedSystems(WorldWindows& t) {
+    network::NetworkState& nw = network::state();
+    nw.systems[1].name.set(QStringLiteral("UHF repeater"));
+    nw.systems[2].name.set(QStringLiteral("VHF mobile radio"));
+    network::state().CurrentNet = 1;
+    network::netWindowPlace().CurrentMemberUnit = syntheticworld::kRepeaterA;
+    auto* d = t.show(new frmNet(t.main));
+    d->Command4[frmNet::kMembership]->click();
+    QApplication::processEvents();
+    return d;
+}
+
 QWidget* UnitPropertiesLongName(WorldWindows& t) {
     network::state().units[kRepeaterA].name.set(QStringLiteral("Mount Royal Repeater"));
     network::state().CurrentUnit = kRepeaterA;
@@ -424,6 +440,7 @@ const WindowCase kWindows[] = {
     // network
     {"NetworkProperties", [](WorldWindows& t) -> QWidget* { return t.show(new frmNet(t.main)); }},
     {"NetworkPropertiesLongPatterns", NetworkPropertiesLongPatterns},
+    {"NetworkPropertiesNamedSystems", NetworkPropertiesNamedSystems},
     {"NewNetwork", [](WorldWindows& t) -> QWidget* { return t.show(new frmNewNet(t.main)); }},
     {"UnitProperties", [](WorldWindows& t) -> QWidget* { return t.show(new frmUnit(t.main)); }},
     {"UnitPropertiesLongName", UnitPropertiesLongName},
