@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
 using namespace pathviewer;
 
@@ -333,7 +334,19 @@ void frmPath::SetProfileCursor(float value, int mode) {
     Label3->adjustSize();
     const CursorLabelPlace place = PlaceCursorLabel(r, Label3->width(), Label3->height(), W, H);
     Label3->setAlignment((place.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-    Label3->setGeometry(place.rect);
+    // The read-out moves aside, away from the cursor line, past the texts of
+    // the picture it would cover (the height labels at both ends).
+    QRect readout = place.rect;
+    for (int tries = 0; tries < 8; ++tries) {
+        std::optional<QRect> covered;
+        for (const PictureText& t : m_pictureTexts)
+            if (const QRect box = t.box.toAlignedRect(); box.intersects(readout)) covered = covered ? covered->united(box) : box;
+        if (!covered) break;
+        if (place.rightAligned) readout.moveRight(covered->left() - 2);
+        else readout.moveLeft(covered->right() + 2);
+    }
+    if (readout.left() >= 0 && readout.right() < W) Label3->setGeometry(readout);
+    else Label3->setGeometry(place.rect);
     Label3->show();
     Line1->setGeometry(r.x, 0, 1, H + 1);
     // The line breaks off where it would cross a label: the site and

@@ -780,7 +780,8 @@ TEST_F(LinesOverTexts, NoPatternRingOrCursorLineRunsOverAnAntennaViewerLabel) {
 // The path viewer: with the cursor at the transmitter's end and at the
 // receiver's, its line runs over no site label ("Mobile", "Alt 0051.0 m")
 // and no text of the picture ("52 km"): the picture with its labels shows
-// the same pixels there as with no cursor at all.
+// the same pixels there as with no cursor at all. Its read-out stands
+// aside from them (it once covered the height labels at the receiver's end).
 TEST_F(LinesOverTexts, NoCursorLineRunsOverAPathViewerLabel) {
     auto* w = static_cast<frmPath*>(PathViewer(*this, false));
     w->resize(700, 400);
@@ -801,10 +802,11 @@ TEST_F(LinesOverTexts, NoCursorLineRunsOverAPathViewerLabel) {
         w->SetProfileCursor(end_km, 2);
         QApplication::processEvents();
         ASSERT_TRUE(line->isVisible());
-        PictureTexts clear;   // the texts the cursor's own read-out leaves uncovered
+        // The read-out stands aside from every label and text of the picture.
         for (const PictureText& t : texts)
-            if (!t.box.intersects(QRectF(readout->geometry()))) clear.push_back(t);
-        const QStringList over = TextsDrawnOver(picture->grab().toImage(), bare, clear);
+            EXPECT_FALSE(t.box.intersects(QRectF(readout->geometry())))
+                << "the read-out at " << end_km << " km lies over \"" << t.text.toStdString() << "\"";
+        const QStringList over = TextsDrawnOver(picture->grab().toImage(), bare, texts);
         EXPECT_TRUE(over.isEmpty()) << "the cursor at " << end_km << " km runs over " << Named(over);
         if (QWidget* shown = QApplication::activeWindow())
             textfit::SaveScreenshot(shown, QStringLiteral("PathViewerCursorAt%1km").arg(end_km));
