@@ -16,10 +16,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
 using namespace pathviewer;
 
@@ -332,9 +334,28 @@ void frmPath::SetProfileCursor(float value, int mode) {
     Label3->adjustSize();
     const CursorLabelPlace place = PlaceCursorLabel(r, Label3->width(), Label3->height(), W, H);
     Label3->setAlignment((place.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-    Label3->setGeometry(place.rect);
+    // The read-out moves aside, away from the cursor line, past the texts of
+    // the picture it would cover (the height labels at both ends).
+    QRect readout = place.rect;
+    for (int tries = 0; tries < 8; ++tries) {
+        std::optional<QRect> covered;
+        for (const PictureText& t : m_pictureTexts)
+            if (const QRect box = t.box.toAlignedRect(); box.intersects(readout)) covered = covered ? covered->united(box) : box;
+        if (!covered) break;
+        if (place.rightAligned) readout.moveRight(covered->left() - 2);
+        else readout.moveLeft(covered->right() + 2);
+    }
+    if (readout.left() >= 0 && readout.right() < W) Label3->setGeometry(readout);
+    else Label3->setGeometry(place.rect);
     Label3->show();
     Line1->setGeometry(r.x, 0, 1, H + 1);
+    // The line breaks off where it would cross a label: the site and
+    // propagation labels over the picture and the texts drawn into it.
+    QRegion drawn(0, 0, 1, H + 1);
+    for (const QLabel* l : {Label1[0], Label1[1], Label2})
+        if (l->isVisible()) drawn -= QRegion(l->geometry().translated(-r.x, 0));
+    for (const PictureText& t : m_pictureTexts) drawn -= QRegion(t.box.toAlignedRect().translated(-r.x, 0));
+    Line1->setMask(drawn);
     Line1->show();
     Line1->raise();
     Label3->raise();
