@@ -410,6 +410,12 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
     // which the image library's reader never returned.
     const QByteArray xbm("#define s_width 9\n#define s_height 7\nstatic char s_bits[] =){\n  0x00, 0x00, 0x00, };\n");
     EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(xbm)).contains(QStringLiteral("hexadecimal")));
+    // What the fuzzer found: a TGA of 2057 x 23 pixels whose pixels end after
+    // 54 bytes; the image library took the rest from memory.
+    const QByteArray tga = QByteArray::fromHex("0000020000000000000000000908170018000000ff000000d5aa00d52b00d52a00d53a00d52a00d52a00d52a02d52a00d55500aa5500aa550024aa5500aa5500aa00ff0000ff0000");
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(tga, QStringLiteral("TARGA"))).contains(QStringLiteral("cut short")));
+    const QByteArray wholeTga = mappedTga(6, 4, {qRgb(1, 2, 3), qRgb(4, 5, 6)}, std::vector<int>(24, 1));
+    EXPECT_EQ(PictureHeaderRefusal(ReadPictureHeader(wholeTga, QStringLiteral("TARGA"))), QString());
     // Content of no type read here.
     EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
 }
