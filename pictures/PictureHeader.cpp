@@ -514,9 +514,29 @@ PictureHeader psd(const Bytes& b) {
                   b.be16(24) == 2 ? 256 : 0);
 }
 
+// The 128-byte header (signature and 124 bytes), then the pixels: blocks of
+// 4 x 4 pixels, 8 bytes each (DXT1) or 16 (DXT2 to DXT5), or rows of the
+// header's bits a pixel. The image library took pixels past the end of the
+// file from memory it never filled.
+constexpr qint64 kDdsHeader = 128;
+
+QString ddsCutShort(const Bytes& b, qint64 width, qint64 height) {
+    if (!b.has(0, kDdsHeader)) return headerEnds(b.size());
+    if (width <= 0 || height <= 0 || width > kHugeSide || height > kHugeSide) return {};
+    const qint64 blocks = ((width + 3) / 4) * ((height + 3) / 4);
+    qint64 bytes = 0;
+    if (b.startsWith(84, "DXT1", 4)) bytes = blocks * 8;
+    else if (b.startsWith(84, "DXT", 3)) bytes = blocks * 16;
+    else bytes = (width * qint64(b.le32(88)) + 7) / 8 * height;
+    if (b.has(kDdsHeader, bytes)) return {};
+    return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - kDdsHeader)).arg(bytes);
+}
+
 PictureHeader dds(const Bytes& b) {
     if (!b.has(0, 20)) return unreadable("DDS", headerEnds(b.size()));
-    return header("DDS", side(b.le32(16)), side(b.le32(12)), 32);
+    PictureHeader h = header("DDS", side(b.le32(16)), side(b.le32(12)), 32);
+    h.cutShort = ddsCutShort(b, h.width, h.height);
+    return h;
 }
 
 PictureHeader sgi(const Bytes& b) {

@@ -416,6 +416,9 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
     EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(tga, QStringLiteral("TARGA"))).contains(QStringLiteral("cut short")));
     const QByteArray wholeTga = mappedTga(6, 4, {qRgb(1, 2, 3), qRgb(4, 5, 6)}, std::vector<int>(24, 1));
     EXPECT_EQ(PictureHeaderRefusal(ReadPictureHeader(wholeTga, QStringLiteral("TARGA"))), QString());
+    // And a DDS whose header ends inside its 128 bytes.
+    const QByteArray dds = QByteArray::fromHex("444453207c000000071008000700000009000000300000000000000001000000494d4147454d414749434b000000000000000000000000000000000000000000000000000000000000000000200000000400000044585431000000000000000000000000000000000000aa");
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(dds)).contains(QStringLiteral("cut short")));
     // Content of no type read here.
     EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
 }
