@@ -522,12 +522,16 @@ constexpr qint64 kDdsHeader = 128;
 
 QString ddsCutShort(const Bytes& b, qint64 width, qint64 height) {
     if (!b.has(0, kDdsHeader)) return headerEnds(b.size());
-    if (width <= 0 || height <= 0 || width > kHugeSide || height > kHugeSide) return {};
+    // Sizes past the limits are refused for that; depths beyond any real
+    // one are kept at 128 bits: the products below stay small.
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
+        width * height > kMaxPicturePixels)
+        return {};
     const qint64 blocks = ((width + 3) / 4) * ((height + 3) / 4);
     qint64 bytes = 0;
     if (b.startsWith(84, "DXT1", 4)) bytes = blocks * 8;
     else if (b.startsWith(84, "DXT", 3)) bytes = blocks * 16;
-    else bytes = (width * qint64(b.le32(88)) + 7) / 8 * height;
+    else bytes = (width * std::min<qint64>(b.le32(88), 128) + 7) / 8 * height;
     if (b.has(kDdsHeader, bytes)) return {};
     return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - kDdsHeader)).arg(bytes);
 }

@@ -419,6 +419,9 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
     // And a DDS whose header ends inside its 128 bytes.
     const QByteArray dds = QByteArray::fromHex("444453207c000000071008000700000009000000300000000000000001000000494d4147454d414749434b000000000000000000000000000000000000000000000000000000000000000000200000000400000044585431000000000000000000000000000000000000aa");
     EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(dds)).contains(QStringLiteral("cut short")));
+    // And one whose sizes and depth multiply past any integer: named.
+    const QByteArray ddsHuge = QByteArray::fromHex("444453200000000000000000002c3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b8b4a4e470d0a1a0a000000104a484452003b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3bca3b3b3b3b3b3b3b3b3b3b3b3b3b0000003e42aa0009");
+    EXPECT_FALSE(PictureHeaderRefusal(ReadPictureHeader(ddsHuge)).isEmpty());
     // Content of no type read here.
     EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
 }
