@@ -300,33 +300,38 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
 // --- PCX ---------------------------------------------------------------
 // After the 128-byte header, each row holds its line length in bytes for
 // every plane, run-length coded (a byte of 0xC0 or more counts, in its low
-// six bits, the byte that follows) or stored. The image library leaves the
-// rows past the end of the data as whatever memory it was given.
+// six bits, the byte that follows; 0xC0 itself the rest of the row) or
+// stored. The image library decodes row by row, dropping what a run has
+// left at the end of a row, and took the rows past the end of the data
+// from whatever memory its read buffer held: every row must come whole
+// from the file, decoded the same way.
 constexpr qint64 kPcxHeader = 128;
 
 QString pcxCutShort(const Bytes& b) {
     if (!b.has(0, kPcxHeader)) return QStringLiteral("the header ends after %1 bytes").arg(b.size());
     const qint64 height = qint64(b.le16(10)) - qint64(b.le16(6)) + 1;
     if (height <= 0) return {};   // no picture: the decoder's to refuse
-    const qint64 needed = qint64(b.le16(66)) * std::max<qint64>(1, b.u8(65)) * height;
-    qint64 produced = 0;
+    const qint64 line = qint64(b.le16(66)) * std::max<qint64>(1, b.u8(65));
     if (b.u8(2) == 0) {
-        produced = b.size() - kPcxHeader;
-    } else {
-        for (qint64 at = kPcxHeader; produced < needed && b.has(at, 1);) {
+        const qint64 present = b.size() - kPcxHeader;
+        if (present >= line * height) return {};
+        return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(present).arg(line * height);
+    }
+    qint64 at = kPcxHeader;
+    for (qint64 row = 0; row < height; ++row) {
+        for (qint64 left = line; left > 0;) {
+            if (!b.has(at, 1)) return QStringLiteral("the run-length coded rows end in row %1 of %2").arg(row + 1).arg(height);
             const std::uint8_t v = b.u8(at++);
-            if ((v & 0xC0) != 0xC0) {
-                ++produced;
-            } else if (b.has(at, 1)) {
-                produced += v & 0x3F;
+            qint64 count = 1;
+            if ((v & 0xC0) == 0xC0) {
+                if (!b.has(at, 1)) return QStringLiteral("the run-length coded rows end in row %1 of %2").arg(row + 1).arg(height);
                 ++at;
-            } else {
-                break;
+                count = (v & 0x3F) == 0 ? 256 : (v & 0x3F);
             }
+            left -= std::min(count, left);
         }
     }
-    if (produced >= needed) return {};
-    return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(produced).arg(needed);
+    return {};
 }
 
 bool isPcx(const QByteArray& bytes) {

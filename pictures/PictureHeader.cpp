@@ -460,12 +460,44 @@ PictureHeader pcx(const Bytes& b) {
     return header("PCX", width, height, bits * std::max<qint64>(1, b.u8(65)));
 }
 
+// A TGA has no end mark: the pixels after the identification field and
+// the colour map, stored or run-length coded (a packet byte with its high
+// bit set repeats the one pixel that follows 1 + its low 7 bits times, one
+// without gives that many pixels), must all be in the file. The image
+// library takes the pixels past the end of the file from memory it never
+// filled.
+QString targaCutShort(const Bytes& b, qint64 width, qint64 height, std::uint32_t imageType) {
+    const qint64 pixelBytes = (qint64(b.u8(16)) + 7) / 8;
+    const qint64 mapBytes = b.u8(1) != 0 ? qint64(b.le16(5)) * ((qint64(b.u8(7)) + 7) / 8) : 0;
+    qint64 at = 18 + b.u8(0) + mapBytes;
+    const qint64 pixels = width * height;
+    if (imageType < 8) {
+        const qint64 needed = at + pixels * pixelBytes;
+        if (b.has(0, needed)) return {};
+        return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - at)).arg(needed - at);
+    }
+    qint64 done = 0;
+    while (done < pixels) {
+        if (!b.has(at, 1)) break;
+        const std::uint8_t packet = b.u8(at++);
+        const qint64 count = (packet & 0x7F) + 1;
+        const qint64 bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (!b.has(at, bytes)) break;
+        at += bytes;
+        done += count;
+    }
+    if (done >= pixels) return {};
+    return QStringLiteral("the run-length coded pixels end after %1 of %2 pixels").arg(done).arg(pixels);
+}
+
 PictureHeader targa(const Bytes& b) {
     if (!b.has(0, 18)) return unreadable("TARGA", headerEnds(b.size()));
     const std::uint32_t imageType = b.u8(2);
     const bool mapped = imageType == 1 || imageType == 9;
     const qint64 colours = mapped ? std::min<qint64>(256, qint64(b.le16(3)) + b.le16(5)) : 0;
-    return header("TARGA", b.le16(12), b.le16(14), b.u8(16), colours);
+    PictureHeader h = header("TARGA", b.le16(12), b.le16(14), b.u8(16), colours);
+    h.cutShort = targaCutShort(b, h.width, h.height, imageType);
+    return h;
 }
 
 PictureHeader sunRaster(const Bytes& b) {
@@ -482,9 +514,33 @@ PictureHeader psd(const Bytes& b) {
                   b.be16(24) == 2 ? 256 : 0);
 }
 
+// The 128-byte header (signature and 124 bytes), then the pixels: blocks of
+// 4 x 4 pixels, 8 bytes each (DXT1) or 16 (DXT2 to DXT5), or rows of the
+// header's bits a pixel. The image library took pixels past the end of the
+// file from memory it never filled.
+constexpr qint64 kDdsHeader = 128;
+
+QString ddsCutShort(const Bytes& b, qint64 width, qint64 height) {
+    if (!b.has(0, kDdsHeader)) return headerEnds(b.size());
+    // Sizes past the limits are refused for that; depths beyond any real
+    // one are kept at 128 bits: the products below stay small.
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
+        width * height > kMaxPicturePixels)
+        return {};
+    const qint64 blocks = ((width + 3) / 4) * ((height + 3) / 4);
+    qint64 bytes = 0;
+    if (b.startsWith(84, "DXT1", 4)) bytes = blocks * 8;
+    else if (b.startsWith(84, "DXT", 3)) bytes = blocks * 16;
+    else bytes = (width * std::min<qint64>(b.le32(88), 128) + 7) / 8 * height;
+    if (b.has(kDdsHeader, bytes)) return {};
+    return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - kDdsHeader)).arg(bytes);
+}
+
 PictureHeader dds(const Bytes& b) {
     if (!b.has(0, 20)) return unreadable("DDS", headerEnds(b.size()));
-    return header("DDS", side(b.le32(16)), side(b.le32(12)), 32);
+    PictureHeader h = header("DDS", side(b.le32(16)), side(b.le32(12)), 32);
+    h.cutShort = ddsCutShort(b, h.width, h.height);
+    return h;
 }
 
 PictureHeader sgi(const Bytes& b) {

@@ -219,6 +219,21 @@ TEST(PictureCompleteness, ABmpCutInsideItsColourTableIsRefused) {
     }
 }
 
+// What the picture fuzz harness found: a PCX of 9 x 7 pixels in three planes
+// whose runs add up to enough bytes only when a run may cross the end of a
+// row; the image library ends each run there, so its last rows came from
+// memory the file never filled.
+TEST(PictureCompleteness, APcxWhoseRowsRunShortIsRefused) {
+    const QByteArray found = QByteArray::fromHex(
+        "0a0501080000000008000600000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000003090000000000000000000000f7ff0000000000000000000000aa2b2ac52b"
+        "2a2bc900c1d4c1d5c5d4c1d5002301000000000000000000000000000000f7ff00000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000c9ffc900c900c9d5c900000000000000000000000000"
+        "f7ff0000000000000000000000aa2b2ac52b2a2bc900c1d4c1d5c5d4c1d5c1d4c900c900c9ff");
+    EXPECT_TRUE(PictureBytesCutShort(found).contains(QStringLiteral("run-length coded rows end")))
+        << PictureBytesCutShort(found).toStdString();
+}
+
 // Types the check does not know, and files that are not pictures, are left
 // to the decoders.
 TEST(PictureCompleteness, OtherBytesAreLeftToTheDecoder) {

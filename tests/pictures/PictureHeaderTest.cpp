@@ -410,6 +410,18 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
     // which the image library's reader never returned.
     const QByteArray xbm("#define s_width 9\n#define s_height 7\nstatic char s_bits[] =){\n  0x00, 0x00, 0x00, };\n");
     EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(xbm)).contains(QStringLiteral("hexadecimal")));
+    // What the fuzzer found: a TGA of 2057 x 23 pixels whose pixels end after
+    // 54 bytes; the image library took the rest from memory.
+    const QByteArray tga = QByteArray::fromHex("0000020000000000000000000908170018000000ff000000d5aa00d52b00d52a00d53a00d52a00d52a00d52a02d52a00d55500aa5500aa550024aa5500aa5500aa00ff0000ff0000");
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(tga, QStringLiteral("TARGA"))).contains(QStringLiteral("cut short")));
+    const QByteArray wholeTga = mappedTga(6, 4, {qRgb(1, 2, 3), qRgb(4, 5, 6)}, std::vector<int>(24, 1));
+    EXPECT_EQ(PictureHeaderRefusal(ReadPictureHeader(wholeTga, QStringLiteral("TARGA"))), QString());
+    // And a DDS whose header ends inside its 128 bytes.
+    const QByteArray dds = QByteArray::fromHex("444453207c000000071008000700000009000000300000000000000001000000494d4147454d414749434b000000000000000000000000000000000000000000000000000000000000000000200000000400000044585431000000000000000000000000000000000000aa");
+    EXPECT_TRUE(PictureHeaderRefusal(ReadPictureHeader(dds)).contains(QStringLiteral("cut short")));
+    // And one whose sizes and depth multiply past any integer: named.
+    const QByteArray ddsHuge = QByteArray::fromHex("444453200000000000000000002c3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b8b4a4e470d0a1a0a000000104a484452003b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3bca3b3b3b3b3b3b3b3b3b3b3b3b3b0000003e42aa0009");
+    EXPECT_FALSE(PictureHeaderRefusal(ReadPictureHeader(ddsHuge)).isEmpty());
     // Content of no type read here.
     EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
 }
