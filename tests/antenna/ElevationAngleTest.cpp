@@ -8,6 +8,7 @@
 #include "tests/link/LinkFixture.h"
 
 #include "antenna/AntennaAiming.h"
+#include "tests/support/GeographicLibTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <QStringList>
@@ -48,20 +49,7 @@ const std::vector<PathCase>& pathCases() {
 
 QString point(double lat, double lon) { return QStringLiteral("%1 %2").arg(lat, 0, 'g', 17).arg(lon, 0, 'g', 17); }
 
-// Output lines of a GeographicLib tool, split into numbers.
-std::vector<std::vector<double>> runTool(const QString& tool, QStringList args, const QStringList& lines) {
-    QByteArray out;
-    args << QStringLiteral("--input-string") << lines.join(QLatin1Char(';'));
-    EXPECT_EQ(testsupport::RunProgram(tool, args, &out), 0) << out.toStdString();
-    std::vector<std::vector<double>> rows;
-    for (const QString& line : QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        std::vector<double> row;
-        for (const QString& f : line.simplified().split(QLatin1Char(' '))) row.push_back(f.toDouble());
-        rows.push_back(row);
-    }
-    EXPECT_EQ(rows.size(), std::size_t(lines.size())) << out.toStdString();
-    return rows;
-}
+using geolibtest::runTool;
 
 // The geometric elevation angle at `from` toward `to`, degrees (CartConvert
 // in the local frame of `from`, WGS84).

@@ -5,7 +5,7 @@
 
 #include "overlays/ObjectFileDrawing.h"
 #include "tests/overlays/AnnotationFixtures.h"
-#include "tests/overlays/GeographicLibTools.h"
+#include "tests/support/GeographicLibTools.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

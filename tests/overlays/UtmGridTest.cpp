@@ -9,7 +9,7 @@
 #include "core/Language.h"
 #include "pictures/GdiLine.h"
 #include "tests/overlays/AnnotationFixtures.h"
-#include "tests/overlays/GeographicLibTools.h"
+#include "tests/support/GeographicLibTools.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

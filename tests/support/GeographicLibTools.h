@@ -1,6 +1,6 @@
 #pragma once
 // GeographicLib's command-line tools as the independent reference of the
-// annotation tests: direct and inverse geodesics on the program's sphere
+// annotation and antenna-aiming tests: direct and inverse geodesics on the program's sphere
 // (GeodSolve -e 6367000 0), UTM coordinates and the meridian convergence
 // (GeoConvert). Many points go in one run, one per ";"-separated line.
 #include "tests/support/TestSupport.h"
