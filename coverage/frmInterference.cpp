@@ -52,8 +52,8 @@ struct SignalRange {
 constexpr SignalRange kSignalRanges[4] = {{1, 60}, {-200, -10}, {1e-20, 1e20}, {-9, 200}};
 constexpr int kAngleConversion = 2;   // mils and degrees
 
-// The box's text when it is wholly one number ("." or "," as the point).
-std::optional<double> numberIn(const QLineEdit* box) { return ParseUserNumber(box->text()); }
+// The number the box holds (a refused text leaves the one before it).
+std::optional<double> numberIn(const QLineEdit* box) { return HeldBoxNumber(box); }
 
 QString numberText(double x) {
     QLocale locale;

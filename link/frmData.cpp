@@ -59,7 +59,7 @@ QString key(const char* name, int i = -1) {
 
 // A box's number in the user's format; nullopt when it is none.
 bool boxNumber(const QLineEdit* box, double& value) {
-    const std::optional<double> v = ParseUserNumber(box->text());
+    const std::optional<double> v = HeldBoxNumber(box);
     if (v) value = *v;
     return v.has_value();
 }

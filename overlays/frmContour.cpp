@@ -30,6 +30,7 @@ constexpr char kColourKey[] = "ContourCol";
 constexpr char kModeKey[] = "ContourMod";
 constexpr int kHeightConversion = 1;
 constexpr int kDefaultInterval_m = 50;
+constexpr std::int32_t kWhite = 0xFFFFFF;
 
 } // namespace
 
@@ -77,10 +78,10 @@ frmContour::frmContour(QWidget* parent) : QDialog(parent) {
 
     // Opening.
     TranslateForm(this);
-    SetTextSelectAll(ReadSetting(QLatin1String(kIntervalKey), QString::number(kDefaultInterval_m)), Text1);
+    LoadNumberBox(Text1, QLatin1String(kIntervalKey), kDefaultInterval_m);
     setSwatchColour(std::int32_t(
-        LeadingNumber(ReadSetting(QLatin1String(kColourKey), QString::number(kDefaultContourColour)))));
-    if (LeadingNumber(ReadSetting(QLatin1String(kModeKey), QStringLiteral("0"))) == 1) Option1[0]->setChecked(true);
+        ReadSettingInt(QLatin1String(kColourKey), kDefaultContourColour, 0, kWhite)));
+    if (ReadSettingInt(QLatin1String(kModeKey), 0) == 1) Option1[0]->setChecked(true);
     InstallConversionShortcut(Text1, kHeightConversion);
 
     connect(Command2, &QPushButton::clicked, this, [this] {
@@ -113,7 +114,7 @@ void frmContour::draw() {
         return;
     }
     const bool add = Option1[0]->isChecked();
-    WriteSetting(QLatin1String(kIntervalKey), Text1->text().trimmed());
+    WriteSettingDouble(QLatin1String(kIntervalKey), *interval);
     WriteSetting(QLatin1String(kColourKey), QString::number(m_colour));
     WriteSetting(QLatin1String(kModeKey), add ? QStringLiteral("1") : QStringLiteral("0"));
     accept();
