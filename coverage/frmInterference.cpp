@@ -298,6 +298,7 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     connect(Text2, &QLineEdit::textChanged, this,
             [this] { coverageState().MinimumSI = float(ClampTextValue(-500, 500, Text2)); });
     connect(Text3, &QLineEdit::textChanged, this, [this] {
+        NumberBox::attach(Text3, 1, 50)->takeWholeNumbers();   // a block size in pixels
         programSettings().coverage.CombSize_px = std::int16_t(std::nearbyint(ClampTextValue(1, 50, Text3)));
     });
     for (int k = 0; k < 3; ++k) {

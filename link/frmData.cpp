@@ -144,6 +144,9 @@ void frmData::buildControls() {
     p0->addWidget(profile);
     m_panels->addWidget(Frame4[0]);
     connect(Option1[1], &QRadioButton::toggled, Frame2, &QWidget::setVisible);
+    // Counts and elevations in whole metres.
+    NumberBox::attach(Text3, kProfileRecordsMin, kProfileRecordsMax)->takeWholeNumbers();
+    NumberBox::attach(Text8, -32768, 32767)->takeWholeNumbers();
     connect(Text3, &QLineEdit::textChanged, this, [this] { ClampTextValue(kProfileRecordsMin, kProfileRecordsMax, Text3); });
     connect(Text8, &QLineEdit::textChanged, this, [this] { ClampTextValue(-32768, 32767, Text8); });
     InstallConversionShortcut(Text8, kHeightConversion);

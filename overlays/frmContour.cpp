@@ -106,7 +106,8 @@ void frmContour::setDefaults() {
 void frmContour::draw() {
     // An interval of 0 would divide by zero and a negative one turn the
     // levels upside down: refused here, with the dialog left open.
-    const std::optional<double> interval = TypedNumber(Text1);
+    // The number the box holds: a refused text leaves the one before it.
+    const std::optional<double> interval = NumberBoxValue(Text1);
     if (!interval || !ValidContourInterval(float(*interval))) {
         ShowMessage(ContourIntervalRefusal(), MsgStyle::Exclamation);
         Text1->setFocus();
