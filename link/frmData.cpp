@@ -59,6 +59,8 @@ QString key(const char* name, int i = -1) {
 
 // A box's number in the user's format; nullopt when it is none.
 bool boxNumber(const QLineEdit* box, double& value) {
+    // A refused text is no number: the save names the field.
+    if (const NumberBox* n = NumberBox::of(box); n && n->state() != NumberBox::State::Good) return false;
     const std::optional<double> v = HeldBoxNumber(box);
     if (v) value = *v;
     return v.has_value();
