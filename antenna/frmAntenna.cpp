@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,14 +88,18 @@ void CentredText(QPainter& p, QPointF centre, const QString& text, bool opaque, 
     drawn.push_back({text, box});
 }
 
-// Text from its top-left corner, shortened with "..." to end before `right`
-// (the picture's right edge when not given).
-void TextFrom(QPainter& p, QPointF topLeft, const QString& text, PictureTexts& drawn, qreal right = -1) {
+// Text from its top-left corner on the picture's background colour `back`
+// (the lines it lies over are hidden), shortened with "..." to end before
+// `right` (the picture's right edge when not given).
+void TextFrom(QPainter& p, QPointF topLeft, const QString& text, const QColor& back, PictureTexts& drawn,
+              qreal right = -1) {
     const QFontMetricsF m(p.font());
     const qreal room = (right < 0 ? p.device()->width() : right) - topLeft.x();
     const QString shown = m.horizontalAdvance(text) > room ? m.elidedText(text, Qt::ElideRight, room) : text;
+    const QRectF box(topLeft, QSizeF(m.horizontalAdvance(shown), m.height()));
+    p.fillRect(box, back);
     p.drawText(topLeft + QPointF(0, m.ascent()), shown);
-    drawn.push_back({shown, QRectF(topLeft, QSizeF(m.horizontalAdvance(shown), m.height()))});
+    drawn.push_back({shown, box});
 }
 
 } // namespace
@@ -320,25 +325,17 @@ void frmAntenna::DrawPattern2D() {
     p.setFont(labelFont);
     p.setPen(QPen(GridColor, 1));
 
-    for (int i = start; i <= end - 10; i += 10) {
-        const double a = screenAngle(i);
-        if (Check1->isChecked()) p.drawLine(px(Polar(0.08, a)), px(Polar(1.02, a)));
-        if (Check2->isChecked())
-            CentredText(p, px(Polar(1.05, a)), FormatSigned(i, QStringLiteral("000")) + DegreeSign(), false, BackColor,
-                        Picture1->backgroundTexts);
-    }
-    for (float r = 0; r <= 1.01f; r += 0.1f) {
-        if (Check1->isChecked()) {
+    // The lines first (spokes, rings, then the two cuts), the labels last on
+    // their own background: no ring, spoke or pattern line runs over a label.
+    if (Check1->isChecked()) {
+        for (int i = start; i <= end - 10; i += 10) {
+            const double a = screenAngle(i);
+            p.drawLine(px(Polar(0.08, a)), px(Polar(1.02, a)));
+        }
+        for (float r = 0; r <= 1.01f; r += 0.1f) {
             QPainterPath circle(px(Polar(r, 0)));
             for (int a = 1; a <= 360; ++a) circle.lineTo(px(Polar(r, a)));
             p.drawPath(circle);
-        }
-        if (Check2->isChecked()) {
-            // The outer ring's label hangs just inside its ring: on it, it
-            // would cover the "000°" above.
-            QPointF at = px(QPointF(0, r));
-            if (r > 0.91f) at.ry() += QFontMetricsF(p.font()).height() / 2 + 1;
-            CentredText(p, at, ScaleRingLabel(ViewGain, ScaleRange, r), true, BackColor, Picture1->backgroundTexts);
         }
     }
 
@@ -366,14 +363,25 @@ void frmAntenna::DrawPattern2D() {
         return vert ? GetAntennaGain(cutAzimuth, float(i), ViewAzimuth, ViewElevation, s)
                     : GetAntennaGain(float(i), cutElevation, ViewAzimuth, ViewElevation, s);
     });
-    if (Check2->isChecked() && !vert) {
+    if (Check2->isChecked()) {
+        p.setPen(QPen(GridColor, 1));
+        for (int i = start; i <= end - 10; i += 10)
+            CentredText(p, px(Polar(1.05, screenAngle(i))), FormatSigned(i, QStringLiteral("000")) + DegreeSign(), true,
+                        BackColor, Picture1->backgroundTexts);
+        for (float r = 0; r <= 1.01f; r += 0.1f) {
+            // The outer ring's label hangs just inside its ring: on it, it
+            // would cover the "000°" above.
+            QPointF at = px(QPointF(0, r));
+            if (r > 0.91f) at.ry() += QFontMetricsF(p.font()).height() / 2 + 1;
+            CentredText(p, at, ScaleRingLabel(ViewGain, ScaleRange, r), true, BackColor, Picture1->backgroundTexts);
+        }
         QFont f = font();
         f.setPointSize(kTextPointSize);
         p.setFont(f);
-        p.setPen(GridColor);
-        // The pattern's name in the top left corner, ending before the
-        // direction labels of the upper half ("340°").
-        TextFrom(p, px(QPointF(-1, 1.08)), Combo1->currentText(), Picture1->backgroundTexts, px(QPointF(-0.45, 0)).x());
+        // The pattern's name in the top left corner, in both views, ending
+        // before the direction labels of the upper half ("340°").
+        TextFrom(p, px(QPointF(-1, 1.08)), Combo1->currentText(), BackColor, Picture1->backgroundTexts,
+                 px(QPointF(-0.45, 0)).x());
     }
     p.end();
     Picture1->clearOverlay();
@@ -400,7 +408,6 @@ void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
     }
     const QPointF centre = Picture1->toPixel(0, 0);
     const QPointF tip = Polar(1, screen);
-    p.drawLine(centre, Picture1->toPixel(tip.x(), tip.y()));
     const double gain = ViewGain + GetAntennaGain(azimuth_deg, elevation_deg, ViewAzimuth, ViewElevation, slot());
     readout = {QStringLiteral("Cursor:"),
                QStringLiteral("Azt ") + FormatNumber(azimuth_deg, QStringLiteral("0.0")) + DegreeSign(),
@@ -411,8 +418,23 @@ void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
     // pass the picture's bottom.
     QPointF first = Picture1->toPixel(-1, -0.8);
     first.setY(std::min(first.y(), image.height() - readout.size() * lineHeight));
-    for (int i = 0; i < readout.size(); ++i)
-        TextFrom(p, first + QPointF(0, i * lineHeight), readout[i], Picture1->overlayTexts);
+    for (int i = 0; i < readout.size(); ++i) {
+        // Each line ends before the direction label beside it ("-110°" of
+        // the vertical view), shortened if it must.
+        const QPointF at = first + QPointF(0, i * lineHeight);
+        qreal right = image.width();
+        for (const PictureText& t : Picture1->backgroundTexts)
+            if (t.box.left() > at.x() && t.box.top() < at.y() + lineHeight && t.box.bottom() > at.y())
+                right = std::min(right, t.box.left() - 1);
+        TextFrom(p, at, readout[i], BackColor, Picture1->overlayTexts, right);
+    }
+    // The cursor line breaks off where it would cross a label of the
+    // picture or of the read-out.
+    QRegion open(image.rect());
+    for (const PictureTexts* texts : {&Picture1->backgroundTexts, &Picture1->overlayTexts})
+        for (const PictureText& t : *texts) open -= QRegion(t.box.toAlignedRect());
+    p.setClipRegion(open);
+    p.drawLine(centre, Picture1->toPixel(tip.x(), tip.y()));
     p.end();
     Picture1->update();
 }

@@ -8,7 +8,6 @@
 #include "coordinates/GridSystems.h"
 #include "core/ComputationLibrary.h"
 #include "core/FixElevThreshold.h"
-#include "core/FrameMargins.h"
 #include "core/frmSplash.h"
 #include "core/Language.h"
 #include "core/MessageBox.h"
@@ -17,6 +16,7 @@
 #include "core/StartupState.h"
 #include "core/SystemText.h"
 #include "core/TaskControl.h"
+#include "core/WindowsKeptOnScreen.h"
 #include "core/WorkFiles.h"
 #include "internet/UnzipPasswordPrompt.h"
 #include "internet/ZipExtraction.h"
@@ -190,8 +190,8 @@ bool Main(const QString& commandLine) {
     st.StartupDone = false;
     // Every message of the run is shown by the real box.
     InstallMessageBox();
-    // Windows open whole on the screen, whatever frame the manager adds.
-    KeepShownWindowsOnScreen();
+    // Windows open and grow whole on the screen, whatever frame the manager adds.
+    KeepWindowsOnScreen();
     internet::SetUnzipPasswordPrompt(internet::AskUnzipPassword);
 
     // 1. Where the settings live, decided once for the whole run.

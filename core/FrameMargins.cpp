@@ -70,31 +70,6 @@ private:
     QPoint m_frameCorner;
 };
 
-// A window the manager frames and places itself: one that has a frame of
-// its own (not a menu, tool-tip or borderless window) and is neither
-// maximised nor full-screen.
-bool IsFramedWindow(const QWidget* w) {
-    if (!w->isWindow()) return false;
-    const Qt::WindowType type = w->windowType();
-    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::Sheet) return false;
-    if (w->windowFlags() & Qt::FramelessWindowHint) return false;
-    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
-}
-
-// Every window shown is watched until it is framed.
-class ShownWindowWatcher : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* window = static_cast<QWidget*>(watched);
-            if (IsFramedWindow(window)) PlaceOnceFramed(window, std::nullopt, kFramePolls);
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner) {
@@ -106,9 +81,6 @@ void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner) {
     new FirstShowWatcher(window, frame_corner);
 }
 
-void KeepShownWindowsOnScreen() {
-    static ShownWindowWatcher* watcher = nullptr;
-    if (watcher || !qApp) return;
-    watcher = new ShownWindowWatcher(qApp);
-    qApp->installEventFilter(watcher);
+void KeepFrameOnScreenOnceFramed(QWidget* window) {
+    if (window) PlaceOnceFramed(window, std::nullopt, kFramePolls);
 }

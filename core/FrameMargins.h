@@ -36,11 +36,7 @@ inline QMargins ExpectedFrameMargins(const QWidget* window) {
 // screen. Only the first showing after this call is watched.
 void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner);
 
-// From now on every window the program shows (not menus, tool-tips,
-// borderless, maximised or full-screen windows) is moved, once the manager
-// has framed it, the few pixels that bring its whole frame onto the free
-// part of the screen, if it lies partly off it: a dialog centred over an
-// owner near the screen's edge, a window placed with a guess of its frame,
-// a place stored on a larger screen. A window the user later drags partly
-// off the screen is let be until it is shown again.
-void KeepShownWindowsOnScreen();
+// Once the shown window is framed, it is moved the few pixels that bring
+// its whole frame onto the free part of the screen, if it lies partly off
+// it (at once when it is framed already).
+void KeepFrameOnScreenOnceFramed(QWidget* window);

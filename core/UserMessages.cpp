@@ -27,3 +27,8 @@ int ShowMessage(const QString& text, int style) {
     if (responder()) return responder()(text, style);
     return MsgResult::Failed;
 }
+
+bool AgreesToDiscardChanges() {
+    return ShowMessage(QStringLiteral("Discard the changes made in this window?"),
+                       MsgStyle::YesNo | MsgStyle::Question) == MsgResult::Yes;
+}

@@ -41,6 +41,11 @@ inline constexpr int No = 7;
 // nobody can be asked and the answer is MsgResult::Failed.
 int ShowMessage(const QString& text, int style = MsgStyle::OkOnly);
 
+// Asked before a window throws away the changes made in it (Esc, Cancel):
+// true when the user answers Yes. A window where nothing changed asks
+// nothing.
+bool AgreesToDiscardChanges();
+
 // Answers messages without showing them: tests, and runs without a user. The
 // responder gets the text and style and returns a button code. An empty
 // function restores the real box.

@@ -74,9 +74,10 @@ using BlockRow = std::vector<BlockCell>;
 using RowPipeline = OrderedRows<BlockRow, BlockWorkspace>;
 
 // The folder of the frames: base + "frames" + three digits + "/", the first
-// that does not exist (created), else the last. "" when the user declined to
-// overwrite the frames already in it. Throws when it cannot be created.
-QString chooseFramesFolder() {
+// that does not exist (created, and `created` set), else the last. "" when
+// the user declined to overwrite the frames already in it. Throws when it
+// cannot be created.
+QString chooseFramesFolder(bool& created) {
     const QString base = CoverageOutputFolder();
     QString folder;
     for (int n = 1; n <= kMaxFramesFolders; ++n) {
@@ -84,6 +85,7 @@ QString chooseFramesFolder() {
         if (!QFileInfo::exists(folder)) {
             if (!QDir().mkpath(folder))
                 throw CoverageFailure(QStringLiteral("The frames folder %1 cannot be created.").arg(folder));
+            created = true;
             return folder;
         }
     }
@@ -110,6 +112,7 @@ struct CombinedRunState {
     UnitLimits lastLimits;
     UnitLimitsResult lastLevels;
     QString framesFolder;
+    bool framesFolderMade = false;
     QString ext = QStringLiteral("bmp");
     long long coveredBlocks = 0;
     double area_km2 = 0;
@@ -403,6 +406,20 @@ CombinedCoverageRun DrawCombinedCoverage() {
     frmPic* start = currentPicture();
     if (!start) return report;
 
+    // A unit with no place yet would be plotted from the middle of the sea.
+    std::vector<int> plotted{run->mobile};
+    for (int u = 1; u <= network.unitExtras.count(); ++u)
+        if ((coverageBitsOf(u) & 1) && u != run->mobile && isMember(run->net, u) && network.units.contains(u))
+            plotted.push_back(u);
+    for (const int u : plotted)
+        if (network::IsUnplaced(network.units[u])) {
+            report.unplacedUnit = u;
+            ShowMessage(QStringLiteral("The unit ") + network.units[u].name.trimmed() +
+                            QStringLiteral(" has no place yet. Place it on the map (Units properties) before the plot."),
+                        MsgStyle::Exclamation);
+            return report;
+        }
+
     for (int u = 1; u <= network.unitExtras.count(); ++u) {
         if (!(coverageBitsOf(u) & 1) || u == run->mobile || !isMember(run->net, u) || !network.units.contains(u)) continue;
         float column = 0, row = 0, elevation = 0;
@@ -431,7 +448,7 @@ CombinedCoverageRun DrawCombinedCoverage() {
         drawing.setProgressTotal(double(run->fixedUnits.size()));
         run->selection = drawing.selection();
         if (frames) {
-            run->framesFolder = chooseFramesFolder();
+            run->framesFolder = chooseFramesFolder(run->framesFolderMade);
             if (run->framesFolder.isEmpty()) {
                 declined = true;
                 StopTask();
@@ -473,6 +490,9 @@ CombinedCoverageRun DrawCombinedCoverage() {
     // elevation legend (the dialog keeps the rainbow choice for the next
     // plot in CombinedRainbow).
     pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
+    // A folder made for frames the plot never wrote is not left behind.
+    if (run->framesFolderMade && QDir(run->framesFolder).isEmpty() && QDir().rmdir(run->framesFolder))
+        run->framesFolder.clear();
     report.framesFolder = run->framesFolder;
     if (report.plot.end == PlotEnd::Completed) {
         if (frmPic* w = currentPicture()) w->PicIsNew = true;

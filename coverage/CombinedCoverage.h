@@ -40,12 +40,16 @@ CombinedCoverageHooks& combinedCoverageHooks();
 struct CombinedCoverageRun {
     PlotResult plot;
     int fixedUnits = 0;
-    QString framesFolder;   // "" without frames
+    QString framesFolder;   // "" without frames, or when the plot left it empty
     QString dataFile;       // "" when none was written
+    int unplacedUnit = 0;   // the unit with no place yet that refused the plot
 };
 
 // The plot. Without a mobile and net of the tables, or a mobile that is not
-// a member of the net, nothing happens (end NotStarted).
+// a member of the net, nothing happens (end NotStarted). A mobile or fixed
+// unit with no place yet (IsUnplaced) refuses the plot, naming the unit,
+// before anything is computed or any folder made. A frames folder the plot
+// made and left empty (the plot stopped or failed first) is removed.
 CombinedCoverageRun DrawCombinedCoverage();
 
 // The antenna patterns of the fixed units that ask for theirs (coverage bits

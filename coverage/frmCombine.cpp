@@ -94,6 +94,7 @@ frmCombine::frmCombine(QWidget* parent) : QDialog(parent) {
     // the size fixed here holds them whole in every state.
     KeepPlaceWhenHidden({Frame4, Frame5, Check17, Label8, Text7});
     setFixedSize(sizeHint());
+    m_shown = shownNow();
 }
 
 void frmCombine::buildControls() {

@@ -118,6 +118,9 @@ public:
 
 protected:
     void done(int result) override;
+    // Cancel, Esc and the close box: asked first when anything Cancel
+    // throws away was changed.
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -142,6 +145,19 @@ private:
     // What "Cancel" puts back.
     network::NetUnitTable<float> m_savedHeights;
     std::vector<std::int32_t> m_savedBackColors;
+    // What Cancel throws away, as the dialog showed it once opened: the
+    // antenna heights, the back colours, the fixed-unit ticks, the mobile
+    // and the net.
+    struct Shown {
+        network::NetUnitTable<float> heights;
+        std::vector<std::int32_t> backColors;
+        std::vector<bool> ticks;
+        int mobile = 0;
+        int net = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shownNow() const;
+    Shown m_shown;
 
     // The option boxes and their bits, in the order of the bit table.
     struct OptionBox {

@@ -187,7 +187,7 @@ void frmCombine::connectHandlers() {
 
     connect(Command1, &QPushButton::clicked, this, &frmCombine::colorClicked);
     connect(Command2, &QPushButton::clicked, this, &frmCombine::drawClicked);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command3, &QPushButton::clicked, this, &frmCombine::reject);
     connect(Command4, &QPushButton::clicked, this, &frmCombine::loadSettingsClicked);
     connect(Command5, &QPushButton::clicked, this, &frmCombine::saveSettingsClicked);
     connect(Command6, &QPushButton::clicked, this, &frmCombine::viewPatternClicked);
@@ -517,6 +517,22 @@ void frmCombine::done(int result) {
             net.units[u].backColor = m_savedBackColors[std::size_t(u)];
     }
     QDialog::done(result);
+}
+
+frmCombine::Shown frmCombine::shownNow() const {
+    const network::NetworkState& net = network::state();
+    Shown shown;
+    shown.heights = net.antennaHeight_m;
+    for (int u = 0; u <= net.units.count(); ++u) shown.backColors.push_back(net.units[u].backColor);
+    for (int i = 0; i < List1->count(); ++i) shown.ticks.push_back(List1->item(i)->checkState() == Qt::Checked);
+    shown.mobile = chosenMobile();
+    shown.net = chosenNet();
+    return shown;
+}
+
+void frmCombine::reject() {
+    if (!(shownNow() == m_shown) && !AgreesToDiscardChanges()) return;
+    QDialog::reject();
 }
 
 bool frmCombine::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace radiolink;
 
 namespace {
@@ -27,6 +30,9 @@ constexpr double kScaleRight = 14.0;
 constexpr double kScaleBottom = 8.0;
 constexpr int kPictureWidth_px = 660;
 constexpr int kPictureHeight_px = 150;
+// The height of a line of the font the picture's size was chosen for.
+constexpr int kDesignLineHeight_px = 16;
+constexpr int kDesignDpi = 96;
 // Rows of the picture, in scale units from the top.
 constexpr double kMarkNameTop = 0.2;
 constexpr double kBoxTop = 2.4;
@@ -121,8 +127,14 @@ frmSunit::frmSunit(QWidget* parent) : QDialog(parent) {
     Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setBackColor(QColor(255, 255, 255));
-    Picture1->setPictureSize(kPictureWidth_px, kPictureHeight_px);
-    Picture1->setFixedSize(kPictureWidth_px, kPictureHeight_px);
+    // The scale's picture grows with a font larger than the one its size was
+    // chosen for (120 dpi and more): the level labels and the band names
+    // then keep apart.
+    const double grow = std::max({1.0, fontMetrics().height() / double(kDesignLineHeight_px),
+                                  logicalDpiY() / double(kDesignDpi)});
+    const QSize picture(int(std::lround(kPictureWidth_px * grow)), int(std::lround(kPictureHeight_px * grow)));
+    Picture1->setPictureSize(picture.width(), picture.height());
+    Picture1->setFixedSize(picture);
     Picture1->setFocusPolicy(Qt::NoFocus);
     for (int i = 1; i <= kBandNameIndex; ++i) {
         for (int index : {i, i + kFrom30LabelOffset}) {

@@ -24,6 +24,19 @@ StoredBounds_twips ReadStoredMainBounds() {
             ReadSettingDouble(QStringLiteral("MainHeight"), d.height)};
 }
 
+bool MainBoundsStored() {
+    for (const char* key : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+        if (!ReadSetting(QString::fromLatin1(key), QString()).trimmed().isEmpty()) return true;
+    return false;
+}
+
+StoredBounds_twips FirstStartBounds(const QRectF& free_twips) {
+    constexpr double kShare = 0.75;
+    const double width = free_twips.width() * kShare, height = free_twips.height() * kShare;
+    return {free_twips.left() + (free_twips.width() - width) / 2, free_twips.top() + (free_twips.height() - height) / 2,
+            width, height};
+}
+
 namespace {
 
 // The logical resolution of the primary screen; 96 dots per inch without one.

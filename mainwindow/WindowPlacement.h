@@ -35,6 +35,16 @@ MainPlacement ChooseMainPlacement(const StoredBounds_twips& stored, QSizeF scree
 // Reads the four settings (defaults 1000, 1000, 6500, 6500).
 StoredBounds_twips ReadStoredMainBounds();
 
+// True when any of the four settings is stored (the program has been
+// closed at least once).
+bool MainBoundsStored();
+
+// The main window's bounds on the first start, with nothing stored: three
+// quarters of the free part of the screen each way, in its middle (the
+// stored defaults alone make a window of a few inches, lost on a large
+// screen).
+StoredBounds_twips FirstStartBounds(const QRectF& free_twips);
+
 // Twips per pixel of the primary screen, horizontally and vertically.
 double TwipsPerPixelX();
 double TwipsPerPixelY();

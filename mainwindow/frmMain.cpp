@@ -177,7 +177,11 @@ void frmMain::placeWindow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screen_px = screen ? screen->geometry().size() : QSize(1024, 768);
     const QSizeF screen_twips(PixelsToTwipsX(screen_px.width()), PixelsToTwipsY(screen_px.height()));
-    const MainPlacement placement = ChooseMainPlacement(ReadStoredMainBounds(), screen_twips);
+    const QRect free_px = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), screen_px);
+    const QRectF free_twips(PixelsToTwipsX(free_px.left()), PixelsToTwipsY(free_px.top()),
+                            PixelsToTwipsX(free_px.width()), PixelsToTwipsY(free_px.height()));
+    const StoredBounds_twips stored = MainBoundsStored() ? ReadStoredMainBounds() : FirstStartBounds(free_twips);
+    const MainPlacement placement = ChooseMainPlacement(stored, screen_twips);
     ChildState = placement.childState;
     const StoredBounds_twips& b = placement.bounds;
     move(TwipsToPixelsX(b.left), TwipsToPixelsY(b.top));

@@ -103,6 +103,12 @@ void RestoreNetWindowSnapshot(const NetWindowSnapshot& s, NetworkTables& t) {
     }
 }
 
+bool DiffersFromSnapshot(const NetWindowSnapshot& s, const NetworkTables& t) {
+    NetworkTables restored = t;
+    RestoreNetWindowSnapshot(s, restored);
+    return !(restored == t);
+}
+
 void CopyNetToClipboard(NetWindowSnapshot& s, const NetworkTables& t, int net) {
     if (!t.nets.contains(net) || !netInside(s, 0)) return;
     s.nets[0] = t.nets[net];

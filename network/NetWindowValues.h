@@ -81,6 +81,9 @@ struct NetWindowSnapshot {
 NetWindowSnapshot TakeNetWindowSnapshot(const NetworkTables& tables);
 // Writes every net 1..N and every system back; the clipboard stays out.
 void RestoreNetWindowSnapshot(const NetWindowSnapshot& snapshot, NetworkTables& tables);
+// True when writing the snapshot back would change the tables: something
+// the window edits was changed since the snapshot was taken.
+bool DiffersFromSnapshot(const NetWindowSnapshot& snapshot, const NetworkTables& tables);
 // The net's record, additional loss and its five values for every unit into
 // the clipboard, or back from it. A net outside the tables does nothing.
 void CopyNetToClipboard(NetWindowSnapshot& snapshot, const NetworkTables& tables, int net);

@@ -67,6 +67,10 @@ struct UnitRecord {
 
     bool operator==(const UnitRecord&) const = default;
 };
+// A unit with no place yet lies at 0° N 0° E: every unit of a new network,
+// and a unit a file gave no readable position. No unit is put there by a
+// user (it lies in the open sea), so the place marks the unit unplaced.
+inline bool IsUnplaced(const UnitRecord& unit) { return unit.longitude_deg == 0 && unit.latitude_deg == 0; }
 // The file layout is UnitImage's (NetworkFileRecords.h): the name here keeps
 // characters the file's code page lacks.
 

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
+#include "core/UserMessages.h"
 #include "core/ValueHelpers.h"
 #include "network/NetWindowHooks.h"
 #include "network/NetworkModel.h"
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace network;
 
@@ -58,7 +61,11 @@ frmNet::frmNet(QWidget* parent) : QDialog(parent) {
     setModal(true);
 
     auto* outer = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
+    // The left column keeps its width on every page, with its list shown or
+    // not, so that the window has one size whichever page it shows.
+    leftColumn = new QWidget(this);
+    auto* left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
     Label13 = new QLabel(QStringLiteral("List of all nets"), this);
     List1 = new QListWidget(this);
     Label12 = new QLabel(QStringLiteral("List of all systems"), this);
@@ -68,7 +75,7 @@ frmNet::frmNet(QWidget* parent) : QDialog(parent) {
     left->addWidget(List1);
     left->addWidget(Label12);
     left->addWidget(List5);
-    outer->addLayout(left);
+    outer->addWidget(leftColumn);
 
     auto* right = new QVBoxLayout;
     auto* top = new QHBoxLayout;
@@ -116,6 +123,9 @@ frmNet::frmNet(QWidget* parent) : QDialog(parent) {
     qApp->installEventFilter(this);
 
     open();
+    int column_px = kListWidth_px;
+    for (QLabel* label : {Label12, Label13}) column_px = std::max(column_px, label->sizeHint().width());
+    leftColumn->setFixedWidth(column_px);
 }
 
 // The opening steps: captions, the snapshot, the lists, the Style page, then
@@ -203,6 +213,8 @@ void frmNet::open() {
         for (int n = 0; n < kLibraries; ++n) Combo6->addItem(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
     }
     SetRadioSysDat(s.RadioSysIndex);
+    m_shown = TakeNetWindowSnapshot(s);
+    m_shownStyle = styleOfStylePage();
 }
 
 NetRecord* frmNet::net() {
@@ -295,7 +307,14 @@ void frmNet::acceptWindow() {
     accept();
 }
 
+bool frmNet::changesMade() const {
+    return DiffersFromSnapshot(m_shown, state()) || !(styleOfStylePage() == m_shownStyle);
+}
+
+// Cancel and Esc throw away every net, member and system entered and the
+// Style page: asked first, unless nothing changed.
 void frmNet::cancelWindow() {
+    if (changesMade() && !AgreesToDiscardChanges()) return;
     RestoreNetWindowSnapshot(m_snapshot, state());
     reject();
 }

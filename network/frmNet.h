@@ -49,6 +49,7 @@ public:
     // Frame.
     QLabel* Label13 = nullptr;
     QListWidget* List1 = nullptr;   // nets
+    QWidget* leftColumn = nullptr;   // the lists and their captions
     QLabel* Label12 = nullptr;
     QListWidget* List5 = nullptr;   // systems
     QPushButton* Command2 = nullptr;   // Default parameters
@@ -170,6 +171,8 @@ private:
     void onRebroadcastsText();
     void fillStylePage();
     void storeStylePage();
+    network::NetworkStyle styleOfStylePage() const;
+    bool changesMade() const;
 
     // Membership.
     int memberUnit() const;
@@ -202,6 +205,11 @@ private:
     QString libraryPath() const;
 
     network::NetWindowSnapshot m_snapshot;
+    // The tables and the Style page as the window showed them once opened
+    // (names trimmed, values clamped): Cancel asks before throwing away
+    // anything changed since.
+    network::NetWindowSnapshot m_shown;
+    network::NetworkStyle m_shownStyle;
     bool m_closed = false;
     bool m_tickingAll = false;   // Ctrl+A is ticking every entry
     bool m_showingSystem = false;       // a system is being shown, not typed

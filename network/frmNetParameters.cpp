@@ -354,7 +354,9 @@ void frmNet::fillStylePage() {
     Option6[std::size_t(v.twoRayMode)]->setChecked(true);
 }
 
-void frmNet::storeStylePage() {
+void frmNet::storeStylePage() { state().style = styleOfStylePage(); }
+
+network::NetworkStyle frmNet::styleOfStylePage() const {
     // A threshold whose text is not wholly one number keeps the one stored
     // ("10.5" read up to the point under a comma locale was once no number
     // at all); a number out of range is clamped as the box shows it.
@@ -366,5 +368,5 @@ void frmNet::storeStylePage() {
     v.darkBackground = Check4->isChecked();
     v.twoRays = Check5->isChecked();
     v.twoRayMode = Option6[1]->isChecked() ? 1 : 0;
-    state().style = StyleFromStylePage(state().style, number(Text18[1]), number(Text18[2]), v);
+    return StyleFromStylePage(state().style, number(Text18[1]), number(Text18[2]), v);
 }

@@ -354,6 +354,8 @@ void frmUnit::updatefields() {
     FormatLatDms(u.latitude_deg);
     FormatLonDms(u.longitude_deg);
     Label2->setText(coordinateState().LatDmsTenths + QLatin1Char(' ') + coordinateState().LonDmsTenths);
+    // A unit of a new network has no place until one is given it.
+    if (IsUnplaced(u)) Label1->setText(QStringLiteral("Not placed yet"));
     Check1->setChecked((u.flags & kUnitEnabled) != 0);
     Check4->setChecked(u.locked != 0);
     onLockToggled(u.locked != 0);   // also when the box did not change
@@ -672,6 +674,15 @@ void frmUnit::pickIcon() {
 void frmUnit::accepted() {
     programSettings().editors.UnitShowIfMember = Check3->isChecked() ? 1 : 0;
     accept();
+}
+
+// Esc and the close box: every edit of a unit is in the network already;
+// only the tick of "Show only units that are members" is stored by OK
+// alone, so a changed tick is asked about first.
+void frmUnit::reject() {
+    const bool tickChanged = Check3->isChecked() != (programSettings().editors.UnitShowIfMember == 1);
+    if (tickChanged && !AgreesToDiscardChanges()) return;
+    QDialog::reject();
 }
 
 void frmUnit::keyPressEvent(QKeyEvent* event) {

@@ -88,6 +88,7 @@ public:
     bool changed() const { return m_changed; }
 
 protected:
+    void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -227,7 +227,14 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
 
     // Height grid: a dotted line per step, following the earth curvature,
     // labelled at both ends. The step keeps labels a few text lines apart.
+    // The lines go under the beam; the labels are written last, clear of
+    // the masts, so that no line is drawn over them.
     const QColor scaleColor(o.colors[kScaleColor]);
+    struct GridLabel {
+        float x, y;
+        QString text;
+    };
+    std::vector<GridLabel> gridLabels;
     if (o.labels[2]) {
         const double R = double(plot.HeightMax) - plot.HeightMin;
         const double m = std::fabs(Y(plot.HeightMax) - Y(plot.HeightMin)) / fm.height() / 4;
@@ -240,16 +247,15 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
         int marks = 0;
         for (double v = first; v <= last && marks < kMaxScaleMarks; v += step, ++marks) {
             const QString text = QStringLiteral(" ") + FormatSigned(v, QStringLiteral("0")) + QStringLiteral(" m ");
-            painter.setPen(scaleColor);
-            printText(painter, fm, X(0), Y(toFloat(v)), text, out.texts);
             QPolygonF line;
             line << QPointF(capped(X(0)), capped(Y(toFloat(v))));
             for (int l = 1; l <= n; ++l) line << QPointF(capped(X(dist(l))), capped(Y(toFloat(v) + b(l))));
             painter.setPen(dotted);
             painter.drawPolyline(line);
-            painter.setPen(scaleColor);
-            printText(painter, fm, float(line.last().x()) - fm.horizontalAdvance(text), float(line.last().y()), text,
-                      out.texts);
+            // Right of the left mast (one pixel left of X(0) to X(0)), left
+            // of the right one (X(D) to one pixel right of it).
+            gridLabels.push_back({X(0) + 1, Y(toFloat(v)), text});
+            gridLabels.push_back({float(line.last().x()) - 1 - fm.horizontalAdvance(text), float(line.last().y()), text});
         }
     }
 
@@ -293,6 +299,8 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
     // Masts: two pixels wide, from the ground to the antenna tip.
     fillBox(painter, X(0) - 1, Y(plot.EndElevation[0]), X(0), Y(h1), kBeamColor);
     fillBox(painter, X(D), Y(h2), X(D) + 1, Y(plot.EndElevation[1]), kBeamColor);
+    painter.setPen(scaleColor);
+    for (const GridLabel& label : gridLabels) printText(painter, fm, label.x, label.y, label.text, out.texts);
 
     if (o.labels[0]) {
         for (int k = 0; k < 2; ++k)
@@ -352,8 +360,11 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
                 unitLeft = previousRight;
             }
         }
-        for (const Mark& m : marks) printText(painter, fm, m.left, float(H - 10), m.text, out.texts);
-        printText(painter, fm, unitLeft, float(H - 10), unit, out.texts);
+        // Ten pixels from the bottom, or as high as a larger font needs to
+        // end at the picture's edge.
+        const float textTop = float(H - std::max(10, fm.height()));
+        for (const Mark& m : marks) printText(painter, fm, m.left, textTop, m.text, out.texts);
+        printText(painter, fm, unitLeft, textTop, unit, out.texts);
     }
     out.drawn = true;
     return out;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -335,6 +336,13 @@ void frmPath::SetProfileCursor(float value, int mode) {
     Label3->setGeometry(place.rect);
     Label3->show();
     Line1->setGeometry(r.x, 0, 1, H + 1);
+    // The line breaks off where it would cross a label: the site and
+    // propagation labels over the picture and the texts drawn into it.
+    QRegion drawn(0, 0, 1, H + 1);
+    for (const QLabel* l : {Label1[0], Label1[1], Label2})
+        if (l->isVisible()) drawn -= QRegion(l->geometry().translated(-r.x, 0));
+    for (const PictureText& t : m_pictureTexts) drawn -= QRegion(t.box.toAlignedRect().translated(-r.x, 0));
+    Line1->setMask(drawn);
     Line1->show();
     Line1->raise();
     Label3->raise();

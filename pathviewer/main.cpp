@@ -1,6 +1,6 @@
 // Entry of the radio path viewer vlpatheng: one window showing the radio
 // path file named on the command line.
-#include "core/FrameMargins.h"
+#include "core/WindowsKeptOnScreen.h"
 #include "core/Language.h"
 #include "core/MessageBox.h"
 #include "pathviewer/ViewerStartup.h"
@@ -17,8 +17,8 @@ int main(int argc, char* argv[]) {
     SetIsMainProgram(false);
     QApplication::setApplicationName(ProductTitle());
     InstallMessageBox();
-    // The window opens whole on the screen, whatever frame the manager adds.
-    KeepShownWindowsOnScreen();
+    // The windows open and grow whole on the screen, whatever frame the manager adds.
+    KeepWindowsOnScreen();
     frmPath window;
     // The end of the desktop session closes the viewer without the exit
     // question: it holds nothing to save.

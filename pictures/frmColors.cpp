@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/frmConversion.h"
+#include "core/KeepPlaceWhenHidden.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
@@ -134,6 +135,9 @@ frmColors::frmColors(QWidget* parent) : QDialog(parent) {
         Option2[std::size_t(i)] = option;
     }
     connect(Check2, &QCheckBox::toggled, Frame2, &QWidget::setVisible);
+    // The corners keep their place while hidden: the window keeps one size
+    // with the legend shown or not, wide enough for its caption.
+    KeepPlaceWhenHidden({Frame2});
 
     Command2 = new QPushButton(QStringLiteral("OK"), this);
     Command2->setObjectName(QStringLiteral("Command2"));

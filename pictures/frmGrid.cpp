@@ -29,12 +29,15 @@ namespace {
 
 // Layout in pixels.
 constexpr int kMargin = 4;
-constexpr int kCellWidth = 46, kCellHeight = 18;
+constexpr int kCellWidth = 46;
+// The rows are 18 pixels high, or as high as a larger font needs.
+constexpr int kMinCellHeight = 18;
 constexpr int kGridSide = 5;                      // points per side of the block
 constexpr int kCentreLabel = 12;                  // the cursor's point
 constexpr int kFrameWidth = kGridSide * kCellWidth + 2 * kMargin;
-constexpr int kTextTop = kMargin + kGridSide * kCellHeight + 6;
-constexpr int kFrameHeight = kTextTop + 2 * kCellHeight + 2 * kMargin;
+int cellHeight(const QWidget* w) { return std::max(kMinCellHeight, w->fontMetrics().height() + 4); }
+int textTop(const QWidget* w) { return kMargin + kGridSide * cellHeight(w) + 6; }
+int frameHeight(const QWidget* w) { return textTop(w) + 2 * cellHeight(w) + 2 * kMargin; }
 constexpr int kButtonWidth = 24, kButtonHeight = 20;
 constexpr int kZoomGap = 6;                       // between Frame1 and Picture1
 constexpr int kRightSlack = 2;                    // client area ends this far right of Picture1
@@ -56,7 +59,7 @@ int clientWidth(bool zoomShown) {
     return zoomShown ? frameRight + kZoomGap + GridZoomBox::kSide + kRightSlack : frameRight;
 }
 
-int clientHeight() { return std::max(kFrameHeight, GridZoomBox::kSide) + 2 * kMargin; }
+int clientHeight(const QWidget* w) { return std::max(frameHeight(w), GridZoomBox::kSide) + 2 * kMargin; }
 
 } // namespace
 
@@ -146,16 +149,19 @@ frmGrid::frmGrid(QWidget* owner) : QWidget(owner, Qt::Tool) {
 }
 
 void frmGrid::layOut() {
-    Frame1->setGeometry(kMargin, kMargin, kFrameWidth, kFrameHeight);
+    const int row = cellHeight(this);
+    const int top = textTop(this);
+    Frame1->setGeometry(kMargin, kMargin, kFrameWidth, frameHeight(this));
     for (int k = 0; k < int(Label1.size()); ++k)
-        Label1[std::size_t(k)]->setGeometry(kMargin + (k % kGridSide) * kCellWidth,
-                                            kMargin + (k / kGridSide) * kCellHeight, kCellWidth - 2, kCellHeight - 2);
+        Label1[std::size_t(k)]->setGeometry(kMargin + (k % kGridSide) * kCellWidth, kMargin + (k / kGridSide) * row,
+                                            kCellWidth - 2, row - 2);
     const int textWidth = kFrameWidth - 2 * kMargin;
-    Label2->setGeometry(kMargin, kTextTop, textWidth, kCellHeight);
-    Label4->setGeometry(kMargin, kTextTop + kCellHeight, textWidth - kButtonWidth - kMargin, kCellHeight);
-    Command1->setGeometry(kFrameWidth - kMargin - kButtonWidth, kTextTop + kCellHeight, kButtonWidth, kButtonHeight);
+    Label2->setGeometry(kMargin, top, textWidth, row);
+    Label4->setGeometry(kMargin, top + row, textWidth - kButtonWidth - kMargin, row);
+    Command1->setGeometry(kFrameWidth - kMargin - kButtonWidth, top + row, kButtonWidth,
+                          std::max(kButtonHeight, row + 2));
     // Picture1 stands right of the frame, centred vertically.
-    Picture1->move(kMargin + kFrameWidth + kZoomGap, (clientHeight() - GridZoomBox::kSide) / 2);
+    Picture1->move(kMargin + kFrameWidth + kZoomGap, (clientHeight(this) - GridZoomBox::kSide) / 2);
 }
 
 void frmGrid::Form_Load() {
@@ -187,7 +193,7 @@ void frmGrid::setZoomShown(bool shown) {
     gridViewerState().GridZoomShown = shown;
     Command1->setText(shown ? QStringLiteral("<") : QStringLiteral(">"));
     Picture1->setVisible(shown);
-    setFixedSize(clientWidth(shown), clientHeight());
+    setFixedSize(clientWidth(shown), clientHeight(this));
 }
 
 void frmGrid::showContents(const GridViewerContents& contents) {

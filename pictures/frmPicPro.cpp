@@ -30,8 +30,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace pictures {
@@ -137,6 +139,12 @@ frmPicPro::frmPicPro(QWidget* target, QWidget* owner) : QDialog(owner), m_target
         colours.exec();
     });
     connect(Command4, &QPushButton::clicked, this, [this] { ChooseDrawFont(this); });
+    // The object folder's box widens for the path it holds (a network saved
+    // in a folder makes it that folder), up to half the screen.
+    connect(Text7, &QLineEdit::textChanged, this, [this](const QString& path) {
+        const int cap_px = screen() ? screen()->availableGeometry().width() / 2 : 512;
+        Text7->setMinimumWidth(std::min(cap_px, Text7->fontMetrics().horizontalAdvance(path) + 16));
+    });
     connect(Command10, &QPushButton::clicked, this, [this] {
         const QString folder =
             BrowseForFolder(this, QStringLiteral("Enter path toward Object directory"), 0, Text7->text());

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,12 +35,22 @@ QScrollBar* bar(QWidget* parent, Qt::Orientation o, int min, int max, int large,
     return b;
 }
 
+// The height of a line of the font the window's positions were laid out for.
+constexpr int kDesignLineHeight_px = 16;
+constexpr int kDesignDpi = 96;
+
 } // namespace
 
 frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frm3Dpic"));
     setModal(true);
-    setFixedSize(560, 260);
+    // The design's positions, grown with a font larger than the one they
+    // were laid out for (120 dpi and more), so that every caption and box
+    // keeps room for its text.
+    const double grow = std::max({1.0, fontMetrics().height() / double(kDesignLineHeight_px),
+                                  logicalDpiY() / double(kDesignDpi)});
+    const auto S = [grow](int px) { return int(std::lround(px * grow)); };
+    setFixedSize(S(560), S(260));
 
     Picture3 = new PictureBox(this);
     Picture3->setEnabled(false);
@@ -51,10 +62,10 @@ frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
     HScroll4 = bar(this, Qt::Horizontal, 0, 10, 1);
     HScroll5 = bar(this, Qt::Horizontal, 1, 5, 1);
     HScroll6 = bar(this, Qt::Horizontal, 1, 10000, 100);
-    VScroll2->setGeometry(222, 8, 17, 145);
-    VScroll1->setGeometry(242, 8, 17, 145);
-    HScroll2->setGeometry(8, 158, 209, 17);
-    HScroll1->setGeometry(8, 178, 209, 17);
+    VScroll2->setGeometry(S(222), S(8), S(17), S(145));
+    VScroll1->setGeometry(S(242), S(8), S(17), S(145));
+    HScroll2->setGeometry(S(8), S(158), S(209), S(17));
+    HScroll1->setGeometry(S(8), S(178), S(209), S(17));
     const char* names[] = {"VScroll2", "VScroll1", "HScroll2", "HScroll1", "HScroll3", "HScroll4", "HScroll5",
                            "HScroll6"};
     QScrollBar* bars[] = {VScroll2, VScroll1, HScroll2, HScroll1, HScroll3, HScroll4, HScroll5, HScroll6};
@@ -67,13 +78,13 @@ frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
     // The middle column: two captions, then four captions each above its bar.
     // The captions reach to the buttons: their texts ("Networks elevation
     // 2000m") need more than the bars' width at larger fonts.
-    constexpr int kCaptionWidth_px = 455 - 270 - 4;
-    Label1[0]->setGeometry(270, 8, kCaptionWidth_px, 17);
-    Label1[1]->setGeometry(270, 28, kCaptionWidth_px, 17);
+    const int kCaptionWidth_px = S(455 - 270 - 4);
+    Label1[0]->setGeometry(S(270), S(8), kCaptionWidth_px, S(17));
+    Label1[1]->setGeometry(S(270), S(28), kCaptionWidth_px, S(17));
     QScrollBar* column[] = {HScroll3, HScroll4, HScroll5, HScroll6};
     for (int i = 0; i < 4; ++i) {
-        Label1[std::size_t(i + 2)]->setGeometry(270, 52 + i * 42, kCaptionWidth_px, 17);
-        column[i]->setGeometry(270, 70 + i * 42, 170, 17);
+        Label1[std::size_t(i + 2)]->setGeometry(S(270), S(52 + i * 42), kCaptionWidth_px, S(17));
+        column[i]->setGeometry(S(270), S(70 + i * 42), S(170), S(17));
     }
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
     Command2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -84,10 +95,10 @@ frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
     Command3->setObjectName(QStringLiteral("Command3"));
     Command4->setObjectName(QStringLiteral("Command4"));
     Command1->setDefault(true);
-    Command1->setGeometry(455, 8, 95, 25);
-    Command2->setGeometry(455, 38, 95, 25);
-    Command3->setGeometry(455, 68, 95, 25);
-    Command4->setGeometry(455, 226, 95, 25);
+    Command1->setGeometry(S(455), S(8), S(95), S(25));
+    Command2->setGeometry(S(455), S(38), S(95), S(25));
+    Command3->setGeometry(S(455), S(68), S(95), S(25));
+    Command4->setGeometry(S(455), S(226), S(95), S(25));
     auto* widthLabel = new QLabel(QStringLiteral("Width (Pixels)"), this);
     auto* heightLabel = new QLabel(QStringLiteral("Height (Pixels)"), this);
     Text1 = new QLineEdit(this);
@@ -95,11 +106,11 @@ frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
     Text1->setObjectName(QStringLiteral("Text1"));
     Text2->setObjectName(QStringLiteral("Text2"));
     // The size captions take the width their font needs; the boxes follow.
-    const int sizeCaption_px = std::max({90, widthLabel->sizeHint().width(), heightLabel->sizeHint().width()});
-    widthLabel->setGeometry(8, 205, sizeCaption_px, 20);
-    Text1->setGeometry(10 + sizeCaption_px, 205, 60, 20);
-    heightLabel->setGeometry(8, 230, sizeCaption_px, 20);
-    Text2->setGeometry(10 + sizeCaption_px, 230, 60, 20);
+    const int sizeCaption_px = std::max({S(90), widthLabel->sizeHint().width(), heightLabel->sizeHint().width()});
+    widthLabel->setGeometry(S(8), S(205), sizeCaption_px, S(20));
+    Text1->setGeometry(S(10) + sizeCaption_px, S(205), S(60), S(20));
+    heightLabel->setGeometry(S(8), S(230), sizeCaption_px, S(20));
+    Text2->setGeometry(S(10) + sizeCaption_px, S(230), S(60), S(20));
 
     views::ViewParameters& v = views::state().View3DParameters;
     for (QScrollBar* b : {VScroll2, VScroll1, HScroll2, HScroll1, HScroll3, HScroll4, HScroll5})

@@ -70,6 +70,8 @@ protected:
         WalkedWorld::TearDown();
     }
 
+    void visitAtStart(QWidget* window, const QString& how) override { checkWindow(window, how); }
+
     // Every editable box of the window: each must be of a kind; each
     // number box reads "1,5" and "1.5" alike under both locales and
     // refuses the rest.

@@ -1,9 +1,9 @@
 // Every window and dialog of both programs, found by walking the programs
-// (every menu item, the windows other windows offer, the radio path viewer),
-// fits the smallest screen meant, 1024 x 768, and lies whole on it: as it
-// opens, and after each of its option buttons and check boxes is clicked in
-// turn and each of its pages shown, as a user clicks through it. Its texts
-// fit their controls as it opens. A failure names the window, the menu item
+// (every menu item, the windows other windows offer by a button, the radio
+// path viewer), fits the smallest screen meant, 1024 x 768, and lies whole
+// on it: as it opens, and after each of its option buttons, check boxes,
+// page buttons and tabs is clicked in turn, as a user clicks through it.
+// Its texts fit their controls as it opens and after each click. A failure names the window, the menu item
 // that opened it and the click after which it no longer fits.
 #include "tests/app/SmallestScreen.h"
 #include "tests/app/TextFit.h"
@@ -12,11 +12,7 @@
 #include "core/FrameMargins.h"
 #include "core/TextBoxHelpers.h"
 
-#include <QCheckBox>
 #include <QProcess>
-#include <QRadioButton>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,21 +54,42 @@ constexpr double kUnbounded = 1e15;
 
 class EveryWindow : public WalkedWorld {
 protected:
+    // As the window opens: it fits, and each number box shows its limits.
     void checkWindow(QWidget* window, const QString& how) {
-        const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
-        if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
+        const std::string where = describe(window, how);
         ++windows;
         checkFits(window, where);
         // The main window and the map picture stand for the whole walk: their
         // commands are the walk itself.
         if (window == main || window == picture.data()) return;
         visiting.insert(window);
-        const QPointer<QWidget> guard(window);   // a click may close it
         longestValues(window, where);
-        if (guard) clickThrough(window, where);
-        // Boxes a click enabled or showed, at their limits too.
-        if (guard && guard->isVisible()) longestValues(window, where + " clicked through");
         visiting.erase(window);
+    }
+
+    void visitAtStart(QWidget* window, const QString& how) override { checkWindow(window, how); }
+
+    // After each click of the walk on the window (an option, a check box,
+    // a page button, a tab): it still fits.
+    void checkClicked(QWidget* window, const QString& how) { checkFits(window, describe(window, how)); }
+
+    // Clicked through: boxes a click enabled or showed, at their limits too.
+    void checkClickedThrough(QWidget* window, const QString& how) {
+        visiting.insert(window);
+        longestValues(window, describe(window, how) + " clicked through");
+        visiting.erase(window);
+    }
+
+    static std::string describe(QWidget* window, const QString& how) {
+        const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
+        if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
+        return where;
+    }
+
+    QSet<QString> walkChecked() {
+        return walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); },
+                                [this](QWidget* w, const QString& how) { checkClicked(w, how); },
+                                [this](QWidget* w, const QString& how) { checkClickedThrough(w, how); });
     }
 
     void checkFits(QWidget* window, const std::string& where) {
@@ -118,39 +135,6 @@ protected:
         }
     }
 
-    // Each option button and check box clicked in turn, as the window's
-    // user clicks through it, then each page of its page stacks and tabs.
-    void clickThrough(QWidget* window, const std::string& where) {
-        QPointer<QWidget> guard(window);
-        const ModalCanceller canceller(visiting);
-        std::vector<QPointer<QAbstractButton>> buttons;
-        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-            if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b)) buttons.emplace_back(b);
-        for (const QPointer<QAbstractButton>& b : buttons) {
-            if (!guard || !guard->isVisible()) return;
-            if (!b || !b->isVisible() || !b->isEnabled()) continue;
-            const std::string clicked = textfit::WithoutAccessKeys(b->text()).toStdString();
-            b->click();
-            QApplication::processEvents();
-            if (!guard || !guard->isVisible()) return;   // the click closed the window, as some do
-            checkFits(window, where + " after a click on \"" + clicked + "\"");
-        }
-        for (QStackedWidget* pages : window->findChildren<QStackedWidget*>())
-            for (int i = 0; i < pages->count() && guard && pages->isVisible(); ++i) {
-                pages->setCurrentIndex(i);
-                QApplication::processEvents();
-                checkFits(window, where + " on page " + std::to_string(i) + " of " +
-                                      textfit::ControlName(pages).toStdString());
-            }
-        for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-            for (int i = 0; i < tabs->count() && guard && tabs->isVisible(); ++i) {
-                tabs->setCurrentIndex(i);
-                QApplication::processEvents();
-                checkFits(window, where + " on the tab \"" + textfit::WithoutAccessKeys(tabs->tabText(i)).toStdString() +
-                                      "\"");
-            }
-    }
-
     std::set<QWidget*> visiting;
     int windows = 0;
 };
@@ -158,7 +142,7 @@ protected:
 TEST_F(EveryWindow, EveryWindowOfBothProgramsFitsTheSmallestScreenAsItIsClickedThrough) {
     if (smallestscreen::kSmallestScreen)
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(kScreenWidth_px, kScreenHeight_px));
-    const QSet<QString> reached = walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });
+    const QSet<QString> reached = walkChecked();
     for (const QString& form : programwalk::SourceForms())
         EXPECT_TRUE(reached.contains(form)) << form.toStdString() << " was never reached by the walk";
     EXPECT_GT(windows, 0);
@@ -232,6 +216,11 @@ TEST_F(EveryWindowUnderAManager, EveryWindowOfBothProgramsOpensWholeOnTheScreen)
     if (!qEnvironmentVariableIsSet(kUnderWindowManagerMarker)) {
         REQUIRE_TOOL(QStringLiteral("xvfb-run"));
         REQUIRE_TOOL(QStringLiteral("twm"));
+        // The larger font as a user sets it: 120 dpi for the fonts, no scaling.
+        if (smallestscreen::kFontDpi != 96) {
+            qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+            qputenv("QT_FONT_DPI", QByteArray::number(smallestscreen::kFontDpi));
+        }
         const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
             QStringLiteral("EveryWindowUnderAManager.EveryWindowOfBothProgramsOpensWholeOnTheScreen"),
             kUnderWindowManagerMarker, work.path(), 600000,

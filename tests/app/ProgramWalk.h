@@ -2,113 +2,46 @@
 // A walk through the program as a user would take it: every item of the
 // main window's menus is chosen in the started program, and every window or
 // dialog the command opens is handed to a visitor while it stands (a modal
-// one inside its own loop), then closed. Windows that no menu item opens
-// (they are offered by a button of another window) are opened as that
-// window would. The walk knows every form of the source tree (the files
-// named frm*.h): a test asks it which forms it never reached.
-#include "mainwindow/MenuTree.h"
+// one inside its own loop). Then the walk clicks through the window as its
+// user does: each option button and check box in turn, each tab of its tab
+// bars, each of its other buttons (the page buttons, and the buttons that
+// offer another window, which is visited in turn) and each item of its menu
+// bar, leaving alone only those that end the window or start a long work.
+// Then the window is closed. The walk knows every form of the source tree
+// (the files named frm*.h): a test asks it which forms it never reached.
 #include "mainwindow/frmMain.h"
-#include "tests/app/PdfPrinter.h"
-#include "tests/support/TestSupport.h"
 
-#include "antenna/frmAntenna.h"
-#include "coordinates/frmDMS.h"
-#include "core/frmSplash.h"
-#include "link/frmExport.h"
-#include "live/frmDebug.h"
-#include "mainwindow/frmMenu.h"
-#include "mainwindow/frmSaveNet.h"
-#include "network/frmCSV.h"
-#include "network/frmIcon.h"
-#include "network/frmNewNet.h"
-#include "network/frmUnitEx.h"
-#include "network/frmUnitTag.h"
-#include "overlays/frmCity.h"
-#include "pathviewer/frmPath.h"
-#include "pictures/frmColors.h"
-#include "pictures/frmCustom.h"
-#include "pictures/frmFull.h"
-#include "pictures/frmGrid.h"
-#include "pictures/frmKeep.h"
-#include "pictures/frmPng.h"
-#include "pictures/PictureState.h"
-#include "pictures/frmPic.h"
-#include "pictures/frmPrint.h"
-#include "views/frm3Dpic.h"
-#include "views/frmAnimate.h"
-#include "views/frmObs.h"
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
-#include <QColorDialog>
-#include <QDialog>
-#include <QDirIterator>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFontDialog>
-#include <QFocusEvent>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
-#include <QProgressDialog>
-#include <QScopeGuard>
 #include <QSet>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 
-#include <cstdlib>
-#include <cxxabi.h>
 #include <functional>
-#include <typeinfo>
+#include <map>
+#include <memory>
 #include <set>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QLineEdit;
+class QTabBar;
+class frmPic;
 
 namespace programwalk {
 
 // The form's class without its namespace ("coverage::frmRoute" -> "frmRoute").
 // A form without its own meta-object is named by its C++ type.
-inline QString FormClass(const QWidget* w) {
-    QString name = QString::fromLatin1(w->metaObject()->className());
-    if (!name.contains(QLatin1String("frm"))) {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status);
-        if (status == 0 && demangled) name = QString::fromLatin1(demangled);
-        std::free(demangled);
-    }
-    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
-}
+QString FormClass(const QWidget* w);
 
 // The dialogs of the toolkit itself (files, colours, fonts, questions):
 // not windows of the program, they are answered "Cancel".
-inline bool IsToolkitDialog(const QWidget* w) {
-    return qobject_cast<const QFileDialog*>(w) || qobject_cast<const QMessageBox*>(w) ||
-           qobject_cast<const QColorDialog*>(w) || qobject_cast<const QFontDialog*>(w) ||
-           qobject_cast<const QInputDialog*>(w) || qobject_cast<const QProgressDialog*>(w) ||
-           QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("QPrint")) ||
-           QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("QPageSetup"));
-}
+bool IsToolkitDialog(const QWidget* w);
 
 // Every form class of the source tree: the files named frm*.h outside the
 // tests and the build folders.
-inline QStringList SourceForms() {
-    QStringList forms;
-    const QString root = testsupport::SourceDir();
-    QDirIterator it(root, {QStringLiteral("frm*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(root).relativeFilePath(path);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
-            relative.count(QLatin1Char('/')) != 1)
-            continue;
-        forms << QFileInfo(path).completeBaseName();
-    }
-    forms.sort();
-    forms.removeDuplicates();
-    return forms;
-}
+QStringList SourceForms();
 
 // The menu items of the main window that run a command: "mnuCov(3)" keys
 // with the name and index to run them by.
@@ -117,286 +50,160 @@ struct MenuCommand {
     int index;
     QString key;
 };
-inline std::vector<MenuCommand> MenuCommands() {
-    std::vector<MenuCommand> commands;
-    for (const mainwindow::MenuRows& menu : mainwindow::MenuTable())
-        for (const mainwindow::MenuItemRow& row : menu.items) {
-            if (row.flags & (mainwindow::kSeparator | mainwindow::kOpensSubmenu | mainwindow::kEndsSubmenu)) continue;
-            if (QLatin1String(row.caption) == QLatin1String("-")) continue;
-            const QString name = QString::fromLatin1(row.name);
-            commands.push_back({name, row.index, mainwindow::MenuItemKey(name, row.index)});
-        }
-    return commands;
-}
+std::vector<MenuCommand> MenuCommands();
 
 // The box as the user types into it: it gets the focus, the text is
 // replaced at once (as a paste would) and the focus moves on.
-inline void TypeInto(QLineEdit* box, const QString& text) {
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &in);
-    box->selectAll();
-    box->insert(text);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &out);
-    QApplication::processEvents();
-}
+void TypeInto(QLineEdit* box, const QString& text);
 
+// A button the walk never clicks: one that ends its window (OK, Cancel,
+// Close), or starts a long work or a link to the world outside (Draw,
+// Compute, a serial port). Its caption is read without access keys.
+bool LeftAlone(const QAbstractButton* button);
+// The same for a caption of a button or a menu item.
+bool LeftAloneCaption(const QString& caption);
+
+// Called for a window as it opens (`how`: the menu item or the click that
+// opened it).
 using Visitor = std::function<void(QWidget* window, const QString& how)>;
+// Called for a standing window after each click of the walk on it (`how`
+// ends with the click, "after a click on "Style"").
+using ClickVisitor = std::function<void(QWidget* window, const QString& how)>;
+
+class ShowFilter;
 
 class Walker {
 public:
-    Walker(frmMain* main, Visitor visit) : m_main(main), m_visit(std::move(visit)) {
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { pollModal(); });
-    }
+    Walker(frmMain* main, Visitor visit);
+    ~Walker();
 
-    // Runs the menu command; every window it opens is visited and closed.
-    void runCommand(const MenuCommand& c) {
-        m_visited.clear();   // every window of the last command is closed
-        m_how = c.key;
-        const std::set<QWidget*> before = openWindows();
-        m_poll.start();
-        m_main->runCommand(c.name, c.index);
-        QApplication::processEvents();
-        visitNewWindows(before);
-        m_poll.stop();
-    }
+    // From now on a dialog that asks for a file to save is answered, as a
+    // user names a file, with a new file in `folder` of the kinds it offers
+    // in turn: the first showing of a dialog of that caption takes the
+    // first kind, the next the next. Without it every file dialog is
+    // cancelled.
+    void answerSaveDialogsIn(const QString& folder) { m_saveFolder = folder; }
+    // The menu commands whose save dialog offered a kind of file not yet
+    // saved: chosen again, the dialog answers with the next kind.
+    std::vector<MenuCommand> commandsWithKindsLeft() const;
+    // A dialog that asks for a file to open is answered with the file the
+    // walk saved last of a kind it offers; with none, it is cancelled and
+    // its menu command is one of these, chosen again at the walk's end.
+    std::vector<MenuCommand> commandsToOpenAgain() const;
+
+    // After each click of the walk on a window, `after_click` is called
+    // while the window stands.
+    void setClickVisitor(ClickVisitor after_click) { m_afterClick = std::move(after_click); }
+
+    // Once the walk has clicked through a window, `before_close` is called
+    // while the window still stands, before the walk closes it.
+    void setClosingVisitor(Visitor before_close) { m_beforeClose = std::move(before_close); }
+
+    // Runs the menu command; every window it opens is visited, clicked
+    // through and closed.
+    void runCommand(const MenuCommand& c);
 
     // Triggers the action of a standing window (a window it opens is
     // visited and closed as a command's is).
-    void trigger(QAction* action, const QString& how) {
-        m_visited.clear();
-        m_how = how;
-        const std::set<QWidget*> before = openWindows();
-        m_poll.start();
-        action->trigger();
-        QApplication::processEvents();
-        visitNewWindows(before);
-        m_poll.stop();
-    }
+    void trigger(QAction* action, const QString& how);
 
     // Clicks the button of a standing window (a window it opens is visited
     // and closed as a command's is).
-    void click(QAbstractButton* button, const QString& how) {
-        const QString saved = m_how;
-        m_how = how;
-        const std::set<QWidget*> before = openWindows();
-        const bool polling = m_poll.isActive();
-        m_poll.start();
-        button->click();
-        QApplication::processEvents();
-        visitNewWindows(before);
-        if (!polling) m_poll.stop();
-        m_how = saved;
-    }
+    void click(QAbstractButton* button, const QString& how);
 
-    // A window opened by the test as the window that offers it would.
-    void open(const QString& how, const std::function<QWidget*()>& opener) {
-        m_visited.clear();
-        m_how = how;
-        const std::set<QWidget*> before = openWindows();
-        m_poll.start();
-        QWidget* w = opener();
-        QApplication::processEvents();
-        if (w && !m_visited.count(w)) {
-            m_visited.insert(w);
-            handle(w);
-        }
-        visitNewWindows(before);
-        m_poll.stop();
-    }
+    // Clicks the tab of a tab bar with the mouse, as a user does.
+    void clickTab(QTabBar* tabs, int index, const QString& how);
+
+    // Chooses the menu item of a standing window (a window it opens is
+    // visited and closed as a command's is).
+    void triggerItem(QAction* action, const QString& how);
+
+    // A window opened by the test (a program of its own, such as the path
+    // viewer): visited, clicked through and closed.
+    void open(const QString& how, const std::function<QWidget*()>& opener);
 
     // A window that stands for the whole walk (the main window, the map
     // picture): visited, left open.
-    void look(QWidget* w, const QString& how) {
-        m_reached.insert(FormClass(w));
-        m_visit(w, how);
-    }
+    void look(QWidget* w, const QString& how);
 
-    // The form classes visited so far.
-    const QSet<QString>& reached() const { return m_reached; }
+    // The form classes visited so far, and those shown and closed again by
+    // an action while it ran.
+    QSet<QString> reached() const;
 
 private:
-    // Windows standing now: top-level windows and the main window's children.
-    std::set<QWidget*> openWindows() const {
-        std::set<QWidget*> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible()) windows.insert(w);
-        if (m_main && m_main->mdiArea())
-            for (QMdiSubWindow* sub : m_main->mdiArea()->subWindowList())
-                if (sub->widget()) windows.insert(sub->widget());
-        return windows;
-    }
-
-    void visitNewWindows(const std::set<QWidget*>& before) {
-        for (QWidget* w : openWindows()) {
-            if (before.count(w) || m_visited.count(w) || w == m_main || qobject_cast<QMenu*>(w)) continue;
-            if (w->inherits("QMdiSubWindow") || (!w->isWindow() && !isMdiChild(w))) continue;
-            m_visited.insert(w);
-            handle(w);
-        }
-        programrunFlush();
-    }
-
-    bool isMdiChild(const QWidget* w) const {
-        return m_main && m_main->mdiArea() && qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    }
-
-    // A modal window: the program's own is visited inside its loop, the
-    // toolkit's is cancelled.
-    void pollModal() {
-        if (m_inModal) return;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || m_visited.count(modal)) return;
-        m_visited.insert(modal);
-        m_inModal = true;
-        if (IsToolkitDialog(modal)) close(modal);
-        else handle(modal);
-        m_inModal = false;
-    }
-
-    void handle(QWidget* w) {
-        QPointer<QWidget> guard(w);
-        if (!IsToolkitDialog(w)) {
-            m_reached.insert(FormClass(w));
-            m_visit(w, m_how);
-        }
-        if (guard) close(guard);
-    }
-
-    void close(QWidget* w) {
-        if (auto* dialog = qobject_cast<QDialog*>(w)) {
-            if (dialog->isVisible()) dialog->reject();
-            else dialog->close();
-        } else if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            sub->close();
-        } else {
-            w->close();
-        }
-        QApplication::processEvents();
-    }
-
-    static void programrunFlush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    std::set<QWidget*> openWindows() const;
+    void visitNewWindows(const std::set<QWidget*>& before);
+    bool isMdiChild(const QWidget* w) const;
+    void markVisited(QWidget* w);
+    bool answerFileDialog(QWidget* modal);
+    void lookAtPictureProperties(QWidget* picture);
+    void pollModal();
+    void visitShownMeanwhile();
+    void handle(QWidget* w);
+    void clickThrough(QWidget* w, const QString& how);
+    void close(QWidget* w);
 
     frmMain* m_main;
     Visitor m_visit;
+    ClickVisitor m_afterClick;
+    Visitor m_beforeClose;
     QTimer m_poll;
+    std::unique_ptr<ShowFilter> m_showFilter;
     QString m_how;
-    bool m_inModal = false;
     std::set<QWidget*> m_visited;
+    // The windows standing as each action running now began, the innermost last.
+    std::vector<std::set<QWidget*>> m_before;
+    long long m_visits = 0;   // windows visited, toolkit dialogs included
+    QString m_saveFolder;
+    std::map<QString, int> m_saveAnswers;     // per dialog caption: showings answered
+    MenuCommand m_command;                    // the menu command running
+    std::map<QString, MenuCommand> m_kindsLeft;   // by key: commands to choose again
+    QStringList m_savedFiles;                     // the files the walk saved, the last last
+    std::map<QString, MenuCommand> m_openAgain;   // by key: commands that found nothing to open
+    std::set<int> m_pictureKinds;                 // the kinds of picture whose properties were opened
     QSet<QString> m_reached;
+    QSet<QString> m_shownByActions;
+    // The forms being clicked through now, the innermost last: a form a
+    // click offers again inside itself is visited, not clicked through.
+    QStringList m_clicking;
+    // For each form, its buttons ("frmUnit/Command13") whose click opened a
+    // window: clicked again only while that window has not been reached.
+    std::map<QString, QSet<QString>> m_offers;
+};
+
+// The windows the program shows as it starts (the splash), before any
+// menu can be chosen: each is handed to `visit` while it stands. Watches
+// from its making to its end.
+class StartWatcher : public QObject {
+public:
+    explicit StartWatcher(Visitor visit);
+    ~StartWatcher() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The form classes seen.
+    const QSet<QString>& reached() const { return m_reached; }
+
+private:
+    Visitor m_visit;
+    QSet<QString> m_reached;
+    QSet<QString> m_shownByActions;
 };
 
 // Menu items the walk leaves alone: the end of the program, the help and
 // web commands that hand over to programs outside, and the flight, which
-// plays until the user stops it (its window is opened as offered).
-inline bool NotChosen(const QString& name) {
-    static const QSet<QString> names = {QStringLiteral("mnuFileExit"), QStringLiteral("mnuHelpContents"),
-                                        QStringLiteral("mnuHelpSearch"), QStringLiteral("mnuHelpCheck"),
-                                        QStringLiteral("mnuViewFlight")};
-    return names.contains(name);
-}
+// plays until the user stops it.
+bool NotChosen(const QString& name);
 
 // Menu items that replace the map or the networks the other windows work
 // on: chosen after the rest.
-inline bool ChosenLast(const QString& name) {
-    static const QSet<QString> names = {QStringLiteral("mnuFileNewNet"), QStringLiteral("mnuFileOpenNet"),
-                                        QStringLiteral("mnuFileOpenMap"), QStringLiteral("mnuViewWorld"),
-                                        QStringLiteral("mnuFixmap"),      QStringLiteral("mnuFitMapUnits"),
-                                        QStringLiteral("mnuOrtho"),       QStringLiteral("mnuProject")};
-    return names.contains(name);
-}
+bool ChosenLast(const QString& name);
 
 // The whole walk: every enabled item of the main program's menus (those
-// that replace the map or the networks last), the windows other windows
-// offer by a button, opened as that window would, then the radio path
-// viewer, every item of its menus and the window itself. `picture` is the
-// map picture the commands work on (a command may close it); the print
-// window prints into a PDF file at `pdf_path`. The caller restores the
-// printer service afterwards.
-inline void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, const QString& pdf_path) {
-    std::vector<MenuCommand> commands;
-    for (const MenuCommand& c : MenuCommands())
-        if (!ChosenLast(c.name)) commands.push_back(c);
-    for (const MenuCommand& c : MenuCommands())
-        if (ChosenLast(c.name)) commands.push_back(c);
-    walk.look(main, QStringLiteral("the program started"));
-    if (picture) walk.look(picture, QStringLiteral("the map picture"));
-    for (const MenuCommand& c : commands) {
-        if (NotChosen(c.name)) continue;
-        QAction* item = main->menuItem(c.key);
-        if (!item || !item->isEnabled()) continue;
-        walk.runCommand(c);
-        // A command that drew into a new picture leaves the walk on the map picture.
-        if (!picture) continue;
-        pictures::state().CurrentPicture = picture;
-        if (picture->parentWidget())
-            main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
-    }
-
-    // Windows a button of another window offers.
-    static float lon = 7.5f, lat = 45.5f;
-    static mainwindow::ToolbarFlags toolbar{};
-    const std::pair<const char*, std::function<QWidget*()>> offered[] = {
-        {"frmDMS", [main] { return new frmDMS(lon, lat, main); }},
-        {"frmCSV", [main] { return new frmCSV(main); }},
-        {"frmIcon", [main] { return new frmIcon(main); }},
-        {"frmUnitEx", [main] { return new frmUnitEx(main); }},
-        {"frmUnitTag", [main] { return new frmUnitTag(main); }},
-        {"frmNewNet", [main] { return new frmNewNet(main); }},
-        {"frmSaveNet", [main] { return new frmSaveNet(main); }},
-        {"frmKeep", [main] { return new frmKeep(main); }},
-        {"frmPng", [main] { return new frmPng(main); }},
-        {"frmColors", [main] { return new frmColors(main); }},
-        {"frmCustom", [main, &picture] { return new pictures::frmCustom(picture, main); }},
-        {"frmFull",
-         [main, &picture] {
-             return new pictures::frmFull(picture ? picture->Picture1->image() : QImage(8, 8, QImage::Format_RGB32),
-                                          main);
-         }},
-        {"frmExport", [main] { return new frmExport(main, 101); }},
-        {"frmDebug", [main] { return new live::frmDebug(3, main); }},
-        {"frmMenu", [main] { return new mainwindow::frmMenu(toolbar, QStringLiteral("Toolbar"), main); }},
-        {"frm3Dpic", [main] { return new frm3Dpic(nullptr, main); }},
-        {"frmAnimate", [main] { return frmAnimate::instance(main); }},
-        {"frmObs", [main] { return new frmObs(main); }},
-        {"frmSplash", [] { return new frmSplash; }},
-        {"frmAntenna", [main] { return new coverage::frmAntenna(main, coverage::AntennaViewerRequest{}); }},
-        {"frmCity", [main] { return new frmCity(main); }},
-        {"frmGrid", [main] { return terrain::frmGrid::instance(main); }},
-        {"frmPrint",
-         [main, &picture, pdf_path]() -> QWidget* {
-             UsePdfPrinter(pdf_path);
-             return new pictures::frmPrint(picture, main);
-         }},
-    };
-    for (const auto& [form, open] : offered) {
-        if (walk.reached().contains(QLatin1String(form))) continue;
-        walk.open(QStringLiteral("opened as its window offers it"), [&open = open] {
-            QWidget* w = open();
-            w->show();
-            return w;
-        });
-    }
-    // The radio path viewer, its own program: every item of its menus, then
-    // the window itself.
-    auto* viewer = new frmPath;
-    // Deleted at the end of the walk unless the walk closed it for good.
-    const auto deleteViewer = qScopeGuard([guarded = QPointer<frmPath>(viewer)] { delete guarded.data(); });
-    viewer->show();
-    QApplication::processEvents();
-    for (QMenu* menu : viewer->findChildren<QMenu*>())
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator() || action->menu() || !action->isEnabled()) continue;
-            if (action->text().remove(u'&').compare(QLatin1String("Exit"), Qt::CaseInsensitive) == 0) continue;
-            walk.trigger(action, QStringLiteral("path viewer: ") + action->text().remove(u'&'));
-        }
-    walk.open(QStringLiteral("the path viewer"), [viewer] { return viewer; });
-}
+// that replace the map or the networks last), each window they open clicked
+// through with the windows its buttons offer, then the radio path viewer,
+// every item of its menus and the window itself. `picture` is the map
+// picture the commands work on (a command may close it); the print window
+// prints into a PDF file at `pdf_path`. The caller restores the printer
+// service afterwards.
+void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, const QString& pdf_path);
 
 } // namespace programwalk

@@ -16,8 +16,20 @@
 
 namespace smallestscreen {
 
-constexpr int kScreenWidth_px = 1024;
-constexpr int kScreenHeight_px = 768;
+// A test program built for a larger screen and font (a user who set 120 dpi
+// on a 1280 x 1024 screen) is given them by its build.
+#ifndef VLT_TEST_SCREEN_WIDTH
+#define VLT_TEST_SCREEN_WIDTH 1024
+#endif
+#ifndef VLT_TEST_SCREEN_HEIGHT
+#define VLT_TEST_SCREEN_HEIGHT 768
+#endif
+#ifndef VLT_TEST_FONT_DPI
+#define VLT_TEST_FONT_DPI 96
+#endif
+constexpr int kScreenWidth_px = VLT_TEST_SCREEN_WIDTH;
+constexpr int kScreenHeight_px = VLT_TEST_SCREEN_HEIGHT;
+constexpr int kFontDpi = VLT_TEST_FONT_DPI;
 
 inline QTemporaryFile& ScreenFile() {
     static QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vlt-screen-XXXXXX.json"));
@@ -35,12 +47,15 @@ inline const bool kSmallestScreen = [] {
                              {QStringLiteral("y"), 0},
                              {QStringLiteral("width"), kScreenWidth_px},
                              {QStringLiteral("height"), kScreenHeight_px},
-                             {QStringLiteral("logicalDpi"), 96},
+                             {QStringLiteral("logicalDpi"), kFontDpi},
                              {QStringLiteral("logicalBaseDpi"), 96},
                              {QStringLiteral("dpr"), 1}};
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screen}}}).toJson());
     file.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
+    // A larger font as a user sets it: the fonts at that resolution, the
+    // windows not scaled.
+    if (kFontDpi != 96) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     return true;
 }();
 

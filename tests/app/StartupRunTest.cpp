@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 using programrun::ProgramRun;
@@ -60,6 +61,11 @@ TEST_F(StartAndExit, WithoutSettingsFileEverySettingIsKeptPerUser) {
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_TRUE(main->Timer1()->isActive());
     EXPECT_EQ(main->Timer1()->interval(), 200);
+    // Nothing stored: three quarters of the free screen each way, in its middle.
+    const QRect free = main->screen()->availableGeometry();
+    EXPECT_NEAR(main->width(), free.width() * 0.75, 2);
+    EXPECT_NEAR(main->height(), free.height() * 0.75, 2);
+    EXPECT_NEAR(main->geometry().center().x(), free.center().x(), 2);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == "frmSplash" && w->isVisible());
     // The default last network is missing: nothing is said about it.

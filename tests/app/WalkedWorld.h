@@ -12,7 +12,12 @@ class WalkedWorld : public syntheticworld::SyntheticWorld {
 protected:
     void SetUp() override {
         SyntheticWorld::SetUp();
-        startWorld();
+        {
+            // The windows of the program's start (the splash) are walked as it starts.
+            programwalk::StartWatcher start([this](QWidget* w, const QString& how) { visitAtStart(w, how); });
+            startWorld();
+            reachedAtStart = start.reached();
+        }
         if (HasFatalFailure()) return;
         main->move(0, 0);   // whole on the screen, as the dialogs centred over it are to be
         picture = newMapPicture();
@@ -26,14 +31,25 @@ protected:
         SyntheticWorld::TearDown();
     }
 
-    // Every window of both programs handed to `visit`; the print window
-    // prints into the work folder. Returns the form classes reached.
-    QSet<QString> walkBothPrograms(const programwalk::Visitor& visit) {
+    // Every window of both programs handed to `visit` as it opens, to
+    // `after_click` after each click of the walk on it and to `before_close`
+    // once clicked through; the print window prints into the work folder.
+    // Returns the form classes reached.
+    QSet<QString> walkBothPrograms(const programwalk::Visitor& visit,
+                                   const programwalk::ClickVisitor& after_click = {},
+                                   const programwalk::Visitor& before_close = {}) {
         programwalk::Walker walk(main, visit);
+        walk.setClickVisitor(after_click);
+        walk.setClosingVisitor(before_close);
         programwalk::WalkBothPrograms(walk, main, picture, work.filePath(QStringLiteral("page.pdf")));
-        return walk.reached();
+        return walk.reached() + reachedAtStart;
     }
 
+    // A window of the program's start, as it stands (the walk's visitor is
+    // given later): nothing unless the test looks at it.
+    virtual void visitAtStart(QWidget*, const QString&) {}
+
     QPointer<frmPic> picture;   // a command may close it
+    QSet<QString> reachedAtStart;
     pictures::PrinterService savedPrinters = pictures::printerService();
 };

@@ -44,11 +44,13 @@
 #include "network/frmCSV.h"
 #include "network/frmIcon.h"
 #include "network/frmManager.h"
+#include "network/NetWindowHooks.h"
 #include "network/frmNet.h"
 #include "network/frmNewNet.h"
 #include "network/frmUnit.h"
 #include "network/frmUnitEx.h"
 #include "network/frmUnitTag.h"
+#include "pathviewer/PictureBox.h"
 #include "pathviewer/frmPath.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/PictureGeoRef.h"
@@ -94,6 +96,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -351,6 +354,21 @@ QWidget* NetworkPropertiesLongPatterns(WorldWindows& t) {
     return d;
 }
 
+// Networks properties with systems of the names users give them, the
+// mobile's membership shown by the Membership button: the system list shows
+// "UHF repeater" whole (it once read "UHF repeatei").
+QWidget* NetworkPropertiesNamedSystems(WorldWindows& t) {
+    network::NetworkState& nw = network::state();
+    nw.systems[1].name.set(QStringLiteral("UHF repeater"));
+    nw.systems[2].name.set(QStringLiteral("VHF mobile radio"));
+    network::state().CurrentNet = 1;
+    network::netWindowPlace().CurrentMemberUnit = syntheticworld::kRepeaterA;
+    auto* d = t.show(new frmNet(t.main));
+    d->Command4[frmNet::kMembership]->click();
+    QApplication::processEvents();
+    return d;
+}
+
 QWidget* UnitPropertiesLongName(WorldWindows& t) {
     network::state().units[kRepeaterA].name.set(QStringLiteral("Mount Royal Repeater"));
     network::state().CurrentUnit = kRepeaterA;
@@ -422,6 +440,7 @@ const WindowCase kWindows[] = {
     // network
     {"NetworkProperties", [](WorldWindows& t) -> QWidget* { return t.show(new frmNet(t.main)); }},
     {"NetworkPropertiesLongPatterns", NetworkPropertiesLongPatterns},
+    {"NetworkPropertiesNamedSystems", NetworkPropertiesNamedSystems},
     {"NewNetwork", [](WorldWindows& t) -> QWidget* { return t.show(new frmNewNet(t.main)); }},
     {"UnitProperties", [](WorldWindows& t) -> QWidget* { return t.show(new frmUnit(t.main)); }},
     {"UnitPropertiesLongName", UnitPropertiesLongName},
@@ -685,6 +704,114 @@ const PictureCase kPictures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureTextFit, ::testing::ValuesIn(kPictures),
                          [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// ------------------------------------------------ lines drawn over texts
+
+namespace {
+
+// The texts of `a` drawn alike (same text, same box) in `b`: those two
+// drawings can be compared at.
+PictureTexts SameTexts(const PictureTexts& a, const PictureTexts& b) {
+    PictureTexts same;
+    for (const PictureText& t : a)
+        for (const PictureText& u : b)
+            if (t.text == u.text && t.box == u.box && !t.text.trimmed().isEmpty()) {
+                same.push_back(t);
+                break;
+            }
+    return same;
+}
+
+std::string Named(const QStringList& texts) { return ("\"" + texts.join(QStringLiteral("\", \"")) + "\"").toStdString(); }
+
+using LinesOverTexts = WorldWindows;
+
+// The antenna viewer, in the horizontal and the vertical view: its labels
+// show the same pixels over an omni and a directional pattern, with the
+// grid lines and without, and with the cursor at each end of each axis
+// (the top, where it runs along the ring labels, the sides, the bottom).
+TEST_F(LinesOverTexts, NoPatternRingOrCursorLineRunsOverAnAntennaViewerLabel) {
+    longPatternNames();   // yagi.ant, a directional pattern
+    auto* d = show(new coverage::frmAntenna(main, coverage::AntennaViewerRequest{}));
+    for (const bool vertical : {false, true}) {
+        if (d->Check3->isChecked() != vertical) d->Check3->click();
+        const std::string view = vertical ? "vertical view" : "horizontal view";
+        struct Drawn {
+            std::string name;
+            QImage picture;
+            PictureTexts texts;
+        };
+        std::vector<Drawn> drawings;
+        for (const char* pattern : {"omni.ant", "yagi.ant"})
+            for (const bool grid : {true, false}) {
+                ChooseInList(d->Combo1, QString::fromLatin1(pattern));
+                if (d->Check1->isChecked() != grid) d->Check1->click();
+                QApplication::processEvents();
+                drawings.push_back({view + ", " + pattern + (grid ? ", grid lines" : ", no grid lines"),
+                                    d->Picture1->background(), d->Picture1->backgroundTexts});
+                // The view names its pattern.
+                bool named = false;
+                for (const PictureText& t : d->Picture1->backgroundTexts) named = named || t.text == QLatin1String(pattern);
+                EXPECT_TRUE(named) << drawings.back().name << ": the pattern's name is not shown";
+                // The cursor at each end: over the picture, it changes no label of it.
+                for (const double a_deg : {0.0, 90.0, 180.0, 270.0, 359.0}) {
+                    const double a = a_deg * 3.14159265358979 / 180;
+                    d->clickAt(0.6 * std::sin(a), 0.6 * std::cos(a));
+                    QApplication::processEvents();
+                    const QStringList over = TextsDrawnOver(d->Picture1->overlay(), d->Picture1->background(),
+                                                            d->Picture1->backgroundTexts);
+                    EXPECT_TRUE(over.isEmpty()) << drawings.back().name << ", the cursor at " << a_deg
+                                                << " degrees runs over " << Named(over);
+                }
+            }
+        for (std::size_t i = 1; i < drawings.size(); ++i) {
+            const Drawn& a = drawings[0];
+            const Drawn& b = drawings[i];
+            const PictureTexts same = SameTexts(a.texts, b.texts);
+            EXPECT_FALSE(same.empty()) << a.name << " and " << b.name << " share no label";
+            const QStringList over = TextsDrawnOver(a.picture, b.picture, same);
+            EXPECT_TRUE(over.isEmpty()) << "a line runs over " << Named(over) << ": " << a.name << " against " << b.name;
+        }
+    }
+}
+
+// The path viewer: with the cursor at the transmitter's end and at the
+// receiver's, its line runs over no site label ("Mobile", "Alt 0051.0 m")
+// and no text of the picture ("52 km"): the picture with its labels shows
+// the same pixels there as with no cursor at all.
+TEST_F(LinesOverTexts, NoCursorLineRunsOverAPathViewerLabel) {
+    auto* w = static_cast<frmPath*>(PathViewer(*this, false));
+    w->resize(700, 400);
+    QApplication::processEvents();
+    w->LoadRadioPathFile(writeRadioPath());
+    QApplication::processEvents();
+    QLabel* readout = w->findChild<QLabel*>(QStringLiteral("Label3"));
+    QWidget* picture = readout->parentWidget();
+    auto* line = picture->findChild<pathviewer::CursorLine*>();
+    ASSERT_NE(line, nullptr);
+    PictureTexts texts = w->pictureTexts();
+    for (const QLabel* l : picture->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->isVisible() && l != readout) texts.push_back({l->text(), QRectF(l->geometry())});
+    line->hide();
+    readout->hide();
+    const QImage bare = picture->grab().toImage();
+    for (const float end_km : {0.0f, 20.0f}) {
+        w->SetProfileCursor(end_km, 2);
+        QApplication::processEvents();
+        ASSERT_TRUE(line->isVisible());
+        PictureTexts clear;   // the texts the cursor's own read-out leaves uncovered
+        for (const PictureText& t : texts)
+            if (!t.box.intersects(QRectF(readout->geometry()))) clear.push_back(t);
+        const QStringList over = TextsDrawnOver(picture->grab().toImage(), bare, clear);
+        EXPECT_TRUE(over.isEmpty()) << "the cursor at " << end_km << " km runs over " << Named(over);
+        if (QWidget* shown = QApplication::activeWindow())
+            textfit::SaveScreenshot(shown, QStringLiteral("PathViewerCursorAt%1km").arg(end_km));
+        line->hide();
+        readout->hide();
+    }
+}
 
 } // namespace
 

@@ -279,6 +279,46 @@ TEST_F(Combined, FramesSignalFilesAndTheKeptSignalLayer) {
     EXPECT_NEAR(reading.chopped(3).toDouble(), expected_dBm, 0.11) << reading.toStdString();
 }
 
+// A unit with no place yet (every unit of a new network) would be plotted
+// from 0° N 0° E, off every map: the plot is refused at once, naming the
+// unit, whatever range is typed, and no frames folder is made.
+TEST_F(Combined, AnUnplacedUnitRefusesThePlotNamingItBeforeAnyFolderIsMade) {
+    SetCoverageOption(CoverageOption::SaveFrames, true);
+    const QImage before = window->Picture1->image();
+    for (const int unplaced : {2, 3}) {   // a fixed unit, the mobile
+        network::UnitRecord& unit = network::state().units[unplaced];
+        const network::UnitRecord placed = unit;
+        unit.name.set(QStringLiteral("Unit    %1").arg(unplaced));
+        unit.longitude_deg = 0;
+        unit.latitude_deg = 0;
+        const std::size_t asked = messages.messages().size();
+        const CombinedCoverageRun run = plot();
+        EXPECT_EQ(run.unplacedUnit, unplaced);
+        EXPECT_EQ(run.plot.end, PlotEnd::NotStarted);
+        ASSERT_EQ(messages.messages().size(), asked + 1);
+        EXPECT_TRUE(messages.messages().back().text.contains(QStringLiteral("Unit    %1").arg(unplaced)))
+            << messages.messages().back().text.toStdString();
+        EXPECT_TRUE(run.framesFolder.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("plots/frames001")))) << "a frames folder was made";
+        unit = placed;
+    }
+    EXPECT_EQ(window->Picture1->image(), before);
+}
+
+// A plot that fails once its frames folder is made leaves no empty folder.
+TEST_F(Combined, AFailedPlotLeavesNoEmptyFramesFolder) {
+    SetCoverageOption(CoverageOption::SaveFrames, true);
+    // The From and To levels of the range equal: the plot fails in its first pass.
+    coverage::coverageState().CombinedSignalUnit = 1;
+    coverage::coverageState().CombinedSignalRange[1][0] = -80;
+    coverage::coverageState().CombinedSignalRange[1][1] = -80;
+    pictures::state().ColorScaleKind = pictures::ScaleKind::Signal;
+    const CombinedCoverageRun run = plot();
+    EXPECT_EQ(run.plot.end, PlotEnd::Failed) << run.plot.failure.toStdString();
+    EXPECT_TRUE(run.framesFolder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("plots/frames001")))) << "an empty frames folder was left";
+}
+
 TEST_F(Combined, AllFramesFoldersTakenReusesTheLastAfterTheQuestion) {
     SetCoverageOption(CoverageOption::SaveFrames, true);
     for (int n = 1; n <= 999; ++n) QDir(dir.path()).mkpath(QStringLiteral("plots/frames%1").arg(n, 3, 10, QLatin1Char('0')));

@@ -8,6 +8,7 @@
 #include "antenna/AntennaAiming.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/UserMessages.h"
 #include "coverage/CombinedCoverage.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
@@ -371,6 +372,18 @@ TEST_F(CombineDialog, CancelKeepsTheCoverageEditsButPutsBackTheNetworkData) {
         });
         QTest::mouseClick(d.Command9, Qt::LeftButton);
         EXPECT_EQ(network::state().units[1].backColor, 1 | 2 << 8 | 3 << 16);
+        // The height and the colour are thrown away: asked first; No keeps them.
+        {
+            testsupport::MessageCapture answers(MsgResult::No);
+            QTest::mouseClick(d.Command3, Qt::LeftButton);
+            EXPECT_EQ(answers.messages().size(), 1u) << "Cancel threw the changes away without asking";
+            EXPECT_TRUE(d.isVisible());
+            QTest::keyClick(&d, Qt::Key_Escape);
+            EXPECT_EQ(answers.messages().size(), 2u) << "Esc threw the changes away without asking";
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(network::state().antennaHeight_m(1, 1), 33);
+        }
+        testsupport::MessageCapture answers(MsgResult::Yes);
         QTest::mouseClick(d.Command3, Qt::LeftButton);
         EXPECT_EQ(d.result(), QDialog::Rejected);
     }
@@ -384,6 +397,22 @@ TEST_F(CombineDialog, CancelKeepsTheCoverageEditsButPutsBackTheNetworkData) {
     EXPECT_TRUE(again.Check12->isChecked());
     EXPECT_EQ(again.Text1From->text(), "-120");
     EXPECT_TRUE(again.Option2[1]->isChecked());
+}
+
+// Opened and cancelled, by Cancel or Esc, with nothing changed (or only the
+// coverage settings, which Cancel keeps): no question.
+TEST_F(CombineDialog, CancelWithNothingToThrowAwayAsksNothing) {
+    coverageState().CombinedNet = 1;
+    coverageState().CombinedMobile = kCar;
+    for (const bool byEsc : {false, true}) {
+        frmCombine& d = open();
+        type(d.Text1From, QStringLiteral("-110"));   // a coverage setting, kept by Cancel
+        testsupport::MessageCapture answers(MsgResult::No);
+        if (byEsc) QTest::keyClick(&d, Qt::Key_Escape);
+        else QTest::mouseClick(d.Command3, Qt::LeftButton);
+        EXPECT_TRUE(answers.messages().empty()) << (byEsc ? "Esc" : "Cancel");
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(CombineDialog, SelectionModeWhenThePictureHasASelection) {

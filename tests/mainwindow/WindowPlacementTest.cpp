@@ -78,3 +78,26 @@ TEST(Twips, FollowThePrimaryScreensResolution) {
 }
 
 } // namespace
+
+namespace {
+
+// With nothing stored, the main window opens over three quarters of the free
+// part of the screen each way, in its middle: on a 1280 x 1024 screen once a
+// 433 x 433 window in its corner.
+TEST(FirstStart, ThreeQuartersOfTheFreeScreenInItsMiddle) {
+    const struct {
+        QRectF free_twips;
+    } cases[] = {{QRectF(0, 0, 19200, 15360)}, {QRectF(0, 450, 15360, 11070)}};
+    for (const auto& c : cases) {
+        const StoredBounds_twips b = FirstStartBounds(c.free_twips);
+        EXPECT_DOUBLE_EQ(b.width, c.free_twips.width() * 0.75);
+        EXPECT_DOUBLE_EQ(b.height, c.free_twips.height() * 0.75);
+        EXPECT_DOUBLE_EQ(b.left + b.width / 2, c.free_twips.center().x());
+        EXPECT_DOUBLE_EQ(b.top + b.height / 2, c.free_twips.center().y());
+        // Bounds the placement takes as they are, not maximised.
+        const MainPlacement p = ChooseMainPlacement(b, c.free_twips.size() + QSizeF(0, c.free_twips.top()));
+        EXPECT_EQ(p.childState, kWindowNormal);
+    }
+}
+
+} // namespace

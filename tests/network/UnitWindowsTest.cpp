@@ -427,11 +427,28 @@ TEST_F(UnitWindows, OkStoresShowOnlyMembersAndEveryCloseRedrawsAllUnits) {
     });
     EXPECT_EQ(programSettings().editors.UnitShowIfMember, 1);
     EXPECT_EQ(state().CurrentUnit, 3);
+    // Esc throws the changed tick away: asked first. No keeps the window
+    // open with the tick; Yes closes it without storing the tick.
     closeWith([](frmUnit& w) {
         w.Check3->setChecked(false);
+        {
+            testsupport::MessageCapture answers(MsgResult::No);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            EXPECT_EQ(answers.messages().size(), 1u) << "Esc threw the tick away without asking";
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(w.Check3->isChecked());
+        }
+        testsupport::MessageCapture answers(MsgResult::Yes);
         QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_EQ(answers.messages().size(), 1u);
     });
     EXPECT_EQ(programSettings().editors.UnitShowIfMember, 1);
+    // Nothing to throw away: closed without a question.
+    closeWith([](frmUnit& w) {
+        testsupport::MessageCapture answers(MsgResult::No);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_TRUE(answers.messages().empty());
+    });
     closeWith([](frmUnit& w) { w.close(); });
 }
 

@@ -17,6 +17,7 @@
 #include "terrain/MapState.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace network;
@@ -181,10 +183,92 @@ TEST_F(NetWindow, CancelGivesBackEveryEditedTableWhileTheNetworkStaysModified) {
     w.Text10->setText(QStringLiteral("Other name"));
     w.Text21->setText(QStringLiteral("40"));
     choose(w.Combo4, 2);
+    testsupport::MessageCapture answers(MsgResult::Yes);
     w.Command3->click();   // Cancel
+    ASSERT_EQ(answers.messages().size(), 1u) << "Cancel threw the changes away without asking";
 
     EXPECT_TRUE(state().NetworkModified);
     EXPECT_EQ(fileBytes(), before);
+}
+
+// Esc and Cancel throw away every net, member and system entered, and the
+// Style page: each asks first. No keeps the window open with every entry;
+// nothing changed asks nothing. Esc once reverted a whole session's entries
+// when pressed to close a drop-down list that was not open.
+TEST_F(NetWindow, EscAndCancelAskBeforeThrowingAwayChanges) {
+    const struct {
+        const char* name;
+        std::function<void(frmNet&)> edit;   // nothing: no change
+        bool byEsc;
+        bool changed;         // something Cancel throws away
+        bool tablesChanged;   // in the tables (the Style page waits for OK)
+    } cases[] = {
+        {"nothing changed, Cancel", {}, false, false, false},
+        {"nothing changed, Esc", {}, true, false, false},
+        {"visiting every page and net", [this](frmNet& w) {
+             for (QPushButton* page : w.Command4) page->click();
+             showNet(2);
+             showUnit(5);
+         }, true, false, false},
+        {"a net renamed, Esc", [](frmNet& w) { w.Text1->setText(QStringLiteral("Renamed")); }, true, true, true},
+        {"a member ticked, Cancel", [this](frmNet& w) {
+             w.Command4[frmNet::kMembership]->click();
+             showUnit(9);
+             w.List2->item(8)->setCheckState(Qt::Checked);
+         }, false, true, true},
+        {"a style threshold, Esc", [](frmNet& w) {
+             w.Command4[frmNet::kStyle]->click();
+             w.Text18[2]->setText(QStringLiteral("12"));
+         }, true, true, false},
+    };
+    for (const auto& c : cases) {
+        makeFixture();
+        const QByteArray before = fileBytes();
+        frmNet& w = open();
+        w.show();
+        if (c.edit) c.edit(w);
+        const auto close = [&w, &c] {
+            if (c.byEsc) QTest::keyClick(&w, Qt::Key_Escape);
+            else w.Command3->click();
+        };
+        {
+            testsupport::MessageCapture answers(MsgResult::No);
+            close();
+            if (!c.changed) {
+                EXPECT_TRUE(answers.messages().empty()) << c.name << ": asked with nothing changed";
+                EXPECT_FALSE(w.isVisible()) << c.name;
+                continue;
+            }
+            ASSERT_EQ(answers.messages().size(), 1u) << c.name << ": not asked";
+            EXPECT_TRUE(answers.messages()[0].style & MsgStyle::YesNo) << c.name;
+            EXPECT_TRUE(w.isVisible()) << c.name << ": closed although the answer was No";
+            EXPECT_EQ(fileBytes() != before, c.tablesChanged) << c.name << ": the entries were not kept";
+        }
+        testsupport::MessageCapture answers(MsgResult::Yes);
+        close();
+        EXPECT_FALSE(w.isVisible()) << c.name;
+        EXPECT_EQ(fileBytes(), before) << c.name << ": the entries stayed";
+    }
+}
+
+// The window has one size whichever page it shows, when switched by its
+// page buttons and when reopened on any page.
+TEST_F(NetWindow, OneSizeOnEveryPageAndReopenedOnAnyPage) {
+    QSize first;
+    for (int opened_on = 0; opened_on < frmNet::kPages; ++opened_on) {
+        netWindowPlace().NetWindowTab = std::int16_t(opened_on);
+        frmNet& w = open();
+        w.show();
+        QApplication::processEvents();
+        if (!first.isValid()) first = w.size();
+        EXPECT_EQ(w.size(), first) << "opened on page " << opened_on;
+        for (int page = 0; page < frmNet::kPages; ++page) {
+            w.Command4[std::size_t(page)]->click();
+            QApplication::processEvents();
+            EXPECT_EQ(w.size(), first) << "opened on page " << opened_on << ", then page " << page;
+        }
+        window.reset();
+    }
 }
 
 TEST_F(NetWindow, VisitingEveryNetMemberAndSystemChangesNothing) {

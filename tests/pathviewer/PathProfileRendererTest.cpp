@@ -169,6 +169,39 @@ TEST_F(Renderer, AbsurdValuesStayBounded) {
 }
 
 // Swap mirrors the points and exchanges the ends; twice gives them back.
+// The height labels at both ends of the grid lie clear of the masts (one
+// pixel left of the first point to it, the last point to one pixel right of
+// it), with the test's font and a font a fifth larger: a mast once covered
+// the first digit of "520 m". Every text is drawn after the lines, so a
+// text drawn again over the finished picture leaves it as it was.
+TEST_F(Renderer, HeightLabelsLieClearOfTheMasts) {
+    for (const double pointSize : {6.75, 8.5}) {
+        PathViewerProfile p = flatPath(52, 40, 480, 40);
+        p.PointElevation[1] = 520;
+        ProfilePlot plot;
+        QImage picture(640, 320, QImage::Format_RGB32);
+        QFont font = testFont();
+        font.setPointSizeF(pointSize);
+        ViewerOptions o;
+        o.labels = {true, true, true};
+        const ProfileDrawing d = DrawPathProfile(picture, font, p, o, plot);
+        ASSERT_TRUE(d.drawn);
+        const float left = DistanceToX(plot, picture.width(), 0);
+        const float right = DistanceToX(plot, picture.width(), plot.DistanceMax);
+        int heightLabels = 0;
+        for (const PictureText& t : d.texts) {
+            if (!t.text.endsWith(QStringLiteral(" m "))) continue;
+            ++heightLabels;
+            const bool leftEnd = t.box.center().x() < picture.width() / 2.0;
+            if (leftEnd)
+                EXPECT_GT(t.box.left(), left) << "\"" << t.text.toStdString() << "\" over the left mast at " << left;
+            else
+                EXPECT_LT(t.box.right(), right) << "\"" << t.text.toStdString() << "\" over the right mast at " << right;
+        }
+        EXPECT_GT(heightLabels, 0);
+    }
+}
+
 TEST(Swap, MirrorsDistances) {
     PathViewerProfile p;
     const float distances[] = {0, 1, 3, 6, 10};
