@@ -1,5 +1,6 @@
 #include "app/SettingConversions.h"
 
+#include "core/NumberText.h"
 #include "core/ValueHelpers.h"
 
 #include <QLocale>
@@ -35,9 +36,13 @@ bool convertLocale(const QString& text, T& target) {
     return storeNumber(value, target);
 }
 
+// Settings hold only numbers the program wrote: a text that is not wholly
+// one number ("12 (mine)", edited by hand) leaves the default.
 template <class T>
 bool convertNum(const QString& text, T& target, std::optional<NumRange> range) {
-    double value = LeadingNumber(text);
+    const std::optional<double> number = ParseFileNumber(text);
+    if (!number) return false;
+    double value = *number;
     if (range) value = ClampVar(range->low, range->high, value);
     return storeNumber(value, target);
 }

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <optional>
 
-// A closed range the leading number is clamped into.
+// A closed range the number is clamped into.
 struct NumRange {
     double low = 0;
     double high = 0;
@@ -29,7 +29,9 @@ bool ConvertLocaleValue(const QString& text, std::int32_t& target);
 bool ConvertLocaleValue(const QString& text, float& target);
 bool ConvertLocaleValue(const QString& text, bool& target);
 
-// Leading-number conversion; true when the target took the value.
+// The whole text as one number (ParseFileNumber), clamped into the range
+// when one is given; true when the target took the value, false (the target
+// unchanged) for a text that is not wholly one number or does not fit.
 bool ConvertNumValue(const QString& text, std::int16_t& target, std::optional<NumRange> range = {});
 bool ConvertNumValue(const QString& text, std::int32_t& target, std::optional<NumRange> range = {});
 bool ConvertNumValue(const QString& text, std::uint8_t& target, std::optional<NumRange> range = {});
@@ -45,10 +47,11 @@ QString DefaultSettingText(bool value);
 void ReadTextSetting(const QString& key, const QString& defaultText, QString& target);
 template <class T>
 void ReadLocaleSetting(const QString& key, const QString& defaultText, T& target) {
-    ConvertLocaleValue(ReadSetting(key, defaultText), target);
+    // A stored text that does not convert is read as the default.
+    if (!ConvertLocaleValue(ReadSetting(key, defaultText), target)) ConvertLocaleValue(defaultText, target);
 }
 template <class T>
 void ReadNumSetting(const QString& key, const QString& defaultText, T& target,
                     std::optional<NumRange> range = {}) {
-    ConvertNumValue(ReadSetting(key, defaultText), target, range);
+    if (!ConvertNumValue(ReadSetting(key, defaultText), target, range)) ConvertNumValue(defaultText, target, range);
 }

@@ -65,12 +65,6 @@ QString decimalText(float value) {
     return text;
 }
 
-void setTextColour(QLineEdit* box, const QColor& colour) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, colour);
-    box->setPalette(palette);
-}
-
 QLineEdit* numberBox(QWidget* parent, const QString& name, int width) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -202,7 +196,7 @@ void frmDMS::UpdateDec() {
 
 void frmDMS::UpdateQra() {
     GuardScope guard(m_guard);
-    setTextColour(Text2, QColor(0, 0, 0));
+    ShowRefusedText(Text2, false);
     SetTextSelectAll(FormatGridRef(m_working.lon_deg, m_working.lat_deg), Text2);
 }
 
@@ -228,7 +222,7 @@ void frmDMS::EnterQra() {
     if (coordinateState().GridSystem != QLatin1String("QRA")) {
         float lon = m_working.lon_deg, lat = m_working.lat_deg;
         const bool read = ParseUtmMgrs(Text2->text(), lon, lat);
-        setTextColour(Text2, read ? QColor(0, 0, 0) : QColor(255, 0, 0));
+        ShowRefusedText(Text2, !read);
         if (read) m_working = GeoPoint{lon, lat};
     } else {
         m_working = ReadLocator(Text2->text());

@@ -60,28 +60,36 @@ QString FormatSigned(double x, const QString& pattern) {
 
 namespace {
 
+constexpr char16_t kMinusSign = 0x2212;   // the typographic minus, as pasted from documents
+
+bool isSign(QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-') || c == QChar(kMinusSign); }
+bool isPoint(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); }
+// A decimal digit of any script: Arabic-Indic, Devanagari, fullwidth ... all
+// have digitValue 0..9; superscripts and fractions are no decimal digits.
+bool isDigit(QChar c) { return c.category() == QChar::Number_DecimalDigit; }
+char asciiDigit(QChar c) { return char('0' + c.digitValue()); }
+
 std::optional<double> plainNumber(const QString& text) {
     const QString t = text.trimmed();
     std::string number;
     qsizetype i = 0;
     const qsizetype n = t.size();
-    const auto digitAt = [&t](qsizetype k) { return t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); };
     bool negative = false;
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) negative = t[i++] == QLatin1Char('-');
+    if (i < n && isSign(t[i])) negative = t[i++] != QLatin1Char('+');
     bool anyDigit = false;
-    while (i < n && digitAt(i)) number += char(t[i++].unicode()), anyDigit = true;
-    if (i < n && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
+    while (i < n && isDigit(t[i])) number += asciiDigit(t[i++]), anyDigit = true;
+    if (i < n && isPoint(t[i])) {
         number += '.';
         ++i;
-        while (i < n && digitAt(i)) number += char(t[i++].unicode()), anyDigit = true;
+        while (i < n && isDigit(t[i])) number += asciiDigit(t[i++]), anyDigit = true;
     }
     if (!anyDigit) return std::nullopt;
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         number += 'e';
         ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) number += char(t[i++].unicode());
+        if (i < n && isSign(t[i])) number += t[i++] == QLatin1Char('+') ? '+' : '-';
         bool expDigit = false;
-        while (i < n && digitAt(i)) number += char(t[i++].unicode()), expDigit = true;
+        while (i < n && isDigit(t[i])) number += asciiDigit(t[i++]), expDigit = true;
         if (!expDigit) return std::nullopt;
     }
     if (i != n) return std::nullopt;
@@ -99,15 +107,68 @@ std::optional<double> plainNumber(const QString& text) {
     return negative ? -value : value;
 }
 
+// Digits and blanks only, from the first to the last digit.
+bool digitsWithBlanks(const QString& t, qsizetype from, QString& joined, QString& beforeBlank) {
+    bool blank = false;
+    bool digits = false;
+    for (qsizetype i = from; i < t.size(); ++i) {
+        if (isDigit(t[i])) {
+            joined += t[i];
+            if (!blank) beforeBlank += t[i];
+            digits = true;
+        } else if (t[i].isSpace() && digits) {
+            blank = true;
+        } else {
+            return false;
+        }
+    }
+    return blank;
+}
+
 } // namespace
 
+std::optional<NumberReadings> AmbiguousNumber(const QString& text, const QLocale& locale) {
+    const QString t = text.trimmed();
+    const qsizetype from = !t.isEmpty() && isSign(t[0]) ? 1 : 0;
+    const QString sign = t.left(from);
+    // "1 000": the digits joined, or the number up to the blank.
+    QString joined;
+    QString beforeBlank;
+    if (digitsWithBlanks(t, from, joined, beforeBlank)) {
+        const std::optional<double> grouped = plainNumber(sign + joined);
+        const std::optional<double> cut = plainNumber(sign + beforeBlank);
+        if (grouped && cut) return NumberReadings{*cut, *grouped};
+        return std::nullopt;
+    }
+    // "1,000" where "," groups thousands: one mark after one to three
+    // digits that do not start with 0, then exactly three digits.
+    const QString group = locale.groupSeparator();
+    if (group.size() != 1 || !isPoint(group[0])) return std::nullopt;
+    const qsizetype mark = t.indexOf(group[0], from);
+    if (mark < 0 || t.count(group[0]) != 1) return std::nullopt;
+    const qsizetype lead = mark - from;
+    if (lead < 1 || lead > 3 || t.size() - mark - 1 != 3 || t[from].digitValue() == 0) return std::nullopt;
+    for (qsizetype i = from; i < t.size(); ++i)
+        if (i != mark && !isDigit(t[i])) return std::nullopt;
+    const std::optional<double> decimal = plainNumber(t);
+    const std::optional<double> grouped = plainNumber(QString(t).remove(mark, 1));
+    if (!decimal || !grouped) return std::nullopt;
+    return NumberReadings{*decimal, *grouped};
+}
+
 std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale) {
+    if (AmbiguousNumber(text, locale)) return std::nullopt;
     if (const std::optional<double> plain = plainNumber(text)) return plain;
-    // Only a text with the locale's grouping reaches the locale: a plain
-    // number with the other decimal point was taken above.
-    if (!text.contains(locale.groupSeparator())) return std::nullopt;
+    // Only a text with the locale's grouping and no other mark reaches the
+    // locale: a plain number with the other decimal point was taken above.
+    const QString t = text.trimmed();
+    if (!t.contains(locale.groupSeparator())) return std::nullopt;
+    for (const QChar c : t)
+        if (!isDigit(c) && !isSign(c) && c != locale.groupSeparator()[0] && c != locale.decimalPoint()[0])
+            return std::nullopt;
     bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
+    // The locale's reading of its own grouping, and nothing else reaches it.
+    const double value = locale.toDouble(t, &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }
@@ -115,6 +176,11 @@ std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale
 std::optional<double> ParseUserNumber(const QString& text) { return ParseUserNumber(text, QLocale()); }
 
 std::optional<double> ParseFileNumber(const QString& text) { return plainNumber(text); }
+
+std::optional<double> ReadNumber(const QString& text, NumberRule rule) {
+    if (rule == NumberRule::LeadingNumber) return LeadingNumber(text);
+    return plainNumber(text);
+}
 
 double LeadingNumber(const QString& text) {
     QString compact = text;

@@ -7,7 +7,8 @@
 #include <optional>
 
 // "num": the leading number of the text with "." as decimal separator and
-// blanks ignored; 0 when the text does not begin with a number.
+// blanks ignored; 0 when the text does not begin with a number (the leading
+// number rule below; only for the readers listed there).
 double LeadingNumber(const QString& text);
 
 // Every "," becomes ".".
@@ -28,21 +29,74 @@ QString FormatNumber(double x, const QString& pattern);
 // FormatSigned(-0.04, "0.0") is "-0.0".
 QString FormatSigned(double x, const QString& pattern);
 
-// A number typed or pasted by the user, or read from a file a user edits.
-// Either "." or "," is the decimal point: a German user types "9,5", a copy
-// from a "." program brings "0.005", and none of the program's boxes takes
-// values where a thousands separator would make sense, so reading "0.005"
-// as 5 (German grouping) or "1,5" as 0 would silently store another number.
-// Accepted: blanks around, an optional sign, digits with at most one
-// decimal point, an optional exponent ("1e-3"). Anything else (two points,
-// letters, an empty text, a value beyond double) gives no value, except
-// a text the given locale reads with its thousands separators in their
-// places ("1.234,5" in German): that is what the locale says.
+// Every number the program reads from text is read by one of two rules.
+//
+// The whole text (ParseFileNumber, ParseUserNumber, the typed settings reads,
+// every number box, every file the program writes and reads back): blanks
+// around; an optional sign, "+", "-" or the minus sign U+2212; decimal digits
+// of any script ("\u0663\u0667" is 37); at most one decimal point, "." or ",";
+// an optional exponent ("1e-3"). Anything else gives no value: text after the
+// number ("25.5x"), blanks inside ("1 000"), two points, "nan", "inf", a value
+// beyond double. The reader then names the text, or keeps what it had.
+//
+// The leading number (LeadingNumber): blanks removed, the longest number at
+// the start of the text, 0 when it does not begin with one. Only for texts
+// written by other programs or by hand in formats that were always read so,
+// where a unit or a comment may follow the number:
+//   - track-point files (coverage/RouteFile, coverage/BestSiteWaypoints .plt
+//     rows, coverage/CoverageDataFile, coverage/CombinedSettingsFile): GPS
+//     programs pad and cut their fields;
+//   - NMEA sentences and the position channel's log (live/NmeaSentence,
+//     live/ChannelLog, live/LiveSources): receivers pad and truncate fields;
+//   - BIL headers, land cover heights and file names (terrain/BilRaster,
+//     terrain/LandHeightFile, terrain/LandCoverFiles), antenna patterns
+//     (antenna/AntennaPatternFile), colour scales and calibration files
+//     (pictures/ColorScales, pictures/CalibrationFile), the grid systems and
+//     UTM texts (coordinates/GridSystems, coordinates/UtmMgrs), the elevation
+//     threshold file and the viewer's start-up (app/StartupFiles,
+//     pathviewer/ViewerStartup): other tools' formats whose lines carry a
+//     number and then a comment, a unit letter or a zone;
+//   - labels drawn on a picture and the object editor's rows once read
+//     (overlays/ObjectFileDrawing, overlays/TextObjectImport,
+//     overlays/ObjectEditorRows, overlays/frmObject, network/UnitImportFiles):
+//     rows the object file reader has already checked, or text files of other
+//     programs imported as they always were;
+//   - the language file's code page and character set fields and its "H_X12"
+//     references (core/Language): written by translators in a spreadsheet.
+// Everything else (settings, number boxes, best-site units text and labels
+// files, cities.dat, object files, GPS, proxy) is read by the whole text.
+enum class NumberRule { WholeText, LeadingNumber };
+
+// The text read by the given rule: the whole text gives none for anything
+// that is not wholly one number; the leading number gives 0 for no number.
+std::optional<double> ReadNumber(const QString& text, NumberRule rule);
+
+// A number typed or pasted by the user, or read from a file a user edits:
+// the whole text, "." or "," as the decimal point. A German user types
+// "9,5", a copy from a "." program brings "0.005", and none of the program's
+// boxes takes values where a thousands separator would make sense, so
+// reading "0.005" as 5 (German grouping) or "1,5" as 0 would silently store
+// another number. A text the given locale reads with its grouping marks in
+// their places and its decimal mark ("1.234,5" in German) is what the locale
+// says. A text two readings would give numbers a thousand times apart is no
+// number (see AmbiguousNumber).
 std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale);
 std::optional<double> ParseUserNumber(const QString& text);   // the user's locale
 
-// A number read from a file: ParseUserNumber without any locale, "." or ","
-// as the decimal point, blanks around. Text, a part of a number ("45°42'N",
-// "12abc"), "nan", "inf" and a value beyond double give no value, so that a
-// reader names the cell instead of storing its leading digits or 0.
+// The two readings of a text that could be a number with a decimal point or
+// a number with a thousands mark: "1,000" where the locale groups thousands
+// with ",", "1.000" where it groups with ".", or digits with blanks between
+// them ("1 000", whatever the locale). None for any other text. A box
+// refuses such a text and names both readings.
+struct NumberReadings {
+    double asDecimal;    // "1,000" as 1; "1 000" up to the blank
+    double asGrouped;    // "1,000" as 1000; "1 000" without the blanks
+};
+std::optional<NumberReadings> AmbiguousNumber(const QString& text, const QLocale& locale);
+
+// A number read from a file or a setting: the whole text without any
+// locale, "." or "," as the decimal point, blanks around. Text, a part of a
+// number ("45°42'N", "12abc"), "nan", "inf" and a value beyond double give no
+// value, so that a reader names the cell instead of storing its leading
+// digits or 0.
 std::optional<double> ParseFileNumber(const QString& text);

@@ -204,21 +204,12 @@ bool ConvertSettingBool(const QString& text, bool& target) {
 }
 
 bool ConvertSettingNumber(const QString& text, double& target) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    // "." first: what the store writes. Group separators are refused: to the
-    // C locale "0,001" would be 1.
-    QLocale point = QLocale::c();
-    point.setNumberOptions(QLocale::RejectGroupSeparator);
-    double value = point.toDouble(t, &ok);
-    // One "," and no ".": a decimal comma (written by earlier versions under a
-    // decimal-comma locale, or typed by hand).
-    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
-        value = point.toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    // Last, the user's own format, group separators included.
-    if (!ok) value = QLocale().toDouble(t, &ok);
-    if (!ok) return false;
-    target = value;
+    // "." is what the store writes; a lone "," is a decimal comma written by
+    // earlier versions under a decimal-comma locale. Never the locale's
+    // grouping: to the C locale "0,001" would be 1.
+    const std::optional<double> value = ParseFileNumber(text);
+    if (!value) return false;
+    target = *value;
     return true;
 }
 
@@ -241,6 +232,16 @@ double ReadSettingDouble(const QString& key, double defaultValue) {
     if (!ConvertSettingNumber(ReadSetting(key, storedNumberLocale().toString(defaultValue, 'g', 17)), value))
         return defaultValue;
     return value;
+}
+
+int ReadSettingInt(const QString& key, int defaultValue, int min, int max) {
+    const int value = ReadSettingInt(key, defaultValue);
+    return value < min || value > max ? defaultValue : value;
+}
+
+double ReadSettingDouble(const QString& key, double defaultValue, double min, double max) {
+    const double value = ReadSettingDouble(key, defaultValue);
+    return value < min || value > max ? defaultValue : value;
 }
 
 void WriteSettingBool(const QString& key, bool value) {

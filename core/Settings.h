@@ -35,14 +35,19 @@ QString ReadSetting(const QString& key, const QString& defaultValue);
 // unreadable settings file is left untouched (and reported, see below).
 void WriteSetting(const QString& key, const QString& value);
 
-// Typed reads. Numbers are read with "." as the decimal separator, or with a
-// single "," ("1,5" is 1.5), or last in the user's own format; a text that
-// does not convert gives the default.
+// Typed reads. Settings hold only numbers the program wrote: a number is the
+// whole text (ParseFileNumber: "." as the decimal separator, or a single ","
+// as earlier versions wrote under a decimal-comma locale; never a thousands
+// mark); a text that is not wholly one number gives the default, and so does
+// a number outside [min, max] where the caller gives a range (a setting
+// edited by hand).
 // Booleans accept "True"/"False" in any letter case and numbers (non-zero
 // meaning True).
 bool ReadSettingBool(const QString& key, bool defaultValue);
 int ReadSettingInt(const QString& key, int defaultValue);
 double ReadSettingDouble(const QString& key, double defaultValue);
+int ReadSettingInt(const QString& key, int defaultValue, int min, int max);
+double ReadSettingDouble(const QString& key, double defaultValue, double min, double max);
 
 // Typed writes: booleans as "True"/"False", numbers with "." and without
 // group separators whatever the locale, so that they read back under any.

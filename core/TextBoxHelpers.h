@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of numeric text boxes: every numeric box validates its text on each
+// Helpers of numeric text boxes, the short forms of core/NumberBox.h: every numeric box validates its text on each
 // change and turns red when the text is not wholly one number in its range;
 // a text that is no number stores nothing, the box keeps its value.
 //
@@ -7,6 +7,8 @@
 // property "vltBoxKind": "number" (read through the helpers below, which mark
 // it) or "text" (MarkTextBox). A test walks every window and fails on a box of
 // neither kind, so a box read as a number some other way is found.
+#include "core/NumberBox.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -15,9 +17,6 @@
 class QLineEdit;
 class QWidget;
 
-inline constexpr char kBoxKindProperty[] = "vltBoxKind";
-inline constexpr char kNumberBoxKind[] = "number";
-inline constexpr char kTextBoxKind[] = "text";
 
 // The box's text as a number (ParseUserNumber: "." or "," as the decimal
 // point; an empty box counts as 0), clamped to [min, max]: black inside the
@@ -44,15 +43,32 @@ void MarkNumberBox(QLineEdit* box, double min, double max);
 // reads only at OK.
 void BindNumberBox(QLineEdit* box, double min, double max, bool emptyIsZero = false);
 
+// BindNumberBox for a box of whole numbers (ports, counts): "1.5" is red.
+void BindWholeNumberBox(QLineEdit* box, double min, double max);
+
 // The value the box holds from now on, whatever its text (a window showing
 // a record whose stored value the box cannot take).
 void HoldNumberBoxValue(QLineEdit* box, double value);
+
+// The setting behind a number box: the box shows the stored number when it
+// is one in the box's range (a hand-edited setting that is not gives the
+// default) and holds it, all of the text selected. The box is marked (its
+// range set) first.
+double LoadNumberBox(QLineEdit* box, const QString& key, double defaultValue);
+// Saves the value the box holds, never its text: a refused text leaves the
+// number held before it. Nothing is written for a box that never held one.
+void SaveNumberBox(const QString& key, const QWidget* box);
 
 // Marks a box whose text is not read as a number (names, files, addresses).
 void MarkTextBox(QWidget* box);
 
 // The last number in range the box held, none before its first.
 std::optional<double> NumberBoxValue(const QWidget* box);
+
+// What a window reads of a box: the number a number box holds (a refused
+// text leaves the one before it), or for a box not yet marked numeric its
+// whole text as one number (ParseUserNumber).
+std::optional<double> HeldBoxNumber(const QLineEdit* box);
 
 // The box shows the value as trimmed text, all of it selected.
 void SetTextSelectAll(const QVariant& value, QLineEdit* box);

@@ -36,9 +36,9 @@ void closeCurrentTool() {
     }
 }
 
-// The box's text when it is wholly one number ("." or "," as the point).
+// The number the box holds (a refused text leaves the one before it).
 bool readNumber(const QLineEdit* box, double& value) {
-    const std::optional<double> v = ParseUserNumber(box->text());
+    const std::optional<double> v = HeldBoxNumber(box);
     if (v) value = *v;
     return v.has_value();
 }

@@ -2,13 +2,13 @@
 #include "coverage/BestSiteWaypoints.h"
 
 #include "core/DelimitedText.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -47,15 +47,20 @@ float asFloat(double x) {
     return float(std::clamp(x, double(-FLT_MAX), double(FLT_MAX)));
 }
 
-// A number of the units text file: the user's number format, or "." as the
-// program's own files write it.
-std::optional<double> unitsTextNumber(const QString& text) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double x = QLocale().toDouble(t, &ok);
-    if (!ok) x = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(x)) return std::nullopt;
-    return x;
+// A number field of a row: the whole text, "." or "," as the decimal point,
+// never the locale's grouping (under German "45.123" once became 45123).
+// A field that is not wholly a number stops the reading, naming the line.
+bool numberField(const QString& text, int line, const char* what, const QString& path, WaypointFile& file,
+                 double& value) {
+    if (const std::optional<double> x = ParseFileNumber(text)) {
+        value = *x;
+        return true;
+    }
+    file.status = WaypointFileStatus::BadNumber;
+    file.error = named(path, QStringLiteral("line %1: the %2 \"%3\" is not a number")
+                                 .arg(line)
+                                 .arg(QLatin1String(what), text.trimmed()));
+    return false;
 }
 
 // Adds a waypoint; false once the table is full.
@@ -78,6 +83,8 @@ void readTrackPoints(QIODevice& in, const QString& path, WaypointFile& file) {
         if (line == kTrackUnitLine && fields[0].trimmed().toLower().endsWith(QLatin1String("feet")))
             factor = kFeetToMetres;
         if (line < kFirstTrackPointLine || count < kTrackFieldsMin || count > kTrackFieldsMax) continue;
+        // Track-point files come from GPS programs that pad and cut their
+        // fields: each is read as its leading number, as route files are.
         Waypoint w;
         w.latitude_deg = asFloat(LeadingNumber(fields[0]));
         w.longitude_deg = asFloat(LeadingNumber(fields[1]));
@@ -92,9 +99,13 @@ void readLabels(QIODevice& in, const QString& path, WaypointFile& file) {
         fields = QStringList(kLabelFieldsMin);
         const int count = ReadDelimitedLine(in, fields, kDelimComma);
         if (line < kFirstRowLine || count < kLabelFieldsMin) continue;
+        double lat = 0, lon = 0;
+        if (!numberField(fields[1], line, "latitude", path, file, lat) ||
+            !numberField(fields[2], line, "longitude", path, file, lon))
+            return;
         Waypoint w;
-        w.latitude_deg = asFloat(LeadingNumber(fields[1]));
-        w.longitude_deg = asFloat(LeadingNumber(fields[2]));
+        w.latitude_deg = asFloat(lat);
+        w.longitude_deg = asFloat(lon);
         if (!take(file, path, w)) return;
     }
 }
@@ -108,17 +119,8 @@ void readUnitsText(QIODevice& in, const QString& path, WaypointFile& file) {
         const std::pair<int, const char*> wanted[] = {
             {kUnitsTextLatitude, "latitude"}, {kUnitsTextLongitude, "longitude"}, {kUnitsTextElevation, "elevation"}};
         double value[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            const auto x = unitsTextNumber(fields[wanted[i].first]);
-            if (!x) {
-                file.status = WaypointFileStatus::BadNumber;
-                file.error = named(path, QStringLiteral("line %1: the %2 \"%3\" is not a number")
-                                             .arg(line)
-                                             .arg(QLatin1String(wanted[i].second), fields[wanted[i].first].trimmed()));
-                return;
-            }
-            value[i] = *x;
-        }
+        for (int i = 0; i < 3; ++i)
+            if (!numberField(fields[wanted[i].first], line, wanted[i].second, path, file, value[i])) return;
         if (!take(file, path, Waypoint{asFloat(value[0]), asFloat(value[1]), asFloat(value[2])})) return;
     }
 }

@@ -205,10 +205,17 @@ frmBestSites::frmBestSites(QWidget* parent) : QDialog(parent) {
     connect(Check6, &QCheckBox::toggled, this, [](bool on) { SetCoverageOption(CoverageOption::CompleteSound, on); });
     connect(Text1, &QLineEdit::textChanged, this, [this] { fileChanged(); });
     connect(Text2, &QLineEdit::textChanged, this,
-            [this] { MinCoverage = float(std::nearbyint(ClampTextValue(0, MaxCoverage, Text2))); });
+            [this] {
+                NumberBox::attach(Text2, 0, MaxCoverage)->takeWholeNumbers();   // whole per cent
+                MinCoverage = float(std::nearbyint(ClampTextValue(0, MaxCoverage, Text2)));
+            });
     connect(Text4, &QLineEdit::textChanged, this,
-            [this] { MaxCoverage = float(std::nearbyint(ClampTextValue(MinCoverage, 100, Text4))); });
+            [this] {
+                NumberBox::attach(Text4, MinCoverage, 100)->takeWholeNumbers();
+                MaxCoverage = float(std::nearbyint(ClampTextValue(MinCoverage, 100, Text4)));
+            });
     connect(Text3, &QLineEdit::textChanged, this, [this] {
+        NumberBox::attach(Text3, kMinCoverageBlockSize_px, kMaxCoverageBlockSize_px)->takeWholeNumbers();
         programSettings().coverage.CombSize_px =
             std::int16_t(std::nearbyint(ClampTextValue(kMinCoverageBlockSize_px, kMaxCoverageBlockSize_px, Text3)));
     });

@@ -76,14 +76,10 @@ float settingFloat(const char* key, float fallback) {
     return ok && std::isfinite(v) ? v : fallback;
 }
 
-// The box's text when it is wholly one number ("." or "," as the point).
-std::optional<double> boxNumber(const QLineEdit* box) { return ParseUserNumber(box->text()); }
+// The number the box holds (a refused text leaves the one before it).
+std::optional<double> boxNumber(const QLineEdit* box) { return HeldBoxNumber(box); }
 
-void setRed(QLineEdit* box) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, QColor(255, 0, 0));
-    box->setPalette(palette);
-}
+void setRed(QLineEdit* box) { ShowRefusedText(box, true); }
 
 QColor qColour(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 std::int32_t programColour(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }

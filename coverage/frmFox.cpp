@@ -44,8 +44,8 @@ constexpr const char* kDefaultDistance = "100";
 
 QString FloatText(float v) { return QString::number(double(v), 'g', 7); }
 
-// The box's text when it is wholly one number ("." or "," as the point).
-std::optional<double> BoxNumber(const QLineEdit* box) { return ParseUserNumber(box->text()); }
+// The number the box holds (a refused text leaves the one before it).
+std::optional<double> BoxNumber(const QLineEdit* box) { return HeldBoxNumber(box); }
 
 } // namespace
 

@@ -39,8 +39,8 @@ namespace {
 constexpr char kFresnelMinKey[] = "FresnelMin";
 constexpr char kFresnelMaxKey[] = "FresnelMax";
 
-// The box's text when it is wholly one number ("." or "," as the point).
-std::optional<double> numberIn(const QLineEdit* box) { return ParseUserNumber(box->text()); }
+// The number the box holds (a refused text leaves the one before it).
+std::optional<double> numberIn(const QLineEdit* box) { return HeldBoxNumber(box); }
 
 // The number as text: "." or the user's separator, no group separators.
 QString numberText(double x) {

@@ -52,8 +52,8 @@ struct SignalRange {
 constexpr SignalRange kSignalRanges[4] = {{1, 60}, {-200, -10}, {1e-20, 1e20}, {-9, 200}};
 constexpr int kAngleConversion = 2;   // mils and degrees
 
-// The box's text when it is wholly one number ("." or "," as the point).
-std::optional<double> numberIn(const QLineEdit* box) { return ParseUserNumber(box->text()); }
+// The number the box holds (a refused text leaves the one before it).
+std::optional<double> numberIn(const QLineEdit* box) { return HeldBoxNumber(box); }
 
 QString numberText(double x) {
     QLocale locale;
@@ -298,6 +298,7 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     connect(Text2, &QLineEdit::textChanged, this,
             [this] { coverageState().MinimumSI = float(ClampTextValue(-500, 500, Text2)); });
     connect(Text3, &QLineEdit::textChanged, this, [this] {
+        NumberBox::attach(Text3, 1, 50)->takeWholeNumbers();   // a block size in pixels
         programSettings().coverage.CombSize_px = std::int16_t(std::nearbyint(ClampTextValue(1, 50, Text3)));
     });
     for (int k = 0; k < 3; ++k) {

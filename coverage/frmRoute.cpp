@@ -417,9 +417,9 @@ void frmRoute::viewPattern() {
     if (m_state == Closing) return;
     CoverageState& cs = coverageState();
     network::NetworkState& state = network::state();
-    if (const std::optional<double> az = ParseUserNumber(Text4->text()))
+    if (const std::optional<double> az = HeldBoxNumber(Text4))
         state.coverage.AntennaAzimuth = float(std::clamp(*az, 0.0, 360.0));
-    if (const std::optional<double> el = ParseUserNumber(Text3->text()))
+    if (const std::optional<double> el = HeldBoxNumber(Text3))
         cs.antennaView.elevation_deg = float(std::clamp(*el, -90.0, 90.0));
     cs.antennaView.file = Combo1->currentText().toLower();
     AntennaViewerRequest r;

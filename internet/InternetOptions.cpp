@@ -1,6 +1,7 @@
 #include "internet/InternetOptions.h"
 
 #include "core/DelimitedText.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "internet/DownloadEngine.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace internet {
 
@@ -18,7 +20,6 @@ constexpr int kPassiveFtpBit = 1;
 constexpr int kDirectFtpBit = 2;
 constexpr int kKeepPassiveMask = 126;      // bits 1..6: clears passive FTP and bits 7 and up
 constexpr int kKeepDirectMask = 125;       // bits 0, 2..6
-constexpr int kMaxPort = 65535;
 
 int clampMode(int mode) { return std::clamp(mode, 0, 2); }
 
@@ -54,7 +55,8 @@ InternetOptions CurrentInternetOptions() {
     o.useProxy = !proxy.isEmpty();
     if (const qsizetype colon = proxy.indexOf(QLatin1Char(':')); colon >= 0) {
         o.proxyHost = proxy.left(colon);
-        o.proxyPort = proxy.mid(colon + 1);
+        // A port edited by hand that is no port is none.
+        if (const std::optional<int> port = ProxyPortNumber(proxy.mid(colon + 1))) o.proxyPort = QString::number(*port);
     }
     o.passiveFtp = p.imagery.ProxyFlag & kPassiveFtpBit;
     o.directFtp = p.imagery.ProxyFlag & kDirectFtpBit;
@@ -76,6 +78,12 @@ InternetOptions CurrentInternetOptions() {
     return o;
 }
 
+std::optional<int> ProxyPortNumber(const QString& text) {
+    const std::optional<double> port = ParseFileNumber(text);
+    if (!port || *port != std::nearbyint(*port) || *port < 1 || *port > kMaxPort) return std::nullopt;
+    return int(*port);
+}
+
 int ProxyFlagFor(int oldFlag, bool passiveFtp, bool directFtp) {
     int flag = passiveFtp ? (oldFlag | kPassiveFtpBit) : (oldFlag & kKeepPassiveMask);
     flag = directFtp ? (flag | kDirectFtpBit) : (flag & kKeepDirectMask);
@@ -85,9 +93,7 @@ int ProxyFlagFor(int oldFlag, bool passiveFtp, bool directFtp) {
 QString ProxyProblem(const InternetOptions& o) {
     if (!o.useProxy) return {};
     if (o.proxyHost.trimmed().isEmpty()) return QStringLiteral("Enter the proxy name, or untick \"Use proxy\".");
-    bool isNumber = false;
-    const int port = o.proxyPort.trimmed().toInt(&isNumber);
-    if (!isNumber || port < 1 || port > kMaxPort)
+    if (!ProxyPortNumber(o.proxyPort))
         return QStringLiteral("The proxy port must be a number from 1 to 65535.");
     return {};
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace internet {
@@ -61,6 +62,12 @@ InternetOptions CurrentInternetOptions();
 // ProxyFlag after OK: bit 0 passive FTP, bit 1 direct FTP; clearing a bit
 // also clears the bits from 7 up, which mean nothing.
 int ProxyFlagFor(int oldFlag, bool passiveFtp, bool directFtp);
+
+inline constexpr int kMaxPort = 65535;
+
+// The proxy port of a text: a whole number from 1 to kMaxPort, the whole
+// text (ParseFileNumber), else none.
+std::optional<int> ProxyPortNumber(const QString& text);
 
 // Why the proxy cannot be used ("" when it can or is not used): an empty
 // host, or a port that is not a number from 1 to 65535.

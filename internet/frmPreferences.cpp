@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace internet {
 
@@ -108,6 +109,7 @@ frmPreferences::frmPreferences(QWidget* parent, const QString& mirrorFile) : QDi
     });
 
     Text7->setText(m_options.proxyHost);
+    if (const std::optional<int> port = ProxyPortNumber(m_options.proxyPort)) HoldNumberBoxValue(Text8, *port);
     Text8->setText(m_options.proxyPort);
     Text3[0]->setText(m_options.srtmUrl);
     Text3[1]->setText(m_options.landUrl);
@@ -135,7 +137,7 @@ void frmPreferences::buildProxyPage() {
     Text7 = namedEdit(ProxyFrame, "Text7");
     Text8 = namedEdit(ProxyFrame, "Text8");
     MarkTextBox(Text7);
-    BindNumberBox(Text8, 1, 65535);   // the proxy port
+    BindWholeNumberBox(Text8, 1, kMaxPort);   // the proxy port
     form->addRow(QStringLiteral("Proxy name"), Text7);
     form->addRow(QStringLiteral("Port"), Text8);
     layout->addLayout(form);
@@ -265,7 +267,9 @@ InternetOptions frmPreferences::readChecks() const {
     InternetOptions o = m_options;
     o.useProxy = Check3->isChecked();
     o.proxyHost = Text7->text();
-    o.proxyPort = Text8->text();
+    // The port the box holds: a refused text leaves the one before it.
+    const std::optional<double> port = NumberBoxValue(Text8);
+    o.proxyPort = port ? QString::number(std::lround(*port)) : QString();
     o.passiveFtp = Check8->isChecked();
     o.directFtp = Check1->isChecked();
     o.checkAtStart = Check4->isChecked();

@@ -59,7 +59,9 @@ QString key(const char* name, int i = -1) {
 
 // A box's number in the user's format; nullopt when it is none.
 bool boxNumber(const QLineEdit* box, double& value) {
-    const std::optional<double> v = ParseUserNumber(box->text());
+    // A refused text is no number: the save names the field.
+    if (const NumberBox* n = NumberBox::of(box); n && n->state() != NumberBox::State::Good) return false;
+    const std::optional<double> v = HeldBoxNumber(box);
     if (v) value = *v;
     return v.has_value();
 }
@@ -144,6 +146,9 @@ void frmData::buildControls() {
     p0->addWidget(profile);
     m_panels->addWidget(Frame4[0]);
     connect(Option1[1], &QRadioButton::toggled, Frame2, &QWidget::setVisible);
+    // Counts and elevations in whole metres.
+    NumberBox::attach(Text3, kProfileRecordsMin, kProfileRecordsMax)->takeWholeNumbers();
+    NumberBox::attach(Text8, -32768, 32767)->takeWholeNumbers();
     connect(Text3, &QLineEdit::textChanged, this, [this] { ClampTextValue(kProfileRecordsMin, kProfileRecordsMax, Text3); });
     connect(Text8, &QLineEdit::textChanged, this, [this] { ClampTextValue(-32768, 32767, Text8); });
     InstallConversionShortcut(Text8, kHeightConversion);

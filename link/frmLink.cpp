@@ -92,8 +92,7 @@ network::NetworkState& net() { return network::state(); }
 // The box's number: the value it holds (a text that is no number leaves
 // the one before), else its text as one number; 0 when there is none.
 double typedNumber(const QLineEdit* box) {
-    if (const std::optional<double> held = NumberBoxValue(box)) return *held;
-    return ParseUserNumber(box->text()).value_or(0);
+    return HeldBoxNumber(box).value_or(0);
 }
 
 const network::SystemRecord* unitSystem(std::int16_t netNumber, std::int16_t unit) {

@@ -58,10 +58,10 @@ void frmDebug::change(int row, const QString& text) {
 }
 
 void frmDebug::restorePlacement() {
-    const int left = int(LeadingNumber(ReadSetting(QStringLiteral("DebugLeft"), QStringLiteral("0"))));
-    const int top = int(LeadingNumber(ReadSetting(QStringLiteral("DebugTop"), QStringLiteral("0"))));
-    const int width = int(LeadingNumber(ReadSetting(QStringLiteral("DebugWidth"), QStringLiteral("0"))));
-    const int height = int(LeadingNumber(ReadSetting(QStringLiteral("DebugHeight"), QStringLiteral("0"))));
+    const int left = ReadSettingInt(QStringLiteral("DebugLeft"), 0);
+    const int top = ReadSettingInt(QStringLiteral("DebugTop"), 0);
+    const int width = ReadSettingInt(QStringLiteral("DebugWidth"), 0);
+    const int height = ReadSettingInt(QStringLiteral("DebugHeight"), 0);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screen_px = screen ? screen->size() : QSize(1024, 768);
     const bool fits = width > 0 && height > 0 && left >= 0 && top >= 0 &&

@@ -41,17 +41,42 @@ constexpr std::pair<double, double> kTtlRange{0, 31};
 constexpr std::pair<double, double> kIntervalRange_s{2, 3600};
 constexpr std::pair<double, double> kPlayRange_s{0.2, 10};
 
-// A box's number in [lo, hi] into the field; a box whose text is not wholly
-// such a number leaves the field as it was.
+// The number the box holds into the field: a box whose text is not wholly
+// a number in its range leaves the field as it was.
 template <class T>
-void take(QLineEdit* e, double lo, double hi, T& field) {
-    if (const std::optional<double> v = ReadNumberBox(lo, hi, e)) field = T(*v);
+void take(const QLineEdit* e, T& field) {
+    if (const std::optional<double> v = NumberBoxValue(e)) field = T(*v);
 }
 
 QLineEdit* edit(QWidget* parent, const QString& name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     return e;
+}
+
+// The serial port box: a device path, or a port number the receiver can be
+// opened at. Anything else ("ttyUSB0", "1.5x") is refused and leaves the
+// port and device as they were.
+constexpr std::pair<int, int> kSerialPortRange{1, 256};
+
+struct SerialChoice {
+    QString device;   // empty: the numbered port
+    int port = 0;
+};
+
+std::optional<SerialChoice> serialChoice(const QString& typed) {
+    const QString text = typed.trimmed();
+    if (text.startsWith(u'/')) return SerialChoice{text, 0};
+    const std::optional<double> n = ParseUserNumber(text);
+    if (!n || *n != std::nearbyint(*n) || *n < kSerialPortRange.first || *n > kSerialPortRange.second)
+        return std::nullopt;
+    return SerialChoice{QString(), int(*n)};
+}
+
+QString serialRefusal() {
+    return QStringLiteral("a port number from %1 to %2 (1 = /dev/ttyUSB0), or a device path such as /dev/ttyACM0")
+        .arg(kSerialPortRange.first)
+        .arg(kSerialPortRange.second);
 }
 
 void setSelected(QLineEdit* e, const QString& text) {
@@ -111,6 +136,12 @@ frmGPS::frmGPS(QWidget* parent) : QDialog(parent) {
     auto* serial = new QFormLayout(Frame5);
     Text1 = edit(Frame5, QStringLiteral("Text1"));
     Text1->setToolTip(QStringLiteral("A port number (1 = /dev/ttyUSB0) or a device such as /dev/ttyACM0"));
+    connect(Text1, &QLineEdit::textChanged, this, [this] {
+        const bool refused = !serialChoice(Text1->text());
+        ShowRefusedText(Text1, refused);
+        Text1->setToolTip(refused ? QStringLiteral("\"%1\" is not %2").arg(Text1->text().trimmed(), serialRefusal())
+                                  : QStringLiteral("A port number (1 = /dev/ttyUSB0) or a device such as /dev/ttyACM0"));
+    });
     serial->addRow(QStringLiteral("Serial port"), Text1);
     ComboSpeed = new QComboBox(Frame5);
     for (int speed : kSpeeds) ComboSpeed->addItem(QStringLiteral("%1 bps").arg(speed), speed);
@@ -151,8 +182,8 @@ frmGPS::frmGPS(QWidget* parent) : QDialog(parent) {
     Text9 = edit(play, QStringLiteral("Text9"));
     Text8 = edit(play, QStringLiteral("Text8"));
     for (QLineEdit* e : {Text1, Text2, Text3, Text8, TextAccept}) MarkTextBox(e);   // devices, addresses, files
-    for (QLineEdit* e : {Text4, Text10}) BindNumberBox(e, kPortRange.first, kPortRange.second);
-    BindNumberBox(Text5, kTtlRange.first, kTtlRange.second);
+    for (QLineEdit* e : {Text4, Text10}) BindWholeNumberBox(e, kPortRange.first, kPortRange.second);
+    BindWholeNumberBox(Text5, kTtlRange.first, kTtlRange.second);
     for (QLineEdit* e : {Text6, Text7}) BindNumberBox(e, kIntervalRange_s.first, kIntervalRange_s.second);
     BindNumberBox(Text9, kPlayRange_s.first, kPlayRange_s.second);
     pl->addRow(QStringLiteral("Read interval (s)"), Text9);
@@ -244,27 +275,23 @@ void frmGPS::update() {
     if (OptionTcp->isChecked()) status |= GpsBit::TcpServer;
     if (OptionGga->isChecked()) status |= GpsBit::FromGga;
     s.GPSstatus = status;
-    // The port box takes a number or a device path.
-    const QString port = Text1->text().trimmed();
-    if (port.startsWith(u'/')) {
-        s.GPSdevice = port;
-    } else {
-        s.GPSdevice.clear();
-        // A port number; a text that is no number leaves the port as it was.
-        if (const std::optional<double> n = ParseUserNumber(port))
-            s.GPSserial = std::int16_t(std::clamp(std::lround(*n), -32768L, 32767L));
+    // The port box takes a number or a device path; a refused text leaves
+    // both as they were.
+    if (const std::optional<SerialChoice> choice = serialChoice(Text1->text())) {
+        s.GPSdevice = choice->device;
+        if (choice->device.isEmpty()) s.GPSserial = std::int16_t(choice->port);
     }
     s.GPSspeed = ComboSpeed->currentData().toInt();
     s.GPSunit = std::int16_t(std::max(0, Combo1->currentIndex()));
     s.GPSudp = Text3->text().trimmed();
-    take(Text4, kPortRange.first, kPortRange.second, s.GPSport);
-    take(Text5, kTtlRange.first, kTtlRange.second, s.GPSTTL);
-    take(Text6, kIntervalRange_s.first, kIntervalRange_s.second, s.GPStx_s);
-    take(Text7, kIntervalRange_s.first, kIntervalRange_s.second, s.GPSdraw_s);
+    take(Text4, s.GPSport);
+    take(Text5, s.GPSTTL);
+    take(Text6, s.GPStx_s);
+    take(Text7, s.GPSdraw_s);
     s.GPSlog = Text8->text();
-    take(Text9, kPlayRange_s.first, kPlayRange_s.second, s.GPSplay_s);
+    take(Text9, s.GPSplay_s);
     s.LocalGPSHost = Text2->text().trimmed();
-    take(Text10, kPortRange.first, kPortRange.second, s.LocalGPSport);
+    take(Text10, s.LocalGPSport);
     s.GPSaccept = TextAccept->text().trimmed();
 }
 

@@ -2,6 +2,8 @@
 
 #include "network/NameText.h"
 
+#include "core/TextBoxHelpers.h"
+
 #include <algorithm>
 
 #include <QColor>
@@ -33,9 +35,7 @@ QString SettleNameBox(QLineEdit* box) {
     const QString missing = CharactersOutsideCodePage(name);
     const QString charactersTip = NameCharactersTip(missing);
     if (!charactersTip.isEmpty()) tip = tip.isEmpty() ? charactersTip : tip + QLatin1Char('\n') + charactersTip;
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, missing.isEmpty() ? QColor(0, 0, 0) : QColor(255, 0, 0));
-    box->setPalette(palette);
+    ShowRefusedText(box, !missing.isEmpty());
     if (box->toolTip() != tip) {
         box->setToolTip(tip);
         // Said once, where the user is looking, when it first applies.

@@ -226,6 +226,7 @@ void frmManager::onSizeChanged() {
     const network::NetworkState& s = network::state();
     auto requested = [](QLineEdit* box, int current, int limit) {
         // The lower limit is the current count, even above the upper one.
+        NumberBox::attach(box, current, std::max(current, limit))->takeWholeNumbers();
         return int(std::nearbyint(ClampTextValue(current, std::max(current, limit), box)));
     };
     RequestedNetCount = requested(Text1, s.nets.count(), network::kMaxNets);

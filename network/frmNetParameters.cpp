@@ -360,7 +360,7 @@ network::NetworkStyle frmNet::styleOfStylePage() const {
     // A threshold whose text is not wholly one number keeps the one stored
     // ("10.5" read up to the point under a comma locale was once no number
     // at all); a number out of range is clamped as the box shows it.
-    const auto number = [](const QLineEdit* box) { return ParseUserNumber(box->text()); };
+    const auto number = [](const QLineEdit* box) { return HeldBoxNumber(box); };
     StylePageValues v;
     v.drawRed = Check3[1]->isChecked();
     v.drawYellow = Check3[2]->isChecked();

@@ -29,7 +29,7 @@ int roundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 // A stored count, as the dialog shows it first.
 int storedCount(const char* key, int defaultCount) {
-    return roundHalfEven(LeadingNumber(ReadSetting(QLatin1String(key), QString::number(defaultCount))));
+    return ReadSettingInt(QLatin1String(key), defaultCount);
 }
 
 QString homePositionText(const network::MapArea& home) {

@@ -1,11 +1,13 @@
 #include "overlays/CityList.h"
 
 #include "core/DelimitedText.h"
-#include "core/Settings.h"
+#include "core/NumberText.h"
 #include "overlays/ObjectFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace overlays {
 
@@ -24,18 +26,34 @@ CityList ReadCityList(const QString& path) {
     double lonSign = -1;
     QStringList f;
     f.resize(kCityFields);
-    while (!file.atEnd()) {
+    int skipped = 0;
+    for (int line = 1; !file.atEnd(); ++line) {
         const int n = ReadDelimitedLine(file, f, kDelimComma);
-        if (list.entries.empty() && StartsLikeLabelsHeader(f[0])) lonSign = 1;
+        if (list.entries.empty() && skipped == 0 && StartsLikeLabelsHeader(f[0])) lonSign = 1;
         if (n < 4) continue;
+        // A place's position is the whole field: "45.5x" or "N45" is no
+        // latitude, and the row is left out with a word rather than placed
+        // at its leading digits or at 0.
+        const std::optional<double> lat = ParseFileNumber(f[1]);
+        const std::optional<double> lon = ParseFileNumber(f[2]);
+        if (!lat || !lon) {
+            if (skipped++ == 0)
+                list.problem = QStringLiteral("%1: line %2: the %3 \"%4\" is not a number; the row is left out")
+                                   .arg(QFileInfo(path).fileName())
+                                   .arg(line)
+                                   .arg(lat ? QStringLiteral("longitude") : QStringLiteral("latitude"),
+                                        (lat ? f[2] : f[1]).trimmed());
+            continue;
+        }
         CityEntry e;
         e.name = f[3].trimmed();
         e.latText = f[1].trimmed();
-        e.lat_deg = LeadingNumber(f[1]);
-        e.lon_deg = lonSign * LeadingNumber(f[2]);
+        e.lat_deg = *lat;
+        e.lon_deg = lonSign * *lon;
         if (e.lon_deg == 0) e.lon_deg = 0;   // no "-0" in the list
         list.entries.push_back(e);
     }
+    if (skipped > 1) list.problem += QStringLiteral(" (and %1 more rows)").arg(skipped - 1);
     return list;
 }
 

@@ -3,7 +3,8 @@
 // latitude, longitude and name like a labels file. A file that begins with
 // the labels header holds east-positive longitudes, any other file
 // west-positive ones (73.5 is 73.5 W). Rows of fewer than four fields are
-// not places.
+// not places; a row whose latitude or longitude is not wholly a number is
+// left out and named in the list's problem.
 #include <QString>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct CityEntry {
 
 struct CityList {
     std::vector<CityEntry> entries;   // in file order
-    QString problem;                  // "" or why the file could not be read
+    QString problem;                  // "" or why the file or a row could not be read
 };
 
 CityList ReadCityList(const QString& path);

@@ -17,11 +17,18 @@ namespace {
 constexpr int kHeaderFields = 6;
 constexpr int kStyleLine = 5, kCountLine = 6, kUnitLine = 3;
 
+// The whole field as one number, as every file of the program is read.
+double fileNumber(const QString& field, bool* ok) {
+    const std::optional<double> v = ParseFileNumber(field);
+    *ok = v.has_value();
+    return v.value_or(0);
+}
+
 // A whole number written in a field ("3", " 12 ", "2.6" rounds to 3); false
 // for text that is not a number or lies outside [low, high].
 bool wholeNumberField(const QString& field, double low, double high, std::int64_t& value) {
     bool ok = false;
-    const double v = field.trimmed().toDouble(&ok);
+    const double v = fileNumber(field, &ok);
     if (!ok || !std::isfinite(v) || v < low - 0.5 || v > high + 0.5) return false;
     value = static_cast<std::int64_t>(std::nearbyint(v));
     return value >= low && value <= high;
@@ -31,7 +38,7 @@ bool wholeNumberField(const QString& field, double low, double high, std::int64_
 // the globe are still places: the drawing pulls them to the picture's edge.
 bool coordinateField(const QString& field, double& value) {
     bool ok = false;
-    value = field.trimmed().toDouble(&ok);
+    value = fileNumber(field, &ok);
     return ok && std::isfinite(value);
 }
 
@@ -104,7 +111,7 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
         return QStringLiteral("longitude \"%1\" is not a number").arg(shown(f[1]));
     const QString codeText = f[2].trimmed();
     bool ok = codeText.isEmpty();
-    const double code = ok ? 0 : codeText.toDouble(&ok);
+    const double code = ok ? 0 : fileNumber(codeText, &ok);
     if (!ok || !std::isfinite(code))
         return QStringLiteral("segment code \"%1\" is not a number (1 starts a new segment, 0 goes on)")
             .arg(shown(codeText));

@@ -1,7 +1,7 @@
 #pragma once
 // What the four terrain colouring dialogs share: the number typed in a box,
 // and the colour swatch with its "Color" button.
-#include "core/NumberText.h"
+#include "core/NumberBox.h"
 #include "core/TextBoxHelpers.h"
 
 #include <QColor>
@@ -15,15 +15,16 @@
 
 namespace overlays {
 
-// The box's text when it is wholly one number ("." or "," as the point).
-inline std::optional<double> TypedNumber(const QLineEdit* box) { return ParseUserNumber(box->text()); }
-
-// The box's number: its text when that is one number, else the last number
-// it held (a text that is no number stores nothing), else 0.
-inline double HeldNumber(const QLineEdit* box) {
-    if (const std::optional<double> typed = TypedNumber(box)) return *typed;
-    return NumberBoxValue(box).value_or(0);
+// The box's number when its text is good now (a number in its range), else none.
+inline std::optional<double> TypedNumber(const QLineEdit* box) {
+    const NumberBox* number = NumberBox::of(box);
+    if (!number || number->state() != NumberBox::State::Good) return std::nullopt;
+    return number->value();
 }
+
+// The box's number: the last number it held (a text that is no number
+// stores nothing), else 0.
+inline double HeldNumber(const QLineEdit* box) { return NumberBoxValue(box).value_or(0); }
 
 // Marks the box numeric: red while its text is no number.
 inline void BindTypedNumber(QLineEdit* box) {

@@ -39,9 +39,10 @@ constexpr int kDefaultStep = 2;   // "10"
 // The steps of options 1..3.
 constexpr float kFixedSteps[] = {0, 1, 10, 100};
 
-bool tickedSetting(const char* key, const char* fallback) {
-    return LeadingNumber(ReadSetting(QLatin1String(key), QLatin1String(fallback))) != 0;
-}
+constexpr double kDefaultOtherStep = 1;
+constexpr double kDefaultMaximum = 10;
+
+bool tickedSetting(const char* key, bool fallback) { return ReadSettingInt(QLatin1String(key), fallback ? 1 : 0) != 0; }
 
 QString tick(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -150,20 +151,20 @@ frmCircle::frmCircle(QWidget* parent, frmPic* target) : QDialog(parent), m_targe
 
     // Opening.
     TranslateForm(this);
-    Check1->setChecked(tickedSetting("CircleLabel", "1"));
-    Check2->setChecked(tickedSetting("CircleTrans", "0"));
+    Check1->setChecked(tickedSetting("CircleLabel", true));
+    Check2->setChecked(tickedSetting("CircleTrans", false));
     Check2->setVisible(Check1->isChecked());
-    Check3->setChecked(tickedSetting("CircleShow", "1"));
-    Check4->setChecked(tickedSetting("CircleRadial", "0"));
-    int unit = int(LeadingNumber(ReadSetting(QStringLiteral("CircleUnit"), QString::number(kDefaultUnit))));
+    Check3->setChecked(tickedSetting("CircleShow", true));
+    Check4->setChecked(tickedSetting("CircleRadial", false));
+    int unit = ReadSettingInt(QStringLiteral("CircleUnit"), kDefaultUnit);
     if (unit < 1 || unit > kUnitCount) unit = kDefaultUnit;
     Option1[std::size_t(unit)]->setChecked(true);
-    int step = int(LeadingNumber(ReadSetting(QStringLiteral("CircleStep"), QString::number(kDefaultStep))));
+    int step = ReadSettingInt(QStringLiteral("CircleStep"), kDefaultStep);
     if (step < 1 || step > kStepCount) step = kDefaultStep;
     Option2[std::size_t(step)]->setChecked(true);
     stepClicked();
-    Text1->setText(ReadSetting(QStringLiteral("CircleOther"), QStringLiteral("1")).trimmed());
-    Text2->setText(ReadSetting(QStringLiteral("CircleMax"), QStringLiteral("10")).trimmed());
+    LoadNumberBox(Text1, QStringLiteral("CircleOther"), kDefaultOtherStep);
+    LoadNumberBox(Text2, QStringLiteral("CircleMax"), kDefaultMaximum);
     InstallConversionShortcut(Text1, kDistanceConversion);
     InstallConversionShortcut(Text2, kDistanceConversion);
     UpdateColor();
@@ -217,7 +218,7 @@ void frmCircle::centreClicked() {
 void frmCircle::UpdateColor() {
     if (Option3[1]->isChecked()) {
         setSwatchColour(std::int32_t(
-            LeadingNumber(ReadSetting(QStringLiteral("ContourCol"), QString::number(kDefaultContourColour)))));
+            ReadSettingInt(QStringLiteral("ContourCol"), kDefaultContourColour, 0, 0xFFFFFF)));
     } else if (Option3[2]->isChecked()) {
         const network::NetworkState& net = network::state();
         const int unit = List1->currentRow() + 1;
@@ -291,8 +292,7 @@ void frmCircle::draw() {
     WriteSetting(QStringLiteral("CircleShow"), tick(Check3));
     WriteSetting(QStringLiteral("CircleRadial"), tick(Check4));
     WriteSetting(QStringLiteral("ContourCol"), QString::number(m_colour));
-    const std::optional<double> typedMaximum = TypedNumber(Text2);
-    WriteSetting(QStringLiteral("CircleMax"), typedMaximum ? QString::number(*typedMaximum) : Text2->text().trimmed());
+    SaveNumberBox(QStringLiteral("CircleMax"), Text2);
     if (Option3[1]->isChecked()) net.CurrentUnit = 0;
 
     float step = stepOption >= 1 && stepOption < kOtherRingStep ? kFixedSteps[stepOption] : 0;

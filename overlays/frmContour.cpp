@@ -28,6 +28,7 @@ constexpr char kColourKey[] = "ContourCol";
 constexpr char kModeKey[] = "ContourMod";
 constexpr int kHeightConversion = 1;
 constexpr int kDefaultInterval_m = 50;
+constexpr std::int32_t kWhite = 0xFFFFFF;
 
 } // namespace
 
@@ -75,10 +76,10 @@ frmContour::frmContour(QWidget* parent) : QDialog(parent) {
 
     // Opening.
     TranslateForm(this);
-    SetTextSelectAll(ReadSetting(QLatin1String(kIntervalKey), QString::number(kDefaultInterval_m)), Text1);
+    LoadNumberBox(Text1, QLatin1String(kIntervalKey), kDefaultInterval_m);
     setSwatchColour(std::int32_t(
-        LeadingNumber(ReadSetting(QLatin1String(kColourKey), QString::number(kDefaultContourColour)))));
-    if (LeadingNumber(ReadSetting(QLatin1String(kModeKey), QStringLiteral("0"))) == 1) Option1[0]->setChecked(true);
+        ReadSettingInt(QLatin1String(kColourKey), kDefaultContourColour, 0, kWhite)));
+    if (ReadSettingInt(QLatin1String(kModeKey), 0) == 1) Option1[0]->setChecked(true);
     InstallConversionShortcut(Text1, kHeightConversion);
 
     connect(Command2, &QPushButton::clicked, this, [this] {
@@ -103,7 +104,8 @@ void frmContour::setDefaults() {
 void frmContour::draw() {
     // An interval of 0 would divide by zero and a negative one turn the
     // levels upside down: refused here, with the dialog left open.
-    const std::optional<double> interval = TypedNumber(Text1);
+    // The number the box holds: a refused text leaves the one before it.
+    const std::optional<double> interval = NumberBoxValue(Text1);
     if (!interval || !ValidContourInterval(float(*interval))) {
         ShowMessage(ContourIntervalRefusal(), MsgStyle::Exclamation);
         Text1->setFocus();
@@ -111,7 +113,7 @@ void frmContour::draw() {
         return;
     }
     const bool add = Option1[0]->isChecked();
-    WriteSetting(QLatin1String(kIntervalKey), Text1->text().trimmed());
+    WriteSettingDouble(QLatin1String(kIntervalKey), *interval);
     WriteSetting(QLatin1String(kColourKey), QString::number(m_colour));
     WriteSetting(QLatin1String(kModeKey), add ? QStringLiteral("1") : QStringLiteral("0"));
     accept();

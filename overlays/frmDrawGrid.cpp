@@ -28,6 +28,7 @@ namespace {
 enum Style { LatLon = 0, Qra = 1, Utm = 2 };
 constexpr int kOtherUtmChoice = 11;
 constexpr int kDefaultChoice = GridChoice::OneDegree;
+constexpr double kDefaultOtherSpacing_m = 1;
 
 QString tick(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -125,10 +126,10 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
     // Opening.
     TranslateForm(this);
     setSwatchColour(std::int32_t(
-        LeadingNumber(ReadSetting(QStringLiteral("ContourCol"), QString::number(kDefaultContourColour)))));
-    const int choice = int(LeadingNumber(ReadSetting(QStringLiteral("GRDindex"), QString::number(kDefaultChoice))));
-    Check1->setChecked(LeadingNumber(ReadSetting(QStringLiteral("CircleLabel"), QStringLiteral("1"))) != 0);
-    Check2->setChecked(LeadingNumber(ReadSetting(QStringLiteral("CircleTrans"), QStringLiteral("0"))) != 0);
+        ReadSettingInt(QStringLiteral("ContourCol"), kDefaultContourColour, 0, 0xFFFFFF)));
+    const int choice = ReadSettingInt(QStringLiteral("GRDindex"), kDefaultChoice);
+    Check1->setChecked(ReadSettingInt(QStringLiteral("CircleLabel"), 1) != 0);
+    Check2->setChecked(ReadSettingInt(QStringLiteral("CircleTrans"), 0) != 0);
     if (choice <= GridChoice::HundredthDegree) {
         Option1[LatLon]->setChecked(true);
         Option2[std::size_t(MaxVar(0, choice))]->setChecked(true);
@@ -140,7 +141,7 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
         utmSpacingClicked();
     }
     styleClicked();
-    Text1->setText(ReadSetting(QStringLiteral("CircleOther"), QStringLiteral("1")).trimmed());
+    LoadNumberBox(Text1, QStringLiteral("CircleOther"), kDefaultOtherSpacing_m);
     // "0.1 degree" and "0.01 degree" from the caption of "1 degree", in any language.
     const QString oneDegree = GetControlCaption(Option2[1]);
     SetControlCaption(Option2[4], QStringLiteral("0.") + oneDegree);
@@ -180,9 +181,9 @@ void frmDrawGrid::draw() {
             const std::optional<double> typed = TypedNumber(Text1);
             if (typed && std::isfinite(*typed)) {
                 other_m = float(*typed);
-                WriteSetting(QStringLiteral("CircleOther"), QString::number(*typed));
+                WriteSettingDouble(QStringLiteral("CircleOther"), *typed);
             } else {
-                other_m = float(LeadingNumber(ReadSetting(QStringLiteral("CircleOther"), QStringLiteral("1"))));
+                other_m = float(ReadSettingDouble(QStringLiteral("CircleOther"), kDefaultOtherSpacing_m));
                 Text1->setText(QString::number(double(other_m)));
             }
         }

@@ -22,6 +22,9 @@ namespace {
 constexpr char kHeightKey[] = "FloodHeight";
 constexpr char kColourKey[] = "FloodCol";
 constexpr std::int32_t kPureBlue = 0xFF0000;   // red in the low byte
+constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr double kDefaultHeight_m = 1;
+constexpr float kFlatAtCursor = -1;   // a negative height floods flat at the cursor's elevation
 constexpr int kHeightConversion = 1;
 
 } // namespace
@@ -63,10 +66,8 @@ frmFlood::frmFlood(QWidget* parent) : QDialog(parent) {
 
     // Opening: a negative stored height means "Flat at cursor".
     TranslateForm(this);
-    SetTextSelectAll(ReadSetting(QLatin1String(kHeightKey), QStringLiteral("1")), Text1);
-    if (TypedNumber(Text1).value_or(0) < 0) Check1->setChecked(true);
-    setSwatchColour(std::int32_t(
-        LeadingNumber(ReadSetting(QLatin1String(kColourKey), QString::number(kPureBlue)))));
+    if (LoadNumberBox(Text1, QLatin1String(kHeightKey), kDefaultHeight_m) < 0) Check1->setChecked(true);
+    setSwatchColour(ReadSettingInt(QLatin1String(kColourKey), kPureBlue, 0, kWhite));
     InstallConversionShortcut(Text1, kHeightConversion);
 }
 
@@ -77,10 +78,9 @@ void frmFlood::setSwatchColour(std::int32_t colour) {
 
 void frmFlood::draw() {
     // The typed height is kept even when "Flat at cursor" overrides it.
-    WriteSetting(QLatin1String(kHeightKey), Text1->text());
+    SaveNumberBox(QLatin1String(kHeightKey), Text1);
     WriteSetting(QLatin1String(kColourKey), QString::number(m_colour));
-    if (Check1->isChecked()) Text1->setText(QStringLiteral("-1"));
-    const float height = float(HeldNumber(Text1));
+    const float height = Check1->isChecked() ? kFlatAtCursor : float(HeldNumber(Text1));
     accept();
     if (runDraw) runDraw(m_colour, height);
 }

@@ -25,8 +25,13 @@ constexpr char kReductionKey[] = "LightReduction";
 constexpr double kMaxShownElevation_deg = 80;
 constexpr double kMaxShownReduction_pct = 100;
 
-double storedNumber(const char* key, const char* fallback) {
-    return LeadingNumber(ReadSetting(QLatin1String(key), QLatin1String(fallback)));
+constexpr double kDefaultElevation_deg = 15;
+constexpr double kDefaultReduction_pct = 30;
+
+// The stored number shown clamped: a setting that is no number is its default.
+void showStored(QLineEdit* box, const char* key, double fallback, double maxShown) {
+    HoldNumberBoxValue(box, std::clamp(ReadSettingDouble(QLatin1String(key), fallback), 0.0, maxShown));
+    SetTextSelectAll(QString::number(*NumberBoxValue(box), 'g', 15), box);
 }
 
 } // namespace
@@ -64,8 +69,8 @@ frmShadow::frmShadow(QWidget* parent) : QDialog(parent) {
     // Opening.
     TranslateForm(this);
     Label1->setText(Label1->text() + QStringLiteral(" (") + DegreeSign() + QStringLiteral(")"));
-    SetTextSelectAll(std::clamp(storedNumber(kElevationKey, "15"), 0.0, kMaxShownElevation_deg), Text1);
-    SetTextSelectAll(std::clamp(storedNumber(kReductionKey, "30"), 0.0, kMaxShownReduction_pct), Text2);
+    showStored(Text1, kElevationKey, kDefaultElevation_deg, kMaxShownElevation_deg);
+    showStored(Text2, kReductionKey, kDefaultReduction_pct, kMaxShownReduction_pct);
 
     connect(Command1, &QPushButton::clicked, this, [this] { draw(); });
     connect(Command2, &QPushButton::clicked, this, [this] { reject(); });
@@ -73,8 +78,9 @@ frmShadow::frmShadow(QWidget* parent) : QDialog(parent) {
 
 void frmShadow::draw() {
     hide();
-    WriteSetting(QLatin1String(kElevationKey), Text1->text());
-    WriteSetting(QLatin1String(kReductionKey), Text2->text());
+    // The numbers the boxes hold: a refused text leaves the one before it.
+    SaveNumberBox(QLatin1String(kElevationKey), Text1);
+    SaveNumberBox(QLatin1String(kReductionKey), Text2);
     const double elevation = HeldNumber(Text1);
     const double reduction = HeldNumber(Text2);
     accept();

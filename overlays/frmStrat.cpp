@@ -24,6 +24,8 @@ namespace {
 constexpr char kMinimumKey[] = "Strath1";
 constexpr char kMaximumKey[] = "Strath2";
 constexpr char kColourKey[] = "Stratcol";
+constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr double kDefaultElevation_m = 1;
 constexpr std::int16_t kSolidAreaBit = 2;   // "Solid" of the coverage settings' area options
 constexpr int kHeightConversion = 1;
 
@@ -65,9 +67,9 @@ frmStrat::frmStrat(QWidget* parent) : QDialog(parent) {
 
     // Opening.
     TranslateForm(this);
-    SetTextSelectAll(ReadSetting(QLatin1String(kMinimumKey), QStringLiteral("1")), Text1);
-    SetTextSelectAll(ReadSetting(QLatin1String(kMaximumKey), QStringLiteral("1")), Text2);
-    setSwatchColour(std::int32_t(LeadingNumber(ReadSetting(QLatin1String(kColourKey), QStringLiteral("0")))));
+    LoadNumberBox(Text1, QLatin1String(kMinimumKey), kDefaultElevation_m);
+    LoadNumberBox(Text2, QLatin1String(kMaximumKey), kDefaultElevation_m);
+    setSwatchColour(ReadSettingInt(QLatin1String(kColourKey), 0, 0, kWhite));
     Check1->setChecked((network::state().coverage.Area & kSolidAreaBit) != 0);
     InstallConversionShortcut(Text1, kHeightConversion);
     InstallConversionShortcut(Text2, kHeightConversion);
@@ -88,8 +90,8 @@ void frmStrat::setSwatchColour(std::int32_t colour) {
 }
 
 void frmStrat::draw() {
-    WriteSetting(QLatin1String(kMinimumKey), Text1->text());
-    WriteSetting(QLatin1String(kMaximumKey), Text2->text());
+    SaveNumberBox(QLatin1String(kMinimumKey), Text1);
+    SaveNumberBox(QLatin1String(kMaximumKey), Text2);
     WriteSetting(QLatin1String(kColourKey), QString::number(m_colour));
     const float minimum = float(HeldNumber(Text1));
     const float maximum = float(HeldNumber(Text2));

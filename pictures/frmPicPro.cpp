@@ -46,6 +46,7 @@ PicProHooks& picProHooks() {
 namespace {
 
 constexpr int kHeightConversion = 1;   // feet and metres
+constexpr double kDefaultContour_m = 50;
 
 // A numeric box: the value is read (and the box coloured) on every change.
 void watchBox(QLineEdit* box, double low, double high, float& value) {
@@ -215,7 +216,7 @@ void frmPicPro::updatefields() {
     SetTextSelectAll(double(bri), Text4);
     SetTextSelectAll(double(light), Text5);
     SetTextSelectAll(overlays.ObjectDrive.toLower(), Text7);
-    SetTextSelectAll(ReadSetting(QStringLiteral("Contour"), QStringLiteral("50")), Text8);
+    LoadNumberBox(Text8, QStringLiteral("Contour"), kDefaultContour_m);
 }
 
 void frmPicPro::chooseMode(int mode) {
@@ -237,9 +238,9 @@ void frmPicPro::applyCommon() {
     for (int i = 0; i < 4; ++i)
         if (Check1[i]->isChecked()) c1 |= std::uint8_t(1 << i);
     pending.c1 = c1;
-    if (const std::optional<double> contour = ParseUserNumber(Text8->text()))
-        state().ContourInterval_m = float(*contour);
-    WriteSetting(QStringLiteral("Contour"), Text8->text());
+    // The number the box holds: a refused text leaves the interval as it was.
+    if (const std::optional<double> contour = NumberBoxValue(Text8)) state().ContourInterval_m = float(*contour);
+    SaveNumberBox(QStringLiteral("Contour"), Text8);
     pending.corners.city = Check3->isChecked() ? -1 : 0;
     OverlaySettings& overlays = programSettings().overlays;
     overlays.DrawObject = Check6->isChecked();

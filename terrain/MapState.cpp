@@ -62,7 +62,7 @@ void ReadElevationSettings() {
     ElevationSources& src = s.elevationSources;
     for (int i = 0; i < kLayerCount; ++i) {
         // An empty or foreign text reads as None.
-        const int type = int(LeadingNumber(ReadSetting(layerKey("DATASOURCE", i), i == 0 ? "1" : "")));
+        const int type = ReadSettingInt(layerKey("DATASOURCE", i), i == 0 ? SourceType::Srtm : SourceType::None);
         src.DATASOURCE[i] = std::int16_t(type >= SourceType::None && type <= SourceType::Last ? type
                                                                                            : SourceType::None);
         src.DRV[i] = ReadSetting(layerKey("DRV", i), QString()).trimmed();   // unset: no folder

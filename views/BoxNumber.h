@@ -7,9 +7,9 @@ class QLineEdit;
 
 namespace views {
 
-// The whole trimmed text as one number, "." or "," as the decimal point
-// (ParseUserNumber); nothing for empty text or anything else, and the box
-// turns red (ReadNumberBox over every number).
+// The number the box holds: its whole trimmed text when that is one number
+// ("." or "," as the decimal point), else the number it held before (the
+// box turns red), nothing when it never held one.
 std::optional<double> BoxNumber(QLineEdit* box);
 
 // Marks the box as one BoxNumber reads: red on every change while its text

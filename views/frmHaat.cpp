@@ -89,6 +89,7 @@ frmHaat::frmHaat(QWidget* owner) : QDialog(owner) {
     if (!net.units.contains(net.CurrentUnit)) net.CurrentUnit = std::int16_t(net.units.count() + 1);
     Combo1->setCurrentIndex(net.CurrentUnit - 1);
 
+    NumberBox::attach(Text4, kPointsRange.min, kPointsRange.max)->takeWholeNumbers();   // a count of points
     for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5})
         connect(box, &QLineEdit::textChanged, this, [this, box] { boxChanged(box); });
     SetTextSelectAll(numberText(net.coverage.SensorH), Text1);

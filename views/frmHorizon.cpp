@@ -87,6 +87,7 @@ namespace {
 
 constexpr int kKindHeight = 1, kKindAngle = 2;
 constexpr float kHeightMin_m = 0.5f, kHeightMax_m = 99999;
+constexpr double kDefaultAngleMin_deg = -10, kDefaultAngleMax_deg = 10;
 
 class WaitCursor {
 public:
@@ -168,8 +169,8 @@ frmHorizon::frmHorizon(QWidget* owner) : QDialog(owner) {
     Combo1->setCurrentIndex(net.CurrentUnit - 1);
     showObserverElevation();
     SetTextSelectAll(radiolink::ShortNumberText(net.coverage.SensorH), Text1);
-    SetTextSelectAll(ReadSetting(QStringLiteral("AngleMin"), QStringLiteral("-10")), Text2);
-    SetTextSelectAll(ReadSetting(QStringLiteral("AngleMax"), QStringLiteral("10")), Text3);
+    LoadNumberBox(Text2, QStringLiteral("AngleMin"), kDefaultAngleMin_deg);
+    LoadNumberBox(Text3, QStringLiteral("AngleMax"), kDefaultAngleMax_deg);
     SetTextSelectAll(radiolink::ShortNumberText(net.coverage.TargetH), Text4);
     label6->setText(withDegrees(label6->text()));
     label7->setText(withDegrees(label7->text()));
@@ -246,8 +247,8 @@ void frmHorizon::DrawVisualHorizon() {
 
     const views::HorizonScale scale = Check1->isChecked()
                                           ? views::AutomaticHorizonScale(*m_horizon)
-                                          : views::ManualHorizonScale(*m_horizon, views::BoxNumber(Text2),
-                                                                      views::BoxNumber(Text3));
+                                          : views::ManualHorizonScale(*m_horizon, NumberBoxValue(Text2),
+                                                                      NumberBoxValue(Text3));
     PlotOriginX = views::kPlotOriginX;
     views::PaintHorizonPlot(Picture1->image(), *m_horizon, scale);
     Picture1->update();
@@ -298,21 +299,21 @@ void frmHorizon::ExportVisualHorizon(const QString& chosen) {
     if (const auto problem = views::OpenInTextViewer(path)) ShowMessage(*problem, MsgStyle::Exclamation);
 }
 
+void frmHorizon::saveAngles() {
+    if (m_settingsWritten) return;
+    // The numbers the boxes hold: a refused text leaves the one before it.
+    SaveNumberBox(QStringLiteral("AngleMin"), Text2);
+    SaveNumberBox(QStringLiteral("AngleMax"), Text3);
+    m_settingsWritten = true;
+}
+
 void frmHorizon::done(int result) {
-    if (!m_settingsWritten) {
-        WriteSetting(QStringLiteral("AngleMin"), Text2->text());
-        WriteSetting(QStringLiteral("AngleMax"), Text3->text());
-        m_settingsWritten = true;
-    }
+    saveAngles();
     QDialog::done(result);
 }
 
 void frmHorizon::closeEvent(QCloseEvent* e) {
-    if (!m_settingsWritten) {
-        WriteSetting(QStringLiteral("AngleMin"), Text2->text());
-        WriteSetting(QStringLiteral("AngleMax"), Text3->text());
-        m_settingsWritten = true;
-    }
+    saveAngles();
     QDialog::closeEvent(e);
 }
 

@@ -82,6 +82,7 @@ protected:
     void done(int result) override;
 
 private:
+    void saveAngles();   // AngleMin and AngleMax, once
     void showObserverElevation();
     bool observerIsUnit() const;
 

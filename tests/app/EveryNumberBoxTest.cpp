@@ -43,6 +43,12 @@ double valueInRange(double min, double max) {
     return min;
 }
 
+double wholeInRange(double min, double max) {
+    for (const double v : {2.0, std::ceil(min) + 1, std::ceil(min)})
+        if (v >= min && v <= max) return v;
+    return min;
+}
+
 bool sameValue(std::optional<double> stored, double expected) {
     return stored && std::abs(*stored - expected) <= 1e-9 * std::max(1.0, std::abs(expected));
 }
@@ -109,7 +115,9 @@ protected:
         programwalk::TypeInto(box, original);
         const double min = box->property("vltMin").toDouble();
         const double max = box->property("vltMax").toDouble();
-        const double value = valueInRange(min, max);
+        // A box of whole numbers (a port, a count) takes a whole number.
+        const bool whole = box->property("vltWhole").toBool();
+        const double value = whole ? wholeInRange(min, max) : valueInRange(min, max);
         const QString point = QString::number(value, 'g', 12);
         QString comma = point;
         comma.replace(QLatin1Char('.'), QLatin1Char(','));

@@ -51,9 +51,9 @@ struct NumCase {
     std::int16_t expected;
 };
 
-class LeadingNumberToI16 : public ::testing::TestWithParam<NumCase> {};
+class NumberToI16 : public ::testing::TestWithParam<NumCase> {};
 
-TEST_P(LeadingNumberToI16, ClampsRoundsAndRefusesWhatDoesNotFit) {
+TEST_P(NumberToI16, ClampsRoundsAndRefusesWhatDoesNotFit) {
     const NumCase& c = GetParam();
     std::int16_t target = c.before;
     ConvertNumValue(QString::fromLatin1(c.text), target, c.range);
@@ -61,15 +61,17 @@ TEST_P(LeadingNumberToI16, ClampsRoundsAndRefusesWhatDoesNotFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LeadingNumberToI16,
+    Cases, NumberToI16,
     ::testing::Values(NumCase{"7", NumRange{0, 2}, 9, 2},           // LandsatSave 7 -> 2
                       NumCase{"-3", NumRange{0, 2}, 9, 0},          // LandsatSave -3 -> 0
                       NumCase{"1.5", std::nullopt, 9, 2},           // halves to even
                       NumCase{"2.5", std::nullopt, 9, 2},
-                      NumCase{" 4 800 baud", std::nullopt, 9, 4800},  // blanks ignored, text after the number too
-                      NumCase{"abc", std::nullopt, 9, 0},           // no number: 0
+                      NumCase{" 4800 ", std::nullopt, 9, 4800},     // blanks around
+                      NumCase{"4800 baud", std::nullopt, 9, 9},     // edited by hand: the default stays
+                      NumCase{"4 800", std::nullopt, 9, 9},
+                      NumCase{"abc", std::nullopt, 9, 9},
                       NumCase{"40000", std::nullopt, 9, 9},         // beyond i16: unchanged
-                      NumCase{"3,7", std::nullopt, 9, 3}));         // "." is the only decimal separator
+                      NumCase{"3,7", std::nullopt, 9, 4}));         // an earlier version's decimal comma
 
 TEST(SettingConversions, LocaleConversionLeavesTheTargetOnTextThatDoesNotConvert) {
     std::int16_t i16 = 17;
@@ -152,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return double(programSettings().imagery.saveMode[ImagerySource::YahooMap]); }, 0},
         StepCase{"ToporamaGridClamped", "ToporamaGrid", "5", ReadFileAndDrawingSettings,
                  [] { return double(programSettings().imagery.ToporamaGrid); }, 1},
-        StepCase{"RadioSysIndexLeadingNumber", "RadioSysIndex", "12 (mine)", ReadFileAndDrawingSettings,
-                 [] { return double(network::state().RadioSysIndex); }, 12},
+        StepCase{"RadioSysIndexEditedByHandIsTheDefault", "RadioSysIndex", "12 (mine)", ReadFileAndDrawingSettings,
+                 [] { return double(network::state().RadioSysIndex); }, 0},
         StepCase{"UnitFontSizeNotANumberKeepsZero", "UnitFontSize", "big", ReadFileAndDrawingSettings,
                  [] { return double(programSettings().overlays.UnitFontSize); }, 0},
         StepCase{"PlaybackNeverResumes", "GPSstatus", "6", ReadGpsSettings, gpsStatus, 4},
@@ -166,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return double(live::settings().AprsPort); }, 8000},
         StepCase{"NetHeightDefault", "NetHeight", nullptr, ReadLastSettings,
                  [] { return double(programSettings().views.NetHeight_m); }, 2000},
-        StepCase{"SUnitStep", "SU4", "4.5 dB", ReadLastSettings,
+        StepCase{"SUnitStep", "SU4", "4.5", ReadLastSettings,
                  [] { return double(programSettings().link.SU4_dB); }, 4.5},
         StepCase{"CoverageOptionsDefault", "CombSav", nullptr, ReadLastSettings,
                  [] { return double(programSettings().coverage.CombSav); }, 32}),

@@ -243,6 +243,23 @@ TEST_F(SettingsStore, NumbersReadWithAPointOrAComma) {
     }
 }
 
+// Settings hold only numbers the program wrote: a value edited by hand that
+// is not wholly a number, or lies outside the reader's range, is its default.
+TEST_F(SettingsStore, AHandEditedNumberThatIsNoneOrOutOfRangeIsTheDefault) {
+    useFile("Elev\t37,5\r\nRed\t25.5x\r\nFar\t95\r\nGrouped\t1 000\r\nPort\t8080\r\nBigPort\t70000\r\n");
+    for (const bool german : {false, true}) {
+        std::optional<GermanNumbers> locale;
+        if (german) locale.emplace();
+        EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("Elev"), 15, 0, 90), 37.5);
+        EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("Red"), 30, 0, 100), 30);   // once 25.5
+        EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("Far"), 15, 0, 90), 15);
+        EXPECT_DOUBLE_EQ(ReadSettingDouble(QStringLiteral("Grouped"), 2, 0, 1e6), 2);
+        EXPECT_EQ(ReadSettingInt(QStringLiteral("Port"), 1, 1, 65535), 8080);
+        EXPECT_EQ(ReadSettingInt(QStringLiteral("BigPort"), 1, 1, 65535), 1);
+        EXPECT_EQ(ReadSettingInt(QStringLiteral("Absent"), 3500, 1, 65535), 3500);
+    }
+}
+
 TEST_F(SettingsStore, RegistryKeepsAHandEditedLatin1ValueThroughAnUnrelatedWrite) {
     useRegistry();
     WriteSetting(QStringLiteral("Latin1First"), QStringLiteral("x"));

@@ -5,6 +5,7 @@
 #include "core/TempFiles.h"
 #include "core/XmlText.h"
 
+#include "core/NumberBox.h"
 #include "core/TextBoxHelpers.h"
 #include "tests/support/TestSupport.h"
 
@@ -266,6 +267,88 @@ TEST(ParseUserNumber, EitherDecimalPointAndNothingElse) {
     }
 }
 
+// The two rules every reader of the program uses, over one table: the
+// whole text (files and settings, no locale) and the leading number (the
+// few foreign formats listed beside the rule).
+TEST(NumberRules, WholeTextAndLeadingNumber) {
+    const struct {
+        const char* name;
+        QString text;
+        std::optional<double> whole;
+        double leading;
+    } cases[] = {
+        {"point", QStringLiteral("45.123"), 45.123, 45.123},
+        {"comma", QStringLiteral("45,123"), 45.123, 45},   // the leading rule knows only "."
+        {"blanks around", QStringLiteral("  -73.500 "), -73.5, -73.5},
+        {"tab and no-break blanks around", QStringLiteral("\t\u00a012\u00a0"), 12.0, 0},   // the leading rule skips " " only
+        {"plus", QStringLiteral("+7"), 7.0, 7},
+        {"minus sign", QStringLiteral("\u22123.5"), -3.5, 0},
+        {"exponent", QStringLiteral("1.5E-3"), 0.0015, 0.0015},
+        {"exponent sign only", QStringLiteral("2e+"), std::nullopt, 2},
+        {"arabic-indic digits", QStringLiteral("\u0663\u0667.\u0665"), 37.5, 0},
+        {"fullwidth digits", QStringLiteral("\uff11\uff12"), 12.0, 0},
+        {"superscript is no digit", QStringLiteral("2\u00b2"), std::nullopt, 2},
+        {"unit after", QStringLiteral("25.5x"), std::nullopt, 25.5},
+        {"blank inside", QStringLiteral("1 000"), std::nullopt, 1000},
+        {"two points", QStringLiteral("1.000.000"), std::nullopt, 1},
+        {"grouped", QStringLiteral("1,000.5"), std::nullopt, 1},
+        {"empty", QString(), std::nullopt, 0},
+        {"sign alone", QStringLiteral("-"), std::nullopt, 0},
+        {"nan", QStringLiteral("nan"), std::nullopt, 0},
+        {"inf", QStringLiteral("inf"), std::nullopt, 0},
+        {"beyond double", QStringLiteral("1e400"), std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> whole = ReadNumber(c.text, NumberRule::WholeText);
+        ASSERT_EQ(whole.has_value(), c.whole.has_value()) << c.name;
+        if (whole) EXPECT_DOUBLE_EQ(*whole, *c.whole) << c.name;
+        EXPECT_EQ(ParseFileNumber(c.text).has_value(), c.whole.has_value()) << c.name;
+        EXPECT_DOUBLE_EQ(ReadNumber(c.text, NumberRule::LeadingNumber).value_or(-999), c.leading) << c.name;
+    }
+}
+
+// A typed text two readings would make a thousand times apart is no number;
+// the box names both readings.
+TEST(ParseUserNumber, ThousandsApartIsNoNumber) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale c = QLocale::c();
+    const struct {
+        const char* text;
+        const QLocale* locale;
+        std::optional<double> value;
+        std::optional<std::pair<double, double>> readings;
+    } cases[] = {
+        {"1,000", &c, std::nullopt, std::pair{1.0, 1000.0}},        // C groups with ","
+        {"1,000", &english, std::nullopt, std::pair{1.0, 1000.0}},
+        {"-12,500", &english, std::nullopt, std::pair{-12.5, -12500.0}},
+        {"1.000", &german, std::nullopt, std::pair{1.0, 1000.0}},   // German groups with "."
+        {"1.000", &c, 1.0, std::nullopt},                           // "." is only a point here
+        {"1,000", &german, 1.0, std::nullopt},                      // "," is German's point
+        {"1 000", &c, std::nullopt, std::pair{1.0, 1000.0}},
+        {"1\u00a0000", &german, std::nullopt, std::pair{1.0, 1000.0}},
+        {"0,005", &c, 0.005, std::nullopt},                         // no grouping starts with 0
+        {"0.005", &german, 0.005, std::nullopt},
+        {"1,0000", &c, 1.0, std::nullopt},                          // four digits: no grouping
+        {"1234,567", &c, 1234.567, std::nullopt},                   // four before: no grouping
+        {"1.234,5", &german, 1234.5, std::nullopt},                 // both marks in their places
+        {"1,234.5", &english, 1234.5, std::nullopt},
+        {"1,234,567", &english, 1234567.0, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        const QString text = QString::fromUtf8(k.text);
+        const std::optional<double> v = ParseUserNumber(text, *k.locale);
+        ASSERT_EQ(v.has_value(), k.value.has_value()) << k.text << " " << k.locale->name().toStdString();
+        if (v) EXPECT_DOUBLE_EQ(*v, *k.value) << k.text;
+        const std::optional<NumberReadings> two = AmbiguousNumber(text, *k.locale);
+        ASSERT_EQ(two.has_value(), k.readings.has_value()) << k.text << " " << k.locale->name().toStdString();
+        if (two) {
+            EXPECT_DOUBLE_EQ(two->asDecimal, k.readings->first) << k.text;
+            EXPECT_DOUBLE_EQ(two->asGrouped, k.readings->second) << k.text;
+        }
+    }
+}
+
 TEST(TextBoxHelpers, ClampTextValueColoursAndClamps) {
     QLineEdit box;
     box.setText(QStringLiteral("300"));
@@ -330,6 +413,65 @@ TEST(TextBoxHelpers, APrefixOnTheWayIsNotKept) {
     box.setText(QStringLiteral("-501"));
     EXPECT_FALSE(seen.back().has_value());
     EXPECT_EQ(NumberBoxValue(&box), 250.0);
+}
+
+// A refused box says why in its tool-tip and gives the window's tool-tip
+// back once the text is good; its normal colours are the palette's, so a
+// dark palette stays readable.
+TEST(NumberBox, SaysWhyAndWearsThePalette) {
+    const QLocale saved;
+    QWidget window;
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    window.setPalette(dark);
+    auto* box = new QLineEdit(&window);
+    box->setToolTip(QStringLiteral("Light elevation"));
+    box->setText(QStringLiteral("15"));
+    BindNumberBox(box, 0, 90);
+    EXPECT_EQ(box->palette().color(QPalette::Text), QColor(230, 230, 230));
+    const struct {
+        const char* locale;
+        const char* text;
+        const char* tip;   // none: the window's own
+    } cases[] = {
+        {"C", "91", "91 is outside the range: a number from 0 to 90"},
+        {"C", "25.5x", "\"25.5x\" is not a number from 0 to 90"},
+        {"C", "1,000", "\"1,000\" reads as 1 or as 1000: type 1 or 1000 without the mark"},
+        {"de_DE", "1.000", "\"1.000\" reads as 1 or as 1000: type 1 or 1000 without the mark"},
+        {"C", "1 000", "\"1 000\" reads as 1 or as 1000: type 1 or 1000 without the mark"},
+        {"C", "37,5", nullptr},
+        {"de_DE", "37.5", nullptr},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLatin1String(c.locale) == QLatin1String("C") ? QLocale::c()
+                                                                           : QLocale(QLocale::German, QLocale::Germany));
+        box->setText(QString::fromLatin1(c.text));
+        if (c.tip) {
+            EXPECT_EQ(box->toolTip(), QString::fromLatin1(c.tip)) << c.text;
+            EXPECT_EQ(box->palette().color(QPalette::Text), QColor(255, 0, 0)) << c.text;
+            EXPECT_EQ(NumberBoxValue(box), 15.0) << c.text << ": nothing stored";
+        } else {
+            EXPECT_EQ(box->toolTip(), QStringLiteral("Light elevation")) << c.text;
+            EXPECT_EQ(box->palette().color(QPalette::Text), QColor(230, 230, 230)) << c.text;
+            EXPECT_EQ(NumberBoxValue(box), 37.5) << c.text;
+            HoldNumberBoxValue(box, 15);
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(NumberBox, WholeNumbersOnlyWhereTheWindowSaysSo) {
+    QLineEdit port;
+    port.setText(QStringLiteral("8080"));
+    BindWholeNumberBox(&port, 1, 65535);
+    port.setText(QStringLiteral("1.5"));
+    EXPECT_EQ(NumberBoxValue(&port), 8080.0);
+    EXPECT_EQ(port.toolTip(), QStringLiteral("1.5 is not a whole number from 1 to 65535"));
+    port.setText(QStringLiteral("3128"));
+    EXPECT_EQ(NumberBoxValue(&port), 3128.0);
+    EXPECT_EQ(NumberBox::of(&port)->state(), NumberBox::State::Good);
+    EXPECT_TRUE(port.toolTip().isEmpty());
 }
 
 TEST(TextBoxHelpers, BoxesSayTheirKind) {

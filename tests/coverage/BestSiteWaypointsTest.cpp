@@ -80,6 +80,23 @@ TEST_F(WaypointFiles, UnitsTextInACommaDecimalLocale) {
     EXPECT_FLOAT_EQ(f.waypoints[1].latitude_deg, 46.75f);
 }
 
+// A units text file the program wrote, with three decimals, read under a
+// locale that groups thousands with ".": "45.123" once became 45123 and
+// "-73.500" -73500.
+TEST_F(WaypointFiles, ThreeDecimalUnitsTextUnderGerman) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const WaypointFile f = ReadWaypointFile(
+        write(QStringLiteral("units.txt"), "Name\tEnabled\tLatitude\tLongitude\tElevation\tIcon\tFore\tStyle\tBack\n"
+                                           "Mast\t1\t45.123\t-73.500\t1.250\t1\t0\t0\t16777215\n"));
+    QLocale::setDefault(saved);
+    ASSERT_EQ(f.status, WaypointFileStatus::Read) << qPrintable(f.error);
+    ASSERT_EQ(f.waypoints.size(), 1u);
+    EXPECT_FLOAT_EQ(f.waypoints[0].latitude_deg, 45.123f);
+    EXPECT_FLOAT_EQ(f.waypoints[0].longitude_deg, -73.5f);
+    EXPECT_FLOAT_EQ(f.waypoints[0].elevation_m, 1.25f);
+}
+
 TEST_F(WaypointFiles, AtMost1024Waypoints) {
     const auto rows = [](int n) {
         QByteArray b = "Velatra Labels\r\n";
@@ -123,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"missing", "absent.plt", nullptr, WaypointFileStatus::Missing, "does not exist"},
         BadCase{"abc_latitude", "units.txt", "head\nA\t1\tabc\t7.5\t100\t1\t0\t0\n", WaypointFileStatus::BadNumber,
                 "line 2: the latitude \"abc\" is not a number"},
+        BadCase{"units_text_with_a_unit", "units.txt", "head\nA\t1\t45.5\t7.5 E\t100\t1\t0\t0\n",
+                WaypointFileStatus::BadNumber, "line 2: the longitude \"7.5 E\" is not a number"},
+        BadCase{"labels_text_in_a_number", "labels.dat", "Velatra Labels\r\nFF,46.25,7.5,P,0,-1\r\nFF,46.3,7.5x,Q,0,-1\r\n",
+                WaypointFileStatus::BadNumber, "line 3: the longitude \"7.5x\" is not a number"},
         BadCase{"empty", "empty.plt", "", WaypointFileStatus::Empty, "no waypoints"}),
     [](const auto& info) { return std::string(info.param.name); });
 

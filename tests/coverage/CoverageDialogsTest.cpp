@@ -165,7 +165,11 @@ TEST_F(Dialogs, InterferenceBoxesClampAsTheyAreTyped) {
     d.Text3->setText(QStringLiteral("abc"));
     EXPECT_TRUE(isRed(d.Text3));
     EXPECT_EQ(programSettings().coverage.CombSize_px, sizeBefore);
+    // A block size is a whole number of pixels: a fraction is refused too.
     d.Text3->setText(QStringLiteral("7.4"));
+    EXPECT_TRUE(isRed(d.Text3));
+    EXPECT_EQ(programSettings().coverage.CombSize_px, sizeBefore);
+    d.Text3->setText(QStringLiteral("7"));
     EXPECT_EQ(programSettings().coverage.CombSize_px, 7);
     // The antenna boxes, with the dialog's own antenna settings.
     d.Check8->click();
@@ -320,10 +324,12 @@ TEST_F(Dialogs, FresnelDrawClampsWhatItStores) {
     EXPECT_TRUE(HasCoverageOption(CoverageOption::SolidBlocks));
     d.Command1->click();
     EXPECT_EQ(plots, 1);
-    EXPECT_FLOAT_EQ(coverageState().FresnelMinRatio, 0.8f);
-    EXPECT_FLOAT_EQ(coverageState().FresnelMaxRatio, 0.8f);
-    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMin"), 0), 0.8);
-    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMax"), 0), 0.8);
+    // Draw stores what the red boxes hold: each clamped against the other
+    // as it was typed (1.2 down to the maximum 1.05, then 0.8 up to it).
+    EXPECT_FLOAT_EQ(coverageState().FresnelMinRatio, 1.05f);
+    EXPECT_FLOAT_EQ(coverageState().FresnelMaxRatio, 1.05f);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMin"), 0), 1.05);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMax"), 0), 1.05);
     const network::CoverageSettings& cov = network::state().coverage;
     EXPECT_FLOAT_EQ(cov.DMin, 0.001f);
     EXPECT_FLOAT_EQ(cov.DMax, 1000);
@@ -333,8 +339,8 @@ TEST_F(Dialogs, FresnelDrawClampsWhatItStores) {
     EXPECT_EQ(radiolink::state().linkPair.Net, 3);
     // The next opening shows what Draw stored.
     frmFresnel again;
-    EXPECT_EQ(again.Text1->text(), "0.8");
-    EXPECT_EQ(again.Text2->text(), "0.8");
+    EXPECT_EQ(again.Text1->text(), "1.05");
+    EXPECT_EQ(again.Text2->text(), "1.05");
 }
 
 } // namespace

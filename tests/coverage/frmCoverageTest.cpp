@@ -4,6 +4,7 @@
 #include "coverage/frmCoverage.h"
 
 #include "core/Settings.h"
+#include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
@@ -151,21 +152,20 @@ TEST_F(CoverageDialog, NeitherFillNorContourKeepsTheDialogOpen) {
     EXPECT_FALSE(d.Text7->isEnabled());
 }
 
-TEST_F(CoverageDialog, RainbowRefusesFromNotBelowTo) {
+// "To" typed equal to "From" is red and held just above it: the plot is
+// drawn with the numbers the boxes hold, never with an empty range.
+TEST_F(CoverageDialog, RainbowKeepsFromBelowTo) {
     frmCoverage& d = open();
     d.Check5->setChecked(false);
     d.Check1[2]->setChecked(true);
     d.Check3->setChecked(true);
     d.Text6->setText(QStringLiteral("-70"));
     d.Text7->setText(QStringLiteral("-70"));
-    const float low = coverageState().CoverageLowThreshold;
-    EXPECT_FALSE(d.drawClicked());
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(textColour(d.Text6), QColor(red()));
     EXPECT_EQ(textColour(d.Text7), QColor(red()));
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("From")));
-    EXPECT_FLOAT_EQ(coverageState().CoverageLowThreshold, low);
+    const std::optional<double> from = NumberBoxValue(d.Text6), to = NumberBoxValue(d.Text7);
+    ASSERT_TRUE(from && to);
+    EXPECT_DOUBLE_EQ(*from, -70);
+    EXPECT_LT(*from, *to);
 }
 
 TEST_F(CoverageDialog, NoCommonNetDisablesDraw) {

@@ -207,7 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ProxyCase{"PortZero", "", true, "proxy.lan", "0", false, ""},
                       ProxyCase{"PortTooBig", "", true, "proxy.lan", "65536", false, ""},
                       ProxyCase{"PortWords", "", true, "proxy.lan", "http", false, ""},
-                      ProxyCase{"LastPort", "", true, "proxy.lan", "65535", true, "proxy.lan:65535"}),
+                      ProxyCase{"LastPort", "", true, "proxy.lan", "65535", true, "proxy.lan:65535"},
+                      // A refused port leaves the one the box held: "1.5x" was once saved.
+                      ProxyCase{"RefusedPortKeepsTheOld", "proxy.lan:3128", true, "proxy.lan", "1.5x", true,
+                                "proxy.lan:3128"},
+                      ProxyCase{"FractionPortKeepsTheOld", "proxy.lan:3128", true, "proxy.lan", "80.5", true,
+                                "proxy.lan:3128"},
+                      ProxyCase{"HandEditedPortIsNone", "proxy.lan:80x", true, "proxy.lan", "", false,
+                                "proxy.lan:80x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProxyFlagBits, EachBoxSetsOrClearsItsBit) {

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTime>
 
 namespace {
@@ -63,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Limit{"port_prefix", &live::frmGPS::Text4, "4000x", 3500, port},
                       Limit{"ttl_4", &live::frmGPS::Text5, "4", 4, ttl},
                       Limit{"ttl_40", &live::frmGPS::Text5, "40", 1, ttl},
+                      Limit{"ttl_fraction", &live::frmGPS::Text5, "2.5", 1, ttl},
+                      Limit{"port_fraction", &live::frmGPS::Text4, "4000.5", 3500, port},
                       Limit{"tx_1", &live::frmGPS::Text6, "1", 60, tx},
                       Limit{"play_comma", &live::frmGPS::Text9, "0,5", 0.5, play},
                       Limit{"play_point", &live::frmGPS::Text9, "0.5", 0.5, play},
@@ -98,6 +101,29 @@ TEST_F(GpsOptions, DevicePathAndFastSpeedAreKept) {
     dialog.update();
     EXPECT_TRUE(live::settings().GPSdevice.isEmpty());
     EXPECT_EQ(live::settings().GPSserial, 3);
+}
+
+// The serial port box takes a port number or a device path; anything else
+// is red, says what it takes, and leaves the device and the port as they
+// were ("ttyUSB0" once cleared the configured device).
+TEST_F(GpsOptions, ASerialPortTextThatIsNeitherKeepsTheDeviceAndThePort) {
+    live::settings().GPSdevice = QStringLiteral("/dev/ttyACM0");
+    live::settings().GPSserial = 2;
+    for (const char* text : {"1.5x", "ttyUSB0", "0", "300", "2.5"}) {
+        live::frmGPS dialog;
+        dialog.Text1->setText(QString::fromLatin1(text));
+        EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0)) << text;
+        EXPECT_TRUE(dialog.Text1->toolTip().contains(QStringLiteral("a port number from 1 to 256"))) << text;
+        dialog.update();
+        EXPECT_EQ(live::settings().GPSdevice, QStringLiteral("/dev/ttyACM0")) << text;
+        EXPECT_EQ(live::settings().GPSserial, 2) << text;
+    }
+    live::frmGPS dialog;
+    dialog.Text1->setText(QStringLiteral("4"));
+    EXPECT_NE(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    dialog.update();
+    EXPECT_TRUE(live::settings().GPSdevice.isEmpty());
+    EXPECT_EQ(live::settings().GPSserial, 4);
 }
 
 // Escape is Cancel: what was typed is not taken.

@@ -122,8 +122,9 @@ TEST_F(NetworkManagerWindow, SizeBoxesClampToTheirLimits) {
         bool apply;
     } cases[] = {
         {w.Text1, "30", &w.RequestedNetCount, 40, false}, {w.Text1, "80", &w.RequestedNetCount, 50, true},
-        {w.Text1, "40", &w.RequestedNetCount, 40, false}, {w.Text2, "60.5", &w.RequestedUnitCount, 60, true},
-        {w.Text2, "61.5", &w.RequestedUnitCount, 62, true}, {w.Text2, "50", &w.RequestedUnitCount, 50, false},
+        {w.Text1, "40", &w.RequestedNetCount, 40, false}, {w.Text2, "60", &w.RequestedUnitCount, 60, true},
+        {w.Text2, "61.5", &w.RequestedUnitCount, 60, true},   // a count is whole: refused, 60 stays
+        {w.Text2, "62", &w.RequestedUnitCount, 62, true}, {w.Text2, "50", &w.RequestedUnitCount, 50, false},
         {w.Text3, "abc", &w.RequestedSystemCount, 25, false},
     };
     for (const auto& c : cases) {

@@ -633,4 +633,16 @@ TEST_F(EditorRows, CityLongitudesFollowTheHeaderSignRule) {
     EXPECT_TRUE(missing.problem.startsWith(QStringLiteral("cities.dat: ")));
 }
 
+// Text in a number field leaves the row out, with a word: it was once a
+// place at its leading digits ("45.5x") or at 0 ("N46").
+TEST_F(EditorRows, ACityRowWithTextInANumberFieldIsNamed) {
+    const CityList list = ReadCityList(write("cities.dat", "FF,45.5,73.5,Montreal\r\nFF,N46.8,71.2,Quebec\r\n"
+                                                           "FF,44.9,72.5x,Stowe\r\nFF,46.3,72.5,Trois\r\n"));
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].name, QStringLiteral("Montreal"));
+    EXPECT_EQ(list.entries[1].name, QStringLiteral("Trois"));
+    EXPECT_EQ(list.problem, QStringLiteral("cities.dat: line 2: the latitude \"N46.8\" is not a number; the row is left "
+                                           "out (and 1 more rows)"));
+}
+
 } // namespace

@@ -316,7 +316,9 @@ TEST_F(LineOfSightWindows, HaatDialogPresetsBoxesAndCompute) {
     dialog.Command4->click();   // Euro default
     EXPECT_EQ(dialog.Text2->text(), QStringLiteral("10"));
     EXPECT_EQ(dialog.Text5->text(), QStringLiteral("3"));
-    dialog.Text4->setText(QStringLiteral("2.5"));   // halves to even
+    dialog.Text4->setText(QStringLiteral("2.5"));   // a count of points is whole: refused
+    EXPECT_EQ(dialog.Text4->palette().color(QPalette::Text), QColor(255, 0, 0));
+    dialog.Text4->setText(QStringLiteral("2"));
     dialog.Text1->setText(QStringLiteral("tall"));  // not a number: the value stays
     dialog.Text2->setText(QStringLiteral("0"));     // clamped to 1
     const views::HaatParameters p = dialog.compute();

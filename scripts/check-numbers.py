@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Keeps every number the program reads on one of the two rules of
+core/NumberText.h, and every number box's setting on the number it holds.
+
+Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
+  - a number read through the locale: QLocale().toDouble and the like, which
+    under German turn "45.123" into 45123;
+  - a setting written from a box's text (WriteSetting(..., Box->text())):
+    a setting holds the number the window keeps, never the text typed;
+  - a box's text read as a number (ParseUserNumber(Box->text())) outside
+    the number box itself: a window reads the number the box holds;
+  - LeadingNumber called in a file that the leading-number list beside the
+    rule in core/NumberText.h does not name: that list is the one place that
+    says which readers take the leading number, and why.
+
+Usage: check-numbers.py [ROOT]      (default: the repository holding this script)
+Exits 1 and prints one line per fault ("path:line: what") when there is any.
+"""
+import os
+import re
+import sys
+
+SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp')
+SKIPPED_FOLDERS = {'tests', 'fuzz', 'bench', 'scripts', 'data', 'cmake', '.git'}
+LOCALE_NUMBER = re.compile(r'QLocale(?:\(\)|::system\(\))\s*\.\s*to(?:Double|Float|Int|UInt|Long|LongLong|Short)\s*\(')
+SETTING_FROM_TEXT = re.compile(r'WriteSetting\w*\s*\((?:[^;]*?)->\s*text\s*\(\s*\)', re.S)
+TEXT_AS_NUMBER = re.compile(r'ParseUserNumber\s*\((?:[^;]*?)->\s*text\s*\(\s*\)', re.S)
+NUMBER_BOX_FILES = {'core/NumberBox', 'core/TextBoxHelpers'}
+LEADING_CALL = re.compile(r'(?<![\w:])LeadingNumber\s*\(')
+LISTED_PATH = re.compile(r'\b([a-z0-9]+/[A-Za-z0-9_]+)\b')
+RULE_HEADER = 'core/NumberText.h'
+
+
+def listed_readers(root):
+    """The files the leading-number list names, as folder/Name stems."""
+    with open(os.path.join(root, RULE_HEADER), encoding='utf-8') as f:
+        text = f.read()
+    start = text.find('// The leading number (LeadingNumber)')
+    end = text.find('enum class NumberRule', start)
+    if start < 0 or end < 0:
+        return None
+    return set(LISTED_PATH.findall(text[start:end]))
+
+
+def line_of(text, offset):
+    return text.count('\n', 0, offset) + 1
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    faults = []
+    readers = listed_readers(root)
+    if readers is None:
+        faults.append(f'{RULE_HEADER}: the leading-number list beside the rule is missing')
+        readers = set()
+    for folder in sorted(os.listdir(root)):
+        top = os.path.join(root, folder)
+        if not os.path.isdir(top) or folder in SKIPPED_FOLDERS or folder.startswith('build'):
+            continue
+        for base, dirs, files in os.walk(top):
+            dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
+            for name in sorted(files):
+                if not name.endswith(SOURCE_EXTENSIONS):
+                    continue
+                path = os.path.join(base, name)
+                rel = os.path.relpath(path, root).replace(os.sep, '/')
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    text = f.read()
+                for m in LOCALE_NUMBER.finditer(text):
+                    faults.append(f'{rel}:{line_of(text, m.start())}: a number read through the locale '
+                                  '(use ParseUserNumber or ParseFileNumber)')
+                for m in SETTING_FROM_TEXT.finditer(text):
+                    faults.append(f'{rel}:{line_of(text, m.start())}: a setting written from a box\'s text '
+                                  '(save the number the box holds: SaveNumberBox)')
+                stem = os.path.splitext(rel)[0]
+                if stem not in NUMBER_BOX_FILES:
+                    for m in TEXT_AS_NUMBER.finditer(text):
+                        faults.append(f'{rel}:{line_of(text, m.start())}: a box\'s text read as a number '
+                                      '(read the number the box holds: HeldBoxNumber)')
+                if stem == 'core/NumberText' or stem in readers:
+                    continue
+                for m in LEADING_CALL.finditer(text):
+                    # A declaration or definition of a reader's own LeadingNumber is no call.
+                    before = text[text.rfind('\n', 0, m.start()) + 1:m.start()]
+                    if re.search(r'\b(?:double|std::optional<double>)\s*$', before) or '//' in before:
+                        continue
+                    faults.append(f'{rel}:{line_of(text, m.start())}: LeadingNumber in a reader the list in '
+                                  f'{RULE_HEADER} does not name (read the whole text, or list the reader and why)')
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
