@@ -274,20 +274,24 @@ bool PollGpsInput() {
         bytes = rt.serialPort->readAll();
     }
     if (bytes.isEmpty()) return false;
-    const bool taken =
-        FeedNmeaBytes(rt.nmea, bytes, (st & GpsBit::VerifyChecksum) != 0, [st](const QByteArray& sentence) {
-            QString text = QString::fromLatin1(sentence);
-            if (ParseNmeaSentence(text)) {
-                bright(Light::Gps, kActivity_s);
-                if (st & GpsBit::Record) appendGpsLog(sentence);
-            } else {
-                bright(Light::Gps, kNoFixActivity_s, true);
-            }
-        });
+    const bool verify = (st & GpsBit::VerifyChecksum) != 0;
+    const auto take = [st](const QByteArray& sentence) {
+        QString text = QString::fromLatin1(sentence);
+        if (ParseNmeaSentence(text)) {
+            bright(Light::Gps, kActivity_s);
+            if (st & GpsBit::Record) appendGpsLog(sentence);
+        } else {
+            bright(Light::Gps, kNoFixActivity_s, true);
+        }
+    };
+    bool taken = FeedNmeaBytes(rt.nmea, bytes, verify, take);
     if (shareTaken && rt.nmeaSocket) {
         // The server sends faster than a receiver can: what waits beyond
-        // this tick's share goes, with the sentence it cut.
-        const qint64 dropped = DropSocketBacklog(*rt.nmeaSocket, kNmeaDroppedPerPoll_bytes);
+        // this tick's share goes, with the sentence it cut, all but its
+        // newest bytes.
+        QByteArray newest;
+        const qint64 dropped =
+            DropSocketBacklog(*rt.nmeaSocket, kNmeaDroppedPerPoll_bytes, &newest, kNmeaKeptAfterDrop_bytes);
         if (dropped > 0) {
             rt.nmea = NmeaAssembly{};
             rt.nmeaDropped_bytes += dropped;
@@ -296,6 +300,8 @@ bool PollGpsInput() {
                               .arg(rt.nmeaDropped_bytes)
                               .arg(kNmeaBytesPerPoll));
         }
+        // A fresh assembly starts at the first "$" among them.
+        if (FeedNmeaBytes(rt.nmea, newest, verify, take)) taken = true;
     }
     return taken;
 }

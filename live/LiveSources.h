@@ -65,6 +65,9 @@ inline constexpr int kGpsConnectTimeout_ms = 5000;
 inline constexpr qint64 kNmeaReadBuffer_bytes = 64 * 1024;   // held by the socket
 inline constexpr qint64 kNmeaBytesPerPoll = 64 * 1024;       // read and assembled per poll tick
 inline constexpr qint64 kNmeaDroppedPerPoll_bytes = 64 * 1024 * 1024;
+// The newest bytes of a dropped backlog are still assembled: a receiver's
+// sentence sent right after a burst is the position that counts.
+inline constexpr qint64 kNmeaKeptAfterDrop_bytes = 1024;
 
 struct LiveRuntime {
     PositionChannel channel;

@@ -2,30 +2,44 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/types.h>
 
 namespace live {
 
-qint64 DropSocketBacklog(QTcpSocket& socket, qint64 limit_bytes) {
-    qint64 dropped = 0;
-    while (socket.bytesAvailable() > 0 && dropped < limit_bytes) {
-        const qint64 skipped = socket.skip(socket.bytesAvailable());
-        if (skipped <= 0) break;
-        dropped += skipped;
+qint64 DropSocketBacklog(QTcpSocket& socket, qint64 limit_bytes, QByteArray* newest, qint64 keep_bytes) {
+    static char sink[64 * 1024];
+    QByteArray tail;
+    if (newest == nullptr) keep_bytes = 0;
+    // Only the last keep_bytes of each piece can be among the newest.
+    auto keep = [&](qint64 n) {
+        if (keep_bytes <= 0) return;
+        const qint64 fresh = std::min(n, keep_bytes);
+        tail.append(sink + (n - fresh), fresh);
+        if (tail.size() > keep_bytes) tail.remove(0, tail.size() - keep_bytes);
+    };
+    qint64 taken = 0;
+    while (socket.bytesAvailable() > 0 && taken < limit_bytes) {
+        const qint64 n = socket.read(sink, std::min<qint64>(sizeof sink, socket.bytesAvailable()));
+        if (n <= 0) break;
+        taken += n;
+        keep(n);
     }
     // The socket refills its buffer only between polls, so the system's queue
     // is read past it.
     const qintptr fd = socket.socketDescriptor();
     if (fd >= 0 && socket.bytesAvailable() == 0) {
-        static char sink[64 * 1024];
-        while (dropped < limit_bytes) {
+        while (taken < limit_bytes) {
             const ssize_t n = ::recv(int(fd), sink, sizeof sink, MSG_DONTWAIT);
             if (n <= 0) break;   // nothing more waiting (or the peer closed: the poll sees it)
-            dropped += n;
+            taken += n;
+            keep(n);
         }
     }
-    return dropped;
+    if (newest) *newest = tail;
+    return taken - tail.size();
 }
 
 } // namespace live

@@ -6,6 +6,7 @@
 // bounded too. A peer faster than that share would otherwise fill the
 // system's queue and keep the link working off a backlog long after it
 // stopped; the links drop the backlog instead and count what they dropped.
+#include <QByteArray>
 #include <QtGlobal>
 
 class QTcpSocket;
@@ -13,7 +14,11 @@ class QTcpSocket;
 namespace live {
 
 // Drops up to `limit_bytes` waiting on `socket` (its buffer first, then the
-// system's queue, without waiting); the bytes dropped.
-qint64 DropSocketBacklog(QTcpSocket& socket, qint64 limit_bytes);
+// system's queue, without waiting); the bytes dropped. With `newest`, the
+// last `keep_bytes` of what it took are handed there instead of dropped:
+// they hold what the peer sent last (the sentence after a burst) and the
+// start of the line the drop cut, which the bytes still to come complete.
+qint64 DropSocketBacklog(QTcpSocket& socket, qint64 limit_bytes, QByteArray* newest = nullptr,
+                         qint64 keep_bytes = 0);
 
 } // namespace live

@@ -152,11 +152,21 @@ TEST_F(LiveSources, AFloodingNmeaServerIsBoundedAndStillHeard) {
     // Quiet soon: the backlog went with the ticks that dropped it.
     EventLoopUntil([&] { return !pollTick() && standIn.bytesAvailable() == 0; }, 5000);
     EXPECT_LT(peak_kB - before_kB, kMemoryBound_kB) << "peak " << peak_kB << " kB, before " << before_kB << " kB";
-    // And it still listens: a sentence sent now is heard.
-    standIn.write("go\n");
+    // A burst again with a good sentence right behind it, all of it queued
+    // before the next tick: the backlog goes, that sentence is still heard.
+    const qint64 droppedBeforeBurst = live::runtime().nmeaDropped_bytes;
+    standIn.write("burst\n");
+    ASSERT_TRUE(EventLoopUntil([&] { return standIn.canReadLine() && standIn.readLine().trimmed() == "went"; }));
     EXPECT_TRUE(EventLoopUntil([&] {
         pollTick();
         return std::abs(network::state().units[4].latitude_deg + 12.5) < 1e-4;
+    }));
+    EXPECT_GT(live::runtime().nmeaDropped_bytes, droppedBeforeBurst);
+    // And it still listens: a lone sentence sent now is heard.
+    standIn.write("one\n");
+    EXPECT_TRUE(EventLoopUntil([&] {
+        pollTick();
+        return std::abs(network::state().units[4].latitude_deg - 10.25) < 1e-4;
     }));
     EXPECT_TRUE(live::runtime().nmeaConnected);
     livetest::CloseEverySource();

@@ -6,9 +6,12 @@ usage: nmea_flood_standin.py TOTAL_BYTES
 Prints its port, takes one connection, then sends TOTAL_BYTES as fast as
 the connection takes them: good GGA sentences among sentences that never
 end, binary bytes and sentences with a wrong checksum. Prints "sent" once
-all of it is handed to the system; once a line comes on its standard input
-it sends one last good sentence (latitude 12 degrees 30 minutes south) and
-keeps the connection open until the program closes it (30 s at most).
+all of it is handed to the system. A line "burst" on its standard input
+sends a short burst of the same blocks and right behind it a good sentence
+(latitude 12 degrees 30 minutes south), then prints "went" once all of it is
+handed to the system; a line "one" sends a lone good sentence (latitude 10
+degrees 15 minutes north). It keeps the connection open until the program
+closes it (30 s at most) or its standard input ends.
 """
 import functools
 import operator
@@ -42,8 +45,13 @@ while sent < total:
     conn.sendall(block)
     sent += len(block)
 print("sent", flush=True)
-sys.stdin.readline()
-conn.sendall(b"\r\n" + sentence(b"GPGGA,235959,1230.000,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"))
+for line in sys.stdin:
+    if line.strip() == "burst":
+        conn.sendall(block * 4 + b"\r\n" + sentence(b"GPGGA,235959,1230.000,S,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"))
+        print("went", flush=True)
+    elif line.strip() == "one":
+        conn.sendall(b"\r\n" + sentence(b"GPGGA,235959,1015.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"))
+        break
 conn.settimeout(30)
 try:
     while conn.recv(4096):
