@@ -293,32 +293,26 @@ void Walker::trigger(QAction* action, const QString& how) {
     m_before.pop_back();
 }
 
-void Walker::click(QAbstractButton* button, const QString& how) {
+void Walker::act(const QString& how, const std::function<void()>& action) {
     const QString saved = m_how;
     m_how = how;
     const std::set<QWidget*> before = openWindows();
     m_before.push_back(before);
     const auto popBefore = qScopeGuard([this] { m_before.pop_back(); });
     WhilePolling([this] { pollModal(); }, [&] {
-        button->click();
+        action();
         QApplication::processEvents();
         visitNewWindows(before);
     });
     m_how = saved;
 }
 
+void Walker::click(QAbstractButton* button, const QString& how) {
+    act(how, [button] { button->click(); });
+}
+
 void Walker::clickTab(QTabBar* tabs, int index, const QString& how) {
-    const QString saved = m_how;
-    m_how = how;
-    const std::set<QWidget*> before = openWindows();
-    m_before.push_back(before);
-    const auto popBefore = qScopeGuard([this] { m_before.pop_back(); });
-    WhilePolling([this] { pollModal(); }, [&] {
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-        QApplication::processEvents();
-        visitNewWindows(before);
-    });
-    m_how = saved;
+    act(how, [tabs, index] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center()); });
 }
 
 void Walker::open(const QString& how, const std::function<QWidget*()>& opener) {
@@ -540,17 +534,7 @@ void Walker::clickThrough(QWidget* w, const QString& how) {
 }
 
 void Walker::triggerItem(QAction* action, const QString& how) {
-    const QString saved = m_how;
-    m_how = how;
-    const std::set<QWidget*> before = openWindows();
-    m_before.push_back(before);
-    const auto popBefore = qScopeGuard([this] { m_before.pop_back(); });
-    WhilePolling([this] { pollModal(); }, [&] {
-        action->trigger();
-        QApplication::processEvents();
-        visitNewWindows(before);
-    });
-    m_how = saved;
+    act(how, [action] { action->trigger(); });
 }
 
 void Walker::close(QWidget* w) {

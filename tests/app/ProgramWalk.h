@@ -131,6 +131,9 @@ public:
     QSet<QString> reached() const;
 
 private:
+    // Runs `action` (a click, a tab, a menu item) as `how`, answering the
+    // modal windows it shows and visiting every window it opens.
+    void act(const QString& how, const std::function<void()>& action);
     std::set<QWidget*> openWindows() const;
     void visitNewWindows(const std::set<QWidget*>& before);
     bool isMdiChild(const QWidget* w) const;
