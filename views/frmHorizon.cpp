@@ -210,6 +210,13 @@ void frmHorizon::DrawVisualHorizon() {
 
     network::NetworkState& net = network::state();
     net.CurrentUnit = std::int16_t(Combo1->currentIndex() + 1);
+    // The heights the boxes hold are kept with Draw, an observer off the
+    // map included: the user pressed Draw with them.
+    network::CoverageSettings& cov = net.coverage;
+    if (const auto v = views::BoxNumber(Text1)) cov.SensorH = float(*v);
+    if (const auto v = views::BoxNumber(Text4)) cov.TargetH = float(*v);
+    cov.SensorH = ClampVar(kHeightMin_m, kHeightMax_m, cov.SensorH);
+    cov.TargetH = ClampVar(kHeightMin_m, kHeightMax_m, cov.TargetH);
     views::HorizonObserver o;
     if (net.units.contains(net.CurrentUnit)) {
         const network::UnitRecord& u = net.units[net.CurrentUnit];
@@ -224,11 +231,6 @@ void frmHorizon::DrawVisualHorizon() {
     if (!GeoToGrid(o.lon_deg, o.lat_deg, column, row, elevation, 1)) return;
 
     WaitCursor wait;
-    network::CoverageSettings& cov = net.coverage;
-    if (const auto v = views::BoxNumber(Text1)) cov.SensorH = float(*v);
-    if (const auto v = views::BoxNumber(Text4)) cov.TargetH = float(*v);
-    cov.SensorH = ClampVar(kHeightMin_m, kHeightMax_m, cov.SensorH);
-    cov.TargetH = ClampVar(kHeightMin_m, kHeightMax_m, cov.TargetH);
     o.sensorH_m = cov.SensorH;
     o.targetH_m = cov.TargetH;
 

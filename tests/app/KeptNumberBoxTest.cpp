@@ -58,20 +58,6 @@ const QSet<QString>& NotKeptYet() {
         QStringLiteral("frmObject.Frame1/QLineEdit[0]"),           // a row's field, kept with the row
         QStringLiteral("frmAPRS.Text2"),                           // the APRS-IS port, kept at connection
         QStringLiteral("frmCombine.QWidget/QLineEdit"),            // not looked into yet
-        // Kept by Draw: since the walk clicks each window through, Draw no
-        // longer stores these here. Not looked into yet.
-        QStringLiteral("frmCoverage.QGroupBox[3]/QLineEdit[1]"),
-        QStringLiteral("frmCoverage.QGroupBox[4]/QLineEdit[0]"),
-        QStringLiteral("frmCoverage.QGroupBox[4]/QLineEdit[1]"),
-        QStringLiteral("frmCoverage.QGroupBox[4]/QLineEdit[2]"),
-        QStringLiteral("frmFresnel.Frame1/Text1"),
-        QStringLiteral("frmFresnel.Frame1/Text2"),
-        QStringLiteral("frmFresnel.Frame3/Text5"),
-        QStringLiteral("frmFresnel.Frame3/Text6"),
-        QStringLiteral("frmFresnel.Frame5/Text3"),
-        QStringLiteral("frmFresnel.Frame5/Text4"),
-        QStringLiteral("frmHorizon.QGroupBox[0]/QLineEdit"),
-        QStringLiteral("frmHorizon.QGroupBox[2]/QLineEdit"),
     };
     return boxes;
 }
@@ -225,6 +211,9 @@ protected:
             for (QLineEdit* box : w->findChildren<QLineEdit*>())
                 if (typable(box) && enable(w, box)) found.push_back({programwalk::FormClass(w), current, boxPath(w, box)});
         });
+        // Each window is left as found: clicking windows through would change
+        // the world the later windows open on (units cleared, nets left).
+        walk.setClicksThrough(false);
         for (const programwalk::MenuCommand& c : commands()) {
             current = c;
             first = true;
@@ -261,6 +250,8 @@ protected:
             prepare(w);
             if (QLineEdit* box = findBox(w, f.box); box && typable(box) && enable(w, box)) act(w, box);
         });
+        // The window is left by its own button (leave), not clicked through.
+        walk.setClicksThrough(false);
         walk.runCommand(f.command);
         restorePicture();
     }

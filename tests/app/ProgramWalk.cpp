@@ -407,7 +407,7 @@ void Walker::handle(QWidget* w) {
         m_reached.insert(form);
         m_visit(w, m_how);
         if (guard) lookAtPictureProperties(guard);
-        if (guard && guard->isVisible() && !m_clicking.contains(form)) {
+        if (m_clicksThrough && guard && guard->isVisible() && !m_clicking.contains(form)) {
             m_clicking << form;
             clickThrough(guard, m_how);
             m_clicking.removeLast();

@@ -95,6 +95,13 @@ public:
     // while the window stands.
     void setClickVisitor(ClickVisitor after_click) { m_afterClick = std::move(after_click); }
 
+    // Without clicking through, a window is left as the visitor left it and
+    // then closed: for a test that leaves each window by its own button and
+    // needs the world the same for every window it opens (clicking through
+    // the unit window clears and moves units, which greys the coverage
+    // windows' Draw for want of a common net).
+    void setClicksThrough(bool on) { m_clicksThrough = on; }
+
     // Once the walk has clicked through a window, `before_close` is called
     // while the window still stands, before the walk closes it.
     void setClosingVisitor(Visitor before_close) { m_beforeClose = std::move(before_close); }
@@ -169,6 +176,7 @@ private:
     // The forms being clicked through now, the innermost last: a form a
     // click offers again inside itself is visited, not clicked through.
     QStringList m_clicking;
+    bool m_clicksThrough = true;
     // For each form, its buttons ("frmUnit/Command13") whose click opened a
     // window: clicked again only while that window has not been reached.
     std::map<QString, QSet<QString>> m_offers;

@@ -292,14 +292,21 @@ TEST_F(LineOfSightWindows, HorizonWindowDrawsReadsOutCopiesAndExports) {
     EXPECT_EQ(ReadSetting(QStringLiteral("AngleMin"), QString()), QStringLiteral("-4"));
 }
 
-TEST_F(LineOfSightWindows, HorizonOfAnObserverOffTheMapLeavesTheWindowEmpty) {
+TEST_F(LineOfSightWindows, HorizonOfAnObserverOffTheMapLeavesTheWindowEmptyAndKeepsTheHeights) {
     makeMap();
     network::state().CurrentUnit = 3;
     cursorAt(20, 10, 0);
     frmHorizon window(main);
+    // The heights typed are kept all the same; a refused text keeps the
+    // number before it.
+    window.Text1->setText(QStringLiteral("7.5"));
+    window.Text4->setText(QStringLiteral("3"));
+    window.Text4->setText(QStringLiteral("1.5x"));
     window.DrawVisualHorizon();
     EXPECT_EQ(window.PlotOriginX, 0);
     EXPECT_FALSE(window.horizon().has_value());
+    EXPECT_FLOAT_EQ(network::state().coverage.SensorH, 7.5f);
+    EXPECT_FLOAT_EQ(network::state().coverage.TargetH, 3.0f);
 }
 
 TEST_F(LineOfSightWindows, HaatDialogPresetsBoxesAndCompute) {
