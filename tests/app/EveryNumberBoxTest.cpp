@@ -147,18 +147,10 @@ protected:
     }
 
     static std::string textfitName(const QWidget* w) {
-        QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         // Boxes of a control array share a name: say which one.
-        if (const QWidget* parent = w->parentWidget()) {
-            int same = 0, index = 0;
-            for (const QWidget* sibling : parent->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (sibling->objectName() != w->objectName() || sibling->metaObject() != w->metaObject()) continue;
-                if (sibling == w) index = same;
-                ++same;
-            }
-            if (same > 1) name += QStringLiteral("[%1]").arg(index);
-            if (!parent->objectName().isEmpty() && !parent->isWindow()) name = parent->objectName() + u'/' + name;
-        }
+        QString name = programwalk::NameAmongSiblings(w);
+        if (const QWidget* parent = w->parentWidget(); parent && !parent->objectName().isEmpty() && !parent->isWindow())
+            name = parent->objectName() + u'/' + name;
         if (!w->toolTip().isEmpty()) name += QStringLiteral(" \"") + w->toolTip() + u'"';
         return name.toStdString();
     }

@@ -66,19 +66,8 @@ const QSet<QString>& NotKeptYet() {
 // which of the siblings of one name it is.
 QString boxPath(const QWidget* window, const QWidget* box) {
     QStringList parts;
-    for (const QWidget* w = box; w && w != window; w = w->parentWidget()) {
-        QString part = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-        if (const QWidget* parent = w->parentWidget()) {
-            int same = 0, index = 0;
-            for (const QWidget* sibling : parent->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (sibling->objectName() != w->objectName() || sibling->metaObject() != w->metaObject()) continue;
-                if (sibling == w) index = same;
-                ++same;
-            }
-            if (same > 1) part += QStringLiteral("[%1]").arg(index);
-        }
-        parts.prepend(part);
-    }
+    for (const QWidget* w = box; w && w != window; w = w->parentWidget())
+        parts.prepend(programwalk::NameAmongSiblings(w));
     return parts.join(u'/');
 }
 

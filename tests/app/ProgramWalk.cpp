@@ -103,6 +103,20 @@ private:
 };
 
 
+QString NameAmongSiblings(const QWidget* w) {
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    const QWidget* parent = w->parentWidget();
+    if (!parent) return name;
+    int same = 0, index = 0;
+    for (const QWidget* sibling : parent->findChildren<const QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->objectName() != w->objectName() || sibling->metaObject() != w->metaObject()) continue;
+        if (sibling == w) index = same;
+        ++same;
+    }
+    if (same > 1) name += QStringLiteral("[%1]").arg(index);
+    return name;
+}
+
 QString FormClass(const QWidget* w) {
     QString name = QString::fromLatin1(w->metaObject()->className());
     if (!name.contains(QLatin1String("frm"))) {

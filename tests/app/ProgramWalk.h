@@ -35,6 +35,11 @@ namespace programwalk {
 // A form without its own meta-object is named by its C++ type.
 QString FormClass(const QWidget* w);
 
+// A control's name among its siblings: its object name (its class when it
+// has none), with "[i]" when siblings of the same class share that name, as
+// the boxes of a control array do.
+QString NameAmongSiblings(const QWidget* w);
+
 // The dialogs of the toolkit itself (files, colours, fonts, questions):
 // not windows of the program, they are answered "Cancel".
 bool IsToolkitDialog(const QWidget* w);
