@@ -86,8 +86,15 @@ std::int32_t programColour(const QColor& c) { return c.red() | c.green() << 8 | 
 
 QGroupBox* frame(const QString& title) { return new QGroupBox(title); }
 
-// A single-precision value as the user typed it (0.01, not 0.0099999998).
-QString floatText(float v) { return QString::number(double(v), 'g', 7); }
+// A single-precision value as the user typed it (0.01, not 0.0099999998),
+// with the locale's decimal mark and no grouping, so that the box reads its
+// own text back: "49.999" under a locale that groups with "." is refused as
+// 49.999-or-49999 and the box would hold nothing.
+QString floatText(float v) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(double(v), 'g', 7);
+}
 
 } // namespace
 

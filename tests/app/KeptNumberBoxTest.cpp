@@ -51,13 +51,12 @@ const QSet<QString>& KeepsNothing() {
 // walk fails when one of them keeps its number, so that it leaves the list.
 const QSet<QString>& NotKeptYet() {
     static const QSet<QString> boxes = {
-        QStringLiteral("frmCoverage.QGroupBox[3]/QLineEdit[0]"),   // held clamped, reopened unmarked
         QStringLiteral("frmInterference.Frame4/Text1"),            // the minimum signal, kept per mode
         QStringLiteral("frmInterference.Frame4/Text2"),
         QStringLiteral("frmHaat.QLineEdit[0]"),                    // the antenna height, kept in the network
         QStringLiteral("frmObject.Frame1/QLineEdit[0]"),           // a row's field, kept with the row
         QStringLiteral("frmAPRS.Text2"),                           // the APRS-IS port, kept at connection
-        QStringLiteral("frmCombine.QWidget/QLineEdit"),            // not looked into yet
+        QStringLiteral("frmCombine.QWidget/QLineEdit"),            // the maximum range, kept by Draw: off until a unit is checked
     };
     return boxes;
 }

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -189,6 +190,37 @@ TEST_F(CoverageDialog, OutOfRangeBoxesTurnRedAndAreClampedByDraw) {
     EXPECT_TRUE(d.drawClicked());
     EXPECT_FLOAT_EQ(network::state().coverage.AztInc, 10);
     EXPECT_FLOAT_EQ(network::state().coverage.DMax, 1000);
+}
+
+// Under a locale that groups with "." a text of three decimals ("49.999")
+// reads two ways and is refused: the window shows its numbers with the
+// locale's mark, so the radial minimum the clamp left below the maximum is
+// what the box holds and what Draw keeps, opened again and again.
+TEST_F(CoverageDialog, ClampedRadialMinimumIsKeptUnderACommaLocale) {
+    struct LocaleBack {
+        ~LocaleBack() { QLocale::setDefault(QLocale::c()); }
+    } back;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    network::state().coverage.DMax = 50;
+    for (int opening = 0; opening < 2; ++opening) {
+        frmCoverage& d = open();
+        d.Check1[2]->setChecked(true);
+        if (opening == 0) {
+            d.Text8->setText(QStringLiteral("99,998"));   // beyond the maximum: clamped below it
+            EXPECT_EQ(textColour(d.Text8), QColor(red()));
+        } else {
+            EXPECT_EQ(d.Text8->text(), QStringLiteral("49,999"));
+            EXPECT_NE(textColour(d.Text8), QColor(red()));
+            EXPECT_EQ(d.Text5->text(), QStringLiteral("50"));
+        }
+        ASSERT_TRUE(NumberBoxValue(d.Text8).has_value()) << "opening " << opening;
+        EXPECT_NEAR(*NumberBoxValue(d.Text8), 49.999, 1e-6);
+        EXPECT_NEAR(*NumberBoxValue(d.Text5), 50, 1e-6);
+        EXPECT_TRUE(d.drawClicked());
+        EXPECT_NEAR(network::state().coverage.DMin, 49.999, 1e-4);
+        EXPECT_FLOAT_EQ(network::state().coverage.DMax, 50);
+        dialog.reset();
+    }
 }
 
 struct EnableCase {
