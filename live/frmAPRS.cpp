@@ -4,6 +4,7 @@
 #include "core/ElidedWords.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
+#include "core/NumberBox.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
@@ -67,7 +68,7 @@ frmAPRS::frmAPRS(QWidget* parent) : QDialog(parent) {
     Combo1->setEditable(true);
     MarkTextBox(Combo1);   // a host name
     Text2 = new QLineEdit(this);
-    BindNumberBox(Text2, 1, 65535);   // the port
+    BindWholeNumberBox(Text2, 1, 65535);   // the port
     Text2->setObjectName(QStringLiteral("Text2"));
     Command6 = button(this, "Command6", "Read");
     Command3 = button(this, "Command3", "APRS stations heard");
@@ -227,9 +228,11 @@ void frmAPRS::onApply() {
     s.AprsMode = std::int16_t((Check1->isChecked() ? kLinkEnabled : 0) | (Check4->isChecked() ? kPathDrawing : 0));
     s.AprsFilter = Check2->isChecked() ? 1 : 0;
     s.AprsLog = Check3->isChecked() ? 1 : 0;
+    // The peer is kept with the link off too (set before switching it on);
+    // a refused port text leaves the number the box held before it.
+    s.AprsHost = Combo1->currentText().trimmed();
+    if (const NumberBox* port = NumberBox::of(Text2); port && port->value()) s.AprsPort = int(*port->value());
     if (s.AprsMode & kLinkEnabled) {
-        s.AprsHost = Combo1->currentText().trimmed();
-        if (const std::optional<double> port = ReadNumberBox(1, 65535, Text2)) s.AprsPort = int(*port);
         if (firstUnit > 0) s.AprsMinUnit = std::int16_t(firstUnit);
         bool listed = false;
         for (const AprsPeer& p : peers)

@@ -47,15 +47,21 @@ const QSet<QString>& KeepsNothing() {
     return forms;
 }
 
-// Boxes not yet kept as this walk expects, each a fault still to mend; the
-// walk fails when one of them keeps its number, so that it leaves the list.
+// Boxes not kept as this walk expects: a fault still to mend, or a number
+// the window by design does not keep (the reason beside it); the walk fails
+// when one of them keeps its number, so that it leaves the list.
 const QSet<QString>& NotKeptYet() {
     static const QSet<QString> boxes = {
-        QStringLiteral("frmInterference.Frame4/Text1"),            // the minimum signal, kept per mode
+        // The antenna height starts from the network's sensor height (the
+        // observer height of visual coverage) and Compute uses it for the
+        // report only: it is not written back to the network.
+        QStringLiteral("frmHaat.QLineEdit[0]"),
+        // The minimum signal and S/I are kept by Draw (with the unit of the
+        // minimum in the network), but the walked world offers no net to the
+        // interference plot: Draw is off and the window is left unkept.
+        QStringLiteral("frmInterference.Frame4/Text1"),
         QStringLiteral("frmInterference.Frame4/Text2"),
-        QStringLiteral("frmHaat.QLineEdit[0]"),                    // the antenna height, kept in the network
         QStringLiteral("frmObject.Frame1/QLineEdit[0]"),           // a row's field, kept with the row
-        QStringLiteral("frmAPRS.Text2"),                           // the APRS-IS port, kept at connection
         QStringLiteral("frmCombine.QWidget/QLineEdit"),            // the maximum range, kept by Draw: off until a unit is checked
     };
     return boxes;

@@ -86,6 +86,32 @@ TEST_F(frmAPRSTest, ANewPeerGoesToTheTopAndAKnownOneLeavesTheOrder) {
     EXPECT_EQ(ReadSetting("AprsPort2", ""), "14580");
 }
 
+// The peer typed with the link off is kept by Apply (set before switching
+// the link on); a refused port text keeps the number the box held.
+TEST_F(frmAPRSTest, ApplyKeepsThePortWithTheLinkOff) {
+    struct Case {
+        const char* typed;
+        int kept;
+    };
+    for (const Case& c : {Case{"14580", 14580}, Case{"1.5x", 2}, Case{"1.5", 2}, Case{"70000", 2}, Case{"", 2}}) {
+        SCOPED_TRACE(c.typed);
+        live::settings().AprsPort = 8000;
+        {
+            live::frmAPRS d;
+            d.Check1->setChecked(false);
+            ASSERT_TRUE(d.Text2->isEnabled());
+            d.Combo1->setEditText("peer.lan");
+            d.Text2->setText("2");
+            d.Text2->setText(QString::fromLatin1(c.typed));
+            d.onApply();
+        }
+        EXPECT_EQ(live::settings().AprsPort, c.kept);
+        EXPECT_EQ(live::settings().AprsHost, "peer.lan");
+        live::frmAPRS again;
+        EXPECT_EQ(again.Text2->text(), QString::number(c.kept));
+    }
+}
+
 TEST_F(frmAPRSTest, TheMapFilterFollowsTheMapInMemory) {
     terrain::state().mapHeader.lat = 45.5f;
     terrain::state().mapHeader.lon = -73.5f;
