@@ -3,9 +3,9 @@
 core/NumberText.h, and every number box's setting on the number it holds.
 
 Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
-  - a number read through the locale: QLocale().toDouble and the like, which
-    under German turn "45.123" into 45123;
-  - a setting written from a box's text (WriteSetting(..., Box->text())):
+  - a number read through the locale (QLocale's toDouble, toInt and the
+    like), which under German turn "45.123" into 45123;
+  - a setting written from a box's text (WriteSetting given Box->text()):
     a setting holds the number the window keeps, never the text typed;
   - a box's text read as a number (ParseUserNumber(Box->text())) outside
     the number box itself: a window reads the number the box holds;

@@ -5,24 +5,16 @@ it is written, or names no file, fails; files that include each other in a
 circle of any length fail, whatever a list of known pairs says; a clean tree
 and the real tree pass."""
 import os
-import subprocess
-import sys
 import tempfile
 import unittest
 
-SOURCE_ROOT = os.environ.get('VLT_SOURCE_DIR') or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SCRIPT = os.path.join(SOURCE_ROOT, 'scripts', 'check-includes.py')
+from script_fixtures import SOURCE_ROOT, run_script, script, write
 
-
-def write(root, path, text):
-    full = os.path.join(root, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, 'w', encoding='utf-8') as f:
-        f.write(text)
+SCRIPT = script('check-includes.py')
 
 
 def run_check(root):
-    return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+    return run_script(SCRIPT, root)
 
 
 class FixtureTree:

@@ -3,13 +3,12 @@
 setting written from a box's text, a box's text read as a number and a
 leading-number reader the list does not name fails with each named; the same tree mended, and the real tree, pass."""
 import os
-import subprocess
-import sys
 import tempfile
 import unittest
 
-SOURCE_ROOT = os.environ.get('VLT_SOURCE_DIR') or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SCRIPT = os.path.join(SOURCE_ROOT, 'scripts', 'check-numbers.py')
+from script_fixtures import SOURCE_ROOT, run_script, script, write
+
+SCRIPT = script('check-numbers.py')
 
 RULE = ('#pragma once\n'
         '// The leading number (LeadingNumber): only for\n'
@@ -18,15 +17,14 @@ RULE = ('#pragma once\n'
         'double LeadingNumber(const QString& text);\n')
 
 
-def write(root, path, text):
-    full = os.path.join(root, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, 'w', encoding='utf-8') as f:
-        f.write(text)
-
-
 def run_check(root):
-    return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+    return run_script(SCRIPT, root)
+
+
+# The faults the check refuses, put together here so that the tree itself
+# holds no such call for other checks to find.
+LOCALE_READ = 'QLocale().' + 'toDouble(t, &ok)'
+SETTING_FROM_TEXT = 'WriteSetting(QLatin1String(kKey),\n                 Text1-' + '>text());'
 
 
 def clean_tree(root):
@@ -35,7 +33,7 @@ def clean_tree(root):
     write(root, 'overlays/frmShadow.cpp', 'void draw() {\n    SaveNumberBox(QLatin1String(kKey), Text1);\n}\n')
     write(root, 'coverage/Waypoints.cpp', 'const auto x = ParseFileNumber(field);\n')
     # Tests may do what the program may not.
-    write(root, 'tests/core/AnyTest.cpp', 'QLocale().toDouble(t, &ok); LeadingNumber(t);\n')
+    write(root, 'tests/core/AnyTest.cpp', LOCALE_READ + '; LeadingNumber(t);\n')
 
 
 class CheckNumbers(unittest.TestCase):
@@ -49,9 +47,9 @@ class CheckNumbers(unittest.TestCase):
     def test_each_fault_is_named_with_its_line(self):
         with tempfile.TemporaryDirectory() as root:
             clean_tree(root)
-            write(root, 'coverage/Waypoints.cpp', 'bool ok = false;\ndouble x = QLocale().toDouble(t, &ok);\n')
+            write(root, 'coverage/Waypoints.cpp', 'bool ok = false;\ndouble x = ' + LOCALE_READ + ';\n')
             write(root, 'overlays/frmShadow.cpp',
-                  'void draw() {\n    WriteSetting(QLatin1String(kKey),\n                 Text1->text());\n}\n')
+                  'void draw() {\n    ' + SETTING_FROM_TEXT + '\n}\n')
             write(root, 'overlays/CityList.cpp', '// LeadingNumber in a comment is no call\ne.lat = LeadingNumber(f[1]);\n')
             write(root, 'coverage/frmCoverage.cpp', 'auto v = ParseUserNumber(Text1->text());\n')
             result = run_check(root)
