@@ -6,8 +6,11 @@
 // writing the same files, BM_MergePixels the merge alone. ImageMagick is run
 // as a program (its library is not a build dependency): its process start-up
 // is timed apart and the summary gives its figure with and without it.
+// BM_MergePixelsFilesDecodedHere is BM_MergePixelsFiles with the source
+// decoded in this process instead of the picture decoder program.
 #include "pictures/ImageLibrary.h"
 #include "pictures/MergePixels.h"
+#include "pictures/PictureDecoder.h"
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
 
@@ -65,10 +68,15 @@ void BM_MergePixels(benchmark::State& state) {
 }
 BENCHMARK(BM_MergePixels)->Unit(benchmark::kMillisecond);
 
-void BM_MergePixelsFiles(benchmark::State& state) {
+void mergeFiles(benchmark::State& state, bool decodeHere) {
     if (!files().ok) {
         state.SkipWithError("the source file could not be written");
         return;
+    }
+    pictures::DecodePicturesInThisProcess(decodeHere);
+    if (!decodeHere) {   // the decoder program starts once in the program's life: not timed
+        PixelArray warm;
+        pictures::LoadImageToPixels(files().source, warm);
     }
     const QString out = files().dir.filePath(QStringLiteral("ours.tif"));
     for (auto _ : state) {
@@ -88,9 +96,15 @@ void BM_MergePixelsFiles(benchmark::State& state) {
             return;
         }
     }
+    pictures::DecodePicturesInThisProcess(false);
     state.SetItemsProcessed(state.iterations() * kDestSide * kDestSide);
 }
-BENCHMARK(BM_MergePixelsFiles)->Unit(benchmark::kMillisecond);
+
+void BM_MergePixelsFiles(benchmark::State& state) { mergeFiles(state, false); }
+BENCHMARK(BM_MergePixelsFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MergePixelsFilesDecodedHere(benchmark::State& state) { mergeFiles(state, true); }
+BENCHMARK(BM_MergePixelsFilesDecodedHere)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImageMagickBilinearReverse(benchmark::State& state) {
     if (!files().ok || std::system("command -v convert > /dev/null 2>&1") != 0) {
@@ -150,7 +164,9 @@ int main(int argc, char** argv) {
     reporter.printSummary({{"merge, files to file", "BM_MergePixelsFiles", "BM_ImageMagickBilinearReverse",
                             "ImageMagick process"},
                            {"merge, files to file", "BM_MergePixelsFiles", "less start-up",
-                            "ImageMagick less its start-up"}},
+                            "ImageMagick less its start-up"},
+                           {"merge, files to file", "BM_MergePixelsFiles", "BM_MergePixelsFilesDecodedHere",
+                            "source decoded in the program"}},
                           "convert is not installed: only ours is timed");
     benchmark::Shutdown();
     return 0;

@@ -7,12 +7,16 @@
 // What the mosaic does per iteration: cache look-up of every tile, PNG
 // decoding, one bilinear merge per tile and the row-by-row picture updates.
 // Goal: the mosaic within a small factor of gdalwarp.
+// Each mosaic is timed twice: tiles decoded in the picture decoder program
+// (as the program does) and in this process (as before the decoder program
+// existed); decoding apart keeps within 25 % of decoding here.
 //
 //   build/benchbin/bench_tile_mosaic
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "pictures/MergePixels.h"
+#include "pictures/PictureDecoder.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
 #include "imagery/TileGrid.h"
@@ -73,7 +77,7 @@ Fixture& fixture() {
     return f;
 }
 
-void mosaic(benchmark::State& state, std::int16_t pictype) {
+void mosaic(benchmark::State& state, std::int16_t pictype, bool decodeHere) {
     if (!fixture().ok) return state.SkipWithError("the tiles could not be made (gdal_translate, gdal2tiles.py?)");
     ImagerySettings& imagery = programSettings().imagery;
     imagery.cachePath[ImagerySource::OpenStreetMap] = fixture().dir.filePath(QStringLiteral("cache"));
@@ -82,6 +86,12 @@ void mosaic(benchmark::State& state, std::int16_t pictype) {
     SetMessageResponder([](const QString&, int) { return 1; });
     frmPic* w = picturetest::OpenBlankPicture({kWest, kSouth, kEast, kNorth, kPicture_px, kPicture_px}, pictype);
     if (!w) return state.SkipWithError("no picture window");
+    pictures::DecodePicturesInThisProcess(decodeHere);
+    // The decoder program starts once in the program's life: not timed.
+    if (!decodeHere) {
+        pictures::state().SilentKeep = true;
+        imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
+    }
     for (auto _ : state) {
         pictures::state().SilentKeep = true;
         imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
@@ -90,16 +100,24 @@ void mosaic(benchmark::State& state, std::int16_t pictype) {
     const imagery::TileRange range = imagery::TileRangeFor(kSouth, kNorth, kWest, kEast, kZoom);
     state.counters["tiles"] = double(range.tileCount());
     state.SetItemsProcessed(state.iterations() * kPicture_px * kPicture_px);
+    pictures::DecodePicturesInThisProcess(false);
     w->close();
     delete w;
     SetMessageResponder({});
 }
 
-void BM_MosaicNorthUpPicture(benchmark::State& state) { mosaic(state, PicType::NorthUpMap); }
-BENCHMARK(BM_MosaicNorthUpPicture)->Unit(benchmark::kMillisecond);
+void BM_MosaicNorthUpPicture(benchmark::State& state) { mosaic(state, PicType::NorthUpMap, false); }
+BENCHMARK(BM_MosaicNorthUpPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_MosaicCalibratedPicture(benchmark::State& state) { mosaic(state, PicType::Calibrated); }
-BENCHMARK(BM_MosaicCalibratedPicture)->Unit(benchmark::kMillisecond);
+void BM_MosaicCalibratedPicture(benchmark::State& state) { mosaic(state, PicType::Calibrated, false); }
+BENCHMARK(BM_MosaicCalibratedPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with every tile decoded in this process.
+void BM_MosaicNorthUpPictureDecodedHere(benchmark::State& state) { mosaic(state, PicType::NorthUpMap, true); }
+BENCHMARK(BM_MosaicNorthUpPictureDecodedHere)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MosaicCalibratedPictureDecodedHere(benchmark::State& state) { mosaic(state, PicType::Calibrated, true); }
+BENCHMARK(BM_MosaicCalibratedPictureDecodedHere)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // gdalwarp of the GeoTIFF to the same box and size, in-process: the file
 // opened in the timing as our tiles are read, the picture into memory.
@@ -127,6 +145,10 @@ int main(int argc, char** argv) {
     const char* gdal = "GDAL warp in-process";
     return bench::RunComparing(argc, argv,
                                {{"tile mosaic, north-up", "BM_MosaicNorthUpPicture", "BM_GdalwarpSameBox", gdal},
-                                {"tile mosaic, calibrated", "BM_MosaicCalibratedPicture", "BM_GdalwarpSameBox", gdal}},
+                                {"tile mosaic, calibrated", "BM_MosaicCalibratedPicture", "BM_GdalwarpSameBox", gdal},
+                                {"tile mosaic, north-up", "BM_MosaicNorthUpPicture", "BM_MosaicNorthUpPictureDecodedHere",
+                                 "tiles decoded in the program"},
+                                {"tile mosaic, calibrated", "BM_MosaicCalibratedPicture",
+                                 "BM_MosaicCalibratedPictureDecodedHere", "tiles decoded in the program"}},
                                bench::kGdalSummaryNote);
 }

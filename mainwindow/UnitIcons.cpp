@@ -1,9 +1,10 @@
 #include "mainwindow/UnitIcons.h"
 
 #include "core/PathText.h"
+#include "pictures/PictureDecoder.h"
 #include "pictures/PictureHeader.h"
 
-#include <QImageReader>
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -125,9 +126,15 @@ int LoadUnitIconFolder(const QString& folder) {
         if (static_cast<int>(icons.size()) > kLastUnitIconSlot) break;
         // An icon's header may announce any size; one past the picture
         // limit is passed over before the loader allocates it.
-        if (!pictures::PictureFileRefusal(file).isEmpty()) continue;
-        QImageReader reader(file);
-        const QImage image = reader.read();   // a file that is no picture gives a null image
+        pictures::PictureHeader header;
+        if (!pictures::PictureFileRefusal(file, &header).isEmpty()) continue;
+        // Decoded apart from the program; a file that is no picture gives none.
+        pictures::decoding::Request request;
+        request.road = pictures::decoding::Road::Icon;
+        request.name = file;
+        request.payload = QFile::encodeName(file);
+        QImage image;
+        if (!pictures::DecodePicture(request, &header, image, nullptr)) continue;
         if (image.isNull() || !IsUsableUnitIconSize(image.size())) continue;
         icons.push_back(image);
         ++kept;

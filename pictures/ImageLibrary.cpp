@@ -4,6 +4,7 @@
 #include "core/UserMessages.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureCompleteness.h"
+#include "pictures/PictureDecoder.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureState.h"
 #include "pictures/RunLengthBmp.h"
@@ -63,65 +64,45 @@ void setError(QString* error, const QString& text) {
 
 QByteArray libraryPath(const QString& path) { return QFile::encodeName(path); }
 
-// Palette entries past the colours the file defines are black. The
-// library's palette has an entry for every pixel value; pixels beyond the
-// file's colours must not show whatever the entries held.
-void blackenUndefinedColours(FIBITMAP* dib, qint64 definedColours) {
-    if (definedColours <= 0 || FreeImage_GetBPP(dib) > 8) return;
-    RGBQUAD* palette = FreeImage_GetPalette(dib);
-    if (!palette) return;
-    const qint64 entries = FreeImage_GetColorsUsed(dib);
-    for (qint64 i = definedColours; i < entries; ++i) palette[i] = RGBQUAD{0, 0, 0, 0};
-}
-
-// Loads a file the library knows by its content, after its header was
-// read and its size found within the limits (the library allocates what
-// the header announces before it reads a pixel) and the file found whole.
-// `expected` (FIF_UNKNOWN: any) is the only type taken.
-Dib loadDib(const QString& path, QString* error, FREE_IMAGE_FORMAT expected = FIF_UNKNOWN) {
-    listenToLibrary();
+// Decodes a file the library knows by its content, in the decoder program,
+// after its header was read and its size found within the limits (the
+// library allocates what the header announces before it reads a pixel) and
+// the file found whole. `expected` (FIF_UNKNOWN: any) is the only type
+// taken. A Format_RGB32 image of the header's size, or a null one with the
+// reason in *error.
+QImage decodeFile(const QString& path, QString* error, FREE_IMAGE_FORMAT expected = FIF_UNKNOWN) {
     if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("%1: file not found").arg(path));
-        return nullptr;
+        return {};
     }
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(libraryPath(path).constData(), kFileTypeProbeBytes);
     if (format == FIF_UNKNOWN || (expected != FIF_UNKNOWN && format != expected)) {
         setError(error, expected == FIF_UNKNOWN
                             ? QStringLiteral("%1: not a picture type the image library knows").arg(path)
                             : QStringLiteral("%1: not a %2 picture").arg(path, QLatin1String(FreeImage_GetFormatFromFIF(expected))));
-        return nullptr;
+        return {};
     }
     PictureHeader header;
     if (const QString refused = PictureFileRefusal(path, &header, QLatin1String(FreeImage_GetFormatFromFIF(format)));
         !refused.isEmpty()) {
         setError(error, refused);
-        return nullptr;
+        return {};
     }
     // The library decodes a cut file without a word (grey or stray rows).
     if (const QString cut = PictureFileCutShort(path); !cut.isEmpty()) {
         setError(error, cut);
-        return nullptr;
+        return {};
     }
-    Dib dib(FreeImage_Load(format, libraryPath(path).constData(), 0));
-    if (!dib) setError(error, withLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(path)));
-    else blackenUndefinedColours(dib.get(), header.paletteColours);
-    return dib;
+    decoding::Request request;
+    request.road = decoding::Road::Library;
+    request.libraryFormat = format;
+    request.paletteColours = header.paletteColours;
+    request.name = path;
+    request.payload = libraryPath(path);
+    QImage image;
+    if (!DecodePicture(request, &header, image, error)) return {};
+    return image;
 }
-
-// A colour copy of any image the library holds: colour, grey, palette,
-// 16-bit channels and floating-point grids (scaled) alike. `convert` is the
-// library's conversion to 24 or 32 bits.
-Dib toColour(FIBITMAP* dib, FIBITMAP* (*convert)(FIBITMAP*)) {
-    Dib converted(convert(dib));
-    if (!converted && FreeImage_GetImageType(dib) != FIT_BITMAP) {
-        Dib standard(FreeImage_ConvertToStandardType(dib, TRUE));
-        if (standard) converted.reset(convert(standard.get()));
-    }
-    return converted;
-}
-
-Dib to32Bits(FIBITMAP* dib) { return toColour(dib, FreeImage_ConvertTo32Bits); }
-Dib to24Bits(FIBITMAP* dib) { return toColour(dib, FreeImage_ConvertTo24Bits); }
 
 } // namespace
 
@@ -141,34 +122,9 @@ bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error) {
     case RunLengthRead::Refused: return false;
     case RunLengthRead::NotRunLength: break;
     }
-    const Dib dib = loadDib(path, error);
-    if (!dib) return false;
-    const Dib dib32 = to32Bits(dib.get());
-    const unsigned width = dib32 ? FreeImage_GetWidth(dib32.get()) : 0;
-    const unsigned height = dib32 ? FreeImage_GetHeight(dib32.get()) : 0;
-    if (width == 0 || height == 0) {
-        setError(error, withLibraryReason(QStringLiteral("%1: the image library cannot convert it to colour pixels").arg(path)));
-        return false;
-    }
-    QImage result(int(width), int(height), QImage::Format_RGB32);
-    if (result.isNull()) {
-        setError(error, QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels")
-                            .arg(path)
-                            .arg(width)
-                            .arg(height));
-        return false;
-    }
-    // The library's rows run bottom-up; its 32-bit pixels are blue, green,
-    // red, alpha in memory, the layout of the picture's pixels.
-    for (unsigned y = 0; y < height; ++y) {
-        const BYTE* in = FreeImage_GetScanLine(dib32.get(), int(height - 1 - y));
-        auto* out = reinterpret_cast<QRgb*>(result.scanLine(int(y)));
-        for (unsigned x = 0; x < width; ++x) {
-            const BYTE* p = in + 4 * x;
-            out[x] = qRgb(p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE]);
-        }
-    }
-    image = result;
+    QImage decoded = decodeFile(path, error);
+    if (decoded.isNull()) return false;
+    image = decoded;
     return true;
 }
 
@@ -302,12 +258,13 @@ bool SavePictureToFile(PictureBox* box, const QString& path, bool quiet, QString
 }
 
 bool ConvertTiffToJpeg(const QString& tiffPath, const QString& jpegPath, QString* error) {
-    const Dib tiff = loadDib(tiffPath, error, FIF_TIFF);
-    if (!tiff) return false;
+    // Decoded apart like every picture from outside; only the writing is done here.
+    const QImage tiff = decodeFile(tiffPath, error, FIF_TIFF);
+    if (tiff.isNull()) return false;
     // The JPEG writer takes 8 or 24 bits only; tiles come in other depths too.
-    const Dib dib24 = to24Bits(tiff.get());
+    const Dib dib24 = dibFromImage(tiff);
     if (!dib24) {
-        setError(error, withLibraryReason(QStringLiteral("%1: the image library cannot convert it to colour pixels").arg(tiffPath)));
+        setError(error, QStringLiteral("%1: not enough memory to convert it to colour pixels").arg(tiffPath));
         return false;
     }
     return saveDib(dib24.get(), FIF_JPEG, kJpegQualityGood, jpegPath, error);
@@ -336,25 +293,17 @@ bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* 
     case RunLengthRead::NotRunLength: break;
     }
     QString problem;
-    const Dib dib = loadDib(path, &problem);
-    Dib dib24 = dib ? to24Bits(dib.get()) : nullptr;
-    const int width = dib24 ? int(FreeImage_GetWidth(dib24.get())) : 0;
-    const int height = dib24 ? int(FreeImage_GetHeight(dib24.get())) : 0;
-    if (dib && (width <= 0 || height <= 0))
-        problem = withLibraryReason(QStringLiteral("%1: the image library cannot convert it to colour pixels").arg(path));
-    if (!problem.isEmpty()) {
+    const QImage decoded = decodeFile(path, &problem);
+    if (decoded.isNull()) {
         setError(error, problem);
         return false;
     }
+    const int width = decoded.width(), height = decoded.height();
     pixels.redim(width, height);
     for (int row = 1; row <= height; ++row) {
-        const BYTE* in = FreeImage_GetScanLine(dib24.get(), height - row);   // bottom-up rows
+        const auto* in = reinterpret_cast<const QRgb*>(decoded.constScanLine(row - 1));
         std::uint32_t* out = pixels.row(row);
-        for (int x = 0; x < width; ++x) {
-            const BYTE* p = in + 3 * x;
-            out[x] = std::uint32_t(p[FI_RGBA_BLUE]) | std::uint32_t(p[FI_RGBA_GREEN]) << 8 |
-                     std::uint32_t(p[FI_RGBA_RED]) << 16;
-        }
+        for (int x = 0; x < width; ++x) out[x] = std::uint32_t(in[x]) & 0x00FFFFFFu;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "pictures/RunLengthBmp.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureCompleteness.h"
+#include "pictures/PictureDecoder.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
@@ -17,10 +18,9 @@
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMdiArea>
-#include <QPainter>
 #include <QScrollBar>
 #include <cmath>
 
@@ -28,31 +28,12 @@ namespace pictures {
 
 namespace {
 
-// The loader's own bound on a picture's memory, in its units (2^20 bytes):
-// the program's limit, so that both agree.
-constexpr int kImageAllocationLimit_MiB = int((kMaxPictureBytes + (1 << 20) - 1) >> 20);
-
 // The types of the platform's loader, by the type the content shows.
 bool isLoaderType(const QString& type) {
     static const QStringList types{QStringLiteral("BMP"), QStringLiteral("PNG"), QStringLiteral("GIF"),
                                    QStringLiteral("JPEG"), QStringLiteral("ICO"), QStringLiteral("PNM"),
                                    QStringLiteral("XBM"), QStringLiteral("XPM")};
     return types.contains(type);
-}
-
-// A palette picture's colour table holds the colours its file defines. A
-// pixel value beyond them was looked up past the table's end when the
-// picture was painted (colours out of whatever memory followed, different
-// in every process): such values show black.
-void completeColourTable(QImage& image) {
-    if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono &&
-        image.format() != QImage::Format_MonoLSB)
-        return;
-    const int entries = image.format() == QImage::Format_Indexed8 ? 256 : 2;
-    QList<QRgb> table = image.colorTable();
-    if (table.size() >= entries) return;
-    while (table.size() < entries) table.append(qRgb(0, 0, 0));
-    image.setColorTable(table);
 }
 
 bool isPlainPictureType(const QString& path) {
@@ -114,11 +95,6 @@ QString LocatePictureFile(const QString& path) {
 
 bool ReadPictureFile(const QString& path, QImage& image, const QColor& background, QString* error) {
     if (!isPlainPictureType(path)) return ReadImageWithLibrary(path, image, error);
-    static const bool limitSet = [] {
-        QImageReader::setAllocationLimit(kImageAllocationLimit_MiB);
-        return true;
-    }();
-    (void)limitSet;
     // The size the header asks for, before any decoder allocates it.
     PictureHeader header;
     if (const QString refused = PictureFileRefusal(path, &header); !refused.isEmpty()) {
@@ -141,22 +117,13 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         if (error) *error = QStringLiteral("%1: a picture of type %2, which the picture loader does not read").arg(path, header.type);
         return false;
     }
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);   // the geo-reference belongs to the pixels as stored
-    QImage read = reader.read();
-    if (read.isNull()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, reader.errorString());
-        return false;
-    }
-    completeColourTable(read);
-    QImage shown(read.size(), QImage::Format_RGB32);
-    shown.fill(background);
-    QPainter painter(&shown);
-    painter.drawImage(0, 0, read);
-    painter.end();
-    image = shown;
-    return true;
+    // Decoded apart from the program, at the size the header gave.
+    decoding::Request request;
+    request.road = decoding::Road::Loader;
+    request.background = background.rgb();
+    request.name = path;
+    request.payload = QFile::encodeName(path);
+    return DecodePicture(request, &header, image, error);
 }
 
 frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {

@@ -5,6 +5,7 @@
 #include "pictures/frmPic.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/OpenPicture.h"
+#include "pictures/PictureDecoder.h"
 #include "pictures/PictureClipboardText.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureHeader.h"
@@ -20,17 +21,55 @@ namespace pictures {
 
 namespace {
 
+// An image, or the bytes of a picture file of some image/ type.
 bool clipboardHasImage() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasImage();
+    if (!data) return false;
+    if (data->hasImage()) return true;
+    for (const QString& format : data->formats())
+        if (format.startsWith(QLatin1String("image/"))) return true;
+    return false;
 }
 
-// False, after a message, when the clipboard's picture is over the limits.
-bool clipboardPictureAllowed() {
-    const QString refused = ClipboardPictureRefusal(QGuiApplication::clipboard()->mimeData());
-    if (refused.isEmpty()) return true;
-    ShowMessage(refused, MsgStyle::Critical);
-    return false;
+// The clipboard's picture, decoded. Another program's picture comes as the
+// bytes of a picture file: they are decoded apart from the program (see
+// PictureDecoder.h), after their header was read and found within the
+// limits. A picture this program copied is an image already. Null, after a
+// message naming the type and why, when there is no picture to paste.
+QImage clipboardPicture() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return {};
+    QString firstProblem;
+    for (const QString& format : data->formats()) {
+        if (!format.startsWith(QLatin1String("image/"))) continue;
+        const QByteArray bytes = data->data(format);
+        if (bytes.isEmpty()) continue;
+        const PictureHeader header = ReadPictureHeader(bytes);
+        QString problem;
+        if (header.type.isEmpty()) {
+            problem = QStringLiteral("its bytes are of no picture type read here");
+        } else if (const QString refused = PictureHeaderRefusal(header); !refused.isEmpty()) {
+            ShowMessage(QStringLiteral("The picture on the clipboard (%1): %2").arg(format, refused), MsgStyle::Critical);
+            return {};
+        } else {
+            decoding::Request request;
+            request.road = decoding::Road::LoaderBytes;
+            request.name = QStringLiteral("the clipboard's %1").arg(format);
+            request.payload = bytes;
+            QImage image;
+            if (DecodePicture(request, &header, image, &problem)) return image;
+        }
+        if (firstProblem.isEmpty())
+            firstProblem = QStringLiteral("The clipboard holds an %1 the program cannot read: %2").arg(format, problem);
+    }
+    if (!firstProblem.isEmpty()) {
+        ShowMessage(firstProblem, MsgStyle::Critical);
+        return {};
+    }
+    // No picture file's bytes: a picture this program put there.
+    if (!data->hasImage()) return {};
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 void finishPaste(frmPic* w) {
@@ -74,16 +113,15 @@ void CopyPicture(QWidget* activeWindow) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void coor(frmPic* w) {
+namespace {
+
+void fillFromClipboard(frmPic* w, const QImage& image) {
     if (!w) return;
     w->Picture1->setAutoSize(true);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull()) {
-            w->Picture1->setPicture(image.convertToFormat(QImage::Format_RGB32));
-            w->Picture1->resize(image.size());
-        }
+    if (!image.isNull()) {
+        w->Picture1->setPicture(image);
+        w->Picture1->resize(image.size());
     }
     w->Pictype = PicType::Calibrated;
     w->Source = QStringLiteral("Pasted picture");
@@ -102,6 +140,15 @@ void coor(frmPic* w) {
     w->Source = p.source;
 }
 
+} // namespace
+
+void coor(frmPic* w) {
+    if (!w) return;
+    QImage image;
+    if (clipboardHasImage()) image = clipboardPicture();
+    fillFromClipboard(w, image);
+}
+
 QString ClipboardPictureRefusal(const QMimeData* data) {
     if (!data) return {};
     for (const QString& format : data->formats()) {
@@ -116,20 +163,25 @@ QString ClipboardPictureRefusal(const QMimeData* data) {
 }
 
 void PastePicture(QWidget* activeWindow) {
-    if (!clipboardHasImage() || !clipboardPictureAllowed()) return;
+    if (!clipboardHasImage()) return;
     frmPic* w = AsPictureWindow(activeWindow);
     if (!w) return;
+    const QImage image = clipboardPicture();
+    if (image.isNull()) return;
     ClearMapOverlays();
-    coor(w);
+    fillFromClipboard(w, image);
     w->DimSig(0, 0, 0);
     finishPaste(w);
 }
 
 frmPic* PasteAsNewPicture() {
-    if (!clipboardHasImage() || !clipboardPictureAllowed()) return nullptr;
+    if (!clipboardHasImage()) return nullptr;
+    // Decoded before a window is made: bytes that hold no picture make none.
+    const QImage image = clipboardPicture();
+    if (image.isNull()) return nullptr;
     frmPic* w = LoadPictureFile(QString(), PicType::Calibrated);
     if (!w) return nullptr;
-    coor(w);
+    fillFromClipboard(w, image);
     w->DimSig(0, 0, 0);
     finishPaste(w);
     return w;

@@ -1,0 +1,374 @@
+#include "pictures/PictureDecoder.h"
+
+#include "pictures/PictureHeader.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace pictures {
+
+using namespace decoding;
+
+namespace {
+
+constexpr int kDefaultTimeLimit_s = 300;
+constexpr qint64 kMegabyte = 1'000'000;
+// How long an ended decoder is waited for after SIGKILL.
+constexpr int kReapWait_ms = 5000;
+
+struct Decoder {
+    QMutex lock;
+    pid_t pid = 0;
+    int socket = -1;
+    QString program;   // "" for the program folder's
+    int timeLimit_s = kDefaultTimeLimit_s;
+    bool here = false;
+};
+
+Decoder& decoder() {
+    static Decoder d;
+    return d;
+}
+
+QString decoderProgram(const Decoder& d) {
+    if (!d.program.isEmpty()) return d.program;
+    const QString name = QStringLiteral("vltdecode");
+    const QString inProgramFolder = platform::ProgramFile(name);
+    if (QFileInfo(inProgramFolder).isExecutable()) return inProgramFolder;
+    // A program whose folder was pointed elsewhere (tests) still has its own.
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return inProgramFolder;
+}
+
+// Why a decoder process ended, for the refusal; waits for it (bounded).
+QString reapDecoder(Decoder& d, bool kill) {
+    if (d.socket >= 0) ::close(d.socket);
+    d.socket = -1;
+    if (d.pid <= 0) return QStringLiteral("it ended");
+    if (kill) ::kill(d.pid, SIGKILL);
+    int status = 0;
+    pid_t done = 0;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        done = ::waitpid(d.pid, &status, kill ? 0 : WNOHANG);
+        if (done == d.pid || (done < 0 && errno != EINTR)) break;
+        if (waited.elapsed() > kReapWait_ms) {
+            // A decoder that closed its socket and still runs is ended.
+            ::kill(d.pid, SIGKILL);
+            kill = true;
+        } else if (!kill) {
+            ::usleep(2000);
+        }
+    }
+    d.pid = 0;
+    if (done <= 0) return QStringLiteral("it ended");
+    if (WIFEXITED(status)) return QStringLiteral("it ended with exit code %1").arg(WEXITSTATUS(status));
+    if (!WIFSIGNALED(status)) return QStringLiteral("it ended");
+    switch (WTERMSIG(status)) {
+    case SIGXCPU: return QStringLiteral("it used more than %1 seconds of processor time").arg(kDecoderCpuSeconds);
+    case SIGKILL: return QStringLiteral("it was ended");
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGABRT:
+    case SIGSYS:
+    case SIGTRAP: return QStringLiteral("it ended with a fault");
+    default: return QStringLiteral("it ended with signal %1").arg(WTERMSIG(status));
+    }
+}
+
+QString startDecoder(Decoder& d) {
+    const QString program = decoderProgram(d);
+    if (!QFileInfo(program).isExecutable())
+        return QStringLiteral("the picture's decoder %1 is missing").arg(program);
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return QStringLiteral("no socket for the picture's decoder: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    // The decoder's end becomes its descriptor 3; one that is 3 already
+    // would keep its close-on-exec flag there.
+    if (ends[1] == kDecoderSocket) {
+        const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, kDecoderSocket + 1);
+        ::close(ends[1]);
+        ends[1] = moved;
+    }
+    const QByteArray path = QFile::encodeName(program);
+    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], kDecoderSocket);
+    // Nothing else of the program is open in the decoder.
+    posix_spawn_file_actions_addclosefrom_np(&actions, kDecoderSocket + 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        return QStringLiteral("the picture's decoder %1 cannot be started: %2")
+            .arg(program, QString::fromLocal8Bit(std::strerror(spawned)));
+    }
+    // The limits hold before the decoder reads its first request: it waits
+    // for one, and none is sent before they are set. No core files.
+    const rlimit space{rlim_t(kDecoderAddressSpace), rlim_t(kDecoderAddressSpace)};
+    const rlimit noCore{0, 0};
+    d.pid = pid;
+    d.socket = ends[0];
+    if (::prlimit(pid, RLIMIT_AS, &space, nullptr) != 0 || ::prlimit(pid, RLIMIT_CORE, &noCore, nullptr) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        reapDecoder(d, true);
+        return QStringLiteral("the picture's decoder cannot be limited: %1").arg(why);
+    }
+    return {};
+}
+
+// Waits until the socket can be read or written, within the deadline.
+// "" when it can; otherwise why not.
+QString waitFor(int socket, short events, const QElapsedTimer& clock, int limit_s) {
+    for (;;) {
+        const qint64 left = qint64(limit_s) * 1000 - clock.elapsed();
+        if (left <= 0) return QStringLiteral("it took longer than %1 seconds").arg(limit_s);
+        pollfd p{socket, events, 0};
+        const int n = ::poll(&p, 1, int(std::min<qint64>(left, 1000)));
+        if (n < 0 && errno != EINTR) return QStringLiteral("it cannot be reached");
+        if (n > 0) return {};
+    }
+}
+
+// Sends the whole of `data`; "" when sent, else "the socket closed".
+QString sendAll(Decoder& d, const char* data, std::size_t size, const QElapsedTimer& clock) {
+    while (size > 0) {
+        if (QString late = waitFor(d.socket, POLLOUT, clock, d.timeLimit_s); !late.isEmpty()) return late;
+        const ssize_t n = ::send(d.socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return QStringLiteral("closed");
+        data += n;
+        size -= std::size_t(n);
+    }
+    return {};
+}
+
+QString receiveAll(Decoder& d, char* data, std::size_t size, const QElapsedTimer& clock, int* memoryFile) {
+    while (size > 0) {
+        if (QString late = waitFor(d.socket, POLLIN, clock, d.timeLimit_s); !late.isEmpty()) return late;
+        iovec part{data, size};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        if (memoryFile) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+        }
+        const ssize_t n = ::recvmsg(d.socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return QStringLiteral("closed");
+        if (memoryFile) {
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+                    int fd = -1;
+                    std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+                    if (*memoryFile >= 0) ::close(*memoryFile);
+                    *memoryFile = fd;
+                }
+            }
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return {};
+}
+
+void unmapPixels(void* info) {
+    const auto* mapping = static_cast<std::pair<void*, std::size_t>*>(info);
+    ::munmap(mapping->first, mapping->second);
+    delete mapping;
+}
+
+// The pixels of the reply's memory file as an image that owns the mapping.
+QImage mapPixels(int fd, int width, int height, bool alpha) {
+    const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || std::size_t(info.st_size) < size) return {};
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED) return {};
+    auto* mapping = new std::pair<void*, std::size_t>(at, size);
+    QImage image(static_cast<uchar*>(at), width, height, 4 * qsizetype(width),
+                 alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, unmapPixels, mapping);
+    if (image.isNull()) unmapPixels(mapping);
+    return image;
+}
+
+// One request to the running decoder; "" with the image, or why it failed:
+// `broken` tells that the decoder itself failed (and was ended).
+QString askDecoder(Decoder& d, const Request& q, QImage& image, bool& broken) {
+    broken = false;
+    const QByteArray name = q.name.toUtf8();
+    RequestHead head;
+    head.road = std::uint32_t(q.road);
+    head.libraryFormat = q.libraryFormat;
+    head.background = q.background;
+    head.paletteColours = q.paletteColours;
+    head.nameBytes = std::uint32_t(name.size());
+    head.payloadBytes = std::uint64_t(q.payload.size());
+    QElapsedTimer clock;
+    clock.start();
+    auto fail = [&](const QString& why) {
+        broken = true;
+        if (why.startsWith(QLatin1String("it took"))) {
+            reapDecoder(d, true);
+            return why;
+        }
+        // The socket closed: the decoder ended; its end says why.
+        return reapDecoder(d, why != QLatin1String("closed"));
+    };
+    if (QString why = sendAll(d, reinterpret_cast<const char*>(&head), sizeof head, clock); !why.isEmpty()) return fail(why);
+    if (QString why = sendAll(d, name.constData(), std::size_t(name.size()), clock); !why.isEmpty()) return fail(why);
+    if (QString why = sendAll(d, q.payload.constData(), std::size_t(q.payload.size()), clock); !why.isEmpty()) return fail(why);
+    ReplyHead reply;
+    int memoryFile = -1;
+    QString why = receiveAll(d, reinterpret_cast<char*>(&reply), sizeof reply, clock, &memoryFile);
+    QByteArray error;
+    if (why.isEmpty() && (reply.magic != kReplyMagic || reply.errorBytes > (1u << 20))) why = QStringLiteral("it answered nonsense");
+    if (why.isEmpty()) {
+        error.resize(qsizetype(reply.errorBytes));
+        why = receiveAll(d, error.data(), std::size_t(error.size()), clock, nullptr);
+    }
+    if (!why.isEmpty()) {
+        if (memoryFile >= 0) ::close(memoryFile);
+        if (why == QLatin1String("it answered nonsense")) {
+            broken = true;
+            reapDecoder(d, true);
+            return why;
+        }
+        return fail(why);
+    }
+    if (!reply.ok) {
+        if (memoryFile >= 0) ::close(memoryFile);
+        const QString text = QString::fromUtf8(error);
+        return text.isEmpty() ? QStringLiteral("%1: the picture cannot be decoded").arg(q.name) : text;
+    }
+    if (memoryFile < 0 || reply.width <= 0 || reply.height <= 0 ||
+        qint64(reply.width) * reply.height > kMaxPictureBytes / 4) {
+        if (memoryFile >= 0) ::close(memoryFile);
+        broken = true;
+        reapDecoder(d, true);
+        return QStringLiteral("it gave no pixels");
+    }
+    image = mapPixels(memoryFile, reply.width, reply.height, reply.alpha != 0);
+    ::close(memoryFile);
+    if (image.isNull()) return QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(q.name).arg(reply.width).arg(reply.height);
+    return {};
+}
+
+// Types whose header gives the largest of several pictures in the file.
+bool holdsSeveralPictures(const QString& type) {
+    return type == QLatin1String("ICO") || type == QLatin1String("GIF") || type == QLatin1String("MNG") ||
+           type == QLatin1String("JNG");
+}
+
+QString sizeDisagreement(const PictureHeader& header, const QSize& decoded) {
+    const bool several = holdsSeveralPictures(header.type);
+    const bool agrees = several ? decoded.width() <= header.width && decoded.height() <= header.height
+                                : decoded.width() == header.width && decoded.height() == header.height;
+    if (agrees) return {};
+    return QStringLiteral("it gave %1 x %2 pixels where the %3 header gives %4 x %5")
+        .arg(decoded.width()).arg(decoded.height()).arg(header.type).arg(header.width).arg(header.height);
+}
+
+QString decoderFailed(const QString& name, const QString& why) {
+    return QStringLiteral("the picture's decoder failed on %1 (%2)").arg(name, why);
+}
+
+} // namespace
+
+bool DecodePicture(const Request& request, const PictureHeader* header, QImage& image, QString* error) {
+    Decoder& d = decoder();
+    QMutexLocker locked(&d.lock);
+    QImage decoded;
+    QString problem;
+    if (d.here) {
+        const Result r = Decode(request, [&decoded](int width, int height) -> QRgb* {
+            decoded = QImage(width, height, QImage::Format_RGB32);
+            return decoded.isNull() ? nullptr : reinterpret_cast<QRgb*>(decoded.bits());
+        });
+        if (!r.ok) problem = r.error;
+        else if (r.alpha) decoded.reinterpretAsFormat(QImage::Format_ARGB32);
+    } else {
+        // A decoder that ended while idle is replaced, not reported.
+        if (d.pid > 0) {
+            int status = 0;
+            if (::waitpid(d.pid, &status, WNOHANG) == d.pid) {
+                d.pid = 0;
+                reapDecoder(d, false);
+            }
+        }
+        if (d.pid <= 0) {
+            if (const QString why = startDecoder(d); !why.isEmpty()) problem = decoderFailed(request.name, why);
+        }
+        bool broken = false;
+        if (problem.isEmpty()) {
+            problem = askDecoder(d, request, decoded, broken);
+            if (broken) problem = decoderFailed(request.name, problem);
+        }
+    }
+    if (problem.isEmpty() && header) {
+        if (const QString why = sizeDisagreement(*header, decoded.size()); !why.isEmpty())
+            problem = decoderFailed(request.name, why);
+    }
+    if (!problem.isEmpty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    image = decoded;
+    return true;
+}
+
+void SetPictureDecoderProgram(const QString& path) {
+    Decoder& d = decoder();
+    QMutexLocker locked(&d.lock);
+    if (d.pid > 0) reapDecoder(d, true);
+    d.program = path;
+}
+
+void SetPictureDecoderTimeLimit(int seconds) {
+    Decoder& d = decoder();
+    QMutexLocker locked(&d.lock);
+    d.timeLimit_s = seconds > 0 ? seconds : kDefaultTimeLimit_s;
+}
+
+void DecodePicturesInThisProcess(bool here) {
+    Decoder& d = decoder();
+    QMutexLocker locked(&d.lock);
+    d.here = here;
+}
+
+qint64 PictureDecoderProcessId() {
+    Decoder& d = decoder();
+    QMutexLocker locked(&d.lock);
+    return d.pid;
+}
+
+} // namespace pictures

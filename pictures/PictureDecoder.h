@@ -1,0 +1,47 @@
+#pragma once
+// Decoding pictures from outside in the decoder program (vltdecode, in the
+// program folder), apart from the program.
+//
+// The decoder is started when a picture is first decoded and then reused.
+// It runs under an address-space limit (kDecoderAddressSpace) and a
+// processor-time limit for each picture; the program waits for each
+// picture at most the time set by SetPictureDecoderTimeLimit. Pixels come
+// back in a memory file that the program maps: one copy. A decoder that
+// crashes, passes a limit or answers nothing in time is ended and named in
+// a refusal ("the picture's decoder failed on cut.psd (it ended with a
+// fault)"); the next picture starts a fresh one. The program's own memory is
+// never touched by a decoder.
+#include "pictures/PictureDecoding.h"
+
+#include <QImage>
+#include <QString>
+
+namespace pictures {
+
+struct PictureHeader;
+
+// The decoder's address space: the decoded picture (at most 800 MB), its
+// 32-bit colour copy (at most 400 MB) and 512 MB for the program itself,
+// its libraries and their working memory.
+inline constexpr qint64 kDecoderAddressSpace = 1'712'000'000;
+
+// Decodes the request in the decoder program into a Format_RGB32 image
+// (Format_ARGB32 when the result keeps transparency). With a header, a
+// picture of another size than the header's (larger than it for types that
+// hold several pictures) is refused. False with the reason in *error.
+bool DecodePicture(const decoding::Request& request, const PictureHeader* header, QImage& image,
+                   QString* error);
+
+// The decoder program used; "" for vltdecode in the program folder. Tests
+// put a decoder of their own here.
+void SetPictureDecoderProgram(const QString& path);
+// Seconds the program waits for one picture (default 300); tests shorten it.
+void SetPictureDecoderTimeLimit(int seconds);
+// Benchmarks compare decoding apart with decoding in the program itself:
+// true decodes here, without the decoder's limits. Never set in the program.
+void DecodePicturesInThisProcess(bool here);
+
+// The decoder program's process id, 0 when none runs (for tests).
+qint64 PictureDecoderProcessId();
+
+} // namespace pictures

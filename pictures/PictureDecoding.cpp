@@ -1,0 +1,198 @@
+#include "pictures/PictureDecoding.h"
+
+#include <FreeImage.h>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <cstring>
+#include <memory>
+
+namespace pictures::decoding {
+
+namespace {
+
+// The loader's own bound on a picture's memory, in its units (2^20 bytes):
+// 800 MB, the program's limit on a picture's decoded pixels.
+constexpr int kImageAllocationLimit_MiB = 763;
+
+struct DibDeleter {
+    void operator()(FIBITMAP* dib) const {
+        if (dib) FreeImage_Unload(dib);
+    }
+};
+using Dib = std::unique_ptr<FIBITMAP, DibDeleter>;
+
+// The library reports why a load failed through a callback.
+QString& lastLibraryMessage() {
+    static QString message;
+    return message;
+}
+
+void takeLibraryMessage(FREE_IMAGE_FORMAT, const char* text) {
+    lastLibraryMessage() = QString::fromLocal8Bit(text);
+}
+
+void listenToLibrary() {
+    static const bool once = [] {
+        FreeImage_SetOutputMessage(takeLibraryMessage);
+        return true;
+    }();
+    (void)once;
+    lastLibraryMessage().clear();
+}
+
+QString withLibraryReason(const QString& text) {
+    const QString reason = lastLibraryMessage();
+    return reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+Result failed(const QString& error) {
+    Result r;
+    r.error = error;
+    return r;
+}
+
+Result notEnoughMemory(const QString& name, int width, int height) {
+    return failed(QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(name).arg(width).arg(height));
+}
+
+// Palette entries past the colours the file defines are black. The
+// library's palette has an entry for every pixel value; pixels beyond the
+// file's colours must not show whatever the entries held.
+void blackenUndefinedColours(FIBITMAP* dib, qint64 definedColours) {
+    if (definedColours <= 0 || FreeImage_GetBPP(dib) > 8) return;
+    RGBQUAD* palette = FreeImage_GetPalette(dib);
+    if (!palette) return;
+    const qint64 entries = FreeImage_GetColorsUsed(dib);
+    for (qint64 i = definedColours; i < entries; ++i) palette[i] = RGBQUAD{0, 0, 0, 0};
+}
+
+// A 32-bit colour copy of any image the library holds: colour, grey,
+// palette, 16-bit channels and floating-point grids (scaled) alike. Each
+// step's input is let go as soon as the next exists, so that the largest
+// picture fits the decoder's memory.
+Dib to32Bits(Dib dib) {
+    Dib converted(FreeImage_ConvertTo32Bits(dib.get()));
+    if (!converted && FreeImage_GetImageType(dib.get()) != FIT_BITMAP) {
+        Dib standard(FreeImage_ConvertToStandardType(dib.get(), TRUE));
+        dib.reset();
+        if (standard) converted.reset(FreeImage_ConvertTo32Bits(standard.get()));
+    }
+    return converted;
+}
+
+Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
+    listenToLibrary();
+    const auto format = static_cast<FREE_IMAGE_FORMAT>(q.libraryFormat);
+    Dib dib(FreeImage_Load(format, q.payload.constData(), 0));
+    if (!dib) return failed(withLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));
+    blackenUndefinedColours(dib.get(), q.paletteColours);
+    const Dib dib32 = to32Bits(std::move(dib));
+    const unsigned width = dib32 ? FreeImage_GetWidth(dib32.get()) : 0;
+    const unsigned height = dib32 ? FreeImage_GetHeight(dib32.get()) : 0;
+    if (width == 0 || height == 0 || width > unsigned(INT_MAX) || height > unsigned(INT_MAX))
+        return failed(withLibraryReason(QStringLiteral("%1: the image library cannot convert it to colour pixels").arg(q.name)));
+    QRgb* out = sink(int(width), int(height));
+    if (!out) return notEnoughMemory(q.name, int(width), int(height));
+    // The library's rows run bottom-up; its 32-bit pixels are blue, green,
+    // red, alpha in memory.
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(dib32.get(), int(height - 1 - y));
+        QRgb* row = out + std::size_t(y) * width;
+        for (unsigned x = 0; x < width; ++x) {
+            const BYTE* p = in + 4 * x;
+            row[x] = qRgb(p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE]);
+        }
+    }
+    Result r;
+    r.ok = true;
+    r.width = int(width);
+    r.height = int(height);
+    return r;
+}
+
+// A palette picture's colour table holds the colours its file defines. A
+// pixel value beyond them was looked up past the table's end when the
+// picture was painted: such values show black.
+void completeColourTable(QImage& image) {
+    if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono &&
+        image.format() != QImage::Format_MonoLSB)
+        return;
+    const int entries = image.format() == QImage::Format_Indexed8 ? 256 : 2;
+    QList<QRgb> table = image.colorTable();
+    if (table.size() >= entries) return;
+    while (table.size() < entries) table.append(qRgb(0, 0, 0));
+    image.setColorTable(table);
+}
+
+void setLoaderLimit() {
+    static const bool once = [] {
+        QImageReader::setAllocationLimit(kImageAllocationLimit_MiB);
+        return true;
+    }();
+    (void)once;
+}
+
+Result copied(const QImage& image, bool alpha, const QString& name, const PixelSink& sink) {
+    const QImage converted = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (converted.isNull()) return notEnoughMemory(name, image.width(), image.height());
+    QRgb* out = sink(converted.width(), converted.height());
+    if (!out) return notEnoughMemory(name, converted.width(), converted.height());
+    for (int y = 0; y < converted.height(); ++y)
+        std::memcpy(out + std::size_t(y) * std::size_t(converted.width()), converted.constScanLine(y),
+                    4 * std::size_t(converted.width()));
+    Result r;
+    r.ok = true;
+    r.width = converted.width();
+    r.height = converted.height();
+    r.alpha = alpha;
+    return r;
+}
+
+Result decodeWithLoader(const Request& q, const PixelSink& sink) {
+    setLoaderLimit();
+    QBuffer bytes;
+    QImageReader reader;
+    if (q.road == Road::LoaderBytes) {
+        bytes.setData(q.payload);
+        bytes.open(QIODevice::ReadOnly);
+        reader.setDevice(&bytes);
+    } else {
+        reader.setFileName(QFile::decodeName(q.payload));
+    }
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);   // the geo-reference belongs to the pixels as stored
+    QImage read = reader.read();
+    if (read.isNull()) return failed(QStringLiteral("%1: %2").arg(q.name, reader.errorString()));
+    if (q.road != Road::Loader) return copied(read, q.road == Road::Icon, q.name, sink);
+    completeColourTable(read);
+    QRgb* out = sink(read.width(), read.height());
+    if (!out) return notEnoughMemory(q.name, read.width(), read.height());
+    QImage shown(reinterpret_cast<uchar*>(out), read.width(), read.height(), 4 * qsizetype(read.width()),
+                 QImage::Format_RGB32);
+    shown.fill(QColor::fromRgb(q.background));
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, read);
+    painter.end();
+    Result r;
+    r.ok = true;
+    r.width = read.width();
+    r.height = read.height();
+    return r;
+}
+
+} // namespace
+
+Result Decode(const Request& request, const PixelSink& sink) {
+    switch (request.road) {
+    case Road::Library: return decodeWithLibrary(request, sink);
+    case Road::Loader:
+    case Road::LoaderBytes:
+    case Road::Icon: return decodeWithLoader(request, sink);
+    }
+    return failed(QStringLiteral("%1: no such way of decoding").arg(request.name));
+}
+
+} // namespace pictures::decoding

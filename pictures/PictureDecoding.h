@@ -1,0 +1,81 @@
+#pragma once
+// Decoding a picture from outside into pixels, with the image library
+// (FreeImage) or the platform's picture loader (Qt's image readers), and the
+// messages the program and its decoder program (vltdecode) exchange.
+//
+// Decoders are third-party code fed with bytes from anywhere: a damaged PSD
+// crashed the image library, small headers had it allocate gigabytes, a
+// short file gave pixels out of memory it never filled. So this code runs in
+// the decoder program, apart from the program's memory and under its limits
+// (see PictureDecoder.h); the program only reads headers and receives pixels.
+// The decoder program is built from this file and its own main only.
+#include <QByteArray>
+#include <QRgb>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace pictures::decoding {
+
+// How a picture is decoded.
+enum class Road : std::uint32_t {
+    Library = 1,       // a file, by the image library (its format number in the request)
+    Loader = 2,        // a file, by the platform's loader, over the background colour
+    LoaderBytes = 3,   // bytes (a clipboard's), by the platform's loader
+    Icon = 4,          // a file, by the platform's loader, transparency kept
+};
+
+struct Request {
+    Road road = Road::Library;
+    std::int32_t libraryFormat = -1;   // the image library's format number (Library)
+    std::int64_t paletteColours = 0;   // colours the palette defines; later entries show black
+    QRgb background = 0;               // under transparent parts (Loader)
+    QString name;                      // the file or the bytes' name, for messages
+    QByteArray payload;                // the file's path (encoded) or the bytes
+};
+
+// Memory for the decoded picture: width x height pixels of 32 bits (QRgb),
+// rows top-down without padding; nullptr when there is none.
+using PixelSink = std::function<QRgb*(int width, int height)>;
+
+struct Result {
+    bool ok = false;
+    int width = 0, height = 0;
+    bool alpha = false;   // the pixels' alpha is their transparency (else 255)
+    QString error;        // why not, naming the file
+};
+
+// Decodes in this process. Rows written are all the sink gave.
+Result Decode(const Request& request, const PixelSink& sink);
+
+// --- Messages between the program and the decoder program -------------------
+// The program sends a request, the decoder answers with a reply; pixels come
+// in a memory file (memfd) passed along with the reply.
+inline constexpr std::uint32_t kRequestMagic = 0x56445251;   // "QRDV"
+inline constexpr std::uint32_t kReplyMagic = 0x56445250;
+// The decoder's descriptor for its socket to the program.
+inline constexpr int kDecoderSocket = 3;
+// Processor time one picture may take, in seconds.
+inline constexpr int kDecoderCpuSeconds = 120;
+
+struct RequestHead {
+    std::uint32_t magic = kRequestMagic;
+    std::uint32_t road = 0;
+    std::int32_t libraryFormat = -1;
+    std::uint32_t background = 0;
+    std::int64_t paletteColours = 0;
+    std::uint32_t nameBytes = 0;
+    std::uint32_t reserved = 0;
+    std::uint64_t payloadBytes = 0;
+};
+
+struct ReplyHead {
+    std::uint32_t magic = kReplyMagic;
+    std::uint32_t ok = 0;
+    std::int32_t width = 0, height = 0;
+    std::uint32_t alpha = 0;
+    std::uint32_t errorBytes = 0;   // the error text (UTF-8) follows
+};
+
+} // namespace pictures::decoding

@@ -1,0 +1,397 @@
+// Pictures from outside are decoded in the decoder program, apart from the
+// program: a decoder that crashes, runs out of time or memory, or answers
+// another size than the header's is a refusal naming the file, the
+// program's pictures stay as they were, and the next picture decodes.
+#include "pictures/PictureDecoder.h"
+
+#include "mainwindow/frmMain.h"
+#include "pictures/frmPic.h"
+#include "pictures/ImageLibrary.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PictureClipboard.h"
+#include "pictures/PictureState.h"
+#include "pictures/PictureWindows.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace pictures;
+
+namespace {
+
+QString testDecoder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/vlt_test_decoder"); }
+
+// Puts the test decoder in place, and the program's own back afterwards.
+struct WithTestDecoder {
+    WithTestDecoder() {
+        SetPictureDecoderProgram(testDecoder());
+        SetPictureDecoderTimeLimit(2);
+    }
+    ~WithTestDecoder() {
+        SetPictureDecoderProgram(QString());
+        SetPictureDecoderTimeLimit(0);
+    }
+};
+
+QString writePicture(const QString& path, int width, int height, QRgb colour, const char* format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    // TIFF through the image library: Qt reads and writes no TIFF here.
+    const bool written = qstrcmp(format, "TIFF") == 0 ? SaveImageWithLibrary(image, path) : image.save(path, format);
+    if (!written) ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+bool allPixels(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) != (colour & 0xFFFFFFu)) return false;
+    return true;
+}
+
+// Until the process has ended (a zombie, not yet waited for), at most 10 s.
+bool waitUntilEnded(qint64 pid) {
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        const QByteArray stat = testsupport::ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype close = stat.lastIndexOf(')');
+        if (stat.isEmpty() || (close > 0 && stat.mid(close + 2, 1) == "Z")) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Every road to a picture file's pixels (the library's, the loader's, the
+// pixel array's) takes a failing decoder's answer as a refusal.
+TEST(PictureDecoder, AFailingDecoderIsARefusalNamingTheFileAndWhy) {
+    QTemporaryDir dir;
+    const WithTestDecoder decoder;
+    struct Case {
+        const char* file;
+        const char* format;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"crash.png", "PNG", QStringLiteral("it ended with a fault")},
+        {"crash.bmp", "BMP", QStringLiteral("it ended with a fault")},
+        {"spin.png", "PNG", QStringLiteral("it took longer than 2 seconds")},
+        {"spin.jpg", "JPEG", QStringLiteral("it took longer than 2 seconds")},
+        {"exit.tif", "TIFF", QStringLiteral("it ended with exit code 3")},
+        {"size.png", "PNG", QStringLiteral("it gave 16 x 16 pixels where the PNG header gives 40 x 30")},
+        {"size.bmp", "BMP", QStringLiteral("it gave 16 x 16 pixels where the BMP header gives 40 x 30")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = writePicture(dir.filePath(QLatin1String(c.file)), 40, 30, qRgb(1, 2, 3), c.format);
+        const QString expected = QStringLiteral("the picture's decoder failed on %1 (%2)").arg(path, c.reason);
+        QImage image(5, 5, QImage::Format_RGB32);
+        image.fill(qRgb(9, 9, 9));
+        QString error;
+        EXPECT_FALSE(ReadPictureFile(path, image, QColor(128, 128, 128), &error));
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(image.size(), QSize(5, 5));
+        EXPECT_TRUE(allPixels(image, qRgb(9, 9, 9)));
+        PixelArray pixels;
+        error.clear();
+        EXPECT_FALSE(LoadImageToPixelsQuietly(path, pixels, &error));
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(pixels.width(), 0);
+    }
+}
+
+// A decoder that takes memory without end is stopped by its address-space
+// limit, far below what it asks for.
+TEST(PictureDecoder, ADecoderTakingMemoryMeetsItsLimit) {
+    QTemporaryDir dir;
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);   // filling its memory takes a while on a busy machine
+    const QString path = writePicture(dir.filePath(QStringLiteral("grow.png")), 40, 30, qRgb(1, 2, 3), "PNG");
+    QImage image;
+    QString error;
+    ASSERT_FALSE(ReadImageWithLibrary(path, image, &error));
+    const QString prefix = path + QStringLiteral(": got ");
+    ASSERT_TRUE(error.startsWith(prefix) && error.endsWith(QLatin1String(" MB"))) << error.toStdString();
+    const qint64 got_MB = error.mid(prefix.size()).chopped(3).toLongLong();
+    EXPECT_GT(got_MB, 100);   // it ran, and got memory
+    EXPECT_LT(got_MB * 1'000'000, kDecoderAddressSpace);
+}
+
+// The program's own decoder: reused from picture to picture, started anew
+// after one ended.
+TEST(PictureDecoder, TheDecoderIsReusedAndStartedAnewAfterItEnded) {
+    QTemporaryDir dir;
+    const QString a = writePicture(dir.filePath(QStringLiteral("a.png")), 40, 30, qRgb(200, 10, 20), "PNG");
+    const QString b = writePicture(dir.filePath(QStringLiteral("b.bmp")), 30, 20, qRgb(10, 200, 20), "BMP");
+    QImage image;
+    QString error;
+    ASSERT_TRUE(ReadPictureFile(a, image, QColor(128, 128, 128), &error)) << error.toStdString();
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    EXPECT_TRUE(allPixels(image, qRgb(200, 10, 20)));
+    const qint64 first = PictureDecoderProcessId();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(ReadPictureFile(b, image, QColor(128, 128, 128), &error)) << error.toStdString();
+    EXPECT_TRUE(allPixels(image, qRgb(10, 200, 20)));
+    EXPECT_EQ(PictureDecoderProcessId(), first);
+    // Ended from outside while idle: the next picture gets a fresh one.
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    ASSERT_TRUE(waitUntilEnded(first));
+    ASSERT_TRUE(ReadPictureFile(a, image, QColor(128, 128, 128), &error)) << error.toStdString();
+    EXPECT_TRUE(allPixels(image, qRgb(200, 10, 20)));
+    EXPECT_NE(PictureDecoderProcessId(), first);
+}
+
+// --- The open road, with the program's windows --------------------------
+
+class DecoderOpenRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = new frmMain();
+        main->show();
+        state().CurrentPicture = nullptr;
+    }
+    void TearDown() override {
+        delete main;
+        QApplication::processEvents();
+    }
+    QTemporaryDir dir;
+    frmMain* main = nullptr;
+    testsupport::MessageCapture messages;
+};
+
+TEST_F(DecoderOpenRoad, AFailingDecoderLeavesTheOpenPicturesAsTheyWere) {
+    const QString good = writePicture(dir.filePath(QStringLiteral("good.png")), 40, 30, qRgb(30, 60, 90), "PNG");
+    frmPic* open = LoadPictureFile(good, 0);
+    ASSERT_NE(open, nullptr);
+    const QImage before = open->Picture1->persistentImage().copy();
+    const std::size_t windows = PictureWindows().size();
+    {
+        const WithTestDecoder decoder;
+        const QString crash = writePicture(dir.filePath(QStringLiteral("crash.png")), 40, 30, qRgb(1, 2, 3), "PNG");
+        EXPECT_EQ(LoadPictureFile(crash, 0), nullptr);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_TRUE(messages.messages()[0].text.endsWith(
+            QStringLiteral("the picture's decoder failed on %1 (it ended with a fault)").arg(crash)))
+            << messages.messages()[0].text.toStdString();
+    }
+    EXPECT_EQ(PictureWindows().size(), windows);
+    EXPECT_EQ(state().CurrentPicture, open);
+    EXPECT_EQ(open->Picture1->persistentImage(), before);
+    // The next picture opens with the program's own decoder.
+    const QString next = writePicture(dir.filePath(QStringLiteral("next.bmp")), 20, 10, qRgb(90, 60, 30), "BMP");
+    frmPic* second = LoadPictureFile(next, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Picture1->persistentImage().size(), QSize(20, 10));
+    EXPECT_TRUE(allPixels(second->Picture1->persistentImage(), qRgb(90, 60, 30)));
+}
+
+// Bytes on the clipboard that decode to no picture are named, and no
+// window is made for them.
+TEST_F(DecoderOpenRoad, ClipboardBytesThatAreNoPictureAreNamed) {
+    // A TIFF offered as image/png: its header is read, the loader finds no PNG.
+    QTemporaryDir tiffDir;
+    const QString tiff = writePicture(tiffDir.filePath(QStringLiteral("t.tif")), 16, 16, qRgb(1, 2, 3), "TIFF");
+    struct Case {
+        QByteArray bytes;
+        QString start;
+    };
+    QByteArray cutPng = testsupport::ReadFile(writePicture(dir.filePath(QStringLiteral("c.png")), 16, 16, qRgb(1, 2, 3), "PNG"));
+    cutPng.chop(cutPng.size() / 2);
+    const std::vector<Case> cases{
+        {testsupport::ReadFile(tiff), QStringLiteral("The clipboard holds an image/png the program cannot read: ")},
+        {QByteArray("not a picture at all"), QStringLiteral("The clipboard holds an image/png the program cannot read: ")},
+        {cutPng, QStringLiteral("The clipboard holds an image/png the program cannot read: ")},
+    };
+    for (const Case& c : cases) {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        const std::size_t windows = PictureWindows().size();
+        const int number = state().NewPictureNumber;
+        const std::size_t before = messages.messages().size();
+        EXPECT_EQ(PasteAsNewPicture(), nullptr);
+        EXPECT_EQ(PictureWindows().size(), windows);
+        EXPECT_EQ(state().NewPictureNumber, number);
+        ASSERT_EQ(messages.messages().size(), before + 1);
+        EXPECT_TRUE(messages.messages().back().text.startsWith(c.start)) << messages.messages().back().text.toStdString();
+    }
+    // A whole PNG pastes.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"),
+                  testsupport::ReadFile(writePicture(dir.filePath(QStringLiteral("p.png")), 24, 12, qRgb(5, 6, 7), "PNG")));
+    QGuiApplication::clipboard()->setMimeData(data);
+    frmPic* pasted = PasteAsNewPicture();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Picture1->persistentImage().size(), QSize(24, 12));
+    EXPECT_TRUE(allPixels(pasted->Picture1->persistentImage(), qRgb(5, 6, 7)));
+}
+
+// --- Damaged files through the open road, the program under a limit ------
+
+// A valid 16 x 16 JPEG whose frame header says 16000 x 16000, behind "FF 00
+// len" fill bytes and a frame header of 16 x 16 that the decoder takes for
+// part of an APP1 segment: the header read here sees 16 x 16.
+QByteArray fillBytesJpeg(const QString& dir) {
+    QByteArray jpeg = testsupport::ReadFile(writePicture(dir + QStringLiteral("/small.jpg"), 16, 16, qRgb(40, 80, 120), "JPEG"));
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0) return {};
+    qToBigEndian<quint16>(16000, jpeg.data() + sof + 5);
+    qToBigEndian<quint16>(16000, jpeg.data() + sof + 7);
+    const QByteArray fakeFrame = QByteArray("\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+    QByteArray hidden("\xFF\x00\x00\x06\xFF\xE1", 6);
+    hidden += char(0);
+    hidden += char(2 + fakeFrame.size());
+    hidden += fakeFrame;
+    return jpeg.left(2) + hidden + jpeg.mid(2);
+}
+
+// A TIFF naming its width and height twice: 16000 first, 100 last.
+QByteArray twiceNamedTiff() {
+    QByteArray b("II*\0", 4);
+    auto u16 = [&b](quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&b, &u16](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    u32(8);
+    struct Entry { quint16 tag, type; quint32 value; };
+    const quint32 data = 8 + 2 + 11 * 12 + 4;
+    const std::vector<Entry> entries{{256, 4, 16000}, {257, 4, 16000}, {256, 4, 100}, {257, 4, 100},
+                                     {258, 3, 8},     {259, 3, 1},     {262, 3, 1},   {273, 4, data},
+                                     {277, 3, 1},     {278, 4, 16000}, {279, 4, 10000}};
+    u16(quint16(entries.size()));
+    for (const Entry& e : entries) {
+        u16(e.tag);
+        u16(e.type);
+        u32(1);
+        if (e.type == 3) {
+            u16(quint16(e.value));
+            u16(0);
+        } else {
+            u32(e.value);
+        }
+    }
+    u32(0);
+    b.append(QByteArray(10000, char(0x40)));
+    return b;
+}
+
+// Kilobytes of the process's largest resident size so far.
+qint64 peakResident_kB() {
+    const QByteArray status = testsupport::ReadFile(QStringLiteral("/proc/self/status"));
+    const qsizetype at = status.indexOf("VmHWM:");
+    if (at < 0) return -1;
+    return status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong();
+}
+
+// The program's side of the run below.
+void damagedFilesChecks(const QString& dir) {
+    testsupport::MessageCapture messages;
+    auto* main = new frmMain();
+    main->show();
+    const QString whole = dir + QStringLiteral("/whole.psd");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("300x200"),
+                                                             QStringLiteral("-seed"), QStringLiteral("1"),
+                                                             QStringLiteral("plasma:fractal"), QStringLiteral("-compress"),
+                                                             QStringLiteral("RLE"), whole}),
+              0);
+    const QString kept = writePicture(dir + QStringLiteral("/kept.png"), 40, 30, qRgb(30, 60, 90), "PNG");
+    frmPic* open = LoadPictureFile(kept, 0);
+    ASSERT_NE(open, nullptr);
+    const QImage keptPixels = open->Picture1->persistentImage().copy();
+    const qint64 peakBefore = peakResident_kB();
+
+    // Refused, whichever check finds them: named, and nothing opened.
+    std::vector<QString> refused;
+    testsupport::WriteFile(dir + QStringLiteral("/fill.jfif"), fillBytesJpeg(dir));
+    refused.push_back(dir + QStringLiteral("/fill.jfif"));
+    testsupport::WriteFile(dir + QStringLiteral("/twice.tif"), twiceNamedTiff());
+    refused.push_back(dir + QStringLiteral("/twice.tif"));
+    for (const QString& file : refused) {
+        SCOPED_TRACE(file.toStdString());
+        const std::size_t before = messages.messages().size();
+        EXPECT_EQ(LoadPictureFile(file, 0), nullptr);
+        ASSERT_EQ(messages.messages().size(), before + 1);
+        EXPECT_TRUE(messages.messages().back().text.contains(file)) << messages.messages().back().text.toStdString();
+    }
+    // The PSD cut at points through its length: the library crashed on
+    // most of them. Each is refused or opened; a crash is named.
+    const QByteArray psd = testsupport::ReadFile(whole);
+    int faults = 0;
+    for (int percent = 10; percent <= 95; percent += 15) {
+        const QString cut = dir + QStringLiteral("/cut%1.psd").arg(percent);
+        testsupport::WriteFile(cut, psd.left(psd.size() * percent / 100));
+        const std::size_t before = messages.messages().size();
+        if (LoadPictureFile(cut, 0) != nullptr) continue;
+        ASSERT_EQ(messages.messages().size(), before + 1);
+        const QString text = messages.messages().back().text;
+        EXPECT_TRUE(text.contains(cut)) << text.toStdString();
+        if (text.endsWith(QStringLiteral("the picture's decoder failed on %1 (it ended with a fault)").arg(cut))) ++faults;
+    }
+    EXPECT_GT(faults, 0);
+    // The program's picture as it was, and the program answering: the whole
+    // PSD opens.
+    EXPECT_EQ(open->Picture1->persistentImage(), keptPixels);
+    frmPic* psdWindow = LoadPictureFile(whole, 0);
+    ASSERT_NE(psdWindow, nullptr);
+    EXPECT_EQ(psdWindow->Picture1->persistentImage().size(), QSize(300, 200));
+    // None of the decoders' gigabytes reached the program.
+    EXPECT_LT(peakResident_kB() - peakBefore, 300'000);
+    delete main;
+    QApplication::processEvents();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The program runs as a child of this test, under an address-space limit of
+// 3 GB that any of these files decoded in the program would pass (the
+// address sanitizer reserves terabytes of address space: under it, the
+// peak of resident memory is checked alone).
+TEST(PictureDecoderRun, DamagedPicturesAreRefusedAndTheProgramAnswers) {
+    REQUIRE_TOOL(QStringLiteral("convert"));
+    QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("VLT_DECODER_RUN")) {
+        damagedFilesChecks(qEnvironmentVariable("VLT_DECODER_RUN"));
+        return;
+    }
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLT_DECODER_RUN"), dir.path());
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList self{QCoreApplication::applicationFilePath(),
+                           QStringLiteral("--gtest_filter=PictureDecoderRun.DamagedPicturesAreRefusedAndTheProgramAnswers")};
+    if (kAddressSanitizer) run.start(self.first(), self.mid(1));
+    else run.start(QStringLiteral("prlimit"), QStringList{QStringLiteral("--as=3000000000"), QStringLiteral("--")} + self);
+    const bool finished = run.waitForFinished(240000);
+    if (!finished) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace

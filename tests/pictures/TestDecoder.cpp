@@ -1,0 +1,93 @@
+// A picture decoder for tests: speaks the decoder program's messages and
+// fails as the picture's name asks, as a damaged library might.
+//   "crash"  ends with a segmentation fault
+//   "spin"   never answers
+//   "exit"   ends with exit code 3
+//   "grow"   takes memory until none is given, and answers how much it got
+//   "size"   answers a 16 x 16 picture, whatever the file
+#include "pictures/PictureDecoding.h"
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace pictures::decoding;
+
+namespace {
+
+bool readAll(int fd, void* data, std::size_t size) {
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, at, size);
+        if (n <= 0) return false;
+        at += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+void reply(ReplyHead head, const std::string& error, int fd) {
+    head.errorBytes = std::uint32_t(error.size());
+    iovec part{const_cast<ReplyHead*>(&head), sizeof head};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+    }
+    if (::sendmsg(kDecoderSocket, &message, MSG_NOSIGNAL) != ssize_t(sizeof head)) std::_Exit(4);
+    if (!error.empty() && ::send(kDecoderSocket, error.data(), error.size(), MSG_NOSIGNAL) != ssize_t(error.size()))
+        std::_Exit(4);
+}
+
+} // namespace
+
+int main() {
+    for (;;) {
+        RequestHead head;
+        if (!readAll(kDecoderSocket, &head, sizeof head)) return 0;
+        std::string name(head.nameBytes, '\0');
+        std::vector<char> payload(head.payloadBytes);
+        if (!readAll(kDecoderSocket, name.data(), name.size()) || !readAll(kDecoderSocket, payload.data(), payload.size()))
+            return 0;
+        const std::string file = name.substr(name.rfind('/') + 1);
+        if (file.find("crash") != std::string::npos) std::raise(SIGSEGV);
+        if (file.find("exit") != std::string::npos) std::_Exit(3);
+        if (file.find("spin") != std::string::npos)
+            for (;;) pause();
+        ReplyHead answer;
+        if (file.find("grow") != std::string::npos) {
+            constexpr std::size_t kStep = 16u << 20;
+            std::vector<void*> blocks;
+            blocks.reserve(4096);
+            while (void* block = std::malloc(kStep)) {
+                std::memset(block, 1, kStep);
+                blocks.push_back(block);
+            }
+            for (void* block : blocks) std::free(block);
+            reply(answer, name + ": got " + std::to_string(blocks.size() * kStep / 1000000) + " MB", -1);
+            continue;
+        }
+        // A 16 x 16 grey picture.
+        const int fd = memfd_create("picture", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, 16 * 16 * 4) != 0) return 5;
+        answer.ok = 1;
+        answer.width = answer.height = 16;
+        reply(answer, {}, fd);
+        close(fd);
+    }
+}
