@@ -1,6 +1,7 @@
 #include "mainwindow/UnitIcons.h"
 
 #include "core/PathText.h"
+#include "core/UserMessages.h"
 #include "pictures/PictureHeader.h"
 
 #include <QImageReader>
@@ -121,17 +122,25 @@ int LoadUnitIconFolder(const QString& folder) {
     QStringList files;
     if (ListFilesSorted(folder, QStringLiteral("*.ico"), files, true) == 0) return 0;
     int kept = 0;
+    QStringList refused;
     for (const QString& file : files) {
         if (static_cast<int>(icons.size()) > kLastUnitIconSlot) break;
         // An icon's header may announce any size; one past the picture
-        // limit is passed over before the loader allocates it.
-        if (!pictures::PictureFileRefusal(file).isEmpty()) continue;
+        // limit is passed over before the loader allocates it, and named.
+        if (const QString why = pictures::PictureFileRefusal(file); !why.isEmpty()) {
+            refused << why;
+            continue;
+        }
         QImageReader reader(file);
         const QImage image = reader.read();   // a file that is no picture gives a null image
         if (image.isNull() || !IsUsableUnitIconSize(image.size())) continue;
         icons.push_back(image);
         ++kept;
     }
+    // Once for the folder, when it is loaded (at start-up), not on each
+    // drawing of the units that would have carried them.
+    if (!refused.isEmpty())
+        ShowMessage(QStringLiteral("Unit icons not loaded:\n") + refused.join(QLatin1Char('\n')), MsgStyle::Exclamation);
     return kept;
 }
 
