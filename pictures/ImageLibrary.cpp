@@ -113,8 +113,12 @@ Dib loadDib(const QString& path, QString* error, FREE_IMAGE_FORMAT expected = FI
 // library's conversion to 24 or 32 bits.
 Dib toColour(FIBITMAP* dib, FIBITMAP* (*convert)(FIBITMAP*)) {
     Dib converted(convert(dib));
-    if (!converted && FreeImage_GetImageType(dib) != FIT_BITMAP) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    if (!converted && type != FIT_BITMAP) {
         Dib standard(FreeImage_ConvertToStandardType(dib, TRUE));
+        // Floating-point colour (Radiance HDR, PFM, OpenEXR) has no
+        // standard type: its light is mapped into 8 bits a channel.
+        if (!standard && (type == FIT_RGBF || type == FIT_RGBAF)) standard.reset(FreeImage_ToneMapping(dib, FITMO_DRAGO03, 0, 0));
         if (standard) converted.reset(convert(standard.get()));
     }
     return converted;

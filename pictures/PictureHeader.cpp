@@ -371,7 +371,7 @@ PictureHeader mngOrJng(const Bytes& b, const char* type) {
             jng.height = side(b.be32(at + 12));
         } else if (inJng && (chunk == kJdat || chunk == kJdaa)) {
             QByteArray& stream = chunk == kJdat ? jng.colour : jng.alpha;
-            stream.append(reinterpret_cast<const char*>(b.pointer(at + 8)), data.size());
+            stream.append(reinterpret_cast<const char*>(data.pointer(0)), data.size());
         } else if (chunk == kIend) {
             endJng();
             if (jngFile) break;
@@ -828,6 +828,12 @@ PictureHeader dds(const Bytes& b) {
     if (!b.has(0, 20)) return unreadable("DDS", headerEnds(b.size()));
     PictureHeader h = header("DDS", side(b.le32(16)), side(b.le32(12)), 32);
     h.cutShort = ddsCutShort(b, h.width, h.height);
+    // The image library decodes whole blocks only: a block-coded picture
+    // comes out with its width and height cut down to multiples of 4.
+    if (b.startsWith(84, "DXT", 3)) {
+        h.width &= ~qint64(3);
+        h.height &= ~qint64(3);
+    }
     return h;
 }
 

@@ -266,13 +266,18 @@ QByteArray exifWithThumbnail(const QByteArray& thumbnail) {
     return QByteArray("Exif\0\0", 6) + tiff + thumbnail;
 }
 
-// A real JPEG preceded by "FF 00 <length>" and a frame header of
-// width x height that the length covers: a reader skipping FF 00 as a
-// segment sees the real frame, the decoder (which discards FF 00 and
-// searches on) the one inside.
+// The reported file: a real JPEG whose frame header says width x height,
+// its segments after "FF 00 <length>", the length covering them all, and
+// a frame header of 16 x 16 after them. The decoder discards FF 00 and
+// searches on, finding the real segments (and decoding width x height); a
+// reader skipping FF 00 as a segment finds only the 16 x 16 frame.
 QByteArray jpegWithFillBeforeFrame(int width, int height) {
-    const QByteArray hidden = frameHeader(width, height);
-    return QByteArray::fromHex("FFD8FF00") + be16(int(hidden.size()) + 2) + hidden + realJpeg().mid(2);
+    QByteArray segments = realJpeg().mid(2);
+    const qsizetype frame = segments.indexOf(QByteArray::fromHex("FFC0"));
+    putBe16(segments, int(frame) + 5, quint16(height));
+    putBe16(segments, int(frame) + 7, quint16(width));
+    return QByteArray::fromHex("FFD8FF00") + be16(int(segments.size()) + 2) + segments + frameHeader(16, 16) +
+           QByteArray::fromHex("FFD9");
 }
 
 // A TIFF of 100 x 100 grey pixels whose directory gives ImageWidth and
@@ -471,8 +476,11 @@ QByteArray exr(int width, int height) {
 
 } // namespace
 
-// ImageMagick writes each type; the header read here gives the size it
-// wrote, and the image library reads the file to that size.
+// Every type whose header is read here (the open dialog's BMP, JPEG, GIF,
+// PNG and TIFF among them) opens: ImageMagick writes each type, the header
+// read here gives the size it wrote, and the image library and the
+// program's open road decode the file to that size. WebP was refused for
+// the letter case of the library's name for it.
 TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
     REQUIRE_TOOL("convert");
     QTemporaryDir dir;
@@ -480,15 +488,14 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
     const struct {
         const char* writer;
         const char* type;
-        bool library;   // the image library opens it here
     } cases[] = {
-        {"BMP3", "BMP", true}, {"PNG", "PNG", true}, {"PNG8", "PNG", true}, {"GIF", "GIF", true},
-        {"JPEG", "JPEG", true}, {"TIFF", "TIFF", true}, {"ICO", "ICO", true}, {"PCX", "PCX", true},
-        {"TGA", "TARGA", true}, {"PPM", "PNM", true}, {"PGM", "PNM", true}, {"PBM", "PNM", true},
-        {"SUN", "RAS", true}, {"SGI", "SGI", true}, {"PSD", "PSD", true}, {"XPM", "XPM", true},
-        {"XBM", "XBM", true}, {"HDR", "HDR", true}, {"PFM", "PFM", true}, {"DDS", "DDS", true},
-        {"WEBP", "WEBP", true}, {"JP2", "JP2", true}, {"J2K", "J2K", true}, {"JNG", "JNG", true},
-        {"MNG", "MNG", true},
+        {"BMP3", "BMP"}, {"PNG", "PNG"}, {"PNG8", "PNG"}, {"GIF", "GIF"},
+        {"JPEG", "JPEG"}, {"TIFF", "TIFF"}, {"ICO", "ICO"}, {"PCX", "PCX"},
+        {"TGA", "TARGA"}, {"PPM", "PNM"}, {"PGM", "PNM"}, {"PBM", "PNM"},
+        {"SUN", "RAS"}, {"SGI", "SGI"}, {"PSD", "PSD"}, {"XPM", "XPM"},
+        {"XBM", "XBM"}, {"HDR", "HDR"}, {"PFM", "PFM"}, {"DDS", "DDS"},
+        {"WEBP", "WEBP"}, {"JP2", "JP2"}, {"J2K", "J2K"}, {"JNG", "JNG"},
+        {"MNG", "MNG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.writer);
@@ -503,15 +510,21 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
             ReadPictureHeader(bytes, QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString());
         EXPECT_EQ(h.type, QLatin1String(c.type));
         EXPECT_TRUE(h.problem.isEmpty()) << h.problem.toStdString();
-        EXPECT_EQ(h.width, 37);
-        EXPECT_EQ(h.height, 23);
+        // The image library decodes block-coded DDS pictures in whole
+        // blocks of 4 x 4: that is the size it gives.
+        const QSize size = QLatin1String(c.type) == QLatin1String("DDS") ? QSize(36, 20) : QSize(37, 23);
+        EXPECT_EQ(QSize(int(h.width), int(h.height)), size);
         EXPECT_GT(h.bitsPerPixel, 0);
         EXPECT_EQ(PictureHeaderRefusal(h), QString());
-        if (!c.library) continue;
+        // Every type opens, at the size its header gives, through the
+        // image library and through the program's open road.
         QImage read;
         QString error;
-        ASSERT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
-        EXPECT_EQ(read.size(), QSize(37, 23));
+        EXPECT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
+        EXPECT_EQ(read.size(), size);
+        QImage opened;
+        EXPECT_TRUE(ReadPictureFile(file, opened, kGrey, &error)) << error.toStdString();
+        EXPECT_EQ(opened.size(), size);
     }
     // And the one type no tool here writes.
     const QString file = dir.filePath(QStringLiteral("p.exr"));
@@ -611,7 +624,7 @@ TEST(PictureHeader, SizesTheDecoderReadsElsewhereAreChecked) {
         {"tiff_sizes_twice.tif", tiffWithSizesTwice(16000), "", "ImageWidth (tag 256) twice"},
         {"tiff_same_size_twice.tif", tiffWithSizesTwice(100), "", "ImageWidth (tag 256) twice"},
         {"jpeg_fill.jfif", jpegWithFillBeforeFrame(16000, 16000), "", "its JPEG header asks for 16000 x 16000 pixels"},
-        {"jpeg_small_fill.jfif", QByteArray::fromHex("FFD8FF00FFFF0000") + realJpeg().mid(2), "", "", 16, 16},
+        {"jpeg_small_fill.jfif", jpegWithFillBeforeFrame(16, 16), "", "", 16, 16},
         {"exr_windows.exr", exrWithTwoDataWindows(), "", "dataWindow) twice"},
         {"psd_thumbnail.psd", psdWithThumbnail(frameOnlyJpeg(16000, 16000)), "",
          "its thumbnail (image resource 1036): its JPEG header asks for 16000 x 16000 pixels"},
