@@ -127,8 +127,10 @@ int LoadUnitIconFolder(const QString& folder) {
         if (static_cast<int>(icons.size()) > kLastUnitIconSlot) break;
         // An icon's header may announce any size; one past the picture
         // limit is passed over before the loader allocates it, and named.
-        if (const QString why = pictures::PictureFileRefusal(file); !why.isEmpty()) {
-            refused << why;
+        // A file that is no picture at all is passed over silently, as before.
+        pictures::PictureHeader header;
+        if (const QString why = pictures::PictureFileRefusal(file, &header); !why.isEmpty()) {
+            if (!header.type.isEmpty()) refused << why;
             continue;
         }
         QImageReader reader(file);
