@@ -36,11 +36,16 @@
 #include <atomic>
 #include <cstring>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) && __has_include(<sanitizer/allocator_interface.h>)
+#if defined(__SANITIZE_ADDRESS__)
+#define VLT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VLT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VLT_ADDRESS_SANITIZER) && __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
 #define VLT_HEAP_FILL 1
-#endif
 #endif
 
 using namespace pictures;

@@ -12,6 +12,7 @@
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureClipboard.h"
+#include "pictures/PictureCompleteness.h"
 #include "pictures/PixelArray.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -516,6 +517,17 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
         EXPECT_EQ(QSize(int(h.width), int(h.height)), size);
         EXPECT_GT(h.bitsPerPixel, 0);
         EXPECT_EQ(PictureHeaderRefusal(h), QString());
+        // Cut short, the file is refused before a decoder could fill the
+        // missing pixels from memory, where the decoders do not see the end
+        // themselves (the coded types of the library's own codecs do).
+        static const QStringList cutChecked{"BMP", "PNG", "GIF", "JPEG", "TIFF", "ICO", "PCX", "TARGA",
+                                             "PNM", "RAS", "SGI", "PSD", "PFM", "DDS"};
+        if (cutChecked.contains(QLatin1String(c.type))) {
+            const QByteArray cut = bytes.left(bytes.size() * 9 / 10);
+            const QString libraryType = QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString();
+            const QString refused = PictureHeaderRefusal(ReadPictureHeader(cut, libraryType)) + PictureBytesCutShort(cut);
+            EXPECT_FALSE(refused.isEmpty()) << "cut at " << cut.size() << " of " << bytes.size();
+        }
         // Every type opens, at the size its header gives, through the
         // image library and through the program's open road.
         QImage read;
