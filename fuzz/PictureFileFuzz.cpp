@@ -2,16 +2,21 @@
 // picture windows' reader (a .bmp name: the platform's loader and our own
 // run-length decoder) and the image library (a .tif name). A refusal names
 // the file; the header and completeness checks never read past the bytes
-// they are given; a picture that opens is the same when opened again with
-// the heap holding other bytes, so no pixel shows memory the decoder never
-// wrote.
+// they are given; a picture that opens has the size its header was checked
+// at (or less, where the header's size is the largest of several), and is
+// the same when opened again with the heap holding other bytes, so no pixel
+// shows memory the decoder never wrote.
 //
-// The heap: every allocation of up to 64 KB (pixel rows, colour tables,
-// small pictures) is filled with 0x55 during the first decode and with 0xAA
-// during the second, through the sanitizer's allocation hook. Larger ones
-// are left alone: the hook runs before calloc clears memory only for the
-// sizes the sanitizer's primary allocator serves, and a fill there would
-// break calloc; those come fresh from the system, cleared, anyway.
+// The heap: every fresh allocation, whatever its size, is filled with 0x55
+// during the first decode and with 0xAA during the second. Under the
+// address sanitizer its own fill (malloc_fill_byte, set below for every
+// size) marks memory from malloc, new and realloc, and the allocation hook
+// fills those again with the byte of the decode. Memory from calloc comes
+// unmarked: the sanitizer clears the small ones after the hook, and the
+// large ones come straight from the system, cleared, and must stay so; the
+// hook leaves every allocation whose first byte is zero alone. Without the
+// sanitizer, the C library's perturbation (M_PERTURB) fills malloc's memory
+// of every size and leaves calloc's cleared.
 #include "fuzz/FuzzSupport.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
@@ -20,14 +25,25 @@
 #include "pictures/PixelArray.h"
 #include "pictures/RunLengthBmp.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QtEndian>
 
+#include <FreeImage.h>
+#include <malloc.h>
+
 #include <atomic>
 #include <cstring>
 
-#if __has_include(<sanitizer/allocator_interface.h>)
+#if defined(__SANITIZE_ADDRESS__)
+#define VLT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VLT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VLT_ADDRESS_SANITIZER) && __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
 #define VLT_HEAP_FILL 1
 #endif
@@ -90,7 +106,94 @@ QByteArray oneColourBmp() {
     return b + infoHeader(6, 4, 8, 1) + QByteArray::fromHex("1E28C800") + pixels;
 }
 
+QByteArray be16(int v) {
+    QByteArray b(2, '\0');
+    qToBigEndian<quint16>(quint16(v), b.data());
+    return b;
+}
+QByteArray be32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToBigEndian<quint32>(v, b.data());
+    return b;
+}
+QByteArray le32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian<quint32>(v, b.data());
+    return b;
+}
+
+// A JPEG the platform writes.
+QByteArray smallJpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 16, y * 16, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QByteArray frameHeader(int width, int height) {
+    return QByteArray::fromHex("FFC0001108") + be16(height) + be16(width) + QByteArray::fromHex("03011100021100031100");
+}
+
+// Sizes the decoders read past the first one, or inside the file: sizes
+// given twice (TIFF, OpenEXR), fill bytes before the frame header,
+// thumbnails (EXIF, PSD) and a JNG's JPEG stream; and Koala pictures whole
+// and cut short.
+void writeEmbeddedSizeSeeds(const QString& folder) {
+    const QByteArray jpeg = smallJpeg(16, 16);
+    const QByteArray hidden = frameHeader(200, 200);
+    fuzz::WriteSeed(folder, QStringLiteral("jpeg_fill.tif"),
+                    QByteArray::fromHex("FFD8FF00") + be16(int(hidden.size()) + 2) + hidden + jpeg.mid(2));
+    // EXIF: an empty first directory, the second locating an 8 x 8 thumbnail.
+    const QByteArray thumbnail = smallJpeg(8, 8);
+    QByteArray exif = QByteArray("Exif\0\0II*\0", 10) + le32(8) + QByteArray::fromHex("0000") + le32(14) +
+                      QByteArray::fromHex("0200") + QByteArray::fromHex("010204000100000000000000") +
+                      QByteArray::fromHex("020204000100000000000000") + le32(0);
+    qToLittleEndian<quint32>(14 + 2 + 24 + 4, exif.data() + 6 + 14 + 2 + 8);
+    qToLittleEndian<quint32>(quint32(thumbnail.size()), exif.data() + 6 + 14 + 2 + 12 + 8);
+    exif += thumbnail;
+    fuzz::WriteSeed(folder, QStringLiteral("exif_thumbnail.jpg"),
+                    jpeg.left(2) + QByteArray::fromHex("FFE1") + be16(int(exif.size()) + 2) + exif + jpeg.mid(2));
+    // PSD: 10 x 10 grey, stored, with a thumbnail resource.
+    QByteArray resource = QByteArray("8BIM") + be16(1036) + QByteArray(2, '\0') + be32(quint32(28 + thumbnail.size())) +
+                          QByteArray(28, '\0') + thumbnail;
+    if (resource.size() % 2) resource += '\0';
+    fuzz::WriteSeed(folder, QStringLiteral("thumbnail.psd"),
+                    QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(1) + be32(10) + be32(10) + be16(8) + be16(1) +
+                        be32(0) + be32(quint32(resource.size())) + resource + be32(0) + be16(0) + QByteArray(100, char(0x40)));
+    // JNG: JHDR, one JDAT, IEND (the chunks' check values are not looked at
+    // before the stream).
+    auto chunk = [](const char* type, const QByteArray& data) { return be32(quint32(data.size())) + QByteArray(type, 4) + data + be32(0); };
+    fuzz::WriteSeed(folder, QStringLiteral("stream.jng"),
+                    QByteArray("\x8BJNG\r\n\x1A\n", 8) +
+                        chunk("JHDR", be32(16) + be32(16) + QByteArray::fromHex("0A08080000000000")) + chunk("JDAT", jpeg) +
+                        chunk("IEND", {}));
+    // TIFF: ImageWidth and ImageLength twice.
+    fuzz::WriteSeed(folder, QStringLiteral("sizes_twice.tif"),
+                    QByteArray::fromHex("49492A0008000000" "0800"
+                                        "0001040001000000C8000000" "0001040001000000" "02000000"
+                                        "0101040001000000C8000000" "0101040001000000" "02000000"
+                                        "020103000100000008000000" "060103000100000001000000"
+                                        "11010400010000006E000000" "170104000100000004000000"
+                                        "00000000" "10408020"));
+    // OpenEXR: two data windows.
+    auto window = [](int side) {
+        return QByteArray("dataWindow\0box2i\0", 17) + le32(16) + le32(0) + le32(0) + le32(quint32(side)) + le32(quint32(side));
+    };
+    fuzz::WriteSeed(folder, QStringLiteral("windows.exr"),
+                    QByteArray::fromHex("762F310102000000") + window(99) + window(3) + QByteArray(65, '\0'));
+    QByteArray koala = QByteArray::fromHex("0060");
+    for (int i = 0; i < 10001; ++i) koala += char((i * 37) & 0xFF);
+    fuzz::WriteSeed(folder, QStringLiteral("koala.tif"), koala);
+    fuzz::WriteSeed(folder, QStringLiteral("koala_cut.tif"), koala.left(9000));
+    fuzz::WriteSeed(folder, QStringLiteral("koala_5_bytes.tif"), QByteArray::fromHex("006000013B"));
+}
+
 void writeSeeds(const QString& folder) {
+    writeEmbeddedSizeSeeds(folder);
     // The reported files: an icon header for 65535 x 65535 at 32 bits (opened
     // under a .tif name), a 94-byte icon whose picture lies past the end of
     // the file, the one-colour palette picture, and a run-length file whose
@@ -136,38 +239,84 @@ QByteArray pixelBytes(const PixelArray& pixels) {
 
 // The byte new allocations are filled with; -1: none.
 std::atomic<int> heapFill{-1};
-constexpr std::size_t kFilledAllocation = 64 * 1024;
-
 #ifdef VLT_HEAP_FILL
 void fillNewAllocation(const volatile void* memory, std::size_t size) {
     const int fill = heapFill.load(std::memory_order_relaxed);
-    if (fill >= 0 && size <= kFilledAllocation) std::memset(const_cast<void*>(memory), fill, size);
+    if (fill < 0 || size == 0) return;
+    auto* bytes = static_cast<unsigned char*>(const_cast<void*>(memory));
+    if (bytes[0] == 0) return;   // calloc's: cleared, and cleared it stays
+    std::memset(bytes, fill, size);
 }
 void noteFree(const volatile void*) {}
 #endif
 
+void setHeapFill(int fill) {
+    heapFill.store(fill);
+#ifndef VLT_HEAP_FILL
+    // The C library fills with the byte's complement.
+    mallopt(M_PERTURB, fill < 0 ? 0 : (fill ^ 0xFF));
+#endif
+}
+
 struct Opened {
     bool read = false;
     QByteArray pixels, array;
+    QSize size, arraySize;
     QString error;
 };
 
 // Both readers of the picture windows' road and the pixel array, with new
 // memory holding `fill`.
 Opened openWithHeapFill(const QString& path, int fill) {
-    heapFill.store(fill);
+    setHeapFill(fill);
     Opened o;
     QImage image;
     o.read = ReadPictureFile(path, image, QColor(128, 128, 128), &o.error);
-    if (o.read) o.pixels = pixelBytes(image);
+    if (o.read) {
+        o.pixels = pixelBytes(image);
+        o.size = image.size();
+    }
     PixelArray pixels;
     QString error;
-    if (LoadImageToPixelsQuietly(path, pixels, &error)) o.array = pixelBytes(pixels);
-    heapFill.store(-1);
+    if (LoadImageToPixelsQuietly(path, pixels, &error)) {
+        o.array = pixelBytes(pixels);
+        o.arraySize = QSize(pixels.width(), pixels.height());
+    }
+    setHeapFill(-1);
     return o;
 }
 
+// The header as the road's check read it: the image library names the
+// types without a signature of their own.
+PictureHeader checkedHeader(const QString& path, const QByteArray& bytes) {
+    const int format = ImageFileType(path);
+    const QString libraryType =
+        format == ImageFormat::Unknown ? QString() : QLatin1String(FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(format)));
+    PictureHeader h = ReadPictureHeader(bytes, libraryType);
+    if (h.type.isEmpty()) h = ReadPictureHeader(bytes);
+    return h;
+}
+
+// A decoded size is the checked one, or within it where the checked one is
+// the largest of several pictures.
+bool decodedAtCheckedSize(const QSize& decoded, const PictureHeader& h) {
+    if (decoded.isEmpty()) return true;
+    if (h.largestOfSeveral) return decoded.width() <= h.width && decoded.height() <= h.height;
+    return decoded.width() == h.width && decoded.height() == h.height;
+}
+
+QString sizes(const QSize& decoded, const PictureHeader& h) {
+    return QStringLiteral("%1 decoded at %2 x %3, checked at %4 x %5")
+        .arg(h.type).arg(decoded.width()).arg(decoded.height()).arg(h.width).arg(h.height);
+}
+
 } // namespace
+
+#ifdef VLT_HEAP_FILL
+// Every allocation from malloc, of any size, gets the sanitizer's fill
+// (0xBE: never zero, which marks calloc's).
+extern "C" const char* __asan_default_options() { return "malloc_fill_byte=190:max_malloc_fill_size=4294967295"; }
+#endif
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::Initialize(argc, argv, {"picture_file", writeSeeds, true});
@@ -194,6 +343,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::CheckNamesFile(first.error, path, "a refused picture is not named");
             continue;
         }
+        const PictureHeader checked = checkedHeader(path, bytes);
+        fuzz::Check(decodedAtCheckedSize(first.size, checked), "a picture decoded at another size than checked",
+                    sizes(first.size, checked));
+        fuzz::Check(decodedAtCheckedSize(first.arraySize, checked), "a picture read into pixels at another size than checked",
+                    sizes(first.arraySize, checked));
         const Opened second = openWithHeapFill(path, 0xAA);
         fuzz::Check(second.read, "a picture opened once only");
         fuzz::Check(first.pixels == second.pixels, "a picture opened twice shows different pixels");

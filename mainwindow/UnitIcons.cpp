@@ -1,6 +1,7 @@
 #include "mainwindow/UnitIcons.h"
 
 #include "core/PathText.h"
+#include "core/UserMessages.h"
 #include "pictures/PictureDecoder.h"
 #include "pictures/PictureHeader.h"
 
@@ -122,12 +123,17 @@ int LoadUnitIconFolder(const QString& folder) {
     QStringList files;
     if (ListFilesSorted(folder, QStringLiteral("*.ico"), files, true) == 0) return 0;
     int kept = 0;
+    QStringList refused;
     for (const QString& file : files) {
         if (static_cast<int>(icons.size()) > kLastUnitIconSlot) break;
         // An icon's header may announce any size; one past the picture
-        // limit is passed over before the loader allocates it.
+        // limit is passed over before the loader allocates it, and named.
+        // A file that is no picture at all is passed over silently, as before.
         pictures::PictureHeader header;
-        if (!pictures::PictureFileRefusal(file, &header).isEmpty()) continue;
+        if (const QString why = pictures::PictureFileRefusal(file, &header); !why.isEmpty()) {
+            if (!header.type.isEmpty()) refused << why;
+            continue;
+        }
         // Decoded apart from the program; a file that is no picture gives none.
         pictures::decoding::Request request;
         request.road = pictures::decoding::Road::Icon;
@@ -139,6 +145,10 @@ int LoadUnitIconFolder(const QString& folder) {
         icons.push_back(image);
         ++kept;
     }
+    // Once for the folder, when it is loaded (at start-up), not on each
+    // drawing of the units that would have carried them.
+    if (!refused.isEmpty())
+        ShowMessage(QStringLiteral("Unit icons not loaded:\n") + refused.join(QLatin1Char('\n')), MsgStyle::Exclamation);
     return kept;
 }
 

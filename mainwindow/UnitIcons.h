@@ -3,7 +3,9 @@
 // (slots 0..88), then the ".ico" files of the program folder's "icon" folder
 // in name order, from slot 89 up to slot 1022. A file is kept only when its
 // picture is 16 to 32 pixels wide and high; a file that is not kept (too
-// small, too large, not a picture) leaves its slot to the next file.
+// small, too large, not a picture) leaves its slot to the next file; files
+// whose header asks for more than the picture limits are named in one
+// message when the folder is loaded.
 #include <QImage>
 #include <QString>
 

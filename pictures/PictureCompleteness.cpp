@@ -166,11 +166,15 @@ QString jpegCutShort(const Bytes& b) {
         if (!b.has(at, 2)) return noEnd;
         const std::uint8_t marker = b.u8(at + 1);
         at += 2;
+        // FF 00 between segments is stray coded data the decoder discards,
+        // searching on after it: no segment, no length.
+        if (marker == 0x00) continue;
         if (marker == kEoi) return QStringLiteral("the picture ends before its first scan");
         if (marker == kTem || marker == kSoi || (marker >= kRst0 && marker <= kRst7)) continue;
         if (!b.has(at, 2)) return noEnd;
+        // A length counts its own two bytes; below 2 the decoder skips just those.
         const qint64 length = b.be16(at);
-        at += length;
+        at += std::max<qint64>(2, length);
         if (marker == kSos) break;
     }
     // Inside the coded data a 0xFF byte is always followed by 0x00 or a

@@ -75,8 +75,13 @@ void blackenUndefinedColours(FIBITMAP* dib, qint64 definedColours) {
 // picture fits the decoder's memory.
 Dib to32Bits(Dib dib) {
     Dib converted(FreeImage_ConvertTo32Bits(dib.get()));
-    if (!converted && FreeImage_GetImageType(dib.get()) != FIT_BITMAP) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib.get());
+    if (!converted && type != FIT_BITMAP) {
         Dib standard(FreeImage_ConvertToStandardType(dib.get(), TRUE));
+        // Floating-point colour (Radiance HDR, PFM, OpenEXR) has no
+        // standard type: its light is mapped into 8 bits a channel.
+        if (!standard && (type == FIT_RGBF || type == FIT_RGBAF))
+            standard.reset(FreeImage_ToneMapping(dib.get(), FITMO_DRAGO03, 0, 0));
         dib.reset();
         if (standard) converted.reset(FreeImage_ConvertTo32Bits(standard.get()));
     }

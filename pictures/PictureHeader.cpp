@@ -7,13 +7,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 // Layouts: BMP and ICO ("BITMAPFILEHEADER", "BITMAPINFOHEADER", icon
-// directory), JPEG (ITU-T T.81, B.2.2 frame header), PNG (ISO/IEC 15948,
+// directory), JPEG (ITU-T T.81, B.1.1 markers, B.2.2 frame header; the EXIF
+// thumbnail), PNG (ISO/IEC 15948,
 // 11.2.2 IHDR, 11.2.3 PLTE), GIF (GIF89a, 18 and 20), TIFF 6.0 (image file
 // directory; BigTIFF's 64-bit variant), PCX (ZSoft header), TGA (Truevision
-// 2.0), Netpbm (P1-P6, PF/Pf), Sun raster, PSD (file header), DDS, SGI,
-// XBM/XPM, Radiance HDR, IFF ILBM (BMHD, CMAP), MNG/JNG (MHDR, JHDR),
+// 2.0), Netpbm (P1-P6, PF/Pf), Sun raster, PSD (sections, thumbnail
+// resources, image data), DDS, SGI, XBM/XPM, Radiance HDR, IFF ILBM (BMHD,
+// CMAP), MNG/JNG (MHDR, JHDR, JDAT), Koala,
 // OpenEXR (dataWindow), JPEG 2000 (ITU-T T.800, A.5.1 SIZ; JP2 boxes),
 // WebP (VP8, VP8L, VP8X), JPEG XR (its TIFF-like directory).
 
@@ -24,12 +27,19 @@ class Bytes {
 public:
     explicit Bytes(const QByteArray& b)
         : m_data(reinterpret_cast<const std::uint8_t*>(b.constData())), m_size(b.size()) {}
+    Bytes(const std::uint8_t* data, qint64 size) : m_data(data), m_size(size) {}
     qint64 size() const { return m_size; }
+    // The `count` bytes from `at`, as far as they lie in these.
+    Bytes part(qint64 at, qint64 count) const {
+        if (at < 0 || at >= m_size || count <= 0) return Bytes(m_data, 0);
+        return Bytes(m_data + at, std::min(count, m_size - at));
+    }
     bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
     bool startsWith(qint64 at, const char* text, qint64 length) const {
         return has(at, length) && std::memcmp(m_data + at, text, std::size_t(length)) == 0;
     }
     std::uint8_t u8(qint64 at) const { return m_data[at]; }
+    const std::uint8_t* pointer(qint64 at) const { return m_data + at; }
     std::uint32_t le16(qint64 at) const { return m_data[at] | std::uint32_t(m_data[at + 1]) << 8; }
     std::uint32_t le24(qint64 at) const { return le16(at) | std::uint32_t(m_data[at + 2]) << 16; }
     std::uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
@@ -111,6 +121,7 @@ PictureHeader png(const Bytes& b, qint64 at);
 PictureHeader ico(const Bytes& b) {
     const qint64 count = b.le16(4);
     PictureHeader out = header("ICO", 0, 0, 0);
+    out.largestOfSeveral = count > 1;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 entry = 6 + 16 * i;
         if (!b.has(entry, 16)) return unreadable("ICO", QStringLiteral("the directory of %1 pictures ends after %2 bytes").arg(count).arg(b.size()));
@@ -152,32 +163,118 @@ PictureHeader ico(const Bytes& b) {
 
 // --- JPEG ----------------------------------------------------------------
 constexpr std::uint8_t kMarker = 0xFF;
+constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kTem = 0x01, kApp1 = 0xE1;
 
 bool isFrameMarker(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 bool isProgressive(std::uint8_t m) { return m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE; }
+bool hasNoLength(std::uint8_t m) { return m == kTem || m == kSoi || (m >= 0xD0 && m <= 0xD7); }
 
-PictureHeader jpeg(const Bytes& b) {
-    qint64 at = 2;
+// Pictures inside pictures (a thumbnail's own thumbnail) are followed this
+// deep; a file nesting them deeper is refused.
+constexpr int kMaxNesting = 4;
+
+// The code byte of the next marker at or after `at`, found as the decoder
+// (libjpeg) finds it (T.81, B.1.1.2 "Markers", and the decoder's leniency
+// between segments): bytes other than 0xFF are skipped, a run of 0xFF is
+// fill, and 0xFF followed by 0x00 is discarded as stray coded data, the
+// search going on after it. -1 when the data ends first.
+qint64 nextJpegMarker(const Bytes& b, qint64 at) {
     for (;;) {
         while (b.has(at, 1) && b.u8(at) != kMarker) ++at;
-        while (b.has(at + 1, 1) && b.u8(at + 1) == kMarker) ++at;
-        if (!b.has(at, 4)) return unreadable("JPEG", QStringLiteral("the file ends before the frame header"));
-        const std::uint8_t m = b.u8(at + 1);
-        if (m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {   // markers without a length
-            at += 2;
-            continue;
-        }
-        if (m == 0xD9 || m == 0xDA) return unreadable("JPEG", QStringLiteral("no frame header before the first scan"));
+        while (b.has(at, 1) && b.u8(at) == kMarker) ++at;
+        if (!b.has(at, 1)) return -1;
+        if (b.u8(at) != 0x00) return at;
+        ++at;
+    }
+}
+
+QString exifThumbnailRefusal(const Bytes& segment, int nesting);
+
+// The frame header (T.81, B.2.2: SOFn, its length, precision, lines,
+// samples a line, components) of the first frame; the segments before it
+// are skipped by their length (B.1.1.4), which counts its own two bytes (a
+// length below 2 makes the decoder skip just those). EXIF blocks among them
+// are looked into for a thumbnail.
+PictureHeader jpeg(const Bytes& b, int nesting = 0) {
+    QString inside;
+    for (qint64 at = 2;;) {
+        const qint64 code = nextJpegMarker(b, at);
+        if (code < 0) return unreadable("JPEG", QStringLiteral("the file ends before the frame header"));
+        const std::uint8_t m = b.u8(code);
+        const qint64 marker = code - 1;   // the 0xFF before the code
+        at = code + 1;
+        if (hasNoLength(m)) continue;
+        if (m == kEoi || m == kSos) return unreadable("JPEG", QStringLiteral("no frame header before the first scan"));
+        if (!b.has(at, 2)) return unreadable("JPEG", QStringLiteral("the file ends before the frame header"));
+        const qint64 length = b.be16(at);
         if (isFrameMarker(m)) {
-            if (!b.has(at, 10)) return unreadable("JPEG", QStringLiteral("the frame header ends after %1 bytes").arg(b.size() - at));
-            const qint64 precision = b.u8(at + 4) > 8 ? 16 : 8;
-            const qint64 components = std::max<qint64>(1, b.u8(at + 9));
+            if (!b.has(marker, 10)) return unreadable("JPEG", QStringLiteral("the frame header ends after %1 bytes").arg(b.size() - marker));
+            const qint64 precision = b.u8(marker + 4) > 8 ? 16 : 8;
+            const qint64 components = std::max<qint64>(1, b.u8(marker + 9));
             // A progressive picture keeps every coefficient (16 bits) until the end.
             const qint64 bits = components * (isProgressive(m) ? 16 : precision);
-            return header("JPEG", b.be16(at + 7), b.be16(at + 5), bits);
+            PictureHeader h = header("JPEG", b.be16(marker + 7), b.be16(marker + 5), bits);
+            h.inside = inside;
+            return h;
         }
-        at += 2 + b.be16(at + 2);
+        if (m == kApp1 && inside.isEmpty() && length > 2)
+            inside = exifThumbnailRefusal(b.part(at + 2, length - 2), nesting);
+        at += std::max<qint64>(2, length);
     }
+}
+
+// Why an embedded picture keeps its file from being decoded: its own size
+// past the limits (or one inside it). One whose header cannot be read, or
+// gives no pixels, the decoder refuses before allocating anything.
+QString embeddedRefusal(const QString& what, const PictureHeader& inner) {
+    if (inner.type.isEmpty() || !inner.problem.isEmpty() || inner.width <= 0 || inner.height <= 0) return {};
+    PictureHeader measured = inner;
+    measured.cutShort.clear();   // a thumbnail cut short is the decoder's to refuse
+    const QString refusal = PictureHeaderRefusal(measured);
+    return refusal.isEmpty() ? QString() : what + QStringLiteral(": ") + refusal;
+}
+
+QString embeddedJpegRefusal(const QString& what, const Bytes& stream, int nesting) {
+    if (!stream.startsWith(0, "\xFF\xD8\xFF", 3)) return {};
+    if (nesting >= kMaxNesting) return what + QStringLiteral(": pictures nested more than %1 deep").arg(kMaxNesting);
+    return embeddedRefusal(what, jpeg(stream, nesting + 1));
+}
+
+// An EXIF block: "Exif", two zero bytes, then a TIFF structure (the EXIF
+// standard, 4.5.2 "File structure" and 4.5.4 "Compressed thumbnail"): the
+// directory chain from the first image directory leads to the thumbnail's
+// (IFD1), whose JPEGInterchangeFormat (513) and JPEGInterchangeFormatLength
+// (514) locate a JPEG stream the image library decodes with the picture.
+// Every directory of the chain is looked at.
+constexpr std::uint32_t kTagThumbnailAt = 513, kTagThumbnailBytes = 514;
+constexpr int kMaxExifDirectories = 8;
+
+QString exifThumbnailRefusal(const Bytes& segment, int nesting) {
+    if (!segment.startsWith(0, "Exif\0\0", 6)) return {};
+    const Bytes tiff = segment.part(6, segment.size() - 6);
+    const bool bigEndian = tiff.startsWith(0, "MM\0*", 4);
+    if (!bigEndian && !tiff.startsWith(0, "II*\0", 4)) return {};
+    auto u16 = [&](qint64 at) { return bigEndian ? tiff.be16(at) : tiff.le16(at); };
+    auto u32 = [&](qint64 at) { return bigEndian ? tiff.be32(at) : tiff.le32(at); };
+    qint64 directory = tiff.has(4, 4) ? qint64(u32(4)) : 0;
+    for (int d = 0; d < kMaxExifDirectories && directory > 0 && tiff.has(directory, 2); ++d) {
+        const qint64 entries = u16(directory);
+        qint64 thumbnailAt = -1, thumbnailBytes = -1;
+        for (qint64 k = 0; k < entries && tiff.has(directory + 2 + 12 * k, 12); ++k) {
+            const qint64 e = directory + 2 + 12 * k;
+            const std::uint32_t tag = u16(e);
+            const qint64 value = u16(e + 2) == 3 ? qint64(u16(e + 8)) : qint64(u32(e + 8));
+            if (tag == kTagThumbnailAt) thumbnailAt = value;
+            if (tag == kTagThumbnailBytes) thumbnailBytes = value;
+        }
+        if (thumbnailAt >= 0 && thumbnailBytes > 0)
+            if (const QString refused = embeddedJpegRefusal(QStringLiteral("its EXIF thumbnail"), tiff.part(thumbnailAt, thumbnailBytes), nesting);
+                !refused.isEmpty())
+                return refused;
+        const qint64 next = directory + 2 + 12 * entries;
+        directory = tiff.has(next, 4) ? qint64(u32(next)) : 0;
+    }
+    return {};
 }
 
 // --- PNG, MNG, JNG ---------------------------------------------------------
@@ -215,23 +312,75 @@ PictureHeader png(const Bytes& b, qint64 start) {
     return h;
 }
 
+// MNG and JNG (the MNG 1.0 specification; JNG: "JHDR", "JDAT", "JDAA",
+// "IEND"). A JNG's colour is one JPEG stream cut into its JDAT chunks, its
+// alpha maybe another in JDAA chunks; the decoder takes each stream's own
+// frame header, whatever JHDR says. So the colour stream must have the
+// JHDR's size, and both are held to the limits.
+constexpr std::uint32_t kJdat = 0x4A444154, kJdaa = 0x4A444141;
+
+struct JngStreams {
+    qint64 width = 0, height = 0;   // from JHDR
+    QByteArray colour, alpha;
+};
+
+// Why the JNG ending here cannot be decoded: a stream past the limits
+// (into h.inside) or a colour stream of another size than JHDR's (into
+// h.problem).
+void checkJng(const JngStreams& jng, PictureHeader& h) {
+    if (!h.inside.isEmpty() || !h.problem.isEmpty()) return;
+    const Bytes colour(jng.colour);
+    const PictureHeader stream = jpeg(colour);
+    h.inside = embeddedRefusal(QStringLiteral("the JPEG stream of its JDAT chunks"), stream);
+    if (h.inside.isEmpty())
+        h.inside = embeddedJpegRefusal(QStringLiteral("the alpha JPEG stream of its JDAA chunks"), Bytes(jng.alpha), 0);
+    // No stream, or one without a frame header: the decoder's to refuse.
+    if (!h.inside.isEmpty() || !colour.startsWith(0, "\xFF\xD8\xFF", 3) || !stream.problem.isEmpty()) return;
+    if (stream.width != jng.width || stream.height != jng.height)
+        h.problem = QStringLiteral("its JHDR chunk gives %1 x %2 pixels, the JPEG stream of its JDAT chunks %3 x %4")
+                        .arg(jng.width).arg(jng.height).arg(stream.width).arg(stream.height);
+}
+
 // The frame of a MNG and every PNG or JNG picture inside it.
 PictureHeader mngOrJng(const Bytes& b, const char* type) {
+    const bool jngFile = qstrcmp(type, "JNG") == 0;
     PictureHeader h = header(type, 0, 0, 64);
+    h.largestOfSeveral = !jngFile;
     bool found = false;
+    JngStreams jng;
+    bool inJng = false;
+    auto endJng = [&] {
+        if (inJng) checkJng(jng, h);
+        inJng = false;
+        jng = {};
+    };
     for (qint64 at = 8; b.has(at, 8);) {
         const qint64 length = b.be32(at);
         const std::uint32_t chunk = b.be32(at + 4);
+        const Bytes data = b.part(at + 8, length);
         if (chunk == kMhdr || chunk == kIhdr || chunk == kJhdr) {
             if (!b.has(at + 8, 8)) break;
             h.width = std::max(h.width, side(b.be32(at + 8)));
             h.height = std::max(h.height, side(b.be32(at + 12)));
             found = true;
         }
-        if (chunk == kIend && qstrcmp(type, "JNG") == 0) break;
+        if (chunk == kJhdr) {
+            endJng();
+            inJng = true;
+            jng.width = side(b.be32(at + 8));
+            jng.height = side(b.be32(at + 12));
+        } else if (inJng && (chunk == kJdat || chunk == kJdaa)) {
+            QByteArray& stream = chunk == kJdat ? jng.colour : jng.alpha;
+            stream.append(reinterpret_cast<const char*>(data.pointer(0)), data.size());
+        } else if (chunk == kIend) {
+            endJng();
+            if (jngFile) break;
+        }
         at += 12 + length;
     }
-    return found ? h : unreadable(type, QStringLiteral("no header chunk"));
+    endJng();
+    if (!found) return unreadable(type, QStringLiteral("no header chunk"));
+    return h;
 }
 
 // --- GIF -------------------------------------------------------------------
@@ -260,6 +409,10 @@ PictureHeader gif(const Bytes& b) {
             if (!b.has(at, 10)) break;
             h.width = std::max<qint64>(h.width, b.le16(at + 1) + b.le16(at + 5));
             h.height = std::max<qint64>(h.height, b.le16(at + 3) + b.le16(at + 7));
+            // One decoder returns the screen, another the picture read.
+            if (!first || b.le16(at + 1) != 0 || b.le16(at + 3) != 0 || b.le16(at + 5) != b.le16(6) ||
+                b.le16(at + 7) != b.le16(8))
+                h.largestOfSeveral = true;
             const qint64 local = gifTable(b.u8(at + 9));
             if (first && local > 0) h.paletteColours = local;
             first = false;
@@ -276,6 +429,21 @@ constexpr std::uint32_t kTagWidth = 256, kTagHeight = 257, kTagBits = 258, kTagS
 constexpr std::uint32_t kTagTileWidth = 322, kTagTileHeight = 323;
 constexpr std::uint32_t kTagXrWidth = 0xBC80, kTagXrHeight = 0xBC81;
 
+// The tags the size read here comes from; nullptr for any other.
+const char* tiffSizeTagName(std::uint32_t tag) {
+    switch (tag) {
+    case kTagWidth: return "ImageWidth";
+    case kTagHeight: return "ImageLength";
+    case kTagBits: return "BitsPerSample";
+    case kTagSamples: return "SamplesPerPixel";
+    case kTagTileWidth: return "TileWidth";
+    case kTagTileHeight: return "TileLength";
+    case kTagXrWidth: return "ImageWidth";
+    case kTagXrHeight: return "ImageHeight";
+    default: return nullptr;
+    }
+}
+
 PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
     auto u16 = [&](qint64 at) { return bigEndian ? b.be16(at) : b.le16(at); };
     auto u32 = [&](qint64 at) { return bigEndian ? b.be32(at) : b.le32(at); };
@@ -288,6 +456,7 @@ PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
         return unreadable(type, QStringLiteral("the first image directory (byte %1) lies past the end of the file").arg(directory));
     const qint64 entries = big ? side(u64(directory)) : qint64(u16(directory));
     qint64 width = -1, height = -1, bits = 1, samples = 1, tileWidth = 0, tileHeight = 0;
+    std::vector<std::uint32_t> seen;
     for (qint64 k = 0; k < entries; ++k) {
         const qint64 e = directory + countBytes + k * entryBytes;
         if (!b.has(e, entryBytes))
@@ -301,6 +470,13 @@ PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
         const qint64 at = count * size <= valueBytes ? valueAt : (big ? side(u64(valueAt)) : qint64(u32(valueAt)));
         if (!b.has(at, size)) continue;
         const qint64 value = kind == 3 ? qint64(u16(at)) : kind == 16 ? side(u64(at)) : side(u32(at));
+        // A size given twice is two pictures in one: the decoder (libtiff)
+        // keeps the first and ignores the rest, another reader might not.
+        if (const char* name = tiffSizeTagName(tag)) {
+            if (std::find(seen.begin(), seen.end(), tag) != seen.end())
+                return unreadable(type, QStringLiteral("the first image directory gives its %1 (tag %2) twice").arg(QLatin1String(name)).arg(tag));
+            seen.push_back(tag);
+        }
         switch (tag) {
         case kTagWidth: case kTagXrWidth: width = value; break;
         case kTagHeight: case kTagXrHeight: height = value; break;
@@ -314,13 +490,16 @@ PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
     if (width < 0 || height < 0)
         return unreadable(type, QStringLiteral("the first image directory gives no width or height"));
     // The decoder holds a whole tile at once, however small the picture.
-    if (tileWidth > 0 && tileHeight > 0 && tileWidth * tileHeight > width * height) {
+    const bool tileLarger = tileWidth > 0 && tileHeight > 0 && tileWidth * tileHeight > width * height;
+    if (tileLarger) {
         width = tileWidth;
         height = tileHeight;
     }
     // JPEG XR: up to four 32-bit channels; its pixel format is not read.
-    if (qstrcmp(type, "JXR") == 0) return header(type, width, height, 128);
-    return header(type, width, height, std::max<qint64>(1, samples) * std::max<qint64>(1, bits));
+    PictureHeader h = header(type, width, height,
+                             qstrcmp(type, "JXR") == 0 ? 128 : std::max<qint64>(1, samples) * std::max<qint64>(1, bits));
+    h.largestOfSeveral = tileLarger;
+    return h;
 }
 
 // --- Text headers (Netpbm, PFM, XBM, XPM, Radiance) -----------------------
@@ -346,6 +525,23 @@ qint64 nextNumber(const Bytes& b, qint64& at) {
     return value;
 }
 
+// Stored pixels of `rowBytes` a row from `at`: "" when all `height` rows
+// are in the file. Sizes past the limits are refused for that and not
+// counted here.
+QString storedRowsCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, qint64 rowBytes) {
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
+        width * height > kMaxPicturePixels || rowBytes <= 0)
+        return {};
+    const qint64 bytes = rowBytes * height;
+    if (b.has(at, bytes)) return {};
+    return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(std::clamp<qint64>(b.size() - at, 0, bytes)).arg(bytes);
+}
+
+// Netpbm (its manual pages "pbm", "pgm", "ppm": the magic number, width,
+// height and, but for bitmaps, the largest value, as text; then one
+// blank and, in P4 to P6, the rows stored: 8 pixels a byte in P4, one or
+// two bytes a value in P5 and P6). The image library reads stored rows
+// without looking at how many bytes came.
 PictureHeader netpbm(const Bytes& b) {
     const char kind = char(b.u8(1));
     qint64 at = 2;
@@ -354,14 +550,30 @@ PictureHeader netpbm(const Bytes& b) {
     if (width < 0 || height < 0 || maximum < 0) return unreadable("PNM", QStringLiteral("the header's sizes cannot be read"));
     const qint64 channelBits = maximum <= 1 ? 1 : maximum > 255 ? 16 : 8;
     const bool colour = kind == '3' || kind == '6';
-    return header("PNM", width, height, (colour ? 3 : 1) * channelBits);
+    PictureHeader h = header("PNM", width, height, (colour ? 3 : 1) * channelBits);
+    const qint64 valueBytes = maximum > 255 ? 2 : 1;
+    const qint64 rowBytes = kind == '4' ? (width + 7) / 8 : kind == '5' ? width * valueBytes : kind == '6' ? 3 * width * valueBytes : 0;
+    if (rowBytes > 0) h.cutShort = storedRowsCutShort(b, at + 1, width, height, rowBytes);
+    return h;
 }
 
+// PFM: "PF" (colour) or "Pf" (grey), the width and height, the scale (its
+// sign the byte order), each followed by a blank; then the rows of 32-bit
+// floating-point values, stored.
 PictureHeader pfm(const Bytes& b) {
     qint64 at = 2;
     const qint64 width = nextNumber(b, at), height = nextNumber(b, at);
     if (width < 0 || height < 0) return unreadable("PFM", QStringLiteral("the header's sizes cannot be read"));
-    return header("PFM", width, height, b.u8(1) == 'F' ? 96 : 32);
+    const bool colour = b.u8(1) == 'F';
+    PictureHeader h = header("PFM", width, height, colour ? 96 : 32);
+    auto blank = [&b](qint64 i) {
+        const std::uint8_t c = b.u8(i);
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    while (b.has(at, 1) && blank(at)) ++at;
+    while (b.has(at, 1) && !blank(at)) ++at;   // the scale
+    h.cutShort = storedRowsCutShort(b, at + 1, width, height, width * (colour ? 12 : 4));
+    return h;
 }
 
 // The number after the first "<word>" in the first bytes (where the
@@ -500,18 +712,94 @@ PictureHeader targa(const Bytes& b) {
     return h;
 }
 
+// Sun raster (its 32-byte header: width, height, depth, length, type, map
+// type and map length; then the colour map and the rows, each padded to 16
+// bits). Types 0, 1 and 3 store the rows, type 2 codes them (not counted
+// here).
 PictureHeader sunRaster(const Bytes& b) {
     if (!b.has(0, 32)) return unreadable("RAS", headerEnds(b.size()));
     const qint64 depth = b.be32(12);
     const qint64 map = b.be32(28);
-    return header("RAS", side(b.be32(4)), side(b.be32(8)), std::min(kHugeSide, depth), depth <= 8 && map > 0 ? map / 3 : 0);
+    PictureHeader h = header("RAS", side(b.be32(4)), side(b.be32(8)), std::min(kHugeSide, depth), depth <= 8 && map > 0 ? map / 3 : 0);
+    const std::uint32_t type = b.be32(20);
+    if ((type == 0 || type == 1 || type == 3) && h.bitsPerPixel > 0 && h.bitsPerPixel <= 32)
+        h.cutShort = storedRowsCutShort(b, 32 + map, h.width, h.height, (h.width * h.bitsPerPixel + 15) / 16 * 2);
+    return h;
+}
+
+// PSD and PSB (Adobe's file format document: "File Header Section", "Color
+// Mode Data Section", "Image Resources Section", "Layer and Mask
+// Information Section", "Image Data Section").
+constexpr qint64 kPsdHeader = 26;
+constexpr std::uint32_t kPsdThumbnailOld = 1033, kPsdThumbnail = 1036;
+constexpr qint64 kPsdThumbnailHeader = 28;
+
+// The image resources: "8BIM", a 2-byte identifier, a name (a length byte
+// and its text, padded to an even size), a 4-byte data size and the data,
+// padded to an even size. The thumbnail resources hold a 28-byte header and
+// a JFIF stream the image library decodes with the picture, at the size of
+// the stream's own frame header.
+QString psdThumbnailRefusal(const Bytes& resources) {
+    for (qint64 at = 0; resources.startsWith(at, "8BIM", 4) && resources.has(at + 6, 1);) {
+        const std::uint32_t id = resources.be16(at + 4);
+        const qint64 nameBytes = (1 + qint64(resources.u8(at + 6)) + 1) & ~qint64(1);
+        const qint64 sizeAt = at + 6 + nameBytes;
+        if (!resources.has(sizeAt, 4)) break;
+        const qint64 size = resources.be32(sizeAt);
+        if ((id == kPsdThumbnailOld || id == kPsdThumbnail) && size > kPsdThumbnailHeader) {
+            const QString what = QStringLiteral("its thumbnail (image resource %1)").arg(id);
+            const Bytes stream = resources.part(sizeAt + 4 + kPsdThumbnailHeader, size - kPsdThumbnailHeader);
+            if (QString refused = embeddedJpegRefusal(what, stream, 0); !refused.isEmpty()) return refused;
+        }
+        at = sizeAt + 4 + size + (size & 1);
+    }
+    return {};
+}
+
+// The merged picture after the sections: a 2-byte compression, then each
+// channel's rows stored (0) or run-length coded (1: first the coded size of
+// every row of every channel, 2 bytes each in PSD, 4 in PSB). The image
+// library reads rows past the end of the file from memory it never filled.
+QString psdCutShort(const Bytes& b, qint64 imageData, qint64 width, qint64 height, qint64 channels, qint64 depth, bool psb) {
+    if (!b.has(imageData, 2)) return QStringLiteral("the sections end past the end of the file");
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels) return {};
+    const qint64 compression = b.be16(imageData);
+    const qint64 at = imageData + 2;
+    const qint64 rows = channels * height;
+    if (compression == 0) {
+        const qint64 bytes = rows * (depth == 1 ? (width + 7) / 8 : width * std::min<qint64>(depth, 32) / 8);
+        if (b.has(at, bytes)) return {};
+        return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - at)).arg(bytes);
+    }
+    if (compression != 1) return {};
+    const qint64 countBytes = psb ? 4 : 2;
+    if (!b.has(at, rows * countBytes)) return QStringLiteral("the table of %1 coded rows lies past the end of the file").arg(rows);
+    qint64 bytes = 0;
+    for (qint64 r = 0; r < rows; ++r) bytes += psb ? qint64(b.be32(at + 4 * r)) : qint64(b.be16(at + 2 * r));
+    if (b.has(at + rows * countBytes, bytes)) return {};
+    return QStringLiteral("the coded rows end after %1 of %2 bytes")
+        .arg(std::max<qint64>(0, b.size() - at - rows * countBytes)).arg(bytes);
 }
 
 PictureHeader psd(const Bytes& b) {
-    if (!b.has(0, 26)) return unreadable("PSD", headerEnds(b.size()));
+    if (!b.has(0, kPsdHeader)) return unreadable("PSD", headerEnds(b.size()));
+    const bool psb = b.be16(4) == 2;
     const qint64 channels = b.be16(12), depth = b.be16(22);
-    return header("PSD", side(b.be32(18)), side(b.be32(14)), std::max<qint64>(1, channels) * std::max<qint64>(8, depth),
-                  b.be16(24) == 2 ? 256 : 0);
+    PictureHeader h = header("PSD", side(b.be32(18)), side(b.be32(14)), std::max<qint64>(1, channels) * std::max<qint64>(8, depth),
+                             b.be16(24) == 2 ? 256 : 0);
+    // The sections, each after its length.
+    const qint64 resourcesAt = b.has(kPsdHeader, 4) ? kPsdHeader + 4 + b.be32(kPsdHeader) : -1;
+    if (!b.has(resourcesAt, 4)) {
+        h.cutShort = QStringLiteral("the sections end past the end of the file");
+        return h;
+    }
+    const qint64 resourceBytes = b.be32(resourcesAt);
+    h.inside = psdThumbnailRefusal(b.part(resourcesAt + 4, resourceBytes));
+    const qint64 layersAt = resourcesAt + 4 + resourceBytes;
+    const qint64 layerLength = !b.has(layersAt, psb ? 8 : 4) ? -1 : psb ? side(b.be64(layersAt)) : qint64(b.be32(layersAt));
+    const qint64 imageData = layerLength < 0 ? -1 : layersAt + (psb ? 8 : 4) + layerLength;
+    h.cutShort = psdCutShort(b, imageData, h.width, h.height, channels, depth, psb);
+    return h;
 }
 
 // The 128-byte header (signature and 124 bytes), then the pixels: blocks of
@@ -540,13 +828,40 @@ PictureHeader dds(const Bytes& b) {
     if (!b.has(0, 20)) return unreadable("DDS", headerEnds(b.size()));
     PictureHeader h = header("DDS", side(b.le32(16)), side(b.le32(12)), 32);
     h.cutShort = ddsCutShort(b, h.width, h.height);
+    // The image library decodes whole blocks only: a block-coded picture
+    // comes out with its width and height cut down to multiples of 4.
+    if (b.startsWith(84, "DXT", 3)) {
+        h.width &= ~qint64(3);
+        h.height &= ~qint64(3);
+    }
     return h;
+}
+
+// SGI image (its file format specification: a 512-byte header with the
+// storage, bytes a channel, dimension, width, height and channels; then
+// the rows, channel by channel, stored, or run-length coded with two tables
+// of the offset and the length of every row first).
+constexpr qint64 kSgiHeader = 512;
+
+QString sgiRunsCutShort(const Bytes& b, qint64 rows) {
+    if (!b.has(kSgiHeader, 8 * rows)) return QStringLiteral("the tables of %1 coded rows lie past the end of the file").arg(rows);
+    for (qint64 r = 0; r < rows; ++r) {
+        const qint64 start = b.be32(kSgiHeader + 4 * r), length = b.be32(kSgiHeader + 4 * (rows + r));
+        if (!b.has(start, length)) return QStringLiteral("coded row %1 of %2 lies past the end of the file").arg(r + 1).arg(rows);
+    }
+    return {};
 }
 
 PictureHeader sgi(const Bytes& b) {
     if (!b.has(0, 12)) return unreadable("SGI", headerEnds(b.size()));
     const qint64 bytesPerChannel = std::max<qint64>(1, b.u8(3));
-    return header("SGI", b.be16(6), b.be16(8), std::max<qint64>(1, b.be16(10)) * bytesPerChannel * 8);
+    const qint64 channels = std::max<qint64>(1, b.be16(10));
+    PictureHeader h = header("SGI", b.be16(6), b.be16(8), channels * bytesPerChannel * 8);
+    if (b.u8(2) == 0)
+        h.cutShort = storedRowsCutShort(b, kSgiHeader, h.width, h.height * channels, h.width * bytesPerChannel);
+    else if (h.width > 0 && h.height > 0)
+        h.cutShort = sgiRunsCutShort(b, h.height * channels);
+    return h;
 }
 
 PictureHeader iff(const Bytes& b) {
@@ -567,10 +882,16 @@ PictureHeader iff(const Bytes& b) {
     return h;
 }
 
+// OpenEXR (its file layout document, "Header": attributes from byte 8,
+// each a name and a type name ending in a zero byte, the value's size and
+// the value; an empty name ends them). The picture is the data window
+// (box2i: xMin, yMin, xMax, yMax). The decoder takes the last of two
+// attributes of one name, another reader the first: a file that gives its
+// data window twice is refused.
 PictureHeader exr(const Bytes& b) {
-    // Attributes from byte 8: name, type name (both ending in a zero byte),
-    // the value's size and the value; an empty name ends them.
     qint64 at = 8;
+    int windows = 0;
+    PictureHeader h = unreadable("EXR", QStringLiteral("no data window"));
     while (b.has(at, 1) && b.u8(at) != 0) {
         const qint64 nameAt = at;
         while (b.has(at, 1) && b.u8(at) != 0) ++at;
@@ -581,14 +902,17 @@ PictureHeader exr(const Bytes& b) {
         if (!b.has(at, 4)) break;
         const qint64 size = b.le32(at);
         at += 4;
-        if (nameLength == 10 && b.startsWith(nameAt, "dataWindow", 10) && size == 16 && b.has(at, 16)) {
-            const qint64 xMin = std::int32_t(b.le32(at)), yMin = std::int32_t(b.le32(at + 4));
-            const qint64 xMax = std::int32_t(b.le32(at + 8)), yMax = std::int32_t(b.le32(at + 12));
-            return header("EXR", xMax - xMin + 1, yMax - yMin + 1, 128);
+        if (nameLength == 10 && b.startsWith(nameAt, "dataWindow", 10)) {
+            if (++windows > 1) return unreadable("EXR", QStringLiteral("it gives its data window (dataWindow) twice"));
+            if (size == 16 && b.has(at, 16)) {
+                const qint64 xMin = std::int32_t(b.le32(at)), yMin = std::int32_t(b.le32(at + 4));
+                const qint64 xMax = std::int32_t(b.le32(at + 8)), yMax = std::int32_t(b.le32(at + 12));
+                h = header("EXR", xMax - xMin + 1, yMax - yMin + 1, 128);
+            }
         }
         at += size;
     }
-    return unreadable("EXR", QStringLiteral("no data window"));
+    return h;
 }
 
 // The image and tile size (SIZ) of a JPEG 2000 code stream at `at`. The
@@ -628,6 +952,19 @@ PictureHeader webp(const Bytes& b) {
     return unreadable("WEBP", QStringLiteral("no frame header"));
 }
 
+// A Koala paint picture: a 2-byte load address, then 10001 bytes (the
+// bitmap's 8000, the screen and colour memories' 1000 each, the background
+// colour's 1), always 320 x 200. The image library reads them in one go and
+// takes what the file did not fill from memory.
+constexpr qint64 kKoalaBytes = 2 + 8000 + 1000 + 1000 + 1;
+
+PictureHeader koala(const Bytes& b) {
+    PictureHeader h = header("KOALA", 320, 200, 8);
+    if (!b.has(0, kKoalaBytes))
+        h.cutShort = QStringLiteral("the picture ends after %1 of its %2 bytes").arg(b.size()).arg(kKoalaBytes);
+    return h;
+}
+
 bool isIcon(const Bytes& b) {
     return b.has(0, 6) && b.le16(0) == 0 && (b.le16(2) == 1 || b.le16(2) == 2) && b.le16(4) > 0;
 }
@@ -665,7 +1002,7 @@ PictureHeader ReadPictureHeader(const QByteArray& bytes, const QString& libraryT
     const Bytes b(bytes);
     // Types without a signature, known by the library's look at the content.
     if (libraryType == QLatin1String("TARGA")) return targa(b);
-    if (libraryType == QLatin1String("KOALA")) return header("KOALA", 320, 200, 8);   // a fixed-size picture
+    if (libraryType == QLatin1String("KOALA")) return koala(b);
     if (bytes.startsWith("BM")) return bmp(b);
     if (bytes.startsWith("\xFF\xD8\xFF")) return jpeg(b);
     if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return png(b, 0);
@@ -705,21 +1042,26 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
     const qint64 bits = std::max<qint64>(32, h.bitsPerPixel);
     const bool tooMany = pixels > kMaxPicturePixels;
     const qint64 bytes = tooMany ? 0 : (pixels * bits + 7) / 8;
-    if (!tooMany && bytes <= kMaxPictureBytes)
-        return h.cutShort.isEmpty() ? QString() : QStringLiteral("the file is cut short: ") + h.cutShort;
+    if (!tooMany && bytes <= kMaxPictureBytes) {
+        if (!h.cutShort.isEmpty()) return QStringLiteral("the file is cut short: ") + h.cutShort;
+        return h.inside;
+    }
     constexpr qint64 kMegabyte = 1'000'000;
     // Decoders hold at least 32 bits a pixel: that is what a picture asks for.
     const double asked_MB = double(pixels) * double(bits) / 8 / double(kMegabyte);
     // Printed as a floating-point number: a damaged header's size exceeds
     // every integer type.
     const QString asks = QStringLiteral("%1 MB").arg(std::ceil(asked_MB), 0, 'f', 0);
-    return QStringLiteral("its %1 header asks for %2 x %3 pixels at %4 bits a pixel, %5; pictures of at most "
-                          "%6 million pixels and %7 MB are opened")
+    // The bits a pixel the figure is counted at, stated as counted.
+    const QString depth = h.bitsPerPixel == bits
+                              ? QStringLiteral("at %1 bits a pixel, %2").arg(bits).arg(asks)
+                              : QStringLiteral("of %1 bits, %2 at the %3 bits a pixel decoders hold").arg(h.bitsPerPixel).arg(asks).arg(bits);
+    return QStringLiteral("its %1 header asks for %2 x %3 pixels %4; pictures of at most %5 million pixels and %6 MB are "
+                          "opened")
         .arg(h.type)
         .arg(h.width)
         .arg(h.height)
-        .arg(h.bitsPerPixel)
-        .arg(asks)
+        .arg(depth)
         .arg(kMaxPicturePixels / kMegabyte)
         .arg(kMaxPictureBytes / kMegabyte);
 }
@@ -735,7 +1077,8 @@ QString PictureFileRefusal(const QString& path, PictureHeader* header, const QSt
                                     : file.readAll();
     const PictureHeader read = ReadPictureHeader(bytes, libraryType);
     if (header) *header = read;
-    if (!libraryType.isEmpty() && read.type != typeOfLibraryName(libraryType)) {
+    // The library spells some names in mixed case ("WebP").
+    if (!libraryType.isEmpty() && read.type.compare(typeOfLibraryName(libraryType), Qt::CaseInsensitive) != 0) {
         // Only a header read here tells what the decoder will allocate.
         if (read.type.isEmpty())
             return QStringLiteral("%1: a picture of type %2, whose size is not read before decoding, is not opened").arg(path, libraryType);

@@ -41,6 +41,16 @@ struct PictureHeader {
     // What a file cut short misses, where the header tells ("" when whole
     // or not told); named only once the size was found within the limits.
     QString cutShort;
+    // Why a picture the decoder also decodes from inside the file (an EXIF
+    // or PSD thumbnail, a JNG's JPEG stream) keeps the file from being
+    // decoded: "its EXIF thumbnail: its JPEG header asks for ..."; "" when
+    // none is over the limits.
+    QString inside;
+    // True when width and height are the largest of several pictures or
+    // buffers (icon files, GIF frames, MNG, a TIFF tile larger than its
+    // picture): a decoder may return a smaller picture. Otherwise they are
+    // the size the decoder returns.
+    bool largestOfSeveral = false;
 };
 
 // Reads the header of the picture in `bytes` (the whole file). A few types
@@ -50,8 +60,8 @@ PictureHeader ReadPictureHeader(const QByteArray& bytes, const QString& libraryT
 
 // "" when the header was read and the picture lies within the limits;
 // otherwise why not, without the file's name: "its ICO header asks for 65535
-// x 65535 pixels at 32 bits a pixel, 17180 MB; pictures of at most 100
-// million pixels and 800 MB are opened".
+// x 65535 pixels of 32 bits, 17180 MB at 32 bits a pixel; pictures of at
+// most 100 million pixels and 800 MB are opened".
 QString PictureHeaderRefusal(const PictureHeader& header);
 
 // The same for a file: the header (into *header when given) and "" when it

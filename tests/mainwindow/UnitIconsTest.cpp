@@ -43,7 +43,9 @@ TEST_F(UnitIconFolder, OnlyPicturesOf16To32PixelsAreKeptInNameOrder) {
     writeIcon(file("f_odd.ico"), QSize(24, 20), Qt::yellow);
     testsupport::WriteFile(file("g_other.png"), "ignored: not an icon file");
 
+    testsupport::MessageCapture messages;
     EXPECT_EQ(LoadUnitIconFolder(dir.path()), 3);
+    EXPECT_TRUE(messages.messages().empty());   // pictures of other sizes, and no picture, pass silently
     ASSERT_EQ(UnitIcons().size(), static_cast<std::size_t>(kBuiltInUnitIcons + 3));
     // A rejected file leaves its slot to the next one.
     EXPECT_EQ(UnitIcons()[89].size(), QSize(16, 16));
@@ -51,6 +53,25 @@ TEST_F(UnitIconFolder, OnlyPicturesOf16To32PixelsAreKeptInNameOrder) {
     EXPECT_EQ(UnitIcons()[90].size(), QSize(32, 32));
     EXPECT_EQ(UnitIcons()[90].pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_EQ(UnitIcons()[91].size(), QSize(24, 20));
+}
+
+// An icon whose header asks for more than the picture limits is passed
+// over before it is decoded, and named: in one message for the folder, when
+// it is loaded, whatever is drawn afterwards.
+TEST_F(UnitIconFolder, IconsPastThePictureLimitsAreNamedOnce) {
+    writeIcon(file("a_small.ico"), QSize(16, 16), Qt::red);
+    // An icon directory whose one picture's header asks for 65535 x 65535.
+    QByteArray huge = QByteArray::fromHex("000001000100" "00000000" "0100" "2000" "28000000" "16000000") +
+                      QByteArray::fromHex("28000000" "FFFF0000" "FEFF0100" "0100" "2000") + QByteArray(24, '\0');
+    testsupport::WriteFile(file("b_huge.ico"), huge);
+    testsupport::WriteFile(file("c_huge.ico"), huge);
+    testsupport::MessageCapture messages;
+    EXPECT_EQ(LoadUnitIconFolder(dir.path()), 1);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString said = messages.messages()[0].text;
+    EXPECT_TRUE(said.contains(file("b_huge.ico")) && said.contains(file("c_huge.ico"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("65535 x 65535"))) << said.toStdString();
+    EXPECT_EQ(UnitIcons()[89].size(), QSize(16, 16));
 }
 
 TEST_F(UnitIconFolder, AMissingFolderAddsNothing) {

@@ -12,10 +12,12 @@
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureClipboard.h"
+#include "pictures/PictureCompleteness.h"
 #include "pictures/PixelArray.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMimeData>
@@ -26,6 +28,7 @@
 
 #include <sys/resource.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace pictures;
@@ -220,11 +223,119 @@ QByteArray paletteGif(int width, int height, const QList<QRgb>& colours, const s
     return QByteArray("GIF89a") + screen + table + image + data + ';';
 }
 
+// --- Sizes the decoder reads elsewhere than the header ---------------------
+QByteArray le16(int v) { QByteArray b(2, '\0'); put16(b, 0, quint16(v)); return b; }
+QByteArray le32(quint32 v) { QByteArray b(4, '\0'); put32(b, 0, v); return b; }
+QByteArray be16(int v) { QByteArray b(2, '\0'); putBe16(b, 0, quint16(v)); return b; }
+QByteArray be32(quint32 v) { QByteArray b(4, '\0'); putBe32(b, 0, v); return b; }
+
+// A baseline frame header (SOF0) of three components.
+QByteArray frameHeader(int width, int height) {
+    return QByteArray::fromHex("FFC0001108") + be16(height) + be16(width) + QByteArray::fromHex("03011100021100031100");
+}
+
+// A JPEG stream of a frame header and nothing to decode: what a reader
+// takes the size from.
+QByteArray frameOnlyJpeg(int width, int height) {
+    return QByteArray::fromHex("FFD8") + frameHeader(width, height) + QByteArray::fromHex("FFD9");
+}
+
+// A real 16 x 16 JPEG, written by the platform's writer.
+QByteArray realJpeg(int width = 16, int height = 16) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pattern(width, height).save(&buffer, "JPEG");
+    return bytes;
+}
+
+// `jpeg` with an APP1 segment holding `data` right after its start mark.
+QByteArray withApp1(const QByteArray& jpeg, const QByteArray& data) {
+    return jpeg.left(2) + QByteArray::fromHex("FFE1") + be16(int(data.size()) + 2) + data + jpeg.mid(2);
+}
+
+// An EXIF block whose first directory is empty and whose second (IFD1)
+// locates `thumbnail`.
+QByteArray exifWithThumbnail(const QByteArray& thumbnail) {
+    QByteArray tiff = QByteArray("II*\0", 4) + le32(8);
+    tiff += le16(0) + le32(14);   // IFD0 at 8: no entries, IFD1 at 14
+    const int thumbnailAt = 14 + 2 + 2 * 12 + 4;
+    tiff += le16(2);
+    tiff += le16(513) + le16(4) + le32(1) + le32(quint32(thumbnailAt));
+    tiff += le16(514) + le16(4) + le32(1) + le32(quint32(thumbnail.size()));
+    tiff += le32(0);
+    return QByteArray("Exif\0\0", 6) + tiff + thumbnail;
+}
+
+// The reported file: a real JPEG whose frame header says width x height,
+// its segments after "FF 00 <length>", the length covering them all, and
+// a frame header of 16 x 16 after them. The decoder discards FF 00 and
+// searches on, finding the real segments (and decoding width x height); a
+// reader skipping FF 00 as a segment finds only the 16 x 16 frame.
+QByteArray jpegWithFillBeforeFrame(int width, int height) {
+    QByteArray segments = realJpeg().mid(2);
+    const qsizetype frame = segments.indexOf(QByteArray::fromHex("FFC0"));
+    putBe16(segments, int(frame) + 5, quint16(height));
+    putBe16(segments, int(frame) + 7, quint16(width));
+    return QByteArray::fromHex("FFD8FF00") + be16(int(segments.size()) + 2) + segments + frameHeader(16, 16) +
+           QByteArray::fromHex("FFD9");
+}
+
+// A TIFF of 100 x 100 grey pixels whose directory gives ImageWidth and
+// ImageLength twice, `first` before 100.
+QByteArray tiffWithSizesTwice(int first) {
+    const int entries = 10;
+    const quint32 strip = 8 + 2 + 12 * entries + 4;
+    QByteArray b = QByteArray("II*\0", 4) + le32(8) + le16(entries);
+    auto entry = [](int tag, int type, quint32 value) {
+        return le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(int(value)) + le16(0) : le32(value));
+    };
+    b += entry(256, 4, quint32(first)) + entry(256, 4, 100) + entry(257, 4, quint32(first)) + entry(257, 4, 100);
+    b += entry(258, 3, 8) + entry(259, 3, 1) + entry(262, 3, 1) + entry(273, 4, strip) + entry(278, 4, 100) +
+         entry(279, 4, 100 * 100);
+    return b + le32(0) + QByteArray(100 * 100, char(0x80));
+}
+
+// An OpenEXR header giving its data window twice.
+QByteArray exrWithTwoDataWindows() {
+    auto window = [](int xMax, int yMax) {
+        return QByteArray("dataWindow\0box2i\0", 17) + le32(16) + le32(0) + le32(0) + le32(quint32(xMax)) + le32(quint32(yMax));
+    };
+    return QByteArray::fromHex("762F3101") + le32(2) + window(15999, 15999) + window(99, 99) + QByteArray(1, '\0') +
+           QByteArray(64, '\0');
+}
+
+// A 10 x 10 grey PSD, its pixels stored, with a thumbnail resource (1036)
+// holding `jfif` after the resource's 28-byte header.
+QByteArray psdWithThumbnail(const QByteArray& jfif) {
+    QByteArray head("8BPS");
+    head += be16(1) + QByteArray(6, '\0') + be16(1) + be32(10) + be32(10) + be16(8) + be16(1);
+    QByteArray resource = QByteArray("8BIM") + be16(1036) + QByteArray(2, '\0') + be32(quint32(28 + jfif.size()));
+    resource += be32(1) + be32(16000) + be32(16000) + be32(48000) + be32(0) + be32(quint32(jfif.size())) + be16(24) + be16(1);
+    resource += jfif;
+    if (resource.size() % 2) resource += '\0';
+    return head + be32(0) + be32(quint32(resource.size())) + resource + be32(0) + be16(0) + QByteArray(100, char(0x40));
+}
+
+// A JNG whose JHDR gives 16 x 16 and whose JDAT chunk holds `jpeg`.
+QByteArray jng(const QByteArray& jpeg) {
+    const QByteArray jhdr = be32(16) + be32(16) + QByteArray::fromHex("0A0808000000" "0000");
+    return QByteArray("\x8BJNG\r\n\x1A\n", 8) + pngChunk("JHDR", jhdr) + pngChunk("JDAT", jpeg) + pngChunk("IEND", {});
+}
+
+// A Koala paint picture: a load address and 10001 bytes.
+QByteArray koala() {
+    QByteArray b = QByteArray::fromHex("0060");
+    for (int i = 0; i < 10001; ++i) b += char((i * 37) & 0xFF);
+    return b;
+}
+
 // --- Huge headers ------------------------------------------------------------
 struct HugeCase {
     const char* name;   // the file name: its extension chooses the road
     QByteArray bytes;
     const char* size;   // what the refusal names
+    bool onClipboard = true;   // a type the clipboard's check reads by content alone
 };
 
 QByteArray hugeIco() {
@@ -311,13 +422,66 @@ std::vector<HugeCase> hugeCases() {
         {"jpeg_named.tif", hugeJpeg(), "65500 x 65500"},
         {"huge.tif", hugeTiff(), "100000 x 100000"},
         {"huge.psd", hugePsd(), "30000 x 30000"},
+        // Sizes the decoders read past the first one, or inside the file.
+        {"sizes_twice.tif", tiffWithSizesTwice(16000), "ImageWidth (tag 256) twice"},
+        {"fill.jfif", jpegWithFillBeforeFrame(16000, 16000), "16000 x 16000"},
+        {"fill.jpg", jpegWithFillBeforeFrame(16000, 16000), "16000 x 16000"},
+        {"windows.exr", exrWithTwoDataWindows(), "dataWindow) twice"},
+        {"thumbnail.psd", psdWithThumbnail(frameOnlyJpeg(16000, 16000)), "thumbnail (image resource 1036)"},
+        {"exif.jfif", withApp1(realJpeg(), exifWithThumbnail(frameOnlyJpeg(16000, 16000))), "EXIF thumbnail"},
+        {"exif.jpg", withApp1(realJpeg(), exifWithThumbnail(frameOnlyJpeg(16000, 16000))), "EXIF thumbnail"},
+        {"stream.jng", jng(frameOnlyJpeg(16000, 16000)), "16000 x 16000"},
+        // Koala pictures too short for their pixels.
+        {"k.png", QByteArray::fromHex("006000013B"), "cut short", false},
+        {"koala_cut.dat", koala().left(9000), "cut short", false},
     };
+}
+
+// OpenEXR has no writer here: a scanline file of R, G and B 32-bit
+// floating-point channels, uncompressed, written after the format's file
+// layout document (header attributes, the table of line offsets, then one
+// line a block: its y, its byte count, each channel's values).
+QByteArray exr(int width, int height) {
+    auto attribute = [](const char* name, const char* type, const QByteArray& value) {
+        return QByteArray(name) + '\0' + QByteArray(type) + '\0' + le32(quint32(value.size())) + value;
+    };
+    auto floatBytes = [](float v) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return le32(bits);
+    };
+    QByteArray channels;
+    for (const char* name : {"B", "G", "R"}) channels += QByteArray(name) + '\0' + le32(2) + le32(0) + le32(1) + le32(1);
+    channels += '\0';
+    const QByteArray window = le32(0) + le32(0) + le32(quint32(width - 1)) + le32(quint32(height - 1));
+    QByteArray b = QByteArray::fromHex("762F3101") + le32(2);
+    b += attribute("channels", "chlist", channels) + attribute("compression", "compression", QByteArray(1, '\0')) +
+         attribute("dataWindow", "box2i", window) + attribute("displayWindow", "box2i", window) +
+         attribute("lineOrder", "lineOrder", QByteArray(1, '\0')) + attribute("pixelAspectRatio", "float", floatBytes(1)) +
+         attribute("screenWindowCenter", "v2f", floatBytes(0) + floatBytes(0)) +
+         attribute("screenWindowWidth", "float", floatBytes(1));
+    b += '\0';
+    const int lineBytes = 3 * 4 * width;
+    const qint64 firstLine = b.size() + 8 * height;
+    for (int y = 0; y < height; ++y) {
+        const quint64 at = quint64(firstLine + qint64(y) * (8 + lineBytes));
+        b += le32(quint32(at & 0xFFFFFFFFu)) + le32(quint32(at >> 32));
+    }
+    for (int y = 0; y < height; ++y) {
+        b += le32(quint32(y)) + le32(quint32(lineBytes));
+        for (int channel = 0; channel < 3; ++channel)
+            for (int x = 0; x < width; ++x) b += floatBytes(float(x + y + channel) / float(width + height + 3));
+    }
+    return b;
 }
 
 } // namespace
 
-// ImageMagick writes each type; the header read here gives the size it
-// wrote, and the image library reads the file to that size.
+// Every type whose header is read here (the open dialog's BMP, JPEG, GIF,
+// PNG and TIFF among them) opens: ImageMagick writes each type, the header
+// read here gives the size it wrote, and the image library and the
+// program's open road decode the file to that size. WebP was refused for
+// the letter case of the library's name for it.
 TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
     REQUIRE_TOOL("convert");
     QTemporaryDir dir;
@@ -325,15 +489,14 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
     const struct {
         const char* writer;
         const char* type;
-        bool library;   // the image library opens it here
     } cases[] = {
-        {"BMP3", "BMP", true}, {"PNG", "PNG", true}, {"PNG8", "PNG", true}, {"GIF", "GIF", true},
-        {"JPEG", "JPEG", true}, {"TIFF", "TIFF", true}, {"ICO", "ICO", true}, {"PCX", "PCX", true},
-        {"TGA", "TARGA", true}, {"PPM", "PNM", true}, {"PGM", "PNM", true}, {"PBM", "PNM", true},
-        {"SUN", "RAS", true}, {"SGI", "SGI", true}, {"PSD", "PSD", true}, {"XPM", "XPM", true},
-        {"XBM", "XBM", true}, {"HDR", "HDR", false}, {"PFM", "PFM", false}, {"DDS", "DDS", false},
-        {"WEBP", "WEBP", false}, {"JP2", "JP2", false}, {"J2K", "J2K", false}, {"JNG", "JNG", false},
-        {"MNG", "MNG", false},
+        {"BMP3", "BMP"}, {"PNG", "PNG"}, {"PNG8", "PNG"}, {"GIF", "GIF"},
+        {"JPEG", "JPEG"}, {"TIFF", "TIFF"}, {"ICO", "ICO"}, {"PCX", "PCX"},
+        {"TGA", "TARGA"}, {"PPM", "PNM"}, {"PGM", "PNM"}, {"PBM", "PNM"},
+        {"SUN", "RAS"}, {"SGI", "SGI"}, {"PSD", "PSD"}, {"XPM", "XPM"},
+        {"XBM", "XBM"}, {"HDR", "HDR"}, {"PFM", "PFM"}, {"DDS", "DDS"},
+        {"WEBP", "WEBP"}, {"JP2", "JP2"}, {"J2K", "J2K"}, {"JNG", "JNG"},
+        {"MNG", "MNG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.writer);
@@ -348,16 +511,43 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
             ReadPictureHeader(bytes, QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString());
         EXPECT_EQ(h.type, QLatin1String(c.type));
         EXPECT_TRUE(h.problem.isEmpty()) << h.problem.toStdString();
-        EXPECT_EQ(h.width, 37);
-        EXPECT_EQ(h.height, 23);
+        // The image library decodes block-coded DDS pictures in whole
+        // blocks of 4 x 4: that is the size it gives.
+        const QSize size = QLatin1String(c.type) == QLatin1String("DDS") ? QSize(36, 20) : QSize(37, 23);
+        EXPECT_EQ(QSize(int(h.width), int(h.height)), size);
         EXPECT_GT(h.bitsPerPixel, 0);
         EXPECT_EQ(PictureHeaderRefusal(h), QString());
-        if (!c.library) continue;
+        // Cut short, the file is refused before a decoder could fill the
+        // missing pixels from memory, where the decoders do not see the end
+        // themselves (the coded types of the library's own codecs do).
+        static const QStringList cutChecked{"BMP", "PNG", "GIF", "JPEG", "TIFF", "ICO", "PCX", "TARGA",
+                                             "PNM", "RAS", "SGI", "PSD", "PFM", "DDS"};
+        if (cutChecked.contains(QLatin1String(c.type))) {
+            const QByteArray cut = bytes.left(bytes.size() * 9 / 10);
+            const QString libraryType = QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString();
+            const QString refused = PictureHeaderRefusal(ReadPictureHeader(cut, libraryType)) + PictureBytesCutShort(cut);
+            EXPECT_FALSE(refused.isEmpty()) << "cut at " << cut.size() << " of " << bytes.size();
+        }
+        // Every type opens, at the size its header gives, through the
+        // image library and through the program's open road.
         QImage read;
         QString error;
-        ASSERT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
-        EXPECT_EQ(read.size(), QSize(37, 23));
+        EXPECT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
+        EXPECT_EQ(read.size(), size);
+        QImage opened;
+        EXPECT_TRUE(ReadPictureFile(file, opened, kGrey, &error)) << error.toStdString();
+        EXPECT_EQ(opened.size(), size);
     }
+    // And the one type no tool here writes.
+    const QString file = dir.filePath(QStringLiteral("p.exr"));
+    testsupport::WriteFile(file, exr(37, 23));
+    const PictureHeader h = ReadPictureHeader(testsupport::ReadFile(file));
+    EXPECT_EQ(h.type, QStringLiteral("EXR"));
+    EXPECT_EQ(QSize(int(h.width), int(h.height)), QSize(37, 23));
+    QImage read;
+    QString error;
+    ASSERT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
+    EXPECT_EQ(read.size(), QSize(37, 23));
 }
 
 // Headers at and around the limits, and the ones no header can be read of.
@@ -373,7 +563,9 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
         {10000, 10001, 8, "100 million pixels"},       // one row too many
         {10000, 10000, 64, ""},                         // 800 MB
         {10000, 10000, 96, "1200 MB"},                 // floating-point colour
-        {65535, 65535, 32, "17180 MB"},
+        {65535, 65535, 32, "at 32 bits a pixel, 17180 MB"},
+        // The figure is counted at the 32 bits decoders hold at least.
+        {30000, 30000, 24, "30000 x 30000 pixels of 24 bits, 3600 MB at the 32 bits a pixel decoders hold"},
         {2147483647, 2147483647, 32, "2147483647 x 2147483647"},
         // What the fuzzer found: a size no integer holds, still named.
         {2147483647, 2147483647, 1 << 24, "2147483647 x 2147483647"},
@@ -426,6 +618,59 @@ TEST(PictureHeader, TheLimitsAndUnreadableHeadersAreNamed) {
     EXPECT_TRUE(ReadPictureHeader("not a picture at all").type.isEmpty());
 }
 
+// The size checked is the one the decoder reads: where a file gives a size
+// twice, the decoders might take either, and it is refused; where the
+// decoder finds its frame past fill bytes, the check finds the same frame;
+// pictures decoded from inside the file (thumbnails, a JNG's JPEG stream)
+// are held to the limits too. Each refused file has a counterpart within
+// the limits that passes and decodes to the size checked.
+TEST(PictureHeader, SizesTheDecoderReadsElsewhereAreChecked) {
+    const QByteArray exifInsideExif = withApp1(realJpeg(), exifWithThumbnail(frameOnlyJpeg(16000, 16000)));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* libraryType;
+        const char* refusal;   // "" when it passes; then it decodes to `width` x `height`
+        int width = 0, height = 0;
+    } cases[] = {
+        {"tiff_sizes_twice.tif", tiffWithSizesTwice(16000), "", "ImageWidth (tag 256) twice"},
+        {"tiff_same_size_twice.tif", tiffWithSizesTwice(100), "", "ImageWidth (tag 256) twice"},
+        {"jpeg_fill.jfif", jpegWithFillBeforeFrame(16000, 16000), "", "its JPEG header asks for 16000 x 16000 pixels"},
+        {"jpeg_small_fill.jfif", jpegWithFillBeforeFrame(16, 16), "", "", 16, 16},
+        {"exr_windows.exr", exrWithTwoDataWindows(), "", "dataWindow) twice"},
+        {"psd_thumbnail.psd", psdWithThumbnail(frameOnlyJpeg(16000, 16000)), "",
+         "its thumbnail (image resource 1036): its JPEG header asks for 16000 x 16000 pixels"},
+        {"psd_small_thumbnail.psd", psdWithThumbnail(realJpeg()), "", "", 10, 10},
+        {"exif_thumbnail.jfif", withApp1(realJpeg(), exifWithThumbnail(frameOnlyJpeg(16000, 16000))), "",
+         "its EXIF thumbnail: its JPEG header asks for 16000 x 16000 pixels"},
+        {"exif_inside_exif.jfif", withApp1(realJpeg(), exifWithThumbnail(exifInsideExif)), "", "16000 x 16000"},
+        {"exif_small_thumbnail.jfif", withApp1(realJpeg(), exifWithThumbnail(realJpeg(8, 8))), "", "", 16, 16},
+        {"jng_stream.jng", jng(frameOnlyJpeg(16000, 16000)), "",
+         "the JPEG stream of its JDAT chunks: its JPEG header asks for 16000 x 16000 pixels"},
+        {"jng_other_size.jng", jng(realJpeg(20, 20)), "", "its JHDR chunk gives 16 x 16 pixels, the JPEG stream of its JDAT chunks 20 x 20"},
+        {"jng.jng", jng(realJpeg()), "", "", 16, 16},
+        {"koala_5_bytes.png", QByteArray::fromHex("006000013B"), "KOALA", "cut short: the picture ends after 5 of its 10003 bytes"},
+        {"koala_cut.koa", koala().left(9000), "KOALA", "cut short: the picture ends after 9000 of its 10003 bytes"},
+        {"koala.koa", koala(), "KOALA", "", 320, 200},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString refusal = PictureHeaderRefusal(ReadPictureHeader(c.bytes, QLatin1String(c.libraryType)));
+        if (*c.refusal) {
+            EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << refusal.toStdString();
+            continue;   // decoded in a child with bounded memory: HugeHeadersAreRefusedOnEveryRoad
+        }
+        EXPECT_EQ(refusal, QString());
+        const QString path = dir.filePath(QLatin1String(c.name));
+        testsupport::WriteFile(path, c.bytes);
+        QImage read;
+        QString error;
+        ASSERT_TRUE(ReadPictureFile(path, read, kGrey, &error)) << error.toStdString();
+        EXPECT_EQ(read.size(), QSize(c.width, c.height));
+    }
+}
+
 // Run by the test below in a child process with bounded memory: every road
 // refuses every huge header, naming the file and its size.
 TEST(PictureHeader, ChildRefusesHugeHeaders) {
@@ -451,6 +696,7 @@ TEST(PictureHeader, ChildRefusesHugeHeaders) {
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_TRUE(named(messages.messages()[0].text)) << messages.messages()[0].text.toStdString();
         // Another program's picture on the clipboard.
+        if (!c.onClipboard) continue;
         QMimeData clipboard;
         clipboard.setData(QStringLiteral("image/png"), c.bytes);
         const QString pasted = ClipboardPictureRefusal(&clipboard);
@@ -461,10 +707,15 @@ TEST(PictureHeader, ChildRefusesHugeHeaders) {
     EXPECT_FALSE(ConvertTiffToJpeg(QDir(folder).filePath(QStringLiteral("huge.tif")),
                                    QDir(folder).filePath(QStringLiteral("out.jpg")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("100000 x 100000"))) << error.toStdString();
-    // Unit icons: an icon whose header is too large is passed over.
+    // Unit icons: an icon whose header is too large is passed over, and named.
     QTemporaryDir icons;
-    testsupport::WriteFile(icons.filePath(QStringLiteral("huge.ico")), hugeIco());
+    const QString hugeIcon = icons.filePath(QStringLiteral("huge.ico"));
+    testsupport::WriteFile(hugeIcon, hugeIco());
+    testsupport::MessageCapture messages;
     EXPECT_EQ(mainwindow::LoadUnitIconFolder(icons.path()), 0);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(hugeIcon)) << messages.messages()[0].text.toStdString();
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("65535 x 65535"))) << messages.messages()[0].text.toStdString();
 }
 
 // The child runs with an address-space limit of 4 GB (under the address
