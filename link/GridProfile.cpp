@@ -57,7 +57,8 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     const network::UnitRecord* a = net.units.contains(unitA) ? &net.units[unitA] : nullptr;
     const network::UnitRecord* b = net.units.contains(unitB) ? &net.units[unitB] : nullptr;
     const terrain::MapState& map = terrain::state();
-    if (!a || !b || !(map.mapHeader.size > 0)) return 0;
+    // A grid of zeros (no map loaded, a new network) is no terrain.
+    if (!a || !b || !(map.mapHeader.size > 0) || !map.holdsGround) return 0;
 
     const terrain::MapCorners& corners = map.mapCorners;
     const int lastColumn = map.elevationGrid.lastColumn();

@@ -6,6 +6,11 @@
 #include "link/LinkProfilePicture.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
+#include "terrain/MapGridLookup.h"
+
+#include <QStringList>
+
+#include <utility>
 
 namespace radiolink {
 
@@ -19,9 +24,9 @@ constexpr float kUserScaleWidth = 1.01f;
 
 } // namespace
 
-void ComputeLinkDetails(PictureBox* picture, std::int16_t unitA, std::int16_t unitB, std::int16_t net) {
+std::int16_t ComputeLinkDetails(PictureBox* picture, std::int16_t unitA, std::int16_t unitB, std::int16_t net) {
     const std::int16_t n = DrawLinkProfile(picture, unitA, unitB, net);
-    if (n <= 0) return;
+    if (n <= 0) return n;
     LinkProfileState& scale = state().linkProfileState;
     scale.UserScaleLeft = kUserScaleLeft * n;
     scale.UserScaleWidth = kUserScaleWidth * n;
@@ -35,6 +40,23 @@ void ComputeLinkDetails(PictureBox* picture, std::int16_t unitA, std::int16_t un
         declination_deg = coords::MagneticDeclinationNow(a.latitude_deg, a.longitude_deg, a.elevation_m);
     }
     FillLinkDetailTexts(unitA, unitB, net, declination_deg);
+    return n;
+}
+
+QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB) {
+    const network::NetworkState& network = network::state();
+    QStringList lines;
+    const std::pair<const char*, std::int16_t> ends[] = {{"Tx", unitA}, {"Rx", unitB}};
+    for (const auto& [label, unit] : ends) {
+        if (!network.units.contains(unit)) continue;
+        const network::UnitRecord& u = network.units[unit];
+        const GroundAnswer answer = GroundElevationWithReason(u.longitude_deg, u.latitude_deg);
+        if (!answer.elevation_m)
+            lines << QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(label), u.name.trimmed(), answer.noGroundReason);
+    }
+    if (lines.isEmpty()) return QString();
+    lines.prepend(QStringLiteral("No profile of this link, for want of ground at an end:"));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace radiolink

@@ -2,6 +2,8 @@
 // The radio link window's refresh of a link: the profile drawn into its
 // picture, the picture's horizontal scale in profile points, and the four
 // lines describing the link (state().linkDetailLines, state().lossParts).
+#include <QString>
+
 #include <cstdint>
 
 class PictureBox;
@@ -13,7 +15,14 @@ namespace radiolink {
 // the profile points (state().linkProfileState.UserScaleLeft/Width) and
 // writes the detail lines and loss parts (FillLinkDetailTexts), with the
 // magnetic azimuth when the declination model answers for unit A's place.
-// Without a profile the texts keep their previous contents.
-void ComputeLinkDetails(PictureBox* picture, std::int16_t unitA, std::int16_t unitB, std::int16_t net);
+// Without a profile the texts keep their previous contents. Returns the
+// number of profile intervals, 0 or less when there is no profile.
+std::int16_t ComputeLinkDetails(PictureBox* picture, std::int16_t unitA, std::int16_t unitB, std::int16_t net);
+
+// Why a link has no profile for want of ground at an end, one line per end
+// that has none ("Tx \"Hill\": off the map", "Rx \"Tower\": no map holds
+// ground (none is loaded)") under a first line; "" when both ends have
+// ground.
+QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB);
 
 } // namespace radiolink

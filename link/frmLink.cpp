@@ -398,12 +398,39 @@ void frmLink::applyTypedEdits() {
 
 void frmLink::refreshProfile() { menu2_Click(kProfileView); }
 
+void frmLink::showNoProfile(const QString& why) {
+    Line1.setVisible(false);
+    Picture3->hide();
+    clearLinkMeters();
+    // The texts and budget figures belong to a link with a profile.
+    for (QString& line : state().linkDetailLines) line.clear();
+    for (auto& [index, label] : Label5)
+        if (index <= 17) label->clear();
+    if (!why.isEmpty()) {
+        const QFontMetricsF metrics(Picture1->DrawFont());
+        Picture1->draw([&](QPainter& p) {
+            p.setFont(Picture1->DrawFont());
+            p.setPen(Qt::black);
+            double top = 0;
+            for (const QString& row : why.split(QLatin1Char('\n'))) {
+                p.drawText(QPointF(0, top + metrics.ascent()), row);
+                top += metrics.height();
+            }
+        });
+    }
+    // The status bar read the last link's figures; they are not this one's.
+    SetStatusText(QString());
+}
+
 void frmLink::profileView(int entry) {
     if (viewLinkChosen(entry)) {
         Line1.setVisible(true);
         const std::int16_t netNumber = NetChoices[std::size_t(entry)];
         state().linkPair = LinkPair{TxUnit, RxUnit, netNumber};
-        ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber);
+        if (ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0) {
+            showNoProfile(LinkEndsWithoutGround(TxUnit, RxUnit));
+            return;
+        }
 
         if (netNumber > 0)
             if (const network::SystemRecord* rx = unitSystem(netNumber, RxUnit))

@@ -170,6 +170,8 @@ private:
     // The views between the shared steps of menu2_Click; entry is the chosen
     // entry of the net list.
     bool viewLinkChosen(int entry) const;
+    // The profile view of a link that has none: why, and no figures.
+    void showNoProfile(const QString& why);
     void profileView(int entry);
     void detailsView();
     void rangeView(int entry);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace network {
@@ -160,13 +161,20 @@ std::optional<MapArea> fitMapToUnits(const QSize& screen) {
 }
 
 // After a read: the map, the pictures and the drawing follow the new tables.
-void bringMapAndPicturesInLine(const QStringList& pictures) {
+// afterMap runs once the network's own map is open (its units may stand on
+// its ground); the pictures that are nowhere on disk are left out and
+// returned, for one message.
+void bringMapAndPicturesInLine(const QStringList& pictures, const std::function<void()>& afterMap,
+                               QStringList& missingPictures) {
     const Neighbours& hooks = neighbours();
     const NetworkState& s = state();
 
     // One grid cell per screen pixel until the map file says otherwise.
     const QSize screen = screenPixels();
-    if (!screen.isEmpty()) terrain::ReallocateMapGrids(screen.width(), screen.height());
+    // The map in memory is the last network's: until this network's own map
+    // is read it has no ground to give.
+    if (screen.isEmpty() || !terrain::MakeBlankMapGrids(screen.width(), screen.height()))
+        terrain::state().holdsGround = false;
     if (const std::optional<MapArea> area = fitMapToUnits(screen)) {
         terrain::MapHeader& header = terrain::state().mapHeader;
         header.lon = area->centreLon_deg;
@@ -180,11 +188,17 @@ void bringMapAndPicturesInLine(const QStringList& pictures) {
 
     SetStatusText(taskState().StatusText + QLatin1Char(' ') + FileNameOf(CurrentMapFile()));
     terrain::OpenMapFile(CurrentMapFile());
+    if (afterMap) afterMap();
 
     for (const QString& picture : pictures) {
+        if (picture.trimmed().isEmpty()) continue;
+        if (hooks.findPictureFile && hooks.findPictureFile(picture).isEmpty()) {
+            missingPictures << picture;
+            continue;
+        }
         BeginTask(Task::Draw2DMap);
         SetStatusText(taskState().StatusText + QLatin1Char(' ') + FileNameOf(picture));
-        if (!picture.trimmed().isEmpty() && hooks.openPicture) hooks.openPicture(picture);
+        if (hooks.openPicture) hooks.openPicture(picture);
     }
     if (hooks.drawNetwork) hooks.drawNetwork(0);
 }
@@ -208,6 +222,12 @@ QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, co
     return text;
 }
 
+QString MissingPicturesMessage(const QString& path, const QStringList& pictures) {
+    const QString lineEnd = QStringLiteral("\r\n");
+    return QStringLiteral("%1 names pictures that are not on disk; they were not opened:").arg(path) + lineEnd +
+           pictures.join(lineEnd);
+}
+
 void LoadNetwork(const QString& givenPath, MissingFile missing, const std::function<bool()>& makeRoom) {
     if (givenPath.size() < 5 || givenPath[givenPath.size() - 4] != QLatin1Char('.')) return;
     BusyCursor busy;
@@ -226,6 +246,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     }
 
     QStringList pictures;
+    std::function<QString()> afterMapNotes;   // a text set's message, once its map is open
     if (kind == QLatin1String("net")) {
         NetworkFileContent content;
         if (!readBinaryNetwork(path, content)) return;
@@ -244,19 +265,31 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
         const TextNetworkRead read = neighbours().loadTextNetwork(path, makeRoom);
         if (read.outcome != LoadOutcome::Loaded) return;
         pictures = read.pictures;
+        afterMapNotes = read.afterMap;
     }
     makeCurrentNetwork(path);
     state().NetworkModified = false;
 
     BeginTask(Task::OpenMapFile);
+    QString notes;
+    bool notesTaken = false;
+    QStringList missingPictures;
+    const auto takeNotes = [&] {
+        notesTaken = true;
+        if (afterMapNotes) notes = afterMapNotes();
+    };
     try {
-        bringMapAndPicturesInLine(pictures);
+        bringMapAndPicturesInLine(pictures, takeNotes, missingPictures);
     } catch (const std::exception& e) {
         tellUser(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(e.what())), MsgStyle::Critical);
     }
+    if (!notesTaken) takeNotes();
     // The map reader and the drawing end the task; whatever stopped them,
     // the menus come back.
     if (TaskCode() != 0) EndTask();
+    if (!notes.isEmpty()) tellUser(notes, MsgStyle::Exclamation);
+    if (!missingPictures.isEmpty())
+        tellUser(MissingPicturesMessage(path, missingPictures), MsgStyle::Exclamation);
 
     LetWindowsCatchUp();
     if (const auto& focus = neighbours().focusFirstPicture) focus();

@@ -37,6 +37,11 @@ void LoadNetwork(const QString& path, MissingFile missing = MissingFile::Report,
 QString OpeningNotesMessage(const QString& path, const QStringList& unplaced, const QStringList& skipped,
                             const QStringList& changed = {});
 
+// The one message after opening a network that names pictures found
+// nowhere on disk (neither at their path, beside the network nor in the
+// program folder): each is named, and none of them was opened.
+QString MissingPicturesMessage(const QString& path, const QStringList& pictures);
+
 // Writes the current network to `path`; returns true when it was saved.
 // The old file stays untouched unless the whole new file was written.
 // Failures are reported ("Unable to save " + path); a cancelled separator

@@ -27,6 +27,10 @@ enum class SaveOutcome { Saved, Cancelled, Failed };
 struct TextNetworkRead {
     LoadOutcome outcome = LoadOutcome::Failed;
     QStringList pictures;
+    // Runs once the set's own map has been opened: gives the units whose
+    // elevation waited for it their ground and returns the message after
+    // opening (empty when there is nothing to tell).
+    std::function<QString()> afterMap;
 };
 
 struct Neighbours {
@@ -39,8 +43,13 @@ struct Neighbours {
     // ---- Picture windows and their drawing ----
     // Opens a picture a network file names, in a new picture window.
     std::function<void(const QString& path)> openPicture;
+    // Where openPicture would find the file a network names ("" when it is
+    // nowhere): the path itself, beside the network, in the program folder.
+    std::function<QString(const QString& path)> findPictureFile;
     // The files of the open picture windows but the world map, first opened
-    // first: the pictures a network file names.
+    // first: the pictures a network file names. Only pictures on disk are
+    // named (a new picture never saved, or one whose file has gone, would
+    // be "not found" at the next opening).
     std::function<QStringList()> networkPictureFiles;
     // Brings the first picture window to the front after a network opens.
     std::function<void()> focusFirstPicture;

@@ -147,15 +147,15 @@ void NewNetwork(bool newByUser) {
     // shape while it is in use, else one cell.
     if (newByUser) {
         const QSize area = hooks.mapAreaPixels ? hooks.mapAreaPixels() : QSize();
-        terrain::ReallocateMapGrids(MaxVar(kMinMapAreaWidth, area.width()) + 1,
-                                    MaxVar(kMinMapAreaHeight, area.height()) + 1);
+        terrain::MakeBlankMapGrids(MaxVar(kMinMapAreaWidth, area.width()) + 1,
+                                   MaxVar(kMinMapAreaHeight, area.height()) + 1);
         s.ProjectFile = nextNewNetworkPath();
         QDir::setCurrent(NewNetworkFolder());
         call(hooks.updateMruList, s.ProjectFile);
         // The tables were sized by the new-network dialog.
     } else {
         ConnectNetworkToNeighbours();
-        terrain::ReallocateMapGrids(kStartupGridSide, kStartupGridSide);
+        terrain::MakeBlankMapGrids(kStartupGridSide, kStartupGridSide);
         ReDimNetwork(kDefaultNets, kDefaultUnits, kDefaultSystems);
         s.ProjectFile = QStringLiteral("default.net");
     }

@@ -688,9 +688,12 @@ private:
         return number(cell, column, header, consequence);
     }
     // The elevation of a placed unit: a cell that is empty, no number or no
-    // ground elevation a unit may have unsets only the elevation, which is
-    // then the ground's where there is elevation data, else 0; named.
-    float elevationCell(const QString& cell, int column, const QString& header, float lat_deg, float lon_deg) {
+    // ground elevation a unit may have unsets only the elevation. The unit
+    // then stands on the ground of the set's own map, which is not loaded
+    // yet: whatever map is in memory now belongs to another network (or to
+    // none), so the ground is looked up after the set's map is opened.
+    float elevationCell(const QString& cell, int column, const QString& header, float lat_deg, float lon_deg,
+                        int unit) {
         const QString text = cell.trimmed();
         QString why;
         if (text.isEmpty()) {
@@ -701,21 +704,18 @@ private:
         } else {
             why = QStringLiteral("\"%1\" is not a number").arg(text);
         }
-        std::optional<float> ground;
-        if (source_.groundElevation) ground = source_.groundElevation(lon_deg, lat_deg);
-        if (ground && !IsValidUnitElevation(*ground)) ground.reset();
-        noteCell(column, header,
-                 ground ? QStringLiteral("%1; the unit takes the ground elevation there, %2 m")
-                              .arg(why, QString::number(double(*ground), 'f', 1))
-                        : QStringLiteral("%1; the elevation was left at 0 (no elevation data there)").arg(why));
-        return ground.value_or(0.0f);
+        result_.groundWanted.push_back({unit, lat_deg, lon_deg, cellPlace(column, header) + why});
+        return 0.0f;
+    }
+    QString cellPlace(int column, const QString& header) const {
+        return QStringLiteral("%1: line %2: column %3 \"%4\": ")
+            .arg(files_[std::size_t(current_)].path)
+            .arg(currentLine_)
+            .arg(column)
+            .arg(header);
     }
     void noteCell(int column, const QString& header, const QString& what) {
-        result_.changedValues << QStringLiteral("%1: line %2: column %3 \"%4\": %5")
-                                     .arg(files_[std::size_t(current_)].path)
-                                     .arg(currentLine_)
-                                     .arg(column)
-                                     .arg(header, what);
+        result_.changedValues << cellPlace(column, header) + what;
     }
     std::optional<long long> wholeCell(const QString& cell, int column, const QString& header, long long low,
                                        long long high) {
@@ -867,6 +867,9 @@ private:
         const std::optional<double> latitude = positionCell(f(4), 4, h(4), unplaced);
         const std::optional<double> longitude = positionCell(f(5), 5, h(5), unplaced);
         r.latitude_deg = r.longitude_deg = r.elevation_m = 0;
+        // A later row of the same unit replaces an earlier one, its wish for
+        // ground included.
+        std::erase_if(result_.groundWanted, [u](const UnitGroundWanted& w) { return w.unit == u; });
         if (latitude && longitude) {
             if (const std::optional<PositionFault> fault = CheckUnitPosition(*latitude, *longitude, std::nullopt)) {
                 result_.unplacedUnits << QStringLiteral("%1: line %2: unit %3 \"%4\": %5")
@@ -880,7 +883,7 @@ private:
                 // 0, 0 is the mark of a unit not placed: no ground to take.
                 const bool placed = r.latitude_deg != 0 || r.longitude_deg != 0;
                 const double written = ParseFileNumber(f(6)).value_or(0);
-                r.elevation_m = placed ? elevationCell(f(6), 6, h(6), r.latitude_deg, r.longitude_deg)
+                r.elevation_m = placed ? elevationCell(f(6), 6, h(6), r.latitude_deg, r.longitude_deg, u)
                                        : float(IsValidUnitElevation(written) ? written : 0);
             }
         }
@@ -1107,6 +1110,23 @@ TextSetBytes EncodeTextNetworkSet(const NetworkTables& tables, const NetworkFile
 TextSetReadResult ReadTextNetworkSet(const QString& mainPath, const TextSetSource& source,
                                      NetworkFileContent& content) {
     return SetReader(mainPath, source, content).run();
+}
+
+QStringList ResolveUnitGround(NetworkTables& tables, const std::vector<UnitGroundWanted>& wanted,
+                              const std::function<std::optional<float>(float lon_deg, float lat_deg)>& ground) {
+    QStringList notes;
+    for (const UnitGroundWanted& w : wanted) {
+        if (!tables.units.contains(w.unit)) continue;
+        UnitRecord& unit = tables.units[w.unit];
+        std::optional<float> e;
+        if (ground) e = ground(w.longitude_deg, w.latitude_deg);
+        if (e && !IsValidUnitElevation(*e)) e.reset();
+        unit.elevation_m = e.value_or(0.0f);
+        notes << (e ? QStringLiteral("%1; the unit takes the ground elevation there, %2 m")
+                          .arg(w.place, QString::number(double(*e), 'f', 1))
+                    : w.place + QStringLiteral("; the unit keeps 0 m: no map holds ground there"));
+    }
+    return notes;
 }
 
 QString TextSetReal(float value, const QString& decimalPoint) { return realText(value, 7, 9, decimalPoint); }

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace network {
 
@@ -73,11 +74,25 @@ struct TextSetSource {
     // The same file under two spellings ("a/../b.csv" and "b.csv"): the
     // include chain is followed by this key. Unset: the path itself.
     std::function<QString(const QString& path)> identity;
-    // The ground elevation at a position where there is elevation data; a
-    // unit whose elevation cell is empty or unusable takes it. Unset, or
-    // no data there: such a unit's elevation is 0.
-    std::function<std::optional<float>(float lon_deg, float lat_deg)> groundElevation;
 };
+
+// A placed unit whose Elevation cell is empty, no number or out of range.
+// It stands on the ground of the set's own map, which is looked up only
+// once that map is loaded (ResolveUnitGround): until then the unit is at 0.
+struct UnitGroundWanted {
+    int unit = 0;
+    float latitude_deg = 0;
+    float longitude_deg = 0;
+    // "<file>: line <n>: column 6 \"Elevation\": <why the cell was not taken>"
+    QString place;
+};
+
+// Gives each unit of `wanted` the ground at its position where `ground` has
+// data, else leaves it at 0; returns one line per unit for the message
+// after opening: "<place>; the unit takes the ground elevation there, 284.7
+// m" or "<place>; the unit keeps 0 m: no map holds ground there".
+QStringList ResolveUnitGround(NetworkTables& tables, const std::vector<UnitGroundWanted>& wanted,
+                              const std::function<std::optional<float>(float lon_deg, float lat_deg)>& ground);
 
 struct TextSetReadResult {
     LoadOutcome outcome = LoadOutcome::Failed;
@@ -98,6 +113,8 @@ struct TextSetReadResult {
     // finite number (the value left unset), a name whose line breaks became
     // spaces, a member's system beyond the list (left without a system).
     QStringList changedValues;
+    // Units whose elevation waits for the set's map (ResolveUnitGround).
+    std::vector<UnitGroundWanted> groundWanted;
 };
 
 // Reads the set whose main file is `mainPath` into `content`, which holds the

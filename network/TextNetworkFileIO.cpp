@@ -83,7 +83,6 @@ TextSetSource DiskTextSetSource() {
         return true;
     };
     source.exists = [](const QString& path) { return QFileInfo(path).isFile(); };
-    source.groundElevation = GroundElevationAt;
     source.identity = [](const QString& path) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
@@ -111,9 +110,17 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
     }
     install(content, read);
     out.pictures = read.pictures;
-    if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty() || !read.changedValues.isEmpty())
-        ShowMessage(OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, read.changedValues),
-                    MsgStyle::Exclamation);
+    // Units without a usable elevation take the ground of the set's own map,
+    // so they wait until it is opened; a set that names no map gives none.
+    const bool namesMap = read.mapFileSet && !content.settings.mapFile.trimmed().isEmpty();
+    out.afterMap = [mainPath, read, namesMap]() -> QString {
+        QStringList changed = read.changedValues;
+        changed << ResolveUnitGround(state(), read.groundWanted,
+                                     namesMap ? std::function<std::optional<float>(float, float)>(GroundElevationAt)
+                                              : nullptr);
+        if (read.unplacedUnits.isEmpty() && read.skippedRows.isEmpty() && changed.isEmpty()) return QString();
+        return OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, changed);
+    };
     return out;
 }
 

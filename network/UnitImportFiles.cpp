@@ -150,6 +150,20 @@ std::optional<float> groundAt(const GroundElevationLookup& ground, float lon_deg
     return std::nullopt;
 }
 
+// The units that wanted the ground and found no elevation data, named with
+// the height they keep: "A" (800 m). A long list is cut after a screenful.
+QString keptHeightList(const QStringList& kept) {
+    constexpr int kNamedAtMost = 20;
+    QString text = kept.mid(0, kNamedAtMost).join(QStringLiteral(", "));
+    if (kept.size() > kNamedAtMost) text += QStringLiteral(" and %1 more").arg(kept.size() - kNamedAtMost);
+    return text;
+}
+
+QString keptHeightEntry(const ImportedUnit& unit) {
+    return QStringLiteral("\"%1\" (%2 m)")
+        .arg(unit.listName.trimmed(), QString::number(double(unit.record.elevation_m), 'f', 1));
+}
+
 QString kindName(bool labels) { return labels ? QStringLiteral("labels file") : QStringLiteral("units text file"); }
 
 UnitFileContent readFile(const QString& path, QByteArray& bytes) {
@@ -233,6 +247,7 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
         labels ? std::array<int, kMaxFields>{4, 0, 2, 3, 0, 0, 1, 5, 6, 0} : std::array<int, kMaxFields>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     int line = 1;
     int onGround = 0;
+    QStringList kept;   // labels that found no ground
     while (!buffer.atEnd()) {
         f = QStringList(kMaxFields);
         const int count = ReadDelimitedLine(buffer, f, mode, TextEncoding::Utf8);
@@ -256,6 +271,7 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
         if (refusedPosition(*unit, path, line, out)) continue;
         out.units.push_back(*unit);
         onGround += tookGround ? 1 : 0;
+        if (labels && !tookGround) kept << QStringLiteral("\"%1\"").arg(unit->listName.trimmed());
     }
     if (labels && ground && !out.units.empty())
         out.notes << QStringLiteral("%1: %2 of the %3 labels took the ground elevation at their position (a labels "
@@ -263,9 +279,10 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
                          .arg(path)
                          .arg(onGround)
                          .arg(out.units.size())
-                         .arg(onGround < int(out.units.size()) ? QStringLiteral("; the others lie where there is no "
-                                                                               "elevation data and stand at 0 m")
-                                                              : QString());
+                         .arg(kept.isEmpty() ? QString()
+                                             : QStringLiteral("; these lie where there is no elevation data and "
+                                                              "stand at 0 m: ") +
+                                                   keptHeightList(kept));
     return out;
 }
 
@@ -290,9 +307,10 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path, cons
     // A view of a placemark (<LookAt>, <Camera>) has an altitude mode of
     // its own that is not the place's.
     bool inView = false;
-    // Placemarks that stand on the ground, those that took it from the
-    // elevation data, and those left at sea level for want of data.
-    int onGround = 0, groundWanted = 0, seaLevel = 0;
+    // Placemarks that stand on the ground, and those that took it from the
+    // elevation data.
+    int onGround = 0, groundWanted = 0;
+    QStringList kept;   // placemarks that wanted the ground and found none
     bool nameInCData = false;   // taken as it stands: no entities in CDATA
     bool contentInCData = false;
     int placemarkLine = 0;
@@ -417,7 +435,7 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path, cons
                             out.units.push_back(unit);
                             groundWanted += wantsGround ? 1 : 0;
                             onGround += tookGround ? 1 : 0;
-                            seaLevel += wantsGround && !tookGround && unit.record.elevation_m == 0 ? 1 : 0;
+                            if (wantsGround && !tookGround) kept << keptHeightEntry(unit);
                         }
                     }
                     nameInCData = false;
@@ -437,19 +455,19 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path, cons
             }
         }
     }
-    // Said when it changed an elevation, or when placemarks that stand on
-    // the ground are left at sea level.
-    if (ground && (onGround > 0 || seaLevel > 0))
+    // Said whenever a placemark wanted the ground: how many took it, and
+    // which kept the altitude written for want of elevation data there.
+    if (ground && groundWanted > 0)
         out.notes << QStringLiteral("%1: %2 of the %3 placemarks took the ground elevation at their position (altitude "
                                     "0 or none, or altitude mode clampToGround, relativeToGround or none)%4")
                          .arg(path)
                          .arg(onGround)
                          .arg(out.units.size())
-                         .arg(onGround < groundWanted
-                                  ? QStringLiteral("; %1 more lie where there is no elevation data and keep the "
-                                                   "altitude written")
-                                        .arg(groundWanted - onGround)
-                                  : QString());
+                         .arg(kept.isEmpty() ? QString()
+                                             : QStringLiteral("; %1 more lie where there is no elevation data and "
+                                                              "keep the altitude written: %2")
+                                                   .arg(kept.size())
+                                                   .arg(keptHeightList(kept)));
     return out;
 }
 

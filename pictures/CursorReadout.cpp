@@ -150,8 +150,12 @@ void ShowCursorPosition(float lon, float lat, std::int16_t centre) {
         if (wants(CursorField::GridXY))
             text += QStringLiteral(" x=") + QString::number(std::int32_t(column)) + QStringLiteral(" y=") +
                     QString::number(std::int32_t(row));
+        // A map that holds no ground (none loaded, a new network) or a void
+        // cell has no elevation to show, never 0 m.
+        const std::optional<float> ground = MapGroundAtGrid(column, row);
         if (wants(CursorField::Elevation))
-            text += QStringLiteral(" Map= ") + plainNumber(elevation) + QLatin1Char('m');
+            text += ground ? QStringLiteral(" Map= ") + plainNumber(*ground) + QLatin1Char('m')
+                           : QStringLiteral(" Map= no data");
     }
 
     // The elevation straight from the data files, on or off the map.

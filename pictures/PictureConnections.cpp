@@ -50,11 +50,17 @@ void ConnectPicturesToNetwork() {
     network::Neighbours& net = network::neighbours();
     net.mapAreaPixels = [] { return QSize(GetMapAreaWidth(), GetMapAreaHeight()); };
     net.openPicture = [](const QString& path) { LoadPictureFile(path, 2); };
+    net.findPictureFile = [](const QString& path) { return LocatePictureFile(path); };
     net.networkPictureFiles = [] {
         QStringList names;
         const QString worldMap = WorldMapCaptionText();
-        for (const frmPic* window : PictureWindows())
-            if (window->windowTitle() != worldMap) names << window->filename;
+        for (const frmPic* window : PictureWindows()) {
+            if (window->windowTitle() == worldMap) continue;
+            // A new picture that was not saved (unticked at Exit) has no
+            // file yet; naming it would make the next opening fail on it.
+            if (window->filename.trimmed().isEmpty() || LocatePictureFile(window->filename).isEmpty()) continue;
+            names << window->filename;
+        }
         return names;
     };
     net.focusFirstPicture = [] {

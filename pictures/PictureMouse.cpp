@@ -256,8 +256,11 @@ void PictureMouseMove(frmPic& w, int buttons, int shift, double x, double y) {
         if (bits & 2) text += QStringLiteral("  ") + FormatGridRef(lon, lat);
         if (bits & 4) text += QStringLiteral("  X=%1 Y=%2").arg(roundPx(x)).arg(roundPx(y));
         float column = 0, row = 0, elevation = 0;
+        // Only ground the map holds: none before a map, after a new network
+        // or on a void, rather than 0 m.
         if ((bits & 8) && GeoToGrid(lon, lat, column, row, elevation, 0))
-            text += QLatin1Char(' ') + QString::number(double(elevation)).trimmed() + QLatin1Char('m');
+            if (const std::optional<float> ground = MapGroundAtGrid(column, row))
+                text += QLatin1Char(' ') + QString::number(double(*ground)).trimmed() + QLatin1Char('m');
         w.lastLon = lon;
         w.lastLat = lat;
     }

@@ -77,6 +77,8 @@ ExtractionResult ExtractMap(int columns, int rows) {
         return {ExtractionStatus::Failed, error};
     }
     s.elevationGrid = std::move(grid);
+    // What the layers leave uncovered holds the fill elevation the user chose.
+    s.holdsGround = true;
     s.landCoverGrid.reallocate(1, 1);
     s.mapHeader = s.pendingMapHeader;   // the sixteen header fields, not the preview corners
     // The layers place their data by these corners; they are set here too so

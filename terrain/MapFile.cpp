@@ -58,6 +58,7 @@ void adoptMap(MapFileContent& content, const QString& path) {
     s.elevationGrid = std::move(content.elevation);
     s.mapHeader = content.header;
     s.mapCorners = content.corners;
+    s.holdsGround = true;
     if (content.hasLandCover) {
         s.landCoverGrid = std::move(content.landCover);
     } else {

@@ -5,6 +5,10 @@
 #include "terrain/MapState.h"
 #include "terrain/PointElevation.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 std::optional<MapGridGeometry> CurrentMapGridGeometry() {
     const terrain::MapState& map = terrain::state();
     if (map.elevationGrid.empty()) return std::nullopt;
@@ -22,15 +26,49 @@ bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& e
     return terrain::InterpolateElevation(column, row, elevation_m, landCoverClass);
 }
 
-std::optional<float> GroundElevationAt(float lon_deg, float lat_deg) {
+std::optional<float> MapGroundAtGrid(float column, float row) {
+    const terrain::MapState& map = terrain::state();
+    if (!map.holdsGround) return std::nullopt;
     float elevation_m = 0;
-    if (terrain::state().SRTMuse != 0) {
-        if (terrain::GetSourceElevation(lat_deg, lon_deg, elevation_m) >= 0) return elevation_m;
-        return std::nullopt;
+    std::uint8_t landCoverClass = 0;   // not wanted here
+    if (!terrain::InterpolateElevation(column, row, elevation_m, landCoverClass)) return std::nullopt;
+    // The cells the interpolation used: the floor and its neighbours east
+    // and north, the last column and row standing for themselves.
+    const terrain::ElevationGrid& grid = map.elevationGrid;
+    const int i = int(std::floor(column));
+    const int j = int(std::floor(row));
+    const int i1 = std::min(i + 1, grid.lastColumn());
+    const int j1 = std::min(j + 1, grid.lastRow());
+    for (const auto& [c, r] : {std::pair{i, j}, std::pair{i1, j}, std::pair{i, j1}, std::pair{i1, j1}})
+        if (!grid.contains(c, r) || grid(c, r) < kLowestGroundCell_m) return std::nullopt;
+    return elevation_m;
+}
+
+GroundAnswer GroundElevationWithReason(float lon_deg, float lat_deg) {
+    GroundAnswer answer;
+    const terrain::MapState& map = terrain::state();
+    if (map.SRTMuse != 0) {
+        float elevation_m = 0;
+        if (terrain::GetSourceElevation(lat_deg, lon_deg, elevation_m) >= 0) answer.elevation_m = elevation_m;
+        else answer.noGroundReason = QStringLiteral("the elevation tiles have no data there");
+        return answer;
     }
-    float column = 0, row = 0;
-    if (GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0)) return elevation_m;
-    return std::nullopt;
+    if (!map.holdsGround) {
+        answer.noGroundReason = QStringLiteral("no map holds ground (none is loaded)");
+        return answer;
+    }
+    float column = 0, row = 0, elevation_m = 0;
+    if (!GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0)) {
+        answer.noGroundReason = QStringLiteral("off the map");
+        return answer;
+    }
+    answer.elevation_m = MapGroundAtGrid(column, row);
+    if (!answer.elevation_m) answer.noGroundReason = QStringLiteral("the map has no data there");
+    return answer;
+}
+
+std::optional<float> GroundElevationAt(float lon_deg, float lat_deg) {
+    return GroundElevationWithReason(lon_deg, lat_deg).elevation_m;
 }
 
 void ConnectMapElevationHook() {

@@ -3,6 +3,8 @@
 // column, row and elevation under a position.
 #include "coordinates/GeoTransforms.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 
@@ -16,11 +18,31 @@ std::optional<MapGridGeometry> CurrentMapGridGeometry();
 bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& elevation_m,
                std::int16_t roundFlag);
 
+// Cells below this hold no ground: the voids a map may carry from its
+// sources (-32768, -32767, -9999).
+inline constexpr int kLowestGroundCell_m = -4999;
+
+// The current map's ground at a grid position (as GeoToGrid gives it):
+// bilinear, one decimal. Nothing when the map holds no ground (the zero grid
+// before any map, after File > New networks or a network opened without its
+// map), off the grid, or when a cell around the position is a void.
+std::optional<float> MapGroundAtGrid(float column, float row);
+
 // The ground elevation at a position where the program has elevation data
 // there: straight from the elevation tiles when the settings take
 // elevations from them (SRTMuse), else from the current map. Nothing where
-// there is no data (off the map, a void, no map at all).
+// there is no data (off the map, a void, no map at all). Every lookup of a
+// unit's ground goes through here, so that "no data" is never read as 0 m.
 std::optional<float> GroundElevationAt(float lon_deg, float lat_deg);
+
+// The same answer with the reason when there is none: "no map holds ground
+// (none is loaded)", "off the map", "the map has no data there", "the
+// elevation tiles have no data there".
+struct GroundAnswer {
+    std::optional<float> elevation_m;
+    QString noGroundReason;
+};
+GroundAnswer GroundElevationWithReason(float lon_deg, float lat_deg);
 
 // Lets the map extraction sample the map through GeoToGrid (its unit
 // elevation adjustment). Called once at start-up.

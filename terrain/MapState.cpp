@@ -54,6 +54,13 @@ bool ReallocateMapGrids(int columns, int rows, QString* error) {
         return false;
     s.elevationGrid = std::move(elevation);
     s.landCoverGrid = std::move(landCover);
+    s.holdsGround = true;
+    return true;
+}
+
+bool MakeBlankMapGrids(int columns, int rows, QString* error) {
+    if (!ReallocateMapGrids(columns, rows, error)) return false;
+    state().holdsGround = false;
     return true;
 }
 

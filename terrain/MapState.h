@@ -45,6 +45,12 @@ struct MapState {
     ElevationSources elevationSources;
     QString MapFile;            // path of the current map file
     bool MapModified = false;   // the current map differs from MapFile
+    // The grid holds elevations of map data: a map file was read or a map
+    // extracted. The zero grid of start-up, of File > New networks and of a
+    // network opened without its map holds none, though its corners may
+    // still place it on the earth: there a ground lookup must answer "no
+    // data", never 0 m.
+    bool holdsGround = false;
     MapHistory mapHistory;
     // Land-cover heights are used in profiles and landCoverGrid is kept in
     // the elevation grid's shape (settings key UseLandCover).
@@ -67,8 +73,14 @@ MapHeader DefaultMapHeader();
 // Replaces the grids by `columns` by `rows` cells of zeros: the elevation
 // grid, and the land-cover grid in the same shape while land cover is in
 // use, else 1 by 1. On failure (a side outside 1..ElevationGrid::kMaxSide,
-// or no memory) both grids stay as they were and *error says why.
+// or no memory) both grids stay as they were and *error says why. The
+// caller fills the grid with map data (holdsGround becomes true).
 bool ReallocateMapGrids(int columns, int rows, QString* error = nullptr);
+
+// The same grids of zeros for a network without a map (start-up, File > New
+// networks, a network opened before its map): they hold no ground, so every
+// ground lookup answers "no data" until a map is read or extracted.
+bool MakeBlankMapGrids(int columns, int rows, QString* error = nullptr);
 
 // Reads the layer settings and the terrain switches (DATASOURCE0..4, DRV0..4,
 // mapNoData, IGNMIS, UseLandCover, SRTMuse) into state(); start-up calls it.

@@ -101,14 +101,7 @@ QString HaatReportText(const HaatParameters& p, const HaatElevation& elevationAt
 }
 
 std::optional<float> HaatGroundElevation(double lat_deg, double lon_deg) {
-    if (terrain::state().SRTMuse != 0) {
-        float e = 0;
-        if (terrain::GetSourceElevation(lat_deg, lon_deg, e) >= 0) return e;
-        return std::nullopt;
-    }
-    float column = 0, row = 0, e = 0;
-    if (GeoToGrid(float(lon_deg), float(lat_deg), column, row, e, 0)) return e;
-    return std::nullopt;
+    return GroundElevationAt(float(lon_deg), float(lat_deg));
 }
 
 QString HaatReportPath() { return platform::ProgramFile(QStringLiteral("Haat.txt")); }

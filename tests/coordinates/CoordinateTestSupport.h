@@ -45,5 +45,6 @@ protected:
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) map.elevationGrid(c, r) = elevation(c, r);
         ASSERT_TRUE(map.landCoverGrid.reallocate(1, 1));
+        map.holdsGround = true;   // as a map read from a file
     }
 };

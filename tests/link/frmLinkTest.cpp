@@ -8,6 +8,7 @@
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
+#include "link/LinkDetails.h"
 #include "link/LinkLine.h"
 #include "link/LinkProfileDrawing.h"
 #include "link/LinkViewFrames.h"
@@ -16,6 +17,7 @@
 #include "link/SignalStatistics.h"
 #include "link/frmLink.h"
 #include "network/UnitQueries.h"
+#include "terrain/MapState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
 #include "tests/support/TestSupport.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace linktest;
 using radiolink::LinkPair;
@@ -920,4 +923,65 @@ TEST_F(RadioLinkWindow, ObserveWithoutUnitsLooksFromAndTowardUnitOne) {
     EXPECT_EQ(seen[0], std::make_pair(1, 1));
     EXPECT_EQ(radiolink::linkWindowState().ObserveAngle, 5);
     radiolink::observationHooks() = {};
+}
+
+namespace {
+
+// Dark pixels of a picture: the text drawn on it.
+int darkPixels(const QImage& image) {
+    const QImage a = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += qGray(a.pixel(x, y)) < 64 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A link whose end lies off the map, on a cell without data, or on a map
+// that holds no ground (none loaded, File > New networks) has no profile:
+// the window says which end and why, and neither its texts nor the status
+// bar keep a figure of the link shown before.
+TEST_F(RadioLinkWindow, AnEndWithoutGroundIsNamedAndNoFigureOfTheLastLinkStays) {
+    network::state().units[3].name.set(QStringLiteral("Hill"));
+    network::state().units[5].name.set(QStringLiteral("Tower"));
+    frmLink& w = open({3, 5, 2});
+    const auto voidAroundUnit3 = [] {
+        for (int c = 26; c <= 27; ++c)
+            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},
+        {"TxOnAVoid", voidAroundUnit3, "Tx \"Hill\": the map has no data there"},
+        {"NoMap", [] { ASSERT_TRUE(terrain::MakeBlankMapGrids(101, 101)); },
+         "Tx \"Hill\": no map holds ground (none is loaded)\nRx \"Tower\": no map holds ground (none is loaded)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The good link first, with its figures.
+        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
+        placeOnExactMap(3, 26, 21);
+        placeOnExactMap(5, 35, 21);
+        w.menu2_Click(1);   // View > Profile
+        ASSERT_GT(intervals(), 2);
+        ASSERT_TRUE(w.Line1.Visible());
+        ASSERT_FALSE(radiolink::state().linkDetailLines[2].isEmpty());
+        SetStatusText(QStringLiteral("Rx Relative=+31.2dB"));
+
+        c.change();
+        w.menu2_Click(1);   // View > Profile
+        EXPECT_EQ(radiolink::LinkEndsWithoutGround(3, 5),
+                  QStringLiteral("No profile of this link, for want of ground at an end:\n") + QLatin1String(c.said));
+        EXPECT_FALSE(w.Line1.Visible());
+        EXPECT_FALSE(w.Picture3->isVisible());
+        EXPECT_TRUE(taskState().StatusText.isEmpty()) << qPrintable(taskState().StatusText);
+        for (const QString& line : radiolink::state().linkDetailLines) EXPECT_TRUE(line.isEmpty()) << qPrintable(line);
+        EXPECT_TRUE(label(w, 7).isEmpty()) << qPrintable(label(w, 7));   // no EIRP of the last link
+        EXPECT_GT(darkPixels(w.Picture1->image()), 50);                    // the reason is written
+        EXPECT_TRUE(messages.messages().empty());
+    }
 }

@@ -3,9 +3,12 @@
 #include "tests/mainwindow/FileCommandsFixture.h"
 
 #include "mainwindow/frmSaveNet.h"
+#include "network/BinaryNetworkFile.h"
 #include "network/SaveBeforeContinuing.h"
+#include "network/frmCSV.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -153,6 +156,94 @@ TEST_F(SaveNetDialog, UnsavedPicturesAreTickedTheWorldMapIsNotListed) {
     EXPECT_EQ(dialog.SavePictures[2].data(), drawn);
     EXPECT_EQ(dialog.SavePictures[3].data(), kept);
     dialog.done(QDialog::Rejected);
+}
+
+// At Exit the user saves the network and leaves two new pictures unticked:
+// the saved .net and the saved text set name only the picture that is on
+// disk, and opening either again opens it without a "File not found".
+TEST_F(SaveNetDialog, UntickedNewPicturesAreNotNamedByTheSavedNetwork) {
+    const QString keptPath = work.filePath("kept.bmp");
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(keptPath, "BMP"));
+
+    for (const char* type : {"net", "csv"}) {
+        SCOPED_TRACE(type);
+        for (frmPic* w : pictures::PictureWindows()) {
+            w->PicIsNew = false;
+            w->close();
+        }
+        QApplication::processEvents();
+        if (QLatin1String(type) == QLatin1String("csv"))   // the separator, asked before each set is written
+            testsupport::WhenModal<frmCSV>([](frmCSV* d) { d->Command1->click(); });
+        const QString path = saveNetworkAs(QStringLiteral("exit.") + QLatin1String(type));
+        frmPic* kept = pictures::LoadPictureFile(keptPath, 2);
+        ASSERT_NE(kept, nullptr);
+        frmPic* fresh = newPicture();
+        frmPic* path1 = newPicture();
+        fresh->filename = QStringLiteral("New.bmp");
+        path1->filename = QStringLiteral("Path1.bmp");
+
+        frmSaveNet dialog(main);
+        ASSERT_EQ(rowTexts(dialog).mid(2),
+                  (QStringList{QStringLiteral("kept.bmp"), QStringLiteral("New.bmp"), QStringLiteral("Path1.bmp")}));
+        EXPECT_EQ(ticks(dialog).mid(2), (QList<bool>{false, true, true}));
+        for (int row = 1; row < dialog.List1->count(); ++row) dialog.List1->item(row)->setCheckState(Qt::Unchecked);
+        if (QLatin1String(type) == QLatin1String("csv"))
+            testsupport::WhenModal<frmCSV>([](frmCSV* d) { d->Command1->click(); });
+        TaskCode() = 1;
+        dialog.Command1->click();
+        EXPECT_EQ(TaskCode(), 1);
+        TaskCode() = 0;
+        EXPECT_FALSE(QFileInfo::exists(work.filePath("New.bmp")));
+        EXPECT_FALSE(QFileInfo::exists(work.filePath("Path1.bmp")));
+
+        if (QLatin1String(type) == QLatin1String("net")) {
+            network::NetworkFileContent content;
+            QString error;
+            ASSERT_TRUE(network::DecodeNetworkFile(testsupport::ReadFile(path), path, content, error)) << qPrintable(error);
+            EXPECT_EQ(content.settings.pictures, QStringList{keptPath});
+        } else {
+            const QByteArray main = testsupport::ReadFile(path);
+            EXPECT_TRUE(main.contains("\"$Picture\"\r\n\"" + QFile::encodeName(keptPath) + "\"\r\n\"$Land\"")) << main.constData();
+            EXPECT_FALSE(main.contains("New.bmp"));
+            EXPECT_FALSE(main.contains("Path1.bmp"));
+        }
+
+        // Opened again: the picture that is there opens, nothing is missing.
+        for (frmPic* w : pictures::PictureWindows()) {
+            w->PicIsNew = false;
+            w->close();
+        }
+        QApplication::processEvents();
+        MessageCapture answers;
+        network::LoadNetwork(path);
+        QApplication::processEvents();
+        for (const auto& m : answers.messages()) ADD_FAILURE() << qPrintable(m.text);
+        QStringList open;
+        for (frmPic* w : pictures::PictureWindows()) open << QFileInfo(w->filename).fileName();
+        EXPECT_TRUE(open.contains(QStringLiteral("kept.bmp"))) << qPrintable(open.join(','));
+    }
+}
+
+// A network that names pictures no longer on disk says so once, naming each,
+// and opens the rest.
+TEST_F(SaveNetDialog, MissingPicturesOfAnOpenedNetworkAreNamedInOneMessage) {
+    testsupport::WhenModal<frmCSV>([](frmCSV* d) { d->Command1->click(); });
+    const QString path = saveNetworkAs(QStringLiteral("gone.csv"));
+    QByteArray main = testsupport::ReadFile(path);
+    ASSERT_TRUE(main.contains("\"$Picture\"\r\n"));
+    main.replace("\"$Picture\"\r\n", "\"$Picture\"\r\n\"New.bmp\"\r\n\"" + QFile::encodeName(work.filePath("Path1.bmp")) + "\"\r\n");
+    testsupport::WriteFile(path, main);
+
+    MessageCapture answers;
+    network::LoadNetwork(path);
+    QApplication::processEvents();
+    ASSERT_EQ(answers.messages().size(), 1u);
+    const QString text = answers.messages()[0].text;
+    EXPECT_EQ(text, path + QStringLiteral(" names pictures that are not on disk; they were not opened:\r\nNew.bmp\r\n") +
+                        work.filePath("Path1.bmp"));
+    EXPECT_FALSE(text.contains(QStringLiteral("File not found")));
 }
 
 TEST_F(SaveNetDialog, EverythingUntickedWritesNothingAndKeepsTaskCode) {

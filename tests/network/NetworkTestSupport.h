@@ -23,7 +23,7 @@ protected:
         network::NewNetworkCount() = 0;
         terrain::state() = terrain::MapState{};
         terrain::state().mapHeader = terrain::DefaultMapHeader();
-        terrain::ReallocateMapGrids(terrain::kStartGridSide, terrain::kStartGridSide);
+        terrain::MakeBlankMapGrids(terrain::kStartGridSide, terrain::kStartGridSide);   // as at start-up: no ground
         terrain::neighbours() = terrain::MapNeighbours{};
         pictures::neighbourLinks() = pictures::NeighbourLinks{};
     }

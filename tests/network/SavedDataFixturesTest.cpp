@@ -56,7 +56,6 @@ TEST(SavedDataFixtures, NumberCellsHoldingTextAreNamedAndLeftUnset) {
     const QStringList expected = {
         units + u(": line 4: column 4 \"Latitude\": \"45\xC2\xB0" "42'N\" is not a number"),
         units + QStringLiteral(": line 5: column 4 \"Latitude\": \"n/a\" is not a number"),
-        units + QStringLiteral(": line 6: column 6 \"Elevation\": \"#VALUE!\" is not a number"),
         systems + QStringLiteral(": line 4: column 3 \"Tx power(W)\": \"nan\" is not a number"),
     };
     ASSERT_EQ(read.changedValues.size(), expected.size()) << qPrintable(read.changedValues.join('\n'));
@@ -66,12 +65,17 @@ TEST(SavedDataFixtures, NumberCellsHoldingTextAreNamedAndLeftUnset) {
         EXPECT_EQ(c.tables.units[unit].latitude_deg, 0) << unit;
         EXPECT_EQ(c.tables.units[unit].longitude_deg, 0) << unit;   // unplaced: not on the equator at 7.5 E
     }
-    // A bad elevation unsets only the elevation: no map here, so 0.
+    // A bad elevation unsets only the elevation; the unit waits for the
+    // ground of the set's map, and without one keeps 0.
     EXPECT_FLOAT_EQ(c.tables.units[3].latitude_deg, 46.5f);
     EXPECT_FLOAT_EQ(c.tables.units[3].longitude_deg, 7.5f);
     EXPECT_EQ(c.tables.units[3].elevation_m, 0);
-    EXPECT_TRUE(read.changedValues[2].endsWith("the elevation was left at 0 (no elevation data there)"))
-        << qPrintable(read.changedValues[2]);
+    ASSERT_EQ(read.groundWanted.size(), 1u);
+    EXPECT_EQ(read.groundWanted[0].unit, 3);
+    const QStringList resolved = ResolveUnitGround(c.tables, read.groundWanted, nullptr);
+    ASSERT_EQ(resolved.size(), 1);
+    EXPECT_EQ(resolved[0], units + QStringLiteral(": line 6: column 6 \"Elevation\": \"#VALUE!\" is not a number; the "
+                                                  "unit keeps 0 m: no map holds ground there"));
     EXPECT_FLOAT_EQ(c.tables.units[4].latitude_deg, 46.25f);
     EXPECT_FLOAT_EQ(c.tables.units[4].longitude_deg, 7.5f);
     EXPECT_FLOAT_EQ(c.tables.systems[1].txPower_W, SystemRecord{}.txPower_W);

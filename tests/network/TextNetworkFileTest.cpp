@@ -4,11 +4,15 @@
 #include "network/NetWindowValues.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
+#include "network/NewNetwork.h"
 #include "network/TextNetworkFile.h"
 #include "network/TextNetworkFileIO.h"
 #include "network/frmCSV.h"
 #include "platform/Cp1252.h"
+#include "terrain/MapFile.h"
+#include "terrain/MapGeometry.h"
 #include "terrain/MapGridLookup.h"
+#include "terrain/MapState.h"
 #include "tests/network/GroundMapFixture.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -26,6 +30,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 using namespace network;
 using testsupport::MessageCapture;
@@ -475,23 +481,24 @@ TEST(SpreadsheetSets, UnusablePositionAndElevationCellsAreNamed) {
         {"ElevationNoUnitHas", "46.5,7.5,99999", 46.5f, 7.5f, networktest::GroundMap::kGround_m,
          "column 6 \"Elevation\": 99999 m lies outside -500..9000 m; the unit takes the ground elevation there"},
         {"ErrorElevationOffTheMap", "45,7,#N/A", 45, 7, 0,
-         "column 6 \"Elevation\": \"#N/A\" is not a number; the elevation was left at 0 (no elevation data there)"},
+         "column 6 \"Elevation\": \"#N/A\" is not a number; the unit keeps 0 m: no map holds ground there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryFiles files = spreadsheetSet(
             unitFile({QStringLiteral("1,\"One\",1,%1,1,FFFFFF,0,0,\"\",0").arg(QLatin1String(c.cells))}));
         TextSetSource source = files.source();
-        source.groundElevation = GroundElevationAt;
         Read r;
         ReDimNetwork(r.content.tables, 2, 12, 4);
         r.result = ReadTextNetworkSet(QStringLiteral("/set/n.csv"), source, r.content);
         ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+        // The ground is the map's, looked up once the set's map is open.
+        const QStringList notes =
+            r.result.changedValues + ResolveUnitGround(r.content.tables, r.result.groundWanted, GroundElevationAt);
         const UnitRecord& u = r.content.tables.units[1];
         EXPECT_FLOAT_EQ(u.latitude_deg, c.lat_deg);
         EXPECT_FLOAT_EQ(u.longitude_deg, c.lon_deg);
         EXPECT_FLOAT_EQ(u.elevation_m, c.elevation_m);
-        const QStringList& notes = r.result.changedValues;
         if (*c.note == '\0') {
             EXPECT_TRUE(notes.isEmpty()) << qPrintable(notes.join('|'));
         } else {
@@ -696,32 +703,118 @@ TEST_F(TextSetOnDisk, RichNetworkUnderADecimalCommaLocaleReadsBackWholeAndInPyth
     EXPECT_EQ(binaryImage(), before);
 }
 
-// Opened from disk over a map, a unit whose elevation cell a spreadsheet
-// turned into an error stands on the map's ground, and the opening notes say
-// so once.
-TEST_F(TextSetOnDisk, ABadElevationCellTakesTheGroundOfTheMap) {
-    ReDimNetwork(1, 2, 1);
-    state().units[1].name.set(QStringLiteral("Hill"));
-    state().units[1].latitude_deg = networktest::GroundMap::kLat_deg;
-    state().units[1].longitude_deg = networktest::GroundMap::kLon_deg;
-    state().units[1].elevation_m = 123;
-    const QString path = file(QStringLiteral("Ground.csv"));
-    QString error;
-    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
-    const QString units = file(QStringLiteral("Ground_Unit.csv"));
-    QByteArray bytes = testsupport::ReadFile(units);
-    ASSERT_TRUE(bytes.contains(",\"123\","));
-    testsupport::WriteFile(units, bytes.replace(",\"123\",", ",\"#VALUE!\","));
+// A map of 160 by 100 cells round 46.5 N 7.5 E, 10 km high, whose ground is
+// base_m + column: it holds ground (as a map read or extracted).
+void makeGroundMap(float base_m) {
+    terrain::MapState& map = terrain::state();
+    map.SRTMuse = 0;
+    ASSERT_TRUE(terrain::ReallocateMapGrids(160, 100));
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 160; ++c) map.elevationGrid(c, r) = static_cast<std::int16_t>(base_m + c);
+    map.mapHeader = terrain::DefaultMapHeader();
+    map.mapHeader.lon = 7.5f;
+    map.mapHeader.lat = 46.5f;
+    map.mapHeader.size = 10;
+    terrain::ComputeMapCorners(map.mapHeader);
+}
 
-    const networktest::GroundMap map;
-    MessageCapture messages;
-    ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
-    EXPECT_FLOAT_EQ(state().units[1].latitude_deg, networktest::GroundMap::kLat_deg);
-    EXPECT_FLOAT_EQ(state().units[1].elevation_m, networktest::GroundMap::kGround_m);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.messages()[0].text.contains("\"#VALUE!\" is not a number; the unit takes the ground "
-                                                     "elevation there, 677.0 m"))
-        << qPrintable(messages.messages()[0].text);
+// A set whose Elevation cells a spreadsheet emptied or filled with errors:
+// those units stand on the ground of the set's own map (the map its main
+// file names), looked up after that map is opened, whatever map was in
+// memory before (none, the blank one of File > New networks, another
+// network's). Off that map, or for a set that names no map, the unit keeps
+// 0 m and the one message after opening says so.
+TEST_F(TextSetOnDisk, BadElevationCellsTakeTheGroundOfTheSetsOwnMap) {
+    // The set's own map, written by the program's map writer.
+    makeGroundMap(300);
+    const QString mapPath = file(QStringLiteral("Own.map"));
+    ASSERT_TRUE(terrain::SaveMapFile(mapPath));
+    const struct {
+        const char* name;
+        float lat_deg, lon_deg, written_m;
+        const char* cell;   // what the spreadsheet left in the Elevation cell
+    } units[] = {
+        {"West", 46.49f, 7.46f, 111, "#VALUE!"},
+        {"East", 46.51f, 7.54f, 222, ""},
+        {"Kept", 46.5f, 7.5f, 123, nullptr},   // a good cell stays as written
+        {"High", 46.5f, 7.52f, 444, "99999"},
+        {"Far", 45.0f, 7.0f, 555, "#N/A"},     // off the set's map
+    };
+    ReDimNetwork(1, int(std::size(units)), 1);
+    std::vector<std::optional<float>> ground;
+    for (std::size_t i = 0; i < std::size(units); ++i) {
+        UnitRecord& u = state().units[int(i) + 1];
+        u.name.set(QLatin1String(units[i].name));
+        u.latitude_deg = units[i].lat_deg;
+        u.longitude_deg = units[i].lon_deg;
+        u.elevation_m = units[i].written_m;
+        ground.push_back(GroundElevationAt(u.longitude_deg, u.latitude_deg));
+    }
+    ASSERT_TRUE(ground[0] && ground[1] && ground[3]);
+    EXPECT_FALSE(ground[4]);
+    EXPECT_NE(*ground[0], *ground[1]);   // each unit its own ground, not one value for all
+
+    // Two sets: one names its map, the other none.
+    const auto writeSet = [&](const QString& name, const QString& mapFile) {
+        CurrentMapFile() = mapFile;
+        const QString path = file(name + QStringLiteral(".csv"));
+        QString error;
+        EXPECT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+        const QString unitPath = file(name + QStringLiteral("_Unit.csv"));
+        QByteArray bytes = testsupport::ReadFile(unitPath);
+        for (const auto& u : units) {
+            if (!u.cell) continue;
+            const QByteArray written = ",\"" + QByteArray::number(int(u.written_m)) + "\",";
+            EXPECT_TRUE(bytes.contains(written)) << u.name;
+            bytes.replace(written, ",\"" + QByteArray(u.cell) + "\",");
+        }
+        testsupport::WriteFile(unitPath, bytes);
+        return path;
+    };
+    const QString withMap = writeSet(QStringLiteral("Own"), mapPath);
+    const QString withoutMap = writeSet(QStringLiteral("NoMap"), QString());
+
+    const struct {
+        const char* name;
+        std::function<void()> before;   // the program as the set finds it
+        bool setNamesMap;
+    } scenarios[] = {
+        {"FreshStart", [] { NewNetwork(false); }, true},
+        {"AfterNewNetworks", [] { makeGroundMap(40); NewNetwork(true); }, true},
+        {"AnotherMapInMemory", [] { makeGroundMap(1500); }, true},
+        {"SetNamesNoMapOverAMap", [] { makeGroundMap(1500); }, false},
+        {"SetNamesNoMapOnAFreshStart", [] { NewNetwork(false); }, false},
+    };
+    for (const auto& sc : scenarios) {
+        SCOPED_TRACE(sc.name);
+        FreshNetwork::reset();
+        sc.before();
+        ConnectTextNetworkFiles([this] { return separatorAnswer; });
+        MessageCapture messages;
+        LoadNetwork(sc.setNamesMap ? withMap : withoutMap);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        const QString text = messages.messages()[0].text;
+        for (std::size_t i = 0; i < std::size(units); ++i) {
+            const UnitRecord& u = state().units[int(i) + 1];
+            SCOPED_TRACE(units[i].name);
+            EXPECT_FLOAT_EQ(u.latitude_deg, units[i].lat_deg);
+            if (!units[i].cell) {
+                EXPECT_FLOAT_EQ(u.elevation_m, units[i].written_m);
+                continue;
+            }
+            const bool takes = sc.setNamesMap && ground[i].has_value();
+            EXPECT_FLOAT_EQ(u.elevation_m, takes ? *ground[i] : 0.0f);
+            const QString said =
+                takes ? QStringLiteral("; the unit takes the ground elevation there, %1 m").arg(double(*ground[i]), 0, 'f', 1)
+                      : QStringLiteral("; the unit keeps 0 m: no map holds ground there");
+            // The line of this unit: after the title, the tag and the header.
+            const QString line = QStringLiteral("_Unit.csv: line %1: column 6 \"Elevation\": ").arg(i + 4);
+            const qsizetype at = text.indexOf(line);
+            ASSERT_GE(at, 0) << qPrintable(text);
+            const QString rest = text.mid(at, text.indexOf(QLatin1Char('\r'), at) - at);
+            EXPECT_TRUE(rest.endsWith(said)) << qPrintable(rest);
+        }
+    }
 }
 
 // A unit unticked from a net keeps its role, system, antenna height and

@@ -3,11 +3,14 @@
 #include "tests/network/NetworkTestSupport.h"
 
 #include "core/CodePage.h"
+#include "network/NewNetwork.h"
 #include "network/UnitExportFiles.h"
 #include "network/UnitImportFiles.h"
 #include "network/UnitPositionText.h"
 #include "network/UnitQueries.h"
+#include "terrain/MapGeometry.h"
 #include "terrain/MapGridLookup.h"
+#include "terrain/MapState.h"
 #include "tests/network/GroundMapFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 
 using namespace network;
@@ -369,12 +373,110 @@ TEST(UnitImport, KmlPlacemarksOnTheGroundTakeTheMapElevation) {
     ASSERT_EQ(c.notes.size(), 1) << qPrintable(c.notes.join('|'));
     EXPECT_EQ(c.notes[0], "/k/globe.kml: 7 of the 10 placemarks took the ground elevation at their position (altitude "
                           "0 or none, or altitude mode clampToGround, relativeToGround or none); 1 more lie where "
-                          "there is no elevation data and keep the altitude written");
+                          "there is no elevation data and keep the altitude written: \"OffTheMap\" (250.0 m)");
 
     // Without elevation data anywhere the altitudes stay as written.
     const UnitFileContent bare = ParseUnitsKml(kml, QStringLiteral("/k/globe.kml"));
     EXPECT_FLOAT_EQ(bare.units[0].record.elevation_m, 0);
     EXPECT_FLOAT_EQ(bare.units[2].record.elevation_m, 120);
+}
+
+QString importFixture(const QString& name) {
+    return testsupport::SourceDir() + QStringLiteral("/tests/network/fixtures/") + name;
+}
+
+// The ground of imports is the current map's only where it holds ground:
+// with a map open a placemark or label takes it; after File > New networks
+// (a blank grid that keeps the old corners), before any map and off the map
+// each keeps the height written (0 only where none is written), and the
+// note counts only those that really took the ground and names the others.
+class ImportGround : public networktest::FreshNetwork {};
+
+TEST_F(ImportGround, KmlAndLabelsTakeOnlyGroundTheMapHolds) {
+    constexpr float g = networktest::GroundMap::kGround_m;
+    const struct {
+        const char* name;
+        std::function<void()> situation;
+        bool ground;   // the placemarks at 46.5 N 7.5 E stand on the map's ground
+    } situations[] = {
+        {"MapOpen", [] {}, true},
+        {"AfterNewNetworks", [] { NewNetwork(true); }, false},
+        {"NoMap", [] {
+             terrain::state() = terrain::MapState{};
+             ASSERT_TRUE(terrain::MakeBlankMapGrids(terrain::kStartGridSide, terrain::kStartGridSide));
+         }, false},
+        {"OffTheMap", [] {
+             terrain::MapHeader& h = terrain::state().mapHeader;
+             h.lon = 0;
+             h.lat = 40;
+             terrain::ComputeMapCorners(h);
+         }, false},
+    };
+    // Name, height written, and whether it stands on the ground (altitude
+    // 0 or none, or a mode other than absolute; a view's mode is not the
+    // place's).
+    const struct {
+        const char* name;
+        float written_m;
+        bool wantsGround;
+        bool onTheMap;
+    } placemarks[] = {
+        {"Clamped", 0, true, true},         {"Relative450", 450, true, true}, {"NoMode", 0, true, true},
+        {"NoModeHigh", 120, true, true},    {"AbsoluteZero", 0, true, true},  {"Absolute1200", 1200, false, true},
+        {"ViewMode800", 800, true, true},   {"NoAltitude", 0, true, true},    {"OffClamped", 250, true, false},
+        {"OffAbsolute", 300, false, false},
+    };
+    const struct {
+        const char* name;
+        bool onTheMap;
+    } labels[] = {{"Peak", true}, {"Col", true}, {"Far", false}};
+
+    const QString kml = importFixture(QStringLiteral("GroundModes.kml"));
+    const QString dat = importFixture(QStringLiteral("GroundLabels.dat"));
+    for (const auto& sc : situations) {
+        SCOPED_TRACE(sc.name);
+        const networktest::GroundMap map;
+        sc.situation();
+
+        const UnitFileContent k = ReadUnitsKmlFile(kml, GroundElevationAt);
+        ASSERT_EQ(k.units.size(), std::size(placemarks));
+        int took = 0;
+        QStringList kept;
+        for (std::size_t i = 0; i < std::size(placemarks); ++i) {
+            const auto& p = placemarks[i];
+            const bool takes = p.wantsGround && p.onTheMap && sc.ground;
+            EXPECT_EQ(k.units[i].listName, QLatin1String(p.name));
+            EXPECT_FLOAT_EQ(k.units[i].record.elevation_m, takes ? g : p.written_m) << p.name;
+            took += takes ? 1 : 0;
+            if (p.wantsGround && !takes)
+                kept << QStringLiteral("\"%1\" (%2 m)").arg(QLatin1String(p.name)).arg(double(p.written_m), 0, 'f', 1);
+        }
+        ASSERT_EQ(k.notes.size(), 1) << qPrintable(k.notes.join('|'));
+        EXPECT_EQ(k.notes[0], kml + QStringLiteral(": %1 of the 10 placemarks took the ground elevation at their "
+                                                   "position (altitude 0 or none, or altitude mode clampToGround, "
+                                                   "relativeToGround or none); %2 more lie where there is no "
+                                                   "elevation data and keep the altitude written: %3")
+                                        .arg(took)
+                                        .arg(kept.size())
+                                        .arg(kept.join(QStringLiteral(", "))));
+
+        const UnitFileContent l = ReadUnitsTextFile(dat, GroundElevationAt);
+        ASSERT_EQ(l.units.size(), std::size(labels));
+        int onGround = 0;
+        QStringList atZero;
+        for (std::size_t i = 0; i < std::size(labels); ++i) {
+            const bool takes = labels[i].onTheMap && sc.ground;
+            EXPECT_FLOAT_EQ(l.units[i].record.elevation_m, takes ? g : 0.0f) << labels[i].name;
+            onGround += takes ? 1 : 0;
+            if (!takes) atZero << QStringLiteral("\"%1\"").arg(QLatin1String(labels[i].name));
+        }
+        ASSERT_EQ(l.notes.size(), 1) << qPrintable(l.notes.join('|'));
+        EXPECT_EQ(l.notes[0], dat + QStringLiteral(": %1 of the 3 labels took the ground elevation at their position "
+                                                   "(a labels file holds no elevation); these lie where there is no "
+                                                   "elevation data and stand at 0 m: %2")
+                                        .arg(onGround)
+                                        .arg(atZero.join(QStringLiteral(", "))));
+    }
 }
 
 // A labels file holds no elevation: its units stand on the ground where the
@@ -388,7 +490,7 @@ TEST(UnitImport, LabelRowsTakeTheMapElevation) {
     EXPECT_FLOAT_EQ(c.units[1].record.elevation_m, 0);
     ASSERT_EQ(c.notes.size(), 1);
     EXPECT_EQ(c.notes[0], "/k/l.dat: 1 of the 2 labels took the ground elevation at their position (a labels file "
-                          "holds no elevation); the others lie where there is no elevation data and stand at 0 m");
+                          "holds no elevation); these lie where there is no elevation data and stand at 0 m: \"Far\"");
     // A units text file keeps the elevations it holds.
     const UnitFileContent text = ParseUnitsText(unitsText("Tower\t1\t46.5\t7.5\t0\t1\tFF\t0\t0\r\n"), false,
                                                 QStringLiteral("/k/u.txt"), GroundElevationAt);

@@ -790,13 +790,19 @@ TEST_F(UnitWindows, ImportReadsKmlInAnyCaseAndSaysWhatItCannotRead) {
     x.LoadChosenFile(kml);
     ASSERT_EQ(x.List2->count(), 1);
     EXPECT_EQ(x.List2->item(0)->text(), "Top");
-    EXPECT_TRUE(capture.messages().empty());
+    // No map holds ground here: the placemark keeps its altitude, and says so.
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_TRUE(capture.messages()[0].text.contains(
+        "0 of the 1 placemarks took the ground elevation"))
+        << qPrintable(capture.messages()[0].text);
+    EXPECT_TRUE(capture.messages()[0].text.contains("keep the altitude written: \"Top\" (3000.0 m)"))
+        << qPrintable(capture.messages()[0].text);
 
     const QString wrong = dir.filePath(QStringLiteral("v1.2/wrong.txt"));
     testsupport::WriteFile(wrong, "Name\tWhatever\r\n");
     x.LoadChosenFile(wrong);
-    ASSERT_EQ(capture.messages().size(), 1u);
-    EXPECT_TRUE(capture.messages()[0].text.startsWith(wrong)) << qPrintable(capture.messages()[0].text);
+    ASSERT_EQ(capture.messages().size(), 2u);
+    EXPECT_TRUE(capture.messages()[1].text.startsWith(wrong)) << qPrintable(capture.messages()[1].text);
     EXPECT_EQ(x.List2->count(), 0);
     EXPECT_EQ(x.Label2->text(), "wrong.txt ( 0 entries)");
 }

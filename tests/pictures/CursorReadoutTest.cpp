@@ -9,6 +9,8 @@
 #include "pictures/frmPic.h"
 #include "pictures/PictureState.h"
 #include "terrain/ElevationReaderCache.h"
+#include "terrain/MapGridLookup.h"
+#include "terrain/MapState.h"
 #include "tests/support/TestSupport.h"
 
 #include <QMdiArea>
@@ -82,6 +84,27 @@ TEST_F(CursorReadout, DefaultFieldsOnTheMap) {
     EXPECT_EQ(st.CursorLat, 46.1f);
     EXPECT_EQ(spy->last().at(1).toString(), QStringLiteral(" 46.1"));
     EXPECT_EQ(spy->last().at(2).toString(), QStringLiteral(" 6.1"));
+}
+
+// A map that holds no ground (the blank grid of File > New networks, which
+// keeps the old corners) and a void cell show no elevation, never 0 m.
+TEST_F(CursorReadout, NoGroundReadsNoDataNeverZero) {
+    const QString place = QStringLiteral("46") + deg + QStringLiteral("06'00\"N  006") + deg +
+                          QStringLiteral("06'00\"E   x=2 y=2 Map= ");
+    terrain::MapState& map = terrain::state();
+    map.elevationGrid(2, 2) = -32768;   // a void of the map's source
+    ShowCursorPosition(6.1f, 46.1f);
+    EXPECT_EQ(lastText(), place + QStringLiteral("no data class 2"));
+    map.elevationGrid(2, 2) = 202;
+    ShowCursorPosition(6.1f, 46.1f);
+    EXPECT_EQ(lastText(), place + QStringLiteral("202m class 2"));
+
+    ASSERT_TRUE(terrain::MakeBlankMapGrids(kColumns, kRows));
+    ASSERT_TRUE(map.landCoverGrid.reallocate(kColumns, kRows));
+    for (int c = 0; c < kColumns; ++c) map.landCoverGrid(c, 2) = std::uint8_t(c % 3);
+    ShowCursorPosition(6.1f, 46.1f);
+    EXPECT_EQ(lastText(), place + QStringLiteral("no data class 2"));
+    EXPECT_FALSE(GroundElevationAt(6.1f, 46.1f).has_value());
 }
 
 TEST_F(CursorReadout, NothingChangesWhileATaskRuns) {
