@@ -210,3 +210,19 @@ double LeadingNumber(const QString& text) {
     const double value = QLocale::c().toDouble(compact.left(end), &ok);
     return ok ? value : 0;
 }
+
+QString ShownNumber(double x, char format, int precision) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(x, format, precision);
+}
+
+QString ShownNumberText(const QString& text) {
+    const QString t = text.trimmed();
+    if (!plainNumber(t)) return text;
+    const QString mark = QLocale().decimalPoint();
+    QString shown = t;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (isPoint(shown[i])) return shown.replace(i, 1, mark);
+    return shown;
+}
