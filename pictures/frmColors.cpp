@@ -46,7 +46,7 @@ const QString kColorFileExtension = QStringLiteral("dat");
 
 QColor qColour(std::int32_t c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-QString numberText(double v) { return WriteFormNumber(float(v)); }
+QString numberText(double v) { return ShownNumberText(WriteFormNumber(float(v))); }
 
 // A threshold box as a number ("." or the user's separator); none for other text.
 // The box's number: its last text that was wholly one number; a box whose
@@ -205,6 +205,10 @@ frmColors::frmColors(QWidget* parent) : QDialog(parent) {
         Frame1->hide();
         for (QLineEdit* box : Text1) box->setEnabled(false);
     }
+    if (elevationMode())
+        // Elevation thresholds are whole metres the table holds in 16 bits:
+        // "7,125" or "40000" is refused, never rounded or cut to fit.
+        for (QLineEdit* box : Text1) NumberBox::attach(box, -32768, 32767)->takeWholeNumbers();
     Label4->setText(elevationMode() ? QStringLiteral("Elevation (m)")
                                     : (percent ? QStringLiteral("%") : QStringLiteral("Signal")));
     fillFromTables();
