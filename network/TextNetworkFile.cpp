@@ -706,7 +706,7 @@ private:
         if (ground && !IsValidUnitElevation(*ground)) ground.reset();
         noteCell(column, header,
                  ground ? QStringLiteral("%1; the unit takes the ground elevation there, %2 m")
-                              .arg(why, QString::number(double(*ground), 'f', 1))
+                              .arg(why, ShownNumber(double(*ground), 'f', 1))
                         : QStringLiteral("%1; the elevation was left at 0 (no elevation data there)").arg(why));
         return ground.value_or(0.0f);
     }
