@@ -62,7 +62,6 @@ const QSet<QString>& NotKeptYet() {
         QStringLiteral("frmInterference.Frame4/Text1"),
         QStringLiteral("frmInterference.Frame4/Text2"),
         QStringLiteral("frmObject.Frame1/QLineEdit[0]"),           // a row's field, kept with the row
-        QStringLiteral("frmCombine.QWidget/QLineEdit"),            // the maximum range, kept by Draw: off until a unit is checked
     };
     return boxes;
 }
@@ -79,6 +78,19 @@ QString boxPath(const QWidget* window, const QWidget* box) {
 // A window set as the user would before its numbers matter: the proxy port
 // is kept with a proxy in use.
 void prepare(QWidget* window) {
+    if (programwalk::FormClass(window) == QLatin1String("frmCombine")) {
+        // Draw keeps the range and S/I; it is offered once a fixed unit is ticked.
+        auto* units = window->findChild<QListWidget*>(QStringLiteral("List1"));
+        QPushButton* draw = nullptr;
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text().remove(u'&').trimmed() == QLatin1String("Draw")) draw = b;
+        for (int i = 0; units && draw && !draw->isEnabled() && i < units->count(); ++i) {
+            units->item(i)->setCheckState(Qt::Checked);
+            QApplication::processEvents();
+            if (!draw->isEnabled()) units->item(i)->setCheckState(Qt::Unchecked);
+        }
+        return;
+    }
     if (programwalk::FormClass(window) != QLatin1String("frmPreferences")) return;
     if (auto* pages = window->findChild<QListWidget*>(QStringLiteral("List1"))) pages->setCurrentRow(0);
     for (QCheckBox* useProxy : window->findChildren<QCheckBox*>())
@@ -338,9 +350,11 @@ protected:
         std::optional<double> held;   // what the box holds after the out-of-range text: the old number, or clamped
         bool opened = false;
         kept = settings();
+        QString shownText;
         withBox(f, [&](QWidget* window, QLineEdit* box) {
             opened = true;
             shown = NumberBox::of(box)->value();
+            shownText = box->text().trimmed();
             if (outside) {
                 programwalk::TypeInto(box, *outside);
                 held = NumberBox::of(box)->value();
@@ -354,6 +368,12 @@ protected:
                           << (near(shown, before.value_or(NAN)) ? " (the number before: nothing was kept)" : "");
             return;
         }
+        // The box shows the number as the user types it: the language's
+        // decimal mark, and a text the box itself takes back.
+        const QChar otherMark = QLocale().decimalPoint() == QStringLiteral(",") ? u'.' : u',';
+        if (!near(ParseUserNumber(shownText), *good) || shownText.contains(otherMark))
+            fault() << where << ": typed \"" << typed(*good).toStdString() << "\"; opened again the box shows \""
+                    << shownText.toStdString() << "\", which reads as " << describe(ParseUserNumber(shownText));
         if (!outside || !held) return;
         for (const QString& line : settingsWritten(kept, *outside))
             fault() << where << ": the settings file holds the out-of-range text: " << line.toStdString();
