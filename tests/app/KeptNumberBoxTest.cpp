@@ -91,6 +91,29 @@ void prepare(QWidget* window) {
         }
         return;
     }
+    if (programwalk::FormClass(window) == QLatin1String("frmInterference")) {
+        // Draw keeps the minimum signal and S/I; it is offered for a wanted,
+        // an interfering and a mobile unit of one common net, chosen as the
+        // user would from the three lists.
+        QComboBox* lists[3] = {window->findChild<QComboBox*>(QStringLiteral("Combo1_0")),
+                               window->findChild<QComboBox*>(QStringLiteral("Combo1_1")),
+                               window->findChild<QComboBox*>(QStringLiteral("Combo1_2"))};
+        auto* nets = window->findChild<QComboBox*>(QStringLiteral("Combo6"));
+        if (!lists[0] || !lists[1] || !lists[2] || !nets || nets->count() > 0) return;
+        const int n = lists[0]->count();
+        for (int w = 0; w < n && nets->count() == 0; ++w)
+            for (int i = 0; i < n && nets->count() == 0; ++i)
+                for (int m = 0; m < n && nets->count() == 0; ++m) {
+                    if (w == i || w == m || i == m) continue;
+                    const int chosen[3] = {w, i, m};
+                    for (int k = 0; k < 3; ++k) {
+                        lists[k]->setCurrentIndex(chosen[k]);
+                        Q_EMIT lists[k]->activated(chosen[k]);
+                    }
+                }
+        QApplication::processEvents();
+        return;
+    }
     if (programwalk::FormClass(window) != QLatin1String("frmPreferences")) return;
     if (auto* pages = window->findChild<QListWidget*>(QStringLiteral("List1"))) pages->setCurrentRow(0);
     for (QCheckBox* useProxy : window->findChildren<QCheckBox*>())
