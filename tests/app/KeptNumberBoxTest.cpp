@@ -317,6 +317,15 @@ protected:
     };
     Fault fault() { return Fault{problems, {}}; }
 
+    // Every box the walk finds, under the language set now.
+    void checkEveryBox() {
+        const std::vector<Found> found = discover();
+        ASSERT_FALSE(found.empty());
+        QStringList filter = qEnvironmentVariable("VLT_KEPT_FORMS").split(u',', Qt::SkipEmptyParts);
+        for (const Found& f : found)
+            if (filter.isEmpty() || filter.contains(f.form)) checkBox(f);
+    }
+
     void checkBox(const Found& f) {
         if (KeepsNothing().contains(f.form)) return;
         const QString key = f.form + u'.' + f.box;
@@ -411,11 +420,12 @@ protected:
 
 TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHolds) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const std::vector<Found> found = discover();
-    ASSERT_FALSE(found.empty());
-    QStringList filter = qEnvironmentVariable("VLT_KEPT_FORMS").split(u',', Qt::SkipEmptyParts);
-    for (const Found& f : found)
-        if (filter.isEmpty() || filter.contains(f.form)) checkBox(f);
+    checkEveryBox();
+}
+
+TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHoldsUnderC) {
+    QLocale::setDefault(QLocale::c());
+    checkEveryBox();
 }
 
 } // namespace
