@@ -1,6 +1,7 @@
 #include "core/NumberBox.h"
 
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 
 #include <QEvent>
 #include <QLineEdit>

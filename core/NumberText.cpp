@@ -1,4 +1,5 @@
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 
 #include <QLocale>
 

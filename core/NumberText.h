@@ -94,17 +94,6 @@ struct NumberReadings {
 };
 std::optional<NumberReadings> AmbiguousNumber(const QString& text, const QLocale& locale);
 
-// A number as a box shows it, to be read back by ParseUserNumber as the
-// same number: the user's decimal mark ("37,5" under German, where "37.5"
-// would look like a grouped number) and no grouping. With 'g' and up to 15
-// significant digits every double of up to 15 significant digits reads back
-// as itself.
-QString ShownNumber(double x, char format = 'g', int precision = 15);
-
-// A text that is wholly one plain number ("37.5", "-1e3") with its decimal
-// mark made the user's; any other text as it is.
-QString ShownNumberText(const QString& text);
-
 // A number read from a file or a setting: the whole text without any
 // locale, "." or "," as the decimal point, blanks around. Text, a part of a
 // number ("45°42'N", "12abc"), "nan", "inf" and a value beyond double give no

@@ -3,6 +3,7 @@
 #include "core/NumberBox.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "live/ChannelLog.h"

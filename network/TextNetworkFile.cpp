@@ -3,6 +3,7 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
+#include "core/ShownNumber.h"
 #include "network/CsvQuote.h"
 #include "network/NameText.h"
 #include "network/UnitPositionCheck.h"

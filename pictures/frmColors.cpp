@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "pictures/ColorScales.h"

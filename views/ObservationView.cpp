@@ -2,9 +2,9 @@
 
 #include "coordinates/LinkGeometry.h"
 #include "core/FixElevThreshold.h"
-#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
