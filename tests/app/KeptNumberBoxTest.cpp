@@ -403,9 +403,12 @@ protected:
         // The box shows the number as the user types it: the language's
         // decimal mark, and a text the box itself takes back.
         const QChar otherMark = QLocale().decimalPoint() == QStringLiteral(",") ? u'.' : u',';
-        if (!near(ParseUserNumber(shownText), *good) || shownText.contains(otherMark))
+        // (A window may show fewer digits than it holds: the text is read
+        // to a thousandth of the number.)
+        const std::optional<double> read = ParseUserNumber(shownText);
+        if (!read || std::abs(*read - *good) > 1e-3 * std::max(1.0, std::abs(*good)) || shownText.contains(otherMark))
             fault() << where << ": typed \"" << typed(*good).toStdString() << "\"; opened again the box shows \""
-                    << shownText.toStdString() << "\", which reads as " << describe(ParseUserNumber(shownText));
+                    << shownText.toStdString() << "\", which reads as " << describe(read);
         if (!outside || !held) return;
         for (const QString& line : settingsWritten(kept, *outside))
             fault() << where << ": the settings file holds the out-of-range text: " << line.toStdString();
