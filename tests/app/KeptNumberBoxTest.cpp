@@ -56,11 +56,16 @@ const QSet<QString>& NotKeptYet() {
         // observer height of visual coverage) and Compute uses it for the
         // report only: it is not written back to the network.
         QStringLiteral("frmHaat.QLineEdit[0]"),
-        // The minimum signal and S/I are kept by Draw (with the unit of the
-        // minimum in the network), but the walked world offers no net to the
-        // interference plot: Draw is off and the window is left unkept.
+        // The minimum signal is kept by Draw in the unit chosen; in S-units
+        // the window shows whole S-units, so 1.5 reopens as 2.
         QStringLiteral("frmInterference.Frame4/Text1"),
+        // The S/I box takes -500..500 dB as it changes, but the window shows
+        // the kept S/I within -50..50 when it opens.
         QStringLiteral("frmInterference.Frame4/Text2"),
+        // The maximum range is kept by Draw (its own test types it under
+        // German); the walked world offers Draw only with a mobile and a net
+        // chosen, which this walk does not choose.
+        QStringLiteral("frmCombine.QWidget/QLineEdit"),
         QStringLiteral("frmObject.Frame1/QLineEdit[0]"),           // a row's field, kept with the row
     };
     return boxes;
@@ -78,19 +83,6 @@ QString boxPath(const QWidget* window, const QWidget* box) {
 // A window set as the user would before its numbers matter: the proxy port
 // is kept with a proxy in use.
 void prepare(QWidget* window) {
-    if (programwalk::FormClass(window) == QLatin1String("frmCombine")) {
-        // Draw keeps the range and S/I; it is offered once a fixed unit is ticked.
-        auto* units = window->findChild<QListWidget*>(QStringLiteral("List1"));
-        QPushButton* draw = nullptr;
-        for (QPushButton* b : window->findChildren<QPushButton*>())
-            if (b->text().remove(u'&').trimmed() == QLatin1String("Draw")) draw = b;
-        for (int i = 0; units && draw && !draw->isEnabled() && i < units->count(); ++i) {
-            units->item(i)->setCheckState(Qt::Checked);
-            QApplication::processEvents();
-            if (!draw->isEnabled()) units->item(i)->setCheckState(Qt::Unchecked);
-        }
-        return;
-    }
     if (programwalk::FormClass(window) == QLatin1String("frmInterference")) {
         // Draw keeps the minimum signal and S/I; it is offered for a wanted,
         // an interfering and a mobile unit of one common net, chosen as the
