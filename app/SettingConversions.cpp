@@ -47,7 +47,25 @@ bool convertNum(const QString& text, T& target, std::optional<NumRange> range) {
     return storeNumber(value, target);
 }
 
+template <class T>
+bool convertRanged(const QString& text, T& target, NumRange range) {
+    const std::optional<double> number = ParseFileNumber(text);
+    if (!number || *number < range.low || *number > range.high) return false;
+    return storeNumber(*number, target);
+}
+
 } // namespace
+
+bool ConvertRangedValue(const QString& text, std::int16_t& target, NumRange range) {
+    return convertRanged(text, target, range);
+}
+bool ConvertRangedValue(const QString& text, std::int32_t& target, NumRange range) {
+    return convertRanged(text, target, range);
+}
+bool ConvertRangedValue(const QString& text, std::uint8_t& target, NumRange range) {
+    return convertRanged(text, target, range);
+}
+bool ConvertRangedValue(const QString& text, float& target, NumRange range) { return convertRanged(text, target, range); }
 
 bool ConvertLocaleValue(const QString& text, std::int16_t& target) { return convertLocale(text, target); }
 bool ConvertLocaleValue(const QString& text, std::int32_t& target) { return convertLocale(text, target); }

@@ -55,3 +55,18 @@ void ReadNumSetting(const QString& key, const QString& defaultText, T& target,
                     std::optional<NumRange> range = {}) {
     if (!ConvertNumValue(ReadSetting(key, defaultText), target, range)) ConvertNumValue(defaultText, target, range);
 }
+
+// The whole text as one number inside the range (ParseFileNumber); a number
+// outside it (a port of 70000 edited by hand) or a text that is no number
+// leaves the target unchanged, so that the caller reads the default.
+bool ConvertRangedValue(const QString& text, std::int16_t& target, NumRange range);
+bool ConvertRangedValue(const QString& text, std::int32_t& target, NumRange range);
+bool ConvertRangedValue(const QString& text, std::uint8_t& target, NumRange range);
+bool ConvertRangedValue(const QString& text, float& target, NumRange range);
+
+// A setting with a range: a stored text that is not one number in the range
+// reads as the default, never clamped or wrapped into it.
+template <class T>
+void ReadRangedSetting(const QString& key, const QString& defaultText, T& target, NumRange range) {
+    if (!ConvertRangedValue(ReadSetting(key, defaultText), target, range)) ConvertNumValue(defaultText, target, range);
+}

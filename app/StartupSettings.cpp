@@ -29,6 +29,14 @@ constexpr std::int16_t kCursLabelAddedFields =
 constexpr NumRange kDownloadModes{0, 2};
 constexpr NumRange kToporamaGridOptions{0, 1};
 constexpr NumRange kPngOpacities{1, 255};
+// The ranges the option windows keep these settings in; a hand-edited
+// value outside reads as the default (a port of 70000 would wrap to 4464).
+constexpr NumRange kPorts{1, 65535};
+constexpr NumRange kSerialPorts{1, 256};
+constexpr NumRange kTtls{0, 31};
+constexpr NumRange kGpsIntervals_s{2, 3600};
+constexpr NumRange kPlayIntervals_s{0.2, 10};
+constexpr NumRange kBlockSizes_px{1, 50};
 
 // Profiles have at least 2 intervals; exports at most 2000 records.
 constexpr std::int64_t kExportRecordsMin = 3;
@@ -100,7 +108,7 @@ void ReadFileAndDrawingSettings() {
     ReadTextSetting(key("ColorFile2"), colorFile, scales.SignalColorFile);
 
     pictures::PictureState& pictureState = pictures::state();
-    ReadNumSetting(key("PngTransparency"), DefaultSettingText(255.0), pictureState.PngOpacity, kPngOpacities);
+    ReadRangedSetting(key("PngTransparency"), text("255"), pictureState.PngOpacity, kPngOpacities);
     ReadLocaleSetting(key("PngWhiteTrans"), DefaultSettingText(true), pictureState.PngWhiteTransparent);
     ReadLocaleSetting(key("PngOptPallette"), DefaultSettingText(false), pictureState.PngOptimizePalette);
 
@@ -118,26 +126,26 @@ void ReadGpsSettings() {
     live::LiveSettings& s = live::settings();
     ReadNumSetting(key("GPSstatus"), text("0"), s.GPSstatus);
     s.GPSstatus &= ~live::kGpsPlaybackBit;   // a play-back never resumes by itself
-    ReadNumSetting(key("GPSserial"), text("1"), s.GPSserial);
+    ReadRangedSetting(key("GPSserial"), text("1"), s.GPSserial, kSerialPorts);
     ReadTextSetting(key("GPSdevice"), text(""), s.GPSdevice);
     ReadTextSetting(key("GPSaccept"), text(""), s.GPSaccept);
     ReadNumSetting(key("GPSspeed"), text("4800"), s.GPSspeed);
     ReadNumSetting(key("GPSunit"), text("0"), s.GPSunit);
     ReadTextSetting(key("GPSlog"), text("GPS.TXT"), s.GPSlog);
     ReadTextSetting(key("GPSudp"), text("231.31.31.31"), s.GPSudp);
-    ReadNumSetting(key("GPSport"), text("3500"), s.GPSport);
-    ReadNumSetting(key("GPSTTL"), text("1"), s.GPSTTL);
-    ReadNumSetting(key("GPStx"), text("60"), s.GPStx_s);
-    ReadNumSetting(key("GPSdraw"), text("10"), s.GPSdraw_s);
-    ReadNumSetting(key("GPSplay"), text("2"), s.GPSplay_s);
+    ReadRangedSetting(key("GPSport"), text("3500"), s.GPSport, kPorts);
+    ReadRangedSetting(key("GPSTTL"), text("1"), s.GPSTTL, kTtls);
+    ReadRangedSetting(key("GPStx"), text("60"), s.GPStx_s, kGpsIntervals_s);
+    ReadRangedSetting(key("GPSdraw"), text("10"), s.GPSdraw_s, kGpsIntervals_s);
+    ReadRangedSetting(key("GPSplay"), text("2"), s.GPSplay_s, kPlayIntervals_s);
     ReadTextSetting(key("LocalGPSHost"), text("127.0.0.1"), s.LocalGPSHost);
-    ReadNumSetting(key("LocalGPSport"), text("2222"), s.LocalGPSport);
+    ReadRangedSetting(key("LocalGPSport"), text("2222"), s.LocalGPSport, kPorts);
 }
 
 void ReadAprsSettings() {
     live::LiveSettings& s = live::settings();
     ReadTextSetting(key("AprsHost"), text("127.0.0.1"), s.AprsHost);
-    ReadNumSetting(key("AprsPort"), text("8000"), s.AprsPort);
+    ReadRangedSetting(key("AprsPort"), text("8000"), s.AprsPort, kPorts);
     ReadNumSetting(key("AprsMode"), text("2"), s.AprsMode);
     ReadNumSetting(key("AprsMinUnit"), text("10"), s.AprsMinUnit);
     ReadNumSetting(key("AprsFilter"), text("1"), s.AprsFilter);
@@ -147,7 +155,7 @@ void ReadAprsSettings() {
 
 void ReadLastSettings() {
     ProgramSettings& p = programSettings();
-    ReadNumSetting(key("CombSize"), text("5"), p.coverage.CombSize_px);
+    ReadRangedSetting(key("CombSize"), text("5"), p.coverage.CombSize_px, kBlockSizes_px);
     ReadNumSetting(key("KeepChoice"), text("0"), pictures::state().KeepChoice);
     ReadNumSetting(key("UnitShowIfMember"), text("0"), p.editors.UnitShowIfMember);
     ReadNumSetting(key("NetHeight"), text("2000"), p.views.NetHeight_m);

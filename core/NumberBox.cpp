@@ -1,6 +1,7 @@
 #include "core/NumberBox.h"
 
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -195,7 +196,7 @@ void NumberBox::hold(double value) {
 }
 
 void NumberBox::show(double value, char format, int precision) {
-    m_box->setText(QString::number(value, format, precision));
+    m_box->setText(ShownNumber(value, format, precision));
     hold(value);
     setState(State::Good, {});
 }

@@ -1,4 +1,5 @@
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 
 #include <QLocale>
 
@@ -209,4 +210,20 @@ double LeadingNumber(const QString& text) {
     bool ok = false;
     const double value = QLocale::c().toDouble(compact.left(end), &ok);
     return ok ? value : 0;
+}
+
+QString ShownNumber(double x, char format, int precision) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(x, format, precision);
+}
+
+QString ShownNumberText(const QString& text) {
+    const QString t = text.trimmed();
+    if (!plainNumber(t)) return text;
+    const QString mark = QLocale().decimalPoint();
+    QString shown = t;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (isPoint(shown[i])) return shown.replace(i, 1, mark);
+    return shown;
 }

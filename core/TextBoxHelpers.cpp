@@ -3,6 +3,7 @@
 #include "core/NumberBox.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -62,6 +63,10 @@ void SaveNumberBox(const QString& key, const QWidget* box) {
 }
 
 void SetTextSelectAll(const QVariant& value, QLineEdit* box) {
-    box->setText(value.toString().trimmed());
+    // A number shows the user's decimal mark, so that the box reads back
+    // what it shows ("12.345" under German is a grouped number, refused).
+    const bool textBox = box->property(kBoxKindProperty).toString() == QLatin1String(kTextBoxKind);
+    const QString text = value.toString().trimmed();
+    box->setText(textBox ? text : ShownNumberText(text));
     box->selectAll();
 }

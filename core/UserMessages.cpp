@@ -34,6 +34,7 @@ int ShowMessage(const QString& givenText, int style) {
 }
 
 bool AgreesToDiscardChanges() {
+    // Yes throws work away: Enter keeps it.
     return ShowMessage(QStringLiteral("Discard the changes made in this window?"),
-                       MsgStyle::YesNo | MsgStyle::Question) == MsgResult::Yes;
+                       MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2) == MsgResult::Yes;
 }

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace coverage {
 
@@ -450,7 +451,10 @@ void frmCombine::drawClicked() {
     // 4-6.
     cs.CombinedMobile = chosenMobile();
     cs.CombinedNet = chosenNet();
-    network::state().coverage.DMax = float(MaxVar(kMinRange_km, MinVar(kMaxRange_km, typedNumber(Text5))));
+    // The range the box holds; a box that never held one (its text refused
+    // since the window opened) leaves the range as it was.
+    if (const std::optional<double> range = HeldBoxNumber(Text5))
+        network::state().coverage.DMax = float(MaxVar(kMinRange_km, MinVar(kMaxRange_km, *range)));
     WriteSetting(QStringLiteral("IntfSI"), QString::number(double(cs.MinimumSI), 'g', 7));
     // 7. The opener runs the plot.
     m_outcome = Outcome::Draw;

@@ -13,6 +13,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "coverage/CoverageOptions.h"
@@ -301,7 +302,7 @@ void frmRoute::load() {
     unitsChanged();
 
     Text1->setText(m_routeFile);
-    Text2->setText(FloatText(m_step_m));
+    Text2->setText(ShownNumberText(FloatText(m_step_m)));   // the language's decimal mark, as typed
 
     if (HasCoverageOption(CoverageOption::NetworkAntennas)) Check8->setChecked(true);
     else networkAntennaToggled();

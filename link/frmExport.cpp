@@ -39,7 +39,7 @@ frmExport::frmExport(QWidget* owner, int profilePoints) : QDialog(owner) {
     Option2[1] = new QRadioButton(QStringLiteral("Custom"), Frame2);
     Label1 = new QLabel(QStringLiteral("Nb of records"), Frame2);
     Text1 = new QLineEdit(Frame2);
-    BindNumberBox(Text1, kMinRecords, kMaxRecords);
+    BindWholeNumberBox(Text1, kMinRecords, kMaxRecords);
     auto* resolution = new QGridLayout(Frame2);
     resolution->addWidget(Option2[0], 0, 0, 1, 2);
     resolution->addWidget(Option2[1], 1, 0, 1, 2);
@@ -85,7 +85,8 @@ frmExport::frmExport(QWidget* owner, int profilePoints) : QDialog(owner) {
 
 std::optional<std::int16_t> frmExport::RecordCountFromText(const QString& text) {
     const std::optional<double> typed = ParseUserNumber(text);
-    if (!typed || *typed < kMinRecords || *typed > kMaxRecords) return std::nullopt;
+    // A record count is whole: "10.5" is refused, not rounded.
+    if (!typed || *typed != std::nearbyint(*typed) || *typed < kMinRecords || *typed > kMaxRecords) return std::nullopt;
     return std::int16_t(std::nearbyint(*typed));
 }
 

@@ -157,7 +157,8 @@ void ConnectLocalGpsTcp() {
     showLight(Light::Gps, true);
     light(Light::Gps, LightColour::DarkRed);
     const QString address = ResolveHostName(settings().LocalGPSHost);
-    if (address.isEmpty()) {
+    // A port outside the ports' range is never one it would wrap to.
+    if (address.isEmpty() || settings().LocalGPSport < 1 || settings().LocalGPSport > 65535) {
         SetStatusText(QStringLiteral("GPS connexion error"));
         return;
     }

@@ -44,11 +44,14 @@ ChannelOpenResult PositionChannel::open(const ChannelSetup& setup,
     close();
     ChannelOpenResult result;
     auto socket = std::make_unique<QUdpSocket>();
-    port_ = quint16(setup.port);
+    // A port outside the ports' range is none: no bind, rather than a
+    // port it wraps to (70000 would be 4464).
+    const bool portInRange = setup.port >= 1 && setup.port <= 65535;
+    port_ = portInRange ? quint16(setup.port) : 0;
     // Several programs on one machine may share the channel port (the
     // address-reuse option); a port held by a program that does not share
     // it refuses the bind, and the station could then only send.
-    if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), port_,
+    if (!portInRange || !socket->bind(QHostAddress(QHostAddress::AnyIPv4), port_,
                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         result.bindFailed = true;
         // An unbound socket still sends, from a port of the system's choice.

@@ -36,6 +36,8 @@ namespace {
 
 constexpr int kLinkEnabled = 0x1;
 constexpr int kPathDrawing = 0x2;
+// The port a peer edited by hand out of range falls back to.
+constexpr int kDefaultAprsPort = 8000;   // the AprsPort of a first start
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -167,8 +169,10 @@ void frmAPRS::LoadAprsHosts() {
         const QString host = ReadSetting(QStringLiteral("AprsHost%1").arg(n), QString());
         const QString port = ReadSetting(QStringLiteral("AprsPort%1").arg(n), QString());
         bool ok = false;
-        const int value = port.trimmed().toInt(&ok);
+        int value = port.trimmed().toInt(&ok);
         if (!ok) break;
+        // A port edited by hand out of the ports' range is the default port.
+        if (value < 1 || value > 65535) value = kDefaultAprsPort;
         peers[std::size_t(n - 1)] = {host, value};
         if (!host.isEmpty()) Combo1->addItem(host, n - 1);
     }

@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "live/ChannelLog.h"
@@ -46,6 +47,16 @@ constexpr std::pair<double, double> kPlayRange_s{0.2, 10};
 template <class T>
 void take(const QLineEdit* e, T& field) {
     if (const std::optional<double> v = NumberBoxValue(e)) field = T(*v);
+}
+
+// A number outside the box's range is held at the nearer end (a port of
+// 70000 is 65535), the box red and its tool-tip naming the number used; a
+// text that is no number, or a fraction where the box takes whole numbers,
+// is refused and the box keeps the number it held.
+void clampedBox(QLineEdit* e, std::pair<double, double> range, bool whole) {
+    NumberBox* number = NumberBox::attach(e, range.first, range.second);
+    if (whole) number->takeWholeNumbers();
+    QObject::connect(e, &QLineEdit::textChanged, number, [number] { number->checkClamped(); });
 }
 
 QLineEdit* edit(QWidget* parent, const QString& name) {
@@ -182,10 +193,10 @@ frmGPS::frmGPS(QWidget* parent) : QDialog(parent) {
     Text9 = edit(play, QStringLiteral("Text9"));
     Text8 = edit(play, QStringLiteral("Text8"));
     for (QLineEdit* e : {Text1, Text2, Text3, Text8, TextAccept}) MarkTextBox(e);   // devices, addresses, files
-    for (QLineEdit* e : {Text4, Text10}) BindWholeNumberBox(e, kPortRange.first, kPortRange.second);
-    BindWholeNumberBox(Text5, kTtlRange.first, kTtlRange.second);
-    for (QLineEdit* e : {Text6, Text7}) BindNumberBox(e, kIntervalRange_s.first, kIntervalRange_s.second);
-    BindNumberBox(Text9, kPlayRange_s.first, kPlayRange_s.second);
+    for (QLineEdit* e : {Text4, Text10}) clampedBox(e, kPortRange, true);
+    clampedBox(Text5, kTtlRange, true);
+    for (QLineEdit* e : {Text6, Text7}) clampedBox(e, kIntervalRange_s, false);
+    clampedBox(Text9, kPlayRange_s, false);
     pl->addRow(QStringLiteral("Read interval (s)"), Text9);
     auto* logRow = new QHBoxLayout;
     logRow->addWidget(Text8, 1);
@@ -250,13 +261,13 @@ void frmGPS::load() {
     setSelected(Text1, s.GPSdevice.trimmed().isEmpty() ? QString::number(s.GPSserial) : s.GPSdevice);
     setSelected(Text2, s.LocalGPSHost);
     setSelected(Text3, s.GPSudp);
-    setSelected(Text4, QString::number(s.GPSport));
-    setSelected(Text5, QString::number(s.GPSTTL));
-    setSelected(Text6, QString::number(s.GPStx_s));
-    setSelected(Text7, QString::number(s.GPSdraw_s));
+    setSelected(Text4, ShownNumberText(QString::number(s.GPSport)));
+    setSelected(Text5, ShownNumberText(QString::number(s.GPSTTL)));
+    setSelected(Text6, ShownNumberText(QString::number(s.GPStx_s)));
+    setSelected(Text7, ShownNumberText(QString::number(s.GPSdraw_s)));
     setSelected(Text8, s.GPSlog);
-    setSelected(Text9, QString::number(s.GPSplay_s));
-    setSelected(Text10, QString::number(s.LocalGPSport));
+    setSelected(Text9, ShownNumberText(QString::number(s.GPSplay_s)));
+    setSelected(Text10, ShownNumberText(QString::number(s.LocalGPSport)));
     setSelected(TextAccept, s.GPSaccept);
     Combo1->addItem(QStringLiteral("None"));
     const auto& units = network::state().units;

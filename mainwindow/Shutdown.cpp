@@ -20,7 +20,6 @@
 #include "terrain/MapState.h"
 
 #include <QAction>
-#include <QLocale>
 
 #include <array>
 #include <charconv>
@@ -29,13 +28,12 @@ namespace mainwindow {
 namespace {
 
 // A single-precision value in its shortest form (0.1, not 0.100000001),
-// with the user's decimal separator.
+// with "." whatever the user's language: a settings file is read back the
+// same under any language, and one carried to another machine too.
 QString singleText(float value) {
     char buffer[32];
     const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QString text = QString::fromLatin1(buffer, r.ptr - buffer);
-    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    return text;
+    return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
 QString integerText(long long value) { return QString::number(value); }

@@ -3,6 +3,7 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
+#include "core/ShownNumber.h"
 #include "network/CsvQuote.h"
 #include "network/NameText.h"
 #include "network/UnitPositionCheck.h"
@@ -1123,7 +1124,7 @@ QStringList ResolveUnitGround(NetworkTables& tables, const std::vector<UnitGroun
         if (e && !IsValidUnitElevation(*e)) e.reset();
         unit.elevation_m = e.value_or(0.0f);
         notes << (e ? QStringLiteral("%1; the unit takes the ground elevation there, %2 m")
-                          .arg(w.place, QString::number(double(*e), 'f', 1))
+                          .arg(w.place, ShownNumber(double(*e), 'f', 1))
                     : w.place + QStringLiteral("; the unit keeps 0 m: no map holds ground there"));
     }
     return notes;

@@ -27,9 +27,10 @@ const QColor kHomeTextColor(0, 128, 0);
 
 int roundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
-// A stored count, as the dialog shows it first.
-int storedCount(const char* key, int defaultCount) {
-    return ReadSettingInt(QLatin1String(key), defaultCount);
+// A stored count, as the dialog shows it first; one edited by hand out of
+// the dialog's range is the default.
+int storedCount(const char* key, int defaultCount, int low, int high) {
+    return ReadSettingInt(QLatin1String(key), defaultCount, low, high);
 }
 
 QString homePositionText(const network::MapArea& home) {
@@ -88,6 +89,10 @@ frmNewNet::frmNewNet(QWidget* parent) : QDialog(parent) {
 
     TranslateForm(this);
 
+    // Counts are whole: "10.5" is refused, not rounded.
+    NumberBox::attach(Text1, kMinNets, network::kMaxNets)->takeWholeNumbers();
+    NumberBox::attach(Text2, network::kMinDialogUnits, network::kMaxUnits)->takeWholeNumbers();
+    NumberBox::attach(Text3, network::kMinDialogSystems, network::kMaxSystems)->takeWholeNumbers();
     connect(Text1, &QLineEdit::textChanged, this,
             [this] { onCountChanged(Text1, kMinNets, network::kMaxNets, m_nets); });
     connect(Text2, &QLineEdit::textChanged, this, [this] {
@@ -100,9 +105,9 @@ frmNewNet::frmNewNet(QWidget* parent) : QDialog(parent) {
     connect(Command2, &QPushButton::clicked, this, &frmNewNet::onDefault);
     connect(Command3, &QPushButton::clicked, this, &frmNewNet::onUseMap);
 
-    SetTextSelectAll(storedCount("NbNet", network::kDefaultNets), Text1);
-    SetTextSelectAll(storedCount("NbUnit", network::kDefaultUnits), Text2);
-    SetTextSelectAll(storedCount("NbSystem", network::kDefaultSystems), Text3);
+    SetTextSelectAll(storedCount("NbNet", network::kDefaultNets, kMinNets, network::kMaxNets), Text1);
+    SetTextSelectAll(storedCount("NbUnit", network::kDefaultUnits, network::kMinDialogUnits, network::kMaxUnits), Text2);
+    SetTextSelectAll(storedCount("NbSystem", network::kDefaultSystems, network::kMinDialogSystems, network::kMaxSystems), Text3);
     NewNetUpdateInfo();
 }
 

@@ -604,14 +604,14 @@ void frmUnit::ExportUnitsTo(const QString& path) {
     WriteSetting(QLatin1String(kUnitFileSetting), path);
     const std::vector<int> selected = selectedUnits();
     // The save dialog does not ask: only here is it known whether the file
-    // is added to or replaced. Replacing defaults to No, which loses nothing.
+    // is added to or replaced. Either writes to the file: the question
+    // defaults to No, so that Enter leaves the file as it was.
     if (RefusesUnitRows(path)) {
         ShowMessage(QStringLiteral("Invalid unit file") + QStringLiteral("\r\n") + path, MsgStyle::Exclamation);
         return;
     }
     if (QFileInfo::exists(path)) {
-        const bool replaces = UnitFileKindOf(path) == UnitFileKind::Kml;
-        const int style = MsgStyle::YesNo | MsgStyle::Question | (replaces ? MsgStyle::DefaultButton2 : 0);
+        const int style = MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2;
         if (ShowMessage(ExportQuestion(path, int(ExportableUnits(selected).size())), style) != MsgResult::Yes) return;
     }
     const ExportOutcome out = ExportUnitsToFile(path, selected);

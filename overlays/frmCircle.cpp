@@ -4,6 +4,7 @@
 #include "core/FormTranslation.h"
 #include "core/frmConversion.h"
 #include "core/ListItems.h"
+#include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
@@ -59,8 +60,21 @@ std::optional<double> positiveNumber(const QLineEdit* box) {
 
 } // namespace
 
-QString RingStepRefusal() { return QStringLiteral("The range step must be a number above 0."); }
-QString RingMaximumRefusal() { return QStringLiteral("The maximum range must be a number above 0."); }
+namespace {
+
+// A text that is no number is told so: "above 0" alone would send the user
+// looking for a sign that is not there.
+QString refusal(const QString& what, const QString& typed) {
+    const QString rule = QStringLiteral("%1 must be a number above 0.").arg(what);
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || ParseUserNumber(text)) return rule.at(0).toUpper() + rule.mid(1);
+    return QStringLiteral("\"%1\" is not a number: %2").arg(text, rule);
+}
+
+} // namespace
+
+QString RingStepRefusal(const QString& typed) { return refusal(QStringLiteral("the range step"), typed); }
+QString RingMaximumRefusal(const QString& typed) { return refusal(QStringLiteral("the maximum range"), typed); }
 
 frmCircle::frmCircle(QWidget* parent, frmPic* target) : QDialog(parent), m_target(target) {
     setObjectName(QStringLiteral("frmCircle"));
@@ -89,7 +103,12 @@ frmCircle::frmCircle(QWidget* parent, frmPic* target) : QDialog(parent), m_targe
     Text1 = new QLineEdit(Frame2);
     Label1 = new QLabel(QStringLiteral("Maximum range"), Frame2);
     Text2 = new QLineEdit(Frame2);
-    for (QLineEdit* box : {Text1, Text2}) BindTypedNumber(box);
+    for (QLineEdit* box : {Text1, Text2}) {
+        BindTypedNumber(box);
+        // Hidden until "Other" is picked: without a width of their own the
+        // boxes get what the frame has left then, too narrow for a number.
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    }
     stepGrid->addWidget(Text1, kStepCount - 1, 1);
     stepGrid->addWidget(Label1, kStepCount, 0);
     stepGrid->addWidget(Text2, kStepCount, 1);
@@ -252,14 +271,14 @@ void frmCircle::draw() {
         // rings for ever, text no ring at all.
         otherStep = positiveNumber(Text1);
         if (!otherStep) {
-            ShowMessage(RingStepRefusal(), MsgStyle::Exclamation);
+            ShowMessage(RingStepRefusal(Text1->text()), MsgStyle::Exclamation);
             Text1->setFocus();
             Text1->selectAll();
             return;
         }
         maximum = positiveNumber(Text2);
         if (!maximum) {
-            ShowMessage(RingMaximumRefusal(), MsgStyle::Exclamation);
+            ShowMessage(RingMaximumRefusal(Text2->text()), MsgStyle::Exclamation);
             Text2->setFocus();
             Text2->selectAll();
             return;

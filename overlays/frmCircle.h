@@ -70,8 +70,8 @@ private:
 };
 
 // The refusals of a step or maximum that is not a number above 0.
-QString RingStepRefusal();
-QString RingMaximumRefusal();
+QString RingStepRefusal(const QString& typed = {});
+QString RingMaximumRefusal(const QString& typed = {});
 
 // Edit > Draw rings...: the dialog, modal, over the main window.
 void OpenRingDialog(QWidget* owner, frmPic* activePicture);

@@ -177,15 +177,17 @@ void frmDrawGrid::draw() {
         for (int i = GridChoice::FirstUtm; i <= GridChoice::LastUtm; ++i)
             if (Option3[std::size_t(i)]->isChecked()) choice = i;
         if (choice == kOtherUtmChoice) {
-            // Text that is no number keeps the stored spacing.
-            const std::optional<double> typed = TypedNumber(Text1);
-            if (typed && std::isfinite(*typed)) {
-                other_m = float(*typed);
-                WriteSettingDouble(QStringLiteral("CircleOther"), *typed);
+            // The spacing the box holds: a text typed after it that is no
+            // number (red) leaves it, and the box shows it again.
+            const std::optional<double> held = NumberBoxValue(Text1);
+            if (held && std::isfinite(*held)) {
+                other_m = float(*held);
+                WriteSettingDouble(QStringLiteral("CircleOther"), *held);
             } else {
                 other_m = float(ReadSettingDouble(QStringLiteral("CircleOther"), kDefaultOtherSpacing_m));
-                Text1->setText(QString::number(double(other_m)));
             }
+            if (NumberBox* number = NumberBox::of(Text1); number && number->state() != NumberBox::State::Good)
+                number->show(other_m);
         }
     }
     WriteSetting(QStringLiteral("GRDindex"), QString::number(choice));

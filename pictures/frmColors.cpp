@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "pictures/ColorScales.h"
@@ -46,7 +47,7 @@ const QString kColorFileExtension = QStringLiteral("dat");
 
 QColor qColour(std::int32_t c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-QString numberText(double v) { return WriteFormNumber(float(v)); }
+QString numberText(double v) { return ShownNumberText(WriteFormNumber(float(v))); }
 
 // A threshold box as a number ("." or the user's separator); none for other text.
 // The box's number: its last text that was wholly one number; a box whose
@@ -205,6 +206,10 @@ frmColors::frmColors(QWidget* parent) : QDialog(parent) {
         Frame1->hide();
         for (QLineEdit* box : Text1) box->setEnabled(false);
     }
+    if (elevationMode())
+        // Elevation thresholds are whole metres the table holds in 16 bits:
+        // "7,125" or "40000" is refused, never rounded or cut to fit.
+        for (QLineEdit* box : Text1) NumberBox::attach(box, -32768, 32767)->takeWholeNumbers();
     Label4->setText(elevationMode() ? QStringLiteral("Elevation (m)")
                                     : (percent ? QStringLiteral("%") : QStringLiteral("Signal")));
     fillFromTables();

@@ -48,6 +48,8 @@ frmPng::frmPng(QWidget* parent) : QDialog(parent) {
     setFixedSize(std::max(sizeHint().width(), CaptionWidthNeeded(this)), sizeHint().height());
     pictures::PictureState& st = pictures::state();
     // The opacity is taken from the box on every change, also the first.
+    // The opacity is whole: "127.6" is refused, not rounded.
+    NumberBox::attach(Text1, 0, kOpacityMax)->takeWholeNumbers();
     connect(Text1, &QLineEdit::textChanged, this, [this] {
         pictures::state().PngOpacity = static_cast<std::uint8_t>(std::lround(ClampTextValue(0, kOpacityMax, Text1)));
     });

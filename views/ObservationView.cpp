@@ -4,6 +4,7 @@
 #include "core/FixElevThreshold.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
@@ -95,11 +96,10 @@ struct Flight {
 QString noFrameReason(const ObserveOptions& o, double length_m) {
     if (!(o.FlightFramesPerSecond > 0))
         return QStringLiteral("No flight: the frame rate reads as %1 frames per second.")
-            .arg(double(o.FlightFramesPerSecond));
+            .arg(ShownNumber(double(o.FlightFramesPerSecond), 'g', 6));
     return QStringLiteral("No flight: %1 m between the units at %2 m/s and %3 frames per second make no frame.")
-        .arg(length_m, 0, 'f', 1)
-        .arg(double(std::max(kLeastFlightSpeed_mps, o.FlightSpeed)))
-        .arg(double(o.FlightFramesPerSecond));
+        .arg(ShownNumber(length_m, 'f', 1), ShownNumber(double(std::max(kLeastFlightSpeed_mps, o.FlightSpeed)), 'g', 6),
+             ShownNumber(double(o.FlightFramesPerSecond), 'g', 6));
 }
 
 // Counts a flight's frames and readies its folder; false when nothing is to

@@ -119,6 +119,8 @@ frm3Dpic::frm3Dpic(frmPic* edited, QWidget* owner) : QDialog(owner) {
         if (!m_busy) programSettings().views.NetHeight_m = float(value);
         Label1[5]->setText(views::NetworksElevationCaption(programSettings().views.NetHeight_m));
     });
+    // A picture size is whole: "800,5" is refused, not rounded.
+    for (QLineEdit* box : {Text1, Text2}) NumberBox::attach(box, kLeastPicture_px, kLargestPicture_px)->takeWholeNumbers();
     connect(Text1, &QLineEdit::textChanged, this, [this] { sizeBoxChanged(Text1); });
     connect(Text2, &QLineEdit::textChanged, this, [this] { sizeBoxChanged(Text2); });
     connect(Command1, &QPushButton::clicked, this, &frm3Dpic::draw);

@@ -7,7 +7,9 @@
 // says neither fails the test with its window and name.
 #include "tests/app/WalkedWorld.h"
 
+#include "core/NumberBox.h"
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 
 #include "core/TextBoxHelpers.h"
 #include "core/UnitConversion.h"
@@ -109,7 +111,48 @@ protected:
                 ADD_FAILURE() << where << ": editable list " << textfitName(combo) << " says neither number nor text";
     }
 
+    // The text the window put in the box, as it opened or after a click:
+    // one number with the language's decimal mark ("37,5" under German,
+    // where "12.345" would read as twelve thousand), read back as such.
+    void checkShownText(QLineEdit* box, const std::string& where, const std::string& control) {
+        const QString shown = box->text().trimmed();
+        if (shown.isEmpty() || isRed(box)) return;
+        const QLocale language;
+        const QChar otherMark = language.decimalPoint() == QStringLiteral(",") ? u'.' : u',';
+        const std::optional<double> read = ParseUserNumber(shown);
+        if (!read || shown.contains(otherMark))
+            ADD_FAILURE() << where << ": box " << control << " under " << language.name().toStdString() << " shows \""
+                          << shown.toStdString() << "\"" << (read ? ", not the language's decimal mark" : ", which it refuses");
+    }
+
+    // Whatever number the box shows, it reads back in every language.
+    void checkShownValueReadsBack(QLineEdit* box, double value, const std::string& where, const std::string& control) {
+        NumberBox* number = NumberBox::of(box);
+        if (!number) return;
+        for (const Locale& l : allLocales()) {
+            QLocale::setDefault(l.locale);
+            number->show(value);
+            const QString shown = box->text();
+            programwalk::TypeInto(box, shown);
+            const std::optional<double> stored = NumberBoxValue(box);
+            if (!sameValue(stored, value) || isRed(box))
+                ADD_FAILURE() << where << ": box " << control << " under " << l.name << " shows " << describe(value)
+                              << " as \"" << shown.toStdString() << "\" and reads back " << describe(stored)
+                              << (isRed(box) ? " (the box is red)" : "");
+        }
+        QLocale::setDefault(walkLocale);
+    }
+
+    static const std::vector<Locale>& allLocales() {
+        static const std::vector<Locale> locales = {{"C", QLocale::c()},
+                                                    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+                                                    {"fr_FR", QLocale(QLocale::French, QLocale::France)},
+                                                    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)}};
+        return locales;
+    }
+
     void checkNumberBox(QLineEdit* box, const std::string& where, const std::string& control) {
+        checkShownText(box, where, control);
         const QString original = box->text();
         programwalk::TypeInto(box, original + u' ');   // the window's own range for the box, as its handler gives it
         programwalk::TypeInto(box, original);
@@ -142,9 +185,21 @@ protected:
             }
             programwalk::TypeInto(box, point);   // back to a good value before the next locale
         }
-        QLocale::setDefault(QLocale::c());
+        QLocale::setDefault(walkLocale);
+        checkShownValueReadsBack(box, value, where, control);
+        if (whole) {
+            // A fraction in a box of whole numbers is refused, not rounded.
+            const QString fraction = ShownNumber(value + 0.5);
+            programwalk::TypeInto(box, fraction);
+            if (!isRed(box) || !sameValue(NumberBoxValue(box), value))
+                ADD_FAILURE() << where << ": box " << control << " of whole numbers, typed \"" << fraction.toStdString()
+                              << "\": stored " << describe(NumberBoxValue(box)) << (isRed(box) ? "" : ", the box not red");
+        }
         programwalk::TypeInto(box, original);
     }
+
+    // The language the windows open in; each box's checks end in it.
+    QLocale walkLocale = QLocale::c();
 
     static std::string textfitName(const QWidget* w) {
         // Boxes of a control array share a name: say which one.
@@ -157,6 +212,15 @@ protected:
 
     int numberBoxes = 0;
 };
+
+// Under German every window opens with its numbers in the German decimal
+// mark, and every box reads back what it shows.
+TEST_F(EveryNumberBox, UnderGermanEveryWindowShowsWhatItsBoxesReadBack) {
+    walkLocale = QLocale(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(walkLocale);
+    walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });
+    EXPECT_GT(numberBoxes, 0);
+}
 
 TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
     const QSet<QString> reached = walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });

@@ -56,13 +56,17 @@ const QSet<QString>& NotKeptYet() {
         // observer height of visual coverage) and Compute uses it for the
         // report only: it is not written back to the network.
         QStringLiteral("frmHaat.QLineEdit[0]"),
-        // The minimum signal and S/I are kept by Draw (with the unit of the
-        // minimum in the network), but the walked world offers no net to the
-        // interference plot: Draw is off and the window is left unkept.
+        // The minimum signal is kept by Draw in the unit chosen; in S-units
+        // the window shows whole S-units, so 1.5 reopens as 2.
         QStringLiteral("frmInterference.Frame4/Text1"),
+        // The S/I box takes -500..500 dB as it changes, but the window shows
+        // the kept S/I within -50..50 when it opens.
         QStringLiteral("frmInterference.Frame4/Text2"),
+        // The maximum range is kept by Draw (its own test types it under
+        // German); the walked world offers Draw only with a mobile and a net
+        // chosen, which this walk does not choose.
+        QStringLiteral("frmCombine.QWidget/QLineEdit"),
         QStringLiteral("frmObject.Frame1/QLineEdit[0]"),           // a row's field, kept with the row
-        QStringLiteral("frmCombine.QWidget/QLineEdit"),            // the maximum range, kept by Draw: off until a unit is checked
     };
     return boxes;
 }
@@ -79,6 +83,29 @@ QString boxPath(const QWidget* window, const QWidget* box) {
 // A window set as the user would before its numbers matter: the proxy port
 // is kept with a proxy in use.
 void prepare(QWidget* window) {
+    if (programwalk::FormClass(window) == QLatin1String("frmInterference")) {
+        // Draw keeps the minimum signal and S/I; it is offered for a wanted,
+        // an interfering and a mobile unit of one common net, chosen as the
+        // user would from the three lists.
+        QComboBox* lists[3] = {window->findChild<QComboBox*>(QStringLiteral("Combo1_0")),
+                               window->findChild<QComboBox*>(QStringLiteral("Combo1_1")),
+                               window->findChild<QComboBox*>(QStringLiteral("Combo1_2"))};
+        auto* nets = window->findChild<QComboBox*>(QStringLiteral("Combo6"));
+        if (!lists[0] || !lists[1] || !lists[2] || !nets || nets->count() > 0) return;
+        const int n = lists[0]->count();
+        for (int w = 0; w < n && nets->count() == 0; ++w)
+            for (int i = 0; i < n && nets->count() == 0; ++i)
+                for (int m = 0; m < n && nets->count() == 0; ++m) {
+                    if (w == i || w == m || i == m) continue;
+                    const int chosen[3] = {w, i, m};
+                    for (int k = 0; k < 3; ++k) {
+                        lists[k]->setCurrentIndex(chosen[k]);
+                        Q_EMIT lists[k]->activated(chosen[k]);
+                    }
+                }
+        QApplication::processEvents();
+        return;
+    }
     if (programwalk::FormClass(window) != QLatin1String("frmPreferences")) return;
     if (auto* pages = window->findChild<QListWidget*>(QStringLiteral("List1"))) pages->setCurrentRow(0);
     for (QCheckBox* useProxy : window->findChildren<QCheckBox*>())
@@ -282,6 +309,15 @@ protected:
     };
     Fault fault() { return Fault{problems, {}}; }
 
+    // Every box the walk finds, under the language set now.
+    void checkEveryBox() {
+        const std::vector<Found> found = discover();
+        ASSERT_FALSE(found.empty());
+        QStringList filter = qEnvironmentVariable("VLT_KEPT_FORMS").split(u',', Qt::SkipEmptyParts);
+        for (const Found& f : found)
+            if (filter.isEmpty() || filter.contains(f.form)) checkBox(f);
+    }
+
     void checkBox(const Found& f) {
         if (KeepsNothing().contains(f.form)) return;
         const QString key = f.form + u'.' + f.box;
@@ -338,9 +374,11 @@ protected:
         std::optional<double> held;   // what the box holds after the out-of-range text: the old number, or clamped
         bool opened = false;
         kept = settings();
+        QString shownText;
         withBox(f, [&](QWidget* window, QLineEdit* box) {
             opened = true;
             shown = NumberBox::of(box)->value();
+            shownText = box->text().trimmed();
             if (outside) {
                 programwalk::TypeInto(box, *outside);
                 held = NumberBox::of(box)->value();
@@ -354,6 +392,15 @@ protected:
                           << (near(shown, before.value_or(NAN)) ? " (the number before: nothing was kept)" : "");
             return;
         }
+        // The box shows the number as the user types it: the language's
+        // decimal mark, and a text the box itself takes back.
+        const QChar otherMark = QLocale().decimalPoint() == QStringLiteral(",") ? u'.' : u',';
+        // (A window may show fewer digits than it holds: the text is read
+        // to a thousandth of the number.)
+        const std::optional<double> read = ParseUserNumber(shownText);
+        if (!read || std::abs(*read - *good) > 1e-3 * std::max(1.0, std::abs(*good)) || shownText.contains(otherMark))
+            fault() << where << ": typed \"" << typed(*good).toStdString() << "\"; opened again the box shows \""
+                    << shownText.toStdString() << "\", which reads as " << describe(read);
         if (!outside || !held) return;
         for (const QString& line : settingsWritten(kept, *outside))
             fault() << where << ": the settings file holds the out-of-range text: " << line.toStdString();
@@ -368,11 +415,12 @@ protected:
 
 TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHolds) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const std::vector<Found> found = discover();
-    ASSERT_FALSE(found.empty());
-    QStringList filter = qEnvironmentVariable("VLT_KEPT_FORMS").split(u',', Qt::SkipEmptyParts);
-    for (const Found& f : found)
-        if (filter.isEmpty() || filter.contains(f.form)) checkBox(f);
+    checkEveryBox();
+}
+
+TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHoldsUnderC) {
+    QLocale::setDefault(QLocale::c());
+    checkEveryBox();
 }
 
 } // namespace

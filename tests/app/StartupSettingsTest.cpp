@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "link/LinkState.h"
 #include "live/LivePositions.h"
+#include "live/PositionChannel.h"
 #include "network/NetworkModel.h"
 #include "pictures/PictureState.h"
 #include "tests/support/TestSupport.h"
@@ -146,8 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"ExportRecordsAtLeast3", "MaxPflPts", "0", ReadFileAndDrawingSettings, exportRecords, 3},
         StepCase{"ExportRecordsAtLeast3From1", "MaxPflPts", "1", ReadFileAndDrawingSettings, exportRecords, 3},
         StepCase{"ExportRecordsAtMost2000", "MaxPflPts", "5000", ReadFileAndDrawingSettings, exportRecords, 2000},
-        StepCase{"PngOpacityAtLeast1", "PngTransparency", "0", ReadFileAndDrawingSettings, pngOpacity, 1},
-        StepCase{"PngOpacityAtMost255", "PngTransparency", "300", ReadFileAndDrawingSettings, pngOpacity, 255},
+        StepCase{"PngOpacity", "PngTransparency", "127", ReadFileAndDrawingSettings, pngOpacity, 127},
+        StepCase{"PngOpacityBelow1IsTheDefault", "PngTransparency", "0", ReadFileAndDrawingSettings, pngOpacity, 255},
+        StepCase{"PngOpacityAbove255IsTheDefault", "PngTransparency", "300", ReadFileAndDrawingSettings, pngOpacity,
+                 255},
         StepCase{"LandsatSaveClamped", "LandsatSave", "7", ReadFileAndDrawingSettings,
                  [] { return double(programSettings().imagery.saveMode[ImagerySource::Landsat]); }, 2},
         StepCase{"YahooSaveClamped", "YahooMapSave", "-3", ReadFileAndDrawingSettings,
@@ -166,6 +169,32 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return double(live::settings().GPStx_s); }, 12.5},
         StepCase{"AprsPortDefault", "AprsPort", nullptr, ReadAprsSettings,
                  [] { return double(live::settings().AprsPort); }, 8000},
+        // A hand-edited setting outside its range reads as its default,
+        // never clamped into it or wrapped (a port of 70000 is no 4464).
+        StepCase{"GpsPortAbove65535IsTheDefault", "GPSport", "70000", ReadGpsSettings,
+                 [] { return double(live::settings().GPSport); }, 3500},
+        StepCase{"GpsPortZeroIsTheDefault", "GPSport", "0", ReadGpsSettings,
+                 [] { return double(live::settings().GPSport); }, 3500},
+        StepCase{"GpsPortInRange", "GPSport", "65535", ReadGpsSettings,
+                 [] { return double(live::settings().GPSport); }, 65535},
+        StepCase{"LocalGpsPortNegativeIsTheDefault", "LocalGPSport", "-5", ReadGpsSettings,
+                 [] { return double(live::settings().LocalGPSport); }, 2222},
+        StepCase{"GpsTtlAbove31IsTheDefault", "GPSTTL", "40", ReadGpsSettings,
+                 [] { return double(live::settings().GPSTTL); }, 1},
+        StepCase{"GpsTtlBeyondI16IsTheDefault", "GPSTTL", "70000", ReadGpsSettings,
+                 [] { return double(live::settings().GPSTTL); }, 1},
+        StepCase{"GpsSendPeriodBelow2IsTheDefault", "GPStx", "1", ReadGpsSettings,
+                 [] { return double(live::settings().GPStx_s); }, 60},
+        StepCase{"GpsRedrawAbove3600IsTheDefault", "GPSdraw", "5000", ReadGpsSettings,
+                 [] { return double(live::settings().GPSdraw_s); }, 10},
+        StepCase{"GpsPlayBelowAFifthIsTheDefault", "GPSplay", "0.05", ReadGpsSettings,
+                 [] { return double(live::settings().GPSplay_s); }, 2},
+        StepCase{"GpsSerialAbove256IsTheDefault", "GPSserial", "300", ReadGpsSettings,
+                 [] { return double(live::settings().GPSserial); }, 1},
+        StepCase{"AprsPortAbove65535IsTheDefault", "AprsPort", "70000", ReadAprsSettings,
+                 [] { return double(live::settings().AprsPort); }, 8000},
+        StepCase{"CoverageBlockSizeAbove50IsTheDefault", "CombSize", "99", ReadLastSettings,
+                 [] { return double(programSettings().coverage.CombSize_px); }, 5},
         StepCase{"NetHeightDefault", "NetHeight", nullptr, ReadLastSettings,
                  [] { return double(programSettings().views.NetHeight_m); }, 2000},
         StepCase{"SUnitStep", "SU4", "4.5", ReadLastSettings,
@@ -191,6 +220,24 @@ TEST_F(StartupSettings, LastProjectNamesTheNetworkToReopen) {
     WriteSetting(QStringLiteral("LastProject"), QStringLiteral("/data/nets/hills.net"));
     ReadFileAndDrawingSettings();
     EXPECT_EQ(network::state().ProjectFile, "/data/nets/hills.net");
+}
+
+// A hand-edited channel port beyond the ports' range: the channel binds the
+// default port, not the one 70000 wraps to.
+TEST_F(StartupSettings, AnOutOfRangeChannelPortBindsTheDefaultPort) {
+    WriteSetting(QStringLiteral("GPSport"), QStringLiteral("70000"));
+    WriteSetting(QStringLiteral("GPSudp"), QStringLiteral("127.0.0.1"));
+    ReadGpsSettings();
+    live::PositionChannel channel;
+    const live::ChannelOpenResult opened =
+        channel.open(live::ChannelSetup{live::settings().GPSudp, live::settings().GPSport, live::settings().GPSTTL});
+    EXPECT_EQ(channel.destinationPort(), 3500);
+    // The channel shares its port with other programs, so the default port
+    // binds while another station on this machine holds it too.
+    ASSERT_FALSE(opened.bindFailed);
+    EXPECT_EQ(channel.localPort(), 3500);
+    EXPECT_NE(channel.localPort(), 70000 % 65536);
+    channel.close();
 }
 
 // ------------------------------------------------------- the signal ramp

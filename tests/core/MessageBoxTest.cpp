@@ -75,6 +75,14 @@ TEST(MessageBox, DefaultButtonFollowsTheStyle) {
     EXPECT_EQ(presser.defaultButton, QMessageBox::No);
 }
 
+// Yes throws the window's changes away: Enter must not.
+TEST(MessageBox, TheDiscardQuestionDefaultsToNo) {
+    BoxPresser presser(QMessageBox::No);
+    presser.arm();
+    EXPECT_FALSE(AgreesToDiscardChanges());
+    EXPECT_EQ(presser.defaultButton, QMessageBox::No);
+}
+
 TEST(MessageBox, ClosesTheSplashWindowFirst) {
     QPointer<QWidget> splash = new QWidget;
     splash->setObjectName(QStringLiteral("frmSplash"));

@@ -18,7 +18,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 #include <set>
 
 namespace {
@@ -491,6 +495,54 @@ TEST(TextBoxHelpers, BoxesSayTheirKind) {
     HoldNumberBoxValue(&bound, 2);
     bound.setText(QStringLiteral("x"));
     EXPECT_EQ(NumberBoxValue(&bound), 2.0);
+}
+
+// What a box shows is what it reads back, in every language the program is
+// used in: the language's decimal mark, no grouping. Values of up to 15
+// significant digits, from a fixed seed so that a failure repeats.
+TEST(NumberBox, ShowsWhatItReadsBackInEveryLanguage) {
+    const QLocale saved;
+    const struct {
+        const char* name;
+        QLocale locale;
+    } languages[] = {{"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+                     {"fr_FR", QLocale(QLocale::French, QLocale::France)},
+                     {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+                     {"C", QLocale::c()}};
+    std::vector<double> values = {12.345, 37.5, 49.999, 1234.5, 1234567.125, -0.005, 1e20, 1e-7, 0, 7.125,
+                                  123456789012345, 0.000123456789012345, -98765.4321};
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 3000; ++i) {
+        const int digits = 1 + int(random() % 15);
+        long long mantissa = 0;
+        for (int d = 0; d < digits; ++d) mantissa = mantissa * 10 + static_cast<long long>(random() % 10);
+        const int exponent = int(random() % 41) - 20;
+        const std::string text = (random() % 2 ? "-" : "") + std::to_string(mantissa) + 'e' + std::to_string(exponent);
+        values.push_back(std::stod(text));
+    }
+    QLineEdit box;
+    NumberBox* number = NumberBox::attach(&box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    for (const auto& language : languages) {
+        QLocale::setDefault(language.locale);
+        int faults = 0;
+        for (const double v : values) {
+            number->show(v);
+            const QString shown = box.text();
+            EXPECT_FALSE(shown.contains(language.locale.groupSeparator())) << language.name << ": " << shown.toStdString();
+            // Read as the user's retyping of it would be.
+            box.setText(shown);
+            const std::optional<double> read = number->check(false);
+            if (!read || *read != v) {
+                ADD_FAILURE() << language.name << ": " << std::to_string(v) << " shown as \"" << shown.toStdString()
+                              << "\" reads as " << (read ? std::to_string(*read) : std::string("nothing"));
+                if (++faults > 5) break;
+            }
+            // A window that fills the box through SetTextSelectAll shows the same.
+            SetTextSelectAll(v, &box);
+            EXPECT_EQ(ParseUserNumber(box.text()), v) << language.name << ": \"" << box.text().toStdString() << '"';
+        }
+    }
+    QLocale::setDefault(saved);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -328,6 +329,46 @@ TEST_F(CombineDialog, MaximumRangeIsTakenAtDrawWithinItsLimits) {
     EXPECT_FLOAT_EQ(network::state().coverage.DMax, 0.01f);
     EXPECT_EQ(ReadSetting(QStringLiteral("IntfSI"), QString()), "7.5");
     EXPECT_EQ(network::state().unitExtras[2].coverageBits, 1);
+}
+
+// Under German the range and S/I typed with a comma come back as typed when
+// the window opens again, and Draw again keeps them; a text refused after
+// them leaves the range the box held.
+TEST_F(CombineDialog, RangeAndSiReopenAsTypedUnderGerman) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    coverageState().CombinedNet = 1;
+    coverageState().CombinedMobile = kCar;
+    network::state().unitExtras[2].coverageBits = 1;
+    {
+        frmCombine& d = open();
+        d.Check9->setChecked(true);
+        type(d.Text5, QStringLiteral("49,999"));
+        d.Check12->setChecked(true);
+        type(d.Text7, QStringLiteral("12,125"));
+        d.drawClicked();
+    }
+    EXPECT_FLOAT_EQ(network::state().coverage.DMax, 49.999f);
+    EXPECT_EQ(ReadSetting(QStringLiteral("IntfSI"), QString()), "12.125");
+    {
+        frmCombine& d = open();
+        EXPECT_EQ(d.Text5->text(), QStringLiteral("49,999"));
+        EXPECT_EQ(d.Text7->text(), QStringLiteral("12,125"));
+        EXPECT_FALSE(isRed(d.Text5));
+        EXPECT_FALSE(isRed(d.Text7));
+        d.Check9->setChecked(false);   // unticked: the box still holds the range it shows
+        d.drawClicked();
+    }
+    EXPECT_FLOAT_EQ(network::state().coverage.DMax, 49.999f);
+    {
+        frmCombine& d = open();
+        d.Check9->setChecked(true);
+        type(d.Text5, QStringLiteral("12x"));
+        EXPECT_TRUE(isRed(d.Text5));
+        d.drawClicked();
+    }
+    EXPECT_FLOAT_EQ(network::state().coverage.DMax, 49.999f);
+    QLocale::setDefault(saved);
 }
 
 TEST_F(CombineDialog, CtrlATicksAllThenNoneButSelectsTextInATextBox) {

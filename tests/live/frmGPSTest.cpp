@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QTime>
 
@@ -40,8 +41,9 @@ struct Limit {
 
 class GpsLimits : public GpsOptions, public ::testing::WithParamInterface<Limit> {};
 
-// A number in range is stored; a number out of range or a text that is no
-// number turns the box red and leaves the setting as it was.
+// A number in range is stored; a number out of range is held at the nearer
+// end of the range; a text that is no number, or a fraction where the box
+// takes whole numbers, turns the box red and leaves the setting as it was.
 TEST_P(GpsLimits, OnlyANumberInRangeIsStored) {
     live::frmGPS dialog;
     (dialog.*(GetParam().box))->setText(QString::fromUtf8(GetParam().typed));
@@ -58,21 +60,65 @@ double serverPort() { return live::settings().LocalGPSport; }
 INSTANTIATE_TEST_SUITE_P(
     Table, GpsLimits,
     ::testing::Values(Limit{"port_4000", &live::frmGPS::Text4, "4000", 4000, port},
-                      Limit{"port_0", &live::frmGPS::Text4, "0", 3500, port},
-                      Limit{"port_70000", &live::frmGPS::Text4, "70000", 3500, port},
+                      Limit{"port_0", &live::frmGPS::Text4, "0", 1, port},
+                      Limit{"port_70000", &live::frmGPS::Text4, "70000", 65535, port},
                       Limit{"port_letters", &live::frmGPS::Text4, "abc", 3500, port},
                       Limit{"port_prefix", &live::frmGPS::Text4, "4000x", 3500, port},
                       Limit{"ttl_4", &live::frmGPS::Text5, "4", 4, ttl},
-                      Limit{"ttl_40", &live::frmGPS::Text5, "40", 1, ttl},
+                      Limit{"ttl_40", &live::frmGPS::Text5, "40", 31, ttl},
                       Limit{"ttl_fraction", &live::frmGPS::Text5, "2.5", 1, ttl},
                       Limit{"port_fraction", &live::frmGPS::Text4, "4000.5", 3500, port},
-                      Limit{"tx_1", &live::frmGPS::Text6, "1", 60, tx},
+                      Limit{"tx_1", &live::frmGPS::Text6, "1", 2, tx},
                       Limit{"play_comma", &live::frmGPS::Text9, "0,5", 0.5, play},
                       Limit{"play_point", &live::frmGPS::Text9, "0.5", 0.5, play},
-                      Limit{"play_fast", &live::frmGPS::Text9, "0.05", 2, play},
-                      Limit{"play_slow", &live::frmGPS::Text9, "30", 2, play},
-                      Limit{"server_port", &live::frmGPS::Text10, "99999", 2222, serverPort}),
+                      Limit{"play_fast", &live::frmGPS::Text9, "0.05", 0.2, play},
+                      Limit{"play_slow", &live::frmGPS::Text9, "30", 10, play},
+                      Limit{"server_port", &live::frmGPS::Text10, "99999", 65535, serverPort}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A number outside the range is red and the tool-tip names the number used,
+// in the language's decimal mark.
+TEST_F(GpsOptions, AClampedNumberIsRedAndItsToolTipNamesTheNumberUsed) {
+    const QLocale saved;
+    const struct {
+        QLineEdit* live::frmGPS::*box;
+        const char* typed;
+        const char* locale;
+        const char* tip;
+    } cases[] = {
+        {&live::frmGPS::Text4, "70000", "C", "70000 is outside the range: a whole number from 1 to 65535; 65535 is used"},
+        {&live::frmGPS::Text5, "40", "C", "40 is outside the range: a whole number from 0 to 31; 31 is used"},
+        {&live::frmGPS::Text6, "1", "C", "1 is outside the range: a number from 2 to 3600; 2 is used"},
+        {&live::frmGPS::Text9, "0,05", "de_DE", "0,05 is outside the range: a number from 0,2 to 10; 0,2 is used"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLatin1String(c.locale) == QLatin1String("C") ? QLocale::c()
+                                                                           : QLocale(QLocale::German, QLocale::Germany));
+        live::frmGPS dialog;
+        QLineEdit* box = dialog.*(c.box);
+        box->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->palette().color(QPalette::Text), QColor(255, 0, 0)) << c.typed;
+        EXPECT_EQ(box->toolTip(), QString::fromLatin1(c.tip));
+    }
+    QLocale::setDefault(saved);
+}
+
+// Under German a reopened dialog shows its intervals with a comma, and the
+// shown text is what the box holds.
+TEST_F(GpsOptions, ReopenedUnderGermanItShowsWhatItReadsBack) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    live::settings().GPStx_s = 30.5f;
+    live::settings().GPSplay_s = 0.25f;
+    live::frmGPS dialog;
+    EXPECT_EQ(dialog.Text6->text(), QStringLiteral("30,5"));
+    EXPECT_EQ(dialog.Text9->text(), QStringLiteral("0,25"));
+    EXPECT_NE(dialog.Text6->palette().color(QPalette::Text), QColor(255, 0, 0));
+    dialog.update();
+    EXPECT_FLOAT_EQ(live::settings().GPStx_s, 30.5f);
+    EXPECT_FLOAT_EQ(live::settings().GPSplay_s, 0.25f);
+    QLocale::setDefault(saved);
+}
 
 TEST_F(GpsOptions, MyUnitBeyondTheNetworkIsTheLastUnit) {
     live::settings().GPSunit = 25;

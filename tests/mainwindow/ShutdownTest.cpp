@@ -2,9 +2,11 @@
 // cancelled save leaves the program running.
 #include "tests/mainwindow/FileCommandsFixture.h"
 
+#include "live/LivePositions.h"
 #include "mainwindow/frmSaveNet.h"
 #include "mainwindow/WindowPlacement.h"
 
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 
@@ -90,12 +92,16 @@ TEST_F(Shutdown, AMaximisedWindowWritesZeroBoundsSoTheNextStartIsMaximised) {
     EXPECT_EQ(exitValue("MainWidth"), "9000");
 }
 
-TEST_F(Shutdown, SinglesAreWrittenInTheirShortestFormInTheUsersNotation) {
-    programSettings().home.HomeLat_deg = 0.1f;
-    EXPECT_EQ(exitValue("HomeLat"), "0.1");
+TEST_F(Shutdown, SinglesAreWrittenInTheirShortestFormWithAPointInEveryLanguage) {
     const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    EXPECT_EQ(exitValue("HomeLat"), "0,1");
+    for (const QLocale& language : {QLocale::c(), QLocale(QLocale::French, QLocale::France),
+                                    QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(language);
+        programSettings().home.HomeLat_deg = 0.1f;
+        EXPECT_EQ(exitValue("HomeLat"), "0.1") << language.name().toStdString();
+        live::settings().GPStx_s = 30.5f;
+        EXPECT_EQ(exitValue("GPStx"), "30.5") << language.name().toStdString();
+    }
     QLocale::setDefault(saved);
 }
 

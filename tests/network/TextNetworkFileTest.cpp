@@ -509,6 +509,24 @@ TEST(SpreadsheetSets, UnusablePositionAndElevationCellsAreNamed) {
     }
 }
 
+// A note is read by the user: its numbers wear the language's decimal mark.
+TEST(SpreadsheetSets, ANoteShowsTheGroundElevationInTheUsersLanguage) {
+    const networktest::GroundMap map;
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    MemoryFiles files = spreadsheetSet(unitFile({QStringLiteral("1,\"One\",1,46.5,7.5,,1,FFFFFF,0,0,\"\",0")}));
+    TextSetSource source = files.source();
+    source.groundElevation = GroundElevationAt;
+    Read r;
+    ReDimNetwork(r.content.tables, 2, 12, 4);
+    r.result = ReadTextNetworkSet(QStringLiteral("/set/n.csv"), source, r.content);
+    QLocale::setDefault(saved);
+    ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    ASSERT_EQ(r.result.changedValues.size(), 1);
+    EXPECT_TRUE(r.result.changedValues[0].endsWith(QStringLiteral("the ground elevation there, 677,0 m")))
+        << qPrintable(r.result.changedValues[0]);
+}
+
 TEST(SpreadsheetSets, AMultiLineDescriptionIsOneCellWithItsLineBreak) {
     const Read r = readSet(spreadsheetSet(unitFile({unitRow(1, "One", "46.5", "first line\nsecond line")})));
     ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);

@@ -452,9 +452,8 @@ TEST_F(UnitWindows, ExportSaysWhatItWillDoAndWhatItWrote) {
         if (*c.question) {
             ASSERT_FALSE(messages.empty());
             EXPECT_EQ(messages.front().text, QLatin1String(c.question));
-            // Replacing defaults to the answer that loses nothing.
-            EXPECT_EQ(messages.front().style & MsgStyle::DefaultButton2,
-                      QString::fromLatin1(c.name).endsWith("kml") ? MsgStyle::DefaultButton2 : 0);
+            // Adding and replacing both write to the file: No is the default.
+            EXPECT_EQ(messages.front().style & MsgStyle::DefaultButton2, MsgStyle::DefaultButton2);
             messages.erase(messages.begin());
         }
         if (!c.written) {

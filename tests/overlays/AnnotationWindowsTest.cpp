@@ -34,6 +34,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -230,6 +231,21 @@ TEST_F(AnnotationWindows, OneTickedUnitBecomesCurrentAndNoneLeavesItAlone) {
     EXPECT_EQ(net.CurrentUnit, 0);
 }
 
+// "Other" picked after the dialog opened: the step and maximum boxes are
+// wide enough for a number of seven digits.
+TEST_F(AnnotationWindows, OtherStepAndMaximumBoxesAreWholeWhenOtherIsPickedLater) {
+    WriteSetting(QStringLiteral("CircleStep"), QStringLiteral("2"));
+    frmCircle d(main, nullptr);
+    d.show();
+    QApplication::processEvents();
+    d.Option2[kOtherRingStep]->click();
+    QApplication::processEvents();
+    for (QLineEdit* box : {d.Text1, d.Text2}) {
+        box->setText(QStringLiteral("1234567"));
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text())) << box->objectName().toStdString();
+    }
+}
+
 TEST_F(AnnotationWindows, AnOtherStepOrMaximumThatIsNoPositiveNumberIsRefusedInTheDialog) {
     struct Row {
         const char* step;
@@ -237,8 +253,8 @@ TEST_F(AnnotationWindows, AnOtherStepOrMaximumThatIsNoPositiveNumberIsRefusedInT
         QString message;
     };
     for (const Row& r : {Row{"0", "12", RingStepRefusal()}, Row{"-3", "12", RingStepRefusal()},
-                         Row{"abc", "12", RingStepRefusal()}, Row{"5", "0", RingMaximumRefusal()},
-                         Row{"5", "-1", RingMaximumRefusal()}, Row{"5", "x", RingMaximumRefusal()}}) {
+                         Row{"abc", "12", QStringLiteral("\"abc\" is not a number: the range step must be a number above 0.")}, Row{"5", "0", RingMaximumRefusal()},
+                         Row{"5", "-1", RingMaximumRefusal()}, Row{"5", "x", QStringLiteral("\"x\" is not a number: the maximum range must be a number above 0.")}}) {
         SCOPED_TRACE(std::string(r.step) + " / " + r.maximum);
         testsupport::MessageCapture capture;
         frmCircle d(main, nullptr);
@@ -406,6 +422,27 @@ TEST_F(AnnotationWindows, UtmOtherThatIsNoNumberKeepsTheStoredSpacingAndTheLabel
     EXPECT_EQ(ReadSetting(QStringLiteral("CircleLabel"), QString()), QStringLiteral("0"));
     EXPECT_EQ(ReadSetting(QStringLiteral("CircleTrans"), QString()), QStringLiteral("1"));
     EXPECT_EQ(ReadSetting(QStringLiteral("GRDindex"), QString()), QStringLiteral("11"));
+}
+
+// A spacing typed, then a text that is no number: the grid is drawn with
+// the spacing the box holds, in either language, and the box shows it again.
+TEST_F(AnnotationWindows, UtmOtherDrawsWithTheSpacingTheBoxHolds) {
+    const QLocale saved;
+    for (const QLocale& language : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(language);
+        WriteSetting(QStringLiteral("GRDindex"), QStringLiteral("11"));
+        WriteSetting(QStringLiteral("CircleOther"), QStringLiteral("2.5"));
+        frmDrawGrid d(main, nullptr);
+        float other = -1;
+        d.runUtmGrid = [&](int, std::int32_t, float m) { other = m; };
+        d.Text1->setText(QStringLiteral("5000,5"));
+        d.Text1->setText(QStringLiteral("1.5x"));
+        d.Command1->click();
+        EXPECT_FLOAT_EQ(other, 5000.5f) << language.name().toStdString();
+        EXPECT_EQ(ReadSetting(QStringLiteral("CircleOther"), QString()), QStringLiteral("5000.5"));
+        EXPECT_EQ(d.Text1->text(), language.toString(5000.5).remove(language.groupSeparator()));
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(AnnotationWindows, UtmGridWithTheNorthAzimuthMessage) {
