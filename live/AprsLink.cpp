@@ -122,15 +122,18 @@ qsizetype firstWholeFrame(const QByteArray& bytes) {
 void dropBacklog(QTcpSocket& socket, AprsFrameAssembly& assembly) {
     QByteArray newest;
     const qint64 dropped = DropSocketBacklog(socket, kAprsDroppedPerPoll_bytes, &newest, kAprsKeptAfterDrop_bytes);
-    if (dropped > 0) {
-        assembly.reset();
-        SetStatusText(QStringLiteral("APRS link: %1 bytes dropped, more than the link takes in a poll (%2 bytes)")
-                          .arg(dropped)
-                          .arg(kAprsBytesPerPoll));
-        const qsizetype start = firstWholeFrame(newest);
-        newest = start < 0 ? QByteArray() : newest.mid(start);
+    if (dropped == 0) {
+        takeFrames(assembly, newest);
+        return;
     }
-    takeFrames(assembly, newest);
+    assembly.reset();
+    const qsizetype start = firstWholeFrame(newest);
+    if (start >= 0) takeFrames(assembly, newest.mid(start));
+    // Said after the reports among the newest bytes, whose own status texts
+    // would hide it: the drop is the news of this tick.
+    SetStatusText(QStringLiteral("APRS link: %1 bytes dropped, more than the link takes in a poll (%2 bytes)")
+                      .arg(dropped)
+                      .arg(kAprsBytesPerPoll));
 }
 
 } // namespace
