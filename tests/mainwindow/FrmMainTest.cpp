@@ -304,6 +304,9 @@ TEST_F(MainWindowTest, ALightShownAfterStartUpShowsItsCaptionWhole) {
                   lightsPanel.right());
     }
     EXPECT_GE(status()->panelGeometry(1).left(), progressBefore.left());
+    // To look at (VLT_SCREENSHOT_DIR): the bar with the lights that came on.
+    const QString out = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (!out.isEmpty()) EXPECT_TRUE(status()->grab().save(out + "/status-lights-shown-later.png"));
 }
 
 // A status text too long for its panel is cut at its end, never in its
