@@ -9,6 +9,7 @@
 #include "overlays/ObjectFiles.h"
 #include "overlays/ObjectEditorRows.h"
 #include "overlays/ObjectFileDrawing.h"
+#include "overlays/ObjectFileReader.h"
 #include "overlays/TextObjectImport.h"
 
 #include <QImage>
@@ -117,12 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ObjectLoadResult again = LoadObjectRows(back);
         QStringList expected = r.rows;
         if (!labels) expected[5] = QString::number(r.rows.size() - kTrackHeaderRows);
-        else if (!StartsLikeLabelsHeader(expected.front())) expected.prepend(QString::fromLatin1(kLabelsHeader));
+        else if (!IsLabelsHeaderLine(expected.front())) expected.prepend(QString::fromLatin1(kLabelsHeader));
         fuzz::Check(again.loaded && again.kind == r.kind && again.notes.isEmpty() && again.rows == expected,
                     "a file the editor saved loads back differently", again.problem + again.notes.join(QLatin1Char('\n')));
     }
+    // The city list names a row it leaves out; any word it says names the file.
     const CityList cities = ReadCityList(dat);
-    fuzz::Check(cities.problem.isEmpty(), "an existing cities file was not read", cities.problem);
+    checkProblem(cities.problem, dat, "a cities file problem names no file");
     for (const CityEntry& e : cities.entries) (void)CityRowText(e);
     return 0;
 }

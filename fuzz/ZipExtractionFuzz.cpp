@@ -64,7 +64,7 @@ extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::Initialize(argc, argv, {"zip_extraction", writeSeeds});
-    internet::SetUnzipPasswordPrompt([](const QString&) { return std::optional<QString>(QString::fromLatin1(kPassword)); });
+    internet::SetUnzipPasswordPrompt([](const QString&, bool) { return std::optional<QString>(QString::fromLatin1(kPassword)); });
     return 0;
 }
 

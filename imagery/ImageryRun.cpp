@@ -30,4 +30,17 @@ void ImageryOutcome::report(const QString& label) const {
                   (m_reason.isEmpty() ? QStringLiteral("the service refused every request") : m_reason));
 }
 
+void ImageryOutcome::reportCutShort(const QString& label, std::int64_t reached, std::int64_t total) const {
+    if (m_drawn == 0) {
+        report(label);
+        return;
+    }
+    SetStatusText(QStringLiteral("%1: cut short at tile %2 of %3 (%4 drawn) - %5")
+                      .arg(label)
+                      .arg(reached)
+                      .arg(total)
+                      .arg(m_drawn)
+                      .arg(m_reason.isEmpty() ? QStringLiteral("a download failed") : m_reason));
+}
+
 } // namespace imagery

@@ -4,6 +4,8 @@
 // and what the status line says when nothing could be drawn.
 #include <QString>
 
+#include <cstdint>
+
 class frmPic;
 
 namespace imagery {
@@ -31,6 +33,11 @@ public:
     // Called after EndTask: replaces "Completed." with "<label>: nothing
     // drawn - <reason>" when the run drew nothing because of a refusal.
     void report(const QString& label) const;
+    // Called after EndTask for a run that a failed download ended before its
+    // last piece: replaces "Completed." with "<label>: cut short at tile
+    // <reached> of <total> (<drawn> drawn) - <reason>" (or the words of report
+    // when nothing was drawn).
+    void reportCutShort(const QString& label, std::int64_t reached, std::int64_t total) const;
 
 private:
     int m_drawn = 0;

@@ -242,8 +242,11 @@ void DownloadTileMosaic(std::int16_t mergeMode, std::int16_t tileType, frmPic* w
     }
     if (!run.tempFile.isEmpty()) QFile::remove(run.tempFile);
     box->setEnabled(true);
+    // The tile whose download failed is the one the run reached.
+    const std::int64_t reached = std::int64_t(taskState().TilesDone) + 1;
     EndTask();
-    if (end == RunEnd::Finished || end == RunEnd::NoConnection) run.outcome.report(info->keepName);
+    if (end == RunEnd::Finished) run.outcome.report(info->keepName);
+    else if (end == RunEnd::NoConnection) run.outcome.reportCutShort(info->keepName, reached, range.tileCount());
 }
 
 } // namespace imagery

@@ -39,6 +39,31 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+// The result code in words. A file missing on an FTP server is said as
+// libcurl's FTP code says it when nothing else went before.
+QString codeText(CURLcode code) {
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND) return QStringLiteral("The file does not exist");
+    return QString::fromUtf8(curl_easy_strerror(code));
+}
+
+// Failures whose error buffer holds what the user must know (which
+// certificate, which check) and that no earlier step of the transfer writes.
+bool detailMatters(CURLcode code) {
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ensureGlobalInit() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
@@ -64,6 +89,7 @@ TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, c
         return result;
     }
     CallContext ctx{&sink, &poll};
+    // Fresh for every transfer: nothing an earlier one wrote is read.
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray url = options.url.toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
@@ -99,13 +125,25 @@ TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, c
 
     const CURLcode code = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.responseCode);
+    curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &result.proxyCode);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
 
     if (code == CURLE_OK) {
         result.status = TransferStatus::Done;
         return result;
     }
-    result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)).trimmed();
+    result.error = codeText(code);
+    const QString detail = QString::fromUtf8(errorText).trimmed();
+    if (detailMatters(code) && !detail.isEmpty() && detail != result.error) result.error += QStringLiteral(" (%1)").arg(detail);
+    // A proxy that answers its CONNECT with an error status never reached
+    // the server: there is no server status to tell.
+    constexpr long kFirstRefusal = 300;
+    if (result.proxyCode >= kFirstRefusal && result.responseCode == 0) {
+        result.status = TransferStatus::ProxyRefused;
+        result.error = QStringLiteral("the proxy refused to connect to the server (it answered with status %1)")
+                           .arg(result.proxyCode);
+        return result;
+    }
     if (ctx.sinkStopped && code == CURLE_WRITE_ERROR) result.status = TransferStatus::StoppedBySink;
     else if (ctx.pollStopped && code == CURLE_ABORTED_BY_CALLBACK) result.status = TransferStatus::StoppedByPoll;
     else if (code == CURLE_HTTP_RETURNED_ERROR) result.status = TransferStatus::HttpError;

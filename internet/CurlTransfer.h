@@ -48,6 +48,7 @@ enum class TransferStatus {
     Done,              // the whole body arrived
     HttpError,         // the server answered with an error status (>= 400)
     Failed,            // no connection, refused request, broken or stalled transfer
+    ProxyRefused,      // the proxy refused to connect to the server (its CONNECT status)
     StoppedBySink,     // the sink answered false
     StoppedByPoll,     // the poll answered false while waiting
 };
@@ -55,7 +56,12 @@ enum class TransferStatus {
 struct TransferResult {
     TransferStatus status = TransferStatus::Failed;
     long responseCode = 0;   // HTTP status, or the last FTP reply code
-    QString error;           // what went wrong, in libcurl's words
+    long proxyCode = 0;      // the proxy's answer to CONNECT; 0 without a tunnel
+    // What went wrong, in words: the text of libcurl's result code (its
+    // error buffer may still hold a passing complaint of the same transfer,
+    // such as the address check of an active FTP connection), with the
+    // buffer's detail only for certificate and TLS failures.
+    QString error;
 };
 
 // Receives the next block of the body; answers false to end the transfer.

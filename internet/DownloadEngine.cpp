@@ -327,6 +327,9 @@ std::int16_t downloadFromInternet(const Call& call) {
         receiver.discard();
         st.lastError = call.url + QLatin1String(": stopped by user");
         return DownloadResult::Refused;
+    case TransferStatus::ProxyRefused:
+        receiver.discard();
+        return failConnecting(st, call, transfer.error);
     case TransferStatus::HttpError: {
         st.lastError = call.url + QLatin1String(": the server answered with status ") +
                        QString::number(transfer.responseCode);

@@ -6,7 +6,11 @@
 
 namespace internet {
 
-// "Please Enter The Password!"; nullopt when cancelled.
-std::optional<QString> AskUnzipPassword(const QString& entryName);
+// "Please Enter The Password!", after a line saying that the last password
+// was wrong when it was; nullopt when cancelled.
+std::optional<QString> AskUnzipPassword(const QString& entryName, bool lastWasWrong);
+
+// The text the input box shows.
+QString UnzipPasswordPromptText(const QString& entryName, bool lastWasWrong);
 
 } // namespace internet

@@ -13,7 +13,6 @@
 namespace internet {
 namespace {
 
-constexpr int kPasswordTries = 3;        // a wrong password is asked for again, this often
 constexpr zip_uint64_t kReadBlock = 1 << 16;
 
 struct ZipState {
@@ -64,11 +63,11 @@ QString entryName(zip_t* z, zip_uint64_t index) {
     return raw ? QString::fromUtf8(raw) : QString();
 }
 
-std::optional<QString> askPassword(const QString& entry) {
+std::optional<QString> askPassword(const QString& entry, bool lastWasWrong) {
     ZipState& st = zipState();
     if (st.passwordRefused) return std::nullopt;
     // Without a prompt (no window layer) nobody can answer: as if cancelled.
-    const std::optional<QString> answer = st.prompt ? st.prompt(entry) : std::nullopt;
+    const std::optional<QString> answer = st.prompt ? st.prompt(entry, lastWasWrong) : std::nullopt;
     if (!answer || answer->isEmpty()) {
         st.passwordRefused = true;
         return std::nullopt;
@@ -76,26 +75,20 @@ std::optional<QString> askPassword(const QString& entry) {
     return answer;
 }
 
-// Opens one entry, asking for the archive's password when the entry is
-// encrypted and none is known yet (or the known one is wrong).
-Entry openEntry(zip_t* z, zip_uint64_t index, const QString& name, QByteArray& password, QString& why) {
-    for (int tries = 0;; ++tries) {
-        zip_error_clear(z);
-        zip_file_t* f = password.isEmpty() ? zip_fopen_index(z, index, 0)
-                                           : zip_fopen_index_encrypted(z, index, 0, password.constData());
-        if (f) return Entry(f);
-        const int code = zip_error_code_zip(zip_get_error(z));
-        if ((code != ZIP_ER_NOPASSWD && code != ZIP_ER_WRONGPASSWD) || tries >= kPasswordTries) {
-            why = QString::fromUtf8(zip_strerror(z));
-            return nullptr;
-        }
-        const std::optional<QString> answer = askPassword(name);
-        if (!answer) {
-            why = QStringLiteral("encrypted, and no password was given");
-            return nullptr;
-        }
-        password = answer->toLocal8Bit();
-    }
+// Opens one entry with the password known so far (none at first). Null
+// with `needsPassword` set when the entry is encrypted and that password is
+// missing or refused by the archive's quick check; null with `why` for
+// anything else.
+Entry openEntry(zip_t* z, zip_uint64_t index, const QByteArray& password, bool& needsPassword, QString& why) {
+    needsPassword = false;
+    zip_error_clear(z);
+    zip_file_t* f = password.isEmpty() ? zip_fopen_index(z, index, 0)
+                                       : zip_fopen_index_encrypted(z, index, 0, password.constData());
+    if (f) return Entry(f);
+    const int code = zip_error_code_zip(zip_get_error(z));
+    needsPassword = code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD;
+    why = QString::fromUtf8(zip_strerror(z));
+    return nullptr;
 }
 
 // Whether a read failed because the entry's bytes make no sense: a CRC that
@@ -193,6 +186,8 @@ bool UnzipFile(const QString& zipPath, const QString& folder, QString* error, qi
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     QByteArray password;
+    // The password that extracted an encrypted entry whole.
+    QByteArray provenPassword;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = entryName(archive.get(), zip_uint64_t(i));
         const QString bare = bareName(name);
@@ -209,31 +204,41 @@ bool UnzipFile(const QString& zipPath, const QString& folder, QString* error, qi
                         error);
         const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
         const QString failing = zipPath + QLatin1String(": ") + name + QLatin1String(": ");
-        Entry entry = openEntry(archive.get(), zip_uint64_t(i), name, password, why);
-        if (!entry) return fail(failing + why, error);
-        // The classic zip encryption checks a password against one byte of
-        // the entry's header, so about one wrong password in 256 opens the
-        // entry, which then decrypts to bytes that fail their CRC or do not
-        // inflate. For an encrypted entry that is a wrong password: asked
-        // again, like one the check refuses. The same password given again
-        // fails the same way: then the archive is damaged.
-        for (int retries = 0;; ++retries) {
-            bool garbled = false;
-            if (writeEntry(entry.get(), base + bare, largestEntry_bytes, why, garbled)) break;
-            if (!encrypted || !garbled || password.isEmpty()) return fail(failing + why, error);
-            entry.reset();
-            if (retries >= kPasswordTries)
-                return fail(failing + why + QStringLiteral(" (a wrong password, or a damaged archive)"), error);
-            const QByteArray tried = password;
-            const std::optional<QString> answer = askPassword(name);
-            if (!answer) return fail(failing + QStringLiteral("encrypted, and no password was given"), error);
-            password = answer->toLocal8Bit();
-            if (password == tried)
-                return fail(failing + why + QStringLiteral(": the archive is damaged (the entry fails with the "
-                                                           "password given again)"),
+        // A wrong password shows in one of two ways. The classic zip
+        // encryption checks it against one byte of the entry's header, so
+        // most wrong passwords are refused at once; about one in 256 passes
+        // and the entry then decrypts to bytes that fail their CRC or do not
+        // inflate. Both are the same mistake to the user: asked again, the
+        // same number of times, saying the last one was wrong. Only a
+        // password that extracted another entry of this archive whole is
+        // known to be right: then an entry it garbles is damaged.
+        int asked = 0;
+        for (;;) {
+            bool needsPassword = false;
+            Entry entry = openEntry(archive.get(), zip_uint64_t(i), password, needsPassword, why);
+            if (entry) {
+                bool garbled = false;
+                if (writeEntry(entry.get(), base + bare, largestEntry_bytes, why, garbled)) {
+                    if (encrypted) provenPassword = password;
+                    break;
+                }
+                if (!encrypted || !garbled || password.isEmpty()) return fail(failing + why, error);
+                if (password == provenPassword)
+                    return fail(failing + why + QStringLiteral(": the entry is damaged (the password that "
+                                                               "extracted the other entries fails on it)"),
+                                error);
+            } else if (!needsPassword) {
+                return fail(failing + why, error);
+            }
+            if (asked >= kPasswordAsks)
+                return fail(failing + QStringLiteral("the password is wrong (%1 were tried; a wrong password, or a "
+                                                     "damaged archive)").arg(asked),
                             error);
-            entry = openEntry(archive.get(), zip_uint64_t(i), name, password, why);
-            if (!entry) return fail(failing + why, error);
+            // Every answer is a password: one held now was given and is wrong.
+            const std::optional<QString> answer = askPassword(name, !password.isEmpty());
+            if (!answer) return fail(failing + QStringLiteral("encrypted, and no password was given"), error);
+            ++asked;
+            password = answer->toLocal8Bit();
         }
     }
     return true;

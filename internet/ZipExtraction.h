@@ -19,14 +19,19 @@ namespace internet {
 // no tile but a decompression bomb (a 1 MB archive of zeros expands to
 // 1 GiB) that would fill the disk; it is refused and nothing of it stays.
 inline constexpr qint64 kLargestUnzippedEntry_bytes = qint64(512) << 20;
+// Passwords asked for one encrypted entry before it fails.
+inline constexpr int kPasswordAsks = 3;
 
 } // namespace internet
 
 // Extracts every entry of the archive into the folder (which must exist).
 // True when every entry was written. The password of an encrypted archive is
-// asked for again when it is wrong, also when it passes the archive's quick
-// check and the entry then fails its CRC or does not inflate; the same
-// password given again names the archive as damaged. On failure *error names the archive
+// asked for again when it is wrong, whether the archive's quick check refuses
+// it or it passes the check and the entry then fails its CRC or does not
+// inflate: kPasswordAsks passwords at most for an entry, then the entry fails
+// as having a wrong password (or being damaged). An entry that fails with
+// the password that extracted another entry whole is named as damaged. On
+// failure *error names the archive
 // (or the file) and the problem; entries already written stay. An entry whose
 // size as the archive declares it, or as its bytes actually come out (a
 // header may lie), is beyond largestEntry_bytes stops the extraction; the
@@ -43,9 +48,10 @@ namespace internet {
 // every UnzipFile.
 QString UnzipMessages();
 
-// Asks for the password of an encrypted entry; nullopt or an empty text
-// means the user declined. The default asks with an input box.
-using UnzipPasswordPrompt = std::function<std::optional<QString>(const QString& entryName)>;
+// Asks for the password of an encrypted entry; lastWasWrong when a password
+// was given for it and was wrong. nullopt or an empty text means the user
+// declined. The default asks with an input box.
+using UnzipPasswordPrompt = std::function<std::optional<QString>(const QString& entryName, bool lastWasWrong)>;
 void SetUnzipPasswordPrompt(UnzipPasswordPrompt prompt);
 
 // Set once the user has declined a password: no password is asked for again

@@ -100,12 +100,37 @@ void connected() {
     updateRxLight();
 }
 
+void takeFrames(AprsFrameAssembly& assembly, const QByteArray& bytes) {
+    assembly.feed(bytes, [](const QByteArray& frame) {
+        ApplyAprsReport(ParseAprsFrame(frame));
+        brightRx();
+    });
+}
+
+// Where the first frame that begins in `bytes` starts: after the first end of
+// a frame (CR NUL or CR LF); -1 when there is none.
+qsizetype firstWholeFrame(const QByteArray& bytes) {
+    for (qsizetype i = 1; i < bytes.size(); ++i)
+        if (bytes[i - 1] == '\r' && (bytes[i] == '\0' || bytes[i] == '\n')) return i + 1;
+    return -1;
+}
+
 // Drops what waits beyond a tick's share (a flood's backlog would take
 // minutes to work off). The frame being assembled lost its rest and goes too.
+// The newest bytes are still read: from the first frame that begins among
+// them, as the frame they begin inside lost its start.
 void dropBacklog(QTcpSocket& socket, AprsFrameAssembly& assembly) {
-    const qint64 dropped = DropSocketBacklog(socket, kAprsDroppedPerPoll_bytes);
-    if (dropped == 0) return;
+    QByteArray newest;
+    const qint64 dropped = DropSocketBacklog(socket, kAprsDroppedPerPoll_bytes, &newest, kAprsKeptAfterDrop_bytes);
+    if (dropped == 0) {
+        takeFrames(assembly, newest);
+        return;
+    }
     assembly.reset();
+    const qsizetype start = firstWholeFrame(newest);
+    if (start >= 0) takeFrames(assembly, newest.mid(start));
+    // Said after the reports among the newest bytes, whose own status texts
+    // would hide it: the drop is the news of this tick.
     SetStatusText(QStringLiteral("APRS link: %1 bytes dropped, more than the link takes in a poll (%2 bytes)")
                       .arg(dropped)
                       .arg(kAprsBytesPerPoll));
@@ -206,10 +231,7 @@ bool PollPacketNode() {
     const QByteArray bytes = socket->read(kAprsBytesPerPoll - l.takenThisPoll_bytes);
     l.takenThisPoll_bytes += bytes.size();
     if (bytes.isEmpty()) return true;
-    l.assembly.feed(bytes, [](const QByteArray& frame) {
-        ApplyAprsReport(ParseAprsFrame(frame));
-        brightRx();
-    });
+    takeFrames(l.assembly, bytes);
     return true;
 }
 

@@ -28,6 +28,10 @@ inline constexpr qint64 kAprsBytesPerPoll = 64 * 1024;        // parsed per poll
 // too (so that the link is quiet soon after a flood ends), up to this much
 // per tick.
 inline constexpr qint64 kAprsDroppedPerPoll_bytes = 64 * 1024 * 1024;
+// The newest bytes of a dropped backlog are still read: a report sent right
+// behind a flood is the one that counts. Two frames' worth, so that it
+// arrives whole together with the end of the frame before it.
+inline constexpr qint64 kAprsKeptAfterDrop_bytes = 2 * kAprsFrameSlots;
 
 // The login line of an APRS-IS server (CR LF before and after).
 QByteArray AprsLoginLine(const QString& filter, const QString& version);
@@ -58,7 +62,8 @@ void ConnectPacketNode();
 // Takes the bytes waiting; true when there were some. The poll tick calls it
 // while it answers true: once a tick's share (kAprsBytesPerPoll) is taken
 // it answers false, and what is still waiting is dropped with a note on the
-// status line, as is the frame it cut.
+// status line, as is the frame it cut; the newest bytes of what it dropped
+// are still read, from the first frame that begins among them.
 bool PollPacketNode();
 // Closes the link (exit, tests).
 void ClosePacketNode();

@@ -33,11 +33,10 @@ QString elided(const QLabel* label, const QString& text, Qt::TextElideMode mode 
     return label->fontMetrics().elidedText(text, mode, qMax(0, label->width() - 2));
 }
 
-// A status text too long for its panel loses its middle: its start names
-// what it is about, and its end carries what the user measures (the
-// selection's distance and azimuth follow the cursor position). The whole
-// text is in the tool-tip.
-QString elidedStatus(const QLabel* label, const QString& text) { return elided(label, text, Qt::ElideMiddle); }
+// A status text too long for its panel is shortened at its end, so that
+// what it says reads as a sentence cut short, never as two halves glued
+// together; the whole text is in the tool-tip.
+QString elidedStatus(const QLabel* label, const QString& text) { return elided(label, text, Qt::ElideRight); }
 
 } // namespace
 
@@ -182,6 +181,8 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
 }
 
 void StatusBar::layOut(double windowWidth_twips, bool windowStateNormal) {
+    m_laidOutWidth_twips = windowWidth_twips;
+    m_laidOutNormal = windowStateNormal;
     const int h = height();
     // The lights panel is never narrower than its captions and lamps need
     // in the user's font.
@@ -255,8 +256,17 @@ void StatusBar::refreshLight(int light) {
     if (light < 0 || light >= kStatusLightCount) return;
     const StatusLights& lights = StatusLights::instance();
     m_lamps[light]->setColor(lights.color(light));
-    m_lamps[light]->setVisible(lights.isShown(light));
-    m_lightCaptions[light]->setVisible(lights.isShown(light));
+    const bool shown = lights.isShown(light);
+    if (m_lamps[light]->isVisibleTo(m_panels[0]) == shown) return;
+    m_lamps[light]->setVisible(shown);
+    m_lightCaptions[light]->setVisible(shown);
+    // A light that appears widens what the lights panel needs: the panels
+    // are placed again at once, so that its caption shows whole without
+    // waiting for the window to be resized.
+    if (m_laidOutWidth_twips > 0) {
+        m_panels[0]->layout()->activate();
+        layOut(m_laidOutWidth_twips, m_laidOutNormal);
+    }
 }
 
 bool StatusBar::eventFilter(QObject* watched, QEvent* event) {

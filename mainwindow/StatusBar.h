@@ -61,6 +61,10 @@ private:
     SizeGrip* m_grip = nullptr;           // Picture3(3)
     QString m_progressText;
     QString m_statusText;
+    // The last layout's window width (0 before the first) and state, for
+    // placing the panels again when a light appears or goes.
+    double m_laidOutWidth_twips = 0;
+    bool m_laidOutNormal = true;
 };
 
 } // namespace mainwindow

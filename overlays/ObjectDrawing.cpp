@@ -127,6 +127,7 @@ void DrawLabelFileOnPicture(frmPic* w, const QString& path, const QString& shown
     if (cities && !QFileInfo::exists(file)) return;
     const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w, shownName));
     noteProblem(out.problem);
+    for (const QString& line : out.skipped) noteProblem(line);
     w->Picture1->update();
 }
 

@@ -191,17 +191,15 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
 
     // The file's kind is its own, whatever its name: a labels list saved
     // under a track's name stays a labels list.
-    QStringList f;
-    f.resize(2);
-    const bool labelsHeader = !lines.isEmpty() && SplitDelimitedLine(lines[0], f, kDelimComma) == 1 &&
-                              f[0].trimmed().compare(QLatin1String(kLabelsHeader), Qt::CaseInsensitive) == 0;
+    QString headerText;
+    const bool labelsHeader = !lines.isEmpty() && IsLabelsHeaderLine(lines[0], &headerText);
     TrackHeader probe;
     const bool trackHeader = CheckTrackHeader(lines.mid(0, kTrackHeaderLines), true, probe).isEmpty();
     // A .plt whose first line happens to read "Velatra Labels" but that the
     // map draws as a track stays a track.
     if (labelsHeader && !(pltName && trackHeader)) {
         r.kind = ObjectKind::Labels;
-        loadLabels(lines, name, f[0].trimmed(), r);
+        loadLabels(lines, name, JoinObjectFields({headerText}), r);
         if (!datName)
             r.notes << ObjectLineProblem(name, 1, QStringLiteral("the file holds labels; a map draws it as labels "
                                                                  "only under a name ending in .dat"));
@@ -246,7 +244,7 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind) {
     } else {
         // A labels file is known by its first line: without it the file
         // would be read back with negated longitudes, or not at all.
-        if (rows.isEmpty() || !StartsLikeLabelsHeader(rows.front().trimmed()))
+        if (rows.isEmpty() || !IsLabelsHeaderLine(rows.front()))
             lines << QString::fromLatin1(kLabelsHeader);
         lines << rows;
     }

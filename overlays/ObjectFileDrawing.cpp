@@ -216,15 +216,18 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
     while (!file.atEnd() && keepGoing(t)) {
         QString line = ReadTextLine(file);
         ++lineNumber;
-        if (lineNumber == 1 && !StartsLikeLabelsHeader(line)) lonFactor = -1;
+        // The header line decides the longitude sign, by the rule the
+        // editor's Load and Save use too.
+        if (lineNumber == 1) {
+            if (IsLabelsHeaderLine(line)) continue;
+            lonFactor = -1;
+        }
+        if (IsBlankObjectLine(line)) continue;
         // The editor's Load reads the same way: what is drawn here is what
-        // it keeps, and a line passed over here is one it names.
+        // it keeps, and a line passed over here is named as Load names it.
         const QString why = ParseLabelLine(line, label);
         if (!why.isEmpty()) {
-            // Rows of fewer than four fields may serve other readers (the
-            // header among them): passed over quietly.
-            if (label.fields >= 4)
-                out.skipped << problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over"));
+            out.skipped << problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over"));
             continue;
         }
         for (const QString& remark : label.remarks) out.skipped << problemText(path, t, lineNumber, remark);

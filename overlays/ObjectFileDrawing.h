@@ -6,8 +6,7 @@
 // was wrong; what was drawn before stays. A track line that is no point and
 // a labels line that is no label (ObjectFileReader's reading, which the
 // object editor's Load shares) are passed over and named; blank lines are
-// passed over quietly. Rows a labels file may hold for other readers (fewer
-// than four fields) are skipped quietly.
+// passed over quietly, and so is a labels file's header line.
 #include "coordinates/GeoTransforms.h"
 #include "overlays/ObjectFileReader.h"
 

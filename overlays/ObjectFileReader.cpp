@@ -2,6 +2,7 @@
 
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
+#include "overlays/ObjectFiles.h"
 
 #include <QRegularExpression>
 
@@ -198,6 +199,17 @@ QString JoinObjectFields(const QStringList& fields) {
         }
     }
     return out.join(QLatin1Char(','));
+}
+
+bool IsLabelsHeaderLine(const QString& line, QString* header) {
+    QStringList f;
+    SplitObjectFields(line, f);
+    if (header) header->clear();
+    if (!StartsLikeLabelsHeader(f[0])) return false;
+    for (qsizetype i = 1; i < f.size(); ++i)
+        if (!f[i].isEmpty()) return false;
+    if (header) *header = f[0];
+    return true;
 }
 
 QString ParseLabelLine(const QString& line, LabelRow& label) {

@@ -81,6 +81,15 @@ int SplitObjectFields(const QString& line, QStringList& fields);
 // quotes (its quotes doubled), so SplitObjectFields gives it back whole.
 QString JoinObjectFields(const QStringList& fields);
 
+// Whether a labels file's first line is its header "Velatra Labels": the one
+// rule for the map drawing (which then takes longitudes as east-positive),
+// the editor's Load (which loads nothing without it) and Save. The first
+// field, with the blanks, TABs and double quotes around it taken off, begins
+// in any letter case with the header's first five letters, and any fields
+// after it are empty, as a spreadsheet writes them when it saves the file as
+// CSV ("Velatra Labels,,,,,"). `header` gets that first field.
+bool IsLabelsHeaderLine(const QString& line, QString* header = nullptr);
+
 // One labels row as both the map drawing and the editor's Load take it, so
 // that what a map shows is what Load keeps and Save writes back.
 struct LabelRow {

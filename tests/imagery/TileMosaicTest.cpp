@@ -264,10 +264,19 @@ TEST_P(BadTiles, OneTileSkippedOrTheRunEnds) {
         EXPECT_NE(kept.pixel(5, 2), kBlank);
         EXPECT_EQ(requests().size(), range.tileCount());
     } else {
-        // Ended at the failing tile: the rows drawn are on screen only.
+        // Ended at the failing tile: the rows drawn are on screen only, and
+        // the last word says how far the run got and why it ended.
         EXPECT_EQ(kept.pixel(5, 2), kBlank);
         EXPECT_TRUE(pictures::state().SilentKeep);
         EXPECT_EQ(requests().size(), range.eastColumn - range.westColumn + 2);
+        const qint64 columns = range.eastColumn - range.westColumn + 1;
+        // "last" answers the needle's tile and refuses the one after it.
+        const qint64 reached = columns + (QLatin1String(c.kind) == QLatin1String("last") ? 2 : 1);
+        const QString end = taskState().StatusText;
+        EXPECT_TRUE(end.startsWith(QString("OpenStreetMap: cut short at tile %1 of %2 (%3 drawn) - ")
+                                       .arg(reached).arg(range.tileCount()).arg(reached - 1)))
+            << end.toStdString();
+        EXPECT_NE(end, TaskCompletedText());
     }
     EXPECT_EQ(temporaryFiles(), 0);
 }
@@ -277,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadTiles,
                                            BadCase{"TruncatedPng", "truncated", true},
                                            BadCase{"EmptyReply", "empty", false},
                                            BadCase{"Stalled", "stall", false},
-                                           BadCase{"RefusedMidRun", "last", false}),
+                                           BadCase{"RefusedMidRun", "last", false},
+                                           BadCase{"CutTile", "cut", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TileMosaicTest, TruncatedTileLeavesOneStatusNote) {

@@ -266,6 +266,21 @@ TEST_F(DownloadFileTest, ProxyOfTheSessionIsUsedUntilTheSessionCloses) {
     EXPECT_EQ(ReadFile(dest("3.txt")), QByteArray("proxy B ") + far.toLatin1());
 }
 
+// A proxy that refuses the tunnel to an https server is named as what
+// refused: no server status was ever received.
+TEST_F(DownloadFileTest, AProxyRefusingTheTunnelIsNamedAsSuch) {
+    QTemporaryDir empty;
+    LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start("http_test_server.py", {empty.path(), "--name", "P"})) << proxy.error().toStdString();
+    WriteSetting("Proxyname", "127.0.0.1:" + QString::number(proxy.port()));
+    WriteFile(dest("keep.zip"), "PK old");
+    const QString from = "https://tiles.example.invalid/t/1.zip";
+    EXPECT_EQ(fetch(from, dest("keep.zip")), DownloadResult::Failed);
+    EXPECT_EQ(ReadFile(dest("keep.zip")), QByteArray("PK old"));
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("*** Failed connecting to internet ***"));
+    EXPECT_EQ(LastDownloadError(), from + ": the proxy refused to connect to the server (it answered with status 403)");
+}
+
 // https addresses go to the internet, with the server's certificate checked.
 TEST_F(DownloadFileTest, HttpsIsDownloadedWithTheCertificateChecked) {
     QTemporaryDir tls;

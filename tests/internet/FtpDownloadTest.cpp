@@ -64,13 +64,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, FtpModes,
                                            ModeCase{"direct", 2}, ModeCase{"direct_default", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file missing on the server is named in words, in active mode too (where
+// the connection's own address check leaves a complaint behind first).
 TEST_F(FtpDownloadTest, MissingFileIsAFailedConnection) {
-    for (int flag : {1, 2}) {
+    for (int flag : {0, 1, 2}) {
+        SCOPED_TRACE(flag);
         WriteSetting("ProxyFlag", QString::number(flag));
         WriteFile(dest("t.zip"), "PK old");
-        EXPECT_EQ(fetch(m_ftpA.url("/N00E000.hgt.zip", "ftp"), dest("t.zip")), DownloadResult::Failed);
+        const QString from = m_ftpA.url("/N00E000.hgt.zip", "ftp");
+        EXPECT_EQ(fetch(from, dest("t.zip")), DownloadResult::Failed);
         EXPECT_EQ(ReadFile(dest("t.zip")), QByteArray("PK old"));
         EXPECT_EQ(taskState().StatusText, QStringLiteral("*** Failed connecting to internet ***"));
+        EXPECT_EQ(LastDownloadError(), from + ": The file does not exist");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -166,22 +167,107 @@ TEST_F(UnzipFileTest, EncryptedArchiveWithThePasswordGiven) {
             SCOPED_TRACE(first.toStdString());
             QFile::remove(m_out + "/N45W074.hgt");
             QStringList answers;
-            internet::SetUnzipPasswordPrompt([&](const QString&) -> std::optional<QString> {
+            std::vector<bool> saidWrong;
+            internet::SetUnzipPasswordPrompt([&](const QString&, bool lastWasWrong) -> std::optional<QString> {
+                saidWrong.push_back(lastWasWrong);
                 answers << (answers.isEmpty() ? QString::fromLatin1(first) : QString("opensesame"));
                 return answers.last();
             });
             QString error;
             ASSERT_TRUE(UnzipFile(zip, m_out, &error)) << error.toStdString();
             EXPECT_EQ(answers.size(), first == "opensesame" ? 1 : 2);
+            // The re-ask says the password given was wrong, whatever kind it was.
+            EXPECT_EQ(saidWrong, (first == "opensesame" ? std::vector<bool>{false} : std::vector<bool>{false, true}));
             EXPECT_EQ(ReadFile(m_out + "/N45W074.hgt"), tile);
             EXPECT_EQ(extracted(), QStringList{"N45W074.hgt"});
         }
     }
 }
 
-// An encrypted entry whose bytes are damaged fails with the right password
-// too: given again, the archive is named as damaged, and nothing of the
-// entry is left.
+// Wrong passwords of every kind, then none: the one the quick check
+// refuses, the one it takes, a mix, the same one twice. Each is asked for
+// the same number of times, every re-ask says the last one was wrong, and
+// the end names a wrong password with the hint, never a damaged archive.
+TEST_F(UnzipFileTest, EveryKindOfWrongPasswordIsAskedTheSameNumberOfTimes) {
+    WriteFile(m_work.filePath("N45W074.hgt"), QByteArray("secret tile ").repeated(500));
+    const QString zip = m_work.filePath("enc.zip");
+    zipIn(m_work.path(), {"-9", "-P", "opensesame", zip, "N45W074.hgt"});
+    const WrongPasswords wrong = findWrongPasswords(zip);
+    ASSERT_FALSE(wrong.refusedByCheck.isEmpty());
+    ASSERT_FALSE(wrong.takenByCheck.isEmpty());
+    const QByteArray refused = wrong.refusedByCheck, taken = wrong.takenByCheck;
+    const struct {
+        const char* name;
+        QList<QByteArray> given;   // the answers in turn, the last one repeated
+    } cases[] = {{"refused by the check", {refused}},
+                 {"taken by the check", {taken}},
+                 {"taken, then refused", {taken, refused}},
+                 {"refused, then taken", {refused, taken}},
+                 {"the same taken one twice", {taken, taken, refused}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<bool> saidWrong;
+        internet::SetUnzipPasswordPrompt([&](const QString& entry, bool lastWasWrong) -> std::optional<QString> {
+            EXPECT_EQ(entry, "N45W074.hgt");
+            saidWrong.push_back(lastWasWrong);
+            const qsizetype k = std::min<qsizetype>(qsizetype(saidWrong.size()) - 1, c.given.size() - 1);
+            return QString::fromLatin1(c.given[k]);
+        });
+        QString error;
+        EXPECT_FALSE(UnzipFile(zip, m_out, &error));
+        EXPECT_EQ(saidWrong.size(), std::size_t(internet::kPasswordAsks));
+        EXPECT_EQ(saidWrong, (std::vector<bool>{false, true, true}));
+        EXPECT_EQ(error, zip + ": N45W074.hgt: the password is wrong (3 were tried; a wrong password, or a damaged "
+                               "archive)");
+        EXPECT_TRUE(extracted().isEmpty()) << extracted().join(' ').toStdString();
+
+        // Then the right one: extracted whole.
+        saidWrong.clear();
+        internet::SetUnzipPasswordPrompt([&](const QString&, bool lastWasWrong) -> std::optional<QString> {
+            saidWrong.push_back(lastWasWrong);
+            return saidWrong.size() == 1 ? QString::fromLatin1(c.given[0]) : QString("opensesame");
+        });
+        ASSERT_TRUE(UnzipFile(zip, m_out, &error)) << error.toStdString();
+        EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
+        EXPECT_EQ(ReadFile(m_out + "/N45W074.hgt"), QByteArray("secret tile ").repeated(500));
+        QFile::remove(m_out + "/N45W074.hgt");
+    }
+}
+
+// An entry that fails with the password that extracted the entry before it
+// is damaged: named so, at once, and nothing of it is left.
+TEST_F(UnzipFileTest, AnEntryThePasswordOfTheOthersGarblesIsNamedAsDamaged) {
+    WriteFile(m_work.filePath("N45W073.hgt"), "the first tile, whole");
+    WriteFile(m_work.filePath("N45W074.hgt"), "secret tile, long enough to be damaged");
+    const QString zip = m_work.filePath("enc.zip");
+    zipIn(m_work.path(), {"-0", "-P", "opensesame", zip, "N45W073.hgt", "N45W074.hgt"});
+    QByteArray bytes = ReadFile(zip);
+    // The second local header: its name and extra field, the 12-byte
+    // encryption header, then the stored bytes, of which one is changed.
+    const qsizetype second = bytes.indexOf(QByteArray("PK\x03\x04", 4), 4);
+    ASSERT_GT(second, 0);
+    const qsizetype data = second + 30 + qFromLittleEndian<quint16>(bytes.constData() + second + 26) +
+                           qFromLittleEndian<quint16>(bytes.constData() + second + 28) + 12;
+    ASSERT_LT(data + 5, bytes.size());
+    bytes[data + 5] = char(bytes[data + 5] ^ 0x5A);
+    WriteFile(zip, bytes);
+    int asked = 0;
+    internet::SetUnzipPasswordPrompt([&](const QString&, bool) -> std::optional<QString> {
+        ++asked;
+        return QString("opensesame");
+    });
+    QString error;
+    EXPECT_FALSE(UnzipFile(zip, m_out, &error));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(error.startsWith(zip + ": N45W074.hgt: ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("the entry is damaged")) << error.toStdString();
+    EXPECT_EQ(extracted(), QStringList{"N45W073.hgt"});
+}
+
+// A lone encrypted entry whose bytes are damaged fails with the right
+// password too; nothing tells it from a wrong password that passes the
+// check, so it ends as wrong passwords do, with the hint, and nothing of
+// the entry is left.
 TEST_F(UnzipFileTest, ADamagedEncryptedEntryIsNamedAsDamaged) {
     WriteFile(m_work.filePath("N45W074.hgt"), "secret tile, long enough to be damaged");
     const QString zip = m_work.filePath("enc.zip");
@@ -195,13 +281,13 @@ TEST_F(UnzipFileTest, ADamagedEncryptedEntryIsNamedAsDamaged) {
     bytes[data + 5] = char(bytes[data + 5] ^ 0x5A);
     WriteFile(zip, bytes);
     int asked = 0;
-    internet::SetUnzipPasswordPrompt([&](const QString&) -> std::optional<QString> {
+    internet::SetUnzipPasswordPrompt([&](const QString&, bool) -> std::optional<QString> {
         ++asked;
         return QString("opensesame");
     });
     QString error;
     EXPECT_FALSE(UnzipFile(zip, m_out, &error));
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, internet::kPasswordAsks);
     EXPECT_TRUE(error.startsWith(zip + ": N45W074.hgt: ")) << error.toStdString();
     EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
     EXPECT_TRUE(extracted().isEmpty()) << extracted().join(' ').toStdString();
@@ -212,7 +298,7 @@ TEST_F(UnzipFileTest, DeclinedPasswordIsNotAskedAgain) {
     WriteFile(m_work.filePath("N45W074.hgt"), "secret tile");
     zipIn(m_work.path(), {"-P", "opensesame", m_work.filePath("enc.zip"), "N45W074.hgt"});
     int asked = 0;
-    internet::SetUnzipPasswordPrompt([&](const QString&) -> std::optional<QString> {
+    internet::SetUnzipPasswordPrompt([&](const QString&, bool) -> std::optional<QString> {
         ++asked;
         return QString();
     });

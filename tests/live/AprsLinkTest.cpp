@@ -237,6 +237,54 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
     standIn.waitForFinished(5000);
 }
 
+// A report sent right behind a flood, all of it queued before the next poll
+// tick: the backlog goes, the newest bytes of it are still read, so the
+// station is heard and logged.
+TEST_F(AprsLink, AReportRightBehindAFloodIsReadAndLogged) {
+    QProcess standIn;
+    const int port = livetest::StartPythonStandIn(standIn, "aprs_flood_standin.py", {QString::number(1 << 20)});
+    ASSERT_GT(port, 0);
+    live::settings().AprsHost = QStringLiteral("127.0.0.1");
+    live::settings().AprsPort = port;
+    live::settings().AprsLog = 1;
+    QFile::remove(live::AprsLogPath());
+    live::ConnectPacketNode();
+    ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
+    auto pollTick = [] {
+        bool anything = false;
+        while (live::PollPacketNode()) {
+            anything = true;
+            QCoreApplication::processEvents();
+        }
+        return anything;
+    };
+    ASSERT_TRUE(livetest::EventLoopUntil([&] {
+        pollTick();
+        return standIn.canReadLine() && standIn.readLine().trimmed() == "sent";
+    }));
+    livetest::EventLoopUntil([&] { return !pollTick() && standIn.bytesAvailable() == 0; }, 5000);
+    ASSERT_EQ(live::FindAprsStation("BURST1"), nullptr);
+
+    standIn.write("burst\n");
+    ASSERT_TRUE(livetest::EventLoopUntil([&] { return standIn.canReadLine() && standIn.readLine().trimmed() == "went"; }));
+    bool dropNoted = false;
+    EXPECT_TRUE(livetest::EventLoopUntil([&] {
+        pollTick();
+        dropNoted = dropNoted || status().contains("bytes dropped");
+        return live::FindAprsStation("BURST1") != nullptr;
+    }));
+    EXPECT_TRUE(dropNoted);
+    const live::AprsStation* burst = live::FindAprsStation("BURST1");
+    ASSERT_NE(burst, nullptr);
+    EXPECT_NEAR(burst->latitude_deg, 45.5, 1e-6);
+    EXPECT_NEAR(burst->longitude_deg, -73.5, 1e-6);
+    EXPECT_TRUE(recorded(live::AprsLogPath()).contains("BURST1"));
+    for (const auto& s : live::AprsStationTable()) EXPECT_TRUE(live::IsAprsCallSign(s.call.toLatin1())) << s.call.toStdString();
+    live::ClosePacketNode();
+    standIn.kill();
+    standIn.waitForFinished(5000);
+}
+
 TEST_F(AprsLink, UnknownHostFailsWithoutTryingToConnect) {
     live::settings().AprsHost = QStringLiteral("no-such-host.invalid");
     live::ConnectPacketNode();

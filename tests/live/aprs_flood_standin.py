@@ -7,9 +7,11 @@ Prints its port, takes one connection, reads the program's request, then
 sends TOTAL_BYTES as fast as the connection takes them: good TNC2 lines
 among lines whose call signs are binary, lines with no end, and AGWPE
 headers announcing more data than follows. Prints "sent" once all of it is
-handed to the system; once a line comes on its standard input it sends one
-last good line (call LAST1) and keeps the connection open until the
-program closes it (30 s at most).
+handed to the system. A line "burst" on its standard input sends a burst of
+the same blocks (four polls' worth) and right behind it one good line (call
+BURST1), then prints "went" once all of it is handed to the system; any
+other line sends one last good line (call LAST1). It keeps the connection
+open until the program closes it (30 s at most).
 """
 import socket
 import sys
@@ -43,8 +45,13 @@ while sent < total:
     conn.sendall(block)
     sent += len(block)
 print("sent", flush=True)
-sys.stdin.readline()
-conn.sendall(b"LAST1>APRS,TCPIP*" + REPORT + b"last\r\n")
+for line in sys.stdin:
+    if line.strip() == "burst":
+        conn.sendall(block * 4 + b"\r\nBURST1>APRS,TCPIP*:!4530.00N/07330.00W-burst\r\n")
+        print("went", flush=True)
+        continue
+    conn.sendall(b"LAST1>APRS,TCPIP*" + REPORT + b"last\r\n")
+    break
 conn.settimeout(30)
 try:
     while conn.recv(4096):

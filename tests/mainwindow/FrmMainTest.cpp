@@ -283,6 +283,48 @@ TEST_F(MainWindowTest, LightsFollowTheLiveSources) {
     EXPECT_FALSE(status()->lightWidget(kGpsLight)->isVisible());
 }
 
+// The program starts with the GPS light hidden (no GPS) and shows it when
+// GPS is switched on later: its caption shows whole at once, with no resize
+// of the window, and the panels after it move right to make room.
+TEST_F(MainWindowTest, ALightShownAfterStartUpShowsItsCaptionWhole) {
+    for (int i = 0; i < kStatusLightCount; ++i) StatusLights::instance().setShown(i, false);
+    make();
+    const QRect progressBefore = status()->panelGeometry(1);
+    for (int i = 0; i < kStatusLightCount; ++i) StatusLights::instance().setShown(i, true);
+    QApplication::processEvents();
+    const QRect lightsPanel = status()->panelGeometry(0);
+    for (int i = 0; i < kStatusLightCount; ++i) {
+        const auto* caption = status()->findChild<QLabel*>(QStringLiteral("Label3(%1)").arg(i));
+        ASSERT_TRUE(caption);
+        SCOPED_TRACE(caption->text().toStdString());
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+        EXPECT_LE(caption->mapTo(status(), QPoint(caption->width(), 0)).x(), lightsPanel.right());
+        EXPECT_LE(status()->lightWidget(i)->mapTo(status(), QPoint(status()->lightWidget(i)->width(), 0)).x(),
+                  lightsPanel.right());
+    }
+    EXPECT_GE(status()->panelGeometry(1).left(), progressBefore.left());
+    // To look at (VLT_SCREENSHOT_DIR): the bar with the lights that came on.
+    const QString out = qEnvironmentVariable("VLT_SCREENSHOT_DIR");
+    if (!out.isEmpty()) EXPECT_TRUE(status()->grab().save(out + "/status-lights-shown-later.png"));
+}
+
+// A status text too long for its panel is cut at its end, never in its
+// middle; the tool-tip holds it whole.
+TEST_F(MainWindowTest, ALongStatusTextIsCutAtItsEnd) {
+    make();
+    const QString text = QStringLiteral("APRS link: 4424066 bytes dropped, more than the link takes in a poll "
+                                        "(65536 bytes) and a good deal more words that cannot fit in any panel");
+    status()->setStatusText(text);
+    const auto* label = status()->findChild<QLabel*>(QStringLiteral("Label2"));
+    ASSERT_TRUE(label);
+    const QString shown = label->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(label->toolTip(), text);
+    EXPECT_EQ(status()->statusText(), text);
+}
+
 TEST_F(MainWindowTest, OpeningAMenuClosesTheToolWindows) {
     make();
     QWidget link, monitor, editor, other;

@@ -399,6 +399,38 @@ TEST_F(ObjectEditor, DrawNamesTheUsersFileNotItsTemporaryCopy) {
     EXPECT_FALSE(text.contains(QStringLiteral("vltmp"))) << text.toStdString();
 }
 
+// Edit > Draw objects > Text labels over a labels file with bad lines: the
+// rest is drawn, and the message after the drawing names each line passed
+// over with its file and why.
+TEST_F(ObjectEditor, TextLabelsNameTheLinesTheyPassOver) {
+    testsupport::WriteFile(dir.filePath("hills.dat"), "Velatra Labels\r\nFF,45.5,-73.5,Good,0,-1\r\n"
+                                                      "FF,45.9 N,-73.1,BadLat,0,-1\r\nFF,45.4,-73.2,Odd,x,-1\r\n");
+    frmPic w;
+    w.Pictype = 1;
+    w.lon1 = w.lon4 = -74.0f;
+    w.lon2 = w.lon3 = -72.5f;
+    w.lat1 = w.lat2 = 46.3f;
+    w.lat3 = w.lat4 = 45.0f;
+    w.Picture1->setPictureSize(480, 360);
+    w.Picture1->image().fill(qRgb(255, 255, 255));
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, QStringLiteral("*.dat"), false);
+    TaskCode() = 0;
+    testsupport::MessageCapture ok(MsgResult::Ok);
+    ReportObjectFileProblems();
+    ASSERT_EQ(ok.messages().size(), 1u);
+    const QString text = ok.messages()[0].text;
+    EXPECT_TRUE(text.contains("hills.dat: line 3: latitude \"45.9 N\" is not a number")) << text.toStdString();
+    EXPECT_TRUE(text.contains("hills.dat: line 4: style \"x\" is not a placement")) << text.toStdString();
+    EXPECT_FALSE(text.contains("line 1")) << text.toStdString();
+    // Both good labels were drawn: red markers on the white picture.
+    int red = 0;
+    const QImage& image = w.Picture1->image();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
+    EXPECT_GT(red, 0);
+}
+
 // --- The city picker ------------------------------------------------------------
 
 TEST(CityPicker, OkWritesTheChosenPlaceOnly) {

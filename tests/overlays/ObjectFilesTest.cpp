@@ -2,7 +2,9 @@
 // drawn as lines and filled areas (areas against GDAL's rasteriser of the same
 // polygons), labels and cities, text object files, and the readers' messages
 // for bad files.
+#include "overlays/ObjectEditorRows.h"
 #include "overlays/ObjectFileDrawing.h"
+#include "overlays/ObjectFileReader.h"
 #include "overlays/ObjectFiles.h"
 #include "overlays/TextObjectImport.h"
 #include "tests/support/TestSupport.h"
@@ -481,6 +483,77 @@ TEST_F(ObjectFileTest, ALabelColourThatIsNotHexIsNamedAndPassedOver) {
                                                       "is passed over")});
     EXPECT_EQ(canvas.image.pixel(52, 50), qRgb(255, 0, 0));      // drawn before the bad row
     EXPECT_EQ(canvas.image.pixel(52, 69), qRgb(255, 0, 0));      // and after it
+}
+
+// One rule for the header line, through the map's drawing, the editor's
+// Load and its Save: blanks, TABs and quotes around it, any letter case and
+// the empty fields a spreadsheet adds make a header; anything else on the
+// line does not. The label at 50 E lands on this picture only when the
+// longitudes are east-positive (with a header).
+TEST_F(ObjectFileTest, DrawAndLoadTakeTheSameFirstLinesAsTheHeader) {
+    const struct {
+        const char* first;
+        bool header;
+    } cases[] = {{"Velatra Labels", true},          {" Velatra Labels", true},
+                 {"\tVelatra Labels\t", true},       {"\"Velatra Labels\"", true},
+                 {" \"VELATRA LABELS\" ", true},     {"Velatra Labels,,,,,", true},
+                 {"\"Velatra Labels\",\"\",,, ,", true}, {"velatra labels", true},
+                 {"Velatra Labels,x", false},       {"Labels", false},
+                 {"", false},                       {"FF,40,50,First,0,-1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(IsLabelsHeaderLine(QString::fromLatin1(c.first)), c.header);
+        const QString path = write("forms.dat", crlf({QString::fromLatin1(c.first), QStringLiteral("FF,49,50,East,0,-1")}));
+        Canvas drawn;
+        const ObjectDrawOutcome out = DrawLabelsFile(path, false, drawn.target);
+        EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
+        const bool east = drawn.image.pixel(52, 50) == qRgb(255, 0, 0);
+        EXPECT_EQ(east, c.header);
+        if (c.header) {
+            EXPECT_TRUE(out.skipped.isEmpty()) << out.skipped.join("\n").toStdString();
+        }
+
+        const ObjectLoadResult loaded = LoadObjectRows(path);
+        EXPECT_EQ(loaded.loaded, c.header) << loaded.problem.toStdString();
+        if (!loaded.loaded) continue;
+        EXPECT_EQ(loaded.kind, ObjectKind::Labels);
+        EXPECT_TRUE(loaded.notes.isEmpty()) << loaded.notes.join("\n").toStdString();
+        // Saved and drawn again: the same picture.
+        const QString saved = write("saved.dat", ObjectFileBytes(loaded.rows, loaded.kind));
+        Canvas again;
+        const ObjectDrawOutcome redrawn = DrawLabelsFile(saved, false, again.target);
+        EXPECT_TRUE(redrawn.skipped.isEmpty()) << redrawn.skipped.join("\n").toStdString();
+        EXPECT_EQ(again.image, drawn.image);
+        EXPECT_EQ(LoadObjectRows(saved).rows, loaded.rows);
+    }
+}
+
+// Every line the drawing passes over is named with its file, line and why,
+// as Load names it; the header and blank lines are not; the rest is drawn.
+TEST_F(ObjectFileTest, TheLabelLinesTheDrawingPassesOverAreNamedAsLoadNamesThem) {
+    Canvas canvas;
+    const QString path = write("hills.dat", crlf({QStringLiteral("Velatra Labels"), QStringLiteral("FF,49,50,Good,0,-1"),
+                                                  QStringLiteral("FF,45.9 N,-73.1,BadLat,0,-1"), QString(),
+                                                  QStringLiteral("FF,30,50,Styled,x,-1"), QStringLiteral("only,three,fields"),
+                                                  QStringLiteral("FF,20,50,Last,0,-1")}));
+    const ObjectDrawOutcome out = DrawLabelsFile(path, false, canvas.target);
+    EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
+    EXPECT_EQ(out.skipped,
+              (QStringList{QStringLiteral("hills.dat: line 3: latitude \"45.9 N\" is not a number (decimal degrees, "
+                                          "north positive); the line is passed over"),
+                           QStringLiteral("hills.dat: line 5: style \"x\" is not a placement from 0 to 4; the label is "
+                                          "placed and kept as style 0"),
+                           QStringLiteral("hills.dat: line 6: expected a label \"colour,latitude,longitude,text,style,"
+                                          "back\", found 3 field(s); the line is passed over")}));
+    EXPECT_EQ(canvas.image.pixel(52, 50), qRgb(255, 0, 0));   // before the bad lines
+    EXPECT_EQ(canvas.image.pixel(52, 69), qRgb(255, 0, 0));   // style x, placed as 0
+    EXPECT_EQ(canvas.image.pixel(52, 79), qRgb(255, 0, 0));   // after them
+
+    const ObjectLoadResult loaded = LoadObjectRows(path);
+    ASSERT_TRUE(loaded.loaded);
+    QStringList lines;
+    for (const QString& note : loaded.notes) lines << note.section(QStringLiteral(": "), 0, 1);
+    EXPECT_EQ(lines, (QStringList{"hills.dat: line 3", "hills.dat: line 5", "hills.dat: line 6"}));
 }
 
 // --- Text object files --------------------------------------------------------

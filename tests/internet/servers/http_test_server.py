@@ -14,6 +14,7 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /redirect/<name>  302 to /files/<name>
   /agent/<any>      200 with the request's User-Agent header as the body
   http://...        a request in proxy form: 200 "proxy NAME <url>"
+  CONNECT ...       refused with 403, as a proxy that allows no tunnel
 """
 import argparse
 import os
@@ -29,6 +30,9 @@ HTML_PAGE = (b"<html><head><title>Not here</title></head><body>"
 class Handler(QuietHandler):
     folder = "."
     name = "server"
+
+    def do_CONNECT(self):
+        self.send_body(403, HTML_PAGE, "text/html")
 
     def do_GET(self):
         path = self.path

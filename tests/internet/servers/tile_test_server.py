@@ -21,7 +21,9 @@ JPEG and GIF tiles are the PNG tile converted by GDAL.
 --broken makes every request whose path contains SUBSTRING answer KIND:
 404, html (an error page with status 200), truncated (half a PNG),
 jpegthird (the first third of a JPEG tile: no end marker), empty (200 without a body), stall (headers, then nothing for a minute),
-last (the tile is answered, then the server ends: later requests are refused).
+cut (a PNG tile whose connection closes halfway through the length it
+announced), last (the tile is answered, then the server ends: later
+requests are refused).
 """
 import os
 import urllib.parse
@@ -144,6 +146,15 @@ class Handler(QuietHandler):
         elif kind == "truncated":
             png = self.tile_png(*self.any_tile())
             self.send_body(200, png[: len(png) // 2], "image/png")
+        elif kind == "cut":
+            png = self.tile_png(*self.any_tile())
+            self.send_response(200)
+            self.send_header("Content-Type", "image/png")
+            self.send_header("Content-Length", str(len(png)))
+            self.end_headers()
+            self.wfile.write(png[: len(png) // 2])
+            self.wfile.flush()
+            self.close_connection = True
         elif kind == "jpegthird":
             jpeg = convert(self.tile_png(*self.any_tile()), "JPEG")
             self.send_body(200, jpeg[: len(jpeg) // 3], "image/jpeg")
