@@ -351,9 +351,11 @@ void frmPath::SetProfileCursor(float value, int mode) {
     Line1->setGeometry(r.x, 0, 1, H + 1);
     // The line breaks off where it would cross a label: the site and
     // propagation labels over the picture and the texts drawn into it.
+    // The labels count from their first placing: before the window is first
+    // shown none of them is "visible", and the first drawing comes then.
     QRegion drawn(0, 0, 1, H + 1);
     for (const QLabel* l : {Label1[0], Label1[1], Label2})
-        if (l->isVisible()) drawn -= QRegion(l->geometry().translated(-r.x, 0));
+        if (!l->isHidden()) drawn -= QRegion(l->geometry().translated(-r.x, 0));
     for (const PictureText& t : m_pictureTexts) drawn -= QRegion(t.box.toAlignedRect().translated(-r.x, 0));
     Line1->setMask(drawn);
     Line1->show();
