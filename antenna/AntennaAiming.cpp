@@ -91,7 +91,16 @@ double EffectiveEarthFactor(double refractivity_N) {
     return 1.0 / (1.0 - kRefractivityFactor * std::exp(refractivity_N / kRefractivityScale_N));
 }
 
-double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const EarthShape& earth) {
+namespace {
+
+// The path on the sphere of the ellipsoid's radius along it at its middle:
+// that radius and the distance along that sphere.
+struct PathOnEarth {
+    double radius_m = 0;
+    double distance_m = 0;
+};
+
+PathOnEarth pathOnEarth(const PathEnd& from, const PathEnd& to, const EarthShape& earth) {
     const double a_m = earth.semiMajorAxis_m;
     const double e2 = 1 - (earth.semiMinorAxis_m / a_m) * (earth.semiMinorAxis_m / a_m);
     const Cartesian p = surfacePoint(from.lat_deg * kRadPerDeg, from.lon_deg * kRadPerDeg, a_m, e2);
@@ -116,17 +125,31 @@ double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const Eart
     const double w = std::sqrt(1 - e2 * sinLat * sinLat);
     const double meridian_m = a_m * (1 - e2) / (w * w * w);
     const double primeVertical_m = a_m / w;
-    const double radius_m = meridian_m * primeVertical_m / (primeVertical_m * cos2Az + meridian_m * sin2Az);
+    PathOnEarth out;
+    out.radius_m = meridian_m * primeVertical_m / (primeVertical_m * cos2Az + meridian_m * sin2Az);
+    // The distance along that sphere from the exact chord.
+    out.distance_m = 2 * out.radius_m * std::asin(std::min(1.0, chord_m / (2 * out.radius_m)));
+    return out;
+}
 
-    // The distance along that sphere from the exact chord, then the angle it
-    // spans on the effective earth.
-    const double distance_m = 2 * radius_m * std::asin(std::min(1.0, chord_m / (2 * radius_m)));
-    const double effective_m = radius_m * earth.radiusFactor;
-    const double theta_rad = distance_m / effective_m;
-    const double rA_m = effective_m + from.height_m;
-    const double rB_m = effective_m + to.height_m;
+} // namespace
+
+double ElevationAngleOverEarth_deg(double distance_m, double fromHeight_m, double toHeight_m,
+                                   double effectiveRadius_m) {
+    const double theta_rad = distance_m / effectiveRadius_m;
+    const double rA_m = effectiveRadius_m + fromHeight_m;
+    const double rB_m = effectiveRadius_m + toHeight_m;
     // [TRI]
     return std::atan2(rB_m * std::cos(theta_rad) - rA_m, rB_m * std::sin(theta_rad)) / kRadPerDeg;
+}
+
+double PathEffectiveRadius_m(const PathEnd& a, const PathEnd& b, const EarthShape& earth) {
+    return pathOnEarth(a, b, earth).radius_m * earth.radiusFactor;
+}
+
+double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const EarthShape& earth) {
+    const PathOnEarth path = pathOnEarth(from, to, earth);
+    return ElevationAngleOverEarth_deg(path.distance_m, from.height_m, to.height_m, path.radius_m * earth.radiusFactor);
 }
 
 void GetUnitBearings(std::int16_t unitA, std::int16_t unitB, double& bearingAB_deg, double& bearingBA_deg) {
@@ -154,6 +177,18 @@ double GetUnitElevationAngle(std::int16_t net, std::int16_t fromUnit, std::int16
         {a.latitude_deg, a.longitude_deg, double(a.elevation_m) + network::UnitAntennaHeight(net, fromUnit)},
         {b.latitude_deg, b.longitude_deg, double(b.elevation_m) + network::UnitAntennaHeight(net, toUnit)}, earth);
     return std::isfinite(elevation_deg) ? elevation_deg : 0;
+}
+
+double UnitPathEffectiveRadius_m(std::int16_t net, std::int16_t unitA, std::int16_t unitB) {
+    const network::NetworkState& s = network::state();
+    if (!s.units.contains(unitA) || !s.units.contains(unitB) || !s.nets.contains(net)) return 0;
+    const network::UnitRecord& a = s.units[unitA];
+    const network::UnitRecord& b = s.units[unitB];
+    const GridParameters& grid = coordinateState().grid;
+    const double radius_m =
+        PathEffectiveRadius_m({a.latitude_deg, a.longitude_deg, 0}, {b.latitude_deg, b.longitude_deg, 0},
+                              {grid.SemiMajorAxis, grid.SemiMinorAxis, EffectiveEarthFactor(s.nets[net].refractivity_N)});
+    return std::isfinite(radius_m) && radius_m > 0 ? radius_m : 0;
 }
 
 AntennaAim GetUnitAntennaAim(std::int16_t net, std::int16_t unit) {

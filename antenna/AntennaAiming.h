@@ -36,11 +36,36 @@ struct EarthShape {
     double radiusFactor = 1.0;
 };
 
+// The one elevation angle of the program: in degrees above the local
+// horizontal, at an antenna `fromHeight_m` above the surface of a sphere of
+// radius `effectiveRadius_m` toward an antenna `toHeight_m` above it,
+// `distance_m` away along that surface. The sphere is the earth along the
+// path with the ray's bending folded in (its radius times the effective
+// earth radius factor), so the ray is drawn straight. Every elevation angle
+// (the aim of an antenna, the profile cursor, the pattern gains toward a
+// profile point, the coverage and route engines) goes through it, on the
+// earth of the path it is measured on. Not a number for a sphere of no size.
+double ElevationAngleOverEarth_deg(double distance_m, double fromHeight_m, double toHeight_m,
+                                   double effectiveRadius_m);
+
 // Elevation angle in degrees at `from` toward `to`, both ends on one earth:
 // the sphere of the ellipsoid's radius of curvature at the path's middle,
 // along the path, times the radius factor. Positive above the horizontal.
 // Not a number for a position off the earth.
 double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const EarthShape& earth);
+
+// The radius of the sphere the path from `a` to `b` is drawn on: the
+// ellipsoid's radius of curvature at the path's middle along the path, times
+// the radius factor (the effective radius ElevationAngleOverEarth_deg takes).
+// Heights do not matter. Not a number for a position off the earth.
+double PathEffectiveRadius_m(const PathEnd& a, const PathEnd& b, const EarthShape& earth);
+
+// The effective radius of the earth under the link from unit A to unit B in
+// the net (PathEffectiveRadius_m with the program's ellipsoid and the radius
+// factor of the net's refractivity): what a profile between the two units
+// measures its elevation angles on. 0 when it cannot be computed (an index
+// outside the tables).
+double UnitPathEffectiveRadius_m(std::int16_t net, std::int16_t unitA, std::int16_t unitB);
 
 // Elevation angle in degrees at the antenna of `fromUnit` toward the antenna
 // of `toUnit` in the net (PathElevationAngle_deg: ground elevations plus

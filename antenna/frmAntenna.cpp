@@ -75,14 +75,19 @@ QColor ColourSetting(const char* key, const QColor& fallback) {
 // A point at radius r and screen angle a (degrees clockwise from the top).
 QPointF Polar(double r, double a_deg) { return {r * std::sin(DegToRad(a_deg)), r * std::cos(DegToRad(a_deg))}; }
 
-// Text centred on a pixel, moved in where it would pass the picture's edge
-// (the direction labels at 90 and 270 degrees lie a few pixels from it).
+// The box of a text centred on a pixel, moved in where it would pass the
+// picture's edge (the direction labels at 90 and 270 degrees lie a few
+// pixels from it).
+QRectF CentredBox(const QFontMetricsF& m, QPointF centre, const QString& text, QSizeF picture) {
+    const QRectF box(centre.x() - m.horizontalAdvance(text) / 2, centre.y() - m.height() / 2,
+                     m.horizontalAdvance(text), m.height());
+    return KeepInside(box, QRectF(QPointF(0, 0), picture));
+}
+
 void CentredText(QPainter& p, QPointF centre, const QString& text, bool opaque, const QColor& back,
                  PictureTexts& drawn) {
-    const QFontMetricsF m(p.font());
-    QRectF box(centre.x() - m.horizontalAdvance(text) / 2, centre.y() - m.height() / 2, m.horizontalAdvance(text),
-               m.height());
-    box = KeepInside(box, QRectF(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height())));
+    const QRectF box = CentredBox(QFontMetricsF(p.font()), centre, text,
+                                  QSizeF(p.device()->width(), p.device()->height()));
     if (opaque) p.fillRect(box, back);
     p.drawText(box, Qt::AlignCenter, text);
     drawn.push_back({text, box});
@@ -100,6 +105,15 @@ void TextFrom(QPainter& p, QPointF topLeft, const QString& text, const QColor& b
     p.fillRect(box, back);
     p.drawText(topLeft + QPointF(0, m.ascent()), shown);
     drawn.push_back({shown, box});
+}
+
+// FormatSigned without the sign of a value that shows as zero: a gain of
+// -0.04 dB reads "0.0", not "-0.0".
+QString SignedReadout(double x, const QString& pattern) {
+    const QString digits = FormatNumber(std::fabs(x), pattern);
+    const bool zero = std::none_of(digits.begin(), digits.end(),
+                                   [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
+    return (x < 0 && !zero ? QStringLiteral("-") : QString()) + digits;
 }
 
 } // namespace
@@ -120,10 +134,86 @@ AntennaPlot::AntennaPlot(QWidget* parent) : QWidget(parent) {
     m_overlay = m_background;
 }
 
-QPointF AntennaPlot::toPixel(double x, double y) const {
-    return {(x + kPlotExtent) / (2 * kPlotExtent) * m_background.width(),
-            (kPlotExtent - y) / (2 * kPlotExtent) * m_background.height()};
+namespace {
+
+QPointF PixelOf(double x, double y, double side) {
+    return {(x + kPlotExtent) / (2 * kPlotExtent) * side, (kPlotExtent - y) / (2 * kPlotExtent) * side};
 }
+
+// The widest read-out either view shows: an elevation angle of three digits
+// with its sign, a gain of three.
+QStringList WidestReadout() {
+    return {QStringLiteral("Cursor:"), QStringLiteral("Azt 360.0") + DegreeSign(),
+            QStringLiteral("Elev. Angle -180.0") + DegreeSign(), QStringLiteral("Gain -100.0 dBi")};
+}
+
+// The direction labels of one view on a picture of `side` pixels, and the
+// ring labels down its middle, as DrawPattern2D places them.
+PictureTexts PlotLabels(int side, const QFont& labelFont, bool vertical) {
+    PictureTexts out;
+    const QFontMetricsF m(labelFont);
+    const QSizeF picture(side, side);
+    const int start = vertical ? -180 : 0;
+    for (int i = start; i <= start + 350; i += 10) {
+        const double a = vertical ? 90 - i : i;
+        const QString text = FormatSigned(i, QStringLiteral("000")) + DegreeSign();
+        out.push_back({text, CentredBox(m, PixelOf(1.05 * std::sin(DegToRad(a)), 1.05 * std::cos(DegToRad(a)), side),
+                                        text, picture)});
+    }
+    for (float r = 0; r <= 1.01f; r += 0.1f) {
+        const QString text = QStringLiteral(" -100dBi ");
+        out.push_back({text, CentredBox(m, PixelOf(0, r, side), text, picture)});
+    }
+    return out;
+}
+
+} // namespace
+
+ReadoutPlace PlaceAntennaReadout(int side, qreal lineHeight, int lines, const PictureTexts& texts) {
+    ReadoutPlace place;
+    place.lineHeight = lineHeight;
+    // From its place at the lower left, raised where its last line would
+    // pass the picture's bottom.
+    place.first = PixelOf(-1, -0.8, side);
+    place.first.setY(std::min(place.first.y(), side - lines * lineHeight));
+    for (int i = 0; i < lines; ++i) {
+        const QPointF at = place.first + QPointF(0, i * lineHeight);
+        qreal right = side;
+        for (const PictureText& t : texts)
+            if (t.box.left() > at.x() && t.box.top() < at.y() + lineHeight && t.box.bottom() > at.y())
+                right = std::min(right, t.box.left() - 1);
+        place.right.push_back(right);
+    }
+    return place;
+}
+
+void AntennaPlot::fitToText(const QFont& readoutFont) {
+    // The plot's sizes are given for 96 dpi; the fonts follow the screen's.
+    const double scale = std::max(1.0, logicalDpiY() / 96.0);
+    m_labelPixelSize = int(std::lround(kLabelPixelSize * scale));
+    QFont labelFont = font();
+    labelFont.setPixelSize(m_labelPixelSize);
+    const QFontMetricsF m(readoutFont);
+    const QStringList widest = WidestReadout();
+    const auto fits = [&](int side) {
+        for (const bool vertical : {false, true}) {
+            const ReadoutPlace place = PlaceAntennaReadout(side, m.height(), int(widest.size()),
+                                                           PlotLabels(side, labelFont, vertical));
+            for (int i = 0; i < widest.size(); ++i)
+                if (m.horizontalAdvance(widest[i]) > place.right[std::size_t(i)] - place.first.x()) return false;
+        }
+        return true;
+    };
+    int side = int(std::lround(kPlotSize_px * scale));
+    constexpr int kStep_px = 10;
+    for (int tries = 0; tries < 100 && !fits(side); ++tries) side += kStep_px;
+    setFixedSize(side, side);
+    m_background = QImage(side, side, QImage::Format_RGB32);
+    m_background.fill(kBackColorDefault);
+    m_overlay = m_background;
+}
+
+QPointF AntennaPlot::toPixel(double x, double y) const { return PixelOf(x, y, m_background.width()); }
 
 QPointF AntennaPlot::toPlot(QPointF pixel) const {
     return {pixel.x() / m_background.width() * 2 * kPlotExtent - kPlotExtent,
@@ -195,6 +285,7 @@ void frmAntenna::build() {
     Command1 = button("Command1", QStringLiteral("3D"));
     Picture1 = new AntennaPlot(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->fitToText(readoutFont());
 
     auto* side = new QVBoxLayout;
     side->addWidget(Combo1);
@@ -295,6 +386,12 @@ void frmAntenna::load() {
     DrawPattern2D();
 }
 
+QFont frmAntenna::readoutFont() const {
+    QFont f = font();
+    f.setPointSize(kTextPointSize);
+    return f;
+}
+
 AntennaSlot frmAntenna::slot() const { return LoadAntennaPattern(Combo1->currentText()); }
 
 bool frmAntenna::vertical() const { return Check3->isChecked(); }
@@ -321,7 +418,7 @@ void frmAntenna::DrawPattern2D() {
     const int end = vert ? 180 : 360;
     auto screenAngle = [vert](double i) { return vert ? 90 - i : i; };
     QFont labelFont = p.font();
-    labelFont.setPixelSize(kLabelPixelSize);
+    labelFont.setPixelSize(Picture1->labelPixelSize());
     p.setFont(labelFont);
     p.setPen(QPen(GridColor, 1));
 
@@ -395,8 +492,7 @@ void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
     QPainter p(&image);
     const QColor pen(QRgb(~BackColor.rgb() & 0xFFFFFF));
     p.setPen(QPen(pen, 1));
-    QFont f = font();
-    f.setPointSize(kTextPointSize);
+    const QFont f = readoutFont();
     p.setFont(f);
     double screen = 0;
     if (vertical()) {
@@ -411,23 +507,16 @@ void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
     const double gain = ViewGain + GetAntennaGain(azimuth_deg, elevation_deg, ViewAzimuth, ViewElevation, slot());
     readout = {QStringLiteral("Cursor:"),
                QStringLiteral("Azt ") + FormatNumber(azimuth_deg, QStringLiteral("0.0")) + DegreeSign(),
-               QStringLiteral("Elev. Angle ") + FormatSigned(elevation_deg, QStringLiteral("0.0")) + DegreeSign(),
-               QStringLiteral("Gain ") + FormatSigned(gain, QStringLiteral("0.0 dBi"))};
-    const double lineHeight = QFontMetricsF(f).height();
-    // From its place at the lower left, raised where its last line would
-    // pass the picture's bottom.
-    QPointF first = Picture1->toPixel(-1, -0.8);
-    first.setY(std::min(first.y(), image.height() - readout.size() * lineHeight));
-    for (int i = 0; i < readout.size(); ++i) {
-        // Each line ends before the direction label beside it ("-110°" of
-        // the vertical view), shortened if it must.
-        const QPointF at = first + QPointF(0, i * lineHeight);
-        qreal right = image.width();
-        for (const PictureText& t : Picture1->backgroundTexts)
-            if (t.box.left() > at.x() && t.box.top() < at.y() + lineHeight && t.box.bottom() > at.y())
-                right = std::min(right, t.box.left() - 1);
-        TextFrom(p, at, readout[i], BackColor, Picture1->overlayTexts, right);
-    }
+               QStringLiteral("Elev. Angle ") + SignedReadout(elevation_deg, QStringLiteral("0.0")) + DegreeSign(),
+               QStringLiteral("Gain ") + SignedReadout(gain, QStringLiteral("0.0 dBi"))};
+    // Each line ends before the direction label beside it ("-110°" of the
+    // vertical view): the picture was sized so that every angle's read-out
+    // fits there; only a gain of four digits would be shortened.
+    const ReadoutPlace place = PlaceAntennaReadout(image.width(), QFontMetricsF(f).height(), int(readout.size()),
+                                                   Picture1->backgroundTexts);
+    for (int i = 0; i < readout.size(); ++i)
+        TextFrom(p, place.first + QPointF(0, i * place.lineHeight), readout[i], BackColor, Picture1->overlayTexts,
+                 place.right[std::size_t(i)]);
     // The cursor line breaks off where it would cross a label of the
     // picture or of the read-out.
     QRegion open(image.rect());
@@ -538,7 +627,7 @@ void frmAntenna::DrawPattern3D() {
                                              QStringLiteral("-90") + DegreeSign(),
                                              QStringLiteral("180") + DegreeSign()};
                 QFont f = p.font();
-                f.setPixelSize(kLabelPixelSize);
+                f.setPixelSize(Picture1->labelPixelSize());
                 p.setFont(f);
                 for (int k = 0; k < 4; ++k)
                     CentredText(p, toQ(project(90 * k, 0, 1.04)), side ? sideView[k] : topView[k], false, BackColor,

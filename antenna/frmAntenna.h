@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -56,6 +57,13 @@ void ShowAntennaViewer(QWidget* parent, const AntennaViewerRequest& request);
 class AntennaPlot : public QWidget {
 public:
     explicit AntennaPlot(QWidget* parent);
+    // Sizes the picture for the screen's text: 400 pixels a side at 96 dpi,
+    // more as the fonts grow (QT_FONT_DPI, the desktop's text scaling), and
+    // more again until the cursor read-out (`readoutFont`) fits whole beside
+    // the direction labels of either view at every angle.
+    void fitToText(const QFont& readoutFont);
+    // Pixel size of the scale and direction labels, grown with the text.
+    int labelPixelSize() const { return m_labelPixelSize; }
     QImage& background() { return m_background; }
     QImage& overlay() { return m_overlay; }
     // The picture as shown: the background with the cursor drawn over it.
@@ -81,7 +89,19 @@ protected:
 private:
     QImage m_background;
     QImage m_overlay;
+    int m_labelPixelSize = 10;
 };
+
+// Where the cursor read-out's lines go on a picture of `side` pixels: the
+// first line's top-left corner (plot point (-1, -0.8), raised so that the
+// last line ends on the picture) and, for each line, the column it must end
+// before (the first label of `texts` to its right on its rows).
+struct ReadoutPlace {
+    QPointF first;
+    qreal lineHeight = 0;
+    std::vector<qreal> right;
+};
+ReadoutPlace PlaceAntennaReadout(int side, qreal lineHeight, int lines, const PictureTexts& texts);
 
 class frmAntenna : public QDialog {
 public:
@@ -140,6 +160,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The read-out's font: the window's, 9 points.
+    QFont readoutFont() const;
     void build();
     void load();
     void chooseColour(QColor& colour);

@@ -27,6 +27,7 @@
 #include "coverage/PolarRadials.h"
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
+#include "link/ProfileElevationAngle.h"
 #include "network/NetworkModel.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/ElevationReaderCache.h"
@@ -165,6 +166,7 @@ PlotOutcome plotOnce(unsigned threads, const QString& png) {
     in.centreGround_m = network::state().units[1].elevation_m;
     in.txHeight_m = kTxHeight_m;
     in.rxHeight_m = kRxHeight_m;
+    in.earthRadius_m = radiolink::ProfileEarthRadius_m();
     in.gain_dB = float(link.linkSummary.NominalGainForward);
     QString reason;
     radiolink::PrepareLongleyRiceCall(1, 0, in.call, reason);

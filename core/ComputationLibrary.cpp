@@ -21,6 +21,12 @@ Binding& binding() {
     return b;
 }
 
+QString missingFunctionText(const char* name) {
+    return QStringLiteral("it has no function \"%1\", so it is not the computation library of interface "
+                          "version %2 that this program needs")
+        .arg(QLatin1String(name), QString::number(kRequiredInterfaceVersion));
+}
+
 } // namespace
 
 QString LibraryPath() {
@@ -58,7 +64,10 @@ bool Load(QString* error) {
 void* Resolve(const char* name, QString* error) {
     if (!Load(error)) return nullptr;
     QFunctionPointer f = binding().library->resolve(name);
-    if (!f && error) *error = binding().library->errorString();
+    // The loader gives no reason for a missing symbol ("Unknown error"):
+    // what the library lacks is said here, which tells a foreign library
+    // (another .so under this name) from a damaged install.
+    if (!f && error) *error = missingFunctionText(name);
     return reinterpret_cast<void*>(f);
 }
 
@@ -77,13 +86,16 @@ QString CheckInterfaceVersion() {
     if (answer == kRequiredInterfaceVersion) return QString();
     const QString trailer =
         QStringLiteral("\r\nv%1 <> v%2").arg(answer).arg(kRequiredInterfaceVersion);
-    if (!f) {
+    if (!f && !(binding().library && binding().library->isLoaded())) {
         return QStringLiteral("The computation library %1 is missing or cannot be loaded: %2")
                    .arg(LibraryPath(), error) + trailer;
     }
+    if (!f)
+        return QStringLiteral("The computation library %1 was loaded but cannot be used: %2.").arg(LibraryPath(), error) +
+               trailer;
     return QStringLiteral("The computation library %1 answers interface version %2; "
                           "this program needs version %3.")
-               .arg(LibraryPath()).arg(answer).arg(kRequiredInterfaceVersion) + trailer;
+               .arg(LibraryPath(), QString::number(answer), QString::number(kRequiredInterfaceVersion)) + trailer;
 }
 
 std::optional<std::int32_t> ProgressLoop(std::int32_t count) {

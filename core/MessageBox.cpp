@@ -107,11 +107,13 @@ MessageLayout layOutLines(const QString& text) {
     const auto rows = [](const QString& line) {
         return std::max<qsizetype>(1, (line.size() + kMessageRowChars - 1) / kMessageRowChars);
     };
+    // A text that fits is shown whole, a long sentence too: it wraps at its
+    // blanks (and a path at the breaks breakableWords gives it).
     qsizetype total = 0;
-    for (const QString& line : lines) total += rows(line.left(kMessageLineChars));
+    for (const QString& line : lines) total += rows(line);
+    if (total <= kMessageRows) return layout;
     bool longLine = false;
     for (const QString& line : lines) longLine = longLine || line.size() > kMessageLineChars;
-    if (total <= kMessageRows && !longLine) return layout;
 
     // The closing paragraph, when short, is kept whole: it is usually the
     // question the buttons answer ("Save anyway?").
@@ -121,8 +123,13 @@ MessageLayout layOutLines(const QString& text) {
         tail = lines.mid(lastBlank + 1);
         lines = lines.mid(0, lastBlank);
     }
+    // A line cut short ends at a blank, so that no word is cut in two; a
+    // path with no blank in its second half is cut where it must be.
     const auto cut = [](const QString& line) {
-        return line.size() > kMessageLineChars ? line.left(kMessageLineChars - 1) + QChar(0x2026) : line;
+        if (line.size() <= kMessageLineChars) return line;
+        qsizetype end = line.lastIndexOf(QLatin1Char(' '), kMessageLineChars - 1);
+        if (end < kMessageLineChars / 2) end = kMessageLineChars - 1;
+        return line.left(end).trimmed() + QChar(0x2026);
     };
     qsizetype budget = kMessageRows - 1 - (tail.isEmpty() ? 0 : 1);
     for (QString& line : tail) {

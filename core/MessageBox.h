@@ -9,11 +9,12 @@
 // responder set with SetMessageResponder answers instead of the box.
 int ShowMessageBox(const QString& text, int style = MsgStyle::OkOnly);
 
-// How a message is laid out in the box. A text of more than kMessageRows
-// rows (a long line counts as the rows it wraps to) shows its first lines,
-// then "… and N more", with N the lines left out that are not empty; a short
-// closing paragraph (the question the buttons answer) stays after them. A
-// line longer than kMessageLineChars is cut with "…", and a run of more than
+// How a message is laid out in the box. A text of kMessageRows rows or
+// fewer (a long line counts as the rows it wraps to) is shown whole. A longer
+// one shows its first lines, then "… and N more", with N the lines left out
+// that are not empty; a short closing paragraph (the question the buttons
+// answer) stays after them; a line longer than kMessageLineChars is cut at a
+// blank with "…". A run of more than
 // kMessageWordChars characters without a blank (a path) gets zero-width
 // breaks so that it wraps. Whenever the text shown is not the text itself,
 // the whole text goes into `details`, the box's part that scrolls; else

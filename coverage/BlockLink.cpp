@@ -5,8 +5,6 @@
 //  [HAV] R. W. Sinnott, "Virtues of the Haversine", Sky and Telescope 68(2),
 //        1984: central angle of two points on a sphere.
 //  [AZ]  initial course of a great circle from the spherical law of cosines.
-//  [COS] law of cosines for the chord between two antennas seen from the
-//        earth's centre, and for the angle at one of them.
 #include "coverage/BlockLink.h"
 
 #include "core/ComputationLibrary.h"
@@ -17,6 +15,7 @@
 #include "coordinates/SphereGeometry.h"
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
+#include "link/ProfileElevationAngle.h"
 #include "network/NetworkModel.h"
 #include "terrain/ElevationSampler.h"
 #include "terrain/LandCover.h"
@@ -35,8 +34,6 @@ namespace field = vltdlx32::field;
 namespace {
 
 constexpr double kRadPerDeg = std::numbers::pi / 180.0;
-constexpr double kEarthRadius_m = kEarthRadius_km * 1000.0;
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 // Variability mode / 100: which additional loss the net asks for.
 constexpr int kCityLoss = 1;
 constexpr int kForestLoss = 2;
@@ -123,23 +120,6 @@ int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, flo
     return n;
 }
 
-namespace {
-
-// [COS] the elevation angle at the unit toward point i of the profile.
-double elevationAngle_deg(const radiolink::PathProfile& profile, int i, double txHeight_m, double rxHeight_m) {
-    if (i <= 0 || i > profile.intervals()) return 0;
-    const double theta_rad = i * profile.spacing_m() / kEarthRadius_m;
-    const double m = kEarthRadius_m + profile.elevation_m(0) + txHeight_m;
-    const double l = kEarthRadius_m + profile.elevation_m(i) + rxHeight_m;
-    const double chord_m = std::sqrt(l * l + m * m - 2 * l * m * std::cos(theta_rad));
-    if (!(chord_m > 0)) return 0;
-    const double angle_rad =
-        radiolink::AzimuthFromXY((m * m + chord_m * chord_m - l * l) / 2 / m / chord_m, l * std::sin(theta_rad) / chord_m);
-    const double elevation_deg = angle_rad * kDegPerRad - 90.0;
-    return std::isfinite(elevation_deg) ? elevation_deg : 0;
-}
-
-} // namespace
 
 bool PrepareBlockLinks(QString* reason) {
     terrain::GetLandHeight(0);   // the clutter table is loaded on first use
@@ -186,6 +166,7 @@ UnitLinkSetup TakeUnitLinkSetup(std::int16_t unit, std::int16_t net, AntennaSlot
     setField(record, field::propagationMode, network.style.propagationMode);
     s.txHeight_m = getField(record, field::txHeight_m);
     s.rxHeight_m = getField(record, field::rxHeight_m);
+    s.earthRadius_m = radiolink::ProfileEarthRadius_m();
     const float threshold_m = FixElevThreshold();
     if (threshold_m > 0) {
         if (float(s.txHeight_m) >= threshold_m)
@@ -222,7 +203,8 @@ BlockLinkResult ComputeBlockLink(const UnitLinkSetup& unit, float longitude_deg,
         return result;
     }
     profile.elevation_m(0) = unit.ground_m;
-    const double elevation_deg = elevationAngle_deg(profile, profile.intervals(), unit.txHeight_m, unit.rxHeight_m);
+    const double elevation_deg = radiolink::ProfileElevationAngle(profile, unit.txHeight_m, unit.rxHeight_m,
+                                                                  profile.intervals(), false, unit.earthRadius_m);
 
     PropagationRecord& record = workspace.record;
     record = unit.record;

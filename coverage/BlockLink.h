@@ -39,6 +39,9 @@ struct UnitLinkSetup {
     // carry the above-sea-level flag).
     double txHeight_m = 0;
     double rxHeight_m = 0;
+    // The effective earth radius the angles are measured on (that of the
+    // unit's link, radiolink::ProfileEarthRadius_m).
+    double earthRadius_m = 0;
     AntennaSlot slot = 0;
     float antennaAzimuth_deg = 0;
     float antennaTilt_deg = 0;

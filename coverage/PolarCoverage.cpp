@@ -13,6 +13,7 @@
 #include "coverage/PolarRadials.h"
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
+#include "link/ProfileElevationAngle.h"
 #include "network/NetworkModel.h"
 #include "pictures/Legend.h"
 #include "pictures/PictureBox.h"
@@ -121,6 +122,7 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
     in.centreGround_m = net.units[pair.CentreUnit].elevation_m;
     in.txHeight_m = vltdlx32::getField(link.propagationRecord, vltdlx32::field::txHeight_m);
     in.rxHeight_m = vltdlx32::getField(link.propagationRecord, vltdlx32::field::rxHeight_m);
+    in.earthRadius_m = radiolink::ProfileEarthRadius_m();
     in.gain_dB = G;
     in.slot = LoadAntennaPattern(cs.antennaView.file);
     in.antennaAzimuth_deg = cov.AntennaAzimuth;

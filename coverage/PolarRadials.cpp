@@ -64,7 +64,8 @@ RadialLevels ComputePolarRadial(const PolarRadialInput& in, float azimuth_deg, r
         out.failure = reason;
     }
     for (int j = 1; j <= out.count; ++j) {
-        const double e_deg = radiolink::ProfileElevationAngle(profile, in.txHeight_m, in.rxHeight_m, j, false);
+        const double e_deg = radiolink::ProfileElevationAngle(profile, in.txHeight_m, in.rxHeight_m, j, false,
+                                                               in.earthRadius_m);
         const double g_dB =
             GetAntennaGain(azimuth_deg, float(e_deg), in.antennaAzimuth_deg, in.antennaTilt_deg, in.slot);
         const double loss_dB = out.propagationFailed ? radiolink::kLossNotComputed_dB : profile.pathLoss_dB(j);

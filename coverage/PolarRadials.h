@@ -44,6 +44,9 @@ struct PolarRadialInput {
     // (every sample), for the elevation angle toward each sample.
     double txHeight_m = 0;
     double rxHeight_m = 0;
+    // The effective earth radius the angles are measured on (that of the
+    // centre's link, radiolink::ProfileEarthRadius_m).
+    double earthRadius_m = 0;
     float gain_dB = 0;           // G
     AntennaSlot slot = 0;        // the centre antenna's pattern
     float antennaAzimuth_deg = 0;

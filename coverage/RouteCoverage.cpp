@@ -1,5 +1,6 @@
 #include "coverage/RouteCoverage.h"
 
+#include "antenna/AntennaAiming.h"
 #include "antenna/AntennaPattern.h"
 #include "core/NumberText.h"
 #include "core/TaskControl.h"
@@ -208,6 +209,9 @@ RouteLink ComputeRouteLink(const RouteLinkSetup& s, float fileElevation_m) {
     if (n < 1) return out;
 
     out.hasProfile = true;
+    // On the earth of the path to where the mobile stands now, as its aim
+    // would be taken.
+    link.pathEarthRadius_m = UnitPathEffectiveRadius_m(s.net, s.centre, s.mobile);
     out.elevationAngle_deg = float(radiolink::GetProfileElevationAngle(std::int16_t(n), false));
     out.distance_km = float(link.linkSummary.Distance);
     out.azimuth_deg = float(link.linkSummary.ForwardAzimuth);

@@ -187,6 +187,10 @@ frmBestSites::frmBestSites(QWidget* parent) : QDialog(parent) {
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addWidget(Frame1);
+    // The dialog keeps the size its controls need: when the file frame is
+    // hidden again ("Within a network"), the room it held goes with it
+    // instead of stretching the mode frame into blank.
+    all->setSizeConstraint(QLayout::SetFixedSize);
 
     // Handlers first: filling the controls runs them, as typing would.
     for (QRadioButton* o : Option1)

@@ -79,6 +79,7 @@ bool SetLinkParameters(std::int16_t unitA, std::int16_t unitB, std::int16_t net)
     LinkSummary& summary = link.linkSummary;
     clearLinkParameters(record, summary);
     link.linkParameterProblem.clear();
+    link.pathEarthRadius_m = 0;
 
     const network::NetworkState& network = network::state();
     QString problem;
@@ -91,6 +92,8 @@ bool SetLinkParameters(std::int16_t unitA, std::int16_t unitB, std::int16_t net)
 
     // Antennas: angles toward each other, then pattern plus system gain.
     if (pairInNet) {
+        // The profile's points are seen on the earth the aim is taken on.
+        link.pathEarthRadius_m = coverage::UnitPathEffectiveRadius_m(net, unitA, unitB);
         summary.ElevationAngleForward = coverage::GetUnitElevationAngle(net, unitA, unitB);
         summary.ElevationAngleReverse = coverage::GetUnitElevationAngle(net, unitB, unitA);
     }

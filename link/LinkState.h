@@ -43,6 +43,12 @@ struct LinkState {
     std::vector<std::uint8_t> kmlPathClasses = std::vector<std::uint8_t>(1, 0);
     LinkMatrix linkMatrix;
     LinkPair linkPair;
+    // The effective earth radius (m) under the current pair's path, that
+    // of their aim (coverage::UnitPathEffectiveRadius_m): the elevation
+    // angles toward the points of the profile are measured on it. Set by
+    // SetLinkParameters; 0 for a pair outside a net, which then has the
+    // standard atmosphere over the profile's sphere.
+    double pathEarthRadius_m = 0;
 
     // The last link profile drawing (DrawLinkProfile) and the description of
     // the last link whose details were computed (ComputeLinkDetails): four

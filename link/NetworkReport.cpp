@@ -143,9 +143,10 @@ void writeGeneralPart(ColumnWriter& w, const QDateTime& at) {
     };
     section(QStringLiteral("General information"));
     w.lineBreak();
-    w.put(QStringLiteral("Net file      ") + s.ProjectFile.toUpper());
+    // Paths as they are: on Linux another letter case names another file.
+    w.put(QStringLiteral("Net file      ") + s.ProjectFile);
     w.lineBreak();
-    w.put(QStringLiteral("Map file      ") + map.MapFile.toUpper());
+    w.put(QStringLiteral("Map file      ") + map.MapFile);
     w.lineBreak();
     const float lat = map.mapHeader.lat;
     const float lon = map.mapHeader.lon;

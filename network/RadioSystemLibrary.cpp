@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "network/CsvQuote.h"
+#include "network/NameText.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
@@ -179,10 +180,8 @@ std::optional<LibraryRecord> LoadLibrarySystem(const QString& path, const QStrin
             if (text.isEmpty() || ParseUserNumber(text)) continue;
             r.unset.push_back(n.field);
             r.notes << QStringLiteral("%1: line %2, column %3: \"%4\" is not a number; the %5 was left as it was")
-                           .arg(path)
-                           .arg(stored.lineNumbers[std::size_t(n.line)])
-                           .arg(n.column)
-                           .arg(text, QLatin1String(n.what));
+                           .arg(path, QString::number(stored.lineNumbers[std::size_t(n.line)]),
+                                QString::number(n.column), text, QLatin1String(n.what));
         }
         found = r;   // the last record of that name wins
     }
@@ -217,6 +216,27 @@ LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields&
     if (hasLineBreak(s.antennaType))
         return {LibraryChange::Refused,
                 QStringLiteral("The antenna type of the system holds a line break: nothing was added to %1").arg(path)};
+    // The library is written in code page 1252: a character it lacks would
+    // be stored as "?" without a word, and the name shown would then find
+    // no record to load or remove. Said before anything is written.
+    const std::pair<const char*, const QString*> texts[] = {
+        {"name", &s.name},
+        {"transmit power", &s.txPower_W},
+        {"receiver threshold", &s.rxThreshold_uV},
+        {"line loss", &s.lineLoss_dB},
+        {"antenna gain", &s.antennaGain_dBi},
+        {"antenna type", &s.antennaType},
+        {"antenna height", &s.antennaHeight_m},
+        {"supplemental line loss", &s.supplementalLoss_dBpm},
+    };
+    for (const auto& [what, text] : texts) {
+        const QString missing = CharactersOutsideCodePage(*text);
+        if (missing.isEmpty()) continue;
+        return {LibraryChange::Refused,
+                QStringLiteral("The %1 of the system, \"%2\", holds %3, which a library file cannot hold (it is "
+                               "written in code page 1252): nothing was added to %4")
+                    .arg(QLatin1String(what), text->trimmed(), QuotedCharacters(missing), path)};
+    }
 
     std::vector<StoredRecord> records;
     QString error;
@@ -237,11 +257,8 @@ LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields&
             return {LibraryChange::Refused,
                     QStringLiteral("%1: line %2: the system %3 ends after %4 of its %5 lines; nothing was added. "
                                    "Remove %3 or complete its lines first.")
-                        .arg(path)
-                        .arg(r.lineNumbers.back())
-                        .arg(r.name())
-                        .arg(r.lines.size())
-                        .arg(kRecordLines)};
+                        .arg(path, QString::number(r.lineNumbers.back()), r.name(),
+                             QString::number(r.lines.size()), QString::number(kRecordLines))};
         kept << r.name();
         for (qsizetype k = 1; k < r.lines.size(); ++k) kept << TrimBlanks(r.lines[k]);
     }
@@ -254,7 +271,10 @@ LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields&
 }
 
 LibraryResult RemoveSystemFromLibrary(const QString& path, const QString& name) {
-    const QString wanted = name.trimmed().toLower();
+    // Compared as the file would hold it: a record that an earlier version
+    // stored with "?" for the characters the code page lacks is the one the
+    // name shown means.
+    const QString wanted = platform::fromCp1252(platform::toCp1252(name.trimmed())).toLower();
     if (wanted.isEmpty())
         return {LibraryChange::Refused, QStringLiteral("The name of the system is empty: nothing was removed from %1").arg(path)};
     if (!QFileInfo::exists(path)) return {LibraryChange::Unchanged, {}};

@@ -99,12 +99,15 @@ struct LibraryResult {
 // already exists!" CR LF "Remove it first!". An empty field, or one holding
 // a line break, is refused naming it: its line would shift every later
 // record. A library whose last record is cut short is refused naming that
-// system: the new record would complete it instead of following it.
+// system: the new record would complete it instead of following it. A field
+// holding a character code page 1252 (the file's) lacks is refused naming
+// the field and the characters, before anything is written.
 LibraryResult AddSystemToLibrary(const QString& path, const LibrarySystemFields& system);
 
 // Removes every record of that name, in any letter case; the others are
 // copied as they were read, without the blank lines between them. A library
-// without it, or a missing library, stays untouched.
+// without it, or a missing library, stays untouched. The name is compared as
+// the file holds it, "?" for each character outside the code page.
 LibraryResult RemoveSystemFromLibrary(const QString& path, const QString& name);
 
 } // namespace network

@@ -151,9 +151,13 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
             return fail(QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
                             .arg(at + 1)
                             .arg(QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText()));
-        // 0 is what the export writes for a link outside any net: no
-        // frequency given, the one shown stays.
-        if (k == 4 && *v != 0 && !(*v >= kMinFrequency_GHz && *v <= kMaxFrequency_GHz))
+        // 0 gives no frequency at all: drawing the Fresnel zone of the one
+        // shown before would present a frequency the file never held.
+        if (k == 4 && *v == 0)
+            return fail(QStringLiteral("line %1: the frequency is 0 GHz: the file gives no frequency to draw the "
+                                       "Fresnel zone with (a link exported outside any net has none)")
+                            .arg(at + 1));
+        if (k == 4 && !(*v >= kMinFrequency_GHz && *v <= kMaxFrequency_GHz))
             return fail(QStringLiteral("line %1: the frequency \"%2\" GHz is not within 1 MHz to 300 GHz")
                             .arg(at + 1)
                             .arg(shown(line.trimmed())));

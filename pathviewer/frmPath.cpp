@@ -335,25 +335,46 @@ void frmPath::SetProfileCursor(float value, int mode) {
     const CursorLabelPlace place = PlaceCursorLabel(r, Label3->width(), Label3->height(), W, H);
     Label3->setAlignment((place.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
     // The read-out moves aside, away from the cursor line, past the texts of
-    // the picture it would cover (the height labels at both ends).
-    QRect readout = place.rect;
-    for (int tries = 0; tries < 8; ++tries) {
+    // the picture it would cover (the height labels at both ends, the scale
+    // labels along the bottom); where that leaves the picture, it moves up
+    // or down beside the line, nearest first, until it covers none. Larger
+    // fonts make the box tall enough to need the second way.
+    const auto coveredBy = [this](const QRect& r) {
         std::optional<QRect> covered;
         for (const PictureText& t : m_pictureTexts)
-            if (const QRect box = t.box.toAlignedRect(); box.intersects(readout)) covered = covered ? covered->united(box) : box;
-        if (!covered) break;
-        if (place.rightAligned) readout.moveRight(covered->left() - 2);
-        else readout.moveLeft(covered->right() + 2);
-    }
-    if (readout.left() >= 0 && readout.right() < W) Label3->setGeometry(readout);
-    else Label3->setGeometry(place.rect);
+            if (const QRect box = t.box.toAlignedRect(); box.intersects(r)) covered = covered ? covered->united(box) : box;
+        return covered;
+    };
+    const auto aside = [&](QRect r) -> std::optional<QRect> {
+        for (int tries = 0; tries < 8; ++tries) {
+            const std::optional<QRect> covered = coveredBy(r);
+            if (!covered) return r.left() >= 0 && r.right() < W && r.top() >= 0 && r.bottom() < H
+                                     ? std::optional<QRect>(r) : std::nullopt;
+            if (place.rightAligned) r.moveRight(covered->left() - 2);
+            else r.moveLeft(covered->right() + 2);
+        }
+        return std::nullopt;
+    };
+    std::optional<QRect> readout;
+    const int step = std::max(1, place.rect.height() / 4);
+    for (int dy = 0; !readout && dy <= H; dy += step)
+        for (const int sign : {-1, 1}) {
+            if (readout || (dy == 0 && sign > 0)) continue;
+            const QRect r = place.rect.translated(0, sign * dy);
+            if (r.top() < 0 || r.bottom() >= H) continue;
+            if (!coveredBy(r)) readout = r;
+            else readout = aside(r);
+        }
+    Label3->setGeometry(readout ? *readout : place.rect);
     Label3->show();
     Line1->setGeometry(r.x, 0, 1, H + 1);
     // The line breaks off where it would cross a label: the site and
     // propagation labels over the picture and the texts drawn into it.
+    // The labels count from their first placing: before the window is first
+    // shown none of them is "visible", and the first drawing comes then.
     QRegion drawn(0, 0, 1, H + 1);
     for (const QLabel* l : {Label1[0], Label1[1], Label2})
-        if (l->isVisible()) drawn -= QRegion(l->geometry().translated(-r.x, 0));
+        if (!l->isHidden()) drawn -= QRegion(l->geometry().translated(-r.x, 0));
     for (const PictureText& t : m_pictureTexts) drawn -= QRegion(t.box.toAlignedRect().translated(-r.x, 0));
     Line1->setMask(drawn);
     Line1->show();

@@ -125,4 +125,32 @@ TEST(MessageBoxFit, AShortMessageIsShownAsItStands) {
     EXPECT_TRUE(seen.details.isEmpty());
 }
 
+// A one-sentence note longer than a row wraps and is shown whole; cut only
+// where the box must, and then after a whole word.
+TEST(MessageBoxFit, AOneSentenceNoteIsShownWhole) {
+    const QString note = QStringLiteral(
+        "/home/u/Nets/club.csv: 12 units were placed on the ground of the current map (the file holds no "
+        "elevation); the others lie where there is no elevation data and stand at 0 m until a map that covers "
+        "them is opened or their elevation is typed in the unit editor.");
+    ASSERT_GT(note.size(), kMessageLineChars);
+    const MessageLayout layout = LayOutMessage(note);
+    EXPECT_EQ(layout.shown, note);
+    EXPECT_TRUE(layout.details.isEmpty());
+    const BoxSeen seen = showAndMeasure(note, MsgStyle::Exclamation, QMessageBox::Ok, QStringLiteral("one-sentence"));
+    EXPECT_TRUE(seen.failures.isEmpty()) << qPrintable(seen.failures.join('\n'));
+    EXPECT_EQ(seen.shown, note);
+
+    // Twenty such notes cannot all be shown: each line shown that is cut ends
+    // with a whole word of the note before the "…".
+    const QString many = notes(20, QStringLiteral("%1: ") + note);
+    const MessageLayout cut = LayOutMessage(many);
+    EXPECT_FALSE(cut.details.isEmpty());
+    const QStringList shown = cut.shown.split('\n');
+    ASSERT_GE(shown.size(), 2);
+    const QString first = shown.front();
+    ASSERT_TRUE(first.endsWith(QChar(0x2026))) << qPrintable(first);
+    const QString kept = first.chopped(1);
+    EXPECT_TRUE(many.startsWith(kept + QLatin1Char(' '))) << qPrintable(first);
+}
+
 } // namespace

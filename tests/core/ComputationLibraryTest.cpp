@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,32 @@ TEST_F(ComputationLibrary, AnOlderInterfaceIsRefusedWithItsVersion) {
     EXPECT_TRUE(message.contains(QStringLiteral(FAKE_V32_LIBRARY)));
     EXPECT_TRUE(message.contains(QStringLiteral("version 32")));
     EXPECT_TRUE(message.endsWith(QStringLiteral("v32 <> v33")));
+}
+
+// Another library under the program's library name (a system library
+// copied over it): the message names what it lacks, never "Unknown error".
+TEST_F(ComputationLibrary, AForeignLibraryIsNamedWithWhatItLacks) {
+    const QString system = QStringLiteral("/usr/lib/x86_64-linux-gnu/libz.so.1");
+    if (!QFile::exists(system)) GTEST_SKIP() << "no libz.so.1 to stand in for a foreign library";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libvltdlx32.so"));
+    ASSERT_TRUE(QFile::copy(system, path));
+    complib::SetLibraryPath(path);
+    EXPECT_EQ(complib::InterfaceVersion(), 0);
+    const QString message = complib::CheckInterfaceVersion();
+    EXPECT_EQ(message, QStringLiteral("The computation library %1 was loaded but cannot be used: it has no function "
+                                      "\"callback\", so it is not the computation library of interface version 33 "
+                                      "that this program needs.\r\nv0 <> v33")
+                           .arg(path));
+
+    // A library that answers the version check but lacks a computation.
+    for (const QString& library : {path, QStringLiteral(FAKE_V32_LIBRARY)}) {
+        complib::SetLibraryPath(library);
+        QString why;
+        EXPECT_EQ(complib::Resolve("LRnew", &why), nullptr);
+        EXPECT_EQ(why, QStringLiteral("it has no function \"LRnew\", so it is not the computation library of "
+                                      "interface version 33 that this program needs"));
+    }
 }
 
 std::vector<std::int32_t> g_counts;

@@ -111,6 +111,7 @@ TEST_F(PolarLevels, EachSampleEqualsASeparateCallOnItsSubProfile) {
     in.centreGround_m = network::state().units[1].elevation_m;
     in.txHeight_m = vltdlx32::getField(link().propagationRecord, field::txHeight_m);
     in.rxHeight_m = vltdlx32::getField(link().propagationRecord, field::rxHeight_m);
+    in.earthRadius_m = radiolink::ProfileEarthRadius_m();
     in.gain_dB = float(link().linkSummary.NominalGainForward);
     in.slot = LoadAntennaPattern(QStringLiteral("yagi.ant"));
     ASSERT_NE(in.slot, 0);
@@ -141,7 +142,8 @@ TEST_F(PolarLevels, EachSampleEqualsASeparateCallOnItsSubProfile) {
         }
         // The pattern matters here: toward 200 degrees the antenna looks away.
         if (azimuth == 200.0f) {
-            const double e_deg = radiolink::ProfileElevationAngle(radial, in.txHeight_m, in.rxHeight_m, 10, false);
+            const double e_deg = radiolink::ProfileElevationAngle(radial, in.txHeight_m, in.rxHeight_m, 10, false,
+                                                               in.earthRadius_m);
             EXPECT_LT(GetAntennaGain(azimuth, float(e_deg), 30, -2, in.slot), -15);
         }
     }

@@ -254,6 +254,42 @@ TEST_F(BestSitesDialog, DrawRouteComesBackModal) {
     EXPECT_TRUE(searches.empty());
 }
 
+// Draw route, then "Within a network" when the dialog is back: the file
+// frame goes and the dialog shrinks with it; the mode frame keeps the
+// height of its one row of options instead of taking the room as blank.
+TEST_F(BestSitesDialog, TheModeFrameKeepsItsHeightAfterDrawRoute) {
+    const QString route = dir.filePath(QStringLiteral("tour.plt"));
+    testsupport::WriteFile(route, "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+                                  "0,2,255,Route,0,0,2,8421376\r\n0\r\n2\r\n46.49,7.45,1,0\r\n46.51,7.55,0,0\r\n");
+    pictures::state().SilentKeep = true;
+    auto d = open();
+    d->Option1[1]->setChecked(true);
+    d->Text1->setText(route);
+    int withFile = 0, modeHeight = 0;
+    QSize network, networkHint;
+    std::function<void(frmBestSites*)> second = [&](frmBestSites* dialog) {
+        QApplication::processEvents();
+        withFile = dialog->height();
+        modeHeight = dialog->Frame2->height();
+        dialog->Option1[0]->click();
+        QApplication::processEvents();
+        network = dialog->Frame2->size();
+        networkHint = dialog->Frame2->sizeHint();
+        dialog->Command4->click();
+    };
+    int after = 0;
+    testsupport::WhenModal<frmBestSites>([&](frmBestSites* dialog) {
+        dialog->Command6->click();
+        testsupport::WhenModal<frmBestSites>(second);
+    });
+    EXPECT_EQ(RunBestSitesDialog(*d), QDialog::Rejected);
+    after = d->height();
+    ASSERT_GT(withFile, 0);
+    EXPECT_EQ(network.height(), networkHint.height());
+    EXPECT_EQ(network.height(), modeHeight);
+    EXPECT_LT(after, withFile - d->Frame1->sizeHint().height() / 2);
+}
+
 // Run under Xvfb with VLT_SCREENSHOTS set to a folder to see the dialog.
 TEST_F(BestSitesDialog, Screenshot) {
     const QString out = qEnvironmentVariable("VLT_SCREENSHOTS");

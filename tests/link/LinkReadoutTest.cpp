@@ -5,6 +5,7 @@
 
 #include "core/Language.h"
 #include "core/ProgramSettings.h"
+#include "link/LinkParameters.h"
 #include "link/LinkReadout.h"
 
 #include <cmath>
@@ -217,6 +218,35 @@ TEST_F(LinkReadout, PointOnTheMapAcrossTheDateLine) {
     terrain::state().mapCorners.lon2 = 182;   // the map reaches past 180 degrees east
     const ReadoutResult r = ComputeReadout(input(10));
     EXPECT_FLOAT_EQ(r.lon_deg, 180.0f);
+}
+
+// The elevation angle the cursor shows runs into the receiver end without
+// a step: the interior points are seen on the refracted earth the end (the
+// aim toward the receiver) is. Flat ground, both antennas 30 m up, 10 km
+// along a parallel: the angle falls linearly with the distance.
+TEST_F(LinkReadout, TheElevationAngleRunsIntoTheEndWithoutAStep) {
+    network::NetworkState& s = network::state();
+    s.antennaHeight_m(1, 1) = float(kTop_m);
+    s.antennaHeight_m(1, 2) = float(kTop_m);
+    // 10 km east along the parallel of 45 degrees (haversine on the mean radius).
+    const double lat_rad = 45.0 * 3.14159265358979 / 180;
+    const double dlon_deg = 2 * std::asin(std::sin(10000.0 / 6371008.8 / 2) / std::cos(lat_rad)) * 180 / 3.14159265358979;
+    placeUnit(2, 45.0, 7.0 + dlon_deg);
+    radiolink::SetLinkParameters(1, 2, 1);
+    ASSERT_LT(link().linkSummary.ElevationAngleForward, 0);
+    link().pathProfile.elevations[2] = 10000.0 / kIntervals;
+    const auto angleAt = [&](int i) {
+        const ReadoutResult r = ComputeReadout(input(i));
+        const QString text = r.cells[0][1].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Elev. angle="))) << text.toStdString();
+        return text.mid(12).chopped(1).toDouble();
+    };
+    const double end = angleAt(kIntervals);
+    EXPECT_NEAR(end, link().linkSummary.ElevationAngleForward, 0.0005);
+    const double step = angleAt(kIntervals - 1) - angleAt(kIntervals - 2);
+    // Three decimals shown: the steps agree to the last digit.
+    EXPECT_NEAR(end - angleAt(kIntervals - 1), step, 0.0015);
+    EXPECT_NEAR(angleAt(kIntervals / 2), end / 2, 0.0015);
 }
 
 } // namespace

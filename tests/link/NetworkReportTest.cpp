@@ -156,8 +156,8 @@ TEST_F(NetworkReportText, FileOfTwoNets) {
                                    dashes,
                                    "General information",
                                    dashes,
-                                   "Net file      /NETS/FIELD.VNT",
-                                   "Map file      /MAPS/ALPS.MAP",
+                                   "Net file      /home/user/Nets/Club.csv",
+                                   "Map file      /home/user/Maps/Alps.map",
                                    "Map centre    45\u00B030'00\"N 007\u00B030'00\"E " + FormatGridRef(7.5f, 45.5f),
                                    "Map size      111.0 km N-S, 111.00 E-W",
                                }));

@@ -37,11 +37,11 @@ protected:
         terrain::MapState& map = terrain::state();
         map.mapHeader.lat = 45.5f;
         map.mapHeader.lon = 7.5f;
-        map.MapFile = QStringLiteral("/maps/alps.map");
+        map.MapFile = QStringLiteral("/home/user/Maps/Alps.map");
 
         network::ReDimNetwork(2, 5, 2);
         network::NetworkState& s = network::state();
-        s.ProjectFile = QStringLiteral("/nets/field.vnt");
+        s.ProjectFile = QStringLiteral("/home/user/Nets/Club.csv");
         const char* names[] = {"", "North", "South", "Relay", "Spare", "Low"};
         for (int u = 1; u <= 5; ++u) s.units[u].name.set(QString::fromLatin1(names[u]));
         placeOnExactMap(1, 32, 48, 350);

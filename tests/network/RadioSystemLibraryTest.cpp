@@ -246,4 +246,57 @@ TEST_F(RadioSystemLibraryTest, TheDuplicateCheckTrimsAsTheSelectorLists) {
     EXPECT_EQ(LoadLibrarySystem(library(), QStringLiteral("Tabbed"))->fields, system(QStringLiteral("Tabbed")));
 }
 
+TEST_F(RadioSystemLibraryTest, ANameTheCodePageLacksIsRefusedBeforeWriting) {
+    ASSERT_EQ(AddSystemToLibrary(library(), system(QStringLiteral("Base VHF"))).change, LibraryChange::Changed);
+    const QByteArray before = testsupport::ReadFile(library());
+    const struct {
+        LibrarySystemFields fields;
+        const char* message;
+    } cases[] = {
+        {system(QString::fromUtf8("Łódź VHF")),
+         "The name of the system, \"Łódź VHF\", holds \"Ł\", \"ź\", which a library file cannot hold"},
+        {[] {
+             LibrarySystemFields f = system(QStringLiteral("Yagi"));
+             f.antennaType = QString::fromUtf8("Антенна.ant");
+             return f;
+         }(),
+         "The antenna type of the system, \"Антенна.ant\", holds \"А\", \"н\", \"т\", \"е\", \"а\""},
+    };
+    for (const auto& c : cases) {
+        const LibraryResult r = AddSystemToLibrary(library(), c.fields);
+        EXPECT_EQ(r.change, LibraryChange::Refused);
+        EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(c.message))) << qPrintable(r.message);
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("nothing was added to ") + library())) << qPrintable(r.message);
+        EXPECT_EQ(testsupport::ReadFile(library()), before);
+    }
+    // Characters of the code page itself are kept as they are.
+    ASSERT_EQ(AddSystemToLibrary(library(), system(QString::fromUtf8("Zürich € VHF"))).change, LibraryChange::Changed);
+    EXPECT_EQ(LibrarySystemNames(library()), (QStringList{"Base VHF", QString::fromUtf8("Zürich € VHF")}));
+    EXPECT_TRUE(LoadLibrarySystem(library(), QString::fromUtf8("Zürich € VHF")));
+}
+
+TEST_F(RadioSystemLibraryTest, RemoveFindsARecordStoredWithQuestionMarks) {
+    // An earlier version stored "Łódź VHF" as "?ód? VHF"; the name shown in
+    // the box still removes it.
+    testsupport::WriteFile(library(), "?\xF3" "d? VHF\r\n5\r\n1\r\n2\r\n3\r\n4\r\nMobile\r\n5\r\n1\r\n2\r\n3\r\n4\r\n");
+    ASSERT_EQ(RemoveSystemFromLibrary(library(), QString::fromUtf8("Łódź VHF")).change, LibraryChange::Changed);
+    EXPECT_EQ(LibrarySystemNames(library()), QStringList{"Mobile"});
+}
+
+TEST_F(RadioSystemLibraryTest, NamesLikePlaceholdersAreReportedAsThemselves) {
+    // A name such as "%5" must stay itself in the message, not take the
+    // place of another argument.
+    testsupport::WriteFile(library(), "%5\r\n10\r\n0.5\r\n2\r\n");
+    LibraryResult r = AddSystemToLibrary(library(), system(QStringLiteral("Next")));
+    EXPECT_EQ(r.change, LibraryChange::Refused);
+    EXPECT_EQ(r.message, library() + QStringLiteral(": line 4: the system %5 ends after 4 of its 6 lines; nothing "
+                                                    "was added. Remove %5 or complete its lines first."));
+    testsupport::WriteFile(library(), "%1\r\n%2\r\n0,5\r\n1\r\n2.15\tomni.ant\r\n12\t0.1\r\n");
+    const std::optional<LibraryRecord> loaded = LoadLibrarySystem(library(), QStringLiteral("%1"));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->notes.size(), 1);
+    EXPECT_EQ(loaded->notes[0], library() + QStringLiteral(": line 2, column 1: \"%2\" is not a number; the transmit "
+                                                          "power was left as it was"));
+}
+
 } // namespace

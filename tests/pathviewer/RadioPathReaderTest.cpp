@@ -90,6 +90,13 @@ TEST(RadioPathReader, Table) {
         {"frequency_301_GHz", "start\r\nA\r\n1\r\nB\r\n2\r\n301\r\n1\r\n" + records(3), false, 0, "line 6: the frequency"},
         {"frequency_999_kHz", "start\r\nA\r\n1\r\nB\r\n2\r\n0.000999\r\n1\r\n" + records(3), false, 0, "line 6: the frequency"},
         {"frequency_1_MHz", "start\r\nA\r\n1\r\nB\r\n2\r\n0.001\r\n1\r\n" + records(3), true, 3, ""},
+        // 0 gives no frequency: refused, never drawn with the one shown before.
+        {"frequency_0", "start\r\nA\r\n1\r\nB\r\n2\r\n 0 \r\n1\r\n" + records(3), false, 0,
+         "line 6: the frequency is 0 GHz: the file gives no frequency"},
+        {"frequency_minus_0", "start\r\nA\r\n1\r\nB\r\n2\r\n-0.000\r\n1\r\n" + records(3), false, 0,
+         "line 6: the frequency is 0 GHz"},
+        {"factor_0", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n0\r\n" + records(3), false, 0,
+         "line 7: the earth curvature factor \"0\" is not within"},
     };
     QTemporaryDir dir;
     const PathViewerProfile before = previousProfile();
@@ -226,13 +233,12 @@ TEST(RadioPathReader, ValuesAndTheLastRecord) {
     EXPECT_TRUE(r.hasLandCover);
 }
 
-// Classes round half to even; NODATA keeps elevation 0; frequency 0 (the
-// export's link outside any net) keeps the earlier frequency; no clutter
-// height, no land cover.
+// Classes round half to even; NODATA keeps elevation 0; the frequency is
+// stored as single precision; no clutter height, no land cover.
 TEST(RadioPathReader, FieldRules) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rules.txt"));
-    testsupport::WriteFile(path, "start\r\n A \r\n-3\r\nB\r\n2\r\n 0 \r\n 0.5 \r\n"
+    testsupport::WriteFile(path, "start\r\n A \r\n-3\r\nB\r\n2\r\n 0.15 \r\n 0.5 \r\n"
                                  "0\t5\t2.5\t0\r\n1\tNODATA\t3.5\t0\r\n2\t7\t 0 \t0\textra\tfields\r\n");
     PathViewerProfile before = previousProfile();
     const RadioPathReadResult r = ReadRadioPathFile(path, before);
@@ -240,7 +246,7 @@ TEST(RadioPathReader, FieldRules) {
     EXPECT_EQ(r.recordsRead, 3);
     EXPECT_EQ(r.profile.SiteName[0], QStringLiteral(" A "));
     EXPECT_FLOAT_EQ(r.profile.AntennaHeight[0], -3);
-    EXPECT_EQ(r.profile.FrequencyGHz, 2.4);
+    EXPECT_EQ(r.profile.FrequencyGHz, double(0.15f));
     EXPECT_FLOAT_EQ(r.profile.KFactor, 0.5f);
     EXPECT_EQ(r.profile.PointLandClass[1], 2);
     EXPECT_EQ(r.profile.PointLandClass[2], 4);

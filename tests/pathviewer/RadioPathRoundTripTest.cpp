@@ -78,6 +78,13 @@ TEST_F(RadioPathRoundTrip, ShortRecordsAcrossLocales) {
             ASSERT_TRUE(written.written) << written.error.toStdString();
             QLocale::setDefault(l.reader);
             const pathviewer::RadioPathReadResult r = pathviewer::ReadRadioPathFile(path, {});
+            if (!withNet) {
+                // Without a net the file carries frequency 0, which gives the
+                // Fresnel zone nothing to be drawn with: refused, said.
+                EXPECT_FALSE(r.ok) << l.name;
+                EXPECT_TRUE(r.error.contains(QStringLiteral("line 19: the frequency is 0 GHz"))) << r.error.toStdString();
+                continue;
+            }
             ASSERT_TRUE(r.ok) << l.name << " " << r.error.toStdString();
             ASSERT_EQ(r.recordsRead, 5) << l.name;
             const radiolink::PathProfile& p = link().pathProfile;
@@ -91,8 +98,7 @@ TEST_F(RadioPathRoundTrip, ShortRecordsAcrossLocales) {
             EXPECT_EQ(r.profile.SiteName[0], QStringLiteral("Hill"));
             EXPECT_EQ(r.profile.SiteName[1], QStringLiteral("Valley"));
             EXPECT_FLOAT_EQ(r.profile.AntennaHeight[1], 20);
-            // Without a net the file carries frequency 0: the earlier one stays.
-            EXPECT_DOUBLE_EQ(r.profile.FrequencyGHz, withNet ? double(0.15f) : pathviewer::kDefaultFrequency_GHz);
+            EXPECT_DOUBLE_EQ(r.profile.FrequencyGHz, double(0.15f));
             EXPECT_EQ(r.hasLandCover, terrain::GetLandHeight(3) > 0 || terrain::GetLandHeight(12) > 0);
             EXPECT_GE(pathviewer::DrawnPointCount(r.profile), 5);
         }
