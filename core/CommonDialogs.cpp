@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -69,6 +72,7 @@ QString runFileDialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog:
     }
     dialog.setDefaultSuffix(setup.defaultSuffix);
     if (!setup.fileName.isEmpty()) dialog.selectFile(setup.fileName);
+    TakeTheNameInTheBox(dialog);
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
 }
@@ -164,6 +168,32 @@ void ShowNamesThatAreNotUtf8(QFileDialog& dialog, const QString& folder) {
         QObject::connect(files, &QFileSystemModel::rootPathChanged, &dialog, showThroughAlias, Qt::QueuedConnection);
     else
         QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, showThroughAlias);
+}
+
+void TakeTheNameInTheBox(QFileDialog& dialog) {
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!box || !list || !list->selectionModel()) return;
+    // The toolkit's dialog returns the file marked in its list before the
+    // name in its box, and unmarks the proposed file only for keys typed
+    // while the box has the keyboard focus: a name that reached the box
+    // otherwise (typed as the dialog opened, before its window was active;
+    // pasted; set by a helper) would be shown and then passed over for the
+    // proposed file, which is then replaced. Any name put in the box unmarks
+    // the files it does not name.
+    QObject::connect(box, &QLineEdit::textChanged, &dialog, [&dialog, list](const QString& text) {
+        QItemSelectionModel* marks = list->selectionModel();
+        const QString name = text.trimmed();
+        // Several quoted names are the toolkit's own way of listing a
+        // selection of several files: left as they are.
+        if (!marks || name.contains(QLatin1Char('"'))) return;
+        const QString named = QDir::cleanPath(QDir(dialog.directory()).absoluteFilePath(name));
+        for (const QModelIndex& row : marks->selectedRows()) {
+            const QString marked = row.data(QFileSystemModel::FilePathRole).toString();
+            if (row.data().toString() == name || QDir::cleanPath(marked) == named) continue;
+            marks->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+    });
 }
 
 QColor ChooseColorDialog(QWidget* owner, const QColor& colour) {

@@ -54,6 +54,11 @@ QString BrowseForFolder(QWidget* owner, const QString& title, int flags, const Q
 // in place of setDirectory(): opens the dialog at `folder`.
 void ShowNamesThatAreNotUtf8(QFileDialog& dialog, const QString& folder);
 
+// Makes the dialog return the file its name box names: a file still marked
+// in its list (the proposed one) gives way to any other name put in the box,
+// however it got there. Call once the proposed file is selected.
+void TakeTheNameInTheBox(QFileDialog& dialog);
+
 // ------------------------------------------------ parts the tests look into
 
 // The 16 custom colours of the run, as 0xRRGGBB.

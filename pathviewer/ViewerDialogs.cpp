@@ -26,6 +26,7 @@ QString ShowPathOpenDialog(QWidget* owner, const QString& initialPath, const QSt
                                                  : initial.absolutePath();
     ShowNamesThatAreNotUtf8(dialog, folder);
     if (!initialPath.isEmpty() && !initial.isDir()) dialog.selectFile(initial.fileName());
+    TakeTheNameInTheBox(dialog);
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
 }

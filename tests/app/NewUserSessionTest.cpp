@@ -36,6 +36,7 @@
 
 #include "core/UserMessages.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/terrain/ElevationTiles.h"
 
@@ -157,8 +158,7 @@ protected:
                 name = QStringLiteral("picture%1.").arg(savedNames.size() + 1) + files->defaultSuffix();
             const QString path = work.filePath(name);
             savedNames << path;
-            files->selectFile(path);
-            static_cast<QDialog*>(files)->accept();
+            testsupport::AnswerFileDialog(files, path);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
 #include "tests/app/PdfPrinter.h"
+#include "tests/core/AnswerFileDialog.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -73,6 +74,10 @@ void WhilePolling(const Poll& poll, const std::function<void()>& action) {
     poller.start();
     action();
 }
+
+// How long a window shown by a visitor's own steps may stand unanswered
+// before it fails the walk: the visitor answers its windows at once.
+constexpr int kVisitorPatienceMs = 15000;
 
 // The kinds of file one save dialog is answered with, at most.
 constexpr int kMaxSavedKinds = 8;
@@ -269,8 +274,7 @@ bool Walker::answerFileDialog(QWidget* modal) {
         if (dialog->fileMode() == QFileDialog::Directory) return false;
         for (auto it = m_savedFiles.crbegin(); it != m_savedFiles.crend(); ++it)
             if (kinds.contains(QFileInfo(*it).suffix().toLower()) && QFileInfo::exists(*it)) {
-                dialog->selectFile(*it);
-                static_cast<QDialog*>(dialog)->accept();
+                testsupport::AnswerFileDialog(dialog, *it);
                 return true;
             }
         if (!m_command.key.isEmpty() && m_clicking.isEmpty()) m_openAgain[m_command.key] = m_command;
@@ -288,9 +292,8 @@ bool Walker::answerFileDialog(QWidget* modal) {
             dialog->selectNameFilter(filter);
             break;
         }
-    dialog->selectFile(path);
     m_savedFiles << path;
-    static_cast<QDialog*>(dialog)->accept();
+    testsupport::AnswerFileDialog(dialog, path);
     return true;
 }
 
@@ -394,9 +397,17 @@ void Walker::pollModal() {
     }
     if (m_visited.count(modal)) return;
     markVisited(modal);
+    const QPointer<QWidget> guard(modal);
+    const QString seen = testsupport::DescribeWindow(modal);
     if (answerFileDialog(modal)) return;
     if (IsToolkitDialog(modal)) close(modal);
     else handle(modal);
+    // Visited once, it is not answered again: standing on, it would hold
+    // the walk for good.
+    if (guard && guard->isVisible() && QApplication::activeModalWidget() == guard) {
+        ADD_FAILURE() << m_how.toStdString() << ": " << seen.toStdString() << " stayed open after the walk closed it";
+        testsupport::AnswerNo(guard);
+    }
 }
 
 // A window of a form never reached, shown and standing while the action
@@ -419,7 +430,10 @@ void Walker::handle(QWidget* w) {
     if (!IsToolkitDialog(w)) {
         const QString form = FormClass(w);
         m_reached.insert(form);
-        m_visit(w, m_how);
+        // A window the visitor's own steps show is the visitor's to answer;
+        // left standing, it fails the walk instead of holding it.
+        testsupport::WithoutWaitingOnNested([&] { m_visit(w, m_how); }, m_how + QStringLiteral(" (visiting ") + form + u')',
+                                            kVisitorPatienceMs, [this](QWidget* m) { return m_visited.count(m) > 0; });
         if (guard) lookAtPictureProperties(guard);
         if (m_clicksThrough && guard && guard->isVisible() && !m_clicking.contains(form)) {
             m_clicking << form;
@@ -552,6 +566,13 @@ void Walker::triggerItem(QAction* action, const QString& how) {
 }
 
 void Walker::close(QWidget* w) {
+    // A question the closing asks (throw the changes away?) runs a loop of
+    // its own, in which the walk's poller does not run when this is its
+    // handler: a poller of its own answers it.
+    QTimer answers;
+    answers.setInterval(10);
+    QObject::connect(&answers, &QTimer::timeout, [this] { pollModal(); });
+    answers.start();
     if (auto* dialog = qobject_cast<QDialog*>(w)) {
         if (dialog->isVisible()) dialog->reject();
         else dialog->close();

@@ -6,6 +6,7 @@
 // answered Yes unless a test says otherwise, and every keep question keeps
 // the drawing in its picture.
 #include "tests/app/ProgramRun.h"
+#include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/pictures/RenderFixtures.h"
 
@@ -100,8 +101,8 @@ protected:
                 d->reject();
                 return;
             }
-            d->selectFile(path);
-            static_cast<QDialog*>(d)->accept();
+            // A question the dialog asks (the file exists) is the test's to answer.
+            testsupport::AnswerFileDialog(d, path, 5000);
         });
     }
 

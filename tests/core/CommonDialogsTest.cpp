@@ -1,12 +1,14 @@
 // The common dialogs, driven as a user would: real Qt dialogs, offscreen.
 #include "core/CommonDialogs.h"
 #include "core/DrawFont.h"
+#include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -131,6 +134,93 @@ TEST_F(FileDialogs, SaveProposesThePathAddsTheExtensionAndMovesTheCurrentFolder)
         ShowSaveFileDialog(nullptr, QDir(maps).filePath("proposed.net"), "Networks", "*.net", "Save", "net");
     EXPECT_EQ(chosen, QDir(maps).filePath("plain.net"));
     EXPECT_EQ(QDir::currentPath(), QDir(maps).absolutePath());
+}
+
+// ------------------------------------------------ the name the user gives
+
+// How and when the user names the file in the save dialog.
+enum class Giving {
+    KeysAsItShows,               // typed at once, before the window is active
+    PutInAsItShows,              // put in at once, as a paste does
+    KeysOnceTheFolderHasLoaded,  // typed once the list is filled and the box has the focus
+    PutInWhileTheListHasFocus,   // put in while the keyboard focus is in the file list
+};
+struct NameCase {
+    const char* name;
+    Giving giving;
+};
+
+class SaveDialogName : public FileDialogs, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SaveDialogName, TheNameGivenIsTheFileReturned) {
+    // The proposed file exists, so the dialog's list marks it as it opens;
+    // the list of a folder of many files is filled after the dialog shows.
+    const QString maps = QDir(dir.filePath("maps")).absolutePath();
+    constexpr int kFiles = 400;
+    WriteFile(QDir(maps).filePath("proposed.net"), "x");
+    for (int i = 0; i < kFiles; ++i) WriteFile(QDir(maps).filePath(QStringLiteral("other%1.net").arg(i)), "x");
+    const Giving giving = GetParam().giving;
+    int questions = -1;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
+        auto* files = d->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(box && list && files);
+        if (giving == Giving::KeysOnceTheFolderHasLoaded || giving == Giving::PutInWhileTheListHasFocus) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return box->hasFocus() && files->rowCount(files->index(maps)) >= kFiles + 1; }, 20000))
+                << "the list never held the folder's files with the name box in focus";
+        }
+        if (giving == Giving::PutInWhileTheListHasFocus) {
+            list->setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([list] { return list->hasFocus(); }, 5000));
+        }
+        if (giving == Giving::PutInAsItShows || giving == Giving::PutInWhileTheListHasFocus) {
+            box->setText(QStringLiteral("chosen"));
+        } else {
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("chosen"));
+        }
+        EXPECT_EQ(box->text(), QStringLiteral("chosen"));
+        // Enter, as the user ends the dialog; a question inside it (the
+        // proposed file "already exists") would mean the name was lost.
+        questions = testsupport::WithoutWaitingOnNested(
+            [d] { QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return); },
+            QStringLiteral("Enter in the save dialog"), 0);
+        if (d->isVisible()) d->reject();
+    });
+    const QString chosen =
+        ShowSaveFileDialog(nullptr, QDir(maps).filePath("proposed.net"), "Networks", "*.net", "Save", "net");
+    EXPECT_EQ(chosen, QDir(maps).filePath("chosen.net"));
+    EXPECT_EQ(questions, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveDialogName,
+    ::testing::Values(NameCase{"keys_as_it_shows", Giving::KeysAsItShows},
+                      NameCase{"put_in_as_it_shows", Giving::PutInAsItShows},
+                      NameCase{"keys_once_the_folder_has_loaded", Giving::KeysOnceTheFolderHasLoaded},
+                      NameCase{"put_in_while_the_list_has_focus", Giving::PutInWhileTheListHasFocus}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The test's own answer to a file dialog names the file it is given at
+// once and once the dialog's folder has loaded.
+TEST_F(FileDialogs, TheTestsAnswerIsTheFileReturned) {
+    const QString maps = QDir(dir.filePath("maps")).absolutePath();
+    WriteFile(QDir(maps).filePath("proposed.net"), "x");
+    for (const bool waitForTheFolder : {false, true}) {
+        const QString path = QDir(maps).filePath(waitForTheFolder ? "later.net" : "atonce.net");
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            if (waitForTheFolder) {
+                auto* files = d->findChild<QFileSystemModel*>();
+                ASSERT_NE(files, nullptr);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return d->isActiveWindow() && files->rowCount(files->index(maps)) >= 1; }, 20000));
+            }
+            EXPECT_TRUE(testsupport::AnswerFileDialog(d, path));
+        });
+        EXPECT_EQ(ShowSaveFileDialog(nullptr, QDir(maps).filePath("proposed.net"), "Networks", "*.net", "Save", "net"),
+                  path);
+    }
 }
 
 // --------------------------------------------------------------- folder

@@ -20,6 +20,7 @@
 #include "terrain/MapFile.h"
 #include "terrain/MapState.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
@@ -90,8 +91,8 @@ protected:
                 d->reject();
                 return;
             }
-            d->selectFile(path);
-            static_cast<QDialog*>(d)->accept();
+            // A question the dialog asks (the file exists) is the test's to answer.
+            testsupport::AnswerFileDialog(d, path, 5000);
         });
     }
 
