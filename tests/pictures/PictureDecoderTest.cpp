@@ -41,7 +41,7 @@ struct WithTestDecoder {
         SetPictureDecoderTimeLimit(2);
     }
     ~WithTestDecoder() {
-        SetPictureDecoderProgram(QString());
+        SetPictureDecoderProgram(testsupport::ProgramDir() + QStringLiteral("/vltdecode"));
         SetPictureDecoderTimeLimit(0);
     }
 };

@@ -1,6 +1,7 @@
 // Entry of every test program: an offscreen application with its own settings
 // folder, bound to the build's program folder.
 #include "core/MessageBox.h"
+#include "pictures/PictureDecoder.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     platform::SetProgramFolder(testsupport::ProgramDir());
+    // Tests point the program folder elsewhere now and then; the picture
+    // decoder stays the build's.
+    pictures::SetPictureDecoderProgram(testsupport::ProgramDir() + QStringLiteral("/vltdecode"));
     // Messages are shown by the real box, as in the program.
     InstallMessageBox();
     ::testing::InitGoogleTest(&argc, argv);
