@@ -427,8 +427,12 @@ void frmLink::profileView(int entry) {
         Line1.setVisible(true);
         const std::int16_t netNumber = NetChoices[std::size_t(entry)];
         state().linkPair = LinkPair{TxUnit, RxUnit, netNumber};
-        if (ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0) {
-            showNoProfile(LinkEndsWithoutGround(TxUnit, RxUnit));
+        // An end without ground (off the map, on a void, no map at all) has
+        // no antenna base to compute from: said rather than computed.
+        const QString noGround = LinkEndsWithoutGround(TxUnit, RxUnit);
+        if (!noGround.isEmpty() || ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0) {
+            Picture1->Cls();
+            showNoProfile(noGround);
             return;
         }
 
