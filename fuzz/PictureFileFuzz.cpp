@@ -9,8 +9,8 @@
 //
 // The heap: every fresh allocation, whatever its size, is filled with 0x55
 // during the first decode and with 0xAA during the second. Under the
-// address sanitizer its own fill (malloc_fill_byte, set below for every
-// size) marks memory from malloc, new and realloc, and the allocation hook
+// address sanitizer its own fill (malloc_fill_byte, set below, in the first
+// bytes of every size) marks memory from malloc, new and realloc, and the allocation hook
 // fills those again with the byte of the decode. Memory from calloc comes
 // unmarked: the sanitizer clears the small ones after the hook, and the
 // large ones come straight from the system, cleared, and must stay so; the
@@ -242,7 +242,10 @@ std::atomic<int> heapFill{-1};
 #ifdef VLT_HEAP_FILL
 void fillNewAllocation(const volatile void* memory, std::size_t size) {
     const int fill = heapFill.load(std::memory_order_relaxed);
-    if (fill < 0 || size == 0) return;
+    // Beyond the largest picture opened, an allocation holds no picture
+    // shown; filling gigabytes a damaged header makes a decoder ask for
+    // would only make the run time out.
+    if (fill < 0 || size == 0 || size > std::size_t(kMaxPictureBytes)) return;
     auto* bytes = static_cast<unsigned char*>(const_cast<void*>(memory));
     if (bytes[0] == 0) return;   // calloc's: cleared, and cleared it stays
     std::memset(bytes, fill, size);
@@ -314,8 +317,9 @@ QString sizes(const QSize& decoded, const PictureHeader& h) {
 
 #ifdef VLT_HEAP_FILL
 // Every allocation from malloc, of any size, gets the sanitizer's fill
-// (0xBE: never zero, which marks calloc's).
-extern "C" const char* __asan_default_options() { return "malloc_fill_byte=190:max_malloc_fill_size=4294967295"; }
+// (0xBE: never zero, which marks calloc's) in its first bytes: enough to
+// tell it from calloc's; the hook fills the rest, once.
+extern "C" const char* __asan_default_options() { return "malloc_fill_byte=190:max_malloc_fill_size=16"; }
 #endif
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -902,6 +902,10 @@ PictureHeader exr(const Bytes& b) {
         if (!b.has(at, 4)) break;
         const qint64 size = b.le32(at);
         at += 4;
+        // The decoder allocates an attribute's value at the size given
+        // before reading it: a size past the end of the file is refused.
+        if (!b.has(at, size))
+            return unreadable("EXR", QStringLiteral("an attribute of %1 bytes runs past the end of the file").arg(size));
         if (nameLength == 10 && b.startsWith(nameAt, "dataWindow", 10)) {
             if (++windows > 1) return unreadable("EXR", QStringLiteral("it gives its data window (dataWindow) twice"));
             if (size == 16 && b.has(at, 16)) {
