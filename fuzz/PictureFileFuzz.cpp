@@ -21,6 +21,7 @@
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureCompleteness.h"
+#include "pictures/PictureDecoder.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PixelArray.h"
 #include "pictures/RunLengthBmp.h"
@@ -324,6 +325,9 @@ extern "C" const char* __asan_default_options() { return "malloc_fill_byte=190:m
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::Initialize(argc, argv, {"picture_file", writeSeeds, true});
+    // The decoders run here, under the fuzzer's eyes and its heap fill,
+    // rather than in the program's separate decoder.
+    pictures::DecodePicturesInThisProcess(true);
 #ifdef VLT_HEAP_FILL
     __sanitizer_install_malloc_and_free_hooks(fillNewAllocation, noteFree);
 #endif

@@ -1,7 +1,9 @@
 // Entry of every test program: an offscreen application with its own settings
 // folder, bound to the build's program folder.
 #include "core/MessageBox.h"
+#ifndef VLT_TEST_WITHOUT_PICTURES
 #include "pictures/PictureDecoder.h"
+#endif
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -66,9 +68,11 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     platform::SetProgramFolder(testsupport::ProgramDir());
+#ifndef VLT_TEST_WITHOUT_PICTURES
     // Tests point the program folder elsewhere now and then; the picture
     // decoder stays the build's.
     pictures::SetPictureDecoderProgram(testsupport::ProgramDir() + QStringLiteral("/vltdecode"));
+#endif
     // Messages are shown by the real box, as in the program.
     InstallMessageBox();
     ::testing::InitGoogleTest(&argc, argv);
