@@ -172,8 +172,12 @@ TEST_P(SaveDialogName, TheNameGivenIsTheFileReturned) {
                 << "the list never held the folder's files with the name box in focus";
         }
         if (giving == Giving::PutInWhileTheListHasFocus) {
-            list->setFocus();
-            EXPECT_TRUE(QTest::qWaitFor([list] { return list->hasFocus(); }, 5000));
+            // The files are shown as a list or in detail, whichever view is up.
+            QAbstractItemView* view = list;
+            if (auto* detail = d->findChild<QAbstractItemView*>(QStringLiteral("treeView")); detail && detail->isVisible())
+                view = detail;
+            view->setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }, 5000));
         }
         if (giving == Giving::PutInAsItShows || giving == Giving::PutInWhileTheListHasFocus) {
             box->setText(QStringLiteral("chosen"));
