@@ -515,16 +515,15 @@ TEST(SpreadsheetSets, ANoteShowsTheGroundElevationInTheUsersLanguage) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MemoryFiles files = spreadsheetSet(unitFile({QStringLiteral("1,\"One\",1,46.5,7.5,,1,FFFFFF,0,0,\"\",0")}));
-    TextSetSource source = files.source();
-    source.groundElevation = GroundElevationAt;
     Read r;
     ReDimNetwork(r.content.tables, 2, 12, 4);
-    r.result = ReadTextNetworkSet(QStringLiteral("/set/n.csv"), source, r.content);
-    QLocale::setDefault(saved);
+    r.result = ReadTextNetworkSet(QStringLiteral("/set/n.csv"), files.source(), r.content);
     ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
-    ASSERT_EQ(r.result.changedValues.size(), 1);
-    EXPECT_TRUE(r.result.changedValues[0].endsWith(QStringLiteral("the ground elevation there, 677,0 m")))
-        << qPrintable(r.result.changedValues[0]);
+    // The ground is the map's, looked up once the set's map is open.
+    const QStringList notes = ResolveUnitGround(r.content.tables, r.result.groundWanted, GroundElevationAt);
+    QLocale::setDefault(saved);
+    ASSERT_EQ(notes.size(), 1) << qPrintable(notes.join('|'));
+    EXPECT_TRUE(notes[0].endsWith(QStringLiteral("the ground elevation there, 677,0 m"))) << qPrintable(notes[0]);
 }
 
 TEST(SpreadsheetSets, AMultiLineDescriptionIsOneCellWithItsLineBreak) {
