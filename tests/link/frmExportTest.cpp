@@ -126,8 +126,8 @@ TEST_F(LinkExportWindow, RecordCountOfTheTypedText) {
     const struct {
         const char* text;
         int count;
-    } cases[] = {{"1", kNone},     {"5000", kNone},       {"157.5", 158}, {"156.5", 156}, {"157,5", 158},
-                 {"abc", kNone},   {"12 records", kNone}, {"", kNone},    {"nan", kNone}, {"1e400", kNone}};
+    } cases[] = {{"1", kNone},   {"5000", kNone},       {"158", 158}, {"157.5", kNone}, {"157,5", kNone},
+                 {"abc", kNone}, {"12 records", kNone}, {"", kNone},  {"nan", kNone},   {"1e400", kNone}};
     for (const auto& c : cases) {
         const std::optional<std::int16_t> count = frmExport::RecordCountFromText(QLatin1String(c.text));
         EXPECT_EQ(count ? int(*count) : kNone, c.count) << c.text;
@@ -148,7 +148,7 @@ TEST_F(LinkExportWindow, TheDialogKeepsDestinationAndCount) {
         EXPECT_EQ(d.Text1->text(), QStringLiteral("101"));
         d.Option2[1]->click();
         EXPECT_TRUE(d.Text1->isEnabled());
-        d.Text1->setText(QStringLiteral("157.5"));
+        d.Text1->setText(QStringLiteral("158"));
         d.Option1[2]->click();
         EXPECT_EQ(ReadSetting(QStringLiteral("pflExport"), QString()), QStringLiteral("2"));
         d.Command1->click();

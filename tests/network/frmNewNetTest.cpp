@@ -56,7 +56,7 @@ TEST_F(NewNetDialog, OpensWithStoredCountsAndTheirEstimate) {
     EXPECT_EQ(large.Label5->text(), QStringLiteral("201027K"));
 }
 
-TEST_F(NewNetDialog, OutOfRangeTextTurnsRedAndIsClamped) {
+TEST_F(NewNetDialog, OutOfRangeOrFractionTextTurnsRed) {
     frmNewNet dialog;
     dialog.Text1->setText(QStringLiteral("0"));
     EXPECT_TRUE(isRed(dialog.Text1));
@@ -69,11 +69,13 @@ TEST_F(NewNetDialog, OutOfRangeTextTurnsRedAndIsClamped) {
     dialog.Text3->setText(QStringLiteral("abc"));
     EXPECT_TRUE(isRed(dialog.Text3));
     EXPECT_EQ(dialog.systemCount(), systemsBefore);
-    dialog.Text3->setText(QStringLiteral("12.5"));
+    // A count is whole: a fraction is refused, not rounded.
+    dialog.Text3->setText(QStringLiteral("12"));
     EXPECT_FALSE(isRed(dialog.Text3));
-    EXPECT_EQ(dialog.systemCount(), 12);   // halves to even
+    EXPECT_EQ(dialog.systemCount(), 12);
     dialog.Text3->setText(QStringLiteral("13.5"));
-    EXPECT_EQ(dialog.systemCount(), 14);
+    EXPECT_TRUE(isRed(dialog.Text3));
+    EXPECT_EQ(dialog.systemCount(), 12);
 }
 
 TEST_F(NewNetDialog, EscapeAppliesTheCountsShownAsOkDoes) {
