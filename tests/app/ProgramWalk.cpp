@@ -395,7 +395,24 @@ void Walker::pollModal() {
         visitShownMeanwhile();
         return;
     }
-    if (m_visited.count(modal)) return;
+    if (m_visited.count(modal)) {
+        // Visited once, it is not visited again; one that stands on as the
+        // active window after its visit (its closing was lost while another
+        // window it showed was answered) would hold the walk for good: it is
+        // closed again, as its user's Esc would, and named on the trace.
+        if (m_handling.count(modal)) {
+            m_standing.clear();
+        } else if (modal != m_standing) {
+            m_standing = modal;
+            m_standingSince.start();
+        } else if (m_standingSince.elapsed() > kVisitorPatienceMs) {
+            std::fprintf(stderr, "walk: %s: %s stood open after its visit; closed again\n", qPrintable(m_how),
+                         qPrintable(testsupport::DescribeWindow(modal)));
+            m_standing.clear();
+            testsupport::AnswerNo(modal);
+        }
+        return;
+    }
     markVisited(modal);
     const QPointer<QWidget> guard(modal);
     const QString seen = testsupport::DescribeWindow(modal);
@@ -427,6 +444,8 @@ void Walker::visitShownMeanwhile() {
 
 void Walker::handle(QWidget* w) {
     QPointer<QWidget> guard(w);
+    m_handling.insert(w);
+    const std::shared_ptr<void> handled(nullptr, [this, w](void*) { m_handling.erase(w); });
     if (!IsToolkitDialog(w)) {
         const QString form = FormClass(w);
         m_reached.insert(form);

@@ -11,6 +11,7 @@
 // (the files named frm*.h): a test asks it which forms it never reached.
 #include "mainwindow/frmMain.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -166,6 +167,11 @@ private:
     std::unique_ptr<ShowFilter> m_showFilter;
     QString m_how;
     std::set<QWidget*> m_visited;
+    // Windows whose visit runs now (nested loops of their own poll too).
+    std::set<QWidget*> m_handling;
+    // A visited modal window still standing as the active one: since when.
+    QPointer<QWidget> m_standing;
+    QElapsedTimer m_standingSince;
     // The windows standing as each action running now began, the innermost last.
     std::vector<std::set<QWidget*>> m_before;
     long long m_visits = 0;   // windows visited, toolkit dialogs included
