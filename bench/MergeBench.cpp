@@ -11,6 +11,8 @@
 #include "pictures/ImageLibrary.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureDecoder.h"
+#include "platform/ProgramFolder.h"
+#include "bench/BenchFolders.h"
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
 
@@ -73,6 +75,7 @@ void mergeFiles(benchmark::State& state, bool decodeHere) {
         state.SkipWithError("the source file could not be written");
         return;
     }
+    platform::SetProgramFolder(bench::ProgramFolder());   // the picture decoder program
     pictures::DecodePicturesInThisProcess(decodeHere);
     if (!decodeHere) {   // the decoder program starts once in the program's life: not timed
         PixelArray warm;
