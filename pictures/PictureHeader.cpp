@@ -312,7 +312,7 @@ PictureHeader png(const Bytes& b, qint64 start) {
     return h;
 }
 
-// MNG and JNG (the MNG 1.0 specification; JNG: "JHDR", "JDAT", "JDAA",
+// MNG and JNG (as MNG 1.0 lays them out; JNG: "JHDR", "JDAT", "JDAA",
 // "IEND"). A JNG's colour is one JPEG stream cut into its JDAT chunks, its
 // alpha maybe another in JDAA chunks; the decoder takes each stream's own
 // frame header, whatever JHDR says. So the colour stream must have the
@@ -837,7 +837,7 @@ PictureHeader dds(const Bytes& b) {
     return h;
 }
 
-// SGI image (its file format specification: a 512-byte header with the
+// SGI image (its published layout: a 512-byte header with the
 // storage, bytes a channel, dimension, width, height and channels; then
 // the rows, channel by channel, stored, or run-length coded with two tables
 // of the offset and the length of every row first).
