@@ -137,13 +137,19 @@ void frmPrint::showEvent(QShowEvent* event) {
         QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
         return;
     }
-    if (!m_previewDrawn) drawPreview();
+    // Drawn once the dialog's own loop runs: the preview lets paints run,
+    // and a close that came in then, before exec had a loop to end, would
+    // leave exec waiting on a hidden dialog.
+    if (!m_previewDrawn)
+        QMetaObject::invokeMethod(
+            this, [this] { if (isVisible() && !m_previewDrawn) drawPreview(); }, Qt::QueuedConnection);
 }
 
 void frmPrint::drawPreview() {
     m_previewDrawn = true;
     Picture1->draw([](QPainter& p) { p.drawText(QPointF(4, 16), QStringLiteral("Loading picture...")); });
     letPaintsRun();
+    if (!isVisible()) return;   // closed meanwhile
     const int w = Picture1->ScaleWidth(), h = Picture1->ScaleHeight();
     QImage framed(w, h, QImage::Format_RGB32);
     framed.fill(Qt::black);   // the 1-pixel border

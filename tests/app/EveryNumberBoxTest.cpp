@@ -214,11 +214,8 @@ protected:
 };
 
 // Under German every window opens with its numbers in the German decimal
-// mark, and every box reads back what it shows. Off for now: under German
-// the walk stands still in the print window (File > Print) until its time
-// runs out, a fault of the walk's answering of that window still to find;
-// run it with --gtest_also_run_disabled_tests.
-TEST_F(EveryNumberBox, DISABLED_UnderGermanEveryWindowShowsWhatItsBoxesReadBack) {
+// mark, and every box reads back what it shows.
+TEST_F(EveryNumberBox, UnderGermanEveryWindowShowsWhatItsBoxesReadBack) {
     walkLocale = QLocale(QLocale::German, QLocale::Germany);
     QLocale::setDefault(walkLocale);
     walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -259,6 +260,34 @@ TEST_F(PrintDialog, AFailingPrinterIsNamedAndNothingSaysDone) {
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Not printed."));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Broken")));
+}
+
+// A close that comes while the dialog is being shown (Esc pressed while its
+// preview is drawn, or any handler that runs meanwhile) ends its exec.
+TEST_F(PrintDialog, ClosedAsItIsShownTheDialogStillReturns) {
+    frmPrint dialog(&window, nullptr);
+    QTimer closer;   // closes the dialog the first time events run while it stands
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!dialog.isVisible()) return;
+        closer.stop();
+        dialog.reject();
+    });
+    bool returned = false;
+    QTimer watchdog;   // a hidden dialog whose loop runs on is shown and closed again
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (returned) return;
+        ADD_FAILURE() << "the dialog was closed as it was shown and its exec did not return";
+        dialog.show();
+        dialog.reject();
+    });
+    closer.start();
+    watchdog.start(10000);
+    dialog.exec();
+    returned = true;
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
 }
 
 TEST_F(PrintDialog, WithoutPrintersTheUserIsTold) {
