@@ -63,6 +63,18 @@ QString numberText(double x) {
 
 QString settingText(double x) { return QString::number(x, 'g', 7); }
 
+// The S/I box's range, in dB, as typed and as opened.
+constexpr double kMinimumSILow = -500, kMinimumSIHigh = 500;
+
+// The minimum signal in its unit's pattern ("-107.0"), or with every digit
+// it holds when the pattern would round it: a kept 1.5 S-units reopens as
+// 1.5, not 2.
+QString minimumSignalText(double v, const QString& pattern) {
+    const QString patterned = FormatSigned(v, pattern);
+    const std::optional<double> back = ParseUserNumber(patterned);
+    return back && float(*back) == float(v) ? patterned : numberText(v);
+}
+
 QColor colourOf(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 bool unitEnabled(int u) { return (network::state().units[u].flags & network::kUnitEnabled) != 0; }
@@ -296,7 +308,7 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
         connect(Option1[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { showMinimumSignal(i); });
     connect(Text1, &QLineEdit::textChanged, this, [this] { checkMinimumSignal(); });
     connect(Text2, &QLineEdit::textChanged, this,
-            [this] { coverageState().MinimumSI = float(ClampTextValue(-500, 500, Text2)); });
+            [this] { coverageState().MinimumSI = float(ClampTextValue(kMinimumSILow, kMinimumSIHigh, Text2)); });
     connect(Text3, &QLineEdit::textChanged, this, [this] {
         NumberBox::attach(Text3, 1, 50)->takeWholeNumbers();   // a block size in pixels
         programSettings().coverage.CombSize_px = std::int16_t(std::nearbyint(ClampTextValue(1, 50, Text3)));
@@ -365,7 +377,9 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     }
 
     // Step 6: S/I and draw size, through their change handlers.
-    SetTextSelectAll(numberText(ClampVar(-50.0, 50.0, double(cs.MinimumSI))), Text2);
+    // Opened within the range the box takes as it is typed, so an S/I
+    // typed and drawn with reopens as typed.
+    SetTextSelectAll(numberText(ClampVar(double(kMinimumSILow), double(kMinimumSIHigh), double(cs.MinimumSI))), Text2);
     SetTextSelectAll(QString::number(CoverageBlockSize_px()), Text3);
 
     // Step 7: the swatches.
@@ -507,10 +521,10 @@ void frmInterference::showMinimumSignal(int unit) {
     if (unit > 0) v = L >= 0 ? -107.0 : ClampVar(-200.0, -10.0, L);
     QString text;
     switch (unit) {
-    case 0: text = FormatSigned(L > 0 ? ClampVar(1.0, 60.0, L) : 1.0, QStringLiteral("0")); break;
-    case 1: text = FormatSigned(v, QStringLiteral("0.0")); break;
+    case 0: text = minimumSignalText(L > 0 ? ClampVar(1.0, 60.0, L) : 1.0, QStringLiteral("0")); break;
+    case 1: text = minimumSignalText(v, QStringLiteral("0.0")); break;
     case 2: text = FormatSigned(std::pow(10.0, (v + 107) / 20), QStringLiteral("0.0000")); break;
-    default: text = FormatSigned(L > -10 ? ClampVar(-9.0, 200.0, L) : 50.0, QStringLiteral("0")); break;
+    default: text = minimumSignalText(L > -10 ? ClampVar(-9.0, 200.0, L) : 50.0, QStringLiteral("0")); break;
     }
     SetTextSelectAll(text, Text1);
 }

@@ -11,9 +11,12 @@ LinkState& state() {
 }
 
 int ProfileIntervalLimit() {
-    // A settings file edited by hand may hold any number; the profile arrays
-    // end at point kMaxProfileIntervals.
-    return MinVar(state().MaxPflPts, kMaxProfileIntervals);
+    // A settings file edited by hand may hold any number. No interval, or
+    // fewer, is no limit a profile can keep: it reads as the default. The
+    // profile arrays end at point kMaxProfileIntervals.
+    const std::int32_t wanted = state().MaxPflPts;
+    if (wanted < 1) return kMaxPflPtsDefault;
+    return MinVar(wanted, kMaxProfileIntervals);
 }
 
 void ConnectLinkToNeighbours() {

@@ -56,12 +56,6 @@ const QSet<QString>& NotKeptYet() {
         // observer height of visual coverage) and Compute uses it for the
         // report only: it is not written back to the network.
         QStringLiteral("frmHaat.QLineEdit[0]"),
-        // The minimum signal is kept by Draw in the unit chosen; in S-units
-        // the window shows whole S-units, so 1.5 reopens as 2.
-        QStringLiteral("frmInterference.Frame4/Text1"),
-        // The S/I box takes -500..500 dB as it changes, but the window shows
-        // the kept S/I within -50..50 when it opens.
-        QStringLiteral("frmInterference.Frame4/Text2"),
         // The maximum range is kept by Draw (its own test types it under
         // German); the walked world offers Draw only with a mobile and a net
         // chosen, which this walk does not choose.

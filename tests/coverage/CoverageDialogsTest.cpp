@@ -152,11 +152,40 @@ TEST_F(Dialogs, InterferenceMinimumSignalInFourUnits) {
     EXPECT_EQ(coverageState().CoverageLowThreshold, 60);
 }
 
+// A minimum signal with a fraction is drawn with and reopens as typed, in
+// the units whose pattern shows no fraction too.
+TEST_F(Dialogs, InterferenceMinimumSignalReopensAsTyped) {
+    const struct {
+        int option;
+        const char* typed;
+        const char* reopened;
+    } cases[] = {{0, "1.5", "1.5"},   {0, "9", "9"},        {1, "-107.25", "-107.25"},
+                 {1, "-90", "-90.0"}, {3, "50.5", "50.5"}, {3, "40", "40"}};
+    for (const auto& c : cases) {
+        {
+            frmInterference d;
+            d.runPlot = [this] { ++plots; };
+            d.Option1[std::size_t(c.option)]->click();
+            d.Text1->setText(QString::fromLatin1(c.typed));
+            EXPECT_FALSE(isRed(d.Text1)) << c.typed;
+            d.Command2->click();
+        }
+        frmInterference again;
+        EXPECT_TRUE(again.Option1[std::size_t(c.option)]->isChecked()) << c.typed;
+        EXPECT_EQ(again.Text1->text(), QString::fromLatin1(c.reopened)) << "unit " << c.option << ", typed " << c.typed;
+    }
+}
+
 TEST_F(Dialogs, InterferenceBoxesClampAsTheyAreTyped) {
-    WriteSetting(QStringLiteral("IntfSI"), QStringLiteral("120"));
+    // The S/I opens within the range its box takes: a kept 120 reopens as
+    // typed, a hand-edited 900 at the box's end.
+    for (const auto& [stored, shown] : {std::pair{"120", "120"}, std::pair{"900", "500"}, std::pair{"-7.5", "-7.5"}}) {
+        WriteSetting(QStringLiteral("IntfSI"), QString::fromLatin1(stored));
+        frmInterference opened;
+        EXPECT_EQ(opened.Text2->text(), QString::fromLatin1(shown)) << stored;
+        EXPECT_FALSE(isRed(opened.Text2)) << stored;
+    }
     frmInterference d;
-    EXPECT_EQ(d.Text2->text(), "50");
-    EXPECT_EQ(coverageState().MinimumSI, 50);
     d.Text2->setText(QStringLiteral("600"));
     EXPECT_TRUE(isRed(d.Text2));
     EXPECT_EQ(coverageState().MinimumSI, 500);

@@ -5,6 +5,8 @@
 #include "link/PathProfile.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 using namespace linktest;
 using radiolink::ExtractGridProfile;
@@ -84,6 +86,20 @@ TEST_F(GridProfile, HugeMaxPflPtsNeverGoesPastTheArrays) {
     ASSERT_EQ(ExtractGridProfile(1, 2), radiolink::kMaxProfileIntervals);
     EXPECT_EQ(link().pathProfile.intervals(), 1002);
     EXPECT_NEAR(link().pathProfile.elevations[1005], 1500 % 1000, 0.05);
+}
+
+// A hand-edited MaxPflPts of no interval at all, or fewer: the profile
+// takes the default limit rather than come out empty for every link.
+TEST_F(GridProfile, MaxPflPtsOfNoIntervalTakesTheDefault) {
+    makeExactMap(301, 3, 1.0, [](int c, int) { return c; });
+    placeOnExactMap(1, 0, 1);
+    placeOnExactMap(2, 300, 1);
+    for (const int setting : {0, -5, std::numeric_limits<std::int32_t>::min()}) {
+        link().MaxPflPts = setting;
+        EXPECT_EQ(ExtractGridProfile(1, 2), radiolink::kMaxPflPtsDefault) << "MaxPflPts " << setting;
+    }
+    link().MaxPflPts = 2;   // a small limit the user chose stays
+    EXPECT_EQ(ExtractGridProfile(1, 2), 2);
 }
 
 struct SpacingCase {
