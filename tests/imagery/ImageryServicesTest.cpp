@@ -70,10 +70,16 @@ protected:
         ASSERT_TRUE(s_made) << "gdal_translate failed";
         programSettings().imagery.ToporamaGrid = 0;
         cacheEverySource();
-        internet::SetDownloadLimits({5, 3, QString()});
     }
 
+    // The stand-in makes each sheet and tile as it is asked (a warp, a zip),
+    // which on a loaded machine can take seconds before its first byte: the
+    // limits a user has. Only a test of a stalled reply waits on the short
+    // stall limit, to see the stall named without a minute's wait.
     void startServer(const QStringList& extra = {}) {
+        const bool stalls = !extra.filter(QStringLiteral("=stall")).isEmpty();
+        internet::SetDownloadLimits(stalls ? internet::DownloadLimits{5, 3, QString()}
+                                           : internet::DownloadLimits{30, 60, QString()});
         ImageryServerTest::startServer("imagery_test_server.py",
                                        QStringList{g_tif, g_served->filePath("work"), m_log} + extra);
     }
@@ -494,8 +500,9 @@ TEST_F(ImageryServicesTest, OrthoimageSheetsArePlacedOnTheirUtmGrid) {
     ASSERT_TRUE(w);
     pictures::state().SilentKeep = true;
     imagery::DownloadToporama(pictures::MergeMode::Copy, 2, w);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     EXPECT_EQ(requests().filter("/pub/canimage/50k/031/g/canimage_031g").size(), 4);
-    EXPECT_LE(worstKept(w), 24);
+    EXPECT_LE(worstKept(w), 24) << "status: " << taskState().StatusText.toStdString();
     EXPECT_TRUE(QDir(programSettings().imagery.cachePath[ImagerySource::Toporama]).isEmpty());
     EXPECT_TRUE(temporaryEntries().isEmpty()) << temporaryEntries().join('|').toStdString();
 }

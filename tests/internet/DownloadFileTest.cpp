@@ -56,7 +56,7 @@ protected:
         WriteSetting("Proxyname", QString());
         WriteSetting("ProxyFlag", "3");
         CloseInternet();
-        internet::SetDownloadLimits({5, 2, QString()});
+        internet::SetDownloadLimits({10, 30, QString()});   // a loaded machine may keep the stand-in waiting
     }
     void TearDown() override {
         if (TaskCode() != 0) EndTask();
@@ -294,7 +294,7 @@ TEST_F(DownloadFileTest, HttpsIsDownloadedWithTheCertificateChecked) {
     EXPECT_EQ(fetch(from, dest("untrusted.zip")), DownloadResult::Failed);
     EXPECT_FALSE(QFile::exists(dest("untrusted.zip")));
 
-    internet::SetDownloadLimits({5, 2, tls.filePath("cert.pem")});
+    internet::SetDownloadLimits({10, 30, tls.filePath("cert.pem")});
     EXPECT_EQ(fetch(from, dest("trusted.zip")), DownloadResult::Done);
     EXPECT_EQ(ReadFile(dest("trusted.zip")), kZip);
 }

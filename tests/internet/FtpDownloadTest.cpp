@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(m_ftpA.start("ftp_test_server.py", {m_siteA.path()})) << m_ftpA.error().toStdString();
         WriteSetting("Proxyname", QString());
         CloseInternet();
-        internet::SetDownloadLimits({5, 5, QString()});
+        internet::SetDownloadLimits({10, 30, QString()});   // a loaded machine may keep the stand-in waiting
         BeginTask(Task::ExtractSrtm);
     }
     void TearDown() override {

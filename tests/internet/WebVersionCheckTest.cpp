@@ -53,7 +53,7 @@ protected:
             << m_server.error().toStdString();
         internet::SetTestHostOverride(m_server.url(""));
         internet::SetUpdateSites({"https://one.example/vlt", "https://two.example"});
-        internet::SetDownloadLimits({5, 3, QString()});
+        internet::SetDownloadLimits({10, 30, QString()});   // a loaded machine may keep the stand-in waiting
         CloseInternet();
         startupState().AppId = "ID42";
         programSettings().imagery.WWWsite1 = true;
