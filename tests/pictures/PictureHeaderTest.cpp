@@ -521,6 +521,25 @@ IffPicture iff(int width, int height, int planes, bool mask, bool byteRun, bool 
     return p;
 }
 
+// An 8-plane ILBM, stored, with `colours` in its colour map, rows top first.
+QByteArray paletteIff(int width, int height, const QList<QRgb>& colours, const std::vector<int>& indices) {
+    QByteArray bmhd = be16(width) + be16(height) + be16(0) + be16(0) + QByteArray::fromHex("08000000" "0000" "0A0B") +
+                      be16(width) + be16(height);
+    QByteArray cmap;
+    for (const QRgb c : colours) cmap += bytesOf({qRed(c), qGreen(c), qBlue(c)});
+    const int lineBytes = (width + 15) / 16 * 2;
+    QByteArray body;
+    for (int y = 0; y < height; ++y)
+        for (int plane = 0; plane < 8; ++plane) {
+            QByteArray line(lineBytes, '\0');
+            for (int x = 0; x < width; ++x)
+                if ((indices[std::size_t(y * width + x)] >> plane) & 1) line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
+            body += line;
+        }
+    const QByteArray chunks = iffChunk("BMHD", bmhd) + iffChunk("CMAP", cmap) + iffChunk("BODY", body);
+    return QByteArray("FORM") + be32(quint32(4 + chunks.size())) + "ILBM" + chunks;
+}
+
 // Sun raster type 2: the rows, padded to 16 bits, in runs of 0x80, count
 // - 1 and the byte (a lone 0x80 as 0x80, 0), other bytes as themselves.
 QByteArray sunRuns(const QByteArray& rows) {
@@ -1025,6 +1044,8 @@ std::vector<PaletteCase> paletteCases() {
     cases.push_back({"png_two_colours", 2, palettePng(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
     cases.push_back({"gif_two_colours", 2, paletteGif(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
     cases.push_back({"tga_three_colours", 3, mappedTga(6, 4, kColours, reported), reported, 6, 4});
+    // Its colour map follows the bitmap header: the chunk lengths lead there.
+    cases.push_back({"iff_two_colours", 2, paletteIff(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
     return cases;
 }
 
@@ -1035,7 +1056,8 @@ QRgb expectedColour(const PaletteCase& c, int index) { return index < c.defined 
 QStringList roadNames(const PaletteCase& c) {
     QStringList names{QLatin1String(c.name) + QStringLiteral(".dat")};
     // The platform's loader takes BMP, PNG and ICO content under a .bmp name.
-    if (!QLatin1String(c.name).startsWith(QLatin1String("tga"))) names << QLatin1String(c.name) + QStringLiteral(".bmp");
+    if (!QLatin1String(c.name).startsWith(QLatin1String("tga")) && !QLatin1String(c.name).startsWith(QLatin1String("iff")))
+        names << QLatin1String(c.name) + QStringLiteral(".bmp");
     return names;
 }
 
