@@ -658,7 +658,7 @@ qint64 nextXpmString(const Bytes& b, qint64 at, qint64* start) {
 // XPM (the X PixMap format: C strings, the first the values line
 // "<width> <height> <colours> <characters a pixel>", then one string a
 // colour, then one a pixel row of width x characters-a-pixel characters).
-// A decoder fills the rows a cut file lacks from memory it never wrote.
+// Rows a cut file lacks must not come from memory a decoder never wrote.
 QString xpmCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, qint64 colours, qint64 perPixel) {
     if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
         width * height > kMaxPicturePixels || colours < 0 || perPixel <= 0)
@@ -739,7 +739,8 @@ PictureHeader radiance(const QByteArray& bytes) {
     const QByteArray head = bytes.left(kTextHeaderBytes);
     const qsizetype blank = head.indexOf("\n\n");
     if (blank < 0) return unreadable("HDR", QStringLiteral("the header has no end"));
-    const qsizetype lineEnd = head.indexOf('\n', blank + 2);
+    // The pixels follow the resolution line, wherever it ends.
+    const qsizetype lineEnd = bytes.indexOf('\n', blank + 2);
     const QList<QByteArray> words = head.mid(blank + 2, lineEnd < 0 ? -1 : lineEnd - blank - 2).simplified().split(' ');
     if (words.size() != 4) return unreadable("HDR", QStringLiteral("no resolution line"));
     bool ok1 = false, ok2 = false;
