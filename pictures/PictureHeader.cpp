@@ -632,6 +632,53 @@ PictureHeader xbm(const QByteArray& bytes) {
     return h;
 }
 
+// The next quoted string at or after `at`, skipping C comments and whatever
+// else stands between strings; its first character into *start, and the
+// position past its closing quote returned. -1 when the file holds no
+// further whole string.
+qint64 nextXpmString(const Bytes& b, qint64 at, qint64* start) {
+    while (b.has(at, 1)) {
+        if (b.startsWith(at, "/*", 2)) {
+            at += 2;
+            while (b.has(at, 2) && !b.startsWith(at, "*/", 2)) ++at;
+            if (!b.has(at, 2)) return -1;
+            at += 2;
+        } else if (b.u8(at) == '"') {
+            *start = at + 1;
+            for (qint64 end = at + 1; b.has(end, 1); ++end)
+                if (b.u8(end) == '"') return end + 1;
+            return -1;
+        } else {
+            ++at;
+        }
+    }
+    return -1;
+}
+
+// XPM (the X PixMap format: C strings, the first the values line
+// "<width> <height> <colours> <characters a pixel>", then one string a
+// colour, then one a pixel row of width x characters-a-pixel characters).
+// Rows a cut file lacks must not come from memory a decoder never wrote.
+QString xpmCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, qint64 colours, qint64 perPixel) {
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
+        width * height > kMaxPicturePixels || colours < 0 || perPixel <= 0)
+        return {};
+    qint64 start = 0;
+    for (qint64 c = 0; c < colours; ++c) {
+        at = nextXpmString(b, at, &start);
+        if (at < 0) return QStringLiteral("it holds %1 of its %2 colour lines and none of its %3 pixel rows").arg(c).arg(colours).arg(height);
+    }
+    const qint64 rowCharacters = width * perPixel;
+    for (qint64 row = 0; row < height; ++row) {
+        at = nextXpmString(b, at, &start);
+        if (at < 0) return QStringLiteral("it holds %1 of its %2 pixel rows").arg(row).arg(height);
+        const qint64 characters = at - 1 - start;
+        if (characters < rowCharacters)
+            return QStringLiteral("pixel row %1 of %2 holds %3 of its %4 characters").arg(row + 1).arg(height).arg(characters).arg(rowCharacters);
+    }
+    return {};
+}
+
 PictureHeader xpm(const QByteArray& bytes) {
     const QByteArray head = bytes.left(kTextHeaderBytes);
     const qsizetype quote = head.indexOf('"');
@@ -640,22 +687,70 @@ PictureHeader xpm(const QByteArray& bytes) {
     qint64 at = quote + 1;
     const qint64 width = nextNumber(b, at), height = nextNumber(b, at);
     if (width < 0 || height < 0) return unreadable("XPM", QStringLiteral("the values line gives no width and height"));
-    return header("XPM", width, height, 32);
+    const qint64 colours = nextNumber(b, at), perPixel = nextNumber(b, at);
+    PictureHeader h = header("XPM", width, height, 32);
+    const qsizetype valuesEnd = head.indexOf('"', quote + 1);
+    if (valuesEnd > 0) h.cutShort = xpmCutShort(Bytes(bytes), valuesEnd + 1, width, height, colours, perPixel);
+    return h;
 }
 
-// "-Y 480 +X 640" (or another orientation) after the header's blank line.
+// Radiance HDR (its picture file format: a text header ending in a blank
+// line, the resolution line, e.g. "-Y 480 +X 640", then the scanlines, as
+// many as the first number says, each as long as the second). A scanline
+// of 8 to 32767 pixels may be coded: 2, 2, its length in two bytes (high
+// bit clear), then its red, green, blue and exponent bytes one after the
+// other, each in runs (a count above 128: count - 128 times the byte that
+// follows) and literals (a count up to 128: that many bytes). Other
+// scanlines are flat, 4 bytes a pixel; the decoder (the common RGBE
+// reader) reads the rest of the picture flat from the first scanline that
+// is not coded. A scanline it cannot follow is its own to refuse.
+QString radianceCutShort(const Bytes& b, qint64 at, qint64 lines, qint64 length) {
+    if (lines <= 0 || length <= 0 || lines > kMaxPicturePixels || length > kMaxPicturePixels ||
+        lines * length > kMaxPicturePixels)
+        return {};
+    auto endsIn = [lines](qint64 line) { return QStringLiteral("the scanlines end in scanline %1 of %2").arg(line + 1).arg(lines); };
+    for (qint64 line = 0; line < lines; ++line) {
+        const bool coded = length >= 8 && length <= 0x7FFF && b.has(at, 4) && b.u8(at) == 2 && b.u8(at + 1) == 2 &&
+                           (b.u8(at + 2) & 0x80) == 0;
+        if (!coded) {
+            const qint64 lineBytes = 4 * length;
+            if (b.has(at, lineBytes * (lines - line))) return {};
+            return endsIn(line + std::max<qint64>(0, b.size() - at) / lineBytes);
+        }
+        if (qint64(b.be16(at + 2)) != length) return {};
+        at += 4;
+        for (int component = 0; component < 4; ++component) {
+            for (qint64 filled = 0; filled < length;) {
+                if (!b.has(at, 1)) return endsIn(line);
+                qint64 count = b.u8(at++);
+                const bool run = count > 128;
+                if (run) count -= 128;
+                if (count == 0 || filled + count > length) return {};
+                if (!b.has(at, run ? 1 : count)) return endsIn(line);
+                at += run ? 1 : count;
+                filled += count;
+            }
+        }
+    }
+    return {};
+}
+
 PictureHeader radiance(const QByteArray& bytes) {
     const QByteArray head = bytes.left(kTextHeaderBytes);
     const qsizetype blank = head.indexOf("\n\n");
     if (blank < 0) return unreadable("HDR", QStringLiteral("the header has no end"));
-    const qsizetype lineEnd = head.indexOf('\n', blank + 2);
+    // The pixels follow the resolution line, wherever it ends.
+    const qsizetype lineEnd = bytes.indexOf('\n', blank + 2);
     const QList<QByteArray> words = head.mid(blank + 2, lineEnd < 0 ? -1 : lineEnd - blank - 2).simplified().split(' ');
     if (words.size() != 4) return unreadable("HDR", QStringLiteral("no resolution line"));
     bool ok1 = false, ok2 = false;
     const qint64 first = words[1].toLongLong(&ok1), second = words[3].toLongLong(&ok2);
     if (!ok1 || !ok2) return unreadable("HDR", QStringLiteral("no resolution line"));
     const bool rowsFirst = words[0].endsWith('Y');
-    return header("HDR", std::min(kHugeSide, rowsFirst ? second : first), std::min(kHugeSide, rowsFirst ? first : second), 96);
+    PictureHeader h = header("HDR", std::min(kHugeSide, rowsFirst ? second : first), std::min(kHugeSide, rowsFirst ? first : second), 96);
+    h.cutShort = lineEnd < 0 ? QStringLiteral("the file ends in its resolution line")
+                             : radianceCutShort(Bytes(bytes), lineEnd + 1, first, second);
+    return h;
 }
 
 // --- Other binary headers ------------------------------------------------------
@@ -714,16 +809,46 @@ PictureHeader targa(const Bytes& b) {
 
 // Sun raster (its 32-byte header: width, height, depth, length, type, map
 // type and map length; then the colour map and the rows, each padded to 16
-// bits). Types 0, 1 and 3 store the rows, type 2 codes them (not counted
-// here).
+// bits). Types 0, 1 and 3 store the rows, type 2 codes the same bytes,
+// padding included, in runs: 0x80, a count and a byte stand for count + 1
+// times that byte, 0x80 and 0 for a single 0x80, any other byte for itself.
+// The decoder repeats what it last had where a coded file ends early.
+QString sunRunsCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, qint64 rowBytes) {
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
+        width * height > kMaxPicturePixels || rowBytes <= 0)
+        return {};
+    const qint64 bytes = rowBytes * height;
+    qint64 done = 0;
+    while (done < bytes && b.has(at, 1)) {
+        if (b.u8(at) != 0x80) {
+            ++done;
+            ++at;
+        } else if (b.has(at, 2) && b.u8(at + 1) == 0) {
+            ++done;
+            at += 2;
+        } else if (b.has(at, 3)) {
+            done += qint64(b.u8(at + 1)) + 1;
+            at += 3;
+        } else {
+            break;
+        }
+    }
+    if (done >= bytes) return {};
+    return QStringLiteral("the run-length coded rows end after %1 of their %2 bytes").arg(done).arg(bytes);
+}
+
 PictureHeader sunRaster(const Bytes& b) {
     if (!b.has(0, 32)) return unreadable("RAS", headerEnds(b.size()));
     const qint64 depth = b.be32(12);
     const qint64 map = b.be32(28);
     PictureHeader h = header("RAS", side(b.be32(4)), side(b.be32(8)), std::min(kHugeSide, depth), depth <= 8 && map > 0 ? map / 3 : 0);
     const std::uint32_t type = b.be32(20);
-    if ((type == 0 || type == 1 || type == 3) && h.bitsPerPixel > 0 && h.bitsPerPixel <= 32)
-        h.cutShort = storedRowsCutShort(b, 32 + map, h.width, h.height, (h.width * h.bitsPerPixel + 15) / 16 * 2);
+    if (h.bitsPerPixel <= 0 || h.bitsPerPixel > 32) return h;
+    const qint64 rowBytes = (h.width * h.bitsPerPixel + 15) / 16 * 2;
+    if (type == 0 || type == 1 || type == 3)
+        h.cutShort = storedRowsCutShort(b, 32 + map, h.width, h.height, rowBytes);
+    else if (type == 2)
+        h.cutShort = sunRunsCutShort(b, 32 + map, h.width, h.height, rowBytes);
     return h;
 }
 
@@ -864,21 +989,71 @@ PictureHeader sgi(const Bytes& b) {
     return h;
 }
 
+// IFF ILBM and PBM (the EA IFF 85 chunks: an identifier, a 32-bit length,
+// the data, padded to an even size; ILBM's "BMHD" bitmap header: width,
+// height, position, planes, masking, compression, ...; "CMAP" colours of
+// 3 bytes; "BODY" the rows). An ILBM row holds a line of each plane, (width
+// + 15) / 16 words each, then one of the mask where masking is 1; a PBM
+// row holds a byte a pixel, padded to an even size. The rows are stored
+// (compression 0) or each line coded in ByteRun1 (1): a count n of 0 to
+// 127 takes the n + 1 bytes that follow, -1 to -127 repeats the next byte
+// 1 - n times, -128 does nothing. A decoder takes what a BODY chunk cut
+// short lacks from the line it read before.
+QString iffBodyCutShort(const Bytes& body, qint64 height, qint64 lineBytes, qint64 linesPerRow, std::uint32_t compression) {
+    if (height <= 0 || lineBytes <= 0 || linesPerRow <= 0) return {};
+    const qint64 rowBytes = lineBytes * linesPerRow;
+    const qint64 bytes = rowBytes * height;
+    if (compression == 0) {
+        if (body.has(0, bytes)) return {};
+        return QStringLiteral("its BODY chunk holds %1 of the %2 bytes of its rows").arg(body.size()).arg(bytes);
+    }
+    if (compression != 1) return {};
+    qint64 done = 0;
+    for (qint64 at = 0; done < bytes && body.has(at, 1);) {
+        const qint64 n = std::int8_t(body.u8(at++));
+        if (n >= 0) {
+            const qint64 count = std::min(n + 1, body.size() - at);
+            done += count;
+            at += count;
+        } else if (n != -128) {
+            if (!body.has(at, 1)) break;
+            done += 1 - n;
+            ++at;
+        }
+    }
+    if (done >= bytes) return {};
+    return QStringLiteral("the ByteRun1 coded rows of its BODY chunk end in row %1 of %2").arg(done / rowBytes + 1).arg(height);
+}
+
 PictureHeader iff(const Bytes& b) {
+    const bool chunky = b.startsWith(8, "PBM ", 4);
     PictureHeader h = unreadable("IFF", QStringLiteral("no bitmap header chunk"));
-    qint64 palette = 0;
+    qint64 palette = 0, planes = 0;
+    std::uint32_t masking = 0, compression = 0;
+    bool body = false;
     for (qint64 at = 12; b.has(at, 8);) {
-        const qint64 length = b.be32(at);
-        if (b.startsWith(at, "BMHD", 4) && b.has(at + 8, 9)) {
-            h = header("IFF", b.be16(at + 8), b.be16(at + 10), std::max<qint64>(8, b.u8(at + 16)));
+        const qint64 length = b.be32(at + 4);
+        if (b.startsWith(at, "BMHD", 4) && b.has(at + 8, 11)) {
+            planes = b.u8(at + 16);
+            masking = b.u8(at + 17);
+            compression = b.u8(at + 18);
+            h = header("IFF", b.be16(at + 8), b.be16(at + 10), std::max<qint64>(8, planes));
         } else if (b.startsWith(at, "CMAP", 4)) {
             palette = std::min<qint64>(256, length / 3);
         } else if (b.startsWith(at, "BODY", 4)) {
+            body = true;
+            if (h.problem.isEmpty()) {
+                const qint64 lineBytes = chunky ? (h.width * ((planes + 7) / 8) + 1) & ~qint64(1) : (h.width + 15) / 16 * 2;
+                const qint64 linesPerRow = chunky ? 1 : planes + (masking == 1 ? 1 : 0);
+                h.cutShort = iffBodyCutShort(b.part(at + 8, length), h.height, lineBytes, linesPerRow, compression);
+            }
             break;
         }
         at += 8 + length + (length & 1);
     }
-    if (h.problem.isEmpty()) h.paletteColours = palette;
+    if (!h.problem.isEmpty()) return h;
+    h.paletteColours = palette;
+    if (!body) h.cutShort = QStringLiteral("the file ends before its BODY chunk");
     return h;
 }
 

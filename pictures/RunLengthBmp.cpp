@@ -41,27 +41,57 @@ private:
     qint64 m_size;
 };
 
-// Where the decoder writes: pixel (x, y) counted from the bottom-left; what
-// falls outside the picture is dropped.
-class Canvas {
-public:
-    Canvas(QImage& image, const std::vector<QRgb>& palette) : m_image(image), m_palette(palette) {}
-    void put(qint64 x, qint64 y, std::uint32_t index) {
-        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height()) return;
-        const QRgb colour = index < m_palette.size() ? m_palette[index] : kBeyondPalette;
-        reinterpret_cast<QRgb*>(m_image.scanLine(int(m_image.height() - 1 - y)))[x] = colour;
-        ++m_set;
+// Follows the coding from `at` to its end-of-bitmap mark or the end of the
+// data, handing every run to `draw(x, y, count, pixel)`: `count` pixels from
+// (x, y), counted from the bottom-left, the k-th of index pixel(k). What
+// falls outside the picture is for `draw` to drop. True when the mark was
+// reached.
+template <typename Draw>
+bool followCoding(const Bytes& b, qint64 at, bool fourBits, Draw&& draw) {
+    qint64 x = 0, y = 0;
+    while (b.has(at, 2)) {
+        const std::uint32_t count = b.u8(at), code = b.u8(at + 1);
+        at += 2;
+        if (count != 0) {   // a run
+            draw(x, y, count, [code, fourBits](std::uint32_t k) {
+                return fourBits ? ((k % 2 == 0) ? code >> 4 : code & 0x0F) : code;
+            });
+            x += count;
+            continue;
+        }
+        if (code == 0) {   // end of row
+            x = 0;
+            ++y;
+            continue;
+        }
+        if (code == 1) return true;   // end of bitmap
+        if (code == 2) {              // delta
+            if (!b.has(at, 2)) return false;
+            x += b.u8(at);
+            y += b.u8(at + 1);
+            at += 2;
+            continue;
+        }
+        // Absolute mode: `code` pixels given one by one.
+        const qint64 dataBytes = fourBits ? (code + 1) / 2 : code;
+        if (!b.has(at, dataBytes)) return false;
+        draw(x, y, code, [&b, at, fourBits](std::uint32_t k) {
+            const std::uint32_t byte = b.u8(at + (fourBits ? k / 2 : k));
+            return fourBits ? ((k % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte;
+        });
+        x += code;
+        at += (dataBytes + 1) & ~qint64(1);
     }
-    // The coding only moves forward (runs and absolute runs to the right,
-    // end of row and delta up), so no pixel is set twice: every pixel is set
-    // when as many were put as the picture has.
-    bool everyPixelSet() const { return m_set == qint64(m_image.width()) * m_image.height(); }
+    return false;
+}
 
-private:
-    QImage& m_image;
-    const std::vector<QRgb>& m_palette;
-    qint64 m_set = 0;
-};
+// The pixels of a run that lie inside a picture of `width` x `height`:
+// none left of it (the coding never moves left), none past its right edge
+// (runs are cut there, not wrapped to the next row).
+qint64 insidePicture(qint64 x, qint64 y, qint64 count, qint64 width, qint64 height) {
+    if (y < 0 || y >= height || x >= width) return 0;
+    return std::min(count, width - x);
+}
 
 } // namespace
 
@@ -130,6 +160,25 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
         return out;
     }
 
+    // Whether the file holds its picture is found before the picture is
+    // allocated: a few bytes can announce 100 million pixels and end at
+    // once, and filling that picture only to refuse it took seconds.
+    // Data that ends before its end-of-bitmap mark is a file cut short,
+    // unless it set every pixel: some writers leave the mark out, and
+    // nothing is missing then. The coding only moves forward (runs and
+    // absolute runs to the right, end of row and delta up), so no pixel is
+    // set twice: every pixel is set when as many were set as the picture
+    // has.
+    qint64 set = 0;
+    const bool endMark = followCoding(b, pixelOffset, fourBits, [&](qint64 x, qint64 y, qint64 count, auto&&) {
+        set += insidePicture(x, y, count, width, height);
+    });
+    if (!endMark && set < width * height) {
+        out.problem = QStringLiteral("the file is cut short: the run-length coded rows end before their "
+                                     "end-of-bitmap mark");
+        return out;
+    }
+
     QImage image(int(width), int(height), QImage::Format_RGB32);
     if (image.isNull()) {
         out.problem = QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height);
@@ -137,51 +186,17 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
     }
     // Every pixel the coding skips is colour index 0.
     image.fill(palette[0]);
-    Canvas canvas(image, palette);
-
-    qint64 at = pixelOffset, x = 0, y = 0;
-    // Beyond the top row nothing more is drawn. Data that ends before its
-    // end-of-bitmap mark is a file cut short, unless it set every pixel: some
-    // writers leave the mark out, and nothing is missing then.
-    while (b.has(at, 2)) {
-        const std::uint32_t count = b.u8(at), code = b.u8(at + 1);
-        at += 2;
-        if (count != 0) {   // a run
-            for (std::uint32_t k = 0; k < count; ++k, ++x)
-                canvas.put(x, y, fourBits ? ((k % 2 == 0) ? code >> 4 : code & 0x0F) : code);
-            continue;
+    // Beyond the top row nothing more is drawn.
+    followCoding(b, pixelOffset, fourBits, [&](qint64 x, qint64 y, qint64 count, auto&& pixel) {
+        const qint64 inside = insidePicture(x, y, count, width, height);
+        if (inside <= 0) return;
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(int(height - 1 - y))) + x;
+        for (qint64 k = 0; k < inside; ++k) {
+            const std::uint32_t index = pixel(std::uint32_t(k));
+            row[k] = index < palette.size() ? palette[index] : kBeyondPalette;
         }
-        if (code == 0) {   // end of row
-            x = 0;
-            ++y;
-            continue;
-        }
-        if (code == 1) {   // end of bitmap
-            out.image = image;
-            return out;
-        }
-        if (code == 2) {   // delta
-            if (!b.has(at, 2)) break;
-            x += b.u8(at);
-            y += b.u8(at + 1);
-            at += 2;
-            continue;
-        }
-        // Absolute mode: `code` pixels given one by one.
-        const qint64 dataBytes = fourBits ? (code + 1) / 2 : code;
-        if (!b.has(at, dataBytes)) break;
-        for (std::uint32_t k = 0; k < code; ++k, ++x) {
-            const std::uint32_t byte = b.u8(at + (fourBits ? k / 2 : k));
-            canvas.put(x, y, fourBits ? ((k % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte);
-        }
-        at += (dataBytes + 1) & ~qint64(1);
-    }
-    if (canvas.everyPixelSet()) {
-        out.image = image;
-        return out;
-    }
-    out.problem = QStringLiteral("the file is cut short: the run-length coded rows end before their "
-                                 "end-of-bitmap mark");
+    });
+    out.image = image;
     return out;
 }
 

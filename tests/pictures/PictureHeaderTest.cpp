@@ -437,6 +437,161 @@ std::vector<HugeCase> hugeCases() {
     };
 }
 
+// --- Coded pictures no tool here writes: IFF and Sun raster ---------------
+// A picture of `width` x `height` whose pixel values cycle through
+// `colours`, with long runs and short ones, so that the codings below use
+// runs and literals both.
+int cycleValue(int x, int y, int colours) { return ((x / 5) + (x > 20 ? x : 0) + 3 * y) % colours; }
+
+// ByteRun1 (the IFF packer): runs of 3 to 128 equal bytes as 1 - count and
+// the byte, other bytes as up to 128 literals after count - 1.
+QByteArray byteRun1(const QByteArray& line) {
+    QByteArray out;
+    for (qsizetype at = 0; at < line.size();) {
+        qsizetype run = 1;
+        while (at + run < line.size() && run < 128 && line[at + run] == line[at]) ++run;
+        if (run >= 3) {
+            out += char(1 - run);
+            out += line[at];
+            at += run;
+            continue;
+        }
+        qsizetype literal = 0;
+        while (at + literal < line.size() && literal < 128) {
+            if (at + literal + 2 < line.size() && line[at + literal] == line[at + literal + 1] &&
+                line[at + literal] == line[at + literal + 2])
+                break;
+            ++literal;
+        }
+        out += char(literal - 1);
+        out += line.mid(at, literal);
+        at += literal;
+    }
+    return out;
+}
+
+QByteArray iffChunk(const char* id, const QByteArray& data) {
+    QByteArray c = QByteArray(id, 4) + be32(quint32(data.size())) + data;
+    if (data.size() % 2) c += '\0';
+    return c;
+}
+
+struct IffPicture {
+    QByteArray bytes;
+    qsizetype bodyStart = 0, bodyEnd = 0;   // the BODY chunk's data
+};
+
+// An ILBM of `planes` bitplanes (and a mask plane where `mask`) or, with
+// `chunky`, a PBM of a byte a pixel; stored or ByteRun1 coded line by line.
+IffPicture iff(int width, int height, int planes, bool mask, bool byteRun, bool chunky = false) {
+    const int colours = 1 << std::min(planes, 8);
+    QByteArray bmhd = be16(width) + be16(height) + be16(0) + be16(0);
+    bmhd += char(planes);
+    bmhd += char(mask ? 1 : 0);
+    bmhd += char(byteRun ? 1 : 0);
+    bmhd += char(0);
+    bmhd += be16(0) + QByteArray::fromHex("0A0B") + be16(width) + be16(height);
+    QByteArray cmap;
+    for (int i = 0; i < colours; ++i) cmap += bytesOf({(i * 40) & 0xFF, (i * 90) & 0xFF, 255 - i});
+    QByteArray body;
+    auto add = [&](const QByteArray& line) { body += byteRun ? byteRun1(line) : line; };
+    for (int y = 0; y < height; ++y) {
+        if (chunky) {
+            QByteArray line((width + 1) & ~1, '\0');
+            for (int x = 0; x < width; ++x) line[x] = char(cycleValue(x, y, colours));
+            add(line);
+            continue;
+        }
+        const int lineBytes = (width + 15) / 16 * 2;
+        for (int plane = 0; plane < planes + (mask ? 1 : 0); ++plane) {
+            QByteArray line(lineBytes, '\0');
+            for (int x = 0; x < width; ++x) {
+                const bool set = plane == planes ? (x + y) % 3 != 0 : ((cycleValue(x, y, colours) >> plane) & 1) != 0;
+                if (set) line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
+            }
+            add(line);
+        }
+    }
+    QByteArray chunks = iffChunk("BMHD", bmhd) + iffChunk("CMAP", cmap);
+    IffPicture p;
+    p.bodyStart = 12 + chunks.size() + 8;
+    p.bodyEnd = p.bodyStart + body.size();
+    chunks += iffChunk("BODY", body);
+    p.bytes = QByteArray("FORM") + be32(quint32(4 + chunks.size())) + QByteArray(chunky ? "PBM " : "ILBM") + chunks;
+    return p;
+}
+
+// An 8-plane ILBM, stored, with `colours` in its colour map, rows top first.
+QByteArray paletteIff(int width, int height, const QList<QRgb>& colours, const std::vector<int>& indices) {
+    QByteArray bmhd = be16(width) + be16(height) + be16(0) + be16(0) + QByteArray::fromHex("08000000" "0000" "0A0B") +
+                      be16(width) + be16(height);
+    QByteArray cmap;
+    for (const QRgb c : colours) cmap += bytesOf({qRed(c), qGreen(c), qBlue(c)});
+    const int lineBytes = (width + 15) / 16 * 2;
+    QByteArray body;
+    for (int y = 0; y < height; ++y)
+        for (int plane = 0; plane < 8; ++plane) {
+            QByteArray line(lineBytes, '\0');
+            for (int x = 0; x < width; ++x)
+                if ((indices[std::size_t(y * width + x)] >> plane) & 1) line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
+            body += line;
+        }
+    const QByteArray chunks = iffChunk("BMHD", bmhd) + iffChunk("CMAP", cmap) + iffChunk("BODY", body);
+    return QByteArray("FORM") + be32(quint32(4 + chunks.size())) + "ILBM" + chunks;
+}
+
+// Sun raster type 2: the rows, padded to 16 bits, in runs of 0x80, count
+// - 1 and the byte (a lone 0x80 as 0x80, 0), other bytes as themselves.
+QByteArray sunRuns(const QByteArray& rows) {
+    QByteArray out;
+    for (qsizetype at = 0; at < rows.size();) {
+        qsizetype run = 1;
+        while (at + run < rows.size() && run < 256 && rows[at + run] == rows[at]) ++run;
+        if (run >= 3 || rows[at] == char(0x80)) {
+            if (run == 1) {
+                out += QByteArray::fromHex("8000");
+            } else {
+                out += char(0x80);
+                out += char(run - 1);
+                out += rows[at];
+            }
+            at += run;
+            continue;
+        }
+        out += rows[at];
+        at += 1;
+    }
+    return out;
+}
+
+struct SunPicture {
+    QByteArray bytes;
+    qsizetype dataStart = 0;
+};
+
+// A run-length coded Sun raster of 8 bits with a colour map, or of 24.
+SunPicture sunRunLength(int width, int height, int depth) {
+    const int rowBytes = (width * depth + 15) / 16 * 2;
+    QByteArray rows(rowBytes * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int v = cycleValue(x, y, 256) * 37 % 256;   // 0x80 among them
+            for (int c = 0; c < depth / 8; ++c) rows[y * rowBytes + x * (depth / 8) + c] = char(v + c * 50);
+        }
+    // 255 colours: the image library refuses a map of 256.
+    QByteArray map;
+    if (depth == 8)
+        for (int channel = 0; channel < 3; ++channel)
+            for (int i = 0; i < 255; ++i) map += char((i * (channel + 1)) & 0xFF);
+    const QByteArray coded = sunRuns(rows);
+    SunPicture p;
+    p.bytes = be32(0x59A66A95) + be32(quint32(width)) + be32(quint32(height)) + be32(quint32(depth)) +
+              be32(quint32(coded.size())) + be32(2) + be32(map.isEmpty() ? 0 : 1) + be32(quint32(map.size())) + map;
+    p.dataStart = p.bytes.size();
+    p.bytes += coded;
+    return p;
+}
+
 // OpenEXR has no writer here: a scanline file of R, G and B 32-bit
 // floating-point channels, uncompressed, written after the format's file
 // layout document (header attributes, the table of line offsets, then one
@@ -521,12 +676,19 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
         // missing pixels from memory, where the decoders do not see the end
         // themselves (the coded types of the library's own codecs do).
         static const QStringList cutChecked{"BMP", "PNG", "GIF", "JPEG", "TIFF", "ICO", "PCX", "TARGA",
-                                             "PNM", "RAS", "SGI", "PSD", "PFM", "DDS"};
+                                             "PNM", "RAS", "SGI", "PSD", "PFM", "DDS", "HDR", "XPM"};
         if (cutChecked.contains(QLatin1String(c.type))) {
             const QByteArray cut = bytes.left(bytes.size() * 9 / 10);
             const QString libraryType = QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString();
             const QString refused = PictureHeaderRefusal(ReadPictureHeader(cut, libraryType)) + PictureBytesCutShort(cut);
             EXPECT_FALSE(refused.isEmpty()) << "cut at " << cut.size() << " of " << bytes.size();
+            // And on the open road, named.
+            const QString cutFile = dir.filePath(QStringLiteral("cut.") + QString::fromLatin1(c.writer).toLower());
+            testsupport::WriteFile(cutFile, cut);
+            QImage none;
+            QString why;
+            EXPECT_FALSE(ReadPictureFile(cutFile, none, kGrey, &why));
+            EXPECT_TRUE(why.startsWith(cutFile + QStringLiteral(": "))) << why.toStdString();
         }
         // Every type opens, at the size its header gives, through the
         // image library and through the program's open road.
@@ -548,6 +710,102 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
     QString error;
     ASSERT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
     EXPECT_EQ(read.size(), QSize(37, 23));
+}
+
+// The coded variants of the types whose pixels a decoder takes from memory
+// where a file ends early: each whole file passes the check and opens at
+// the size its header gives; cut anywhere in its pixels, it is refused
+// before a decoder runs, naming the file. ImageMagick writes Radiance
+// pictures coded (37 pixels wide) and flat (5 wide: too narrow to code)
+// and XPM; the IFF and run-length Sun rasters are built here.
+TEST(PictureHeader, CodedPicturesCutShortAreRefusedBeforeDecoding) {
+    QTemporaryDir dir;
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        qsizetype dataStart, dataEnd;   // the pixel data: cut at points between
+        QSize size;
+    };
+    std::vector<Case> cases;
+    const struct {
+        const char* name;
+        int width, height, planes;
+        bool mask, byteRun, chunky;
+    } iffs[] = {
+        {"stored.iff", 40, 30, 4, false, false, false},
+        {"byterun1.iff", 40, 30, 4, false, true, false},
+        {"masked_byterun1.iff", 37, 23, 3, true, true, false},
+        {"eight_planes.iff", 37, 23, 8, false, false, false},
+        {"chunky.lbm", 37, 23, 8, false, false, true},
+        {"chunky_byterun1.lbm", 37, 23, 8, false, true, true},
+    };
+    for (const auto& i : iffs) {
+        const IffPicture p = iff(i.width, i.height, i.planes, i.mask, i.byteRun, i.chunky);
+        cases.push_back({QLatin1String(i.name), p.bytes, p.bodyStart, p.bodyEnd, QSize(i.width, i.height)});
+    }
+    for (const int depth : {8, 24}) {
+        const SunPicture p = sunRunLength(37, 23, depth);
+        cases.push_back({QStringLiteral("runs%1.ras").arg(depth), p.bytes, p.dataStart, p.bytes.size(), QSize(37, 23)});
+    }
+    // Without ImageMagick (on a developer's machine) the built cases run alone.
+    if (testsupport::ToolAvailable(QStringLiteral("convert"))) {
+        for (const QSize size : {QSize(37, 23), QSize(5, 23)}) {
+            const QString file = dir.filePath(QStringLiteral("written%1.hdr").arg(size.width()));
+            ASSERT_TRUE(convertWithImageMagick(pattern(size.width(), size.height()), file, {}, QStringLiteral("HDR")));
+            const QByteArray bytes = testsupport::ReadFile(file);
+            // The pixels follow the resolution line.
+            const qsizetype start = bytes.indexOf("\n", bytes.indexOf("\n\n") + 2) + 1;
+            cases.push_back({QStringLiteral("hdr%1.hdr").arg(size.width()), bytes, start, bytes.size(), size});
+        }
+        const QString file = dir.filePath(QStringLiteral("written.xpm"));
+        ASSERT_TRUE(convertWithImageMagick(pattern(37, 23), file, {}, QStringLiteral("XPM")));
+        const QByteArray bytes = testsupport::ReadFile(file);
+        // The pixel rows follow the colours, from ImageMagick's comment
+        // on, and end with the last string.
+        cases.push_back({QStringLiteral("written.xpm"), bytes, bytes.indexOf("/* pixels */"), bytes.lastIndexOf('"'), QSize(37, 23)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const PictureHeader whole = ReadPictureHeader(c.bytes);
+        EXPECT_EQ(PictureHeaderRefusal(whole), QString());
+        EXPECT_EQ(QSize(int(whole.width), int(whole.height)), c.size);
+        const QString path = dir.filePath(c.name);
+        testsupport::WriteFile(path, c.bytes);
+        QImage opened;
+        QString error;
+        EXPECT_TRUE(ReadPictureFile(path, opened, kGrey, &error)) << error.toStdString();
+        EXPECT_EQ(opened.size(), c.size);
+        // The coded and the stored picture are one picture.
+        if (c.name == QLatin1String("byterun1.iff") || c.name == QLatin1String("chunky_byterun1.lbm")) {
+            QImage stored;
+            ASSERT_TRUE(ReadPictureFile(dir.filePath(c.name == QLatin1String("byterun1.iff") ? QStringLiteral("stored.iff")
+                                                                                            : QStringLiteral("chunky.lbm")),
+                                        stored, kGrey, &error));
+            EXPECT_EQ(opened, stored);
+        }
+        const qsizetype data = c.dataEnd - c.dataStart;
+        for (const qsizetype cut : {c.dataStart, c.dataStart + data / 3, c.dataStart + data * 9 / 10, c.dataEnd - 1}) {
+            SCOPED_TRACE(cut);
+            const QString cutPath = dir.filePath(QStringLiteral("cut_") + c.name);
+            testsupport::WriteFile(cutPath, c.bytes.left(cut));
+            QImage none;
+            error.clear();
+            EXPECT_FALSE(ReadPictureFile(cutPath, none, kGrey, &error));
+            EXPECT_TRUE(error.startsWith(cutPath + QStringLiteral(": the file is cut short: "))) << error.toStdString();
+        }
+        // An XPM whole to its end whose last row is shorter than the
+        // values line says.
+        if (c.name == QLatin1String("written.xpm")) {
+            const QString shortRow = dir.filePath(QStringLiteral("short_row.xpm"));
+            testsupport::WriteFile(shortRow, QByteArray(c.bytes).remove(c.dataEnd - 3, 3));
+            QImage none;
+            error.clear();
+            EXPECT_FALSE(ReadPictureFile(shortRow, none, kGrey, &error));
+            // (ImageMagick gives this picture two characters a pixel.)
+            EXPECT_TRUE(error.startsWith(shortRow + QStringLiteral(": the file is cut short: pixel row 23 of 23 holds ")))
+                << error.toStdString();
+        }
+    }
 }
 
 // Headers at and around the limits, and the ones no header can be read of.
@@ -786,6 +1044,8 @@ std::vector<PaletteCase> paletteCases() {
     cases.push_back({"png_two_colours", 2, palettePng(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
     cases.push_back({"gif_two_colours", 2, paletteGif(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
     cases.push_back({"tga_three_colours", 3, mappedTga(6, 4, kColours, reported), reported, 6, 4});
+    // Its colour map follows the bitmap header: the chunk lengths lead there.
+    cases.push_back({"iff_two_colours", 2, paletteIff(6, 4, kColours.mid(0, 2), reported), reported, 6, 4});
     return cases;
 }
 
@@ -796,7 +1056,8 @@ QRgb expectedColour(const PaletteCase& c, int index) { return index < c.defined 
 QStringList roadNames(const PaletteCase& c) {
     QStringList names{QLatin1String(c.name) + QStringLiteral(".dat")};
     // The platform's loader takes BMP, PNG and ICO content under a .bmp name.
-    if (!QLatin1String(c.name).startsWith(QLatin1String("tga"))) names << QLatin1String(c.name) + QStringLiteral(".bmp");
+    if (!QLatin1String(c.name).startsWith(QLatin1String("tga")) && !QLatin1String(c.name).startsWith(QLatin1String("iff")))
+        names << QLatin1String(c.name) + QStringLiteral(".bmp");
     return names;
 }
 

@@ -169,6 +169,38 @@ TEST(RunLengthBmp, SkippedPixelsAreColourZeroAndCutFilesAreRefused) {
     }
 }
 
+// What the picture fuzz harness found slow: a run-length file announcing
+// 16777222 x 4 pixels (67 million, within the limits) in a few bytes.
+// Ending before its end-of-bitmap mark, it is refused as cut short without
+// the picture being allocated first; with the mark, it opens at its size,
+// the pixels the coding skipped being colour 0.
+TEST(RunLengthBmp, AWidePictureInAFewBytesIsReadAtItsSize) {
+    constexpr int kWidth = 16777222, kHeight = 4;
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("wide_cut.bmp"));
+    testsupport::WriteFile(cut, rleBmp(kWidth, kHeight, false, QByteArray::fromHex("0601" "0000" "00020101")));
+    QImage image;
+    QString error;
+    EXPECT_FALSE(ReadPictureFile(cut, image, kGrey, &error));
+    EXPECT_EQ(error, cut + QStringLiteral(": the file is cut short: the run-length coded rows end before their end-of-bitmap mark"));
+    EXPECT_TRUE(image.isNull());
+
+    const QString whole = dir.filePath(QStringLiteral("wide.bmp"));
+    testsupport::WriteFile(whole, rleBmp(kWidth, kHeight, false, QByteArray::fromHex("0601" "0000" "00020101" "0003" "02000200" "0001")));
+    error.clear();
+    ASSERT_TRUE(ReadPictureFile(whole, image, kGrey, &error)) << error.toStdString();
+    ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+    // Rows bottom-up: six pixels of colour 1 at the bottom; row 2 from the
+    // bottom, after a delta of one right and one up, has 2, 0, 2.
+    EXPECT_EQ(image.pixel(5, 3), kPalette[1]);
+    EXPECT_EQ(image.pixel(6, 3), kPalette[0]);
+    EXPECT_EQ(image.pixel(0, 1), kPalette[0]);
+    EXPECT_EQ(image.pixel(1, 1), kPalette[2]);
+    EXPECT_EQ(image.pixel(2, 1), kPalette[0]);
+    EXPECT_EQ(image.pixel(3, 1), kPalette[2]);
+    EXPECT_EQ(image.pixel(kWidth - 1, 0), kPalette[0]);
+}
+
 // Headers that describe no picture are refused, not decoded into a guess.
 TEST(RunLengthBmp, HeadersThatDescribeNoPictureAreRefused) {
     const QByteArray end = QByteArray::fromHex("0001");
