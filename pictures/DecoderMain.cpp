@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     // Qt converts and paints a large picture on a thread for each core, and
     // each thread's stack and heap arena (about 72 MB of address space) comes
     // out of the decoder's limit: a 16-bit RGBA picture of the largest size
-    // needed 1.39 GB on one core and 1.65 GB on eight. One thread beside this
+    // needed 1426 MB on one core and 1686 MB on eight. One thread beside this
     // one keeps what a picture needs the same on every machine.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     for (;;) {

@@ -39,9 +39,9 @@ static_assert(qint64(kFloatSide_px) * kFloatSide_px * 12 <= kMaxPictureBytes);
 static_assert(qint64(kFloatSide_px + 1) * (kFloatSide_px + 1) * 12 > kMaxPictureBytes);
 
 // Red counts 64-pixel columns, green 64-pixel rows, blue the 4096-pixel
-// block: the places below differ in every channel from their mirror images
-// and from each other, so a picture turned over, mirrored or with red and
-// blue swapped shows. Rows repeat 64 times and run in 64-pixel steps, which
+// block: the places below differ from their mirror images and from each
+// other, so a picture turned over, mirrored or with red and blue swapped
+// shows. Rows repeat 64 times and run in 64-pixel steps, which
 // keeps the compressed files at a few megabytes.
 QRgb patternAt(int x, int y) {
     return qRgb((x >> 6) & 0xFF, (y >> 6) & 0xFF, 16 * ((x >> 12) + 3 * (y >> 12)) + 7);
