@@ -6,6 +6,7 @@
 #include "pictures/PictureDecoding.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -159,6 +160,12 @@ int main(int argc, char** argv) {
     mallopt(M_PERTURB, kHeapFill);
     // The platform's image readers are plugins, found through the application.
     QCoreApplication app(argc, argv);
+    // Qt converts and paints a large picture on a thread for each core, and
+    // each thread's stack and heap arena (about 72 MB of address space) comes
+    // out of the decoder's limit: a 16-bit RGBA picture of the largest size
+    // needed 1426 MB on one core and 1686 MB on eight. One thread beside this
+    // one keeps what a picture needs the same on every machine.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     for (;;) {
         RequestHead head;
         if (!readAll(kDecoderSocket, &head, sizeof head)) return 0;   // the program closed the socket

@@ -2,6 +2,7 @@
 
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "pictures/ImageLibraryCalls.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureCompleteness.h"
 #include "pictures/PictureDecoder.h"
@@ -26,37 +27,6 @@ constexpr int kJpegQualityGood = JPEG_QUALITYGOOD;   // quality 75
 constexpr int kPaletteColours = 256;
 // Palette colours at least this bright in red, green and blue count as white.
 constexpr int kWhiteLevel = 254;
-
-struct DibDeleter {
-    void operator()(FIBITMAP* dib) const {
-        if (dib) FreeImage_Unload(dib);
-    }
-};
-using Dib = std::unique_ptr<FIBITMAP, DibDeleter>;
-
-// The library reports why a load or save failed through a callback.
-QString& lastLibraryMessage() {
-    static QString message;
-    return message;
-}
-
-void takeLibraryMessage(FREE_IMAGE_FORMAT, const char* text) {
-    lastLibraryMessage() = QString::fromLocal8Bit(text);
-}
-
-void listenToLibrary() {
-    static const bool once = [] {
-        FreeImage_SetOutputMessage(takeLibraryMessage);
-        return true;
-    }();
-    (void)once;
-    lastLibraryMessage().clear();
-}
-
-QString withLibraryReason(const QString& text) {
-    const QString reason = lastLibraryMessage();
-    return reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')');
-}
 
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
@@ -214,13 +184,13 @@ using LibraryMemory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
 // and a picture cut short by a full disk was renamed over a good one as if
 // saved.
 bool saveDib(FIBITMAP* dib, int format, int flags, const QString& path, QString* error) {
-    listenToLibrary();
+    ListenToImageLibrary();
     const LibraryMemory memory(FreeImage_OpenMemory());
     BYTE* data = nullptr;
     DWORD size = 0;
     if (!memory || !FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(format), dib, memory.get(), flags) ||
         !FreeImage_AcquireMemory(memory.get(), &data, &size) || data == nullptr || size == 0) {
-        setError(error, withLibraryReason(QStringLiteral("%1: the image library could not write it").arg(path)));
+        setError(error, WithImageLibraryReason(QStringLiteral("%1: the image library could not write it").arg(path)));
         return false;
     }
     return platform::WriteFileSafely(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), error);

@@ -20,10 +20,15 @@ namespace pictures {
 
 struct PictureHeader;
 
-// The decoder's address space: the decoded picture (at most 800 MB), its
-// 32-bit colour copy (at most 400 MB) and 512 MB for the program itself,
-// its libraries and their working memory.
-inline constexpr qint64 kDecoderAddressSpace = 1'712'000'000;
+// The decoder's address space: what the largest picture the size limits
+// admit needs on every road, and 38 MB of room for libraries that differ
+// from machine to machine. That picture is a floating-point RGB TIFF of
+// 8164 x 8164 (96 bits a pixel, 800 MB): its light is mapped into 8 bits a
+// channel through a working copy of the same size, and the decoder's
+// address space peaked at 1882 MB (1712 MB refused it). A 16-bit RGBA PNG of
+// 10000 x 10000 needs 1426 MB through Qt's reader, a 24-bit picture of that
+// size 883 MB on every road.
+inline constexpr qint64 kDecoderAddressSpace = 1'920'000'000;
 
 // Decodes the request in the decoder program into a Format_RGB32 image
 // (Format_ARGB32 when the result keeps transparency). With a header, a

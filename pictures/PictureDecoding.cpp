@@ -1,5 +1,7 @@
 #include "pictures/PictureDecoding.h"
 
+#include "pictures/ImageLibraryCalls.h"
+
 #include <FreeImage.h>
 #include <QBuffer>
 #include <QFile>
@@ -16,37 +18,6 @@ namespace {
 // The loader's own bound on a picture's memory, in its units (2^20 bytes):
 // 800 MB, the program's limit on a picture's decoded pixels.
 constexpr int kImageAllocationLimit_MiB = 763;
-
-struct DibDeleter {
-    void operator()(FIBITMAP* dib) const {
-        if (dib) FreeImage_Unload(dib);
-    }
-};
-using Dib = std::unique_ptr<FIBITMAP, DibDeleter>;
-
-// The library reports why a load failed through a callback.
-QString& lastLibraryMessage() {
-    static QString message;
-    return message;
-}
-
-void takeLibraryMessage(FREE_IMAGE_FORMAT, const char* text) {
-    lastLibraryMessage() = QString::fromLocal8Bit(text);
-}
-
-void listenToLibrary() {
-    static const bool once = [] {
-        FreeImage_SetOutputMessage(takeLibraryMessage);
-        return true;
-    }();
-    (void)once;
-    lastLibraryMessage().clear();
-}
-
-QString withLibraryReason(const QString& text) {
-    const QString reason = lastLibraryMessage();
-    return reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')');
-}
 
 Result failed(const QString& error) {
     Result r;
@@ -89,16 +60,16 @@ Dib to32Bits(Dib dib) {
 }
 
 Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
-    listenToLibrary();
+    ListenToImageLibrary();
     const auto format = static_cast<FREE_IMAGE_FORMAT>(q.libraryFormat);
     Dib dib(FreeImage_Load(format, q.payload.constData(), 0));
-    if (!dib) return failed(withLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));
+    if (!dib) return failed(WithImageLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));
     blackenUndefinedColours(dib.get(), q.paletteColours);
     const Dib dib32 = to32Bits(std::move(dib));
     const unsigned width = dib32 ? FreeImage_GetWidth(dib32.get()) : 0;
     const unsigned height = dib32 ? FreeImage_GetHeight(dib32.get()) : 0;
     if (width == 0 || height == 0 || width > unsigned(INT_MAX) || height > unsigned(INT_MAX))
-        return failed(withLibraryReason(QStringLiteral("%1: the image library cannot convert it to colour pixels").arg(q.name)));
+        return failed(WithImageLibraryReason(QStringLiteral("%1: the image library cannot convert it to colour pixels").arg(q.name)));
     QRgb* out = sink(int(width), int(height));
     if (!out) return notEnoughMemory(q.name, int(width), int(height));
     // The library's rows run bottom-up; its 32-bit pixels are blue, green,

@@ -8,7 +8,8 @@
 // short file gave pixels out of memory it never filled. So this code runs in
 // the decoder program, apart from the program's memory and under its limits
 // (see PictureDecoder.h); the program only reads headers and receives pixels.
-// The decoder program is built from this file and its own main only.
+// The decoder program is built from this file, ImageLibraryCalls and its own
+// main only.
 #include <QByteArray>
 #include <QRgb>
 #include <QString>
