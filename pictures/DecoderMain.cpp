@@ -53,23 +53,7 @@ bool writeAll(int fd, const void* data, std::size_t size) {
 
 // The head, with the pixels' memory file passed along when there is one.
 bool sendReply(int socket, const ReplyHead& head, const QByteArray& error, int memoryFile) {
-    iovec part{const_cast<ReplyHead*>(&head), sizeof head};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (memoryFile >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &memoryFile, sizeof(int));
-    }
-    ssize_t sent;
-    do sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
+    const ssize_t sent = SendReplyHead(socket, head, memoryFile);
     if (sent != ssize_t(sizeof head)) {
         if (sent <= 0) return false;
         if (!writeAll(socket, reinterpret_cast<const char*>(&head) + sent, sizeof head - std::size_t(sent))) return false;

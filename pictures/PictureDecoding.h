@@ -14,7 +14,11 @@
 #include <QRgb>
 #include <QString>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace pictures::decoding {
@@ -78,5 +82,29 @@ struct ReplyHead {
     std::uint32_t alpha = 0;
     std::uint32_t errorBytes = 0;   // the error text (UTF-8) follows
 };
+
+// Sends the reply's head, with the pixels' memory file attached when there
+// is one (-1: none), retrying an interrupted send. Returns what sendmsg
+// returns: the bytes of the head sent, or -1.
+inline ssize_t SendReplyHead(int socket, const ReplyHead& head, int memoryFile) {
+    iovec part{const_cast<ReplyHead*>(&head), sizeof head};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (memoryFile >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &memoryFile, sizeof(int));
+    }
+    ssize_t sent;
+    do sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent;
+}
 
 } // namespace pictures::decoding

@@ -35,21 +35,7 @@ bool readAll(int fd, void* data, std::size_t size) {
 
 void reply(ReplyHead head, const std::string& error, int fd) {
     head.errorBytes = std::uint32_t(error.size());
-    iovec part{const_cast<ReplyHead*>(&head), sizeof head};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-    }
-    if (::sendmsg(kDecoderSocket, &message, MSG_NOSIGNAL) != ssize_t(sizeof head)) std::_Exit(4);
+    if (SendReplyHead(kDecoderSocket, head, fd) != ssize_t(sizeof head)) std::_Exit(4);
     if (!error.empty() && ::send(kDecoderSocket, error.data(), error.size(), MSG_NOSIGNAL) != ssize_t(error.size()))
         std::_Exit(4);
 }
