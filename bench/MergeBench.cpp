@@ -10,7 +10,7 @@
 // decoded in this process instead of the picture decoder program.
 #include "pictures/ImageLibrary.h"
 #include "pictures/MergePixels.h"
-#include "pictures/PictureDecoder.h"
+#include "vltdecode/PictureDecoder.h"
 #include "platform/ProgramFolder.h"
 #include "bench/BenchFolders.h"
 #include "bench/PeerComparison.h"

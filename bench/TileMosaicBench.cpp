@@ -16,7 +16,7 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "pictures/MergePixels.h"
-#include "pictures/PictureDecoder.h"
+#include "vltdecode/PictureDecoder.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
 #include "imagery/TileGrid.h"

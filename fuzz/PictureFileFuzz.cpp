@@ -20,11 +20,11 @@
 #include "fuzz/FuzzSupport.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
-#include "pictures/PictureCompleteness.h"
-#include "pictures/PictureDecoder.h"
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureCompleteness.h"
+#include "vltdecode/PictureDecoder.h"
+#include "vltdecode/PictureHeader.h"
 #include "pictures/PixelArray.h"
-#include "pictures/RunLengthBmp.h"
+#include "vltdecode/RunLengthBmp.h"
 
 #include <QBuffer>
 #include <QColor>

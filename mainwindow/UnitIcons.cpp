@@ -2,8 +2,8 @@
 
 #include "core/PathText.h"
 #include "core/UserMessages.h"
-#include "pictures/PictureDecoder.h"
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureDecoder.h"
+#include "vltdecode/PictureHeader.h"
 
 #include <QFile>
 #include <QPainter>

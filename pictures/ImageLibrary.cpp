@@ -2,13 +2,13 @@
 
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
-#include "pictures/ImageLibraryCalls.h"
+#include "vltdecode/ImageLibraryCalls.h"
 #include "pictures/PictureBox.h"
-#include "pictures/PictureCompleteness.h"
-#include "pictures/PictureDecoder.h"
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureCompleteness.h"
+#include "vltdecode/PictureDecoder.h"
+#include "vltdecode/PictureHeader.h"
 #include "pictures/PictureState.h"
-#include "pictures/RunLengthBmp.h"
+#include "vltdecode/RunLengthBmp.h"
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
 

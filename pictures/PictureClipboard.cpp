@@ -5,10 +5,10 @@
 #include "pictures/frmPic.h"
 #include "pictures/MapOverlays.h"
 #include "pictures/OpenPicture.h"
-#include "pictures/PictureDecoder.h"
+#include "vltdecode/PictureDecoder.h"
 #include "pictures/PictureClipboardText.h"
 #include "pictures/PictureGeoRef.h"
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureHeader.h"
 #include "pictures/PictureWindows.h"
 
 #include <QClipboard>

@@ -20,7 +20,8 @@ the build gives). The check then reports:
     A hook, a small header of its own for what the pieces share, or a split
     file breaks it. No circle is accepted.
 A folder's window files are the sources its CMakeLists.txt gives to
-vlt_window_library or to a program (add_executable); every other file of the folder is an engine file.
+vlt_window_library or to a program (add_executable) and not to vlt_engine_library;
+every other file of the folder is an engine file.
 
 Usage: check-includes.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
@@ -33,6 +34,7 @@ SOURCE_EXTENSIONS = ('.h', '.hpp', '.c', '.cpp')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 USING_STATE = re.compile(r'^\s*using\s+((?:\w+::)+)state\s*;')
 WINDOW_LIBRARY = re.compile(r'(?:vlt_window_library|add_executable)\s*\(\s*\S+(.*?)\)', re.S)
+ENGINE_LIBRARY = re.compile(r'vlt_engine_library\s*\(\s*\S+(.*?)\)', re.S)
 # Headers of Qt Widgets. The installed module's own list is used when found;
 # these are the ones an engine would most likely reach for otherwise.
 QT_WIDGETS_DIRS = ['/usr/include/x86_64-linux-gnu/qt6/QtWidgets', '/usr/include/qt6/QtWidgets']
@@ -72,12 +74,16 @@ def window_files(root, folder):
         return set()
     with open(cmake, encoding='utf-8') as f:
         text = re.sub(r'#.*', '', f.read())
-    files = set()
-    for block in WINDOW_LIBRARY.findall(text):
-        for word in block.split():
-            if word.endswith(SOURCE_EXTENSIONS):
-                files.add(os.path.normpath(os.path.join(folder, word)))
-    return files
+    def sources(pattern):
+        found = set()
+        for block in pattern.findall(text):
+            for word in block.split():
+                if word.endswith(SOURCE_EXTENSIONS):
+                    found.add(os.path.normpath(os.path.join(folder, word)))
+        return found
+    # A file an engine library compiles stays an engine file when a small
+    # program (the picture decoder) compiles it too.
+    return sources(WINDOW_LIBRARY) - sources(ENGINE_LIBRARY)
 
 
 def sources_of(root, folder):

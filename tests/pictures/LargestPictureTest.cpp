@@ -9,7 +9,7 @@
 #include "pictures/frmPic.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureHeader.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/PixelArray.h"

@@ -2,7 +2,7 @@
 // program: a decoder that crashes, runs out of time or memory, or answers
 // another size than the header's is a refusal naming the file, the
 // program's pictures stay as they were, and the next picture decodes.
-#include "pictures/PictureDecoder.h"
+#include "vltdecode/PictureDecoder.h"
 
 #include "mainwindow/frmMain.h"
 #include "pictures/frmPic.h"

@@ -5,7 +5,7 @@
 //   "exit"   ends with exit code 3
 //   "grow"   takes memory until none is given, and answers how much it got
 //   "size"   answers a 16 x 16 picture, whatever the file
-#include "pictures/PictureDecoding.h"
+#include "vltdecode/PictureDecoding.h"
 
 #include <sys/mman.h>
 #include <sys/socket.h>

@@ -2,7 +2,7 @@
 // folder, bound to the build's program folder.
 #include "core/MessageBox.h"
 #ifndef VLT_TEST_WITHOUT_PICTURES
-#include "pictures/PictureDecoder.h"
+#include "vltdecode/PictureDecoder.h"
 #endif
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestSupport.h"

@@ -11,7 +11,7 @@
 // a refusal ("the picture's decoder failed on cut.psd (it ended with a
 // fault)"); the next picture starts a fresh one. The program's own memory is
 // never touched by a decoder.
-#include "pictures/PictureDecoding.h"
+#include "vltdecode/PictureDecoding.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "pictures/ImageLibraryCalls.h"
+#include "vltdecode/ImageLibraryCalls.h"
 
 namespace pictures {
 

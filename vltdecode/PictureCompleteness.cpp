@@ -1,4 +1,4 @@
-#include "pictures/PictureCompleteness.h"
+#include "vltdecode/PictureCompleteness.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // limit; it answers one request after another until the socket closes. Every
 // picture gets a fresh memory file for its pixels, and the processor time
 // each one may take is set anew before it is decoded.
-#include "pictures/PictureDecoding.h"
+#include "vltdecode/PictureDecoding.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

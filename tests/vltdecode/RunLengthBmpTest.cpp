@@ -3,11 +3,11 @@
 // file; files cut short are refused naming the file. ImageMagick's own RLE8
 // writer is the oracle for whole files; TIFFs cut inside their strips
 // (written by GDAL and ImageMagick) are refused the same way.
-#include "pictures/RunLengthBmp.h"
+#include "vltdecode/RunLengthBmp.h"
 
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
-#include "pictures/PictureCompleteness.h"
+#include "vltdecode/PictureCompleteness.h"
 #include "pictures/PixelArray.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/support/TestSupport.h"

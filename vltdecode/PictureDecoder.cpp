@@ -1,6 +1,6 @@
-#include "pictures/PictureDecoder.h"
+#include "vltdecode/PictureDecoder.h"
 
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureHeader.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "pictures/PictureDecoding.h"
+#include "vltdecode/PictureDecoding.h"
 
-#include "pictures/ImageLibraryCalls.h"
+#include "vltdecode/ImageLibraryCalls.h"
 
 #include <FreeImage.h>
 #include <QBuffer>

@@ -6,13 +6,13 @@
 // machine; palette pictures whose pixels go beyond the colours the file
 // defines show black there, the same in two processes whose heaps hold
 // different bytes.
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureHeader.h"
 
 #include "mainwindow/UnitIcons.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureClipboard.h"
-#include "pictures/PictureCompleteness.h"
+#include "vltdecode/PictureCompleteness.h"
 #include "pictures/PixelArray.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/support/TestSupport.h"

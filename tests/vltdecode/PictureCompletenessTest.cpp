@@ -2,7 +2,7 @@
 // a picture comes in by (the opening of a picture window, the image
 // library's readers of tiles and merged pictures). Whole files, also with
 // bytes after their end, still open.
-#include "pictures/PictureCompleteness.h"
+#include "vltdecode/PictureCompleteness.h"
 
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"

@@ -1,4 +1,4 @@
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureHeader.h"
 
 #include <QFile>
 #include <QFileInfo>

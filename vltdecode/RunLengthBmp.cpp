@@ -1,6 +1,6 @@
-#include "pictures/RunLengthBmp.h"
+#include "vltdecode/RunLengthBmp.h"
 
-#include "pictures/PictureHeader.h"
+#include "vltdecode/PictureHeader.h"
 
 #include <QFile>
 
