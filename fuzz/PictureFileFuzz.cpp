@@ -384,6 +384,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const char* name : {"fuzzed.bmp", "fuzzed.tif"}) {
         const QString path = fuzz::WriteScratchFile(QString::fromLatin1(name), data, size);
+        // A file is read in blocks, bytes in memory at once: the checks
+        // find the same in both.
+        if (qstrcmp(name, "fuzzed.bmp") == 0) {
+            PictureHeader fromFile;
+            PictureFileRefusal(path, &fromFile);
+            const PictureHeader fromBytes = ReadPictureHeader(bytes);
+            fuzz::Check(fromFile.type == fromBytes.type && fromFile.width == fromBytes.width &&
+                            fromFile.height == fromBytes.height && fromFile.problem == fromBytes.problem &&
+                            fromFile.cutShort == fromBytes.cutShort && fromFile.inside == fromBytes.inside,
+                        "a header read from the file differs from the one read from its bytes");
+            const QString cut = PictureBytesCutShort(bytes);
+            fuzz::Check(PictureFileCutShort(path) == (cut.isEmpty() || size == 0 ? QString() : path + QStringLiteral(": the file is cut short: ") + cut),
+                        "a file found cut short differently from its bytes");
+        }
         const Opened first = openWithHeapFill(path, 0x55);
         if (!first.read) {
             fuzz::CheckNamesFile(first.error, path, "a refused picture is not named");

@@ -81,7 +81,8 @@ void limitProcessorTime() {
 }
 
 // The pixels' memory: a fresh memory file, mapped here and passed to the
-// program, which maps it in turn (no copy on the way back).
+// program, which maps it in turn (no copy on the way back). It is sealed
+// against resizing before it is passed (SealPixelFile).
 struct PixelFile {
     int fd = -1;
     void* mapped = nullptr;
@@ -93,7 +94,7 @@ struct PixelFile {
     QRgb* make(int width, int height) {
         if (width <= 0 || height <= 0) return nullptr;
         size = std::size_t(width) * std::size_t(height) * 4;
-        fd = memfd_create("picture", MFD_CLOEXEC);
+        fd = memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         if (fd < 0 || ftruncate(fd, off_t(size)) != 0) return nullptr;
         void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (at == MAP_FAILED) return nullptr;
@@ -124,6 +125,14 @@ bool serve(int socket, const RequestHead& head) {
         result = Result{};
         result.error = QStringLiteral("%1: not enough memory to decode it").arg(q.name);
     }
+    if (pixels.mapped) {
+        munmap(pixels.mapped, pixels.size);
+        pixels.mapped = nullptr;
+    }
+    if (result.ok && !SealPixelFile(pixels.fd)) {
+        result = Result{};
+        result.error = QStringLiteral("%1: the memory file of its pixels cannot be sealed: %2").arg(q.name, QString::fromLocal8Bit(std::strerror(errno)));
+    }
     ReplyHead reply;
     reply.ok = result.ok ? 1 : 0;
     reply.width = result.width;
@@ -131,10 +140,6 @@ bool serve(int socket, const RequestHead& head) {
     reply.alpha = result.alpha ? 1 : 0;
     const QByteArray error = result.error.toUtf8();
     reply.errorBytes = std::uint32_t(error.size());
-    if (pixels.mapped) {
-        munmap(pixels.mapped, pixels.size);
-        pixels.mapped = nullptr;
-    }
     return sendReply(socket, reply, error, result.ok ? pixels.fd : -1);
 }
 

@@ -1,6 +1,6 @@
 #include "vltdecode/PictureCompleteness.h"
 
-#include <QFile>
+#include "vltdecode/PictureBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,21 +14,7 @@
 namespace pictures {
 namespace {
 
-class Bytes {
-public:
-    explicit Bytes(const QByteArray& b) : m_data(reinterpret_cast<const std::uint8_t*>(b.constData())), m_size(b.size()) {}
-    qint64 size() const { return m_size; }
-    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
-    std::uint8_t u8(qint64 at) const { return m_data[at]; }
-    std::uint32_t le16(qint64 at) const { return m_data[at] | std::uint32_t(m_data[at + 1]) << 8; }
-    std::uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
-    std::uint32_t be16(qint64 at) const { return std::uint32_t(m_data[at]) << 8 | m_data[at + 1]; }
-    std::uint32_t be32(qint64 at) const { return be16(at) << 16 | be16(at + 2); }
-
-private:
-    const std::uint8_t* m_data;
-    qint64 m_size;
-};
+using Bytes = PictureBytes;
 
 // --- BMP ---------------------------------------------------------------
 constexpr qint64 kBmpFileHeader = 14;
@@ -338,34 +324,34 @@ QString pcxCutShort(const Bytes& b) {
     return {};
 }
 
-bool isPcx(const QByteArray& bytes) {
-    if (bytes.size() < 4 || bytes[0] != '\x0A' || quint8(bytes[2]) > 1) return false;
-    const quint8 version = quint8(bytes[1]);
+bool isPcx(const Bytes& b) {
+    if (!b.has(0, 4) || b.u8(0) != 0x0A || b.u8(2) > 1) return false;
+    const std::uint8_t version = b.u8(1);
     return version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
+}
+
+QString cutShort(const Bytes& b) {
+    if (b.startsWith(0, "BM", 2)) return bmpCutShort(b);
+    if (b.startsWith(0, "\xFF\xD8\xFF", 3)) return jpegCutShort(b);
+    if (b.startsWith(0, "\x89PNG\r\n\x1A\n", 8)) return pngCutShort(b);
+    if (b.startsWith(0, "GIF87a", 6) || b.startsWith(0, "GIF89a", 6)) return gifCutShort(b);
+    if (b.startsWith(0, "II*\0", 4)) return tiffCutShort(b, false);
+    if (b.startsWith(0, "MM\0*", 4)) return tiffCutShort(b, true);
+    if (isPcx(b)) return pcxCutShort(b);
+    return {};
 }
 
 } // namespace
 
-QString PictureBytesCutShort(const QByteArray& bytes) {
-    const Bytes b(bytes);
-    if (bytes.startsWith("BM")) return bmpCutShort(b);
-    if (bytes.startsWith("\xFF\xD8\xFF")) return jpegCutShort(b);
-    if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return pngCutShort(b);
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return gifCutShort(b);
-    if (bytes.startsWith(QByteArrayView("II*\0", 4))) return tiffCutShort(b, false);
-    if (bytes.startsWith(QByteArrayView("MM\0*", 4))) return tiffCutShort(b, true);
-    if (isPcx(bytes)) return pcxCutShort(b);
-    return {};
-}
+QString PictureBytesCutShort(const QByteArray& bytes) { return cutShort(Bytes(bytes)); }
 
 QString PictureFileCutShort(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return {};
-    // Mapped, not read: a picture can be larger than the memory left for a copy.
-    const uchar* mapped = file.map(0, file.size());
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
-                                    : file.readAll();
-    const QString missing = PictureBytesCutShort(bytes);
+    // Read in blocks, never mapped: a file another program shortens while
+    // it is read is refused, not a fault (see platform/BlockFileReader.h).
+    platform::BlockFileReader file(path);
+    if (!file.isOpen() || file.size() == 0) return {};
+    const QString missing = cutShort(Bytes(file));
+    if (const QString why = file.finish(); !why.isEmpty()) return QStringLiteral("%1: %2").arg(path, why);
     return missing.isEmpty() ? QString() : QStringLiteral("%1: the file is cut short: %2").arg(path, missing);
 }
 

@@ -21,9 +21,10 @@ namespace pictures {
 // bytes".
 QString PictureBytesCutShort(const QByteArray& bytes);
 
-// The same for a file: "" when whole; otherwise "<path>: the file is cut
-// short: <what is missing>". A file that cannot be read is left to the
-// decoder to report.
+// The same for a file, read in blocks: "" when whole; otherwise "<path>: the
+// file is cut short: <what is missing>", or "<path>: changed while it was
+// read" when the file changed or failed while it was read. A file that
+// cannot be opened is left to the decoder to report.
 QString PictureFileCutShort(const QString& path);
 
 } // namespace pictures

@@ -207,11 +207,22 @@ void unmapPixels(void* info) {
     delete mapping;
 }
 
+// Why the reply's memory file may not be mapped: "" when it is sealed against
+// resizing and holds the picture's pixels exactly. Mapped unsealed, a
+// decoder could cut it under the program, whose next touch past the cut
+// would be SIGBUS in the program.
+QString pixelFileRefusal(int fd, int width, int height) {
+    if (!PixelFileSealed(fd)) return QStringLiteral("it handed the pixels over in a memory file not sealed against resizing");
+    const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::size_t(info.st_size) != size)
+        return QStringLiteral("it handed over %1 bytes of pixels for a picture of %2 x %3").arg(qint64(info.st_size)).arg(width).arg(height);
+    return {};
+}
+
 // The pixels of the reply's memory file as an image that owns the mapping.
 QImage mapPixels(int fd, int width, int height, bool alpha) {
     const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || std::size_t(info.st_size) < size) return {};
     void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (at == MAP_FAILED) return {};
     auto* mapping = new std::pair<void*, std::size_t>(at, size);
@@ -276,6 +287,12 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, bool& broken) {
         broken = true;
         reapDecoder(d, true);
         return QStringLiteral("it gave no pixels");
+    }
+    if (QString why = pixelFileRefusal(memoryFile, reply.width, reply.height); !why.isEmpty()) {
+        ::close(memoryFile);
+        broken = true;
+        reapDecoder(d, true);
+        return why;
     }
     image = mapPixels(memoryFile, reply.width, reply.height, reply.alpha != 0);
     ::close(memoryFile);

@@ -6,7 +6,8 @@
 // It runs under an address-space limit (kDecoderAddressSpace) and a
 // processor-time limit for each picture; the program waits for each
 // picture at most the time set by SetPictureDecoderTimeLimit. Pixels come
-// back in a memory file that the program maps: one copy. A decoder that
+// back in a memory file that the program maps: one copy. The program maps it
+// only when it is sealed against resizing and holds the picture exactly. A decoder that
 // crashes, passes a limit or answers nothing in time is ended and named in
 // a refusal ("the picture's decoder failed on cut.psd (it ended with a
 // fault)"); the next picture starts a fresh one. The program's own memory is

@@ -14,6 +14,7 @@
 #include <QRgb>
 #include <QString>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -82,6 +83,19 @@ struct ReplyHead {
     std::uint32_t alpha = 0;
     std::uint32_t errorBytes = 0;   // the error text (UTF-8) follows
 };
+
+// The pixels' memory file is sealed against shrinking and growing before it
+// is handed over, and the program maps it only when it is: a decoder gone
+// wrong could otherwise cut it under the program's map, and the program's
+// next touch of a page past the new end would be SIGBUS in the program.
+inline constexpr int kPixelFileSeals = F_SEAL_SHRINK | F_SEAL_GROW;
+
+inline bool SealPixelFile(int memoryFile) { return ::fcntl(memoryFile, F_ADD_SEALS, kPixelFileSeals) == 0; }
+
+inline bool PixelFileSealed(int memoryFile) {
+    const int seals = ::fcntl(memoryFile, F_GET_SEALS);
+    return seals >= 0 && (seals & kPixelFileSeals) == kPixelFileSeals;
+}
 
 // Sends the reply's head, with the pixels' memory file attached when there
 // is one (-1: none), retrying an interrupted send. Returns what sendmsg

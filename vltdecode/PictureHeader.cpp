@@ -1,6 +1,7 @@
 #include "vltdecode/PictureHeader.h"
 
-#include <QFile>
+#include "vltdecode/PictureBytes.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -23,35 +24,7 @@
 namespace pictures {
 namespace {
 
-class Bytes {
-public:
-    explicit Bytes(const QByteArray& b)
-        : m_data(reinterpret_cast<const std::uint8_t*>(b.constData())), m_size(b.size()) {}
-    Bytes(const std::uint8_t* data, qint64 size) : m_data(data), m_size(size) {}
-    qint64 size() const { return m_size; }
-    // The `count` bytes from `at`, as far as they lie in these.
-    Bytes part(qint64 at, qint64 count) const {
-        if (at < 0 || at >= m_size || count <= 0) return Bytes(m_data, 0);
-        return Bytes(m_data + at, std::min(count, m_size - at));
-    }
-    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
-    bool startsWith(qint64 at, const char* text, qint64 length) const {
-        return has(at, length) && std::memcmp(m_data + at, text, std::size_t(length)) == 0;
-    }
-    std::uint8_t u8(qint64 at) const { return m_data[at]; }
-    const std::uint8_t* pointer(qint64 at) const { return m_data + at; }
-    std::uint32_t le16(qint64 at) const { return m_data[at] | std::uint32_t(m_data[at + 1]) << 8; }
-    std::uint32_t le24(qint64 at) const { return le16(at) | std::uint32_t(m_data[at + 2]) << 16; }
-    std::uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
-    std::uint64_t le64(qint64 at) const { return le32(at) | std::uint64_t(le32(at + 4)) << 32; }
-    std::uint32_t be16(qint64 at) const { return std::uint32_t(m_data[at]) << 8 | m_data[at + 1]; }
-    std::uint32_t be32(qint64 at) const { return be16(at) << 16 | be16(at + 2); }
-    std::uint64_t be64(qint64 at) const { return std::uint64_t(be32(at)) << 32 | be32(at + 4); }
-
-private:
-    const std::uint8_t* m_data;
-    qint64 m_size;
-};
+using Bytes = PictureBytes;
 
 // Sizes from 64-bit fields are kept within a range where products of two
 // cannot overflow; anything that large is refused anyway.
@@ -357,7 +330,6 @@ PictureHeader mngOrJng(const Bytes& b, const char* type) {
     for (qint64 at = 8; b.has(at, 8);) {
         const qint64 length = b.be32(at);
         const std::uint32_t chunk = b.be32(at + 4);
-        const Bytes data = b.part(at + 8, length);
         if (chunk == kMhdr || chunk == kIhdr || chunk == kJhdr) {
             if (!b.has(at + 8, 8)) break;
             h.width = std::max(h.width, side(b.be32(at + 8)));
@@ -371,7 +343,7 @@ PictureHeader mngOrJng(const Bytes& b, const char* type) {
             jng.height = side(b.be32(at + 12));
         } else if (inJng && (chunk == kJdat || chunk == kJdaa)) {
             QByteArray& stream = chunk == kJdat ? jng.colour : jng.alpha;
-            stream.append(reinterpret_cast<const char*>(data.pointer(0)), data.size());
+            stream.append(b.copy(at + 8, length));
         } else if (chunk == kIend) {
             endJng();
             if (jngFile) break;
@@ -580,8 +552,8 @@ PictureHeader pfm(const Bytes& b) {
 // definitions are).
 constexpr qint64 kTextHeaderBytes = 65536;
 
-qint64 numberAfter(const QByteArray& bytes, const char* word) {
-    const QByteArray head = bytes.left(kTextHeaderBytes);
+qint64 numberAfter(const Bytes& b, const char* word) {
+    const QByteArray head = b.copy(0, kTextHeaderBytes);
     const qsizetype at = head.indexOf(word);
     if (at < 0) return -1;
     qint64 from = at + qsizetype(std::strlen(word));
@@ -592,10 +564,9 @@ qint64 numberAfter(const QByteArray& bytes, const char* word) {
 // brackets), then hexadecimal values separated by commas, then "}". The
 // image library's reader ran without end on a file where something else
 // stood before the brace; only this form is decoded.
-bool xbmValues(const QByteArray& bytes, qint64 wanted) {
-    const qsizetype start = bytes.indexOf("_bits[");
+bool xbmValues(const Bytes& b, qint64 wanted) {
+    const qint64 start = b.indexOf("_bits[", 6);
     if (start < 0) return false;
-    const Bytes b(bytes);
     auto blanks = [&b](qint64 at) {
         while (b.has(at, 1) && (b.u8(at) == ' ' || b.u8(at) == '\t' || b.u8(at) == '\r' || b.u8(at) == '\n')) ++at;
         return at;
@@ -620,13 +591,13 @@ bool xbmValues(const QByteArray& bytes, qint64 wanted) {
     return b.has(at, 1) && values >= wanted;
 }
 
-PictureHeader xbm(const QByteArray& bytes) {
-    const qint64 width = numberAfter(bytes, "_width"), height = numberAfter(bytes, "_height");
+PictureHeader xbm(const Bytes& b) {
+    const qint64 width = numberAfter(b, "_width"), height = numberAfter(b, "_height");
     if (width < 0 || height < 0) return unreadable("XBM", QStringLiteral("no width and height definitions"));
     PictureHeader h = header("XBM", width, height, 1);
     // Rows of whole bytes, 8 pixels a byte.
     if (width > 0 && height > 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels &&
-        !xbmValues(bytes, (width + 7) / 8 * height))
+        !xbmValues(b, (width + 7) / 8 * height))
         return unreadable("XBM", QStringLiteral("the pixels are not a list of %1 hexadecimal byte values in braces")
                                      .arg((width + 7) / 8 * height));
     return h;
@@ -679,18 +650,18 @@ QString xpmCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, qint
     return {};
 }
 
-PictureHeader xpm(const QByteArray& bytes) {
-    const QByteArray head = bytes.left(kTextHeaderBytes);
+PictureHeader xpm(const Bytes& b) {
+    const QByteArray head = b.copy(0, kTextHeaderBytes);
     const qsizetype quote = head.indexOf('"');
     if (quote < 0) return unreadable("XPM", QStringLiteral("no values line"));
-    const Bytes b(head);
+    const Bytes headBytes(head);
     qint64 at = quote + 1;
-    const qint64 width = nextNumber(b, at), height = nextNumber(b, at);
+    const qint64 width = nextNumber(headBytes, at), height = nextNumber(headBytes, at);
     if (width < 0 || height < 0) return unreadable("XPM", QStringLiteral("the values line gives no width and height"));
-    const qint64 colours = nextNumber(b, at), perPixel = nextNumber(b, at);
+    const qint64 colours = nextNumber(headBytes, at), perPixel = nextNumber(headBytes, at);
     PictureHeader h = header("XPM", width, height, 32);
     const qsizetype valuesEnd = head.indexOf('"', quote + 1);
-    if (valuesEnd > 0) h.cutShort = xpmCutShort(Bytes(bytes), valuesEnd + 1, width, height, colours, perPixel);
+    if (valuesEnd > 0) h.cutShort = xpmCutShort(b, valuesEnd + 1, width, height, colours, perPixel);
     return h;
 }
 
@@ -735,12 +706,12 @@ QString radianceCutShort(const Bytes& b, qint64 at, qint64 lines, qint64 length)
     return {};
 }
 
-PictureHeader radiance(const QByteArray& bytes) {
-    const QByteArray head = bytes.left(kTextHeaderBytes);
+PictureHeader radiance(const Bytes& b) {
+    const QByteArray head = b.copy(0, kTextHeaderBytes);
     const qsizetype blank = head.indexOf("\n\n");
     if (blank < 0) return unreadable("HDR", QStringLiteral("the header has no end"));
     // The pixels follow the resolution line, wherever it ends.
-    const qsizetype lineEnd = bytes.indexOf('\n', blank + 2);
+    const qint64 lineEnd = b.indexOf('\n', blank + 2);
     const QList<QByteArray> words = head.mid(blank + 2, lineEnd < 0 ? -1 : lineEnd - blank - 2).simplified().split(' ');
     if (words.size() != 4) return unreadable("HDR", QStringLiteral("no resolution line"));
     bool ok1 = false, ok2 = false;
@@ -749,7 +720,7 @@ PictureHeader radiance(const QByteArray& bytes) {
     const bool rowsFirst = words[0].endsWith('Y');
     PictureHeader h = header("HDR", std::min(kHugeSide, rowsFirst ? second : first), std::min(kHugeSide, rowsFirst ? first : second), 96);
     h.cutShort = lineEnd < 0 ? QStringLiteral("the file ends in its resolution line")
-                             : radianceCutShort(Bytes(bytes), lineEnd + 1, first, second);
+                             : radianceCutShort(b, lineEnd + 1, first, second);
     return h;
 }
 
@@ -1175,39 +1146,42 @@ QString typeOfLibraryName(const QString& name) {
     return name;
 }
 
-} // namespace
-
-PictureHeader ReadPictureHeader(const QByteArray& bytes, const QString& libraryType) {
-    const Bytes b(bytes);
+PictureHeader readHeader(const Bytes& b, const QString& libraryType) {
     // Types without a signature, known by the library's look at the content.
     if (libraryType == QLatin1String("TARGA")) return targa(b);
     if (libraryType == QLatin1String("KOALA")) return koala(b);
-    if (bytes.startsWith("BM")) return bmp(b);
-    if (bytes.startsWith("\xFF\xD8\xFF")) return jpeg(b);
-    if (bytes.startsWith("\x89PNG\r\n\x1A\n")) return png(b, 0);
-    if (bytes.startsWith("\x8AMNG\r\n\x1A\n")) return mngOrJng(b, "MNG");
-    if (bytes.startsWith("\x8BJNG\r\n\x1A\n")) return mngOrJng(b, "JNG");
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return gif(b);
-    if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("II+\0", 4))) return tiff(b, false, "TIFF");
-    if (bytes.startsWith(QByteArrayView("MM\0*", 4)) || bytes.startsWith(QByteArrayView("MM\0+", 4))) return tiff(b, true, "TIFF");
-    if (bytes.startsWith("II\xBC")) return tiff(b, false, "JXR");
-    if (bytes.startsWith("8BPS")) return psd(b);
-    if (bytes.startsWith("DDS ")) return dds(b);
-    if (bytes.startsWith("\x59\xA6\x6A\x95")) return sunRaster(b);
-    if (bytes.startsWith("\x01\xDA")) return sgi(b);
-    if (bytes.startsWith(QByteArrayView("\x76\x2F\x31\x01", 4))) return exr(b);
-    if (bytes.startsWith(QByteArrayView("\xFF\x4F\xFF\x51", 4))) return jpeg2000Stream(b, 0, "J2K");
-    if (bytes.startsWith(QByteArrayView("\0\0\0\x0CjP  \r\n\x87\n", 12))) return jp2(b);
-    if (bytes.startsWith("RIFF") && b.startsWith(8, "WEBP", 4)) return webp(b);
-    if (bytes.startsWith("FORM") && (b.startsWith(8, "ILBM", 4) || b.startsWith(8, "PBM ", 4))) return iff(b);
-    if (bytes.startsWith("#?RADIANCE") || bytes.startsWith("#?RGBE")) return radiance(bytes);
-    if (bytes.startsWith("/* XPM */")) return xpm(bytes);
-    if (bytes.startsWith("#define")) return xbm(bytes);
+    if (b.startsWith(0, "BM", 2)) return bmp(b);
+    if (b.startsWith(0, "\xFF\xD8\xFF", 3)) return jpeg(b);
+    if (b.startsWith(0, "\x89PNG\r\n\x1A\n", 8)) return png(b, 0);
+    if (b.startsWith(0, "\x8AMNG\r\n\x1A\n", 8)) return mngOrJng(b, "MNG");
+    if (b.startsWith(0, "\x8BJNG\r\n\x1A\n", 8)) return mngOrJng(b, "JNG");
+    if (b.startsWith(0, "GIF87a", 6) || b.startsWith(0, "GIF89a", 6)) return gif(b);
+    if (b.startsWith(0, "II*\0", 4) || b.startsWith(0, "II+\0", 4)) return tiff(b, false, "TIFF");
+    if (b.startsWith(0, "MM\0*", 4) || b.startsWith(0, "MM\0+", 4)) return tiff(b, true, "TIFF");
+    if (b.startsWith(0, "II\xBC", 3)) return tiff(b, false, "JXR");
+    if (b.startsWith(0, "8BPS", 4)) return psd(b);
+    if (b.startsWith(0, "DDS ", 4)) return dds(b);
+    if (b.startsWith(0, "\x59\xA6\x6A\x95", 4)) return sunRaster(b);
+    if (b.startsWith(0, "\x01\xDA", 2)) return sgi(b);
+    if (b.startsWith(0, "\x76\x2F\x31\x01", 4)) return exr(b);
+    if (b.startsWith(0, "\xFF\x4F\xFF\x51", 4)) return jpeg2000Stream(b, 0, "J2K");
+    if (b.startsWith(0, "\0\0\0\x0CjP  \r\n\x87\n", 12)) return jp2(b);
+    if (b.startsWith(0, "RIFF", 4) && b.startsWith(8, "WEBP", 4)) return webp(b);
+    if (b.startsWith(0, "FORM", 4) && (b.startsWith(8, "ILBM", 4) || b.startsWith(8, "PBM ", 4))) return iff(b);
+    if (b.startsWith(0, "#?RADIANCE", 10) || b.startsWith(0, "#?RGBE", 6)) return radiance(b);
+    if (b.startsWith(0, "/* XPM */", 9)) return xpm(b);
+    if (b.startsWith(0, "#define", 7)) return xbm(b);
     if (isPfm(b)) return pfm(b);
     if (isNetpbm(b)) return netpbm(b);
     if (isIcon(b)) return ico(b);
     if (isPcx(b)) return pcx(b);
     return {};
+}
+
+} // namespace
+
+PictureHeader ReadPictureHeader(const QByteArray& bytes, const QString& libraryType) {
+    return readHeader(Bytes(bytes), libraryType);
 }
 
 QString PictureHeaderRefusal(const PictureHeader& h) {
@@ -1248,13 +1222,13 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
 QString PictureFileRefusal(const QString& path, PictureHeader* header, const QString& libraryType) {
     if (header) *header = {};
     if (!QFileInfo(path).isFile()) return QStringLiteral("%1: file not found").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
-    // Mapped, not read: a picture can be larger than the memory left for a copy.
-    const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
-                                    : file.readAll();
-    const PictureHeader read = ReadPictureHeader(bytes, libraryType);
+    // Read in blocks, never mapped: a file another program shortens while
+    // it is read is refused, not a fault (see platform/BlockFileReader.h).
+    platform::BlockFileReader file(path);
+    if (!file.isOpen()) return QStringLiteral("%1: %2").arg(path, file.problem());
+    const PictureHeader read = readHeader(Bytes(file), libraryType);
+    // A header read from a file that changed under it tells nothing.
+    if (const QString why = file.finish(); !why.isEmpty()) return QStringLiteral("%1: %2").arg(path, why);
     if (header) *header = read;
     // The library spells some names in mixed case ("WebP").
     if (!libraryType.isEmpty() && read.type.compare(typeOfLibraryName(libraryType), Qt::CaseInsensitive) != 0) {

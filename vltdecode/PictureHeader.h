@@ -64,9 +64,10 @@ PictureHeader ReadPictureHeader(const QByteArray& bytes, const QString& libraryT
 // most 100 million pixels and 800 MB are opened".
 QString PictureHeaderRefusal(const PictureHeader& header);
 
-// The same for a file: the header (into *header when given) and "" when it
-// may be decoded, else "<path>: <why not>". A file that cannot be read is
-// named as such.
+// The same for a file, read in blocks: the header (into *header when given)
+// and "" when it may be decoded, else "<path>: <why not>". A file that cannot
+// be read, or that changed or failed while it was read, is named as such
+// ("<path>: changed while it was read"), with no header.
 QString PictureFileRefusal(const QString& path, PictureHeader* header = nullptr,
                            const QString& libraryType = QString());
 

@@ -1,8 +1,7 @@
 #include "vltdecode/RunLengthBmp.h"
 
+#include "vltdecode/PictureBytes.h"
 #include "vltdecode/PictureHeader.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,18 +27,7 @@ constexpr qint64 kProbeBytes = kFileHeader + 20;   // up to the compression fiel
 constexpr qint64 kMaxPixels = kMaxPicturePixels;
 constexpr QRgb kBeyondPalette = 0xFF000000;   // black
 
-class Bytes {
-public:
-    explicit Bytes(const QByteArray& b) : m_data(reinterpret_cast<const std::uint8_t*>(b.constData())), m_size(b.size()) {}
-    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
-    std::uint8_t u8(qint64 at) const { return m_data[at]; }
-    std::uint32_t le16(qint64 at) const { return m_data[at] | std::uint32_t(m_data[at + 1]) << 8; }
-    std::uint32_t le32(qint64 at) const { return le16(at) | le16(at + 2) << 16; }
-
-private:
-    const std::uint8_t* m_data;
-    qint64 m_size;
-};
+using Bytes = PictureBytes;
 
 // Follows the coding from `at` to its end-of-bitmap mark or the end of the
 // data, handing every run to `draw(x, y, count, pixel)`: `count` pixels from
@@ -93,26 +81,22 @@ qint64 insidePicture(qint64 x, qint64 y, qint64 count, qint64 width, qint64 heig
     return std::min(count, width - x);
 }
 
-} // namespace
-
-bool IsRunLengthBmp(const QByteArray& bytes) {
-    const Bytes b(bytes);
-    if (!bytes.startsWith("BM") || !b.has(0, kProbeBytes)) return false;
+bool isRunLengthBmp(const Bytes& b) {
+    if (!b.startsWith(0, "BM", 2) || !b.has(0, kProbeBytes)) return false;
     if (b.le32(kFileHeader) < kInfoHeader) return false;
     const std::uint32_t compression = b.le32(30);
     return compression == kBiRle8 || compression == kBiRle4;
 }
 
-RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
+RunLengthBmpPicture decodeRunLengthBmp(const Bytes& b) {
     RunLengthBmpPicture out;
-    const Bytes b(bytes);
-    if (!IsRunLengthBmp(bytes)) {
+    if (!isRunLengthBmp(b)) {
         out.problem = QStringLiteral("not a run-length coded BMP");
         return out;
     }
     const std::uint32_t headerSize = b.le32(kFileHeader);
     if (!b.has(kFileHeader, kInfoHeader)) {
-        out.problem = QStringLiteral("the headers end after %1 bytes").arg(bytes.size());
+        out.problem = QStringLiteral("the headers end after %1 bytes").arg(b.size());
         return out;
     }
     const qint64 pixelOffset = b.le32(10);
@@ -147,7 +131,7 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
     if (!b.has(tableAt, 4 * qint64(colours))) {
         out.problem = QStringLiteral("the colour table of %1 colours ends after %2 bytes")
                           .arg(colours)
-                          .arg(std::max<qint64>(0, bytes.size() - tableAt));
+                          .arg(std::max<qint64>(0, b.size() - tableAt));
         return out;
     }
     std::vector<QRgb> palette(colours);
@@ -200,16 +184,22 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
     return out;
 }
 
+} // namespace
+
+bool IsRunLengthBmp(const QByteArray& bytes) { return isRunLengthBmp(Bytes(bytes)); }
+
+RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) { return decodeRunLengthBmp(Bytes(bytes)); }
+
 RunLengthRead ReadRunLengthBmpFile(const QString& path, QImage& image, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return RunLengthRead::NotRunLength;
-    if (!IsRunLengthBmp(file.peek(kProbeBytes))) return RunLengthRead::NotRunLength;
-    // Mapped, not read: a picture can be larger than the memory left for a copy.
-    const uchar* mapped = file.map(0, file.size());
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
-                                    : file.readAll();
-    RunLengthBmpPicture decoded = DecodeRunLengthBmp(bytes);
-    if (decoded.image.isNull()) {
+    // Read in blocks, never mapped: a file another program shortens while
+    // it is read is refused, not a fault (see platform/BlockFileReader.h).
+    platform::BlockFileReader file(path);
+    const Bytes b(file);
+    if (!file.isOpen() || !isRunLengthBmp(b)) return RunLengthRead::NotRunLength;
+    RunLengthBmpPicture decoded = decodeRunLengthBmp(b);
+    // What the file's failure left of the walk is no picture, whatever it says.
+    if (const QString why = file.finish(); !why.isEmpty()) decoded.problem = why;
+    if (!decoded.problem.isEmpty()) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, decoded.problem);
         return RunLengthRead::Refused;
     }

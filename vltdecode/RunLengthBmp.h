@@ -36,9 +36,11 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes);
 
 enum class RunLengthRead { NotRunLength, Read, Refused };
 
-// For a file: NotRunLength when it is no run-length BMP (or cannot be read:
-// left to the other readers to report), nothing changed; Read with `image`
-// set; Refused with `*error` set to "<path>: <problem>".
+// For a file, read in blocks: NotRunLength when it is no run-length BMP (or
+// cannot be opened: left to the other readers to report), nothing changed;
+// Read with `image` set; Refused with `*error` set to "<path>: <problem>",
+// also when the file changed or failed while it was read ("<path>: changed
+// while it was read").
 RunLengthRead ReadRunLengthBmpFile(const QString& path, QImage& image, QString* error);
 
 } // namespace pictures

@@ -92,6 +92,9 @@ TEST(PictureDecoder, AFailingDecoderIsARefusalNamingTheFileAndWhy) {
         {"exit.tif", "TIFF", QStringLiteral("it ended with exit code 3")},
         {"size.png", "PNG", QStringLiteral("it gave 16 x 16 pixels where the PNG header gives 40 x 30")},
         {"size.bmp", "BMP", QStringLiteral("it gave 16 x 16 pixels where the BMP header gives 40 x 30")},
+        // Pixels the decoder could still cut under the program's map of them.
+        {"unsealed.png", "PNG", QStringLiteral("it handed the pixels over in a memory file not sealed against resizing")},
+        {"short.png", "PNG", QStringLiteral("it handed over 512 bytes of pixels for a picture of 16 x 16")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

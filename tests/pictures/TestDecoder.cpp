@@ -1,10 +1,12 @@
 // A picture decoder for tests: speaks the decoder program's messages and
 // fails as the picture's name asks, as a damaged library might.
-//   "crash"  ends with a segmentation fault
-//   "spin"   never answers
-//   "exit"   ends with exit code 3
-//   "grow"   takes memory until none is given, and answers how much it got
-//   "size"   answers a 16 x 16 picture, whatever the file
+//   "crash"    ends with a segmentation fault
+//   "spin"     never answers
+//   "exit"     ends with exit code 3
+//   "grow"     takes memory until none is given, and answers how much it got
+//   "size"     answers a 16 x 16 picture, whatever the file
+//   "unsealed" hands the pixels over in a memory file not sealed against resizing
+//   "short"    hands over a sealed memory file too short for its picture
 #include "vltdecode/PictureDecoding.h"
 
 #include <sys/mman.h>
@@ -69,8 +71,10 @@ int main() {
             continue;
         }
         // A 16 x 16 grey picture.
-        const int fd = memfd_create("picture", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, 16 * 16 * 4) != 0) return 5;
+        const int fd = memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        const bool tooShort = file.find("short") != std::string::npos;
+        if (fd < 0 || ftruncate(fd, tooShort ? 16 * 8 * 4 : 16 * 16 * 4) != 0) return 5;
+        if (file.find("unsealed") == std::string::npos && !SealPixelFile(fd)) return 6;
         answer.ok = 1;
         answer.width = answer.height = 16;
         reply(answer, {}, fd);
