@@ -13,6 +13,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev libfreeimage-dev libcurl4-openssl-dev libzip-dev
+  libjpeg-dev
   libgtest-dev libbenchmark-dev libcups2-dev
   libgdal-dev
 )

@@ -109,6 +109,8 @@ bool serve(int socket, const RequestHead& head) {
     q.libraryFormat = head.libraryFormat;
     q.paletteColours = head.paletteColours;
     q.background = head.background;
+    q.width = head.width;
+    q.height = head.height;
     QByteArray name(qsizetype(head.nameBytes), Qt::Uninitialized);
     q.payload = QByteArray(qsizetype(head.payloadBytes), Qt::Uninitialized);
     if (!readAll(socket, name.data(), std::size_t(name.size())) ||

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 extern char** environ;
@@ -242,6 +243,8 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, bool& broken) {
     head.libraryFormat = q.libraryFormat;
     head.background = q.background;
     head.paletteColours = q.paletteColours;
+    head.width = q.width;
+    head.height = q.height;
     head.nameBytes = std::uint32_t(name.size());
     head.payloadBytes = std::uint64_t(q.payload.size());
     QElapsedTimer clock;
@@ -321,7 +324,15 @@ QString decoderFailed(const QString& name, const QString& why) {
 
 } // namespace
 
-bool DecodePicture(const Request& request, const PictureHeader* header, QImage& image, QString* error) {
+bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& image, QString* error) {
+    // The size the header gave, for the decoder to know the picture asked
+    // for from a thumbnail decoded with it.
+    Request request = asked;
+    if (header && request.width == 0 && request.height == 0 && header->width > 0 && header->height > 0 &&
+        header->width <= INT32_MAX && header->height <= INT32_MAX) {
+        request.width = std::int32_t(header->width);
+        request.height = std::int32_t(header->height);
+    }
     Decoder& d = decoder();
     QMutexLocker locked(&d.lock);
     QImage decoded;

@@ -25,6 +25,18 @@ Result failed(const QString& error) {
     return r;
 }
 
+// The picture whose JPEG decoder's word counts (NoteJpegDataEnded), and
+// whether it came. One picture at a time is decoded.
+struct JpegWatch {
+    std::int64_t width = 0, height = 0;
+    bool ended = false;
+};
+
+JpegWatch& jpegWatch() {
+    static JpegWatch watch;
+    return watch;
+}
+
 Result notEnoughMemory(const QString& name, int width, int height) {
     return failed(QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(name).arg(width).arg(height));
 }
@@ -161,14 +173,27 @@ Result decodeWithLoader(const Request& q, const PixelSink& sink) {
 
 } // namespace
 
+bool NoteJpegDataEnded(std::int64_t width, std::int64_t height) {
+    JpegWatch& watch = jpegWatch();
+    if (width < watch.width || height < watch.height) return false;
+    watch.ended = true;
+    return true;
+}
+
 Result Decode(const Request& request, const PixelSink& sink) {
+    jpegWatch() = JpegWatch{request.width, request.height, false};
+    Result r;
     switch (request.road) {
-    case Road::Library: return decodeWithLibrary(request, sink);
+    case Road::Library: r = decodeWithLibrary(request, sink); break;
     case Road::Loader:
     case Road::LoaderBytes:
-    case Road::Icon: return decodeWithLoader(request, sink);
+    case Road::Icon: r = decodeWithLoader(request, sink); break;
+    default: return failed(QStringLiteral("%1: no such way of decoding").arg(request.name));
     }
-    return failed(QStringLiteral("%1: no such way of decoding").arg(request.name));
+    // Whatever the decoder made of it: the rest would be grey.
+    if (jpegWatch().ended)
+        return failed(QStringLiteral("%1: the file is cut short: its coded data ends before its picture is filled").arg(request.name));
+    return r;
 }
 
 } // namespace pictures::decoding

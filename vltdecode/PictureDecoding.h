@@ -37,6 +37,9 @@ struct Request {
     std::int32_t libraryFormat = -1;   // the image library's format number (Library)
     std::int64_t paletteColours = 0;   // colours the palette defines; later entries show black
     QRgb background = 0;               // under transparent parts (Loader)
+    // The picture's size as its header gives it (0: not known); for types
+    // that hold several pictures, the largest.
+    std::int32_t width = 0, height = 0;
     QString name;                      // the file or the bytes' name, for messages
     QByteArray payload;                // the file's path (encoded) or the bytes
 };
@@ -54,6 +57,16 @@ struct Result {
 
 // Decodes in this process. Rows written are all the sink gave.
 Result Decode(const Request& request, const PixelSink& sink);
+
+// A JPEG decoder's word that its coded data ran out before its picture was
+// filled (libjpeg only warns, and fills the rest with grey). The decoder
+// program hears it (JpegDataEnd.cpp) and reports it here with the size of
+// the picture being decoded; a picture smaller than the one asked for is a
+// thumbnail decoded with it, which does not count. True when it counts: the
+// picture asked for is then refused as cut short, and the decoding may end
+// at once. Decoding in the program itself (benchmarks, fuzzing) hears
+// nothing.
+bool NoteJpegDataEnded(std::int64_t width, std::int64_t height);
 
 // --- Messages between the program and the decoder program -------------------
 // The program sends a request, the decoder answers with a reply; pixels come
@@ -74,6 +87,7 @@ struct RequestHead {
     std::uint32_t nameBytes = 0;
     std::uint32_t reserved = 0;
     std::uint64_t payloadBytes = 0;
+    std::int32_t width = 0, height = 0;
 };
 
 struct ReplyHead {

@@ -137,6 +137,7 @@ PictureHeader ico(const Bytes& b) {
 // --- JPEG ----------------------------------------------------------------
 constexpr std::uint8_t kMarker = 0xFF;
 constexpr std::uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kTem = 0x01, kApp1 = 0xE1;
+constexpr std::uint8_t kRst0 = 0xD0, kRst7 = 0xD7;
 
 bool isFrameMarker(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 bool isProgressive(std::uint8_t m) { return m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE; }
@@ -163,11 +164,100 @@ qint64 nextJpegMarker(const Bytes& b, qint64 at) {
 
 QString exifThumbnailRefusal(const Bytes& segment, int nesting);
 
+// The least coded data a frame needs, in bits, from its frame header at
+// `marker` (T.81, B.2.2: lines Y, samples a line X, components, each with
+// its sampling factors Hi and Vi); -1 when no bound holds. A component has
+// ceil(ceil(X * Hi / Hmax) / 8) x ceil(ceil(Y * Vi / Vmax) / 8) blocks of 8 x
+// 8 samples (A.1.1), and every block is coded. Huffman codes are 1 bit long
+// at least (C.2). A sequential Huffman frame (SOF0, SOF1) codes each block's
+// DC difference and at least one AC symbol, an end-of-block or the last
+// coefficient (F.1.2): 2 bits a block. A progressive one (SOF2) may code the
+// AC of many blocks in one end-of-band run (G.1.2.2), but codes the DC of
+// every block in its first DC scan: 1 bit a block. Arithmetic coding spends
+// less than a bit on a block of a plain picture, and the decoders read no
+// other frames: no bound for those.
+qint64 leastCodedBits(const Bytes& b, qint64 marker, std::uint8_t m) {
+    const qint64 bitsPerBlock = (m == 0xC0 || m == 0xC1) ? 2 : m == 0xC2 ? 1 : 0;
+    if (bitsPerBlock == 0 || !b.has(marker, 10)) return -1;
+    const qint64 lines = b.be16(marker + 5), samples = b.be16(marker + 7), components = b.u8(marker + 9);
+    if (components == 0 || !b.has(marker + 10, 3 * components)) return -1;
+    qint64 hMax = 0, vMax = 0;
+    for (qint64 c = 0; c < components; ++c) {
+        const std::uint8_t factors = b.u8(marker + 10 + 3 * c + 1);
+        // A factor of 0 is no frame: the decoders refuse it before decoding.
+        if ((factors >> 4) == 0 || (factors & 0x0F) == 0) return -1;
+        hMax = std::max<qint64>(hMax, factors >> 4);
+        vMax = std::max<qint64>(vMax, factors & 0x0F);
+    }
+    auto ceilDiv = [](qint64 a, qint64 d) { return (a + d - 1) / d; };
+    qint64 blocks = 0;
+    for (qint64 c = 0; c < components; ++c) {
+        const std::uint8_t factors = b.u8(marker + 10 + 3 * c + 1);
+        blocks += ceilDiv(ceilDiv(samples * (factors >> 4), hMax), 8) * ceilDiv(ceilDiv(lines * (factors & 0x0F), vMax), 8);
+    }
+    return blocks * bitsPerBlock;
+}
+
+// The bytes of coded data in the scans from `at` on: each scan's data runs
+// from its header to the next marker that is neither a stuffed zero (FF 00)
+// nor a restart marker (T.81, B.1.1.5, B.2.5); the segments between scans
+// are skipped by their lengths, up to the end-of-image marker or the end of
+// the bytes. Stuffed bytes and restart markers are counted as data: the
+// figure is at least what the decoder gets.
+qint64 codedBytes(const Bytes& b, qint64 at) {
+    qint64 total = 0;
+    for (;;) {
+        const qint64 code = nextJpegMarker(b, at);
+        if (code < 0) return total;
+        const std::uint8_t m = b.u8(code);
+        at = code + 1;
+        if (m == kEoi) return total;
+        if (hasNoLength(m)) continue;
+        if (!b.has(at, 2)) return total;
+        at += std::max<qint64>(2, b.be16(at));
+        if (m != kSos) continue;
+        const qint64 start = at;
+        while (b.has(at, 1)) {
+            if (b.u8(at) != kMarker) {
+                ++at;
+                continue;
+            }
+            qint64 next = at + 1;
+            while (b.has(next, 1) && b.u8(next) == kMarker) ++next;   // fill bytes
+            if (!b.has(next, 1)) {
+                at = next;
+                break;
+            }
+            const std::uint8_t c = b.u8(next);
+            if (c != 0x00 && !(c >= kRst0 && c <= kRst7)) break;   // the scan ends at `at`
+            at = next + 1;
+        }
+        total += std::max<qint64>(0, std::min(at, b.size()) - start);
+    }
+}
+
+// Why a frame's coded data cannot fill its picture: "" when it may.
+// A 161-byte file whose frame asks for 10000 x 10000 pixels took the
+// decoder 15 s to fill with grey; no decoder gets such a file.
+QString codedDataShort(const Bytes& b, qint64 marker, std::uint8_t m, qint64 afterFrame) {
+    const qint64 leastBits = leastCodedBits(b, marker, m);
+    if (leastBits <= 0) return {};
+    const qint64 least = (leastBits + 7) / 8;
+    const qint64 coded = codedBytes(b, afterFrame);
+    if (coded >= least) return {};
+    return QStringLiteral("its %1 bytes of coded data cannot fill %2 x %3 pixels, which need %4 bytes at least")
+        .arg(coded)
+        .arg(b.be16(marker + 7))
+        .arg(b.be16(marker + 5))
+        .arg(least);
+}
+
 // The frame header (T.81, B.2.2: SOFn, its length, precision, lines,
 // samples a line, components) of the first frame; the segments before it
 // are skipped by their length (B.1.1.4), which counts its own two bytes (a
 // length below 2 makes the decoder skip just those). EXIF blocks among them
-// are looked into for a thumbnail.
+// are looked into for a thumbnail. The coded data after the frame header
+// must be enough for the frame (codedDataShort).
 PictureHeader jpeg(const Bytes& b, int nesting = 0) {
     QString inside;
     for (qint64 at = 2;;) {
@@ -188,6 +278,7 @@ PictureHeader jpeg(const Bytes& b, int nesting = 0) {
             const qint64 bits = components * (isProgressive(m) ? 16 : precision);
             PictureHeader h = header("JPEG", b.be16(marker + 7), b.be16(marker + 5), bits);
             h.inside = inside;
+            h.cutShort = codedDataShort(b, marker, m, at + std::max<qint64>(2, length));
             return h;
         }
         if (m == kApp1 && inside.isEmpty() && length > 2)
@@ -197,13 +288,13 @@ PictureHeader jpeg(const Bytes& b, int nesting = 0) {
 }
 
 // Why an embedded picture keeps its file from being decoded: its own size
-// past the limits (or one inside it). One whose header cannot be read, or
-// gives no pixels, the decoder refuses before allocating anything.
+// past the limits (or one inside it), or coded data too short for that size,
+// which a decoder would fill with grey at the cost of the size. One whose
+// header cannot be read, or gives no pixels, the decoder refuses before
+// allocating anything.
 QString embeddedRefusal(const QString& what, const PictureHeader& inner) {
     if (inner.type.isEmpty() || !inner.problem.isEmpty() || inner.width <= 0 || inner.height <= 0) return {};
-    PictureHeader measured = inner;
-    measured.cutShort.clear();   // a thumbnail cut short is the decoder's to refuse
-    const QString refusal = PictureHeaderRefusal(measured);
+    const QString refusal = PictureHeaderRefusal(inner);
     return refusal.isEmpty() ? QString() : what + QStringLiteral(": ") + refusal;
 }
 
