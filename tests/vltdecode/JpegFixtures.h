@@ -83,8 +83,9 @@ inline QByteArray chunk(const char* type, const QByteArray& data) {
     return be32(quint32(data.size())) + typed + be32(crc32(typed));
 }
 
-// A JNG (as the MNG specification lays it out) around one JPEG stream of
-// `width` x `height`: a JHDR of that size, the stream in a JDAT chunk, IEND.
+// A JNG (laid out as the MNG format document gives it) around one JPEG
+// stream of `width` x `height`: a JHDR of that size, the stream in a JDAT
+// chunk, IEND.
 inline QByteArray jng(const QByteArray& jpeg, int width, int height, bool colour) {
     QByteArray header = be32(quint32(width)) + be32(quint32(height));
     header += char(colour ? 10 : 8);   // colour type
