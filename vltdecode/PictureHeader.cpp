@@ -1,5 +1,7 @@
 #include "vltdecode/PictureHeader.h"
 
+#include "platform/FileKind.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -1247,7 +1249,7 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
 
 QString PictureFileRefusal(const QString& path, PictureHeader* header, const QString& libraryType) {
     if (header) *header = {};
-    if (!QFileInfo(path).isFile()) return QStringLiteral("%1: file not found").arg(path);
+    if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) return QStringLiteral("%1: %2").arg(path, why);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString());
     // Mapped, not read: a picture can be larger than the memory left for a copy.
