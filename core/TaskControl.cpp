@@ -181,6 +181,7 @@ QString TaskStatusText(std::int16_t code) {
     case 20:
         return EditionText("Extracting elevation data and computing network links...",
                            "00450073007400720061007A0069006F006E006500200064006500690020006400610074006900200064006900200065006C006500760061007A0069006F006E006500200065002000630061006C0063006F006C006F002000640065006900200063006F006C006C006500670061006D0065006E00740069002000640065006C006C006100200072006500740065002E002E002E");
+    case 21: return EditionText("Decoding picture...", "");
     default: return QString();
     }
 }
@@ -221,7 +222,10 @@ void BeginTask(std::int16_t code) {
     TaskState& st = taskState();
     TaskNotifier& notifier = TaskNotifier::instance();
     processEvents();
-    if (code != Task::ComputeCoverage && st.TaskCode == 0) emit notifier.overlaysClearRequested();
+    // Coverage draws on what is shown; a picture being decoded changes
+    // nothing that is drawn.
+    if (code != Task::ComputeCoverage && code != Task::DecodePicture && st.TaskCode == 0)
+        emit notifier.overlaysClearRequested();
     emit notifier.commandsLocked(true);
     processEvents();
 

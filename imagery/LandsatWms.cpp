@@ -11,6 +11,7 @@
 #include "imagery/LandsatCells.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
+#include "vltdecode/PictureDecoder.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterHelpers.h"
@@ -63,10 +64,12 @@ RunEnd singleRequest(PictureBox* box, PixelArray& picture, const Box& b, Landsat
     const QString shownName = kLabel + QStringLiteral(" image");
     if (result == DownloadResult::Done && QFileInfo::exists(file)) {
         QString problem;
+        pictures::DecodeWatch watch;
         read = pictures::LoadImageToPixelsQuietly(file, image, &problem);
         if (!read) {
             problem = NameTempFileAs(problem, file, shownName);
-            ShowMessage(problem, MsgStyle::Critical);
+            // Stopped by the user: the task's end says so.
+            if (watch.end() != pictures::DecodeEnd::Stopped) ShowMessage(problem, MsgStyle::Critical);
             run.outcome.refused(problem);
         }
     } else {

@@ -12,6 +12,7 @@
 #include "imagery/MapImageRequests.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
+#include "vltdecode/PictureDecoder.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterHelpers.h"
@@ -66,9 +67,11 @@ Fetched fetchImage(const QString& url, const QString& label, const QString& file
         return out;
     }
     QString problem;
+    pictures::DecodeWatch watch;
     if (!pictures::LoadImageToPixelsQuietly(file, image, &problem)) {
         out.why = NameTempFileAs(problem, file, shownName);
-        ShowMessage(out.why, MsgStyle::Critical);
+        // Stopped by the user: the task's end says so.
+        if (watch.end() != pictures::DecodeEnd::Stopped) ShowMessage(out.why, MsgStyle::Critical);
         return out;
     }
     out.ok = true;

@@ -11,6 +11,7 @@
 #include "pictures/KeepPicture.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
+#include "vltdecode/PictureDecoder.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/RasterHelpers.h"
 #include "imagery/TerraServerGrid.h"
@@ -91,14 +92,20 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
         QString problem;
         // A note on the status line rather than a box per tile: a service
         // that sends broken tiles would otherwise stop the user at each one.
+        pictures::DecodeWatch watch;
         read = pictures::LoadImageToPixelsQuietly(path, tile, &problem);
+        if (!read && watch.end() == pictures::DecodeEnd::Stopped) {
+            QFile::remove(temp);
+            return RunEnd::Stopped;
+        }
         if (!read) {
             problem = NameTempFileAs(problem, temp, tileName);
             SetStatusText(QStringLiteral("%1 tile %2 skipped: %3").arg(kLabel, tileName, problem));
             run.outcome.refused(problem);
             // A tile that cannot be read would be taken from the cache at
-            // every later run.
-            if (path != temp) QFile::remove(path);
+            // every later run; one the decoder failed on (or none could be
+            // started for) is kept.
+            if (path != temp && !watch.decoderAtFault()) QFile::remove(path);
         }
     }
     QFile::remove(temp);

@@ -10,6 +10,7 @@
 #include "pictures/KeepPicture.h"
 #include "pictures/MergePixels.h"
 #include "pictures/PictureBox.h"
+#include "vltdecode/PictureDecoder.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/RasterHelpers.h"
@@ -121,16 +122,19 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     QString problem;
     if (!cache.name.isEmpty() && QFileInfo::exists(cache.name)) {
         SetStatusText(run.tilePrefix + shownName);
+        pictures::DecodeWatch watch;
         if (pictures::LoadImageToPixelsQuietly(cache.name, pixels, &problem)) {
             mergeTile(picture, pixels, cell, run);
             run.outcome.drew();
             return RunEnd::Finished;
         }
+        if (watch.end() == pictures::DecodeEnd::Stopped) return RunEnd::Stopped;
         // A tile cached whole once and cut since (a full disk, a run killed
         // while copying, an older version that kept broken tiles): it would
         // be taken from the cache at every run, so it goes and is fetched
-        // again.
-        QFile::remove(cache.name);
+        // again. One the decoder failed on, or none could be started for,
+        // is no fault of the tile's and stays.
+        if (!watch.decoderAtFault()) QFile::remove(cache.name);
     }
     SetStatusText(GetFromInternetCaption() + fileName);
     if (run.cacheMode >= 2) return skipTile(run, shownName, problem.isEmpty() ? QStringLiteral("not in the cache") : problem);
@@ -148,8 +152,11 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     const bool keepInCache = cache.nested && run.cacheMode == 1 &&
                              TileSizeRuleMet(run.type, QFileInfo(run.tempFile).size(), PngHeaderSeen());
     SetStatusText(run.tilePrefix + shownName);
-    if (!pictures::LoadImageToPixelsQuietly(run.tempFile, pixels, &problem))
+    pictures::DecodeWatch watch;
+    if (!pictures::LoadImageToPixelsQuietly(run.tempFile, pixels, &problem)) {
+        if (watch.end() == pictures::DecodeEnd::Stopped) return RunEnd::Stopped;
         return skipTile(run, shownName, NameTempFileAs(problem, run.tempFile, shownName));
+    }
     // Only a tile that decodes whole goes to the cache: a broken one would
     // be taken from there at every later run.
     if (keepInCache) {

@@ -124,6 +124,8 @@ int LoadUnitIconFolder(const QString& folder) {
     if (ListFilesSorted(folder, QStringLiteral("*.ico"), files, true) == 0) return 0;
     int kept = 0;
     QStringList refused;
+    QStringList undecoded;
+    QString noDecoder;
     for (const QString& file : files) {
         if (static_cast<int>(icons.size()) > kLastUnitIconSlot) break;
         // An icon's header may announce any size; one past the picture
@@ -140,13 +142,23 @@ int LoadUnitIconFolder(const QString& folder) {
         request.name = file;
         request.payload = QFile::encodeName(file);
         QImage image;
-        if (!pictures::DecodePicture(request, &header, image, nullptr)) continue;
+        pictures::DecodeWatch watch;
+        if (!pictures::DecodePicture(request, &header, image, nullptr)) {
+            // No decoder is no fault of the icon's: named, with the reason once.
+            if (watch.end() == pictures::DecodeEnd::NoDecoder) {
+                if (noDecoder.isEmpty()) noDecoder = watch.reason();
+                undecoded << file;
+            }
+            continue;
+        }
         if (image.isNull() || !IsUsableUnitIconSize(image.size())) continue;
         icons.push_back(image);
         ++kept;
     }
     // Once for the folder, when it is loaded (at start-up), not on each
     // drawing of the units that would have carried them.
+    if (!undecoded.isEmpty())
+        refused << QStringLiteral("%1 (%2)").arg(undecoded.join(QStringLiteral(", ")), noDecoder);
     if (!refused.isEmpty())
         ShowMessage(QStringLiteral("Unit icons not loaded:\n") + refused.join(QLatin1Char('\n')), MsgStyle::Exclamation);
     return kept;

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "pictures/SideFileText.h"
+#include "platform/FileKind.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapState.h"
@@ -108,7 +109,7 @@ bool ReadColorFile(const QString& path, ColorFileContents& contents, QString* er
         return false;
     };
     QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return fail(QStringLiteral("file not found"));
+    if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) return fail(why);
     if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
     const QStringList lines = DecodeSideFile(file.readAll()).split(QLatin1Char('\n'));
     auto line = [&lines](int number) {   // 1-based, without its CR

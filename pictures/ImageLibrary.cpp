@@ -10,6 +10,7 @@
 #include "pictures/PictureState.h"
 #include "vltdecode/RunLengthBmp.h"
 #include "pictures/SideFileText.h"
+#include "platform/FileKind.h"
 #include "platform/SafeFileWrite.h"
 
 #include <FreeImage.h>
@@ -41,8 +42,8 @@ QByteArray libraryPath(const QString& path) { return QFile::encodeName(path); }
 // taken. A Format_RGB32 image of the header's size, or a null one with the
 // reason in *error.
 QImage decodeFile(const QString& path, QString* error, FREE_IMAGE_FORMAT expected = FIF_UNKNOWN) {
-    if (!QFileInfo(path).isFile()) {
-        setError(error, QStringLiteral("%1: file not found").arg(path));
+    if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, why));
         return {};
     }
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(libraryPath(path).constData(), kFileTypeProbeBytes);
@@ -86,6 +87,11 @@ int ImageFileType(const QString& path) {
 }
 
 bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error) {
+    // A pipe is never opened: that would wait for a writer.
+    if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, why));
+        return false;
+    }
     // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
     switch (ReadRunLengthBmpFile(path, image, error)) {
     case RunLengthRead::Read: return true;
@@ -249,6 +255,10 @@ bool LoadImageToPixels(const QString& path, PixelArray& pixels, QString* error) 
 }
 
 bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* error) {
+    if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, why));
+        return false;
+    }
     QImage runLength;
     switch (ReadRunLengthBmpFile(path, runLength, error)) {
     case RunLengthRead::Read:

@@ -15,6 +15,7 @@
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/SideFileText.h"
+#include "platform/FileKind.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -147,7 +148,9 @@ frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
         } else if (pictype < 0) {
             path = FileNameOf(path);   // a blank map that will carry this name
         } else {
-            return fail(QStringLiteral("File not found"));
+            // A folder, a pipe or a device under the name is no missing file.
+            const QString why = platform::NotARegularFile(path);
+            return fail(why.isEmpty() ? QStringLiteral("File not found") : why.left(1).toUpper() + why.mid(1));
         }
     }
 
@@ -156,13 +159,19 @@ frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
     frmPic* reused = path.isEmpty() ? nullptr : windowShowing(path);
     PictureVariables read;
     read.Pictype = pictype;
-    read.Source = reused ? reused->Source : QStringLiteral("Custom picture");
     QImage image;
     if (fromFile) {
         QString error;
-        if (!ReadPictureFile(path, image, reused ? reused->Picture1->BackColor() : QColor(128, 128, 128),
-                             &error))
-            return fail(error);
+        DecodeWatch watch;
+        const bool decoded =
+            ReadPictureFile(path, image, reused ? reused->Picture1->BackColor() : QColor(128, 128, 128), &error);
+        // The window runs while a picture decodes: the one found before may
+        // have been closed meanwhile.
+        reused = windowShowing(path);
+        // Stopped by the user: the status line says so, nothing else changes.
+        if (!decoded && watch.end() == DecodeEnd::Stopped) return nullptr;
+        if (!decoded) return fail(error);
+        read.Source = reused ? reused->Source : QStringLiteral("Custom picture");
         if (read.Pictype == PicType::Calibrated) read.Pictype = PicType::Uncalibrated;
         const QString dat = SideFilePath(path, QStringLiteral("dat"));
         const QString adr = SideFilePath(path, QStringLiteral("adr"));

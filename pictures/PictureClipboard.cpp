@@ -14,8 +14,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace pictures {
 
@@ -39,11 +42,19 @@ bool clipboardHasImage() {
 QImage clipboardPicture() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) return {};
-    QString firstProblem;
+    // The window runs while a picture decodes, and the clipboard may change
+    // meanwhile: what it holds now is taken first.
+    std::vector<std::pair<QString, QByteArray>> offered;
     for (const QString& format : data->formats()) {
         if (!format.startsWith(QLatin1String("image/"))) continue;
         const QByteArray bytes = data->data(format);
-        if (bytes.isEmpty()) continue;
+        if (!bytes.isEmpty()) offered.emplace_back(format, bytes);
+    }
+    const bool hasImage = data->hasImage();
+    const QImage image = hasImage && offered.empty() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+    data = nullptr;
+    QString firstProblem;
+    for (const auto& [format, bytes] : offered) {
         const PictureHeader header = ReadPictureHeader(bytes);
         QString problem;
         if (header.type.isEmpty()) {
@@ -56,8 +67,11 @@ QImage clipboardPicture() {
             request.road = decoding::Road::LoaderBytes;
             request.name = QStringLiteral("the clipboard's %1").arg(format);
             request.payload = bytes;
-            QImage image;
-            if (DecodePicture(request, &header, image, &problem)) return image;
+            QImage decoded;
+            DecodeWatch watch;
+            if (DecodePicture(request, &header, decoded, &problem)) return decoded;
+            // Stopped by the user: the status line says so.
+            if (watch.end() == DecodeEnd::Stopped) return {};
         }
         if (firstProblem.isEmpty())
             firstProblem = QStringLiteral("The clipboard holds an %1 the program cannot read: %2").arg(format, problem);
@@ -67,8 +81,6 @@ QImage clipboardPicture() {
         return {};
     }
     // No picture file's bytes: a picture this program put there.
-    if (!data->hasImage()) return {};
-    const QImage image = qvariant_cast<QImage>(data->imageData());
     return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -164,10 +176,12 @@ QString ClipboardPictureRefusal(const QMimeData* data) {
 
 void PastePicture(QWidget* activeWindow) {
     if (!clipboardHasImage()) return;
-    frmPic* w = AsPictureWindow(activeWindow);
+    // The window runs while the clipboard's picture decodes: the target may
+    // be closed meanwhile.
+    const QPointer<frmPic> w = AsPictureWindow(activeWindow);
     if (!w) return;
     const QImage image = clipboardPicture();
-    if (image.isNull()) return;
+    if (image.isNull() || !w) return;
     ClearMapOverlays();
     fillFromClipboard(w, image);
     w->DimSig(0, 0, 0);

@@ -297,6 +297,25 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
 // from the file, decoded the same way.
 constexpr qint64 kPcxHeader = 128;
 
+// A picture of 8 bits in one plane takes its 256 colours from the file's
+// last 769 bytes: the byte 12, then red, green and blue of each colour. The
+// library looks there whatever the file holds, and without the byte it
+// shows the picture grey: right only for a picture its header says is grey
+// (palette kind 2, at byte 68).
+constexpr qint64 kPcxPalette = 769;
+constexpr std::uint8_t kPcxPaletteMark = 12;
+constexpr int kPcxGreyPalette = 2;
+
+QString pcxPaletteCutShort(const Bytes& b, qint64 pixelsEnd) {
+    if (b.u8(3) != 8 || b.u8(65) != 1) return {};
+    if (b.size() >= pixelsEnd + kPcxPalette && b.u8(b.size() - kPcxPalette) == kPcxPaletteMark) return {};
+    if (b.has(68, 2) && b.le16(68) == kPcxGreyPalette) return {};
+    const qint64 present = std::max<qint64>(0, b.size() - pixelsEnd);
+    if (present < kPcxPalette)
+        return QStringLiteral("the colour palette at its end holds %1 of %2 bytes").arg(present).arg(kPcxPalette);
+    return QStringLiteral("the colour palette at its end does not begin with its mark");
+}
+
 QString pcxCutShort(const Bytes& b) {
     if (!b.has(0, kPcxHeader)) return QStringLiteral("the header ends after %1 bytes").arg(b.size());
     const qint64 height = qint64(b.le16(10)) - qint64(b.le16(6)) + 1;
@@ -304,8 +323,9 @@ QString pcxCutShort(const Bytes& b) {
     const qint64 line = qint64(b.le16(66)) * std::max<qint64>(1, b.u8(65));
     if (b.u8(2) == 0) {
         const qint64 present = b.size() - kPcxHeader;
-        if (present >= line * height) return {};
-        return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(present).arg(line * height);
+        if (present < line * height)
+            return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(present).arg(line * height);
+        return pcxPaletteCutShort(b, kPcxHeader + line * height);
     }
     qint64 at = kPcxHeader;
     for (qint64 row = 0; row < height; ++row) {
@@ -321,7 +341,7 @@ QString pcxCutShort(const Bytes& b) {
             left -= std::min(count, left);
         }
     }
-    return {};
+    return pcxPaletteCutShort(b, at);
 }
 
 bool isPcx(const Bytes& b) {

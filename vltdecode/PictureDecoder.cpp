@@ -1,5 +1,6 @@
 #include "vltdecode/PictureDecoder.h"
 
+#include "vltdecode/DecoderWait.h"
 #include "vltdecode/PictureHeader.h"
 #include "platform/ProgramFolder.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +36,9 @@ using namespace decoding;
 namespace {
 
 constexpr int kDefaultTimeLimit_s = 300;
+// A decoder at work uses processor time; one that answers nothing and uses
+// none this long hangs (stopped, or waiting on something that never comes).
+constexpr double kDefaultIdleLimit_s = 30;
 constexpr qint64 kMegabyte = 1'000'000;
 // How long an ended decoder is waited for after SIGKILL.
 constexpr int kReapWait_ms = 5000;
@@ -43,7 +49,13 @@ struct Decoder {
     int socket = -1;
     QString program;   // "" for the program folder's
     int timeLimit_s = kDefaultTimeLimit_s;
+    double idleLimit_s = kDefaultIdleLimit_s;
     bool here = false;
+    // The thread decoding now: the window system runs inside a decode, and
+    // what it runs must not ask for a second one on the same thread.
+    std::atomic<QThread*> decoding{nullptr};
+    // The process id, also for a look from inside a decode (tests).
+    std::atomic<qint64> shownPid{0};
 };
 
 Decoder& decoder() {
@@ -66,7 +78,10 @@ QString decoderProgram(const Decoder& d) {
 QString reapDecoder(Decoder& d, bool kill) {
     if (d.socket >= 0) ::close(d.socket);
     d.socket = -1;
-    if (d.pid <= 0) return QStringLiteral("it ended");
+    if (d.pid <= 0) {
+        d.shownPid = 0;
+        return QStringLiteral("it ended");
+    }
     if (kill) ::kill(d.pid, SIGKILL);
     int status = 0;
     pid_t done = 0;
@@ -84,6 +99,7 @@ QString reapDecoder(Decoder& d, bool kill) {
         }
     }
     d.pid = 0;
+    d.shownPid = 0;
     if (done <= 0) return QStringLiteral("it ended");
     if (WIFEXITED(status)) return QStringLiteral("it ended with exit code %1").arg(WEXITSTATUS(status));
     if (!WIFSIGNALED(status)) return QStringLiteral("it ended");
@@ -103,8 +119,10 @@ QString reapDecoder(Decoder& d, bool kill) {
 
 QString startDecoder(Decoder& d) {
     const QString program = decoderProgram(d);
-    if (!QFileInfo(program).isExecutable())
-        return QStringLiteral("the picture's decoder %1 is missing").arg(program);
+    const QFileInfo info(program);
+    if (!info.exists()) return QStringLiteral("the picture's decoder %1 is missing").arg(program);
+    if (info.isDir()) return QStringLiteral("the picture's decoder %1 is a folder, not a program").arg(program);
+    if (!info.isExecutable()) return QStringLiteral("the picture's decoder %1 is not executable").arg(program);
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return QStringLiteral("no socket for the picture's decoder: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -136,6 +154,7 @@ QString startDecoder(Decoder& d) {
     const rlimit space{rlim_t(kDecoderAddressSpace), rlim_t(kDecoderAddressSpace)};
     const rlimit noCore{0, 0};
     d.pid = pid;
+    d.shownPid = pid;
     d.socket = ends[0];
     if (::prlimit(pid, RLIMIT_AS, &space, nullptr) != 0 || ::prlimit(pid, RLIMIT_CORE, &noCore, nullptr) != 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
@@ -145,23 +164,10 @@ QString startDecoder(Decoder& d) {
     return {};
 }
 
-// Waits until the socket can be read or written, within the deadline.
-// "" when it can; otherwise why not.
-QString waitFor(int socket, short events, const QElapsedTimer& clock, int limit_s) {
-    for (;;) {
-        const qint64 left = qint64(limit_s) * 1000 - clock.elapsed();
-        if (left <= 0) return QStringLiteral("it took longer than %1 seconds").arg(limit_s);
-        pollfd p{socket, events, 0};
-        const int n = ::poll(&p, 1, int(std::min<qint64>(left, 1000)));
-        if (n < 0 && errno != EINTR) return QStringLiteral("it cannot be reached");
-        if (n > 0) return {};
-    }
-}
-
 // Sends the whole of `data`; "" when sent, else "the socket closed".
-QString sendAll(Decoder& d, const char* data, std::size_t size, const QElapsedTimer& clock) {
+QString sendAll(Decoder& d, const char* data, std::size_t size, DecoderWait& wait) {
     while (size > 0) {
-        if (QString late = waitFor(d.socket, POLLOUT, clock, d.timeLimit_s); !late.isEmpty()) return late;
+        if (QString late = wait.until(d.socket, POLLOUT); !late.isEmpty()) return late;
         const ssize_t n = ::send(d.socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return QStringLiteral("closed");
@@ -171,9 +177,9 @@ QString sendAll(Decoder& d, const char* data, std::size_t size, const QElapsedTi
     return {};
 }
 
-QString receiveAll(Decoder& d, char* data, std::size_t size, const QElapsedTimer& clock, int* memoryFile) {
+QString receiveAll(Decoder& d, char* data, std::size_t size, DecoderWait& wait, int* memoryFile) {
     while (size > 0) {
-        if (QString late = waitFor(d.socket, POLLIN, clock, d.timeLimit_s); !late.isEmpty()) return late;
+        if (QString late = wait.until(d.socket, POLLIN); !late.isEmpty()) return late;
         iovec part{data, size};
         msghdr message{};
         message.msg_iov = &part;
@@ -233,10 +239,26 @@ QImage mapPixels(int fd, int width, int height, bool alpha) {
     return image;
 }
 
+// What the status line names while a picture decodes: a file by its name.
+QString shownName(const Request& q) {
+    if (q.road == Road::LoaderBytes) return q.name;
+    const QString name = QFileInfo(q.name).fileName();
+    return name.isEmpty() ? q.name : name;
+}
+
 // One request to the running decoder; "" with the image, or why it failed:
-// `broken` tells that the decoder itself failed (and was ended).
-QString askDecoder(Decoder& d, const Request& q, QImage& image, bool& broken) {
-    broken = false;
+// `end` tells whether the picture was refused, the decoder itself failed
+// (and was ended) or the user stopped it (and it was ended).
+QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end) {
+    end = DecodeEnd::Refused;
+    bool broken = false;
+    struct EndOnReturn {
+        bool& broken;
+        DecodeEnd& end;
+        ~EndOnReturn() {
+            if (broken && end != DecodeEnd::Stopped) end = DecodeEnd::DecoderFailed;
+        }
+    } ending{broken, end};
     const QByteArray name = q.name.toUtf8();
     RequestHead head;
     head.road = std::uint32_t(q.road);
@@ -247,28 +269,33 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, bool& broken) {
     head.height = q.height;
     head.nameBytes = std::uint32_t(name.size());
     head.payloadBytes = std::uint64_t(q.payload.size());
-    QElapsedTimer clock;
-    clock.start();
+    DecoderWait wait(shownName(q), d.pid, d.timeLimit_s, d.idleLimit_s);
     auto fail = [&](const QString& why) {
+        if (wait.stopped()) {
+            // Ended at once; the next picture starts a fresh decoder.
+            end = DecodeEnd::Stopped;
+            reapDecoder(d, true);
+            return why;
+        }
         broken = true;
-        if (why.startsWith(QLatin1String("it took"))) {
+        if (why.startsWith(QLatin1String("it took")) || why.startsWith(QLatin1String("it answered nothing"))) {
             reapDecoder(d, true);
             return why;
         }
         // The socket closed: the decoder ended; its end says why.
         return reapDecoder(d, why != QLatin1String("closed"));
     };
-    if (QString why = sendAll(d, reinterpret_cast<const char*>(&head), sizeof head, clock); !why.isEmpty()) return fail(why);
-    if (QString why = sendAll(d, name.constData(), std::size_t(name.size()), clock); !why.isEmpty()) return fail(why);
-    if (QString why = sendAll(d, q.payload.constData(), std::size_t(q.payload.size()), clock); !why.isEmpty()) return fail(why);
+    if (QString why = sendAll(d, reinterpret_cast<const char*>(&head), sizeof head, wait); !why.isEmpty()) return fail(why);
+    if (QString why = sendAll(d, name.constData(), std::size_t(name.size()), wait); !why.isEmpty()) return fail(why);
+    if (QString why = sendAll(d, q.payload.constData(), std::size_t(q.payload.size()), wait); !why.isEmpty()) return fail(why);
     ReplyHead reply;
     int memoryFile = -1;
-    QString why = receiveAll(d, reinterpret_cast<char*>(&reply), sizeof reply, clock, &memoryFile);
+    QString why = receiveAll(d, reinterpret_cast<char*>(&reply), sizeof reply, wait, &memoryFile);
     QByteArray error;
     if (why.isEmpty() && (reply.magic != kReplyMagic || reply.errorBytes > (1u << 20))) why = QStringLiteral("it answered nonsense");
     if (why.isEmpty()) {
         error.resize(qsizetype(reply.errorBytes));
-        why = receiveAll(d, error.data(), std::size_t(error.size()), clock, nullptr);
+        why = receiveAll(d, error.data(), std::size_t(error.size()), wait, nullptr);
     }
     if (!why.isEmpty()) {
         if (memoryFile >= 0) ::close(memoryFile);
@@ -300,6 +327,7 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, bool& broken) {
     image = mapPixels(memoryFile, reply.width, reply.height, reply.alpha != 0);
     ::close(memoryFile);
     if (image.isNull()) return QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(q.name).arg(reply.width).arg(reply.height);
+    end = DecodeEnd::Decoded;
     return {};
 }
 
@@ -334,9 +362,22 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
         request.height = std::int32_t(header->height);
     }
     Decoder& d = decoder();
+    // A window event run while this thread waits for its decoder asks for
+    // another picture: refused rather than waiting on itself.
+    if (d.decoding.load() == QThread::currentThread()) {
+        if (error) *error = QStringLiteral("%1: another picture is being decoded").arg(request.name);
+        DecodeWatch::note(DecodeEnd::Refused, QString());
+        return false;
+    }
     QMutexLocker locked(&d.lock);
+    d.decoding = QThread::currentThread();
+    struct Done {
+        Decoder& d;
+        ~Done() { d.decoding = nullptr; }
+    } done{d};
     QImage decoded;
     QString problem;
+    DecodeEnd end = DecodeEnd::Refused;
     if (d.here) {
         const Result r = Decode(request, [&decoded](int width, int height) -> QRgb* {
             decoded = QImage(width, height, QImage::Format_RGB32);
@@ -344,6 +385,7 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
         });
         if (!r.ok) problem = r.error;
         else if (r.alpha) decoded.reinterpretAsFormat(QImage::Format_ARGB32);
+        if (r.ok) end = DecodeEnd::Decoded;
     } else {
         // A decoder that ended while idle is replaced, not reported.
         if (d.pid > 0) {
@@ -354,18 +396,24 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
             }
         }
         if (d.pid <= 0) {
-            if (const QString why = startDecoder(d); !why.isEmpty()) problem = decoderFailed(request.name, why);
+            if (const QString why = startDecoder(d); !why.isEmpty()) {
+                problem = QStringLiteral("%1 cannot be decoded: %2").arg(request.name, why);
+                end = DecodeEnd::NoDecoder;
+                DecodeWatch::note(end, why);
+            }
         }
-        bool broken = false;
         if (problem.isEmpty()) {
-            problem = askDecoder(d, request, decoded, broken);
-            if (broken) problem = decoderFailed(request.name, problem);
+            problem = askDecoder(d, request, decoded, end);
+            if (end == DecodeEnd::DecoderFailed) problem = decoderFailed(request.name, problem);
         }
     }
     if (problem.isEmpty() && header) {
-        if (const QString why = sizeDisagreement(*header, decoded.size()); !why.isEmpty())
+        if (const QString why = sizeDisagreement(*header, decoded.size()); !why.isEmpty()) {
             problem = decoderFailed(request.name, why);
+            end = DecodeEnd::DecoderFailed;
+        }
     }
+    if (end != DecodeEnd::NoDecoder) DecodeWatch::note(end, problem);
     if (!problem.isEmpty()) {
         if (error) *error = problem;
         return false;
@@ -393,10 +441,30 @@ void DecodePicturesInThisProcess(bool here) {
     d.here = here;
 }
 
-qint64 PictureDecoderProcessId() {
+void SetPictureDecoderIdleLimit(double seconds) {
     Decoder& d = decoder();
     QMutexLocker locked(&d.lock);
-    return d.pid;
+    d.idleLimit_s = seconds > 0 ? seconds : kDefaultIdleLimit_s;
+}
+
+qint64 PictureDecoderProcessId() { return decoder().shownPid.load(); }
+
+namespace {
+
+// The innermost watch of this thread.
+thread_local DecodeWatch* t_watch = nullptr;
+
+} // namespace
+
+DecodeWatch::DecodeWatch() : m_outer(t_watch) { t_watch = this; }
+
+DecodeWatch::~DecodeWatch() { t_watch = m_outer; }
+
+void DecodeWatch::note(DecodeEnd end, const QString& reason) {
+    for (DecodeWatch* w = t_watch; w; w = w->m_outer) {
+        w->m_end = end;
+        w->m_reason = reason;
+    }
 }
 
 } // namespace pictures

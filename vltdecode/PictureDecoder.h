@@ -5,7 +5,8 @@
 // The decoder is started when a picture is first decoded and then reused.
 // It runs under an address-space limit (kDecoderAddressSpace) and a
 // processor-time limit for each picture; the program waits for each
-// picture at most the time set by SetPictureDecoderTimeLimit. Pixels come
+// picture at most the time set by SetPictureDecoderTimeLimit; a wait that
+// lasts runs as a long task the user can stop (see DecoderWait.h). Pixels come
 // back in a memory file that the program maps: one copy. The program maps it
 // only when it is sealed against resizing and holds the picture exactly. A decoder that
 // crashes, passes a limit or answers nothing in time is ended and named in
@@ -38,11 +39,51 @@ inline constexpr qint64 kDecoderAddressSpace = 1'920'000'000;
 bool DecodePicture(const decoding::Request& request, const PictureHeader* header, QImage& image,
                    QString* error);
 
+// How a decode ended.
+enum class DecodeEnd {
+    None,            // no picture was handed to a decoder
+    Decoded,
+    Refused,         // the decoder found no picture it could give
+    DecoderFailed,   // the decoder crashed, passed a limit or hung, and was ended
+    NoDecoder,       // no decoder could be started (missing, not executable, ...)
+    Stopped,         // the user's Stop ended the decoder
+};
+
+// Watches the decodes made on this thread while it lives, so that a caller
+// can tell a Stop or a missing decoder from a picture that was refused
+// (the open road says nothing after a Stop; unit icons name a missing
+// decoder once; a cached tile is kept when the picture was not at fault).
+// Watches nest: each sees every decode made while it lives.
+class DecodeWatch {
+public:
+    DecodeWatch();
+    ~DecodeWatch();
+    DecodeWatch(const DecodeWatch&) = delete;
+    DecodeWatch& operator=(const DecodeWatch&) = delete;
+    // How the last decode ended; None when none was made.
+    DecodeEnd end() const { return m_end; }
+    // The reason the last decode gave (why no decoder could be started).
+    const QString& reason() const { return m_reason; }
+    // The picture was not at fault: the user stopped, or the decoder failed
+    // or could not be started.
+    bool decoderAtFault() const {
+        return m_end == DecodeEnd::Stopped || m_end == DecodeEnd::DecoderFailed || m_end == DecodeEnd::NoDecoder;
+    }
+    static void note(DecodeEnd end, const QString& reason);
+private:
+    DecodeWatch* m_outer;
+    DecodeEnd m_end = DecodeEnd::None;
+    QString m_reason;
+};
+
 // The decoder program used; "" for vltdecode in the program folder. Tests
 // put a decoder of their own here.
 void SetPictureDecoderProgram(const QString& path);
 // Seconds the program waits for one picture (default 300); tests shorten it.
 void SetPictureDecoderTimeLimit(int seconds);
+// Seconds a decoder may answer nothing while it uses no processor time
+// before it is taken for hung and ended (default 30); tests shorten it.
+void SetPictureDecoderIdleLimit(double seconds);
 // Benchmarks compare decoding apart with decoding in the program itself:
 // true decodes here, without the decoder's limits. Never set in the program.
 void DecodePicturesInThisProcess(bool here);

@@ -71,11 +71,38 @@ Dib to32Bits(Dib dib) {
     return converted;
 }
 
+// The library decodes a block-coded DDS picture (DXT1 to DXT5, blocks of
+// 4 x 4 pixels) as if its rows of blocks held only whole blocks: where the
+// width or height is no multiple of 4, every row after the first comes from
+// the wrong place. Such a picture is refused; "" for any other.
+QString ddsRefusal(const Request& q) {
+    QFile file(QFile::decodeName(q.payload));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = file.read(88);
+    if (head.size() < 88 || !head.startsWith("DDS ") || head.mid(84, 3) != "DXT") return {};
+    const auto le32 = [&head](int at) {
+        return quint32(quint8(head[at])) | quint32(quint8(head[at + 1])) << 8 | quint32(quint8(head[at + 2])) << 16 |
+               quint32(quint8(head[at + 3])) << 24;
+    };
+    const quint32 height = le32(12), width = le32(16);
+    if (width % 4 == 0 && height % 4 == 0) return {};
+    return QStringLiteral("%1: a block-coded DDS picture of %2 x %3 pixels; the image library decodes only those whose "
+                          "width and height are multiples of 4")
+        .arg(q.name)
+        .arg(width)
+        .arg(height);
+}
+
 Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
     ListenToImageLibrary();
     const auto format = static_cast<FREE_IMAGE_FORMAT>(q.libraryFormat);
+    if (format == FIF_DDS)
+        if (const QString refused = ddsRefusal(q); !refused.isEmpty()) return failed(refused);
     Dib dib(FreeImage_Load(format, q.payload.constData(), 0));
     if (!dib) return failed(WithImageLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));
+    // A PFM's rows run bottom-up, as the library's own do; the library
+    // reads them as if they ran top-down, which turns the picture over.
+    if (format == FIF_PFM) FreeImage_FlipVertical(dib.get());
     blackenUndefinedColours(dib.get(), q.paletteColours);
     const Dib dib32 = to32Bits(std::move(dib));
     const unsigned width = dib32 ? FreeImage_GetWidth(dib32.get()) : 0;

@@ -1,5 +1,6 @@
 #include "vltdecode/PictureHeader.h"
 
+#include "platform/FileKind.h"
 #include "vltdecode/PictureBytes.h"
 
 #include <QFileInfo>
@@ -1312,7 +1313,7 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
 
 QString PictureFileRefusal(const QString& path, PictureHeader* header, const QString& libraryType) {
     if (header) *header = {};
-    if (!QFileInfo(path).isFile()) return QStringLiteral("%1: file not found").arg(path);
+    if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) return QStringLiteral("%1: %2").arg(path, why);
     // Read in blocks, never mapped: a file another program shortens while
     // it is read is refused, not a fault (see platform/BlockFileReader.h).
     platform::BlockFileReader file(path);

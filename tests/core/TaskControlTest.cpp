@@ -220,11 +220,16 @@ TEST_F(TaskControl, BeginTaskLocksTheWindowsAndSetsTheScaleOfItsCode) {
     EXPECT_EQ(TaskStatusText(8), QString());
 }
 
-TEST_F(TaskControl, CoverageAndNestedTasksKeepOverlaysAndTileCounts) {
+TEST_F(TaskControl, CoverageDecodingAndNestedTasksKeepOverlaysAndTileCounts) {
     taskState().TilesDone = 5;
     BeginTask(Task::ComputeCoverage);
     EXPECT_EQ(seen.overlayClears, 0);
     EXPECT_EQ(taskState().TilesDone, 0);   // reset from idle
+    EndTask();
+    // Decoding a picture changes nothing drawn: the overlays stay too.
+    BeginTask(Task::DecodePicture);
+    EXPECT_EQ(seen.overlayClears, 0);
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Decoding picture..."));
     EndTask();
 
     BeginTask(Task::ExtractSrtm);

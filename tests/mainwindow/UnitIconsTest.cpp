@@ -1,5 +1,7 @@
 #include "mainwindow/UnitIcons.h"
 
+#include "vltdecode/PictureDecoder.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -72,6 +74,26 @@ TEST_F(UnitIconFolder, IconsPastThePictureLimitsAreNamedOnce) {
     EXPECT_TRUE(said.contains(file("b_huge.ico")) && said.contains(file("c_huge.ico"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("65535 x 65535"))) << said.toStdString();
     EXPECT_EQ(UnitIcons()[89].size(), QSize(16, 16));
+}
+
+// Without a decoder no icon can be read: the icons are named with the
+// reason, in one message for the folder, not one for each icon.
+TEST_F(UnitIconFolder, IconsRefusedForWantOfADecoderAreNamedOnce) {
+    writeIcon(file("a_small.ico"), QSize(16, 16), Qt::red);
+    writeIcon(file("b_large.ico"), QSize(32, 32), Qt::blue);
+    const QString missing = file("no_decoder");
+    pictures::SetPictureDecoderProgram(missing);
+    testsupport::MessageCapture messages;
+    const int kept = LoadUnitIconFolder(dir.path());
+    pictures::SetPictureDecoderProgram(testsupport::ProgramDir() + QStringLiteral("/vltdecode"));
+    EXPECT_EQ(kept, 0);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString said = messages.messages()[0].text;
+    EXPECT_TRUE(said.contains(file("a_small.ico")) && said.contains(file("b_large.ico"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the picture's decoder %1 is missing").arg(missing))) << said.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral("is missing")), 1) << said.toStdString();
+    // With the decoder back, they load.
+    EXPECT_EQ(LoadUnitIconFolder(dir.path()), 2);
 }
 
 TEST_F(UnitIconFolder, AMissingFolderAddsNothing) {

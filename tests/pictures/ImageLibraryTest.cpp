@@ -115,6 +115,35 @@ TEST(ImageLibrary, TruncatedPictureIsRefusedNamingTheFile) {
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
 }
 
+// An 8-bit PCX takes its colours from the palette at its end: whole, the
+// picture opens in its colours; with the palette cut, anywhere, it is
+// refused as cut short rather than shown grey.
+TEST(ImageLibrary, APcxWhosePaletteIsCutIsRefused) {
+    REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    const QImage source = blocks(40, 20, 5);   // 32 colours
+    const QString path = dir.filePath("p.pcx");
+    ASSERT_TRUE(convertWithImageMagick(source, path, {"-type", "Palette"}, QStringLiteral("PCX")));
+    const QByteArray whole = testsupport::ReadFile(path);
+    ASSERT_EQ(quint8(whole[3]), 8);    // bits a pixel
+    ASSERT_EQ(quint8(whole[65]), 1);   // planes
+    ASSERT_EQ(quint8(whole[whole.size() - 769]), 12);
+    QImage image;
+    QString error;
+    ASSERT_TRUE(ReadPictureFile(path, image, kGrey, &error)) << error.toStdString();
+    EXPECT_EQ(maxComponentDifference(image, source), 0);
+    const QString cut = dir.filePath("cut.pcx");
+    for (const int missing : {1, 300, 768, 769}) {
+        SCOPED_TRACE(missing);
+        testsupport::WriteFile(cut, whole.left(whole.size() - missing));
+        EXPECT_FALSE(ReadPictureFile(cut, image, kGrey, &error));
+        EXPECT_TRUE(error.startsWith(cut + QStringLiteral(": the file is cut short: the colour palette at its end")))
+            << error.toStdString();
+        PixelArray pixels;
+        EXPECT_FALSE(LoadImageToPixelsQuietly(cut, pixels, &error));
+    }
+}
+
 TEST(ImageLibrary, LoadsASubRectangleOrTheWholePicture) {
     REQUIRE_TOOL("convert");
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "mainwindow/frmMain.h"
 #include "pictures/CalibrationFile.h"
 #include "pictures/frmPic.h"
+#include "pictures/ImageLibrary.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
@@ -18,6 +19,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace pictures;
 using namespace picturetest;
@@ -228,6 +231,37 @@ TEST_F(OpenPicture, AMissingPictureSaysSo) {
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("\"") + missing + QStringLiteral("\"\r\nFile not found"));
     EXPECT_EQ(state().CurrentPicture.data(), before);
     EXPECT_EQ(PictureWindows().size(), 1u);
+}
+
+// A folder, a pipe or a device under a picture's name is named for what it
+// is, on the open road and the image library's, and a pipe is never opened
+// (that would wait for a writer).
+TEST_F(OpenPicture, ANameThatIsNoRegularFileIsNamedForWhatItIs) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("x.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
+    const struct {
+        QString file;
+        QString said;
+    } cases[] = {
+        {path("x.png"), QStringLiteral("it is a folder, not a file")},
+        {path("pipe.png"), QStringLiteral("it is not a regular file but a pipe (FIFO)")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("it is not a regular file but a character device")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const std::size_t before = messages.messages().size();
+        EXPECT_EQ(LoadPictureFile(c.file, 2), nullptr);
+        ASSERT_EQ(messages.messages().size(), before + 1);
+        EXPECT_EQ(messages.messages().back().text, c.file + QStringLiteral("\r\n") + c.said.left(1).toUpper() + c.said.mid(1));
+        QImage image;
+        QString error;
+        EXPECT_FALSE(ReadImageWithLibrary(c.file, image, &error));
+        EXPECT_EQ(error, c.file + QStringLiteral(": ") + c.said);
+        PixelArray pixels;
+        EXPECT_FALSE(LoadImageToPixelsQuietly(c.file, pixels, &error));
+        EXPECT_EQ(error, c.file + QStringLiteral(": ") + c.said);
+    }
+    EXPECT_TRUE(PictureWindows().empty());
 }
 
 // A BMP whose rows end early opened with the missing rows as leftover

@@ -4,6 +4,7 @@
 // program's pictures stay as they were, and the next picture decodes.
 #include "vltdecode/PictureDecoder.h"
 
+#include "core/TaskControl.h"
 #include "mainwindow/frmMain.h"
 #include "pictures/frmPic.h"
 #include "pictures/ImageLibrary.h"
@@ -17,14 +18,19 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -239,6 +245,175 @@ TEST_F(DecoderOpenRoad, ClipboardBytesThatAreNoPictureAreNamed) {
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->Picture1->persistentImage().size(), QSize(24, 12));
     EXPECT_TRUE(allPixels(pasted->Picture1->persistentImage(), qRgb(5, 6, 7)));
+}
+
+// --- The program answers while a picture decodes ------------------------
+
+// Runs `onShown` from the event loop once the status line names the picture
+// being decoded, and keeps every status text.
+struct WhileDecoding {
+    explicit WhileDecoding(const QString& shown, std::function<void()> onShown) {
+        QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged, &context,
+                         [this, shown, onShown](const QString& text) {
+                             statuses << text;
+                             if (text != shown || seen) return;
+                             seen = true;
+                             // Queued: it runs only if the event loop does.
+                             QTimer::singleShot(0, &context, [this, onShown] {
+                                 ranInLoop = true;
+                                 lockedDuring = TaskCode() > 0;
+                                 onShown();
+                             });
+                         });
+    }
+    QObject context;
+    QStringList statuses;
+    bool seen = false;
+    bool ranInLoop = false;
+    bool lockedDuring = false;
+};
+
+// Until the process has gone (ended and waited for), at most 10 s.
+bool waitUntilGone(qint64 pid) {
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST_F(DecoderOpenRoad, TheWindowAnswersWhileAPictureDecodesAndNamesIt) {
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);
+    const QString slow = writePicture(dir.filePath(QStringLiteral("slow.png")), 16, 16, qRgb(1, 2, 3), "PNG");
+    // The decoder answers once the program has run its events: the file it
+    // waits for is made from the event loop.
+    WhileDecoding watch(QStringLiteral("Decoding slow.png..."),
+                        [&] { testsupport::WriteFile(slow + QStringLiteral(".go"), "go"); });
+    frmPic* w = LoadPictureFile(slow, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(watch.ranInLoop);
+    EXPECT_TRUE(watch.lockedDuring);   // a task: the menus down to Stop
+    EXPECT_EQ(w->Picture1->persistentImage().size(), QSize(16, 16));
+    EXPECT_EQ(taskState().StatusText, TaskCompletedText());
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// Stop ends the decoder at once; nothing is opened, nothing said but the
+// status line's "Stopped by user.", and the next picture gets a fresh one.
+TEST_F(DecoderOpenRoad, StopEndsTheDecoderAndLeavesEverythingAsItWas) {
+    const QString good = writePicture(dir.filePath(QStringLiteral("good.png")), 40, 30, qRgb(30, 60, 90), "PNG");
+    frmPic* open = LoadPictureFile(good, 0);
+    ASSERT_NE(open, nullptr);
+    const QImage before = open->Picture1->persistentImage().copy();
+    const std::size_t windows = PictureWindows().size();
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);
+    const QString busy = writePicture(dir.filePath(QStringLiteral("busy.png")), 40, 30, qRgb(1, 2, 3), "PNG");
+    qint64 pid = 0;
+    WhileDecoding watch(QStringLiteral("Decoding busy.png..."), [&] {
+        pid = PictureDecoderProcessId();
+        ASSERT_TRUE(main->runCommand(QStringLiteral("mnuStop")));
+    });
+    EXPECT_EQ(LoadPictureFile(busy, 0), nullptr);
+    EXPECT_TRUE(watch.ranInLoop);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(taskState().StatusText, TaskStoppedText());
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitUntilGone(pid));
+    EXPECT_EQ(PictureDecoderProcessId(), 0);
+    EXPECT_EQ(PictureWindows().size(), windows);
+    EXPECT_EQ(state().CurrentPicture, open);
+    EXPECT_EQ(open->Picture1->persistentImage(), before);
+    // A fresh decoder for the next picture.
+    const QString slow = writePicture(dir.filePath(QStringLiteral("slow.png")), 16, 16, qRgb(1, 2, 3), "PNG");
+    testsupport::WriteFile(slow + QStringLiteral(".go"), "go");
+    frmPic* next = LoadPictureFile(slow, 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(PictureDecoderProcessId(), pid);
+    EXPECT_GT(PictureDecoderProcessId(), 0);
+}
+
+// A decoder stopped from outside uses no processor time and answers
+// nothing: after its idle limit it is ended and named.
+TEST_F(DecoderOpenRoad, AStoppedDecoderIsEndedAfterItsIdleLimitAndNamed) {
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);
+    SetPictureDecoderIdleLimit(2);
+    const QString busy = writePicture(dir.filePath(QStringLiteral("busy.png")), 40, 30, qRgb(1, 2, 3), "PNG");
+    qint64 pid = 0;
+    WhileDecoding watch(QStringLiteral("Decoding busy.png..."), [&] {
+        pid = PictureDecoderProcessId();
+        ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    });
+    EXPECT_EQ(LoadPictureFile(busy, 0), nullptr);
+    SetPictureDecoderIdleLimit(0);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.endsWith(
+        QStringLiteral("the picture's decoder failed on %1 (it answered nothing and used no processor time for 2 seconds)")
+            .arg(busy)))
+        << messages.messages()[0].text.toStdString();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitUntilGone(pid));
+    EXPECT_EQ(TaskCode(), 0);
+}
+
+// Inside a task already running (a merge reading its tiles) the decode
+// yields within that task, and the task's Stop ends the decoder.
+TEST(PictureDecoder, InsideATaskTheTasksStopEndsTheDecoder) {
+    QTemporaryDir dir;
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);
+    const QString busy = writePicture(dir.filePath(QStringLiteral("busy.png")), 40, 30, qRgb(1, 2, 3), "PNG");
+    BeginTask(Task::MergePictures);
+    qint64 pid = 0;
+    WhileDecoding watch(QStringLiteral("Decoding busy.png..."), [&] {
+        pid = PictureDecoderProcessId();
+        StopTask();
+    });
+    PixelArray pixels;
+    QString error;
+    DecodeWatch ends;
+    EXPECT_FALSE(LoadImageToPixelsQuietly(busy, pixels, &error));
+    EXPECT_EQ(ends.end(), DecodeEnd::Stopped);
+    EXPECT_EQ(pixels.width(), 0);
+    EXPECT_EQ(TaskCode(), 0);   // the task's own loop ends it
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitUntilGone(pid));
+    EndTask();
+    EXPECT_EQ(taskState().StatusText, TaskStoppedText());
+}
+
+// A decoder that cannot be run is named for what it is.
+TEST(PictureDecoder, ADecoderThatCannotRunIsNamedForWhatItIs) {
+    QTemporaryDir dir;
+    const QString picture = writePicture(dir.filePath(QStringLiteral("p.png")), 8, 8, qRgb(1, 2, 3), "PNG");
+    const QString notExecutable = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QFile::copy(testDecoder(), notExecutable));
+    ASSERT_EQ(::chmod(QFile::encodeName(notExecutable).constData(), 0644), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString program;
+        QString said;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("none")), QStringLiteral("is missing")},
+        {notExecutable, QStringLiteral("is not executable")},
+        {folder, QStringLiteral("is a folder, not a program")},
+    };
+    const WithTestDecoder decoder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        SetPictureDecoderProgram(c.program);
+        QImage image;
+        QString error;
+        DecodeWatch ends;
+        EXPECT_FALSE(ReadImageWithLibrary(picture, image, &error));
+        EXPECT_EQ(error, QStringLiteral("%1 cannot be decoded: the picture's decoder %2 %3").arg(picture, c.program, c.said));
+        EXPECT_EQ(ends.end(), DecodeEnd::NoDecoder);
+    }
 }
 
 // --- Damaged files through the open road, the program under a limit ------

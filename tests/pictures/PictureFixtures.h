@@ -9,7 +9,11 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numeric>
+#include <vector>
 #include <initializer_list>
 
 namespace picturetest {
@@ -95,6 +99,64 @@ inline int maxDifferenceAtBlockCentres(const QImage& a, const QImage& b, int blo
                               std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
+}
+
+// How alike two pictures of one size are in the order of their pixels'
+// brightness: the rank correlation of their luminance, 1 for pictures whose
+// brightness rises and falls together however it was mapped (a picture of
+// floating-point light mapped into 8 bits), near 0 for a picture against
+// the same picture upside down.
+inline double brightnessRankCorrelation(const QImage& a, const QImage& b) {
+    const auto ranks = [](const QImage& image) {
+        std::vector<double> light;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                light.push_back(0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p));
+            }
+        std::vector<std::size_t> order(light.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) { return light[i] < light[j]; });
+        // Equal values share the mean of their ranks.
+        std::vector<double> rank(light.size());
+        for (std::size_t k = 0; k < order.size();) {
+            std::size_t end = k;
+            while (end + 1 < order.size() && light[order[end + 1]] == light[order[k]]) ++end;
+            for (std::size_t t = k; t <= end; ++t) rank[order[t]] = (double(k) + double(end)) / 2;
+            k = end + 1;
+        }
+        return rank;
+    };
+    const std::vector<double> ra = ranks(a), rb = ranks(b);
+    if (ra.size() != rb.size() || ra.empty()) return 0;
+    const double n = double(ra.size());
+    double ma = 0, mb = 0;
+    for (std::size_t i = 0; i < ra.size(); ++i) ma += ra[i], mb += rb[i];
+    ma /= n;
+    mb /= n;
+    double sab = 0, saa = 0, sbb = 0;
+    for (std::size_t i = 0; i < ra.size(); ++i) {
+        sab += (ra[i] - ma) * (rb[i] - mb);
+        saa += (ra[i] - ma) * (ra[i] - ma);
+        sbb += (rb[i] - mb) * (rb[i] - mb);
+    }
+    return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0;
+}
+
+// The picture a file holds as ImageMagick reads it, turned the way its file
+// says (a TGA's rows may run either way): the reference for types a writer
+// stores with loss (a palette of 256 colours, JPEG's blocks, 1-bit, grey).
+inline QImage readWithImageMagick(const QString& file) {
+    const QString ppm = file + QStringLiteral(".read.ppm");
+    QByteArray output;
+    const int rc = testsupport::RunProgram(QStringLiteral("convert"),
+                                           {file + QStringLiteral("[0]"), QStringLiteral("-auto-orient"),
+                                            QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("PPM:") + ppm},
+                                           &output);
+    if (rc != 0) qWarning("convert failed: %s", output.constData());
+    QImage image(ppm);
+    QFile::remove(ppm);
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace picturetest

@@ -7,6 +7,9 @@
 //   "size"     answers a 16 x 16 picture, whatever the file
 //   "unsealed" hands the pixels over in a memory file not sealed against resizing
 //   "short"    hands over a sealed memory file too short for its picture
+//   "busy"     works without end, using processor time
+//   "slow"     works, using processor time, until a file named as the
+//              picture with ".go" added appears; then answers 16 x 16
 #include "vltdecode/PictureDecoding.h"
 
 #include <sys/mman.h>
@@ -35,6 +38,12 @@ bool readAll(int fd, void* data, std::size_t size) {
     return true;
 }
 
+// A millisecond or so of processor time.
+void work() {
+    volatile unsigned sum = 0;
+    for (unsigned i = 0; i < 1'000'000; ++i) sum = sum + i;
+}
+
 void reply(ReplyHead head, const std::string& error, int fd) {
     head.errorBytes = std::uint32_t(error.size());
     if (SendReplyHead(kDecoderSocket, head, fd) != ssize_t(sizeof head)) std::_Exit(4);
@@ -57,6 +66,10 @@ int main() {
         if (file.find("exit") != std::string::npos) std::_Exit(3);
         if (file.find("spin") != std::string::npos)
             for (;;) pause();
+        if (file.find("busy") != std::string::npos)
+            for (;;) work();
+        if (file.find("slow") != std::string::npos)
+            while (::access((name + ".go").c_str(), F_OK) != 0) work();
         ReplyHead answer;
         if (file.find("grow") != std::string::npos) {
             constexpr std::size_t kStep = 16u << 20;

@@ -635,28 +635,46 @@ QByteArray exr(int width, int height) {
 // Every type whose header is read here (the open dialog's BMP, JPEG, GIF,
 // PNG and TIFF among them) opens: ImageMagick writes each type, the header
 // read here gives the size it wrote, and the image library and the
-// program's open road decode the file to that size. WebP was refused for
-// the letter case of the library's name for it.
+// program's open road decode the file to that size and to the pixels
+// written: those drawn, where the type keeps them; those ImageMagick reads
+// back from the file, where the type keeps fewer colours or keeps them
+// with loss; the same order of brightness, for floating-point light mapped
+// into 8 bits. A picture turned over fails each of these. WebP was refused
+// for the letter case of the library's name for it; PFM opened upside down.
 TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
     REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QImage source = pattern(37, 23);
+    // How the pixels decoded are compared.
+    enum Compare {
+        Drawn,       // with the pattern drawn, exactly
+        ReadBack,    // with ImageMagick's reading of the file, within 10
+        Brightness,  // in the order of their brightness
+    };
     const struct {
         const char* writer;
         const char* type;
+        Compare compare;
+        QStringList options = {};
     } cases[] = {
-        {"BMP3", "BMP"}, {"PNG", "PNG"}, {"PNG8", "PNG"}, {"GIF", "GIF"},
-        {"JPEG", "JPEG"}, {"TIFF", "TIFF"}, {"ICO", "ICO"}, {"PCX", "PCX"},
-        {"TGA", "TARGA"}, {"PPM", "PNM"}, {"PGM", "PNM"}, {"PBM", "PNM"},
-        {"SUN", "RAS"}, {"SGI", "SGI"}, {"PSD", "PSD"}, {"XPM", "XPM"},
-        {"XBM", "XBM"}, {"HDR", "HDR"}, {"PFM", "PFM"}, {"DDS", "DDS"},
-        {"WEBP", "WEBP"}, {"JP2", "JP2"}, {"J2K", "J2K"}, {"JNG", "JNG"},
-        {"MNG", "MNG"},
+        {"BMP3", "BMP", Drawn}, {"PNG", "PNG", Drawn}, {"PNG8", "PNG", ReadBack}, {"GIF", "GIF", ReadBack},
+        {"JPEG", "JPEG", ReadBack}, {"TIFF", "TIFF", Drawn}, {"ICO", "ICO", Drawn}, {"PCX", "PCX", Drawn},
+        // ImageMagick's TGA says its rows run bottom-up and stores them top
+        // down, unless told the rows' order.
+        {"TGA", "TARGA", Drawn, {"-orient", "TopLeft"}}, {"TGA", "TARGA", ReadBack},
+        {"PPM", "PNM", Drawn}, {"PGM", "PNM", ReadBack}, {"PBM", "PNM", ReadBack},
+        {"SUN", "RAS", Drawn}, {"SGI", "SGI", Drawn}, {"PSD", "PSD", Drawn}, {"XPM", "XPM", ReadBack},
+        {"XBM", "XBM", ReadBack}, {"HDR", "HDR", Brightness}, {"PFM", "PFM", Brightness}, 
+        {"DDS", "DDS", Drawn, {"-define", "dds:compression=none"}},
+        {"WEBP", "WEBP", ReadBack}, {"JP2", "JP2", Drawn}, {"J2K", "J2K", Drawn},
+        {"JNG", "JNG", ReadBack, {"-quality", "95"}}, {"MNG", "MNG", Drawn},
     };
+    int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.writer);
-        const QString file = dir.filePath(QStringLiteral("p.") + QString::fromLatin1(c.writer).toLower());
-        if (!convertWithImageMagick(source, file, {}, QLatin1String(c.writer))) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        const QString file = dir.filePath(QStringLiteral("p%1.").arg(++number) + QString::fromLatin1(c.writer).toLower());
+        if (!convertWithImageMagick(source, file, c.options, QLatin1String(c.writer))) {
             ADD_FAILURE() << "ImageMagick did not write " << c.writer;
             continue;
         }
@@ -666,9 +684,7 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
             ReadPictureHeader(bytes, QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString());
         EXPECT_EQ(h.type, QLatin1String(c.type));
         EXPECT_TRUE(h.problem.isEmpty()) << h.problem.toStdString();
-        // The image library decodes block-coded DDS pictures in whole
-        // blocks of 4 x 4: that is the size it gives.
-        const QSize size = QLatin1String(c.type) == QLatin1String("DDS") ? QSize(36, 20) : QSize(37, 23);
+        const QSize size(37, 23);
         EXPECT_EQ(QSize(int(h.width), int(h.height)), size);
         EXPECT_GT(h.bitsPerPixel, 0);
         EXPECT_EQ(PictureHeaderRefusal(h), QString());
@@ -699,6 +715,19 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
         QImage opened;
         EXPECT_TRUE(ReadPictureFile(file, opened, kGrey, &error)) << error.toStdString();
         EXPECT_EQ(opened.size(), size);
+        // And to the pixels written.
+        const QImage readBack = c.compare == ReadBack ? readWithImageMagick(file) : QImage();
+        for (const QImage* decoded : {&read, &opened}) {
+            if (decoded->size() != size) continue;
+            switch (c.compare) {
+            case Drawn: EXPECT_EQ(maxComponentDifference(*decoded, source), 0); break;
+            case ReadBack:
+                ASSERT_EQ(readBack.size(), source.size());
+                EXPECT_LE(maxComponentDifference(*decoded, readBack.copy(0, 0, size.width(), size.height())), 10);
+                break;
+            case Brightness: EXPECT_GT(brightnessRankCorrelation(*decoded, source), 0.9); break;
+            }
+        }
     }
     // And the one type no tool here writes.
     const QString file = dir.filePath(QStringLiteral("p.exr"));
@@ -710,6 +739,38 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
     QString error;
     ASSERT_TRUE(ReadImageWithLibrary(file, read, &error)) << error.toStdString();
     EXPECT_EQ(read.size(), QSize(37, 23));
+    // Its light rises to the right and downwards, as written.
+    QImage written(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) written.setPixel(x, y, qRgb(x + y, x + y + 1, x + y + 2));
+    EXPECT_GT(brightnessRankCorrelation(read, written), 0.9);
+}
+
+// A block-coded DDS picture (blocks of 4 x 4 pixels) whose sides are
+// multiples of 4 opens with the pixels its blocks hold; one of other sides,
+// which the image library decodes with every row of blocks shifted, is
+// refused naming why, on the open road and the pixel array's.
+TEST(PictureHeader, BlockCodedDdsPicturesOpenRightOrAreRefused) {
+    REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    for (const char* coding : {"dxt1", "dxt5"}) {
+        SCOPED_TRACE(coding);
+        const QStringList options{QStringLiteral("-define"), QStringLiteral("dds:compression=") + QLatin1String(coding)};
+        const QString whole = dir.filePath(QStringLiteral("whole_%1.dds").arg(QLatin1String(coding)));
+        ASSERT_TRUE(convertWithImageMagick(pattern(36, 20), whole, options, QStringLiteral("DDS")));
+        QImage read;
+        QString error;
+        ASSERT_TRUE(ReadPictureFile(whole, read, kGrey, &error)) << error.toStdString();
+        EXPECT_LE(maxComponentDifference(read, readWithImageMagick(whole)), 10);
+        const QString odd = dir.filePath(QStringLiteral("odd_%1.dds").arg(QLatin1String(coding)));
+        ASSERT_TRUE(convertWithImageMagick(pattern(37, 23), odd, options, QStringLiteral("DDS")));
+        EXPECT_FALSE(ReadPictureFile(odd, read, kGrey, &error));
+        EXPECT_EQ(error, QStringLiteral("%1: a block-coded DDS picture of 37 x 23 pixels; the image library decodes only "
+                                        "those whose width and height are multiples of 4")
+                             .arg(odd));
+        PixelArray pixels;
+        EXPECT_FALSE(LoadImageToPixelsQuietly(odd, pixels, &error));
+    }
 }
 
 // The coded variants of the types whose pixels a decoder takes from memory

@@ -1,0 +1,15 @@
+#pragma once
+// What a path names, for messages about files that are read: a name that
+// stands for a folder, a pipe or a device is no missing file, and is not
+// opened (opening a pipe waits for a writer that may never come).
+#include <QString>
+
+namespace platform {
+
+// "" when `path` names a regular file (or a link to one). Otherwise why it
+// is no file to read, in words that follow the path and a colon: "file not
+// found", "it is a folder, not a file", "it is not a regular file but a
+// pipe (FIFO)", ... or the system's reason when the path cannot be looked at.
+QString NotARegularFile(const QString& path);
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "vltdecode/DecoderWait.h"
+
+#include "core/TaskControl.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace pictures {
+
+namespace {
+
+// The slice of one look at the decoder: the window system runs between two.
+constexpr int kSlice_ms = 50;
+// A wait shorter than this shows nothing: most pictures are decoded by then,
+// and a task for each would flash the menus and the status line.
+constexpr qint64 kShowAfter_ms = 250;
+
+} // namespace
+
+qint64 ProcessorTicks(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[1024];
+    ssize_t n;
+    do n = ::read(fd, text, sizeof text - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    // The name in parentheses may hold blanks and parentheses itself: the
+    // fields are counted from the last ")". After it come the state (field
+    // 3) and, as fields 14 and 15, the user and system time.
+    const char* at = std::strrchr(text, ')');
+    if (!at) return -1;
+    ++at;
+    qint64 ticks = 0;
+    for (int field = 3; field <= 15; ++field) {
+        while (*at == ' ') ++at;
+        if (!*at) return -1;
+        char* end = nullptr;
+        const long long value = std::strtoll(at, &end, 10);
+        if (field >= 14) {
+            if (end == at) return -1;
+            ticks += value;
+        }
+        at = end == at ? std::strchr(at, ' ') : end;
+        if (!at) return -1;
+    }
+    return ticks;
+}
+
+DecoderWait::DecoderWait(const QString& shownName, pid_t decoder, int timeLimit_s, double idleLimit_s)
+    : m_shownName(shownName), m_decoder(decoder), m_timeLimit_s(timeLimit_s), m_idleLimit_s(idleLimit_s) {
+    m_clock.start();
+    const QCoreApplication* app = QCoreApplication::instance();
+    m_mainThread = app && QThread::currentThread() == app->thread();
+}
+
+DecoderWait::~DecoderWait() {
+    if (m_ownTask) {
+        EndTask();
+    } else if (m_insideTask && !m_stopped) {
+        SetStatusText(m_statusBefore);
+    }
+}
+
+void DecoderWait::show() {
+    m_shown = true;
+    const QString text = QStringLiteral("Decoding %1...").arg(m_shownName);
+    if (TaskCode() == Task::None) {
+        BeginTask(Task::DecodePicture);
+        // How far a decoder has come is not known: no bar.
+        SetProgress(0);
+        m_ownTask = true;
+    } else if (TaskCode() > 0) {
+        m_insideTask = true;
+        m_statusBefore = taskState().StatusText;
+    } else {
+        return;   // a window's own use of the task code: the wait stays quiet
+    }
+    SetStatusText(text);
+}
+
+// Lets the window system run once the wait lasts; false when the user
+// stopped the task the wait runs in.
+bool DecoderWait::yieldToWindows() {
+    if (!m_mainThread) return true;
+    if (!m_shown) {
+        if (m_clock.elapsed() < kShowAfter_ms) return true;
+        show();
+    }
+    if (!m_ownTask && !m_insideTask) return true;
+    if (TaskCode() <= 0) return false;
+    JobYield(false);
+    return TaskCode() > 0;
+}
+
+bool DecoderWait::idleTooLong() {
+    const qint64 now = m_clock.elapsed();
+    const qint64 ticks = ProcessorTicks(m_decoder);
+    if (ticks != m_lastTicks) {
+        m_lastTicks = ticks;
+        m_quietSince_ms = now;
+        return false;
+    }
+    return double(now - m_quietSince_ms) >= m_idleLimit_s * 1000;
+}
+
+QString DecoderWait::until(int socket, short events) {
+    for (;;) {
+        const qint64 left = qint64(m_timeLimit_s) * 1000 - m_clock.elapsed();
+        if (left <= 0) return QStringLiteral("it took longer than %1 seconds").arg(m_timeLimit_s);
+        pollfd p{socket, events, 0};
+        const int n = ::poll(&p, 1, int(std::min<qint64>(left, kSlice_ms)));
+        if (n > 0) {
+            // An answer is a sign of life, whatever the processor time.
+            m_quietSince_ms = m_clock.elapsed();
+            return {};
+        }
+        if (n < 0 && errno != EINTR) return QStringLiteral("it cannot be reached");
+        if (idleTooLong())
+            return QStringLiteral("it answered nothing and used no processor time for %1 seconds").arg(m_idleLimit_s);
+        if (!yieldToWindows()) {
+            m_stopped = true;
+            return TaskStoppedText();
+        }
+    }
+}
+
+} // namespace pictures
