@@ -366,9 +366,15 @@ UnzipProgress UnzipProgressOfTask() {
     // The first block yields at once: a Stop already waiting is seen before
     // anything large is written.
     return [clocks](qint64 done_bytes, qint64 total_bytes) {
+        // The last bytes: the task's own text comes back.
+        if (done_bytes >= total_bytes && clocks->sinceStatus.isValid()) {
+            clocks->sinceStatus.invalidate();
+            SetStatusText(clocks->prefix);
+        }
         if (!clocks->sinceYield.isValid() || clocks->sinceYield.elapsed() >= kYieldInterval_ms) {
             clocks->sinceYield.start();
-            if (total_bytes > 0 && (!clocks->sinceStatus.isValid() || clocks->sinceStatus.elapsed() >= kStatusInterval_ms)) {
+            const bool statusDue = !clocks->sinceStatus.isValid() || clocks->sinceStatus.elapsed() >= kStatusInterval_ms;
+            if (done_bytes < total_bytes && statusDue) {
                 clocks->sinceStatus.start();
                 const qint64 percent = std::min<qint64>(100, done_bytes * 100 / total_bytes);
                 SetStatusText(clocks->prefix + QStringLiteral("  unpacking %1%").arg(percent));
