@@ -1,10 +1,13 @@
 // Zip extraction on any bytes: a refusal names the archive, nothing is ever
 // written outside the extraction folder, no half-written file is left
-// behind, and every entry of an archive that was extracted is there.
+// behind, and every entry of an archive that was extracted is there. Run
+// again with small bounds and only the tile's files wanted, nothing else is
+// written and nothing beyond the bounds stays.
 #include "fuzz/FuzzSupport.h"
 #include "internet/ZipExtraction.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -13,8 +16,8 @@ namespace {
 const QByteArray kPassword = "fuzz";
 
 // An archive written with the zip library: plain, deflated, in a folder and
-// encrypted entries.
-QByteArray makeArchive(const QString& path, bool encrypted) {
+// encrypted entries (classic or AES).
+QByteArray makeArchive(const QString& path, zip_uint16_t encryption) {
     QFile::remove(path);
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -27,15 +30,17 @@ QByteArray makeArchive(const QString& path, bool encrypted) {
     zip_source_t* note = zip_source_buffer(z, kNote, sizeof kNote - 1, 0);
     const zip_int64_t n = zip_file_add(z, "docs/readme.txt", note, ZIP_FL_OVERWRITE);
     zip_set_file_compression(z, zip_uint64_t(n), ZIP_CM_STORE, 0);
-    if (encrypted) zip_file_set_encryption(z, zip_uint64_t(t), ZIP_EM_TRAD_PKWARE, kPassword.constData());
+    if (encryption != ZIP_EM_NONE) zip_file_set_encryption(z, zip_uint64_t(t), encryption, kPassword.constData());
     fuzz::Check(zip_close(z) == 0, "cannot write a seed archive");
     return fuzz::ReadWholeFile(path);
 }
 
 void writeSeeds(const QString& folder) {
     const QString scratch = fuzz::ScratchFolder() + QStringLiteral("/seed.zip");
-    fuzz::WriteSeed(folder, QStringLiteral("tiles.zip"), makeArchive(scratch, false));
-    fuzz::WriteSeed(folder, QStringLiteral("encrypted.zip"), makeArchive(scratch, true));
+    fuzz::WriteSeed(folder, QStringLiteral("tiles.zip"), makeArchive(scratch, ZIP_EM_NONE));
+    fuzz::WriteSeed(folder, QStringLiteral("encrypted.zip"), makeArchive(scratch, ZIP_EM_TRAD_PKWARE));
+    if (zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        fuzz::WriteSeed(folder, QStringLiteral("aes.zip"), makeArchive(scratch, ZIP_EM_AES_256));
 }
 
 // The bare names of the archive's file entries, read with the zip library.
@@ -54,6 +59,28 @@ QStringList entryFiles(const QString& path) {
     }
     zip_discard(z);
     return names;
+}
+
+// The same archive with small bounds and only tile files wanted: nothing
+// else is written, and nothing beyond the bounds stays.
+void checkTilesOnly(const QString& archive, const QStringList& entries) {
+    const QString tilesOnly = fuzz::EmptyScratchFolder(QStringLiteral("unzip-tiles"));
+    internet::UnzipOptions small;
+    small.wanted = [](const QString& name) { return name.endsWith(QLatin1String(".hgt"), Qt::CaseInsensitive); };
+    small.largestEntry_bytes = 64 << 10;
+    small.largestArchive_bytes = 96 << 10;
+    small.mostEntries = 8;
+    QString smallError;
+    const bool smallDone = UnzipFile(archive, tilesOnly, small, &smallError);
+    qint64 total_bytes = 0;
+    for (const QFileInfo& file : QDir(tilesOnly).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        fuzz::Check(file.isFile() && small.wanted(file.fileName()) && entries.contains(file.fileName()),
+                    "a file that was not wanted was left in the folder", file.fileName());
+        fuzz::Check(file.size() <= small.largestEntry_bytes, "an entry beyond the bound stayed", file.fileName());
+        total_bytes += file.size();
+    }
+    fuzz::Check(total_bytes <= small.largestArchive_bytes, "an archive wrote beyond its bound");
+    if (!smallDone) fuzz::CheckNamesFile(smallError, archive, "a refused archive is not named");
 }
 
 } // namespace
@@ -82,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "an archive made a folder inside the extraction folder");
     const QStringList written = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     const QStringList entries = entryFiles(archive);
+    checkTilesOnly(archive, entries);
     for (const QString& file : written)
         fuzz::Check(entries.contains(file), "a file that is no entry was left in the folder", file);
     if (!done) {

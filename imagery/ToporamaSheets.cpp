@@ -86,7 +86,11 @@ bool fetchSheet(SheetRun& run, const QString& sheetName, const QString& jpeg) {
         const QString unpacked = QDir(run.workFolder).filePath(sheetName.left(6));
         QDir().mkpath(unpacked);
         QString problem;
-        if (UnzipFile(zip, unpacked, &problem)) {
+        // Only the sheet's GeoTIFF is used: nothing else of the archive is unpacked.
+        internet::UnzipOptions tiffsOnly;
+        tiffsOnly.wanted = [](const QString& name) { return name.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive); };
+        tiffsOnly.progress = internet::UnzipProgressOfTask();
+        if (UnzipFile(zip, unpacked, tiffsOnly, &problem)) {
             const QString tif = firstTiff(unpacked);
             if (tif.isEmpty()) problem = QStringLiteral("%1 holds no GeoTIFF (.tif) file").arg(QFileInfo(url).fileName());
             else

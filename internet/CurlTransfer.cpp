@@ -1,5 +1,7 @@
 #include "internet/CurlTransfer.h"
 
+#include <QStringList>
+
 #include <curl/curl.h>
 
 namespace internet {
@@ -64,12 +66,52 @@ bool detailMatters(CURLcode code) {
     }
 }
 
+// "Proxy Authentication Required": what a proxy answers, to a request it
+// forwards or to a CONNECT, when it wants a login first.
+constexpr long kProxyLoginStatus = 407;
+
+// The host and port of a proxy text such as "http://user:pw@host:3128",
+// with the scheme and the login (never shown) left out.
+QString proxyHostPort(QString proxy) {
+    const qsizetype scheme = proxy.indexOf(QLatin1String("://"));
+    if (scheme >= 0) proxy = proxy.mid(scheme + 3);
+    const qsizetype at = proxy.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) proxy = proxy.mid(at + 1);
+    while (proxy.endsWith(QLatin1Char('/'))) proxy.chop(1);
+    return proxy;
+}
+
+bool proxyHasLogin(const QString& proxy) { return proxy.contains(QLatin1Char('@')); }
+
+// The environment's proxy for the URL's scheme, as libcurl reads it: the
+// scheme's own variable (lower case only for http), then all_proxy.
+QString environmentProxy(const QString& url) {
+    const QString scheme = url.left(url.indexOf(QLatin1Char(':'))).toLower();
+    QStringList names;
+    if (scheme == QLatin1String("http")) names << QStringLiteral("http_proxy");
+    else if (!scheme.isEmpty()) names << scheme + QLatin1String("_proxy") << scheme.toUpper() + QLatin1String("_PROXY");
+    names << QStringLiteral("all_proxy") << QStringLiteral("ALL_PROXY");
+    for (const QString& name : names) {
+        const QByteArray value = qgetenv(name.toLatin1().constData()).trimmed();
+        if (!value.isEmpty()) return QString::fromLocal8Bit(value);
+    }
+    return {};
+}
+
 void ensureGlobalInit() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
 }
 
 } // namespace
+
+QString ProxyInUse(const TransferOptions& options) {
+    if (options.noProxy) return {};
+    if (!options.proxy.isEmpty()) return proxyHostPort(options.proxy);
+    const QString fromEnvironment = environmentProxy(options.url);
+    if (fromEnvironment.isEmpty()) return {};
+    return proxyHostPort(fromEnvironment) + QLatin1String(" (from the environment)");
+}
 
 CurlHandle::CurlHandle() {
     ensureGlobalInit();
@@ -135,6 +177,22 @@ TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, c
     result.error = codeText(code);
     const QString detail = QString::fromUtf8(errorText).trimmed();
     if (detailMatters(code) && !detail.isEmpty() && detail != result.error) result.error += QStringLiteral(" (%1)").arg(detail);
+    // A proxy that wants a login answers so to a request it would forward
+    // (the plain road) as to a CONNECT (the tunnel of https): either way the
+    // server was never asked, and the proxy is what the user must hear of.
+    const QString proxyName = ProxyInUse(options);
+    const bool proxyWantsLogin = (result.proxyCode == kProxyLoginStatus && result.responseCode == 0) ||
+                                 (code == CURLE_HTTP_RETURNED_ERROR && result.responseCode == kProxyLoginStatus);
+    if (proxyWantsLogin && !proxyName.isEmpty()) {
+        result.status = TransferStatus::ProxyLogin;
+        const bool loginGiven = proxyHasLogin(options.proxy.isEmpty() ? environmentProxy(options.url) : options.proxy);
+        result.error = loginGiven ? QStringLiteral("the proxy %1 refused the user name and password it was given "
+                                                   "(it answered 407, Proxy Authentication Required)").arg(proxyName)
+                                  : QStringLiteral("the proxy %1 asks for a user name and password, and the proxy "
+                                                   "setting gives none (it answered 407, Proxy Authentication "
+                                                   "Required)").arg(proxyName);
+        return result;
+    }
     // A proxy that answers its CONNECT with an error status never reached
     // the server: there is no server status to tell.
     constexpr long kFirstRefusal = 300;

@@ -49,6 +49,7 @@ enum class TransferStatus {
     HttpError,         // the server answered with an error status (>= 400)
     Failed,            // no connection, refused request, broken or stalled transfer
     ProxyRefused,      // the proxy refused to connect to the server (its CONNECT status)
+    ProxyLogin,        // the proxy asks for a user name and password (status 407), on either road
     StoppedBySink,     // the sink answered false
     StoppedByPoll,     // the poll answered false while waiting
 };
@@ -69,6 +70,11 @@ using BodySink = std::function<bool(const char* data, std::size_t size)>;
 // Called regularly while the transfer runs, also while it waits for the
 // server; answers false to end the transfer.
 using TransferPoll = std::function<bool()>;
+
+// The proxy a transfer with these options goes through, as "host:port"
+// without any login in it, with " (from the environment)" when it is the
+// environment's; "" when it goes straight to the server.
+QString ProxyInUse(const TransferOptions& options);
 
 TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, const BodySink& sink,
                            const TransferPoll& poll);

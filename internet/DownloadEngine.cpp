@@ -328,6 +328,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         st.lastError = call.url + QLatin1String(": stopped by user");
         return DownloadResult::Refused;
     case TransferStatus::ProxyRefused:
+    case TransferStatus::ProxyLogin:
         receiver.discard();
         return failConnecting(st, call, transfer.error);
     case TransferStatus::HttpError: {

@@ -1,12 +1,17 @@
 #include "internet/ZipExtraction.h"
 
+#include "core/TaskControl.h"
+#include "internet/ZipAesAuthentication.h"
 #include "platform/SafeFileWrite.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <zip.h>
 
@@ -99,46 +104,236 @@ bool garbledData(zip_file_t* entry) {
     return code == ZIP_ER_CRC || code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA;
 }
 
-// Copies one open entry into `target`, replacing it only once every byte is
-// written; on failure nothing of it stays. `garbled` tells a failure of the
-// entry's own bytes (garbledData) from the others.
-bool writeEntry(zip_file_t* entry, const QString& target, qint64 largest_bytes, QString& why, bool& garbled) {
-    garbled = false;
-    platform::PendingFile pending(target);
-    if (pending.tempPath().isEmpty()) {
-        why = pending.error();
-        return false;
+// One file being extracted: its bytes go to a temporary file beside the
+// target, which replaces the target only on commit; without a commit
+// nothing of it stays.
+class EntryFile {
+public:
+    explicit EntryFile(const QString& target) : m_target(target), m_pending(target) {
+        if (m_pending.tempPath().isEmpty()) {
+            m_error = m_pending.error();
+            return;
+        }
+        m_file.setFileName(m_pending.tempPath());
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            m_error = target + QLatin1String(": ") + m_file.errorString();
     }
-    QFile out(pending.tempPath());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        why = target + QLatin1String(": ") + out.errorString();
-        return false;
+    bool isOpen() const { return m_file.isOpen(); }
+    const QString& error() const { return m_error; }
+    qint64 written() const { return m_written_bytes; }
+
+    bool write(const char* data, qint64 size) {
+        if (m_file.write(data, size) != size) {
+            m_error = m_target + QLatin1String(": ") + m_file.errorString();
+            return false;
+        }
+        m_written_bytes += size;
+        return true;
     }
+    bool commit(QString& why) {
+        m_file.close();
+        return m_pending.commit(m_written_bytes, &why);
+    }
+
+private:
+    QString m_target;
+    platform::PendingFile m_pending;
+    QFile m_file;
+    QString m_error;
+    qint64 m_written_bytes = 0;
+};
+
+// What the archive is to write, counted before anything is.
+struct PlannedEntry {
+    zip_uint64_t index = 0;
+    QString name;    // as stored
+    QString bare;    // the file name it is written under
+    zip_stat_t stat;
+};
+
+// The run of one UnzipFile over its planned entries.
+class Extraction {
+public:
+    Extraction(zip_t* archive, const QString& zipPath, const QString& folder, const UnzipOptions& options,
+               qint64 declaredTotal_bytes)
+        : m_archive(archive), m_zipPath(zipPath), m_base(folder), m_options(options),
+          m_declaredTotal_bytes(declaredTotal_bytes) {
+        if (!m_base.endsWith(QLatin1Char('/'))) m_base += QLatin1Char('/');
+    }
+
+    // Writes one entry, asking for its password as needed. False with *why.
+    bool extract(const PlannedEntry& planned, QString& why);
+
+private:
+    enum class CopyEnd { Whole, Garbled, Failed, Stopped };
+
+    CopyEnd copy(zip_file_t* entry, EntryFile& out, QString& why);
+    bool goOn() { return !m_options.progress || m_options.progress(m_done_bytes, m_declaredTotal_bytes); }
+    // After an AES entry read to its end with a CRC complaint: whether its
+    // authentication code shows it whole. True with the entry committed.
+    bool commitIfAuthentic(const PlannedEntry& planned, const QByteArray& password, EntryFile& out,
+                           QString& why);
+
+    zip_t* m_archive;
+    QString m_zipPath;
+    QString m_base;
+    const UnzipOptions& m_options;
+    qint64 m_declaredTotal_bytes;
+    qint64 m_done_bytes = 0;
+    QByteArray m_password;
+    // The password that extracted an encrypted entry whole.
+    QByteArray m_provenPassword;
+};
+
+QString stoppedText(const QString& zipPath) { return zipPath + QLatin1String(": stopped by user"); }
+
+Extraction::CopyEnd Extraction::copy(zip_file_t* entry, EntryFile& out, QString& why) {
     QByteArray block(qsizetype(kReadBlock), Qt::Uninitialized);
-    qint64 written_bytes = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(entry, block.data(), kReadBlock);
-        if (n == 0) break;
+        if (n == 0) return CopyEnd::Whole;
         if (n < 0) {
             why = QString::fromUtf8(zip_file_strerror(entry));
-            garbled = garbledData(entry);
-            return false;
+            return garbledData(entry) ? CopyEnd::Garbled : CopyEnd::Failed;
         }
         // The bytes that come out, whatever the header said: the temporary
-        // file goes (PendingFile) before it passes the bound.
-        written_bytes += n;
-        if (written_bytes > largest_bytes) {
+        // file goes before it passes a bound.
+        if (out.written() + n > m_options.largestEntry_bytes) {
             why = QStringLiteral("expands beyond %1 bytes, more than any tile has (its header declared less); "
-                                 "not extracted").arg(largest_bytes);
-            return false;
+                                 "not extracted").arg(m_options.largestEntry_bytes);
+            return CopyEnd::Failed;
         }
-        if (out.write(block.constData(), n) != n) {
-            why = target + QLatin1String(": ") + out.errorString();
-            return false;
+        if (m_done_bytes + n > m_options.largestArchive_bytes) {
+            why = QStringLiteral("the archive expands beyond %1 bytes in all, more than any tile archive holds "
+                                 "(its headers declared less); not extracted").arg(m_options.largestArchive_bytes);
+            return CopyEnd::Failed;
         }
+        if (!out.write(block.constData(), n)) {
+            why = out.error();
+            return CopyEnd::Failed;
+        }
+        m_done_bytes += n;
+        if (!goOn()) return CopyEnd::Stopped;
     }
-    out.close();
-    return pending.commit(written_bytes, &why);
+}
+
+bool Extraction::commitIfAuthentic(const PlannedEntry& planned, const QByteArray& password, EntryFile& out,
+                                   QString& why) {
+    const zip_stat_t& st = planned.stat;
+    const QString failing = m_zipPath + QLatin1String(": ") + planned.name + QLatin1String(": ");
+    // Only a reading that gave every byte the entry declares ended at its
+    // check sum; any other failure is in the bytes themselves.
+    const bool readToTheEnd = (st.valid & ZIP_STAT_SIZE) && zip_uint64_t(out.written()) == st.size;
+    const AesAuthentication verdict =
+        readToTheEnd ? CheckAesAuthentication(m_archive, planned.index, st.encryption_method, password,
+                                              [this] { return goOn(); })
+                     : AesAuthentication::Unreadable;
+    switch (verdict) {
+    case AesAuthentication::Stopped:
+        why = stoppedText(m_zipPath);
+        return false;
+    case AesAuthentication::Authentic:
+        // Authentic bytes under a stored CRC of 0 are an entry that keeps no
+        // CRC: they are the entry. A CRC that is stored and does not match
+        // authentic bytes was written wrong.
+        if (!(st.valid & ZIP_STAT_CRC) || st.crc == 0) return out.commit(why);
+        why = failing + QLatin1String("the entry is damaged: its bytes are those the archive was made with, "
+                                      "but they do not match its CRC");
+        return false;
+    case AesAuthentication::NotAuthentic:
+        why = failing + QLatin1String("the entry is damaged: its authentication code does not match its bytes "
+                                      "(the archive accepted the password)");
+        return false;
+    case AesAuthentication::Unreadable: break;
+    }
+    return false;
+}
+
+bool Extraction::extract(const PlannedEntry& planned, QString& why) {
+    const bool encrypted =
+        (planned.stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && planned.stat.encryption_method != ZIP_EM_NONE;
+    const bool aes = encrypted && IsAesEncryption(planned.stat.encryption_method);
+    const QString failing = m_zipPath + QLatin1String(": ") + planned.name + QLatin1String(": ");
+    const QString target = m_base + planned.bare;
+    // A wrong password shows in one of two ways. The archive checks it
+    // first: an AES entry against two bytes, then an authentication code
+    // over all its bytes; the classic zip encryption against one byte only,
+    // so about one wrong password in 256 passes that check and the entry
+    // then decrypts to bytes that fail their CRC or do not inflate. For the
+    // classic encryption both are the same mistake to the user: asked again,
+    // the same number of times, saying the last one was wrong. Only a
+    // password that extracted another entry of this archive whole is known
+    // to be right: then an entry it garbles is damaged.
+    int asked = 0;
+    for (;;) {
+        bool needsPassword = false;
+        QString problem;
+        Entry entry = openEntry(m_archive, planned.index, m_password, needsPassword, problem);
+        if (entry) {
+            const qint64 doneBefore_bytes = m_done_bytes;
+            EntryFile out(target);
+            if (!out.isOpen()) {
+                why = out.error();
+                return false;
+            }
+            const CopyEnd end = copy(entry.get(), out, problem);
+            switch (end) {
+            case CopyEnd::Whole:
+                if (!out.commit(why)) return false;
+                if (encrypted) m_provenPassword = m_password;
+                return true;
+            case CopyEnd::Stopped:
+                why = stoppedText(m_zipPath);
+                return false;
+            case CopyEnd::Failed:
+                why = failing + problem;
+                return false;
+            case CopyEnd::Garbled: break;
+            }
+            if (!encrypted || m_password.isEmpty()) {
+                why = failing + problem;
+                return false;
+            }
+            if (aes) {
+                const bool crcComplaint =
+                    zip_error_code_zip(zip_file_get_error(entry.get())) == ZIP_ER_CRC;
+                entry.reset();
+                if (crcComplaint && commitIfAuthentic(planned, m_password, out, why)) {
+                    m_provenPassword = m_password;
+                    return true;
+                }
+                if (why.isEmpty())
+                    why = failing + problem + QLatin1String(": the entry is damaged (the archive accepted the "
+                                                            "password, but the entry does not come out whole)");
+                return false;
+            }
+            if (m_password == m_provenPassword) {
+                why = failing + problem +
+                      QStringLiteral(": the entry is damaged (the password that extracted the other entries "
+                                     "fails on it)");
+                return false;
+            }
+            // A password that garbled the entry is asked again: what came
+            // out of it counts for nothing.
+            m_done_bytes = doneBefore_bytes;
+        } else if (!needsPassword) {
+            why = failing + problem;
+            return false;
+        }
+        if (asked >= kPasswordAsks) {
+            why = failing + QStringLiteral("the password is wrong (%1 were tried; a wrong password, or a "
+                                           "damaged archive)").arg(asked);
+            return false;
+        }
+        // Every answer is a password: one held now was given and is wrong.
+        const std::optional<QString> answer = askPassword(planned.name, !m_password.isEmpty());
+        if (!answer) {
+            why = failing + QStringLiteral("encrypted, and no password was given");
+            return false;
+        }
+        ++asked;
+        m_password = answer->toLocal8Bit();
+    }
 }
 
 bool fail(const QString& text, QString* error) {
@@ -146,6 +341,11 @@ bool fail(const QString& text, QString* error) {
     if (error) *error = text;
     return false;
 }
+
+// The time between two looks at the window system during an extraction,
+// and between two updates of the status line.
+constexpr qint64 kYieldInterval_ms = 100;
+constexpr qint64 kStatusInterval_ms = 1000;
 
 } // namespace
 
@@ -155,9 +355,46 @@ void SetUnzipPasswordPrompt(UnzipPasswordPrompt prompt) { zipState().prompt = st
 
 bool& UnzipPasswordRefused() { return zipState().passwordRefused; }
 
+UnzipProgress UnzipProgressOfTask() {
+    if (TaskCode() <= 0) return {};
+    struct Clocks {
+        QElapsedTimer sinceYield, sinceStatus;
+        QString prefix;
+    };
+    auto clocks = std::make_shared<Clocks>();
+    clocks->prefix = taskState().StatusText;
+    // The first block yields at once: a Stop already waiting is seen before
+    // anything large is written.
+    return [clocks](qint64 done_bytes, qint64 total_bytes) {
+        // The last bytes: the task's own text comes back.
+        if (done_bytes >= total_bytes && clocks->sinceStatus.isValid()) {
+            clocks->sinceStatus.invalidate();
+            SetStatusText(clocks->prefix);
+        }
+        if (!clocks->sinceYield.isValid() || clocks->sinceYield.elapsed() >= kYieldInterval_ms) {
+            clocks->sinceYield.start();
+            const bool statusDue = !clocks->sinceStatus.isValid() || clocks->sinceStatus.elapsed() >= kStatusInterval_ms;
+            if (done_bytes < total_bytes && statusDue) {
+                clocks->sinceStatus.start();
+                const qint64 percent = std::min<qint64>(100, done_bytes * 100 / total_bytes);
+                SetStatusText(clocks->prefix + QStringLiteral("  unpacking %1%").arg(percent));
+            }
+            JobYield(false);
+        }
+        return TaskCode() > 0;
+    };
+}
+
 } // namespace internet
 
 bool UnzipFile(const QString& zipPath, const QString& folder, QString* error, qint64 largestEntry_bytes) {
+    internet::UnzipOptions options;
+    options.largestEntry_bytes = largestEntry_bytes;
+    return UnzipFile(zipPath, folder, options, error);
+}
+
+bool UnzipFile(const QString& zipPath, const QString& folder, const internet::UnzipOptions& options,
+               QString* error) {
     using namespace internet;
     zipState().messages.clear();
     if (!QFileInfo(folder).isDir()) return fail(folder + QLatin1String(": no such folder"), error);
@@ -172,74 +409,50 @@ bool UnzipFile(const QString& zipPath, const QString& folder, QString* error, qi
         return fail(zipPath + QLatin1String(": ") + why, error);
     }
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const QString refused = QStringLiteral("; the archive is refused, nothing was extracted");
+    if (count > options.mostEntries)
+        return fail(zipPath + QStringLiteral(": lists %1 entries, more than the %2 any tile archive holds")
+                                  .arg(count).arg(options.mostEntries) + refused,
+                    error);
 
-    // Every name is looked at before anything is written: an archive that
-    // tries to write outside its folder is refused whole.
+    // Every name and size is looked at before anything is written: an
+    // archive that tries to write outside its folder, or more than any tile
+    // archive holds, is refused whole.
+    std::vector<PlannedEntry> planned;
+    qint64 declared_bytes = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = entryName(archive.get(), zip_uint64_t(i));
-        if (climbsOut(name))
-            return fail(zipPath + QLatin1String(": entry \"") + name +
+        PlannedEntry p;
+        p.index = zip_uint64_t(i);
+        p.name = entryName(archive.get(), p.index);
+        if (climbsOut(p.name))
+            return fail(zipPath + QLatin1String(": entry \"") + p.name +
                             QLatin1String("\" points outside the extraction folder; the archive is refused"),
                         error);
-    }
-
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-    QByteArray password;
-    // The password that extracted an encrypted entry whole.
-    QByteArray provenPassword;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = entryName(archive.get(), zip_uint64_t(i));
-        const QString bare = bareName(name);
-        if (bare.isEmpty() || bare == QLatin1String(".")) continue;   // a folder entry
-        QString why;
-        // The size the archive declares, before anything is written.
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-            stat.size > zip_uint64_t(largestEntry_bytes))
-            return fail(zipPath + QLatin1String(": ") + name + QLatin1String(": ") +
-                            QStringLiteral("declares %1 bytes, more than the %2 any tile has; not extracted")
-                                .arg(stat.size).arg(largestEntry_bytes),
-                        error);
-        const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
-        const QString failing = zipPath + QLatin1String(": ") + name + QLatin1String(": ");
-        // A wrong password shows in one of two ways. The classic zip
-        // encryption checks it against one byte of the entry's header, so
-        // most wrong passwords are refused at once; about one in 256 passes
-        // and the entry then decrypts to bytes that fail their CRC or do not
-        // inflate. Both are the same mistake to the user: asked again, the
-        // same number of times, saying the last one was wrong. Only a
-        // password that extracted another entry of this archive whole is
-        // known to be right: then an entry it garbles is damaged.
-        int asked = 0;
-        for (;;) {
-            bool needsPassword = false;
-            Entry entry = openEntry(archive.get(), zip_uint64_t(i), password, needsPassword, why);
-            if (entry) {
-                bool garbled = false;
-                if (writeEntry(entry.get(), base + bare, largestEntry_bytes, why, garbled)) {
-                    if (encrypted) provenPassword = password;
-                    break;
-                }
-                if (!encrypted || !garbled || password.isEmpty()) return fail(failing + why, error);
-                if (password == provenPassword)
-                    return fail(failing + why + QStringLiteral(": the entry is damaged (the password that "
-                                                               "extracted the other entries fails on it)"),
-                                error);
-            } else if (!needsPassword) {
-                return fail(failing + why, error);
-            }
-            if (asked >= kPasswordAsks)
-                return fail(failing + QStringLiteral("the password is wrong (%1 were tried; a wrong password, or a "
-                                                     "damaged archive)").arg(asked),
+        p.bare = bareName(p.name);
+        if (p.bare.isEmpty() || p.bare == QLatin1String(".")) continue;   // a folder entry
+        if (options.wanted && !options.wanted(p.bare)) continue;
+        zip_stat_init(&p.stat);
+        if (zip_stat_index(archive.get(), p.index, 0, &p.stat) != 0) zip_stat_init(&p.stat);
+        if (p.stat.valid & ZIP_STAT_SIZE) {
+            if (p.stat.size > zip_uint64_t(options.largestEntry_bytes))
+                return fail(zipPath + QLatin1String(": ") + p.name + QLatin1String(": ") +
+                                QStringLiteral("declares %1 bytes, more than the %2 any tile has")
+                                    .arg(p.stat.size).arg(options.largestEntry_bytes) + refused,
                             error);
-            // Every answer is a password: one held now was given and is wrong.
-            const std::optional<QString> answer = askPassword(name, !password.isEmpty());
-            if (!answer) return fail(failing + QStringLiteral("encrypted, and no password was given"), error);
-            ++asked;
-            password = answer->toLocal8Bit();
+            declared_bytes += qint64(p.stat.size);
         }
+        planned.push_back(p);
+    }
+    if (declared_bytes > options.largestArchive_bytes)
+        return fail(zipPath + QStringLiteral(": its entries declare %1 bytes in all, more than the %2 any tile "
+                                             "archive holds").arg(declared_bytes).arg(options.largestArchive_bytes) +
+                        refused,
+                    error);
+
+    Extraction run(archive.get(), zipPath, folder, options, declared_bytes);
+    for (const PlannedEntry& p : planned) {
+        QString why;
+        if (!run.extract(p, why)) return fail(why, error);
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Velatra needs (libgdal-dev: the benchmarks
 # call GDAL in-process as their peer). With "--tests" it adds what
-# the test suites use as independent counterparts (GDAL, zip, an FTP server,
+# the test suites use as independent counterparts (GDAL, zip, 7-Zip, an FTP server,
 # GeographicLib, ImageMagick, Xvfb, a small window manager, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
 # italic face, a print server with a PDF queue); CI fails a test whose
 # counterpart is missing. With "--fuzz"
@@ -21,7 +21,7 @@ test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
   xvfb xauth twm xfonts-base xclip gpsd-clients libxml2-utils fonts-dejavu-core
   poppler-utils gpsbabel xdotool
-  socat gpsd direwolf iproute2 tinyproxy
+  socat gpsd direwolf iproute2 tinyproxy p7zip-full
   cups-daemon cups-client printer-driver-cups-pdf
 )
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -77,13 +77,18 @@ public:
             *why = TempPath() + QLatin1String(": no temporary folder could be made");
             return QString();
         }
+        const qint64 full = qint64(kLandCoverTileSide) * kLandCoverTileSide;
+        // Only the tile itself is unpacked, and nothing larger than a tile.
+        internet::UnzipOptions unpackTile;
+        unpackTile.wanted = [this](const QString& name) { return name.compare(m_tile, Qt::CaseInsensitive) == 0; };
+        unpackTile.largestEntry_bytes = full;
+        unpackTile.progress = internet::UnzipProgressOfTask();
         QString unzipError;
-        if (!UnzipFile(zip, scratch->path(), &unzipError)) {
+        if (!UnzipFile(zip, scratch->path(), unpackTile, &unzipError)) {
             *why = url + QLatin1String(": ") + NameTempFileAs(unzipError, zip, m_tile + QLatin1String(".zip"));
             return QString();
         }
         const QString unpacked = FindTileFile(WithFinalSlash(scratch->path()), m_tile);
-        const qint64 full = qint64(kLandCoverTileSide) * kLandCoverTileSide;
         if (unpacked.isEmpty() || QFileInfo(unpacked).size() != full) {
             *why = url + QStringLiteral(": the archive holds no tile %1 of %2 bytes").arg(m_tile).arg(full);
             return QString();

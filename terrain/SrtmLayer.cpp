@@ -70,6 +70,16 @@ std::unique_ptr<QTemporaryDir> privateTempFolder() {
     return dir;
 }
 
+// What unpacking a tile's archive writes: the tile's own file and its
+// sub-tiles, none larger than a tile, stopped with the task.
+internet::UnzipOptions tileUnzipOptions(const QString& tile) {
+    internet::UnzipOptions options;
+    options.wanted = [tile](const QString& name) { return IsFileOfSrtmTile(name, tile); };
+    options.largestEntry_bytes = kSrtmTooLargeFileBytes - 1;
+    options.progress = internet::UnzipProgressOfTask();
+    return options;
+}
+
 QString downloadBase(const SrtmSettings& settings) {
     QString base = settings.siteUrl;
     if (base.isEmpty()) {
@@ -132,7 +142,7 @@ private:
             return Outcome::NotHere;
         }
         QString why;
-        if (!UnzipFile(zip, unpack->path(), &why)) {
+        if (!UnzipFile(zip, unpack->path(), tileUnzipOptions(m_tile), &why)) {
             m_reasons << why;
             return afterReading(0);
         }
@@ -189,9 +199,10 @@ private:
         QString why;
         // The archive is named by its address, never by the temporary file it arrived in.
         if (result != DownloadResult::Done) m_reasons << NameTempFileAs(LastDownloadError(), zip, url);
-        else if (UnzipFile(zip, into, &why)) available = true;
+        else if (UnzipFile(zip, into, tileUnzipOptions(m_tile), &why)) available = true;
         else m_reasons << url + QLatin1String(": ") + NameTempFileAs(why, zip, m_tile + QLatin1String(".hgt.zip"));
         QFile::remove(zip);
+        if (TaskCode() == 0) return Outcome::Stopped;
         return Outcome::NotHere;
     }
 

@@ -21,6 +21,9 @@ inline constexpr int kSrtm1Intervals = 3600;               // N of a 1 arc-secon
 inline constexpr int kNinthsPerDegree = 9;                 // sub-tiles per degree side
 // Files up to this size are 3 arc-second tiles, larger ones 1 arc-second.
 inline constexpr qint64 kSrtm3MaxFileBytes = 3'000'000;
+// Files of this size or more are no tile at all (a 3601-post tile takes
+// 25934402 bytes): read as one, a file of zeros would give a map of 0 m.
+inline constexpr qint64 kSrtmTooLargeFileBytes = 30'000'000;
 
 // "N45W074" for the tile whose south-west corner is (tileLat, tileLon); the
 // longitude is brought into -180..179 first (181 names W179).
@@ -30,7 +33,11 @@ QString SrtmTileName(int tileLat, int tileLon);
 QString SrtmSubTileName(const QString& tile, int ninthRow, int ninthColumn);
 
 // N of an .hgt file of this size (1200 or 3600); 0 when the file cannot
-// hold a whole grid, with the reason in *why.
+// hold a whole grid or is larger than any tile, with the reason in *why.
 int HgtIntervals(qint64 fileBytes, QString* why = nullptr);
+
+// True when `fileName` is the tile's own file or one of its sub-tiles
+// ("N45W074.hgt", "N45W074T34.hgt"), letter case ignored.
+bool IsFileOfSrtmTile(const QString& fileName, const QString& tile);
 
 } // namespace terrain

@@ -281,6 +281,53 @@ TEST_F(DownloadFileTest, AProxyRefusingTheTunnelIsNamedAsSuch) {
     EXPECT_EQ(LastDownloadError(), from + ": the proxy refused to connect to the server (it answered with status 403)");
 }
 
+// A proxy that wants a login is named as the proxy, in words, on both
+// roads: the request it would forward (plain http) and the tunnel it would
+// open (https). The destination is left alone, as for any failed connection.
+// With the login in the proxy setting the request goes through; a login it
+// does not take is named as refused.
+TEST_F(DownloadFileTest, AProxyAskingForALoginIsNamedOnEveryRoad) {
+    QTemporaryDir empty;
+    LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start("http_test_server.py", {empty.path(), "--name", "P", "--proxy-login", "user:secret"}))
+        << proxy.error().toStdString();
+    const QString hostPort = "127.0.0.1:" + QString::number(proxy.port());
+    const QString asks = ": the proxy " + hostPort +
+                         " asks for a user name and password, and the proxy setting gives none (it answered 407, "
+                         "Proxy Authentication Required)";
+    const QString refuses = ": the proxy " + hostPort +
+                            " refused the user name and password it was given (it answered 407, Proxy "
+                            "Authentication Required)";
+    const struct {
+        const char* road;
+        QString from;
+        QString proxySetting;
+        QString says;
+    } cases[] = {
+        {"plain, no login", "http://tiles.example.invalid/t/1.zip", hostPort, asks},
+        {"tunnel, no login", "https://tiles.example.invalid/t/1.zip", hostPort, asks},
+        {"plain, wrong login", "http://tiles.example.invalid/t/1.zip", "user:guess@" + hostPort, refuses},
+        {"tunnel, wrong login", "https://tiles.example.invalid/t/1.zip", "user:guess@" + hostPort, refuses},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        WriteSetting("Proxyname", c.proxySetting);
+        CloseInternet();
+        WriteFile(dest("keep.zip"), "PK old");
+        EXPECT_EQ(fetch(c.from, dest("keep.zip")), DownloadResult::Failed);
+        EXPECT_EQ(ReadFile(dest("keep.zip")), QByteArray("PK old"));
+        EXPECT_EQ(taskState().StatusText, QStringLiteral("*** Failed connecting to internet ***"));
+        EXPECT_EQ(LastDownloadError(), c.from + c.says);
+        EndTask();
+    }
+
+    WriteSetting("Proxyname", "user:secret@" + hostPort);
+    CloseInternet();
+    const QString far = "http://tiles.example.invalid/t/1.txt";
+    ASSERT_EQ(fetch(far, dest("1.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+    EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy P ") + far.toLatin1());
+}
+
 // https addresses go to the internet, with the server's certificate checked.
 TEST_F(DownloadFileTest, HttpsIsDownloadedWithTheCertificateChecked) {
     QTemporaryDir tls;

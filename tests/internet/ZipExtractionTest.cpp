@@ -1,5 +1,7 @@
 // UnzipFile on archives made by the zip tool and, for names the tool will
 // not write, by Python's zipfile.
+#include "core/TaskControl.h"
+#include "internet/ZipAesAuthentication.h"
 #include "internet/ZipExtraction.h"
 #include "tests/internet/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -364,7 +367,7 @@ QMap<QString, qint64> sizesIn(const QString& folder) {
 }
 
 TEST_F(UnzipFileTest, AnEntryDeclaredBeyondTheBoundIsNotExtracted) {
-    // A 4 MiB file of zeros compresses to a few kilobytes; a tile before it extracts.
+    // A 4 MiB file of zeros compresses to a few kilobytes; a tile goes before it.
     WriteFile(m_work.filePath("N45W074.hgt"), QByteArray(1000, 'a'));
     WriteFile(m_work.filePath("zeros.hgt"), QByteArray(4 << 20, '\0'));
     zipIn(m_work.path(), {m_work.filePath("bomb.zip"), "N45W074.hgt", "zeros.hgt"});
@@ -374,8 +377,8 @@ TEST_F(UnzipFileTest, AnEntryDeclaredBeyondTheBoundIsNotExtracted) {
     EXPECT_FALSE(UnzipFile(m_work.filePath("bomb.zip"), m_out, &error, kTestBound_bytes));
     EXPECT_TRUE(error.contains("zeros.hgt") && error.contains("declares 4194304 bytes")) << error.toStdString();
     EXPECT_EQ(internet::UnzipMessages(), error);
-    const QMap<QString, qint64> expected{{"N45W074.hgt", 1000}};
-    EXPECT_EQ(sizesIn(m_out), expected);
+    // The archive is refused whole, before the tile in front of it is written.
+    EXPECT_TRUE(sizesIn(m_out).isEmpty()) << QStringList(sizesIn(m_out).keys()).join(' ').toStdString();
 
     // At the bound itself it is a tile.
     EXPECT_TRUE(UnzipFile(m_work.filePath("bomb.zip"), m_out, &error, qint64(4) << 20));
@@ -402,6 +405,294 @@ TEST_F(UnzipFileTest, AnEntryWhoseHeaderUnderstatesItsSizeStopsAtTheBound) {
     EXPECT_TRUE(error.contains("N45W074.hgt") && error.contains("expands beyond 1048576 bytes")) << error.toStdString();
     // Nothing of it stays: neither the tile nor a temporary file beside it.
     EXPECT_TRUE(sizesIn(m_out).isEmpty()) << QStringList(sizesIn(m_out).keys()).join(' ').toStdString();
+}
+
+
+// Writes a zip archive with Python: `count` entries named e0000.bin, ...,
+// each of `entryBytes` zeros, deflated. With `claimedBytes` > 0 every local
+// and central header claims that size instead of the true one.
+void zeroEntriesZip(const QString& zipPath, int count, qint64 entryBytes, qint64 claimedBytes = 0) {
+    const QString script = QStringLiteral(
+        "import struct,sys,zipfile\n"
+        "count,size,claim=int(sys.argv[2]),int(sys.argv[3]),int(sys.argv[4])\n"
+        "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+        "for k in range(count): z.writestr('e%04d.bin'%k, bytes(size))\n"
+        "z.close()\n"
+        "if claim:\n"
+        "  b=bytearray(open(sys.argv[1],'rb').read())\n"
+        "  for sig,at in ((b'PK\\x03\\x04',22),(b'PK\\x01\\x02',24)):\n"
+        "    i=b.find(sig)\n"
+        "    while i>=0:\n"
+        "      b[i+at:i+at+4]=struct.pack('<I',claim); i=b.find(sig,i+4)\n"
+        "  open(sys.argv[1],'wb').write(b)\n");
+    QByteArray output;
+    ASSERT_EQ(RunProgram(testsupport::TestPython(),
+                         {"-c", script, zipPath, QString::number(count), QString::number(entryBytes),
+                          QString::number(claimedBytes)},
+                         &output),
+              0)
+        << output.toStdString();
+}
+
+// Archives made to fill the disk are refused before anything is written:
+// one of more entries than any tile archive lists, and one of a few entries
+// each within the bound of an entry but beyond the bound of an archive in
+// all. The bounds are made small (the defaults are constants) so that the
+// archives stay small.
+TEST_F(UnzipFileTest, BombsAreRefusedWithNothingWritten) {
+    const QString many = m_work.filePath("many.zip");
+    zeroEntriesZip(many, internet::kMostZipEntries + 1, 1000);
+    const QString few = m_work.filePath("few.zip");
+    zeroEntriesZip(few, 4, qint64(1) << 20);
+    internet::UnzipOptions small;
+    small.largestEntry_bytes = qint64(2) << 20;
+    small.largestArchive_bytes = qint64(3) << 20;
+    const struct {
+        const char* name;
+        QString zip;
+        internet::UnzipOptions options;
+        QString says;
+    } cases[] = {
+        {"many entries", many, {}, QStringLiteral(": lists 1001 entries, more than the 1000 any tile archive holds")},
+        {"a few huge entries", few, small,
+         QStringLiteral(": its entries declare 4194304 bytes in all, more than the 3145728 any tile archive holds")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(UnzipFile(c.zip, m_out, c.options, &error));
+        EXPECT_EQ(error, c.zip + c.says + "; the archive is refused, nothing was extracted");
+        EXPECT_TRUE(extracted().isEmpty()) << extracted().join(' ').toStdString();
+    }
+}
+
+// Headers that understate what a few entries hold: the bytes that come out
+// are held to the bound of the archive in all, and the entry that passes it
+// is not left behind.
+TEST_F(UnzipFileTest, EntriesThatUnderstateTheirSizesStopAtTheBoundOfTheArchive) {
+    const QString zip = m_work.filePath("liars.zip");
+    zeroEntriesZip(zip, 4, qint64(1) << 20, 1000);
+    internet::UnzipOptions small;
+    small.largestEntry_bytes = qint64(2) << 20;
+    small.largestArchive_bytes = (qint64(5) << 20) / 2;
+    QString error;
+    EXPECT_FALSE(UnzipFile(zip, m_out, small, &error));
+    EXPECT_TRUE(error.startsWith(zip + ": e0002.bin: the archive expands beyond 2621440 bytes in all"))
+        << error.toStdString();
+    const QMap<QString, qint64> whole{{"e0000.bin", qint64(1) << 20}, {"e0001.bin", qint64(1) << 20}};
+    EXPECT_EQ(sizesIn(m_out), whole);
+}
+
+// Only the entries the caller needs are written; the others, however
+// large, are neither written nor held against the bounds.
+TEST_F(UnzipFileTest, OnlyTheEntriesWantedAreWritten) {
+    const QString zip = m_work.filePath("mixed.zip");
+    pythonZip(zip, {{"N45W074.hgt", "tile"},
+                    {"docs/readme.txt", "read me"},
+                    {"sub/N45W074T34.hgt", "ninth"},
+                    {"big.bin", QByteArray(40'000, '\0')}});
+    internet::UnzipOptions tilesOnly;
+    tilesOnly.wanted = [](const QString& name) { return name.endsWith(".hgt"); };
+    tilesOnly.largestEntry_bytes = 16 << 10;
+    QString error;
+    ASSERT_TRUE(UnzipFile(zip, m_out, tilesOnly, &error)) << error.toStdString();
+    const QMap<QString, qint64> tiles{{"N45W074.hgt", 4}, {"N45W074T34.hgt", 5}};
+    EXPECT_EQ(sizesIn(m_out), tiles);
+}
+
+// Stop pressed while a large entry comes out: the extraction lets the
+// window system run, sees the stop at once and leaves neither the entry
+// nor a temporary file beside it.
+TEST_F(UnzipFileTest, StopDuringALargeExtractionLeavesNoPartialFile) {
+    const QString zip = m_work.filePath("large.zip");
+    zeroEntriesZip(zip, 1, qint64(64) << 20);
+    BeginTask(Task::ExtractSrtm);
+    // Waits in the event queue, as the Stop command does.
+    QTimer::singleShot(0, [] { StopTask(); });
+    internet::UnzipOptions options;
+    options.progress = internet::UnzipProgressOfTask();
+    QString error;
+    EXPECT_FALSE(UnzipFile(zip, m_out, options, &error));
+    EXPECT_EQ(error, zip + ": stopped by user");
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(sizesIn(m_out).isEmpty()) << QStringList(sizesIn(m_out).keys()).join(' ').toStdString();
+    EndTask();
+}
+
+// Outside a task nothing stops an extraction: the progress of a task is
+// then no progress at all.
+TEST(UnzipProgressOfTask, OutsideATaskThereIsNothingToStop) {
+    ASSERT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(internet::UnzipProgressOfTask());
+}
+
+// Archives written by 7-Zip with AES.
+void sevenZip(const QString& zipPath, const QStringList& options, const QString& file) {
+    QByteArray output;
+    QStringList args{"a", "-tzip", "-bd", "-y"};
+    args += options;
+    args << zipPath << file;
+    ASSERT_EQ(RunProgram("7z", args, &output), 0) << output.toStdString();
+}
+
+// The vendor version of the AES extra field (0x9901) of the archive's one
+// entry, in its local and its central header (1 or 2 each; 0 without one).
+std::pair<int, int> aesKinds(const QByteArray& zip) {
+    auto kindAt = [&](qsizetype header, int nameAt, int extraLengthAt, int extraAt) {
+        if (header < 0) return 0;
+        const auto* b = reinterpret_cast<const uchar*>(zip.constData());
+        qsizetype at = header + extraAt + qFromLittleEndian<quint16>(b + header + nameAt);
+        const qsizetype end = at + qFromLittleEndian<quint16>(b + header + extraLengthAt);
+        while (at + 4 <= end && end <= zip.size()) {
+            const quint16 id = qFromLittleEndian<quint16>(b + at), length = qFromLittleEndian<quint16>(b + at + 2);
+            if (id == 0x9901 && length >= 2) return int(qFromLittleEndian<quint16>(b + at + 4));
+            at += 4 + length;
+        }
+        return 0;
+    };
+    return {kindAt(zip.indexOf(QByteArray("PK\x03\x04", 4)), 26, 28, 30),
+            kindAt(zip.indexOf(QByteArray("PK\x01\x02", 4)), 28, 30, 46)};
+}
+
+// Marks the one entry of an archive of the second AES kind as the first
+// kind, with the CRC of its content in both headers, as a writer of that
+// kind stores it.
+void markAsFirstAesKind(const QString& zipPath, const QString& contentPath) {
+    const QString script = QStringLiteral(
+        "import struct,sys,zlib\n"
+        "b=bytearray(open(sys.argv[1],'rb').read())\n"
+        "crc=struct.pack('<I',zlib.crc32(open(sys.argv[2],'rb').read()))\n"
+        "for sig,crcAt,nameAt,extraAt in ((b'PK\\x03\\x04',14,26,30),(b'PK\\x01\\x02',16,28,46)):\n"
+        "  i=b.find(sig); n,e=struct.unpack('<HH',b[i+nameAt:i+nameAt+4]); b[i+crcAt:i+crcAt+4]=crc\n"
+        "  a=i+extraAt+n\n"
+        "  while a<i+extraAt+n+e:\n"
+        "    id,l=struct.unpack('<HH',b[a:a+4])\n"
+        "    if id==0x9901: b[a+4:a+6]=struct.pack('<H',1)\n"
+        "    a+=4+l\n"
+        "open(sys.argv[1],'wb').write(b)\n");
+    QByteArray output;
+    ASSERT_EQ(RunProgram(testsupport::TestPython(), {"-c", script, zipPath, contentPath}, &output),
+              0)
+        << output.toStdString();
+}
+
+// A password the archive's check refuses for its first entry (for AES the
+// check has two bytes: the first candidate almost always serves).
+QByteArray passwordRefusedByTheCheck(const QString& zipPath) {
+    int openError = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &openError);
+    if (!z) return {};
+    QByteArray refused;
+    for (int k = 0; k < 100 && refused.isEmpty(); ++k) {
+        const QByteArray candidate = "wrong" + QByteArray::number(k);
+        if (zip_file_t* f = zip_fopen_index_encrypted(z, 0, 0, candidate.constData())) zip_fclose(f);
+        else refused = candidate;
+    }
+    zip_discard(z);
+    return refused;
+}
+
+// AES archives of 7-Zip, of both kinds: a wrong password is asked again,
+// and the right one extracts the tile whole. The second kind stores no CRC,
+// which the zip library takes for a CRC of 0 and complains of; the entry's
+// authentication code decides.
+TEST_F(UnzipFileTest, AesArchivesOf7ZipExtractWithTheRightPassword) {
+    REQUIRE_TOOL("7z");
+    // Tiles are posts of slowly changing heights: they deflate. A stored
+    // entry gets bytes that do not.
+    QByteArray deflating, storing;
+    for (int k = 0; k < 100'000; ++k) deflating += char(k / 700), storing += char((k * 7919) >> 3);
+    const struct {
+        const char* name;
+        QStringList options;
+        const QByteArray& content;
+        bool firstKind;
+    } cases[] = {
+        {"AES-256, deflated, second kind", {"-mem=AES256", "-mx5"}, deflating, false},
+        {"AES-128, stored, second kind", {"-mem=AES128", "-mx0"}, storing, false},
+        {"AES-256, deflated, first kind", {"-mem=AES256", "-mx5"}, deflating, true},
+        {"AES-128, stored, first kind", {"-mem=AES128", "-mx0"}, storing, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tile = m_work.filePath("N45W074.hgt");
+        WriteFile(tile, c.content);
+        const QString zip = m_work.filePath("aes.zip");
+        QFile::remove(zip);
+        sevenZip(zip, QStringList(c.options) << "-pPASS", tile);
+        if (c.firstKind) markAsFirstAesKind(zip, tile);
+        const int kind = c.firstKind ? 1 : 2;
+        ASSERT_EQ(aesKinds(ReadFile(zip)), std::make_pair(kind, kind));
+        const QByteArray wrong = passwordRefusedByTheCheck(zip);
+        ASSERT_FALSE(wrong.isEmpty());
+
+        QFile::remove(m_out + "/N45W074.hgt");
+        std::vector<bool> saidWrong;
+        internet::SetUnzipPasswordPrompt([&](const QString& entry, bool lastWasWrong) -> std::optional<QString> {
+            EXPECT_EQ(entry, "N45W074.hgt");
+            saidWrong.push_back(lastWasWrong);
+            return saidWrong.size() == 1 ? QString::fromLatin1(wrong) : QString("PASS");
+        });
+        QString error;
+        ASSERT_TRUE(UnzipFile(zip, m_out, &error)) << error.toStdString();
+        EXPECT_EQ(saidWrong, (std::vector<bool>{false, true}));
+        EXPECT_EQ(ReadFile(m_out + "/N45W074.hgt"), c.content);
+        EXPECT_EQ(extracted(), QStringList{"N45W074.hgt"});
+    }
+}
+
+// An AES entry whose bytes were changed, with the right password: the
+// archive accepted the password, so the entry is damaged, said at once and
+// never asked again as a wrong password; nothing of it is left. The same
+// for a mark of the first kind, whose CRC then fails too.
+TEST_F(UnzipFileTest, AnAesEntryWithChangedBytesIsDamagedNeverAWrongPassword) {
+    REQUIRE_TOOL("7z");
+    QByteArray content;
+    for (int k = 0; k < 50'000; ++k) content += char((k * 7919) >> 3);
+    const QString tile = m_work.filePath("N45W074.hgt");
+    WriteFile(tile, content);
+    for (const bool firstKind : {false, true}) {
+        SCOPED_TRACE(firstKind ? "first kind" : "second kind");
+        const QString zip = m_work.filePath("aes.zip");
+        QFile::remove(zip);
+        sevenZip(zip, {"-mem=AES256", "-mx0", "-pPASS"}, tile);
+        if (firstKind) markAsFirstAesKind(zip, tile);
+        QByteArray bytes = ReadFile(zip);
+        const qsizetype middle = bytes.indexOf(QByteArray("PK\x01\x02", 4)) / 2;
+        bytes[middle] = char(bytes[middle] ^ 0x5A);
+        WriteFile(zip, bytes);
+        int asked = 0;
+        internet::SetUnzipPasswordPrompt([&](const QString&, bool) -> std::optional<QString> {
+            ++asked;
+            return QString("PASS");
+        });
+        QString error;
+        EXPECT_FALSE(UnzipFile(zip, m_out, &error));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(error.startsWith(zip + ": N45W074.hgt: the entry is damaged")) << error.toStdString();
+        EXPECT_FALSE(error.contains("password is wrong")) << error.toStdString();
+        EXPECT_TRUE(extracted().isEmpty()) << extracted().join(' ').toStdString();
+    }
+}
+
+// The key derivation of AES entries against the published test vectors of
+// PBKDF2 with HMAC-SHA1 (RFC 6070).
+TEST(Pbkdf2HmacSha1, PublishedVectors) {
+    const struct {
+        QByteArray password, salt;
+        int iterations, length;
+        const char* hex;
+    } cases[] = {
+        {"password", "salt", 1, 20, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 2, 20, "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"},
+        {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {QByteArray("pass\0word", 9), QByteArray("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(internet::Pbkdf2HmacSha1(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex))
+            << c.password.toStdString() << " " << c.iterations;
 }
 
 TEST(CheckUnzipDll, LibraryIsThere) { EXPECT_TRUE(CheckUnzipDll()); }

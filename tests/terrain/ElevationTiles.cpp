@@ -49,6 +49,14 @@ bool WriteEhdrGrid(const QString& basePath, int columns, int rows, double ulx, d
     return true;
 }
 
+bool ZipOfZeros(const QString& zipPath, const QList<QPair<QString, qint64>>& entries) {
+    QString script = QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n");
+    for (const auto& [name, bytes] : entries)
+        script += QStringLiteral("z.writestr('%1', bytes(%2))\n").arg(name).arg(bytes);
+    script += QStringLiteral("z.close()\n");
+    return testsupport::RunProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script, zipPath}) == 0;
+}
+
 QString GdalSrtmTile(const QString& folder, int tileLat, int tileLon, int intervals, const PostFunction& f) {
     QTemporaryDir work;
     const QString src = work.filePath(QStringLiteral("src"));

@@ -28,6 +28,11 @@ bool WriteEhdrGrid(const QString& basePath, int columns, int rows, double ulx, d
 // folder/<name>.hgt. Returns the path ("" on failure).
 QString GdalSrtmTile(const QString& folder, int tileLat, int tileLon, int intervals, const PostFunction& f);
 
+// A zip archive (written by Python's zipfile, deflated) whose entries are
+// the given names, each that many bytes of zeros: how a decompression bomb
+// dressed as a tile archive is made. False when Python failed.
+bool ZipOfZeros(const QString& zipPath, const QList<QPair<QString, qint64>>& entries);
+
 // Makes the SRTM tiles in `folder` the program's only elevation layer, with
 // no land cover, and "no data" answered as -20 m.
 void UseOnlySrtmLayer(const QString& folder);

@@ -26,6 +26,12 @@ protected:
         ASSERT_EQ(testsupport::RunProgram("zip", {"-j", "-q", s_site->filePath("N45W074.hgt.zip"),
                                                   work.filePath("N45W074.hgt")}),
                   0);
+        // The archive of the tile south of it: four entries of zeros, the
+        // tile's own larger than any tile.
+        ASSERT_TRUE(ZipOfZeros(s_site->filePath("N44W074.hgt.zip"), {{"N44W074.hgt", 31'000'000},
+                                                                     {"N44W074.bin", 31'000'000},
+                                                                     {"N44W075.hgt", 31'000'000},
+                                                                     {"N44W073.hgt", 31'000'000}}));
         s_server = std::make_unique<testsupport::LoopbackServer>();
         ASSERT_TRUE(s_server->start("http_test_server.py", {s_site->path()})) << s_server->error().toStdString();
     }
@@ -70,6 +76,19 @@ TEST_F(SrtmDownloadTest, DownloadedTileIsKeptInTheLocalFolder) {
     EXPECT_EQ(localFiles(), QStringList{"N45W074.hgt"});
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
     EXPECT_TRUE(messages->messages().empty());
+}
+
+// A downloaded archive that would fill the folder the tiles are kept in
+// writes nothing there: the tile is named as missing, with the reason.
+TEST_F(SrtmDownloadTest, ADownloadedBombWritesNothingIntoTheLocalFolder) {
+    WriteSetting("SRTMinternet", "1");
+    makeMap(44.5, -73.5, 20.0, 21, 21);
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    EXPECT_TRUE(localFiles().isEmpty()) << localFiles().join(' ').toStdString();
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+    ASSERT_EQ(messages->messages().size(), 1u);
+    const QString text = messages->messages()[0].text;
+    EXPECT_TRUE(text.contains("N44W074.hgt.zip: N44W074.hgt: declares 31000000 bytes")) << text.toStdString();
 }
 
 TEST_F(SrtmDownloadTest, DownloadForThisUseLeavesNothingBehind) {

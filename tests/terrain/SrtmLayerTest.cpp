@@ -2,6 +2,7 @@
 #include "SrtmFixture.h"
 
 #include "core/TaskControl.h"
+#include "internet/ZipExtraction.h"
 #include "terrain/MapExtraction.h"
 #include "terrain/MapNeighbours.h"
 #include "terrain/SrtmLayer.h"
@@ -276,6 +277,67 @@ TEST_F(SrtmLayerTest, ZipWithoutTheTileIsAMissingTile) {
     EXPECT_TRUE(tempLeftovers().isEmpty());
 }
 
+// A tile zipped with AES by 7-Zip (an archive that keeps no CRC) is read
+// with its password, asked once.
+TEST_F(SrtmLayerTest, AesZippedTileOf7ZipIsReadWithItsPassword) {
+    REQUIRE_TOOL("7z");
+    QTemporaryDir work;
+    ASSERT_FALSE(tile(45, -74, work.path()).isEmpty());
+    QByteArray output;
+    ASSERT_EQ(testsupport::RunProgram("7z", {"a", "-tzip", "-bd", "-mem=AES256", "-pPASS",
+                                             layer.filePath("N45W074.hgt.zip"), work.filePath("N45W074.hgt")},
+                                      &output),
+              0)
+        << output.toStdString();
+    int asked = 0;
+    internet::SetUnzipPasswordPrompt([&](const QString&, bool) -> std::optional<QString> {
+        ++asked;
+        return QString("PASS");
+    });
+    makeMap(45.43, -73.61, 37.0, 53, 41);
+    const bool extracted = ExtractSrtm(layer.path());
+    internet::SetUnzipPasswordPrompt({});
+    internet::UnzipPasswordRefused() = false;
+    ASSERT_TRUE(extracted);
+    EXPECT_EQ(asked, 1);
+    expectPlaneEverywhere();
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+}
+
+// A tile's archive whose tile entry is larger than any tile: refused
+// before anything is written, the tile named as missing with the reason,
+// the map as it was. Its other entries are never unpacked.
+TEST_F(SrtmLayerTest, ATileArchiveLargerThanAnyTileWritesNothing) {
+    ASSERT_TRUE(ZipOfZeros(layer.filePath("N45W074.hgt.zip"),
+                           {{"N45W074.hgt", 31'000'000}, {"extra1.bin", 31'000'000}, {"extra2.bin", 31'000'000}}));
+    makeMap(45.5, -73.5, 20.0, 20, 20);
+    state().elevationGrid.fill(55);
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    for (std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, 55);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    const QString text = messages->messages()[0].text;
+    EXPECT_TRUE(text.contains(layer.filePath("N45W074.hgt.zip") + ": N45W074.hgt: declares 31000000 bytes"))
+        << text.toStdString();
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+}
+
+// A file far larger than any tile is no tile: read as one it would give a
+// map of 0 m. It is named with its size, and the map stays as it was.
+TEST_F(SrtmLayerTest, AFileLargerThanAnyTileIsNamed) {
+    QFile big(layer.filePath("N45W074.hgt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(500'000'000));   // sparse: costs no disk
+    big.close();
+    makeMap(45.5, -73.5, 20.0, 20, 20);
+    state().elevationGrid.fill(55);
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    for (std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, 55);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    const QString text = messages->messages()[0].text;
+    EXPECT_TRUE(text.contains(layer.filePath("N45W074.hgt") + ": 500000000 bytes is not the size of an SRTM tile"))
+        << text.toStdString();
+}
+
 TEST_F(SrtmLayerTest, DamagedZipIsReportedAsSuch) {
     testsupport::WriteFile(layer.filePath("N45W074.hgt.zip"), "PK\x03\x04 this archive ends here");
     makeMap(45.5, -73.5, 20.0, 20, 20);
@@ -312,6 +374,23 @@ TEST(HgtSizes, PostsFollowFromTheFileSize) {
     EXPECT_EQ(HgtIntervals(2'000'000, &why), 0);
     EXPECT_TRUE(why.contains("2000000")) << why.toStdString();
     EXPECT_EQ(HgtIntervals(5'000'000), 0);
+    // The largest size a 1 arc-second tile is taken at, and the first that is no tile.
+    EXPECT_EQ(HgtIntervals(29'999'999), 3600);
+    EXPECT_EQ(HgtIntervals(30'000'000, &why), 0);
+    EXPECT_TRUE(why.contains("30000000 bytes is not the size of an SRTM tile")) << why.toStdString();
+}
+
+// The files an archive of a tile may unpack: the tile and its sub-tiles.
+TEST(SrtmTileFiles, TheTileAndItsSubTilesWhateverTheLetterCase) {
+    const struct {
+        const char* name;
+        bool ofTile;
+    } cases[] = {{"N45W074.hgt", true},     {"n45w074.HGT", true},     {"N45W074T34.hgt", true},
+                 {"N45W074t99.hgt", true},  {"N45W074T11.hgt", true},  {"N45W074T04.hgt", false},
+                 {"N45W074T3.hgt", false},  {"N45W074T345.hgt", false}, {"N45W073.hgt", false},
+                 {"N45W074.hgt.bak", false}, {"N45W074.txt", false},   {"xN45W074.hgt", false},
+                 {"N45W074X34.hgt", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsFileOfSrtmTile(c.name, "N45W074"), c.ofTile) << c.name;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Loopback HTTP (or HTTPS) server for the download tests.
 
-usage: http_test_server.py FOLDER [--name NAME] [--tls CERT KEY]
+usage: http_test_server.py FOLDER [--name NAME] [--tls CERT KEY] [--proxy-login USER:PASSWORD]
 
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /files/<name>     the file FOLDER/<name>
@@ -15,8 +15,11 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /agent/<any>      200 with the request's User-Agent header as the body
   http://...        a request in proxy form: 200 "proxy NAME <url>"
   CONNECT ...       refused with 403, as a proxy that allows no tunnel
+With --proxy-login, a request in proxy form and CONNECT are answered 407
+(Proxy Authentication Required) unless they carry that login.
 """
 import argparse
+import base64
 import os
 import sys
 import time
@@ -30,13 +33,33 @@ HTML_PAGE = (b"<html><head><title>Not here</title></head><body>"
 class Handler(QuietHandler):
     folder = "."
     name = "server"
+    proxy_login = None
+
+    def proxy_allows(self):
+        """True when no login is asked for or the request gives it; else
+        answers 407 and False."""
+        if not self.proxy_login:
+            return True
+        expected = "Basic " + base64.b64encode(self.proxy_login.encode()).decode()
+        if self.headers.get("Proxy-Authorization") == expected:
+            return True
+        self.send_response(407)
+        self.send_header("Proxy-Authenticate", 'Basic realm="loopback proxy"')
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(HTML_PAGE)))
+        self.end_headers()
+        self.wfile.write(HTML_PAGE)
+        return False
 
     def do_CONNECT(self):
-        self.send_body(403, HTML_PAGE, "text/html")
+        if self.proxy_allows():
+            self.send_body(403, HTML_PAGE, "text/html")
 
     def do_GET(self):
         path = self.path
-        if path.startswith("http://"):
+        if path.startswith("http://") or path.startswith("ftp://"):
+            if not self.proxy_allows():
+                return
             self.send_body(200, ("proxy %s %s" % (self.name, path)).encode(), "text/plain")
             return
         parts = path.split("/", 2)
@@ -92,9 +115,11 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--name", default="server")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--proxy-login")
     args = parser.parse_args()
     Handler.folder = args.folder
     Handler.name = args.name
+    Handler.proxy_login = args.proxy_login
     serve(Handler, tls=args.tls)
     return 0
 
