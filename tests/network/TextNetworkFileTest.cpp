@@ -145,8 +145,8 @@ const EdgeCase kEdgeCases[] = {
                                   {"$NetRole", "Net/Unit,3", "1,1", "$NetSystem", "Net/Unit,3", "1,2",
                                    "$NetAntHeight", "Net/Unit,3", "1,0.1"});
          f.files["/set/n.csv"] = mainFile({"/set/n_Network.csv", "/set/n_System.csv", "/set/n_NetData.csv"});
-         f.files["/set/n_System.csv"] = lines({"t", "$System", "h", "1,"Spare",10,-7,0,"",2,2,-107",
-                                              "2,"VHF",10,-3,0,"",2,2,-107"});
+         f.files["/set/n_System.csv"] = lines({"t", "$System", "h", "1,Spare,10,-7,0,,2,2,-107",
+                                              "2,VHF,10,-3,0,,2,2,-107"});
          return f;
      },
      [](const NetworkFileContent& c, const TextSetReadResult& r) {
