@@ -20,15 +20,16 @@ public:
     explicit RangeNotes(QStringList& notes) : notes_(notes) {}
 
     // Values of a net without members, a system no member uses or a unit
-    // outside a net are put right without a note: old files carry whatever
-    // their unused records held, and nobody would want one line for each.
+    // outside a net are left as the file has them, without a note: old
+    // files carry whatever their unused records held, and what a member
+    // unticked in a net keeps there is kept for when it is ticked again.
     bool quiet = false;
 
     // A value of a box with range [min, max].
     template <class T, class Owner>
     void box(const QString& place, const Owner& owner, const char* what, T& value, BoxRange range, T fallback) {
         const double v = double(value);
-        if (v >= range.min && v <= range.max) return;
+        if (quiet || (v >= range.min && v <= range.max)) return;
         note(place, ownerText(owner),
              QStringLiteral("%1 %2 lies outside %3..%4; read as %5")
                  .arg(QLatin1String(what), numberText(v), numberText(range.min), numberText(range.max),
@@ -39,7 +40,7 @@ public:
     // A choice among whole values first..last (option buttons).
     void choice(const QString& place, const QString& owner, const char* what, std::int16_t& value, int first, int last,
                 std::int16_t fallback) {
-        if (value >= first && value <= last) return;
+        if (quiet || (value >= first && value <= last)) return;
         note(place, owner,
              QStringLiteral("%1 %2 is none of %3..%4; read as %5")
                  .arg(QLatin1String(what), QString::number(value), QString::number(first), QString::number(last),
@@ -54,7 +55,6 @@ private:
         return owner();
     }
     void note(const QString& place, const QString& owner, const QString& what) {
-        if (quiet) return;
         notes_ << (place.isEmpty() ? QString() : place + QStringLiteral(": ")) + owner + QStringLiteral(": ") + what;
     }
     QStringList& notes_;

@@ -21,7 +21,9 @@ struct ValueRangePlaces {
 };
 
 // Puts every value outside its window's range (or no number at all) back to
-// its default and returns one note for each:
+// its default and returns one note for each; the records nobody uses (a net
+// without members, a system no member has, a non-member's values) are left
+// as they are:
 // "<place>: net 2 "Club": refractivity 600 lies outside 250..400; read as 301".
 QStringList KeepValuesInWindowRanges(NetworkTables& tables, const ValueRangePlaces& places);
 

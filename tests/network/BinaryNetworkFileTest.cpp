@@ -212,7 +212,7 @@ TEST(BinaryNetworkFile, SaveThenLoadGivesEveryFieldBack) {
 }
 
 // Values no box of the networks window takes read as those of a new net or
-// system, each named; in a net without members they are put right quietly.
+// system, each named; a net without members keeps what the file says.
 TEST(BinaryNetworkFile, ValuesOutsideTheWindowsRangesReadAsDefaultsAndAreNamed) {
     NetworkTables t = defaultTables(2, 5, 2);
     t.nets[1].name.set(QStringLiteral("Club"));
@@ -224,7 +224,7 @@ TEST(BinaryNetworkFile, ValuesOutsideTheWindowsRangesReadAsDefaultsAndAreNamed) 
     t.antennaElevation(1, 1) = 1800;   // 180 degrees
     const NetworkFileContent c = decode(encode(t, defaultSettings()));
     EXPECT_FLOAT_EQ(c.tables.nets[1].refractivity_N, 301);
-    EXPECT_FLOAT_EQ(c.tables.nets[2].refractivity_N, 301);
+    EXPECT_FLOAT_EQ(c.tables.nets[2].refractivity_N, 600);
     EXPECT_FLOAT_EQ(c.tables.systems[1].txPower_W, 10);
     EXPECT_EQ(c.tables.antennaElevation(1, 1), 0);
     const QString file = QFileInfo(kPath).fileName();

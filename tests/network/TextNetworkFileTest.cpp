@@ -135,8 +135,8 @@ const EdgeCase kEdgeCases[] = {
      }},
     // Values no box of the networks window takes (a refractivity of 600,
     // a negative line loss, an antenna 10 cm high) read as the value of a
-    // new net, system or member, named with their file; in a net without
-    // members, or a system nobody uses, they are put right without a note.
+    // new net, system or member, named with their file; a net without
+    // members or a system nobody uses keeps what the file says.
     {"ValuesOutsideTheWindowsRangesReadAsDefaults",
      [] {
          MemoryFiles f = smallSet({kNetHeader, "1,Club,1,144,148,600,0.005,15,1,5,0,50,50,70,0,0,0",
@@ -152,10 +152,10 @@ const EdgeCase kEdgeCases[] = {
      [](const NetworkFileContent& c, const TextSetReadResult& r) {
          const NetworkTables& t = c.tables;
          EXPECT_FLOAT_EQ(t.nets[1].refractivity_N, 301);
-         EXPECT_FLOAT_EQ(t.nets[2].refractivity_N, 301);
-         EXPECT_EQ(t.nets[2].climate, 5);
+         EXPECT_FLOAT_EQ(t.nets[2].refractivity_N, 600);
+         EXPECT_EQ(t.nets[2].climate, 9);
          EXPECT_FLOAT_EQ(t.systems[2].lineLoss_dB, 0.5f);
-         EXPECT_FLOAT_EQ(t.systems[1].lineLoss_dB, 0.5f);
+         EXPECT_FLOAT_EQ(t.systems[1].lineLoss_dB, -7);
          EXPECT_FLOAT_EQ(t.antennaHeight_m(1, 3), 0);   // the system's height applies
          EXPECT_EQ(r.changedValues,
                    (QStringList{QStringLiteral("/set/n_Network.csv: net 1 \"Club\": refractivity (N) 600 lies outside "
