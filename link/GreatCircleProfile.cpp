@@ -19,6 +19,7 @@
 #include "core/ValueHelpers.h"
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
+#include "link/ProfileVoids.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
@@ -69,6 +70,7 @@ double localRadius_m(double lat_rad) {
 // The elevation of a resampled point and where it came from.
 struct PointSample {
     bool found = false;
+    bool noGround = false;   // a void, or the fill elevation standing for one
     float elevation_m = 0;
     float column = 0, row = 0;   // grid position; 0 when read from the tiles
 };
@@ -79,7 +81,10 @@ PointSample samplePoint(double lat_deg, double lon_deg) {
         s.found = terrain::GetSourceElevation(lat_deg, lon_deg, s.elevation_m) >= 0;
     } else {
         s.found = GeoToGrid(float(lon_deg), float(lat_deg), s.column, s.row, s.elevation_m, 0);
+        // A point beside a void cell blends no ground into its value.
+        if (s.found && !GridCellsHoldGround(s.column, s.row)) s.noGround = true;
     }
+    if (IsVoidElevation(s.elevation_m)) s.noGround = true;
     return s;
 }
 
@@ -100,6 +105,7 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
     LinkSummary& summary = link.linkSummary;
     profile.landCoverClasses.fill(0);
     profile.pathLosses.fill(0);
+    if (mode == ProfileMode::Build) link.profileVoids = {};
 
     const double phiA = a.lat_deg * kRadPerDeg, lambdaA = a.lon_deg * kRadPerDeg;
     const double phiB = b.lat_deg * kRadPerDeg, lambdaB = b.lon_deg * kRadPerDeg;
@@ -160,6 +166,8 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
     const double frequency_MHz = vltdlx32::getField(link.propagationRecord, vltdlx32::field::frequency_MHz);
     const int lastBuiltPoint = profile.intervals();   // the profile's own end B (resampling modes)
     bool anyFound = false;
+    VoidMarks voids{};
+    std::vector<bool> kmlVoids(mode == ProfileMode::Kml ? kmlSize : 0, false);
     double f = 0;
     for (int i = 0; i <= count; ++i, f += step) {
         // [SLERP] the point at fraction f of the arc
@@ -177,9 +185,11 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
 
         if (mode == ProfileMode::Build) {
             profile.elevation_m(i) = e;
+            if (useLandCover) profile.landCover(i) = terrain::GetLandCover(float(lat_deg), float(lon_deg));
+            voids[std::size_t(i)] = sample.noGround;
+            if (sample.noGround) continue;
             summary.TerrainMaximum = MaxVar(float(e), summary.TerrainMaximum);
             summary.TerrainMinimum = MinVar(float(e), summary.TerrainMinimum);
-            if (useLandCover) profile.landCover(i) = terrain::GetLandCover(float(lat_deg), float(lon_deg));
             continue;
         }
 
@@ -203,12 +213,15 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
                 if (i <= kMaxProfileIntervals) profile.landCover(i) = landCoverClass;
             }
             kml[std::size_t(i)] = {lat_deg, lon_deg, beam_m, fresnel_m, e};
+            // The ends carry the units' own ground.
+            kmlVoids[std::size_t(i)] = sample.noGround && i != 0 && i != count;
             kmlClasses[std::size_t(i)] = landCoverClass;
         } else if (sink) {
             ProfileRecordPoint r;
             r.index = i;
             r.distance_km = f * length_km;
-            r.found = sample.found;
+            // The ends carry the units' own ground.
+            r.found = sample.found && (!sample.noGround || i == 0 || i == count);
             r.ground_m = e;
             if (useLandCover) {
                 r.landCoverClass = terrain::GetLandCover(float(lat_deg), float(lon_deg));
@@ -226,6 +239,11 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
     }
 
     if (terrain::state().SRTMuse >= 2 && !anyFound) return noProfile();
+    if (mode == ProfileMode::Kml) BridgeKmlVoids(kml, kmlVoids);
+    if (mode == ProfileMode::Build) {
+        link.profileVoids = BridgeProfileVoids(profile, count, voids);
+        if (link.profileVoids.noGroundAtAll) return noProfile();
+    }
     return true;
 }
 

@@ -4,9 +4,11 @@
 #include "core/ValueHelpers.h"
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
+#include "link/ProfileVoids.h"
 #include "network/NetworkModel.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapGeometry.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 
 #include <cmath>
@@ -50,6 +52,7 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     profile.landCoverClasses.fill(0);
     profile.drawingHeights.fill(0);
     profile.elevations.fill(0);
+    link.profileVoids = {};
 
     coverage::GetUnitBearings(unitA, unitB, summary.ForwardAzimuth, summary.ReverseAzimuth);
 
@@ -86,15 +89,26 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
 
     const float stepX = dx / float(n);
     const float stepY = dy / float(n);
+    VoidMarks voids{};
     for (int i = 0; i <= n; ++i) {
         float e = 0;
         std::uint8_t landCoverClass = 0;
-        terrain::InterpolateElevation(pa.x + float(i) * stepX, pa.y + float(i) * stepY, e, landCoverClass);
+        const float x = pa.x + float(i) * stepX, y = pa.y + float(i) * stepY;
+        terrain::InterpolateElevation(x, y, e, landCoverClass);
         profile.elevation_m(i) = e;
         profile.landCover(i) = landCoverClass;
+        // A point next to a void cell blends no ground into its value.
+        voids[std::size_t(i)] = !GridCellsHoldGround(x, y);
+        if (voids[std::size_t(i)]) continue;
         if (e < summary.TerrainMinimum) summary.TerrainMinimum = e;
         const float top_m = e + terrain::GetLandHeight(landCoverClass);
         if (top_m > summary.TerrainMaximum) summary.TerrainMaximum = top_m;
+    }
+    link.profileVoids = BridgeProfileVoids(profile, n, voids);
+    if (link.profileVoids.noGroundAtAll) {
+        summary.TerrainMinimum = 0;
+        summary.TerrainMaximum = 0;
+        return 0;
     }
     profile.elevations[1] = n;
     return std::int16_t(n);

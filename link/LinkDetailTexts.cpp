@@ -112,6 +112,8 @@ void FillLinkDetailTexts(std::int16_t unitA, std::int16_t unitB, std::int16_t ne
     // Line 2: relief.
     lines[1] = QStringLiteral(" Terrain elevation variation is ") +
                FormatNumber(double(summary.TerrainMaximum) - double(summary.TerrainMinimum), QStringLiteral("0.0 m"));
+    if (const QString voids = ProfileVoidsText(link.profileVoids, nameA); !voids.isEmpty())
+        lines[1] += kDetailLineBreak + voids;
 
     // Line 3: mode and worst clearance. The clearance keeps its sign: an
     // obstruction of 0.8 F1 reads -0.8F1, not like a clearance of 0.8 F1.

@@ -12,6 +12,7 @@
 // Coverage and the signal distribution view may change single record inputs
 // between SetLinkParameters and ComputeLinkLoss. Everyone else reads.
 #include "link/LinkRecords.h"
+#include "link/ProfileVoids.h"
 #include "vltdlx32/vltdlx32.h"
 
 #include <QString>
@@ -56,6 +57,9 @@ struct LinkState {
     // worst clearance, the budget) and the five parts of the loss (free
     // space, obstruction, urban, forest, statistics).
     LinkProfileState linkProfileState;
+    // The points without ground the last profile built crossed (Build mode
+    // and the grid builder set it).
+    ProfileVoids profileVoids;
     std::array<QString, 4> linkDetailLines;
     std::array<QString, 5> lossParts;
 

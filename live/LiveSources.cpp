@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLocale>
 #include <QRegularExpression>
@@ -114,6 +115,60 @@ QString SerialDeviceName(const QString& device, int port) {
 
 bool IsSerialSpeed(int speed_bps) { return speed_bps >= kMinSerialSpeed && speed_bps <= kMaxSerialSpeed; }
 
+namespace {
+
+// The device opened for reading at the receiver's line settings; on
+// failure the reason in `error` and nothing.
+std::unique_ptr<QSerialPort> openSerialDevice(const QString& name, int speed_bps, QString& error) {
+    auto serial = std::make_unique<QSerialPort>(name);
+    if (!serial->open(QIODevice::ReadOnly)) {
+        error = serial->errorString();
+        return nullptr;
+    }
+    // A receiver unplugged or a line that fails while open: the port is
+    // closed, its light stays dark red and the poll waits for the device.
+    QSerialPort* opened = serial.get();
+    QObject::connect(opened, &QSerialPort::errorOccurred, opened, [opened, name](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || !opened->isOpen()) return;
+        // What the system says then ("Inappropriate ioctl for device") tells
+        // the user nothing about a receiver that was pulled out.
+        SetStatusText(QStringLiteral("The GPS receiver on %1 went away; waiting for it to come back").arg(name));
+        opened->close();
+        light(Light::Gps, LightColour::DarkRed);
+        LiveRuntime& rt = runtime();
+        if (rt.serialPort.get() != opened) return;
+        rt.serialGone = true;
+        rt.serialRetry.start();
+    });
+    const bool lineSet = serial->setBaudRate(speed_bps) && serial->setDataBits(QSerialPort::Data8) &&
+                         serial->setParity(QSerialPort::NoParity) && serial->setStopBits(QSerialPort::OneStop) &&
+                         serial->setFlowControl(QSerialPort::NoFlowControl);
+    if (lineSet && liveHooks().dimAfter) liveHooks().dimAfter(Light::Gps, kActivity_s, false);
+    return serial;
+}
+
+// The poll's look for a receiver that went away: once its device is there
+// again it is reopened, and the status line says so.
+void reopenGoneReceiver() {
+    LiveRuntime& rt = runtime();
+    if (!rt.serialGone || !rt.serialPort) return;
+    if (rt.serialRetry.isValid() && !rt.serialRetry.hasExpired(kSerialRetry_ms)) return;
+    rt.serialRetry.start();
+    // The device as the settings name it: a by-id or other symbolic link
+    // is followed afresh to wherever the receiver shows up now.
+    const QString device = rt.serialDevice;
+    if (!QFileInfo::exists(device)) return;
+    QString error;
+    std::unique_ptr<QSerialPort> serial = openSerialDevice(device, rt.serialSpeed_bps, error);
+    if (!serial) return;   // there, but not ready yet: the next look tries again
+    rt.serialGone = false;
+    rt.serialPort = std::move(serial);
+    rt.nmea = NmeaAssembly{};
+    SetStatusText(QStringLiteral("The GPS receiver on %1 is back").arg(device));
+}
+
+} // namespace
+
 void OpenGpsSerialPort(int port, int speed_bps) {
     LiveRuntime& rt = runtime();
     if (rt.serialPort) CloseGpsSerialPort();
@@ -121,24 +176,16 @@ void OpenGpsSerialPort(int port, int speed_bps) {
     light(Light::Gps, LightColour::DarkRed);
     const QString& device = settings().GPSdevice;
     if ((device.trimmed().isEmpty() && (port < 1 || port > 256)) || !IsSerialSpeed(speed_bps)) return;
-    auto serial = std::make_unique<QSerialPort>(SerialDeviceName(device, port));
-    if (!serial->open(QIODevice::ReadOnly)) {
-        SetStatusText(QStringLiteral("GPS serial port %1: %2").arg(serial->portName(), serial->errorString()));
+    const QString name = SerialDeviceName(device, port);
+    QString error;
+    std::unique_ptr<QSerialPort> serial = openSerialDevice(name, speed_bps, error);
+    if (!serial) {
+        SetStatusText(QStringLiteral("GPS serial port %1: %2").arg(name, error));
         return;
     }
-    // A receiver unplugged or a line that fails while open: the port is
-    // closed and its light stays dark red until the input is started again.
-    QSerialPort* opened = serial.get();
-    QObject::connect(opened, &QSerialPort::errorOccurred, opened, [opened](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || !opened->isOpen()) return;
-        SetStatusText(QStringLiteral("GPS serial port %1: %2").arg(opened->portName(), opened->errorString()));
-        opened->close();
-        light(Light::Gps, LightColour::DarkRed);
-    });
-    const bool lineSet = serial->setBaudRate(speed_bps) && serial->setDataBits(QSerialPort::Data8) &&
-                         serial->setParity(QSerialPort::NoParity) && serial->setStopBits(QSerialPort::OneStop) &&
-                         serial->setFlowControl(QSerialPort::NoFlowControl);
-    if (lineSet && liveHooks().dimAfter) liveHooks().dimAfter(Light::Gps, kActivity_s, false);
+    rt.serialGone = false;
+    rt.serialDevice = name;
+    rt.serialSpeed_bps = speed_bps;
     rt.serialPort = std::move(serial);
 }
 
@@ -146,6 +193,7 @@ void CloseGpsSerialPort() {
     light(Light::Gps, LightColour::DarkRed);
     if (runtime().serialPort) runtime().serialPort->close();
     runtime().serialPort.reset();
+    runtime().serialGone = false;
     showLight(Light::Gps, false);
 }
 
@@ -271,8 +319,9 @@ bool PollGpsInput() {
         } else if (rt.nmeaSocket && rt.nmeaConnected && rt.nmeaSocket->state() != QAbstractSocket::ConnectedState) {
             nmeaConnectionFailed(QStringLiteral("GPS connexion closed"));   // everything it sent is taken
         }
-    } else if (rt.serialPort && rt.serialPort->bytesAvailable() > 0) {
-        bytes = rt.serialPort->readAll();
+    } else if (rt.serialPort) {
+        reopenGoneReceiver();
+        if (rt.serialPort->isOpen() && rt.serialPort->bytesAvailable() > 0) bytes = rt.serialPort->readAll();
     }
     if (bytes.isEmpty()) return false;
     const bool verify = (st & GpsBit::VerifyChecksum) != 0;

@@ -9,6 +9,7 @@
 #include "live/NmeaAssembly.h"
 #include "live/PositionChannel.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
@@ -77,6 +78,13 @@ struct LiveRuntime {
     bool nmeaConnected = false;         // the NMEA server answered; a close from now on is the peer's
     qint64 nmeaDropped_bytes = 0;       // dropped from the NMEA server since the link opened
     std::unique_ptr<QSerialPort> serialPort;
+    // A receiver that went away while open (unplugged): the poll looks for
+    // its device again, at most once every kSerialRetry_ms, and reopens it
+    // with the same speed when it is back.
+    bool serialGone = false;
+    QString serialDevice;   // as the settings name it ("/dev/ttyUSB0", a link)
+    int serialSpeed_bps = 0;
+    QElapsedTimer serialRetry;
     std::unique_ptr<QFile> gpsFile;     // GPS log being written, or being played back
     QString LastGpsTime;                // hh:mm:ss of the last fix, "" before the first
     bool MulticastMonitorOpen = false;
@@ -97,6 +105,13 @@ QString SerialDeviceName(const QString& device, int port);
 // Speeds the receiver input opens.
 bool IsSerialSpeed(int speed_bps);
 
+// How often the poll looks for a receiver that went away.
+inline constexpr int kSerialRetry_ms = 1000;
+
+// Opens the receiver's serial device. A receiver that goes away while open
+// (unplugged, its line failing) is said in plain words on the status line
+// ("The GPS receiver on /dev/ttyUSB0 went away; waiting for it to come
+// back"); PollGpsInput then reopens the device when it is there again.
 void OpenGpsSerialPort(int port, int speed_bps);
 void ConnectLocalGpsTcp();
 void OpenMulticastChannel();

@@ -12,8 +12,9 @@ namespace {
 
 QString previousKey(int i) { return QStringLiteral("Previous") + QString::number(i); }
 
+// "Club.net" and "club.net" are two files here.
 bool sameEntry(const QString& a, const QString& b) {
-    return FileNameOf(a).compare(FileNameOf(b), Qt::CaseInsensitive) == 0;
+    return FileNameOf(a) == FileNameOf(b);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "network/NameText.h"
 #include "network/NetworkFileRecords.h"
+#include "network/NetworkValueRanges.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
 
@@ -370,6 +371,7 @@ bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFile
     oneLineNames(out.tables.systems, "system", out.changedValues);
     oneLineNames(out.tables.nets, "net", out.changedValues);
     settleSystemNumbers(out.tables, out.changedValues);
+    out.changedValues << KeepValuesInWindowRanges(out.tables, {});
     for (QString& unplaced : out.unplacedUnits) unplaced = name + QStringLiteral(": ") + unplaced;
     for (QString& changed : out.changedValues) changed = name + QStringLiteral(": ") + changed;
     return true;

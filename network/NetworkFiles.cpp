@@ -164,7 +164,7 @@ std::optional<MapArea> fitMapToUnits(const QSize& screen) {
 // afterMap runs once the network's own map is open (its units may stand on
 // its ground); the pictures that are nowhere on disk are left out and
 // returned, for one message.
-void bringMapAndPicturesInLine(const QStringList& pictures, const std::function<void()>& afterMap,
+void bringMapAndPicturesInLine(const QStringList& pictures, const std::function<void(const QString&)>& afterMap,
                                QStringList& missingPictures) {
     const Neighbours& hooks = neighbours();
     const NetworkState& s = state();
@@ -187,8 +187,16 @@ void bringMapAndPicturesInLine(const QStringList& pictures, const std::function<
     QDir::setCurrent(folder);
 
     SetStatusText(taskState().StatusText + QLatin1Char(' ') + FileNameOf(CurrentMapFile()));
-    terrain::OpenMapFile(CurrentMapFile());
-    if (afterMap) afterMap();
+    // A text set tells what became of its map in its notes (the units that
+    // wait for its ground name it there); a binary file as it always did.
+    QString mapProblem;
+    if (afterMap) {
+        if (!terrain::OpenMapFile(CurrentMapFile(), &mapProblem) && mapProblem.isEmpty())
+            mapProblem = QStringLiteral("%1: the map could not be opened").arg(CurrentMapFile());
+        afterMap(mapProblem);
+    } else {
+        terrain::OpenMapFile(CurrentMapFile());
+    }
 
     for (const QString& picture : pictures) {
         if (picture.trimmed().isEmpty()) continue;
@@ -246,7 +254,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     }
 
     QStringList pictures;
-    std::function<QString()> afterMapNotes;   // a text set's message, once its map is open
+    std::function<QString(const QString&)> afterMapNotes;   // a text set's message, once its map is open
     if (kind == QLatin1String("net")) {
         NetworkFileContent content;
         if (!readBinaryNetwork(path, content)) return;
@@ -274,16 +282,18 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     QString notes;
     bool notesTaken = false;
     QStringList missingPictures;
-    const auto takeNotes = [&] {
-        notesTaken = true;
-        if (afterMapNotes) notes = afterMapNotes();
-    };
+    std::function<void(const QString&)> takeNotes;
+    if (afterMapNotes)
+        takeNotes = [&](const QString& mapProblem) {
+            notesTaken = true;
+            notes = afterMapNotes(mapProblem);
+        };
     try {
         bringMapAndPicturesInLine(pictures, takeNotes, missingPictures);
     } catch (const std::exception& e) {
         tellUser(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(e.what())), MsgStyle::Critical);
     }
-    if (!notesTaken) takeNotes();
+    if (takeNotes && !notesTaken) takeNotes(QStringLiteral("%1: the map was not opened").arg(CurrentMapFile()));
     // The map reader and the drawing end the task; whatever stopped them,
     // the menus come back.
     if (TaskCode() != 0) EndTask();

@@ -27,10 +27,11 @@ enum class SaveOutcome { Saved, Cancelled, Failed };
 struct TextNetworkRead {
     LoadOutcome outcome = LoadOutcome::Failed;
     QStringList pictures;
-    // Runs once the set's own map has been opened: gives the units whose
-    // elevation waited for it their ground and returns the message after
-    // opening (empty when there is nothing to tell).
-    std::function<QString()> afterMap;
+    // Runs once the set's own map has been opened (or failed to open, with
+    // why in mapProblem: "<path>: the file does not exist"): gives the units
+    // whose elevation waited for it their ground and returns the message
+    // after opening (empty when there is nothing to tell).
+    std::function<QString(const QString& mapProblem)> afterMap;
 };
 
 struct Neighbours {

@@ -68,9 +68,11 @@ QString newNetworkObjectDrive(const QString& covFile) {
     QString drive = DirectoryOf(covFile);
     const QString programFolder = platform::ProgramFolder();
     const QString objectFolder = QDir(programFolder).filePath(QStringLiteral("object"));
-    if (!programFolder.isEmpty() &&
-        drive.trimmed().startsWith(programFolder, Qt::CaseInsensitive) &&
-        QFileInfo(objectFolder).isDir())
+    // Folders are told apart by letter case here, and "/opt/vlt-nets" does
+    // not lie in "/opt/vlt": the comparison is by whole folder names.
+    const QString inside = QDir::cleanPath(programFolder) + QLatin1Char('/');
+    const QString folder = QDir::cleanPath(drive.trimmed()) + QLatin1Char('/');
+    if (!programFolder.isEmpty() && folder.startsWith(inside) && QFileInfo(objectFolder).isDir())
         drive += QStringLiteral("object/");
     return drive;
 }

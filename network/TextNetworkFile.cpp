@@ -6,6 +6,7 @@
 #include "core/ShownNumber.h"
 #include "network/CsvQuote.h"
 #include "network/NameText.h"
+#include "network/NetworkValueRanges.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
 
@@ -1110,12 +1111,33 @@ TextSetBytes EncodeTextNetworkSet(const NetworkTables& tables, const NetworkFile
 
 TextSetReadResult ReadTextNetworkSet(const QString& mainPath, const TextSetSource& source,
                                      NetworkFileContent& content) {
-    return SetReader(mainPath, source, content).run();
+    TextSetReadResult result = SetReader(mainPath, source, content).run();
+    if (result.outcome == LoadOutcome::Loaded)
+        result.changedValues << KeepValuesInWindowRanges(
+            content.tables, {TextSetFilePath(mainPath, TextSetFile::Network), TextSetFilePath(mainPath, TextSetFile::System),
+                             TextSetFilePath(mainPath, TextSetFile::NetData)});
+    return result;
 }
 
 QStringList ResolveUnitGround(NetworkTables& tables, const std::vector<UnitGroundWanted>& wanted,
-                              const std::function<std::optional<float>(float lon_deg, float lat_deg)>& ground) {
+                              const std::function<std::optional<float>(float lon_deg, float lat_deg)>& ground,
+                              const QString& noMap) {
     QStringList notes;
+    if (!ground) {
+        // One reason for all of them: said once, not once per unit.
+        QStringList units;
+        for (const UnitGroundWanted& w : wanted) {
+            if (!tables.units.contains(w.unit)) continue;
+            tables.units[w.unit].elevation_m = 0;
+            units << w.place + QStringLiteral("; the unit keeps 0 m");
+        }
+        if (units.isEmpty()) return notes;
+        const QString why = noMap.isEmpty() ? QStringLiteral("The set names no map") : noMap;
+        notes << (units.size() == 1 ? QStringLiteral("%1: no map holds ground for the unit below, which keeps 0 m:").arg(why)
+                                    : QStringLiteral("%1: no map holds ground for the %2 units below, which keep 0 m:")
+                                          .arg(why, QString::number(units.size())));
+        return notes + units;
+    }
     for (const UnitGroundWanted& w : wanted) {
         if (!tables.units.contains(w.unit)) continue;
         UnitRecord& unit = tables.units[w.unit];

@@ -91,8 +91,13 @@ struct UnitGroundWanted {
 // data, else leaves it at 0; returns one line per unit for the message
 // after opening: "<place>; the unit takes the ground elevation there, 284.7
 // m" or "<place>; the unit keeps 0 m: no map holds ground there".
+// Without `ground` (no map is open for the set) nothing is looked up: the
+// first line says once why there is no map (`noMap`, or that the set names
+// none) and how many units keep 0 m, each unit's line then ends "; the unit
+// keeps 0 m".
 QStringList ResolveUnitGround(NetworkTables& tables, const std::vector<UnitGroundWanted>& wanted,
-                              const std::function<std::optional<float>(float lon_deg, float lat_deg)>& ground);
+                              const std::function<std::optional<float>(float lon_deg, float lat_deg)>& ground,
+                              const QString& noMap = {});
 
 struct TextSetReadResult {
     LoadOutcome outcome = LoadOutcome::Failed;

@@ -113,11 +113,18 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
     // Units without a usable elevation take the ground of the set's own map,
     // so they wait until it is opened; a set that names no map gives none.
     const bool namesMap = read.mapFileSet && !content.settings.mapFile.trimmed().isEmpty();
-    out.afterMap = [mainPath, read, namesMap]() -> QString {
+    out.afterMap = [mainPath, read, namesMap](const QString& mapProblem) -> QString {
         QStringList changed = read.changedValues;
+        const bool mapOpened = namesMap && mapProblem.isEmpty();
+        QString noMap;
+        if (namesMap && !mapOpened) noMap = QStringLiteral("The set's map was not opened (%1)").arg(mapProblem);
         changed << ResolveUnitGround(state(), read.groundWanted,
-                                     namesMap ? std::function<std::optional<float>(float, float)>(GroundElevationAt)
-                                              : nullptr);
+                                     mapOpened ? std::function<std::optional<float>(float, float)>(GroundElevationAt)
+                                               : nullptr,
+                                     noMap);
+        // No unit waited for its ground: the map that did not open is named
+        // all the same, once.
+        if (!noMap.isEmpty() && read.groundWanted.empty()) changed << noMap + QLatin1Char('.');
         if (read.unplacedUnits.isEmpty() && read.skippedRows.isEmpty() && changed.isEmpty()) return QString();
         return OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, changed);
     };

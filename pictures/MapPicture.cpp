@@ -233,7 +233,8 @@ bool DrawMapPicture(QWidget* window) { return DrawMapPictureWithResult(window).o
 void ShowMapPicture(const QString& pictureName) {
     const QString wanted = FileNameOf(pictureName);
     for (frmPic* w : PictureWindows()) {
-        if (FileNameOf(w->windowTitle()).compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        // "Map.png" and "map.png" are two pictures here.
+        if (FileNameOf(w->windowTitle()) != wanted) continue;
         if (w->mdiArea()) w->mdiArea()->setActiveSubWindow(w);
         w->setFocus();
         DrawMapPicture(w);

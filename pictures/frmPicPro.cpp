@@ -215,7 +215,7 @@ void frmPicPro::updatefields() {
     SetTextSelectAll(double(con), Text3);
     SetTextSelectAll(double(bri), Text4);
     SetTextSelectAll(double(light), Text5);
-    SetTextSelectAll(overlays.ObjectDrive.toLower(), Text7);
+    SetTextSelectAll(overlays.ObjectDrive, Text7);
     LoadNumberBox(Text8, QStringLiteral("Contour"), kDefaultContour_m);
 }
 
@@ -244,7 +244,8 @@ void frmPicPro::applyCommon() {
     pending.corners.city = Check3->isChecked() ? -1 : 0;
     OverlaySettings& overlays = programSettings().overlays;
     overlays.DrawObject = Check6->isChecked();
-    overlays.ObjectDrive = Text7->text().trimmed().toLower();
+    // A folder keeps its letter case: "netDE" and "netde" are two folders here.
+    overlays.ObjectDrive = Text7->text().trimmed();
 }
 
 void frmPicPro::draw() {

@@ -26,21 +26,27 @@ bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& e
     return terrain::InterpolateElevation(column, row, elevation_m, landCoverClass);
 }
 
+bool GridCellsHoldGround(float column, float row) {
+    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    if (grid.empty() || !(column >= 0) || !(row >= 0)) return false;
+    // The cells the interpolation uses: the floor and its neighbours east
+    // and north, the last column and row standing for themselves.
+    const int i = int(std::floor(column));
+    const int j = int(std::floor(row));
+    const int i1 = std::min(i + 1, grid.lastColumn());
+    const int j1 = std::min(j + 1, grid.lastRow());
+    for (const auto& [c, r] : {std::pair{i, j}, std::pair{i1, j}, std::pair{i, j1}, std::pair{i1, j1}})
+        if (!grid.contains(c, r) || grid(c, r) < kLowestGroundCell_m) return false;
+    return true;
+}
+
 std::optional<float> MapGroundAtGrid(float column, float row) {
     const terrain::MapState& map = terrain::state();
     if (!map.holdsGround) return std::nullopt;
     float elevation_m = 0;
     std::uint8_t landCoverClass = 0;   // not wanted here
     if (!terrain::InterpolateElevation(column, row, elevation_m, landCoverClass)) return std::nullopt;
-    // The cells the interpolation used: the floor and its neighbours east
-    // and north, the last column and row standing for themselves.
-    const terrain::ElevationGrid& grid = map.elevationGrid;
-    const int i = int(std::floor(column));
-    const int j = int(std::floor(row));
-    const int i1 = std::min(i + 1, grid.lastColumn());
-    const int j1 = std::min(j + 1, grid.lastRow());
-    for (const auto& [c, r] : {std::pair{i, j}, std::pair{i1, j}, std::pair{i, j1}, std::pair{i1, j1}})
-        if (!grid.contains(c, r) || grid(c, r) < kLowestGroundCell_m) return std::nullopt;
+    if (!GridCellsHoldGround(column, row)) return std::nullopt;
     return elevation_m;
 }
 

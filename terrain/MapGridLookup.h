@@ -22,6 +22,11 @@ bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& e
 // sources (-32768, -32767, -9999).
 inline constexpr int kLowestGroundCell_m = -4999;
 
+// Every cell the interpolation at a grid position reads (the floor and its
+// neighbours east and north) lies on the grid and holds ground, no void.
+// Says nothing of whether the map holds ground at all (holdsGround).
+bool GridCellsHoldGround(float column, float row);
+
 // The current map's ground at a grid position (as GeoToGrid gives it):
 // bilinear, one decimal. Nothing when the map holds no ground (the zero grid
 // before any map, after File > New networks or a network opened without its

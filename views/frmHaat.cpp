@@ -1,6 +1,7 @@
 #include "views/frmHaat.h"
 
 #include "coordinates/CoordinateState.h"
+#include "coordinates/CoordinateText.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
@@ -11,6 +12,7 @@
 #include "core/frmConversion.h"
 #include "link/LinkWindowText.h"
 #include "network/NetworkModel.h"
+#include "terrain/MapGridLookup.h"
 #include "views/BoxNumber.h"
 #include "views/TextViewer.h"
 
@@ -148,10 +150,22 @@ views::HaatParameters frmHaat::compute() {
         m_kept.longitude_deg = u.longitude_deg;
         m_kept.ground_m = u.elevation_m;
     } else {
+        // The ground under the cursor as the map or the tiles in use give it
+        // now: the elevation the read-out last kept may come from a map that
+        // is gone (File > New networks) or from a void.
         const CoordinateState& c = coordinateState();
+        const GroundAnswer ground = GroundElevationWithReason(c.CursorLon, c.CursorLat);
+        if (!ground.elevation_m) {
+            ShowMessage(QStringLiteral("There is no ground elevation under the cursor at %1 %2: %3. The HAAT report "
+                                       "needs the centre's ground; choose a unit, or open a map that holds ground "
+                                       "there.")
+                            .arg(FormatLatDms(c.CursorLat), FormatLonDms(c.CursorLon), ground.noGroundReason),
+                        MsgStyle::Exclamation);
+            return m_kept;
+        }
         m_kept.latitude_deg = c.CursorLat;
         m_kept.longitude_deg = c.CursorLon;
-        m_kept.ground_m = c.CursorElevation;
+        m_kept.ground_m = *ground.elevation_m;
     }
     WriteSetting(QStringLiteral("HaatAzt"), numberText(m_kept.aztStep_deg));
     WriteSetting(QStringLiteral("HaatDis"), numberText(m_kept.distanceStep_km));

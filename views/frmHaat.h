@@ -30,7 +30,8 @@ public:
     // Each scheme box gets its own text trimmed back, all selected.
     void tselect();
     // "Compute": the centre and the kept values, the settings saved, the
-    // dialog accepted. The caller writes the report.
+    // dialog accepted. The caller writes the report. A cursor centre where
+    // no ground is known is refused with a message and the dialog stays.
     views::HaatParameters compute();
 
     const views::HaatParameters& kept() const { return m_kept; }

@@ -4,6 +4,7 @@
 
 #include "core/UserMessages.h"
 #include "link/LinkExport.h"
+#include "link/LinkParameters.h"
 #include "link/PathProfile.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapExtraction.h"
@@ -127,6 +128,45 @@ TEST_F(DirectProfile, LinkProfileFromTheTilesNeedsData) {
     placeUnit(2, 40.3, 2.35);
     EXPECT_EQ(radiolink::BuildLinkProfile(1, 2, 1), 0);
     EXPECT_EQ(link().pathProfile.intervals(), 0);
+}
+
+// Straight from a tile with a void band across the link, and the fill
+// elevation -32768 for points no tile answers: the points on the band are
+// bridged from the ground either side, named, and the link's loss is that of
+// the same link over the whole tile, not that of a pit 32 km deep.
+TEST_F(DirectProfile, AVoidAcrossTheLinkIsBridgedNotAPit) {
+    terrain::state().SRTMuse = 1;
+    placeUnit(1, 45.5, 7.30, float(planeAt(45.5, 7.30)));
+    placeUnit(2, 45.5, 7.62, float(planeAt(45.5, 7.62)));
+    join(1, 1);
+    join(1, 2);
+    const auto loss = [this] {
+        EXPECT_GT(radiolink::BuildLinkProfile(1, 2, 1), 0);
+        EXPECT_TRUE(radiolink::SetLinkParameters(1, 2, 1));
+        radiolink::ComputeLinkLoss(1, 2, 1, 1);
+        return double(link().propagationRecord.totalLoss_dB);
+    };
+    const double whole_dB = loss();
+    EXPECT_EQ(link().profileVoids.points, 0);
+
+    // Columns 500..560 (7.417..7.467 E) become voids.
+    terraintest::CloseElevationReaders();
+    ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals,
+                                           [](int c, int r) { return c >= 500 && c <= 560 ? -32768 : plane(c, r); })
+                     .isEmpty());
+    terraintest::UseLocalSrtmFolder(tiles.path());
+    terraintest::UseOnlySrtmLayer(tiles.path());
+    terrain::state().SRTMuse = 1;
+    terrain::state().elevationSources.mapNoData = -32768;
+    const double bridged_dB = loss();
+    const radiolink::ProfileVoids& voids = link().profileVoids;
+    ASSERT_GT(voids.points, 0);
+    // The band lies 9.1..13.1 km east of end A (78.0 km per degree here).
+    EXPECT_GT(voids.fromKm, 8.5);
+    EXPECT_LT(voids.toKm, 13.8);
+    const radiolink::PathProfile& p = link().pathProfile;
+    for (int i = 0; i <= p.intervals(); ++i) EXPECT_GT(p.elevation_m(i), 0) << "point " << i;
+    EXPECT_NEAR(bridged_dB, whole_dB, 1.0);
 }
 
 } // namespace

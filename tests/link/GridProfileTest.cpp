@@ -40,6 +40,56 @@ TEST_F(GridProfile, RampGivesOnePointPerCellWithItsHeight) {
     EXPECT_EQ(p.elevations[std::size_t(radiolink::kFirstPointIndex + 81)], 0);
 }
 
+// Void cells (a fill elevation of -32768) are no ground: every point whose
+// interpolation touches one is marked, counted and bridged by the straight
+// line between the ground on either side, never computed as a pit. A run
+// that reaches an end takes the ground of its one neighbour.
+TEST_F(GridProfile, VoidCellsAreBridgedAndCounted) {
+    const struct {
+        const char* name;
+        int firstVoid, lastVoid;       // void columns
+        int points, fromPoint, toPoint;   // the points marked
+        double end0_m;                 // what point 0 carries
+    } cases[] = {
+        // Column 39 reads columns 39 and 40: marked too; column 45 reads 45, 46.
+        {"Middle", 40, 44, 6, 29, 34, 100},
+        {"AtEndA", 0, 12, 3, 0, 2, 130},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeExactMap(101, 101, 100.0,
+                     [&c](int col, int) { return col >= c.firstVoid && col <= c.lastVoid ? -32768 : 10 * col; });
+        placeOnExactMap(1, 10, 50, 100);
+        placeOnExactMap(2, 90, 50, 900);
+        ASSERT_EQ(ExtractGridProfile(1, 2), 80);
+        const radiolink::PathProfile& p = link().pathProfile;
+        const radiolink::ProfileVoids& voids = link().profileVoids;
+        EXPECT_EQ(voids.points, c.points);
+        EXPECT_FALSE(voids.noGroundAtAll);
+        EXPECT_NEAR(voids.fromKm, c.fromPoint * 1.0, 1e-9);
+        EXPECT_NEAR(voids.toKm, c.toPoint * 1.0, 1e-9);
+        // On a ramp the bridge is the ramp itself; a run from end A is
+        // level with the first ground after it.
+        for (int i = 0; i <= 80; ++i) {
+            const bool fromEnd = c.fromPoint == 0 && i <= c.toPoint;
+            EXPECT_NEAR(p.elevation_m(i), fromEnd ? c.end0_m : 10.0 * (10 + i), 0.05) << "point " << i;
+        }
+        EXPECT_GE(link().linkSummary.TerrainMinimum, 100);
+        EXPECT_FLOAT_EQ(link().linkSummary.TerrainMaximum, 900);
+    }
+}
+
+// A path with no ground anywhere has no profile at all.
+TEST_F(GridProfile, APathWithoutGroundHasNoProfile) {
+    makeExactMap(101, 101, 100.0, [](int, int) { return -32768; });
+    placeOnExactMap(1, 10, 50, 100);
+    placeOnExactMap(2, 90, 50, 900);
+    EXPECT_EQ(ExtractGridProfile(1, 2), 0);
+    EXPECT_EQ(link().pathProfile.intervals(), 0);
+    EXPECT_TRUE(link().profileVoids.noGroundAtAll);
+    EXPECT_EQ(radiolink::BuildLinkProfile(1, 2, 1), 0);
+}
+
 TEST_F(GridProfile, RidgePeakLiesOnItsPoint) {
     makeExactMap(101, 101, 100.0, ridge);
     placeOnExactMap(1, 30, 20);

@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 
 #include "core/UserMessages.h"
+#include "link/LinkDetailTexts.h"
 #include "link/LinkParameters.h"
 #include "link/PathProfile.h"
 #include "tests/support/TestSupport.h"
@@ -131,6 +132,28 @@ TEST_F(LinkParameters, CityLossCountsInTheTotal) {
     const double city_dB = ComputeLinkLoss(1, 2, 1, 1);
     EXPECT_GT(double(record().city), 0);   // the library's city loss, dB
     EXPECT_NEAR(open_dB - city_dB, record().city, 0.5);
+}
+
+// A void across the path (cells of -32768 between two ends on ground) is
+// no pit: the link's loss is that of the ground on either side, and its
+// description names the points without data.
+TEST_F(LinkParameters, AVoidAcrossThePathIsNamedAndNotAPit) {
+    flatLink();
+    ASSERT_TRUE(SetLinkParameters(1, 2, 1));
+    ComputeLinkLoss(1, 2, 1, 1);
+    const double plain_dB = record().totalLoss_dB;
+    EXPECT_EQ(link().profileVoids.points, 0);
+    for (int r = 0; r < 101; ++r)
+        for (int c = 20; c <= 24; ++c) terrain::state().elevationGrid(c, r) = -32768;
+    ASSERT_EQ(radiolink::BuildLinkProfile(1, 2, 1), 30);
+    EXPECT_GT(link().profileVoids.points, 0);
+    for (int i = 0; i <= 30; ++i) EXPECT_NEAR(link().pathProfile.elevation_m(i), 100, 0.05) << "point " << i;
+    ASSERT_TRUE(SetLinkParameters(1, 2, 1));
+    ComputeLinkLoss(1, 2, 1, 1);
+    EXPECT_NEAR(double(record().totalLoss_dB), plain_dB, 1e-6);
+    radiolink::FillLinkDetailTexts(1, 2, 1, std::nullopt);
+    EXPECT_TRUE(link().linkDetailLines[1].contains(QStringLiteral("points without ground data")))
+        << link().linkDetailLines[1].toStdString();
 }
 
 // The margin is the weaker direction's system gain less the total loss.

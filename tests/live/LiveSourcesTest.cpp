@@ -253,16 +253,21 @@ TEST_F(LiveSources, AClosedNmeaServerLeavesTheGpsLightDarkRed) {
 }
 
 // A receiver whose line fails while the port is open (here: the other side
-// of the pseudo-terminal goes away): the port is closed, named in the
-// status line, and its light stays dark red.
+// of the pseudo-terminal goes away): the port is closed, the status line
+// says in plain words that the receiver went away, and its light stays dark
+// red while it is gone.
 TEST_F(LiveSources, AFailedSerialReceiverLeavesTheGpsLightDarkRed) {
     ProgramWiring wiring;
     auto gpsColour = [] { return mainwindow::StatusLights::instance().color(mainwindow::kGpsLight); };
     livetest::PseudoTerminal receiver;
     ASSERT_TRUE(receiver.isOpen());
+    // Reached through a link that goes with it: the device number of the
+    // pseudo-terminal may come back in another process at once.
+    const QString device = dir.filePath(QStringLiteral("gps-receiver"));
+    ASSERT_TRUE(QFile::link(receiver.name(), device));
     live::LiveSettings& s = live::settings();
     s.GPSstatus = live::GpsBit::LocalGps;
-    s.GPSdevice = receiver.name();
+    s.GPSdevice = device;
     s.GPSspeed = 4800;
     s.GPSunit = 1;
     live::StartGps();
@@ -276,9 +281,11 @@ TEST_F(LiveSources, AFailedSerialReceiverLeavesTheGpsLightDarkRed) {
     }, 5000));
     SetStatusText(QString());
     receiver.close();
+    ASSERT_TRUE(QFile::remove(device));
+    const QString wentAway = QStringLiteral("The GPS receiver on %1 went away; waiting for it to come back").arg(device);
     ASSERT_TRUE(EventLoopUntil([&] {
         wiring.tick();
-        return taskState().StatusText.startsWith(QStringLiteral("GPS serial port "));
+        return taskState().StatusText == wentAway;
     }, 5000)) << taskState().StatusText.toStdString();
     for (int i = 0; i < 2; ++i) {
         wiring.now_s += 2;
@@ -286,6 +293,62 @@ TEST_F(LiveSources, AFailedSerialReceiverLeavesTheGpsLightDarkRed) {
     }
     EXPECT_EQ(gpsColour(), mainwindow::kLightOff);
     EXPECT_FALSE(live::runtime().serialPort->isOpen());
+    EXPECT_EQ(taskState().StatusText, wentAway);
+}
+
+// A receiver unplugged and plugged back: the poll finds its device again
+// (a new pseudo-terminal behind the same link, as a by-id name follows a
+// USB receiver) and reads its fixes without Options > GPS > OK.
+TEST_F(LiveSources, AReceiverThatComesBackIsReopened) {
+    ProgramWiring wiring;
+    auto& units = network::state().units;
+    ASSERT_GE(units.count(), 1);
+    auto first = std::make_unique<livetest::PseudoTerminal>();
+    ASSERT_TRUE(first->isOpen());
+    const QString device = dir.filePath(QStringLiteral("gps-receiver"));
+    ASSERT_TRUE(QFile::link(first->name(), device));
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps;
+    s.GPSdevice = device;
+    s.GPSspeed = 4800;
+    s.GPSunit = 1;
+    live::StartGps();
+    ASSERT_TRUE(live::runtime().serialPort && live::runtime().serialPort->isOpen());
+    const auto sendFix = [](livetest::PseudoTerminal& receiver, const char* lat, const char* lon) {
+        const QByteArray fix = Nmea("GPRMC,123520,A," + QByteArray(lat) + ",N," + QByteArray(lon) +
+                                    ",E,022.4,084.4,230394,003.1,W");
+        return receiver.write(fix) == fix.size();
+    };
+    ASSERT_TRUE(sendFix(*first, "4807.038", "01131.000"));
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return std::fabs(units[1].latitude_deg - 48.1173f) < 1e-3f;
+    }, 5000));
+
+    // Unplugged.
+    first->close();
+    ASSERT_TRUE(QFile::remove(device));
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return taskState().StatusText.contains(QStringLiteral("went away"));
+    }, 5000)) << taskState().StatusText.toStdString();
+    EXPECT_FALSE(live::runtime().serialPort->isOpen());
+
+    // Plugged back.
+    livetest::PseudoTerminal second;
+    ASSERT_TRUE(second.isOpen());
+    ASSERT_TRUE(QFile::link(second.name(), device));
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return live::runtime().serialPort && live::runtime().serialPort->isOpen();
+    }, 10000));
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("The GPS receiver on %1 is back").arg(device));
+    ASSERT_TRUE(sendFix(second, "4600.000", "00700.000"));
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return std::fabs(units[1].latitude_deg - 46.0f) < 1e-3f;
+    }, 5000)) << units[1].latitude_deg;
+    EXPECT_NEAR(units[1].longitude_deg, 7.0f, 1e-3f);
 }
 
 TEST_F(LiveSources, RefusedNmeaServerIsReported) {

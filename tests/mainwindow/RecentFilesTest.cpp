@@ -44,8 +44,12 @@ TEST_F(RecentFilesList, ReopeningAnEntryMovesItToTheTop) {
 TEST_F(RecentFilesList, ASameNamedFileInAnotherFolderReplacesTheEntry) {
     open(QStringLiteral("/home/ann/radio/Net1.net"));
     open(QStringLiteral("/home/ann/other.net"));
+    open(QStringLiteral("/srv/b/Net1.net"));
+    EXPECT_EQ(entries().mid(0, 3), (QStringList{"/srv/b/Net1.net", "/home/ann/other.net", ""}));
+    // Names that differ in letter case are other files: both stay listed.
     open(QStringLiteral("/srv/b/net1.NET"));
-    EXPECT_EQ(entries().mid(0, 3), (QStringList{"/srv/b/net1.NET", "/home/ann/other.net", ""}));
+    EXPECT_EQ(entries().mid(0, 4),
+              (QStringList{"/srv/b/net1.NET", "/srv/b/Net1.net", "/home/ann/other.net", ""}));
 }
 
 TEST_F(RecentFilesList, PathsAreTrimmedButKeepTheirLetterCase) {

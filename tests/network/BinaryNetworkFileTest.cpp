@@ -2,6 +2,7 @@
 #include "network/NetworkModel.h"
 #include "tests/network/NetworkFixtureWriter.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -208,6 +209,33 @@ TEST(BinaryNetworkFile, SaveThenLoadGivesEveryFieldBack) {
     EXPECT_EQ(c.settings.radioSysIndex, 42);
     ASSERT_TRUE(c.hasLandHeightFile);
     EXPECT_EQ(c.settings.landHeightFile, s.landHeightFile);
+}
+
+// Values no box of the networks window takes read as those of a new net or
+// system, each named; a net without members keeps what the file says.
+TEST(BinaryNetworkFile, ValuesOutsideTheWindowsRangesReadAsDefaultsAndAreNamed) {
+    NetworkTables t = defaultTables(2, 5, 2);
+    t.nets[1].name.set(QStringLiteral("Club"));
+    t.nets[1].refractivity_N = 600;
+    t.nets[2].refractivity_N = 600;
+    t.membership(1, 1) = kMemberBit;
+    t.systemNumber(1, 1) = 1;
+    t.systems[1].txPower_W = -5;
+    t.antennaElevation(1, 1) = 1800;   // 180 degrees
+    const NetworkFileContent c = decode(encode(t, defaultSettings()));
+    EXPECT_FLOAT_EQ(c.tables.nets[1].refractivity_N, 301);
+    EXPECT_FLOAT_EQ(c.tables.nets[2].refractivity_N, 600);
+    EXPECT_FLOAT_EQ(c.tables.systems[1].txPower_W, 10);
+    EXPECT_EQ(c.tables.antennaElevation(1, 1), 0);
+    const QString file = QFileInfo(kPath).fileName();
+    ASSERT_EQ(c.changedValues.size(), 3) << c.changedValues.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.changedValues[0], file + QStringLiteral(": net 1 \"Club\": refractivity (N) 600 lies outside 250..400; "
+                                                         "read as 301"));
+    EXPECT_TRUE(c.changedValues[1].startsWith(file + QStringLiteral(": system 1 ")));
+    EXPECT_TRUE(c.changedValues[1].contains(QStringLiteral("Tx power (W) -5 lies outside")));
+    EXPECT_TRUE(c.changedValues[2].contains(QStringLiteral("net 1, unit 1 ")));
+    EXPECT_TRUE(c.changedValues[2].endsWith(QStringLiteral("antenna elevation (tenths of a degree) 1800 lies outside "
+                                                           "-900..900; read as 0")));
 }
 
 TEST(BinaryNetworkFile, CoverageSelectionOfUnitsIsNotSaved) {

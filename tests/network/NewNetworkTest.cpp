@@ -184,6 +184,30 @@ TEST_F(NewNetworkTest, InTheProgramFolderObjectsComeFromItsObjectFolder) {
     EXPECT_EQ(log.objectDrive, program.path() + QStringLiteral("/object/"));
 }
 
+// Only a network inside the program folder takes its object folder: not
+// one in a folder whose name differs in letter case, nor one whose name
+// merely begins like it.
+TEST_F(NewNetworkTest, AFolderThatOnlyResemblesTheProgramFolderKeepsItsOwnObjects) {
+    QTemporaryDir base;
+    const QString program = QDir(base.path()).filePath(QStringLiteral("vlt"));
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/object")));
+    const QString savedProgram = platform::ProgramFolder();
+    const QString savedNewFolder = NewNetworkFolder();
+    platform::SetProgramFolder(program);
+    for (const char* name : {"VLT", "vlt-nets"}) {
+        SCOPED_TRACE(name);
+        const QString folder = QDir(base.path()).filePath(QLatin1String(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        NeighbourLog log;
+        log.connect();
+        NewNetworkFolder() = folder;
+        NewNetwork(true);
+        EXPECT_EQ(log.objectDrive, folder + QLatin1Char('/'));
+    }
+    NewNetworkFolder() = savedNewFolder;
+    platform::SetProgramFolder(savedProgram);
+}
+
 TEST_F(NewNetworkTest, AtStartUpTheMapAndPicturesCanReachTheNetwork) {
     NewNetwork(false);
     state().units[4].longitude_deg = 7.5f;

@@ -73,9 +73,10 @@ TEST(SavedDataFixtures, NumberCellsHoldingTextAreNamedAndLeftUnset) {
     ASSERT_EQ(read.groundWanted.size(), 1u);
     EXPECT_EQ(read.groundWanted[0].unit, 3);
     const QStringList resolved = ResolveUnitGround(c.tables, read.groundWanted, nullptr);
-    ASSERT_EQ(resolved.size(), 1);
-    EXPECT_EQ(resolved[0], units + QStringLiteral(": line 6: column 6 \"Elevation\": \"#VALUE!\" is not a number; the "
-                                                  "unit keeps 0 m: no map holds ground there"));
+    ASSERT_EQ(resolved.size(), 2);
+    EXPECT_EQ(resolved[0], QStringLiteral("The set names no map: no map holds ground for the unit below, which keeps 0 m:"));
+    EXPECT_EQ(resolved[1], units + QStringLiteral(": line 6: column 6 \"Elevation\": \"#VALUE!\" is not a number; the "
+                                                  "unit keeps 0 m"));
     EXPECT_FLOAT_EQ(c.tables.units[4].latitude_deg, 46.25f);
     EXPECT_FLOAT_EQ(c.tables.units[4].longitude_deg, 7.5f);
     EXPECT_FLOAT_EQ(c.tables.systems[1].txPower_W, SystemRecord{}.txPower_W);

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -130,6 +132,38 @@ const EdgeCase kEdgeCases[] = {
                                                       "of unit 3 in net 1 is beyond the 5 systems; the unit has no system there"));
          EXPECT_EQ(c.tables.systemNumber(1, 3), 0);
          EXPECT_TRUE(c.tables.membership(1, 3) & kMemberBit);
+     }},
+    // Values no box of the networks window takes (a refractivity of 600,
+    // a negative line loss, an antenna 10 cm high) read as the value of a
+    // new net, system or member, named with their file; a net without
+    // members or a system nobody uses keeps what the file says.
+    {"ValuesOutsideTheWindowsRangesReadAsDefaults",
+     [] {
+         MemoryFiles f = smallSet({kNetHeader, "1,Club,1,144,148,600,0.005,15,1,5,0,50,50,70,0,0,0",
+                                   "2,Idle,1,144,148,600,0.005,15,1,9,0,50,50,70,0,0,0"},
+                                  {},
+                                  {"$NetRole", "Net/Unit,3", "1,1", "$NetSystem", "Net/Unit,3", "1,2",
+                                   "$NetAntHeight", "Net/Unit,3", "1,0.1"});
+         f.files["/set/n.csv"] = mainFile({"/set/n_Network.csv", "/set/n_System.csv", "/set/n_NetData.csv"});
+         f.files["/set/n_System.csv"] = lines({"t", "$System", "h", "1,Spare,10,-7,0,,2,2,-107",
+                                              "2,VHF,10,-3,0,,2,2,-107"});
+         return f;
+     },
+     [](const NetworkFileContent& c, const TextSetReadResult& r) {
+         const NetworkTables& t = c.tables;
+         EXPECT_FLOAT_EQ(t.nets[1].refractivity_N, 301);
+         EXPECT_FLOAT_EQ(t.nets[2].refractivity_N, 600);
+         EXPECT_EQ(t.nets[2].climate, 9);
+         EXPECT_FLOAT_EQ(t.systems[2].lineLoss_dB, 0.5f);
+         EXPECT_FLOAT_EQ(t.systems[1].lineLoss_dB, -7);
+         EXPECT_FLOAT_EQ(t.antennaHeight_m(1, 3), 0);   // the system's height applies
+         EXPECT_EQ(r.changedValues,
+                   (QStringList{QStringLiteral("/set/n_Network.csv: net 1 \"Club\": refractivity (N) 600 lies outside "
+                                               "250..400; read as 301"),
+                                QStringLiteral("/set/n_System.csv: system 2 \"VHF\": line loss (dB) -3 lies outside "
+                                               "0..500; read as 0.5"),
+                                QStringLiteral("/set/n_NetData.csv: net 1, unit 3 \"Unit    3\": antenna height (m) 0.1 "
+                                               "lies outside 0.5..99999; read as 0")}));
      }},
     {"LowerCaseTagsSemicolonsAndDecimalCommas",
      [] {
@@ -790,17 +824,26 @@ TEST_F(TextSetOnDisk, BadElevationCellsTakeTheGroundOfTheSetsOwnMap) {
     };
     const QString withMap = writeSet(QStringLiteral("Own"), mapPath);
     const QString withoutMap = writeSet(QStringLiteral("NoMap"), QString());
+    // Sets naming a map that is not there, or that is no map at all.
+    const QString goneMapPath = file(QStringLiteral("Gone.map"));
+    const QString withGoneMap = writeSet(QStringLiteral("GoneMap"), goneMapPath);
+    const QString brokenMapPath = file(QStringLiteral("Broken.map"));
+    testsupport::WriteFile(brokenMapPath, QByteArray("this is not a map"));
+    const QString withBrokenMap = writeSet(QStringLiteral("BrokenMap"), brokenMapPath);
 
+    enum class SetMap { Own, None, Gone, Broken };
     const struct {
         const char* name;
         std::function<void()> before;   // the program as the set finds it
-        bool setNamesMap;
+        SetMap map;
     } scenarios[] = {
-        {"FreshStart", [] { NewNetwork(false); }, true},
-        {"AfterNewNetworks", [] { makeGroundMap(40); NewNetwork(true); }, true},
-        {"AnotherMapInMemory", [] { makeGroundMap(1500); }, true},
-        {"SetNamesNoMapOverAMap", [] { makeGroundMap(1500); }, false},
-        {"SetNamesNoMapOnAFreshStart", [] { NewNetwork(false); }, false},
+        {"FreshStart", [] { NewNetwork(false); }, SetMap::Own},
+        {"AfterNewNetworks", [] { makeGroundMap(40); NewNetwork(true); }, SetMap::Own},
+        {"AnotherMapInMemory", [] { makeGroundMap(1500); }, SetMap::Own},
+        {"SetNamesNoMapOverAMap", [] { makeGroundMap(1500); }, SetMap::None},
+        {"SetNamesNoMapOnAFreshStart", [] { NewNetwork(false); }, SetMap::None},
+        {"SetsMapIsMissing", [] { makeGroundMap(1500); }, SetMap::Gone},
+        {"SetsMapIsUnreadable", [] { NewNetwork(false); }, SetMap::Broken},
     };
     for (const auto& sc : scenarios) {
         SCOPED_TRACE(sc.name);
@@ -808,9 +851,31 @@ TEST_F(TextSetOnDisk, BadElevationCellsTakeTheGroundOfTheSetsOwnMap) {
         sc.before();
         ConnectTextNetworkFiles([this] { return separatorAnswer; });
         MessageCapture messages;
-        LoadNetwork(sc.setNamesMap ? withMap : withoutMap);
+        const bool setNamesMap = sc.map == SetMap::Own;
+        LoadNetwork(sc.map == SetMap::Own    ? withMap
+                    : sc.map == SetMap::None ? withoutMap
+                    : sc.map == SetMap::Gone ? withGoneMap
+                                             : withBrokenMap);
         ASSERT_EQ(messages.messages().size(), 1u);
         const QString text = messages.messages()[0].text;
+        // Without a map every unit keeps 0 m for one reason, said once: the
+        // map that did not open is named there, and only there.
+        const int waiting = int(std::count_if(std::begin(units), std::end(units), [](const auto& u) { return u.cell; }));
+        if (!setNamesMap) {
+            const QString why = sc.map == SetMap::None ? QStringLiteral("The set names no map")
+                                                       : QStringLiteral("The set's map was not opened (");
+            EXPECT_EQ(text.count(why), 1) << qPrintable(text);
+            EXPECT_TRUE(text.contains(QStringLiteral("no map holds ground for the %1 units below, which keep 0 m")
+                                          .arg(waiting)))
+                << qPrintable(text);
+            if (sc.map != SetMap::None) {
+                const QString named = sc.map == SetMap::Gone ? goneMapPath : brokenMapPath;
+                EXPECT_EQ(text.count(QFileInfo(named).fileName()), 1) << qPrintable(text);
+            }
+            if (sc.map == SetMap::Gone)
+                EXPECT_TRUE(text.contains(QStringLiteral("the file does not exist"))) << qPrintable(text);
+            EXPECT_FALSE(text.contains(QStringLiteral("no map holds ground there"))) << qPrintable(text);
+        }
         for (std::size_t i = 0; i < std::size(units); ++i) {
             const UnitRecord& u = state().units[int(i) + 1];
             SCOPED_TRACE(units[i].name);
@@ -819,11 +884,12 @@ TEST_F(TextSetOnDisk, BadElevationCellsTakeTheGroundOfTheSetsOwnMap) {
                 EXPECT_FLOAT_EQ(u.elevation_m, units[i].written_m);
                 continue;
             }
-            const bool takes = sc.setNamesMap && ground[i].has_value();
+            const bool takes = setNamesMap && ground[i].has_value();
             EXPECT_FLOAT_EQ(u.elevation_m, takes ? *ground[i] : 0.0f);
             const QString said =
-                takes ? QStringLiteral("; the unit takes the ground elevation there, %1 m").arg(double(*ground[i]), 0, 'f', 1)
-                      : QStringLiteral("; the unit keeps 0 m: no map holds ground there");
+                takes          ? QStringLiteral("; the unit takes the ground elevation there, %1 m").arg(double(*ground[i]), 0, 'f', 1)
+                : setNamesMap  ? QStringLiteral("; the unit keeps 0 m: no map holds ground there")
+                               : QStringLiteral("; the unit keeps 0 m");
             // The line of this unit: after the title, the tag and the header.
             const QString line = QStringLiteral("_Unit.csv: line %1: column 6 \"Elevation\": ").arg(i + 4);
             const qsizetype at = text.indexOf(line);

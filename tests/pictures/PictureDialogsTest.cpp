@@ -433,6 +433,25 @@ TEST_F(PictureDialogs, PicProClampsAndDrawsRainbowThresholds) {
     EXPECT_EQ(terrain::state().mapHeader.Mapmode, 5);
 }
 
+// The object folder is a path: shown and kept in its own letter case, as
+// "netDE" and "netde" are two folders here.
+TEST_F(PictureDialogs, PicProKeepsTheObjectFolderLetterCase) {
+    const QString saved = programSettings().overlays.ObjectDrive;
+    frmPic* p = picture(100, 50);
+    p->Pictype = 1;
+    p->hmin = 0;
+    p->hmax = 100;
+    programSettings().overlays.ObjectDrive = QStringLiteral("/home/user/netDE/");
+    frmPicPro dialog(p, main);
+    EXPECT_EQ(dialog.Text7->text(), QStringLiteral("/home/user/netDE/"));
+    dialog.Text7->setText(QStringLiteral("  /srv/Club Sites/NetDE  "));
+    dialog.draw();
+    TaskCode() = 0;
+    EXPECT_EQ(programSettings().overlays.ObjectDrive, QStringLiteral("/srv/Club Sites/NetDE"));
+    EXPECT_EQ(p->ObjDrive, QStringLiteral("/srv/Club Sites/NetDE"));
+    programSettings().overlays.ObjectDrive = saved;
+}
+
 TEST_F(PictureDialogs, TransparentChangesAtOnceEvenOnCancel) {
     frmPic* p = picture(100, 50);
     programSettings().overlays.DrawTransparent = true;

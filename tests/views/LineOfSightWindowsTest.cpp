@@ -9,6 +9,8 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "network/NetworkModel.h"
+#include "network/NewNetwork.h"
+#include "terrain/MapState.h"
 #include "pictures/MapPicture.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
@@ -310,9 +312,14 @@ TEST_F(LineOfSightWindows, HorizonOfAnObserverOffTheMapLeavesTheWindowEmptyAndKe
 }
 
 TEST_F(LineOfSightWindows, HaatDialogPresetsBoxesAndCompute) {
+    makeMap();
     network::state().coverage.SensorH = 12;
     network::state().CurrentUnit = 0;   // not a unit: the cursor entry
-    cursorAt(7.5f, 46.5f, 321);
+    // On the 100 m wall; the read-out kept another elevation (an earlier
+    // map): the centre stands on the ground of the map in memory.
+    float lon = 0, lat = 0;
+    ASSERT_TRUE(PictureToGeo(*map, 71, 50, lon, lat));
+    cursorAt(lon, lat, 321);
     frmHaat dialog(main);
     EXPECT_EQ(dialog.Combo1->currentIndex(), 2);
     EXPECT_EQ(dialog.Text1->text(), QStringLiteral("12"));
@@ -332,10 +339,34 @@ TEST_F(LineOfSightWindows, HaatDialogPresetsBoxesAndCompute) {
     EXPECT_EQ(p.points, 2);
     EXPECT_FLOAT_EQ(p.antennaHeight_m, 12);
     EXPECT_FLOAT_EQ(p.aztStep_deg, 1);
-    EXPECT_FLOAT_EQ(p.ground_m, 321);
+    EXPECT_NEAR(p.ground_m, 100, 0.05);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(network::state().CurrentUnit, 3);
     EXPECT_EQ(ReadSetting(QStringLiteral("HaatNbr"), QString()), QStringLiteral("2"));
     EXPECT_EQ(ReadSetting(QStringLiteral("HaatAzt"), QString()), QStringLiteral("1"));
+}
+
+// After File > New networks the map's ground is gone: a cursor centre has
+// no ground elevation, and Compute says so instead of writing a report on
+// the elevation the read-out kept from the old map.
+TEST_F(LineOfSightWindows, HaatFromTheCursorAfterNewNetworksIsRefused) {
+    makeMap();
+    float lon = 0, lat = 0;
+    ASSERT_TRUE(PictureToGeo(*map, 71, 50, lon, lat));
+    cursorAt(lon, lat, 100);
+    network::NewNetwork(true);
+    ASSERT_FALSE(terrain::state().holdsGround);
+    testsupport::MessageCapture messages;
+    frmHaat dialog(main);
+    dialog.Combo1->setCurrentIndex(dialog.Combo1->count() - 1);   // Cursor
+    ASSERT_EQ(dialog.Combo1->currentText(), QStringLiteral("Cursor"));
+    dialog.compute();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("no ground elevation under the cursor"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("no map holds ground"))) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(views::HaatReportPath()));
 }
 
 TEST_F(LineOfSightWindows, HaatReportThatCannotBeWrittenIsNamed) {

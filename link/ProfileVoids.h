@@ -1,0 +1,49 @@
+#pragma once
+// Points of a terrain profile where the elevation data hold no ground: void
+// cells of the map (a fill elevation of -32768, voids of the tiles) or tiles
+// that do not answer while the fill elevation is such a void. Their values
+// are no ground at all, and a link computed through them would cross a pit
+// thousands of metres deep. The builders mark them, and the profile carries
+// instead the straight line between the ground on either side of each run of
+// them (a run touching an end takes the ground of its one neighbour); the
+// link's description names them.
+#include "link/LinkRecords.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace radiolink {
+
+// What the last profile built crossed without ground.
+struct ProfileVoids {
+    int points = 0;           // points of the profile without ground
+    double fromKm = 0;        // the first and last of them, km from end A
+    double toKm = 0;
+    bool noGroundAtAll = false;   // not one point had ground: no profile
+};
+
+// Which points 0..n of the profile being built have no ground.
+using VoidMarks = std::array<bool, kMaxProfileIntervals + 1>;
+
+// An elevation that is no ground: below the lowest ground a cell may hold.
+bool IsVoidElevation(double elevation_m);
+
+// Replaces the marked points 0..n of the profile by the ground either side
+// and returns what they were. With no point left holding ground nothing is
+// changed and noGroundAtAll is set.
+ProfileVoids BridgeProfileVoids(PathProfile& profile, int n, const VoidMarks& marks);
+
+// The same for the ground of the export path's points: a point without
+// ground takes the line between its neighbours with ground. With none of
+// them holding ground nothing changes.
+void BridgeKmlVoids(std::vector<KmlPathPoint>& points, const std::vector<bool>& marks);
+
+// The sentence the link's description adds for them, empty when the path
+// had ground everywhere: " The path crosses 12 points without ground data
+// (3.2 to 4.4 km from A); the ground there is taken as a straight line
+// between the ground on either side."
+QString ProfileVoidsText(const ProfileVoids& voids, const QString& nameA);
+
+} // namespace radiolink

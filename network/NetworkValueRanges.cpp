@@ -1,0 +1,145 @@
+#include "network/NetworkValueRanges.h"
+
+#include "core/ShownNumber.h"
+#include "network/NetParameterNames.h"
+#include "network/NetWindowValues.h"
+
+#include <cmath>
+#include <vector>
+
+namespace network {
+
+namespace {
+
+constexpr int kFirstClimate = 1;
+
+QString numberText(double v) { return ShownNumber(v, 'g', 7); }
+
+class RangeNotes {
+public:
+    explicit RangeNotes(QStringList& notes) : notes_(notes) {}
+
+    // Values of a net without members, a system no member uses or a unit
+    // outside a net are left as the file has them, without a note: old
+    // files carry whatever their unused records held, and what a member
+    // unticked in a net keeps there is kept for when it is ticked again.
+    bool quiet = false;
+
+    // A value of a box with range [min, max].
+    template <class T, class Owner>
+    void box(const QString& place, const Owner& owner, const char* what, T& value, BoxRange range, T fallback) {
+        const double v = double(value);
+        if (quiet || (v >= range.min && v <= range.max)) return;
+        note(place, ownerText(owner),
+             QStringLiteral("%1 %2 lies outside %3..%4; read as %5")
+                 .arg(QLatin1String(what), numberText(v), numberText(range.min), numberText(range.max),
+                      numberText(double(fallback))));
+        value = fallback;
+    }
+
+    // A choice among whole values first..last (option buttons).
+    void choice(const QString& place, const QString& owner, const char* what, std::int16_t& value, int first, int last,
+                std::int16_t fallback) {
+        if (quiet || (value >= first && value <= last)) return;
+        note(place, owner,
+             QStringLiteral("%1 %2 is none of %3..%4; read as %5")
+                 .arg(QLatin1String(what), QString::number(value), QString::number(first), QString::number(last),
+                      QString::number(fallback)));
+        value = fallback;
+    }
+
+private:
+    static QString ownerText(const QString& owner) { return owner; }
+    template <class F>
+    static QString ownerText(const F& owner) {
+        return owner();
+    }
+    void note(const QString& place, const QString& owner, const QString& what) {
+        notes_ << (place.isEmpty() ? QString() : place + QStringLiteral(": ")) + owner + QStringLiteral(": ") + what;
+    }
+    QStringList& notes_;
+};
+
+QString named(const char* kind, int i, const QString& name) {
+    return QStringLiteral("%1 %2 \"%3\"").arg(QLatin1String(kind), QString::number(i), name.trimmed());
+}
+
+} // namespace
+
+QStringList KeepValuesInWindowRanges(NetworkTables& t, const ValueRangePlaces& places) {
+    QStringList notes;
+    RangeNotes check(notes);
+    const NetRecord newNet;
+    const auto netHasMembers = [&t](int n) {
+        for (int u = 1; u <= t.units.count(); ++u)
+            if (t.membership(n, u) & kMemberBit) return true;
+        return false;
+    };
+    std::vector<bool> systemInUse(std::size_t(t.systems.count()) + 1, false);
+    for (int n = 1; n <= t.nets.count(); ++n)
+        for (int u = 1; u <= t.units.count(); ++u) {
+            const int s = t.systemNumber(n, u);
+            if ((t.membership(n, u) & kMemberBit) && s >= 1 && s <= t.systems.count())
+                systemInUse[std::size_t(s)] = true;
+        }
+    for (int n = 1; n <= t.nets.count(); ++n) {
+        NetRecord& r = t.nets[n];
+        check.quiet = !netHasMembers(n);
+        const QString owner = named("net", n, r.name.text());
+        const QString& at = places.nets;
+        check.box(at, owner, "minimum frequency (MHz)", r.minFrequency_MHz, kFrequencyRange_MHz, newNet.minFrequency_MHz);
+        check.box(at, owner, "maximum frequency (MHz)", r.maxFrequency_MHz, kFrequencyRange_MHz, newNet.maxFrequency_MHz);
+        check.box(at, owner, "refractivity (N)", r.refractivity_N, kRefractivityRange_N, newNet.refractivity_N);
+        check.box(at, owner, "conductivity (S/m)", r.conductivity_Spm, kGroundConstantRange, newNet.conductivity_Spm);
+        check.box(at, owner, "permittivity", r.permittivity, kGroundConstantRange, newNet.permittivity);
+        check.box(at, owner, "time percentage", r.timePercent, kPercentRange, newNet.timePercent);
+        check.box(at, owner, "location percentage", r.locationPercent, kPercentRange, newNet.locationPercent);
+        check.box(at, owner, "situation percentage", r.situationPercent, kPercentRange, newNet.situationPercent);
+        check.box(at, owner, "maximum rebroadcasts", r.maxRebroadcasts, kRebroadcastRange, newNet.maxRebroadcasts);
+        check.choice(at, owner, "polarization", r.polarization, 0, int(PolarizationNames().size()) - 1,
+                     newNet.polarization);
+        check.choice(at, owner, "climate", r.climate, kFirstClimate, kFirstClimate + int(ClimateNames().size()) - 1,
+                     newNet.climate);
+        if (t.additionalLossPercent.contains(n))
+            check.box(at, owner, "urban or forest loss percentage", t.additionalLossPercent[n], kAdditionalLossRange_pct,
+                      0.0);
+    }
+
+    const SystemRecord newSystem;
+    const SystemExtra newExtra;
+    const BoxRange threshold_dBm{MicrovoltsToDbm(kThresholdRange_uV.min), MicrovoltsToDbm(kThresholdRange_uV.max)};
+    for (int s = 1; s <= t.systems.count(); ++s) {
+        SystemRecord& r = t.systems[s];
+        check.quiet = !systemInUse[std::size_t(s)];
+        const QString owner = named("system", s, r.name.text());
+        const QString& at = places.systems;
+        check.box(at, owner, "Tx power (W)", r.txPower_W, kTxPowerRange_W, newSystem.txPower_W);
+        check.box(at, owner, "Rx threshold (dBm)", r.rxThreshold_dBm, threshold_dBm, newSystem.rxThreshold_dBm);
+        check.box(at, owner, "line loss (dB)", r.lineLoss_dB, kLineLossRange_dB, newSystem.lineLoss_dB);
+        check.box(at, owner, "antenna gain (dBi)", r.antennaGain_dBi, kAntennaGainRange_dBi, newSystem.antennaGain_dBi);
+        check.box(at, owner, "antenna height (m)", r.antennaHeight_m, kHeightRange_m, newSystem.antennaHeight_m);
+        if (t.systemExtras.contains(s))
+            check.box(at, owner, "supplemental line loss (dB/m)", t.systemExtras[s].supplementalLoss_dBpm,
+                      kCableLossRange_dBpm, newExtra.supplementalLoss_dBpm);
+    }
+
+    // A member's own antenna height: 0 means the system's height applies.
+    const BoxRange elevationTenths{kElevationRange_deg.min * kTenthsPerDegree,
+                                   kElevationRange_deg.max * kTenthsPerDegree};
+    for (int n = 1; n <= t.nets.count(); ++n)
+        for (int u = 1; u <= t.units.count(); ++u) {
+            // Named only when a value is out of its range.
+            const auto owner = [&t, n, u] {
+                return QStringLiteral("net %1, %2").arg(QString::number(n), named("unit", u, t.units[u].name.text()));
+            };
+            check.quiet = !(t.membership(n, u) & kMemberBit);
+            float& height_m = t.antennaHeight_m(n, u);
+            if (height_m != 0)
+                check.box(places.members, owner, "antenna height (m)", height_m, kHeightRange_m, 0.0f);
+            check.box(places.members, owner, "antenna elevation (tenths of a degree)", t.antennaElevation(n, u),
+                      elevationTenths, std::int16_t(0));
+        }
+    return notes;
+}
+
+} // namespace network
