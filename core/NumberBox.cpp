@@ -39,8 +39,6 @@ constexpr char kOwnPaletteProperty[] = "vltOwnPalette";
 
 } // namespace
 
-QColor RefusedTextColour(const QLineEdit* box) { return ReadableOn(QColor(255, 0, 0), box->palette().color(QPalette::Base)); }
-
 void ShowRefusedText(QLineEdit* box, bool refused) {
     const bool isRed = box->property(kOwnPaletteProperty).isValid();
     if (refused == isRed) return;

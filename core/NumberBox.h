@@ -12,8 +12,6 @@
 
 #include <optional>
 
-#include <QColor>
-
 class QLineEdit;
 class QWidget;
 
@@ -26,11 +24,6 @@ inline constexpr char kTextBoxKind[] = "text";
 // A refused text: red; otherwise the box wears the palette's colours (a
 // dark palette stays readable).
 void ShowRefusedText(QLineEdit* box, bool refused);
-
-// The red a refused text of `box` is shown in: pure red where it reads on
-// the box's base colour, else the nearest shade of red that does (lighter
-// on a dark base, a little darker on white).
-QColor RefusedTextColour(const QLineEdit* box);
 
 class NumberBox : public QObject {
     Q_OBJECT

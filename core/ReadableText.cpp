@@ -161,3 +161,7 @@ void ShowStateBackground(QWidget* w, const QColor& background) {
     w->setPalette(palette);
     if (!DrawsOnBase(w)) w->setAutoFillBackground(true);
 }
+
+QColor RefusedTextColour(const QLineEdit* box) {
+    return ReadableOn(QColor(255, 0, 0), box->palette().color(QPalette::Base));
+}

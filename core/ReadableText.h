@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QPalette>
 
+class QLineEdit;
 class QWidget;
 
 // Contrast that normal text is asked to have against its background, as
@@ -51,3 +52,8 @@ void ShowTextInColour(QWidget* w, const QColor& colour);
 // label's window) and a text colour that reads on it. An invalid colour
 // gives it the palette's background and text again.
 void ShowStateBackground(QWidget* w, const QColor& background);
+
+// The red a refused text of a number box is shown in: pure red where it
+// reads on the box's base colour, else the nearest shade of red that does
+// (lighter on a dark base, a little darker on white).
+QColor RefusedTextColour(const QLineEdit* box);

@@ -9,6 +9,7 @@
 
 #include "core/NumberBox.h"
 #include "core/NumberText.h"
+#include "core/ReadableText.h"
 #include "core/ShownNumber.h"
 
 #include "core/TextBoxHelpers.h"

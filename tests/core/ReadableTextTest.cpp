@@ -3,7 +3,6 @@
 // nearest shade of its hue that does; a state background gets a text
 // colour of its own; both follow the palette when it changes.
 #include "core/ReadableText.h"
-#include "core/NumberBox.h"
 #include "core/TextBoxHelpers.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
+#include "core/ReadableText.h"
 #include "core/SystemText.h"
 #include "core/TempFiles.h"
 #include "core/XmlText.h"

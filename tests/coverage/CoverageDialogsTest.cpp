@@ -2,7 +2,7 @@
 // they show on opening, how their boxes check and clamp, and what Draw
 // stores. Draw's plot is replaced by a counter.
 #include "coverage/frmFresnel.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "coverage/frmInterference.h"
 
 #include "core/Language.h"

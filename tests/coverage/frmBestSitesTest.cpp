@@ -5,7 +5,7 @@
 // replaced by a recorder.
 #include "coverage/frmBestSites.h"
 
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "coverage/BestSites.h"

@@ -6,7 +6,7 @@
 #include "coverage/frmCombine.h"
 
 #include "antenna/AntennaAiming.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/UserMessages.h"

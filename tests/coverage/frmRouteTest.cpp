@@ -8,7 +8,7 @@
 #include "tests/pictures/RenderFixtures.h"
 
 #include "app/SubsystemConnections.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "core/NumberText.h"
 #include "coverage/CoverageOptions.h"

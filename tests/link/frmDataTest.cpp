@@ -3,7 +3,7 @@
 // test's report on the computation library of the build.
 #include "link/frmData.h"
 
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"

@@ -6,7 +6,7 @@
 #include "LinkFixture.h"
 
 #include "core/Language.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "link/LinkDetails.h"

@@ -2,7 +2,7 @@
 // number, my unit clamped to the network, the TCP frame shown for a TCP
 // receiver, OK during a play-back back to live sources.
 #include "live/LivePositions.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "live/LiveSources.h"
 #include "live/PositionDatagram.h"
 #include "live/frmDebug.h"

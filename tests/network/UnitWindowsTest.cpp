@@ -2,7 +2,7 @@
 // picker, driven as a user would, offscreen.
 #include "tests/network/NetworkTestSupport.h"
 
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/UserMessages.h"

@@ -5,7 +5,7 @@
 #include "tests/network/NetWindowTestSupport.h"
 
 #include "antenna/AntennaAiming.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"

@@ -1,5 +1,5 @@
 #include "core/Settings.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "network/frmNewNet.h"
 #include "network/NetworkModel.h"
 #include "tests/network/NetworkTestSupport.h"

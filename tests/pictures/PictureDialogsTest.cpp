@@ -1,7 +1,7 @@
 // The calibration and picture properties dialogs, and the clipboard text,
 // with their engines.
 #include "pictures/frmCustom.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "pictures/frmPicPro.h"
 
 #include "core/ProgramSettings.h"

@@ -2,7 +2,7 @@
 // the questions of a save, and what a failed or declined save leaves.
 #include "pictures/PictureSaving.h"
 
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "pictures/CalibrationFile.h"

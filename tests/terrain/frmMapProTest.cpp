@@ -1,6 +1,6 @@
 #include "terrain/frmMapPro.h"
 
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapHistory.h"

@@ -5,7 +5,7 @@
 #include "LineOfSightMap.h"
 #include "app/SubsystemConnections.h"
 #include "coordinates/CoordinateState.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"

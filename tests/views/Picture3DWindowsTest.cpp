@@ -3,7 +3,7 @@
 // new window, a source that cannot be read, the stereo picture and its
 // cursor.
 #include "views/Picture3D.h"
-#include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "views/StereoMarker.h"
 #include "views/StereoPicture.h"
 #include "views/View3D.h"
