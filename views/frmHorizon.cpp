@@ -109,7 +109,7 @@ frmHorizon::frmHorizon(QWidget* owner) : QDialog(owner) {
     Combo1 = new QComboBox(this);
     Label3 = new QLabel(this);
     Label3->setFrameShape(QFrame::Box);
-    ShowStateBackground(Label3, kPlotBackground);
+    ShowStateBackground(Label3, views::kPlotBackground);
     Text1 = new QLineEdit(this);
     Check1 = new QCheckBox(QStringLiteral("Automatic"), this);
     Check1->setChecked(true);
