@@ -42,7 +42,9 @@ TEST_P(ShownWindow, LiesWholeOnTheScreenOnceFramed) {
     EXPECT_TRUE(free.contains(window.frameGeometry()))
         << c.name << ": the frame lies at " << window.frameGeometry().x() << ", " << window.frameGeometry().y()
         << " (" << window.frameGeometry().width() << " x " << window.frameGeometry().height() << ")";
-    if (c.expected == Expected::Moved) EXPECT_EQ(window.size(), c.client.size()) << c.name << ": moved, not resized";
+    if (c.expected == Expected::Moved) {
+        EXPECT_EQ(window.size(), c.client.size()) << c.name << ": moved, not resized";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
