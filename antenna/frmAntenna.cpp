@@ -5,6 +5,7 @@
 #include "coordinates/CoordinateState.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -26,6 +27,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,6 +41,8 @@ namespace {
 
 // Side of the square plot in pixels.
 constexpr int kPlotSize_px = 400;
+// The smallest picture still drawn on the smallest screen.
+constexpr int kLeastPlotSize_px = 300;
 // The plot's user scale runs from -kPlotExtent to +kPlotExtent both ways.
 constexpr double kPlotExtent = 1.1;
 // Default colours (red + 256 green + 65536 blue, as every colour setting).
@@ -207,6 +212,16 @@ void AntennaPlot::fitToText(const QFont& readoutFont) {
     int side = int(std::lround(kPlotSize_px * scale));
     constexpr int kStep_px = 10;
     for (int tries = 0; tries < 100 && !fits(side); ++tries) side += kStep_px;
+    // Never taller than its window has room for on the screen (a small
+    // laptop's): the picture shrinks, its labels stay inside it and the
+    // read-out is shortened where it must be.
+    if (const QScreen* screen = this->screen()) {
+        const QMargins frame = ExpectedFrameMargins(window());
+        const int margins_px = style()->pixelMetric(QStyle::PM_LayoutTopMargin) +
+                               style()->pixelMetric(QStyle::PM_LayoutBottomMargin);
+        const int room_px = screen->availableGeometry().height() - frame.top() - frame.bottom() - margins_px;
+        side = std::max(kLeastPlotSize_px, std::min(side, room_px));
+    }
     setFixedSize(side, side);
     m_background = QImage(side, side, QImage::Format_RGB32);
     m_background.fill(kBackColorDefault);

@@ -1,6 +1,7 @@
 #include "core/NumberBox.h"
 
 #include "core/NumberText.h"
+#include "core/ReadableText.h"
 #include "core/ShownNumber.h"
 
 #include <QEvent>
@@ -39,7 +40,6 @@ constexpr char kOwnPaletteProperty[] = "vltOwnPalette";
 } // namespace
 
 void ShowRefusedText(QLineEdit* box, bool refused) {
-    const QColor red(255, 0, 0);
     const bool isRed = box->property(kOwnPaletteProperty).isValid();
     if (refused == isRed) return;
     if (refused) {
@@ -47,7 +47,7 @@ void ShowRefusedText(QLineEdit* box, bool refused) {
         box->setProperty(kOwnPaletteProperty, box->testAttribute(Qt::WA_SetPalette) ? QVariant::fromValue(box->palette())
                                                                                     : QVariant(false));
         QPalette palette = box->palette();
-        palette.setColor(QPalette::Text, red);
+        palette.setColor(QPalette::Text, RefusedTextColour(box));
         box->setPalette(palette);
         return;
     }

@@ -1,11 +1,15 @@
 #include "core/WindowsKeptOnScreen.h"
 
 #include "core/FrameMargins.h"
+#include "core/ToolWindowsKeptClear.h"
+#include "core/WindowsFittedToScreen.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -34,6 +38,36 @@ bool GrewOffTheScreen(const QWidget* window, const QSize& old_size) {
     return area.contains(before.marginsAdded(frame)) && !area.contains(window->frameGeometry());
 }
 
+// The window grew larger than the room its screen has for it.
+bool GrewPastTheRoom(const QWidget* window, const QSize& old_size) {
+    if (window->width() <= old_size.width() && window->height() <= old_size.height()) return false;
+    const QSize room = ClientRoomOnScreen(window);
+    return !room.isEmpty() && (window->width() > room.width() || window->height() > room.height());
+}
+
+// A window the user works in over the main window: one that has an owner
+// (the main window, which owns the others, is where the tools float).
+bool IsOwnedWorkWindow(const QWidget* w) { return w && !IsToolWindow(w) && w->parentWidget(); }
+
+// Once the shown window has its place (at once, and again once a manager
+// has framed and perhaps moved it): no tool window covers its buttons, or,
+// for a tool window, the buttons of the window the user works in.
+void KeepToolWindowsClear(QWidget* shown) {
+    constexpr int kAfterFraming_ms = 250;
+    QPointer<QWidget> window(shown);
+    const auto clear = [window] {
+        if (!window || !window->isVisible()) return;
+        if (IsOwnedWorkWindow(window)) {
+            MoveToolWindowsClearOf(window);
+        } else if (const QWidget* worked = QApplication::activeWindow();
+                   IsToolWindow(window) && IsOwnedWorkWindow(worked)) {
+            MoveToolWindowClearOf(window, worked);
+        }
+    };
+    QTimer::singleShot(0, window, clear);
+    QTimer::singleShot(kAfterFraming_ms, window, clear);
+}
+
 // Every window shown, and every shown window that grows, is watched until
 // it is framed and then brought whole onto the screen.
 class WindowKeeper : public QObject {
@@ -44,10 +78,23 @@ public:
         if (!watched->isWidgetType()) return false;
         auto* window = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show) {
-            if (IsFramedWindow(window)) KeepFrameOnScreenOnceFramed(window);
+            if (!IsFramedWindow(window)) return false;
+            // Shown before the platform maps it: fitted at once, so that it
+            // maps at the size it keeps.
+            FitWindowToScreen(window);
+            KeepFrameOnScreenOnceFramed(window);
+            KeepToolWindowsClear(window);
         } else if (event->type() == QEvent::Resize && window->isWindow() && window->isVisible()) {
             const QSize old_size = static_cast<QResizeEvent*>(event)->oldSize();
-            if (IsFramedWindow(window) && GrewOffTheScreen(window, old_size)) KeepFrameOnScreenOnceFramed(window);
+            if (!IsFramedWindow(window) || !old_size.isValid()) return false;
+            if (GrewPastTheRoom(window, old_size)) {
+                // Fitted once this resize is over: not from inside it.
+                QPointer<QWidget> grown(window);
+                QTimer::singleShot(0, window, [grown] {
+                    if (grown && grown->isVisible() && FitWindowToScreen(grown)) KeepFrameOnScreenOnceFramed(grown);
+                });
+            }
+            if (GrewOffTheScreen(window, old_size)) KeepFrameOnScreenOnceFramed(window);
         }
         return false;
     }

@@ -1,7 +1,12 @@
 #pragma once
 // The program's windows kept whole on the free part of the screen.
 //
-// From now on every window the program shows (not menus, tool-tips,
+// From now on every window the program shows, and every shown window that
+// grows, is first fitted to the room on its screen (made smaller, or its
+// content scrolls: see WindowsFittedToScreen.h), and no tool window is
+// left over its buttons (see ToolWindowsKeptClear.h).
+//
+// Then every window the program shows (not menus, tool-tips,
 // borderless, maximised or full-screen windows) is moved, once the manager
 // has framed it, the few pixels that bring its whole frame onto the free
 // part of the screen, if it lies partly off it: a dialog centred over an

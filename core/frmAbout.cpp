@@ -2,6 +2,7 @@
 
 #include "core/CodePage.h"
 #include "core/FormTranslation.h"
+#include "core/ReadableText.h"
 #include "core/frmSplash.h"
 #include "core/Language.h"
 #include "core/ScreenUnits.h"
@@ -25,9 +26,14 @@ frmAbout::LinkOpener& linkOpener() {
     return opener;
 }
 
-void setLinkColour(QLabel* label, const char* colour) {
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; text-decoration: underline;")
-                             .arg(QLatin1String(colour)));
+// A link's text in bold and underlined, in `colour` where it reads on the
+// window's background (else the nearest shade that does).
+void setLinkColour(QLabel* label, Qt::GlobalColor colour) {
+    QFont font = label->font();
+    font.setBold(true);
+    font.setUnderline(true);
+    label->setFont(font);
+    ShowTextInColour(label, QColor(colour));
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name) {
@@ -79,7 +85,7 @@ frmAbout::frmAbout(QWidget* owner)
     Label1 = makeLabel(this, "Label1");
     Label2 = makeLabel(this, "Label2");
     for (QLabel* link : {Label1, Label2}) {
-        setLinkColour(link, "blue");
+        setLinkColour(link, Qt::blue);
         link->setCursor(Qt::UpArrowCursor);
         link->installEventFilter(this);
     }
@@ -114,7 +120,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
     if (label && (label == Label1 || label == Label2)) {
         if (event->type() == QEvent::MouseButtonPress) {
-            setLinkColour(label, "red");
+            setLinkColour(label, Qt::red);
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -122,7 +128,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
             if (label->rect().contains(mouse->position().toPoint())) {
                 followLink(label);
             } else {
-                setLinkColour(label, "blue");
+                setLinkColour(label, Qt::blue);
             }
             return true;
         }

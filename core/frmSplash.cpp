@@ -3,6 +3,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/ProductLogo.h"
+#include "core/ReadableText.h"
 #include "core/ScreenUnits.h"
 #include "core/TaskControl.h"
 #include "platform/MachineInfo.h"
@@ -62,9 +63,7 @@ frmSplash::frmSplash(QWidget* parent)
     lblProductName = makeLabel(this, "lblProductName", kTitlePointSize);
     lblVersion = makeLabel(this, "lblVersion", kTextPointSize);
     lblCompany = makeLabel(this, "lblCompany", kTextPointSize);
-    QPalette grey = lblCompany->palette();
-    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    lblCompany->setPalette(grey);
+    ShowTextInColour(lblCompany, QColor(128, 128, 128));
     Label1 = makeLabel(this, "Label1", font().pointSizeF());
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "core/frmConversion.h"
@@ -77,6 +78,9 @@ void frmFox::buildControls() {
             QPalette palette = w->palette();
             palette.setColor(QPalette::Base, colour);
             palette.setColor(QPalette::Button, colour);
+            // The row's colour is its own: so is the text on it.
+            palette.setColor(QPalette::Text, TextColourOn(colour));
+            palette.setColor(QPalette::ButtonText, TextColourOn(colour));
             w->setPalette(palette);
             w->setAutoFillBackground(true);
         }

@@ -1,5 +1,6 @@
 #include "coverage/frmInterference.h"
 
+#include "core/ReadableText.h"
 #include "coverage/ViewPatternButtons.h"
 
 #include "antenna/AntennaAiming.h"
@@ -168,9 +169,7 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     Label7 = new QLabel(QStringLiteral("In network"), Frame6);
     Combo6 = new QComboBox(Frame6);
     Label1 = new QLabel(Frame6);
-    QPalette blue = Label1->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label1->setPalette(blue);
+    ShowTextInColour(Label1, QColor(0, 0, 255));
     Check8 = new QCheckBox(QStringLiteral("Use network antenna settings"), Frame6);
     Check6 = new QCheckBox(QStringLiteral("Draw background"), Frame6);
     Check7 = new QCheckBox(QStringLiteral("Small"), Frame6);

@@ -1,5 +1,6 @@
 #include "link/SMeter.h"
 
+#include "core/ReadableText.h"
 #include "link/SUnitScale.h"
 #include "pictures/PictureBox.h"
 
@@ -32,9 +33,9 @@ void DrawSMeter(PictureBox* meter, QLabel* label, float reading) {
         });
     }
     if (label) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, look.captionColour);
-        label->setPalette(palette);
+        // The caption stands on the window, not on the meter: black is the
+        // palette's text (white under a dark palette), red a red that reads.
+        ShowTextInColour(label, look.captionColour == QColor(Qt::black) ? QColor() : look.captionColour);
         label->setText(look.caption);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/ComputationLibrary.h"
 #include "core/FormTranslation.h"
+#include "core/ReadableText.h"
 #include "core/frmConversion.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
@@ -125,9 +126,9 @@ void frmData::buildControls() {
         if (i == 0) rules->addWidget(new QLabel(QStringLiteral("Low quality")), row, 4);
         connect(Command7[at], &QPushButton::clicked, this, [this, i] { browseLayer(i); });
         connect(Combo1[at], &QComboBox::currentIndexChanged, this, [this, at](int index) {
-            const QString colour = index >= kFirstUncheckedType ? QStringLiteral("color: red") : QString();
-            Combo1[at]->setStyleSheet(colour);
-            Text7[at]->setStyleSheet(colour);
+            const QColor colour = index >= kFirstUncheckedType ? QColor(255, 0, 0) : QColor();
+            ShowTextInColour(Combo1[at], colour);
+            ShowTextInColour(Text7[at], colour);
         });
     }
     Check1 = new QCheckBox(QStringLiteral("Dont compute links if no data found"));

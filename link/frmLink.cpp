@@ -9,6 +9,7 @@
 #include "core/ListItems.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
+#include "core/ReadableText.h"
 #include "core/ScreenUnits.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -553,12 +554,8 @@ void frmLink::UpdateLinkControls(int side) {
     LinkWindowState& w = linkWindowState();
     if (side >= 0) {
         w.ActiveSide = std::int16_t(side);
-        const QColor normal = Text2[0]->palette().color(QPalette::Base);
-        for (int i = 0; i < 2; ++i) {
-            QPalette palette = Text1[std::size_t(i)]->palette();
-            palette.setColor(QPalette::Base, i == side ? kActiveHeightBack : normal);
-            Text1[std::size_t(i)]->setPalette(palette);
-        }
+        // The other box back to the palette's colours, as Text2(0) wears them.
+        for (int i = 0; i < 2; ++i) ShowStateBackground(Text1[std::size_t(i)], i == side ? kActiveHeightBack : QColor());
     }
     const std::int16_t netNumber = std::int16_t(activeNet());
     const bool valid = side > -2 && netNumber > 0 && TxUnit > 0 && RxUnit > 0 && TxUnit != RxUnit;

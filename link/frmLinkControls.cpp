@@ -6,6 +6,7 @@
 
 #include "antenna/AntennaAiming.h"
 #include "antenna/frmAntenna.h"
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "core/frmConversion.h"
 #include "link/LinkState.h"
@@ -40,9 +41,7 @@ const QColor kCursorLineColour(0, 0, 255);
 QLabel* valueLabel(QWidget* parent, int index) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("Label5(%1)").arg(index));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kValueLabelColour);
-    label->setPalette(palette);
+    ShowTextInColour(label, kValueLabelColour);
     label->setMinimumWidth(70);
     return label;
 }

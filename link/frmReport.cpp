@@ -3,6 +3,7 @@
 #include "antenna/AntennaPattern.h"
 #include "core/FormTranslation.h"
 #include "core/ListItems.h"
+#include "core/ReadableText.h"
 #include "core/ScreenUnits.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -71,7 +72,7 @@ QFont fixedPitchFont(int size_pt) {
 // `pageFull` when the next line would pass `bottom` (false stops).
 template <class PageFull>
 bool drawLines(QPainter& p, const std::vector<ReportLine>& lines, int top, int bottom, bool colour,
-               PageFull pageFull) {
+               PageFull pageFull, const QColor& screenBackground = QColor()) {
     // Fractional advances: on a printer of 1200 dpi a rounded column width
     // would fall behind the text of a long run by a character.
     const QFontMetricsF metrics(p.font(), p.device());
@@ -84,7 +85,10 @@ bool drawLines(QPainter& p, const std::vector<ReportLine>& lines, int top, int b
         }
         int column = 0;
         for (const ReportRun& run : line.runs) {
-            p.setPen(colour ? ReportInkColour(run.ink) : QColor(Qt::black));
+            // On the screen, each ink in the shade that reads on the window's
+            // background (a dark palette's grey); on paper, as it is.
+            const QColor ink = colour ? ReportInkColour(run.ink) : QColor(Qt::black);
+            p.setPen(screenBackground.isValid() ? ReadableOn(ink, screenBackground) : ink);
             // Character by character would be exact on any font; one run at a
             // time is exact on a fixed-pitch font, which this always is.
             p.drawText(QPointF(column * columnWidth, y + metrics.ascent()), run.text);
@@ -139,7 +143,7 @@ protected:
         if (!m_lines) return;
         QPainter p(this);
         p.setFont(font());
-        drawLines(p, *m_lines, 0, height(), true, [] { return false; });
+        drawLines(p, *m_lines, 0, height(), true, [] { return false; }, BackgroundBehind(this));
     }
 
 private:

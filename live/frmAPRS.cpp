@@ -5,6 +5,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/NumberBox.h"
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
@@ -88,7 +89,7 @@ frmAPRS::frmAPRS(QWidget* parent) : QDialog(parent) {
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setWordWrap(true);
-    Label5->setStyleSheet(QStringLiteral("color: rgb(0,0,192)"));
+    ShowTextInColour(Label5, QColor(0, 0, 192));
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A station text without spaces cannot wrap: left to its own width it
     // would widen the dialog past the screen. The label takes the width the

@@ -1,5 +1,6 @@
 #include "mainwindow/StatusBar.h"
 
+#include "core/ReadableText.h"
 #include "core/ValueHelpers.h"
 #include "mainwindow/StatusLights.h"
 #include "mainwindow/WindowPlacement.h"
@@ -168,9 +169,7 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
 
     m_statusLabel = new QLabel(m_panels[2]);
     m_statusLabel->setObjectName(QStringLiteral("Label2"));
-    QPalette statusPalette = m_statusLabel->palette();
-    statusPalette.setColor(QPalette::WindowText, kStatusTextColor);
-    m_statusLabel->setPalette(statusPalette);
+    ShowTextInColour(m_statusLabel, kStatusTextColor);
 
     m_grip = new SizeGrip(this);
     m_grip->hide();
@@ -214,6 +213,17 @@ void StatusBar::layOut(double windowWidth_twips, bool windowStateNormal) {
 
     m_progressLabel->setText(elided(m_progressLabel, m_progressText));
     m_statusLabel->setText(elidedStatus(m_statusLabel, m_statusText));
+}
+
+double StatusBar::windowWidthShowing_twips(const QString& readout) const {
+    // layOut backwards: the label is the panel less its frame and 2 px a
+    // side, and shortens a text 2 px short of its width; 2 px more for the
+    // rounding of twips to pixels.
+    const double lights_twips =
+        MaxVar(kLightsPanelWidth_twips, PixelsToTwipsX(m_panels[0]->sizeHint().width()));
+    const int label_px = m_progressLabel->fontMetrics().horizontalAdvance(readout) + 2 + 2;
+    const double panel_twips = PixelsToTwipsX(label_px + 2 * m_panels[1]->frameWidth() + 4);
+    return 2 * MaxVar(kMinPanelWidth_twips, panel_twips) + kRightMargin_twips + lights_twips + kGripSize_twips;
 }
 
 void StatusBar::setProgressLabel(const QString& text) {

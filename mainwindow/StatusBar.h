@@ -28,6 +28,10 @@ public:
     // Places the panels for a main window of this outer width.
     void layOut(double windowWidth_twips, bool windowStateNormal);
 
+    // The outer width of a main window whose status bar shows `readout`
+    // whole in its read-out panel, in the panel's font.
+    double windowWidthShowing_twips(const QString& readout) const;
+
     // Label1: the percentage, "Ready", or the cursor read-out.
     void setProgressLabel(const QString& text);
     QString progressLabel() const;

@@ -1,5 +1,6 @@
 #include "mainwindow/ToolbarStrip.h"
 
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "mainwindow/ToolbarIcons.h"
 
@@ -215,8 +216,11 @@ void ToolbarStrip::paintHotFrame(QPainter& p) {
 void ToolbarStrip::paintLandCover(QPainter& p) {
     if (!m_layout.labelVisible) return;
     const QRect r = m_layout.labelRect;
-    p.fillRect(r, m_landCoverOn ? kLandCoverOnColor : kLandCoverOffColor);
-    p.setPen(palette().color(QPalette::WindowText));
+    const QColor back = m_landCoverOn ? kLandCoverOnColor : kLandCoverOffColor;
+    p.fillRect(r, back);
+    // The label's colour is its own: so is the text on it (the palette's is
+    // white under a dark theme).
+    p.setPen(TextColourOn(back));
     p.drawRect(r.adjusted(0, 0, -1, -1));
     p.drawText(r, Qt::AlignCenter, tr("Land cover"));
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mainwindow {
@@ -30,9 +31,10 @@ bool MainBoundsStored() {
     return false;
 }
 
-StoredBounds_twips FirstStartBounds(const QRectF& free_twips) {
+StoredBounds_twips FirstStartBounds(const QRectF& free_twips, double least_width_twips) {
     constexpr double kShare = 0.75;
-    const double width = free_twips.width() * kShare, height = free_twips.height() * kShare;
+    const double width = std::min(free_twips.width(), std::max(free_twips.width() * kShare, least_width_twips));
+    const double height = free_twips.height() * kShare;
     return {free_twips.left() + (free_twips.width() - width) / 2, free_twips.top() + (free_twips.height() - height) / 2,
             width, height};
 }

@@ -42,8 +42,9 @@ bool MainBoundsStored();
 // The main window's bounds on the first start, with nothing stored: three
 // quarters of the free part of the screen each way, in its middle (the
 // stored defaults alone make a window of a few inches, lost on a large
-// screen).
-StoredBounds_twips FirstStartBounds(const QRectF& free_twips);
+// screen), and at least `least_width_twips` wide where the screen has the
+// room (the width its status bar needs to show a cursor read-out whole).
+StoredBounds_twips FirstStartBounds(const QRectF& free_twips, double least_width_twips = 0);
 
 // Twips per pixel of the primary screen, horizontally and vertically.
 double TwipsPerPixelX();

@@ -173,6 +173,18 @@ void frmMain::Load() {
     refreshCommandStates();
 }
 
+namespace {
+
+// The cursor read-out of the fields shown by default (position, grid
+// cell, map elevation) at its widest: what the first window shows whole.
+QString WidestDefaultReadout() {
+    const QString deg = DegreeSign();
+    return QStringLiteral("88") + deg + QStringLiteral("88'88\"N  188") + deg +
+           QStringLiteral("88'88\"W   x=8888 y=8888 Map= -888.8m");
+}
+
+} // namespace
+
 void frmMain::placeWindow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screen_px = screen ? screen->geometry().size() : QSize(1024, 768);
@@ -180,7 +192,10 @@ void frmMain::placeWindow() {
     const QRect free_px = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), screen_px);
     const QRectF free_twips(PixelsToTwipsX(free_px.left()), PixelsToTwipsY(free_px.top()),
                             PixelsToTwipsX(free_px.width()), PixelsToTwipsY(free_px.height()));
-    const StoredBounds_twips stored = MainBoundsStored() ? ReadStoredMainBounds() : FirstStartBounds(free_twips);
+    const StoredBounds_twips stored = MainBoundsStored()
+                                          ? ReadStoredMainBounds()
+                                          : FirstStartBounds(free_twips, m_status->windowWidthShowing_twips(
+                                                                             WidestDefaultReadout()));
     const MainPlacement placement = ChooseMainPlacement(stored, screen_twips);
     ChildState = placement.childState;
     const StoredBounds_twips& b = placement.bounds;

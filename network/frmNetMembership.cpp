@@ -3,6 +3,7 @@
 #include "network/frmNet.h"
 
 #include "core/FormTranslation.h"
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "core/frmConversion.h"
@@ -31,11 +32,8 @@ const QColor kNotMemberColour(200, 0, 0);
 constexpr int kHeightConversion = 1;   // ConversionKind of heights (ft/m)
 constexpr int kFixedEntry = 0;
 
-void setCaptionColour(QGroupBox* frame, const QColor& colour) {
-    QPalette p = frame->palette();
-    p.setColor(QPalette::WindowText, colour);
-    frame->setPalette(p);
-}
+// An invalid colour: the palette's own.
+void setCaptionColour(QGroupBox* frame, const QColor& colour) { ShowTextInColour(frame, colour); }
 
 } // namespace
 
@@ -136,7 +134,7 @@ void frmNet::UpdateMemberPanel(int entry) {
     ApplyMemberTick(s, net, u, ticked, Combo2->count());
     if (ticked) {
         SetControlCaption(Frame1, QStringLiteral("Member of ") + s.nets[net].name.trimmed());
-        setCaptionColour(Frame1, Qt::black);
+        setCaptionColour(Frame1, QColor());
     } else {
         SetControlCaption(Frame1, QStringLiteral("Not a member"));
         setCaptionColour(Frame1, kNotMemberColour);

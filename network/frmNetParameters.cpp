@@ -4,6 +4,7 @@
 #include "core/ListItems.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
+#include "core/ReadableText.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
 #include "network/NetParameterNames.h"
@@ -47,7 +48,14 @@ QLabel* label(const QString& caption, QWidget* parent, const QString& toolTip = 
     return l;
 }
 
+// A box or strip in a colour that shows a state, its text readable on it;
+// an invalid colour gives it the palette's own.
 void setBackground(QWidget* w, const QColor& colour) {
+    if (!colour.isValid()) {
+        ShowStateBackground(w, QColor());
+        return;
+    }
+    ShowStateBackground(w, colour);
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colour);
     p.setColor(QPalette::Window, colour);
@@ -255,7 +263,7 @@ void frmNet::onFrequencyText(QLineEdit* box, float NetRecord::*field) {
     const double value = ClampTextValue(kFrequencyRange_MHz.min, kFrequencyRange_MHz.max, box);
     NetRecord* record = net();
     if (record) record->*field = float(value);
-    setBackground(box, FrequencyNeedsWarning(value) ? kWarningYellow : QColor(Qt::white));
+    setBackground(box, FrequencyNeedsWarning(value) ? kWarningYellow : QColor());
 }
 
 void frmNet::onNetFloatText(QLineEdit* box, const BoxRange& range, float NetRecord::*field) {

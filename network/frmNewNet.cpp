@@ -2,6 +2,7 @@
 
 #include "core/FormTranslation.h"
 #include "core/NumberText.h"
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "network/NetworkModel.h"
@@ -52,9 +53,7 @@ frmNewNet::frmNewNet(QWidget* parent) : QDialog(parent) {
     Label5 = new QLabel(this);
     Label5->setFrameShape(QFrame::Box);
     Label6 = new QLabel(this);
-    QPalette green = Label6->palette();
-    green.setColor(QPalette::WindowText, kHomeTextColor);
-    Label6->setPalette(green);
+    ShowTextInColour(Label6, kHomeTextColor);
     Text1 = new QLineEdit(this);
     Text2 = new QLineEdit(this);
     Text3 = new QLineEdit(this);

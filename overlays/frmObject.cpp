@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/ProgramSettings.h"
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
@@ -147,7 +148,7 @@ void frmObject::buildControls() {
     List1->setMinimumSize(300, 220);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setStyleSheet(QStringLiteral("color: green"));
+    ShowTextInColour(Label1, QColor(0, 128, 0));
 
     Frame1 = new QGroupBox(QStringLiteral("Lines"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

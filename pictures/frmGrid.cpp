@@ -1,4 +1,6 @@
 #include "pictures/frmGrid.h"
+#include "core/ReadableText.h"
+#include "core/ToolWindowsKeptClear.h"
 #include "pictures/PictureGeoRef.h"
 
 #include "coordinates/CoordinateState.h"
@@ -112,6 +114,8 @@ frmGrid::frmGrid(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("frmGrid"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Elevation grid (m)"));
+    // Shown as the cursor moves: it gives way to the window the user works in.
+    MarkToolOpenedByItself(this);
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -120,21 +124,16 @@ frmGrid::frmGrid(QWidget* owner) : QWidget(owner, Qt::Tool) {
         QLabel* cell = new QLabel(QStringLiteral("-"), Frame1);
         cell->setObjectName(QStringLiteral("Label1(%1)").arg(k));
         cell->setAlignment(Qt::AlignCenter);
-        cell->setAutoFillBackground(k == kCentreLabel);
-        if (k == kCentreLabel) {
-            QPalette white = cell->palette();
-            white.setColor(QPalette::Window, Qt::white);
-            cell->setPalette(white);
-        }
+        if (k == kCentreLabel) ShowStateBackground(cell, Qt::white);
         cell->installEventFilter(this);
         Label1[std::size_t(k)] = cell;
     }
     Label2 = new QLabel(Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setStyleSheet(QStringLiteral("color: #008000"));
+    ShowTextInColour(Label2, QColor(0, 128, 0));
     Label4 = new QLabel(Frame1);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setStyleSheet(QStringLiteral("color: #0000ff"));
+    ShowTextInColour(Label4, QColor(0, 0, 255));
     Command1 = new QPushButton(QStringLiteral(">"), Frame1);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/ReadableText.h"
 #include "core/frmConversion.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
@@ -112,9 +113,9 @@ void frmMapPro::buildControls() {
     Text2 = numberBox(frameCentre, "Text2");
     Text1 = numberBox(frameCentre, "Text1");
     Label1 = new QLabel(frameCentre);
-    Label1->setStyleSheet(QStringLiteral("color: green"));
+    ShowTextInColour(Label1, QColor(0, 128, 0));
     Label2 = new QLabel(frameCentre);
-    Label2->setStyleSheet(QStringLiteral("color: blue"));
+    ShowTextInColour(Label2, QColor(0, 0, 255));
     Command3 = new QPushButton(QStringLiteral("Use cursor position"), frameCentre);
     Command1 = new QPushButton(QStringLiteral("World map"), frameCentre);
     Command2 = new QPushButton(QStringLiteral("Select a city name"), frameCentre);
@@ -137,7 +138,7 @@ void frmMapPro::buildControls() {
     Text3 = numberBox(framePixels, "Text3");
     Text4 = numberBox(framePixels, "Text4");
     Label14 = new QLabel(QStringLiteral("WARNING > 2000 !"), framePixels);
-    Label14->setStyleSheet(QStringLiteral("color: red"));
+    ShowTextInColour(Label14, QColor(255, 0, 0));
     auto* pixels = new QGridLayout(framePixels);
     pixels->addWidget(new QLabel(QStringLiteral("Width(pixels)")), 0, 0);
     pixels->addWidget(new QLabel(QStringLiteral("Height (pixels)")), 0, 1);

@@ -6,6 +6,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
@@ -108,8 +109,7 @@ frmHorizon::frmHorizon(QWidget* owner) : QDialog(owner) {
     Combo1 = new QComboBox(this);
     Label3 = new QLabel(this);
     Label3->setFrameShape(QFrame::Box);
-    Label3->setAutoFillBackground(true);
-    Label3->setStyleSheet(QStringLiteral("background-color: rgb(192, 255, 192)"));
+    ShowStateBackground(Label3, views::kPlotBackground);
     Text1 = new QLineEdit(this);
     Check1 = new QCheckBox(QStringLiteral("Automatic"), this);
     Check1->setChecked(true);

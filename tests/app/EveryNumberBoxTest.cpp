@@ -9,6 +9,7 @@
 
 #include "core/NumberBox.h"
 #include "core/NumberText.h"
+#include "core/ReadableText.h"
 #include "core/ShownNumber.h"
 
 #include "core/TextBoxHelpers.h"
@@ -36,7 +37,7 @@ namespace {
 
 using namespace syntheticworld;
 
-bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
 
 // A value inside the box's range with a fractional part: 1.5 when it can.
 double valueInRange(double min, double max) {

@@ -1,10 +1,15 @@
 // Every window and dialog of both programs, found by walking the programs
 // (every menu item, the windows other windows offer by a button, the radio
-// path viewer), fits the smallest screen meant, 1024 x 768, and lies whole
-// on it: as it opens, and after each of its option buttons, check boxes,
-// page buttons and tabs is clicked in turn, as a user clicks through it.
-// Its texts fit their controls as it opens and after each click. A failure names the window, the menu item
-// that opened it and the click after which it no longer fits.
+// path viewer), fits the screen of the build (1024 x 768, a small laptop's
+// 1024 x 600, a larger font's 1280 x 1024) and lies whole on it, with every
+// control outside a scrolling area on it and the buttons that end it
+// outside any scrolling area: as it opens, and after each of its option
+// buttons, check boxes, page buttons and tabs is clicked in turn, as a user
+// clicks through it. Its texts fit their controls and read on what they are
+// drawn on as it opens and after each click; a build with a dark palette
+// measures them under it. A failure names the window, the menu item that
+// opened it and the click after which it no longer fits.
+#include "tests/app/DarkPalette.h"
 #include "tests/app/SmallestScreen.h"
 #include "tests/app/TextFit.h"
 #include "tests/app/WalkedWorld.h"
@@ -49,6 +54,9 @@ private:
     QTimer m_poll;
 };
 
+// The screen height the windows were laid out for.
+constexpr int kLaidOutForHeight_px = 768;
+
 // A box's limit this large means it has none.
 constexpr double kUnbounded = 1e15;
 
@@ -59,6 +67,7 @@ protected:
         const std::string where = describe(window, how);
         ++windows;
         checkFits(window, where);
+        textfit::SaveScreenshot(window, programwalk::FormClass(window));
         // The main window and the map picture stand for the whole walk: their
         // commands are the walk itself.
         if (window == main || window == picture.data()) return;
@@ -68,6 +77,17 @@ protected:
     }
 
     void visitAtStart(QWidget* window, const QString& how) override { checkWindow(window, how); }
+
+    // A build for a dark palette gives it to the program before it starts,
+    // as a desktop's dark theme does.
+    void SetUp() override {
+        if (darkpalette::kDarkPalette) QApplication::setPalette(darkpalette::DarkPalette());
+        WalkedWorld::SetUp();
+    }
+    void TearDown() override {
+        WalkedWorld::TearDown();
+        if (darkpalette::kDarkPalette) QApplication::setPalette(QPalette());
+    }
 
     // After each click of the walk on the window (an option, a check box,
     // a page button, a tab): it still fits.
@@ -98,6 +118,23 @@ protected:
                           << cut.why.toStdString();
         for (const QString& failure : textfit::ScreenFitFailures(window, QSize(kScreenWidth_px, kScreenHeight_px)))
             ADD_FAILURE() << where << " " << failure.toStdString();
+        // Where the screen is smaller than the windows were laid out for,
+        // each control lies on it too, and the buttons that end a window
+        // never scroll out of sight.
+        if (kScreenHeight_px < kLaidOutForHeight_px)
+            for (const QString& failure :
+                 textfit::ControlsOffScreen(window, QSize(kScreenWidth_px, kScreenHeight_px), EndsWindow))
+                ADD_FAILURE() << where << " " << failure.toStdString();
+    }
+
+    // A button that ends its window (or its work): what must stay in sight.
+    static bool EndsWindow(const QAbstractButton* button) {
+        static const QSet<QString> captions = {QStringLiteral("OK"),    QStringLiteral("Cancel"),
+                                               QStringLiteral("Close"), QStringLiteral("Apply"),
+                                               QStringLiteral("Done"),  QStringLiteral("Extract"),
+                                               QStringLiteral("Yes"),   QStringLiteral("No")};
+        if (const auto* push = qobject_cast<const QPushButton*>(button); push && push->isDefault()) return true;
+        return captions.contains(textfit::WithoutAccessKeys(button->text()).trimmed());
     }
 
     // Each number box holding the smallest and the largest value it
@@ -213,6 +250,9 @@ protected:
 };
 
 TEST_F(EveryWindowUnderAManager, EveryWindowOfBothProgramsOpensWholeOnTheScreen) {
+    // Where windows lie does not hang on the palette: the build with the
+    // dark one leaves this to the others.
+    if (darkpalette::kDarkPalette) GTEST_SKIP() << "the window places are walked by the light build";
     if (!qEnvironmentVariableIsSet(kUnderWindowManagerMarker)) {
         REQUIRE_TOOL(QStringLiteral("xvfb-run"));
         REQUIRE_TOOL(QStringLiteral("twm"));

@@ -9,6 +9,7 @@
 // the whole name in its tool-tip. A label or check box caption must stand
 // out from what lies behind it.
 #include "core/CaptionWidth.h"
+#include "core/ReadableText.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -113,37 +114,32 @@ inline void CheckLabel(std::vector<Cut>& cuts, const QLabel* label) {
     CheckTextIn(cuts, label, shown, area);
 }
 
-// Relative luminance and contrast ratio of two colours (the usual screen
-// reading measure: 1 for the same colour, 21 for black on white).
-inline double Luminance(const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-inline double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+// Text of a label, an indicator button or a box that can hardly be told
+// from what it is drawn on (a caption in the chosen plot colour, dark blue
+// on a dark palette's grey, white on a light state colour), measured as
+// screen reading guidelines measure it, against the mark they ask of
+// normal text. A disabled caption is grey on purpose.
+//
+// The walks under the light palette hold texts to the lower mark of 2.5 to
+// 1 they were first checked against; the walk under the dark palette (a
+// build with VLT_TEST_DARK_PALETTE) holds them to the full mark.
+inline double ContrastMark() {
+#if defined(VLT_TEST_DARK_PALETTE) && VLT_TEST_DARK_PALETTE
+    return kReadableContrast;
+#else
+    constexpr double kLightWalkMark = 2.5;
+    return kLightWalkMark;
+#endif
 }
 
-// The colour behind `w`: its own when it fills its background, else that of
-// the nearest holder that does, else the window's.
-inline QColor BackgroundBehind(const QWidget* w) {
-    for (const QWidget* h = w; h; h = h->parentWidget())
-        if (h->autoFillBackground() || h->isWindow()) return h->palette().color(h->backgroundRole());
-    return w->palette().color(QPalette::Window);
-}
-
-// Text of a label or an indicator button that can hardly be told from what
-// lies behind it (a caption in the chosen plot colour, yellow on light grey).
 inline void CheckContrast(std::vector<Cut>& cuts, const QWidget* w, const QString& shown) {
-    // Below 2.5 to 1 a caption reads poorly; a disabled caption is grey on purpose.
-    constexpr double kLeastContrast = 2.5;
     if (shown.trimmed().isEmpty() || !w->isEnabled()) return;
-    const QColor text = w->palette().color(w->foregroundRole());
-    const double ratio = Contrast(text, BackgroundBehind(w));
-    if (ratio < kLeastContrast)
+    const QColor text = TextColourOf(w), back = BackgroundBehind(w);
+    const double ratio = ContrastRatio(text, back);
+    if (ratio < ContrastMark())
         cuts.push_back({ControlName(w), shown,
                         QStringLiteral("is drawn in %1 on %2: contrast %3 to 1")
-                            .arg(text.name(), BackgroundBehind(w).name())
+                            .arg(text.name(), back.name())
                             .arg(ratio, 0, 'f', 1)});
 }
 
@@ -260,11 +256,19 @@ inline std::vector<Cut> CutTexts(QWidget* window) {
             CheckIndicatorButton(cuts, box, QStyle::SE_CheckBoxContents);
             CheckContrast(cuts, box, box->text());
         } else if (auto* push = qobject_cast<QPushButton*>(w)) CheckPushButton(cuts, push);
-        else if (auto* radio = qobject_cast<QRadioButton*>(w)) CheckIndicatorButton(cuts, radio, QStyle::SE_RadioButtonContents);
-        else if (auto* edit = qobject_cast<QLineEdit*>(w)) CheckLineEdit(cuts, edit);
-        else if (auto* combo = qobject_cast<QComboBox*>(w)) CheckComboBox(cuts, combo);
-        else if (auto* group = qobject_cast<QGroupBox*>(w)) CheckGroupBoxTitle(cuts, group);
-        else control = false;
+        else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            CheckIndicatorButton(cuts, radio, QStyle::SE_RadioButtonContents);
+            CheckContrast(cuts, radio, radio->text());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            CheckLineEdit(cuts, edit);
+            CheckContrast(cuts, edit, edit->displayText());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            CheckComboBox(cuts, combo);
+            if (combo->isEditable()) CheckContrast(cuts, combo, combo->currentText());
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            CheckGroupBoxTitle(cuts, group);
+            CheckContrast(cuts, group, group->title());
+        } else control = false;
         if (!control) continue;
         // A measured neighbour lying over it hides part of its text.
         if (holder)
@@ -301,6 +305,45 @@ inline QStringList ScreenFitFailures(const QWidget* window, QSize screen) {
                         .arg(size.height());
     if (qobject_cast<const QDialog*>(window) && size.width() < std::min(CaptionWidthNeeded(window), screen.width()))
         failures << QStringLiteral("cuts its caption \"%1\"").arg(window->windowTitle());
+    return failures;
+}
+
+// A control inside a scrolling area (reached by scrolling it).
+inline bool InsideScrollingArea(const QWidget* w, const QWidget* window) {
+    for (const QWidget* h = w->parentWidget(); h && h != window; h = h->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(h)) return true;
+    return false;
+}
+
+// How the window's controls fail to lie on a screen of `screen` size:
+// a control outside any scrolling area lying partly off the screen (a
+// button below its edge, a picture cut with its labels), or a button that
+// ends the window (`ends_window` says which) lying in a scrolling area,
+// where it is out of sight until scrolled to. Empty when all lie on it.
+inline QStringList ControlsOffScreen(const QWidget* window, QSize screen,
+                                     const std::function<bool(const QAbstractButton*)>& ends_window) {
+    QStringList failures;
+    if (!window->isWindow()) return failures;
+    const QRect area(window->screen()->geometry().topLeft(), screen);
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != window) continue;
+        const bool scrolled = InsideScrollingArea(w, window);
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        if (scrolled) {
+            if (button && ends_window(button))
+                failures << QStringLiteral("has its button %1 \"%2\" in a scrolling area")
+                                .arg(ControlName(w), WithoutAccessKeys(button->text()));
+            continue;
+        }
+        const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+        if (!area.contains(global))
+            failures << QStringLiteral("has %1 at %2, %3 (%4 x %5), partly off the screen")
+                            .arg(ControlName(w))
+                            .arg(global.x())
+                            .arg(global.y())
+                            .arg(global.width())
+                            .arg(global.height());
+    }
     return failures;
 }
 

@@ -154,21 +154,23 @@ TEST(About, ClickOnALinkOpensItMinimisesTheMainWindowAndCloses) {
         opened = url;
         return false;   // a browser that fails to start changes nothing
     });
-    QString colourWhilePressed;
+    QColor colourWhilePressed;
     WhenModal<frmAbout>([&](frmAbout* about) {
         QLabel* link = about->Label2;
         const QPointF inside(link->width() / 2.0, link->height() / 2.0);
         QMouseEvent press(QEvent::MouseButtonPress, inside, link->mapToGlobal(inside), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(link, &press);
-        colourWhilePressed = link->styleSheet();
+        colourWhilePressed = link->palette().color(QPalette::WindowText);
         QMouseEvent release(QEvent::MouseButtonRelease, inside, link->mapToGlobal(inside), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(link, &release);
     });
     ShowAboutBox(&main);
     frmAbout::SetLinkOpener({});
-    EXPECT_TRUE(colourWhilePressed.contains(QStringLiteral("red")));
+    // Red while pressed, in the shade that reads on the window.
+    EXPECT_EQ(colourWhilePressed.hsvHue(), 0) << colourWhilePressed.name().toStdString();
+    EXPECT_EQ(colourWhilePressed.hsvSaturation(), 255) << colourWhilePressed.name().toStdString();
     EXPECT_EQ(opened, QUrl(SecondSiteAddress()));
     EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);
 }

@@ -1,6 +1,7 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
+#include "core/ReadableText.h"
 #include "core/SystemText.h"
 #include "core/TempFiles.h"
 #include "core/XmlText.h"
@@ -357,7 +358,7 @@ TEST(TextBoxHelpers, ClampTextValueColoursAndClamps) {
     QLineEdit box;
     box.setText(QStringLiteral("300"));
     EXPECT_EQ(ClampTextValue(0, 255, &box), 255);
-    EXPECT_EQ(box.palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(box.palette().color(QPalette::Text), RefusedTextColour(&box));
     box.setText(QString());
     EXPECT_EQ(ClampTextValue(0, 255, &box), 0);
     EXPECT_EQ(box.palette().color(QPalette::Text), QColor(0, 0, 0));
@@ -390,7 +391,7 @@ TEST(TextBoxHelpers, ATextThatIsNotWhollyANumberStoresNothing) {
             const double v = ClampTextValue(0, 255, &box);
             EXPECT_DOUBLE_EQ(v, c.stored.value_or(12)) << c.text << " " << locale.name().toStdString();
             EXPECT_EQ(NumberBoxValue(&box), c.stored.value_or(12)) << c.text;
-            EXPECT_EQ(box.palette().color(QPalette::Text) == QColor(255, 0, 0), c.red) << c.text;
+            EXPECT_EQ(box.palette().color(QPalette::Text) == RefusedTextColour(&box), c.red) << c.text;
             EXPECT_EQ(box.property(kBoxKindProperty).toString(), QLatin1String(kNumberBoxKind));
         }
     }
@@ -412,7 +413,7 @@ TEST(TextBoxHelpers, APrefixOnTheWayIsNotKept) {
     EXPECT_EQ(seen[3], 10.0) << "\"1e1\" is a number while typed";
     EXPECT_FALSE(seen[4].has_value());
     EXPECT_EQ(NumberBoxValue(&box), 250.0);
-    EXPECT_EQ(box.palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(box.palette().color(QPalette::Text), RefusedTextColour(&box));
     // Out of range: nothing stored either.
     box.setText(QStringLiteral("-501"));
     EXPECT_FALSE(seen.back().has_value());
@@ -453,7 +454,7 @@ TEST(NumberBox, SaysWhyAndWearsThePalette) {
         box->setText(QString::fromLatin1(c.text));
         if (c.tip) {
             EXPECT_EQ(box->toolTip(), QString::fromLatin1(c.tip)) << c.text;
-            EXPECT_EQ(box->palette().color(QPalette::Text), QColor(255, 0, 0)) << c.text;
+            EXPECT_EQ(box->palette().color(QPalette::Text), RefusedTextColour(box)) << c.text;
             EXPECT_EQ(NumberBoxValue(box), 15.0) << c.text << ": nothing stored";
         } else {
             EXPECT_EQ(box->toolTip(), QStringLiteral("Light elevation")) << c.text;
@@ -491,7 +492,7 @@ TEST(TextBoxHelpers, BoxesSayTheirKind) {
     EXPECT_EQ(NumberBoxValue(&bound), 4.5);
     bound.setText(QStringLiteral("6"));
     EXPECT_EQ(NumberBoxValue(&bound), 4.5);
-    EXPECT_EQ(bound.palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(bound.palette().color(QPalette::Text), RefusedTextColour(&bound));
     HoldNumberBoxValue(&bound, 2);
     bound.setText(QStringLiteral("x"));
     EXPECT_EQ(NumberBoxValue(&bound), 2.0);

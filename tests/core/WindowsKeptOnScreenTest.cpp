@@ -16,11 +16,13 @@ namespace {
 
 QRect FreeArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+enum class Expected { LetBe, Moved, Fitted };
+
 struct ShownCase {
     const char* name;
     QRect client;                // where the program puts the window's client area
     Qt::WindowFlags flags;
-    bool moved;                  // expected to be moved onto the screen
+    Expected expected;
 };
 
 class ShownWindow : public ::testing::TestWithParam<ShownCase> {};
@@ -33,26 +35,29 @@ TEST_P(ShownWindow, LiesWholeOnTheScreenOnceFramed) {
     window.show();
     QApplication::processEvents();
     const QRect free = FreeArea();
-    if (c.moved) {
-        EXPECT_TRUE(free.contains(window.frameGeometry()) ||
-                    window.frameGeometry().topLeft() == free.topLeft())
-            << c.name << ": the frame lies at " << window.frameGeometry().x() << ", " << window.frameGeometry().y();
-        EXPECT_EQ(window.size(), c.client.size()) << c.name << ": moved, not resized";
-    } else {
+    if (c.expected == Expected::LetBe) {
         EXPECT_EQ(window.geometry(), c.client) << c.name << ": let be";
+        return;
+    }
+    EXPECT_TRUE(free.contains(window.frameGeometry()))
+        << c.name << ": the frame lies at " << window.frameGeometry().x() << ", " << window.frameGeometry().y()
+        << " (" << window.frameGeometry().width() << " x " << window.frameGeometry().height() << ")";
+    if (c.expected == Expected::Moved) {
+        EXPECT_EQ(window.size(), c.client.size()) << c.name << ": moved, not resized";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownWindow,
-    ::testing::Values(ShownCase{"PastTheLeftEdge", QRect(-50, 100, 200, 100), Qt::Dialog, true},
-                      ShownCase{"AboveTheTop", QRect(100, -20, 200, 100), Qt::Dialog, true},
-                      ShownCase{"PastTheBottomRight", QRect(700, 750, 200, 100), Qt::Dialog, true},
-                      ShownCase{"LargerThanTheScreen", QRect(30, 30, 3000, 3000), Qt::Dialog, true},
-                      ShownCase{"ToolWindowPastTheRight", QRect(760, 10, 200, 100), Qt::Tool, true},
-                      ShownCase{"AlreadyWhole", QRect(100, 100, 200, 100), Qt::Dialog, false},
+    ::testing::Values(ShownCase{"PastTheLeftEdge", QRect(-50, 100, 200, 100), Qt::Dialog, Expected::Moved},
+                      ShownCase{"AboveTheTop", QRect(100, -20, 200, 100), Qt::Dialog, Expected::Moved},
+                      ShownCase{"PastTheBottomRight", QRect(700, 750, 200, 100), Qt::Dialog, Expected::Moved},
+                      // Made as small as the screen, then moved onto it.
+                      ShownCase{"LargerThanTheScreen", QRect(30, 30, 3000, 3000), Qt::Dialog, Expected::Fitted},
+                      ShownCase{"ToolWindowPastTheRight", QRect(760, 10, 200, 100), Qt::Tool, Expected::Moved},
+                      ShownCase{"AlreadyWhole", QRect(100, 100, 200, 100), Qt::Dialog, Expected::LetBe},
                       ShownCase{"BorderlessIsLetBe", QRect(-50, -50, 200, 100),
-                                Qt::Dialog | Qt::FramelessWindowHint, false}),
+                                Qt::Dialog | Qt::FramelessWindowHint, Expected::LetBe}),
     [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 // A dialog whose layout grows when a wider control is shown in it, as a

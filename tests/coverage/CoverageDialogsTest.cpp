@@ -2,6 +2,7 @@
 // they show on opening, how their boxes check and clamp, and what Draw
 // stores. Draw's plot is replaced by a counter.
 #include "coverage/frmFresnel.h"
+#include "core/ReadableText.h"
 #include "coverage/frmInterference.h"
 
 #include "core/Language.h"
@@ -34,7 +35,7 @@ namespace {
 const char* const kKeys[] = {"CovLow", "IntfUnit", "IntfSI", "IntfAD", "IntfColor", "IntfADcol",
                              "IntfTO1", "IntfTO2", "FresnelMin", "FresnelMax"};
 
-bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
 
 // Units 1..3 enabled members of nets 1 and 3; unit 4 disabled, in every
 // net; net 2 holds units 1 and 2 only.

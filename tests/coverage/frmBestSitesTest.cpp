@@ -5,6 +5,7 @@
 // replaced by a recorder.
 #include "coverage/frmBestSites.h"
 
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "coverage/BestSites.h"
@@ -26,7 +27,7 @@ using namespace coverage;
 
 namespace {
 
-bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
 
 QStringList entries(const QComboBox* list) {
     QStringList out;

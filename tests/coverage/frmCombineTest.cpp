@@ -6,6 +6,7 @@
 #include "coverage/frmCombine.h"
 
 #include "antenna/AntennaAiming.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/UserMessages.h"
@@ -132,7 +133,7 @@ protected:
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(box, text);
     }
-    static bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+    static bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
     // Chooses `file` in the next file dialog ("" cancels it).
     static void chooseFile(const QString& file) {
         testsupport::WhenModal<QFileDialog>([file](QFileDialog* d) {

@@ -8,6 +8,7 @@
 #include "tests/pictures/RenderFixtures.h"
 
 #include "app/SubsystemConnections.h"
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "core/NumberText.h"
 #include "coverage/CoverageOptions.h"
@@ -546,7 +547,7 @@ TEST_F(FoxWindow, ARowWhoseUnitVanishedShowsNoneAndBadBoxesTurnRed) {
     EXPECT_EQ(d.Combo1[0]->currentText(), QStringLiteral("None"));
     EXPECT_EQ(d.Text3[0]->text(), QStringLiteral("100"));
     d.Text1[1]->setText(QStringLiteral("400"));
-    EXPECT_EQ(d.Text1[1]->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(d.Text1[1]->palette().color(QPalette::Text), RefusedTextColour(d.Text1[1]));
     // Draw while another task runs does nothing.
     TaskCode() = 5;
     d.draw();

@@ -3,6 +3,7 @@
 // test's report on the computation library of the build.
 #include "link/frmData.h"
 
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -86,7 +87,7 @@ TEST_F(frmDataTest, ProfileLimitIsClamped) {
     for (const LimitCase c : {LimitCase{"1000", 999, false}, {"20", 49, true}, {"5000", 999, true}, {"158", 157, false}}) {
         frmData d;
         d.Text3->setText(QString::fromLatin1(c.typed));
-        EXPECT_EQ(d.Text3->styleSheet().contains("red") || d.Text3->palette().color(QPalette::Text) == Qt::red, c.red)
+        EXPECT_EQ(d.Text3->styleSheet().contains("red") || d.Text3->palette().color(QPalette::Text) == RefusedTextColour(d.Text3), c.red)
             << c.typed;
         d.Command1->click();
         EXPECT_EQ(radiolink::state().MaxPflPts, c.stored) << c.typed;

@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 
 #include "core/Language.h"
+#include "core/ReadableText.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "link/LinkDetails.h"
@@ -492,7 +493,7 @@ TEST_F(RadioLinkWindow, TextThatIsNoNumberStoresNothing) {
     w.Text1[0]->setText(QStringLiteral("abc"));
     EXPECT_EQ(storedOverride(1, 3), 15.0f);
     EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("abc"));   // the box keeps what was typed, in red
-    EXPECT_EQ(w.Text1[0]->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(w.Text1[0]->palette().color(QPalette::Text), RefusedTextColour(w.Text1[0]));
     w.Text1[0]->setText(QStringLiteral("15"));
     EXPECT_EQ(w.Text1[0]->palette().color(QPalette::Text), QColor(0, 0, 0));
 
@@ -501,10 +502,10 @@ TEST_F(RadioLinkWindow, TextThatIsNoNumberStoresNothing) {
     w.Text2[0]->setText(QStringLiteral("x"));
     EXPECT_EQ(network::state().nets[1].minFrequency_MHz, minimum_MHz);
     EXPECT_EQ(network::state().nets[1].maxFrequency_MHz, maximum_MHz);
-    EXPECT_EQ(w.Text2[0]->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(w.Text2[0]->palette().color(QPalette::Text), RefusedTextColour(w.Text2[0]));
     w.Text2[1]->setText(QStringLiteral("200000"));
     EXPECT_EQ(network::state().nets[1].maxFrequency_MHz, 100000.0f);
-    EXPECT_EQ(w.Text2[1]->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(w.Text2[1]->palette().color(QPalette::Text), RefusedTextColour(w.Text2[1]));
 }
 
 TEST_F(RadioLinkWindow, TheSameUnitTwiceComputesNothing) {
@@ -671,7 +672,10 @@ struct Meters {
     bool operator==(const Meters&) const = default;
 };
 Meters metersOf(frmLink& w) {
-    const auto red = [](QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(255, 0, 0); };
+    const auto red = [](QLabel* l) {
+        const QColor c = l->palette().color(QPalette::WindowText);
+        return c.hsvHue() == 0 && c.hsvSaturation() == 255;
+    };
     return {w.Label1[0]->text(), w.Label1[1]->text(), w.Label1[0]->toolTip(), w.Label1[1]->toolTip(),
             red(w.Label1[0]),    red(w.Label1[1])};
 }

@@ -1,6 +1,7 @@
 // The S-unit options dialog and the S-meter drawing, offscreen, driven as a
 // user would.
 #include "core/ProgramSettings.h"
+#include "core/ReadableText.h"
 #include "link/SMeter.h"
 #include "link/frmSunit.h"
 #include "pictures/PictureBox.h"
@@ -197,7 +198,11 @@ TEST(SMeterDrawing, ZeroReadsS0InRedOnALargerPictureAndRedrawsFromClear) {
     EXPECT_EQ(image.pixelColor(368, 10), QColor(128, 0, 0));    // segment 12, dark
     EXPECT_EQ(image.pixelColor(32, 10), QColor(0, 0, 0));       // between 1 and 2
     EXPECT_EQ(label.text(), "S0");
-    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // Red, in the shade that reads on the label's background.
+    const QColor caption = label.palette().color(QPalette::WindowText);
+    EXPECT_EQ(caption.hsvHue(), 0);
+    EXPECT_EQ(caption.hsvSaturation(), 255);
+    EXPECT_GE(ContrastRatio(caption, label.palette().color(QPalette::Window)), kReadableContrast);
 }
 
 TEST(SMeterDrawing, AnUnsizedPictureTakesTheScaleAndNullPartsAreLeftOut) {

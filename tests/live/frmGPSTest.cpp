@@ -2,6 +2,7 @@
 // number, my unit clamped to the network, the TCP frame shown for a TCP
 // receiver, OK during a play-back back to live sources.
 #include "live/LivePositions.h"
+#include "core/ReadableText.h"
 #include "live/LiveSources.h"
 #include "live/PositionDatagram.h"
 #include "live/frmDebug.h"
@@ -97,7 +98,7 @@ TEST_F(GpsOptions, AClampedNumberIsRedAndItsToolTipNamesTheNumberUsed) {
         live::frmGPS dialog;
         QLineEdit* box = dialog.*(c.box);
         box->setText(QString::fromLatin1(c.typed));
-        EXPECT_EQ(box->palette().color(QPalette::Text), QColor(255, 0, 0)) << c.typed;
+        EXPECT_EQ(box->palette().color(QPalette::Text), RefusedTextColour(box)) << c.typed;
         EXPECT_EQ(box->toolTip(), QString::fromLatin1(c.tip));
     }
     QLocale::setDefault(saved);
@@ -113,7 +114,7 @@ TEST_F(GpsOptions, ReopenedUnderGermanItShowsWhatItReadsBack) {
     live::frmGPS dialog;
     EXPECT_EQ(dialog.Text6->text(), QStringLiteral("30,5"));
     EXPECT_EQ(dialog.Text9->text(), QStringLiteral("0,25"));
-    EXPECT_NE(dialog.Text6->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_NE(dialog.Text6->palette().color(QPalette::Text), RefusedTextColour(dialog.Text6));
     dialog.update();
     EXPECT_FLOAT_EQ(live::settings().GPStx_s, 30.5f);
     EXPECT_FLOAT_EQ(live::settings().GPSplay_s, 0.25f);
@@ -158,7 +159,7 @@ TEST_F(GpsOptions, ASerialPortTextThatIsNeitherKeepsTheDeviceAndThePort) {
     for (const char* text : {"1.5x", "ttyUSB0", "0", "300", "2.5"}) {
         live::frmGPS dialog;
         dialog.Text1->setText(QString::fromLatin1(text));
-        EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0)) << text;
+        EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), RefusedTextColour(dialog.Text1)) << text;
         EXPECT_TRUE(dialog.Text1->toolTip().contains(QStringLiteral("a port number from 1 to 256"))) << text;
         dialog.update();
         EXPECT_EQ(live::settings().GPSdevice, QStringLiteral("/dev/ttyACM0")) << text;
@@ -166,7 +167,7 @@ TEST_F(GpsOptions, ASerialPortTextThatIsNeitherKeepsTheDeviceAndThePort) {
     }
     live::frmGPS dialog;
     dialog.Text1->setText(QStringLiteral("4"));
-    EXPECT_NE(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_NE(dialog.Text1->palette().color(QPalette::Text), RefusedTextColour(dialog.Text1));
     dialog.update();
     EXPECT_TRUE(live::settings().GPSdevice.isEmpty());
     EXPECT_EQ(live::settings().GPSserial, 4);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 using namespace mainwindow;
@@ -38,6 +39,26 @@ TEST_F(MainWindowTest, OpensWithMenusToolbarAndStatusBar) {
     EXPECT_EQ(status()->statusText(), "-");
     EXPECT_FALSE(status()->progressVisible());
     for (int i = 0; i < kStatusLightCount; ++i) EXPECT_TRUE(status()->lightWidget(i)->isVisible());
+}
+
+// With nothing stored, the first window is as wide as its status bar needs
+// to show the cursor read-out of the default fields whole, where the
+// screen has the room; a 1024 px screen has it at 96 dpi.
+TEST_F(MainWindowTest, FirstWindowShowsTheCursorReadOutWhole) {
+    const QString readout = QStringLiteral("45°30'30\"N  173°30'30\"W   x=1234 y=1234 Map= -123.4m");
+    frmMain& w = make();
+    const double needed_twips = status()->windowWidthShowing_twips(readout);
+    EXPECT_LE(TwipsToPixelsX(needed_twips), 1024) << "a 1024 px screen cannot show it whole";
+    const int free_px = w.screen()->availableGeometry().width();
+    EXPECT_GE(w.frameGeometry().width(), std::min(free_px, TwipsToPixelsX(needed_twips)) - 1);
+
+    // At that width the read-out panel shows it whole, not shortened.
+    status()->layOut(needed_twips, true);
+    status()->setProgressLabel(readout);
+    auto* label = status()->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), readout);
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(readout));
 }
 
 TEST_F(MainWindowTest, StoredZeroBoundsOpenMaximisedWithoutSizeGrip) {

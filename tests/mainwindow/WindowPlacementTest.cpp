@@ -100,4 +100,24 @@ TEST(FirstStart, ThreeQuartersOfTheFreeScreenInItsMiddle) {
     }
 }
 
+// The first window is wide enough for its status bar's read-out where the
+// screen has the room: on a 1024 x 768 screen three quarters (768 px) cut
+// it; on a narrower screen it takes the screen's width, no more.
+TEST(FirstStart, WideEnoughForTheReadOutWhereTheScreenHasRoom) {
+    const struct {
+        double free_width_twips, least_twips, width_twips;
+    } cases[] = {
+        {15360, 13000, 13000},   // 1024 px: wider than three quarters
+        {15360, 9000, 11520},    // three quarters already enough
+        {12000, 13000, 12000},   // the whole width, no more
+    };
+    for (const auto& c : cases) {
+        const QRectF free(0, 0, c.free_width_twips, 11520);
+        const StoredBounds_twips b = FirstStartBounds(free, c.least_twips);
+        EXPECT_DOUBLE_EQ(b.width, c.width_twips) << c.least_twips;
+        EXPECT_DOUBLE_EQ(b.left + b.width / 2, free.center().x());
+        EXPECT_DOUBLE_EQ(b.height, free.height() * 0.75);
+    }
+}
+
 } // namespace

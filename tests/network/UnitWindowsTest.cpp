@@ -2,6 +2,7 @@
 // picker, driven as a user would, offscreen.
 #include "tests/network/NetworkTestSupport.h"
 
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/UserMessages.h"
@@ -83,7 +84,7 @@ protected:
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
-    static bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+    static bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
     static void select(frmUnit& w, std::initializer_list<int> units) {
         w.List1->clearSelection();
         bool first = true;

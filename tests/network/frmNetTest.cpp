@@ -5,6 +5,7 @@
 #include "tests/network/NetWindowTestSupport.h"
 
 #include "antenna/AntennaAiming.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -42,7 +43,7 @@ using namespace network;
 
 namespace {
 
-bool red(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+bool red(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
 
 // A user's choice in a drop-down list.
 void choose(QComboBox* combo, int entry) {

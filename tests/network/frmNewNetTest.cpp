@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "core/ReadableText.h"
 #include "network/frmNewNet.h"
 #include "network/NetworkModel.h"
 #include "tests/network/NetworkTestSupport.h"
@@ -36,7 +37,7 @@ protected:
         WriteSetting(QStringLiteral("NbUnit"), QStringLiteral("50"));
         WriteSetting(QStringLiteral("NbSystem"), QStringLiteral("25"));
     }
-    static bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+    static bool isRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
     static inline MapArea home;
 };
 

@@ -1,6 +1,7 @@
 // The calibration and picture properties dialogs, and the clipboard text,
 // with their engines.
 #include "pictures/frmCustom.h"
+#include "core/ReadableText.h"
 #include "pictures/frmPicPro.h"
 
 #include "core/ProgramSettings.h"
@@ -416,7 +417,7 @@ TEST_F(PictureDialogs, PicProClampsAndDrawsRainbowThresholds) {
     }
     dialog.Text1->setText(QStringLiteral("20000"));
     EXPECT_EQ(dialog.pending.minx, 9999);
-    EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), RefusedTextColour(dialog.Text1));
     dialog.Text2->setText(QStringLiteral("250000"));
     EXPECT_EQ(dialog.pending.maxx, 99999);
     dialog.Option1[3]->setChecked(true);

@@ -2,6 +2,7 @@
 // the questions of a save, and what a failed or declined save leaves.
 #include "pictures/PictureSaving.h"
 
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "pictures/CalibrationFile.h"
@@ -239,7 +240,7 @@ TEST_F(SavePicture, TheOptionsDialogEditsThePngOptionsAtOnce) {
     EXPECT_TRUE(dialog.Check1->isChecked());
     dialog.Text1->setText("300");
     EXPECT_EQ(st.PngOpacity, 255);   // held at 255, the box turns red
-    EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), RefusedTextColour(dialog.Text1));
     dialog.Text1->setText("128");
     EXPECT_EQ(st.PngOpacity, 128);
     dialog.Check1->click();

@@ -1,5 +1,6 @@
 #include "terrain/frmMapPro.h"
 
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapHistory.h"
@@ -20,7 +21,7 @@ using terraintest::TerrainTest;
 
 namespace {
 
-bool IsRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+bool IsRed(const QLineEdit* box) { return box->palette().color(QPalette::Text) == RefusedTextColour(box); }
 
 void Pump() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();

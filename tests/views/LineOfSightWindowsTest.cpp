@@ -5,6 +5,7 @@
 #include "LineOfSightMap.h"
 #include "app/SubsystemConnections.h"
 #include "coordinates/CoordinateState.h"
+#include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -331,7 +332,7 @@ TEST_F(LineOfSightWindows, HaatDialogPresetsBoxesAndCompute) {
     EXPECT_EQ(dialog.Text2->text(), QStringLiteral("10"));
     EXPECT_EQ(dialog.Text5->text(), QStringLiteral("3"));
     dialog.Text4->setText(QStringLiteral("2.5"));   // a count of points is whole: refused
-    EXPECT_EQ(dialog.Text4->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.Text4->palette().color(QPalette::Text), RefusedTextColour(dialog.Text4));
     dialog.Text4->setText(QStringLiteral("2"));
     dialog.Text1->setText(QStringLiteral("tall"));  // not a number: the value stays
     dialog.Text2->setText(QStringLiteral("0"));     // clamped to 1

@@ -3,6 +3,7 @@
 // new window, a source that cannot be read, the stereo picture and its
 // cursor.
 #include "views/Picture3D.h"
+#include "core/ReadableText.h"
 #include "views/StereoMarker.h"
 #include "views/StereoPicture.h"
 #include "views/View3D.h"
@@ -66,7 +67,7 @@ TEST_F(Picture3DWindows, ANewPictureDialogShowsTheDefaultsOfAn801By500Area) {
 TEST_F(Picture3DWindows, AWidthBelowTheRangeTurnsRedAndCentresOnTheLeastWidth) {
     frm3Dpic dialog(nullptr, main);
     dialog.Text1->setText(QStringLiteral("150"));
-    EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.Text1->palette().color(QPalette::Text), RefusedTextColour(dialog.Text1));
     EXPECT_EQ(views::state().View3DParameters.PictureWidth, 200);
     EXPECT_EQ(views::state().View3DParameters.ofx, 100.0f);
     EXPECT_EQ(dialog.HScroll1->maximum(), 200);
