@@ -147,6 +147,10 @@ double PathEffectiveRadius_m(const PathEnd& a, const PathEnd& b, const EarthShap
     return pathOnEarth(a, b, earth).radius_m * earth.radiusFactor;
 }
 
+double PathLength_m(const PathEnd& a, const PathEnd& b, const EarthShape& earth) {
+    return pathOnEarth(a, b, earth).distance_m;
+}
+
 double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const EarthShape& earth) {
     const PathOnEarth path = pathOnEarth(from, to, earth);
     return ElevationAngleOverEarth_deg(path.distance_m, from.height_m, to.height_m, path.radius_m * earth.radiusFactor);
@@ -189,6 +193,17 @@ double UnitPathEffectiveRadius_m(std::int16_t net, std::int16_t unitA, std::int1
         PathEffectiveRadius_m({a.latitude_deg, a.longitude_deg, 0}, {b.latitude_deg, b.longitude_deg, 0},
                               {grid.SemiMajorAxis, grid.SemiMinorAxis, EffectiveEarthFactor(s.nets[net].refractivity_N)});
     return std::isfinite(radius_m) && radius_m > 0 ? radius_m : 0;
+}
+
+double UnitPathLength_m(std::int16_t unitA, std::int16_t unitB) {
+    const network::NetworkState& s = network::state();
+    if (!s.units.contains(unitA) || !s.units.contains(unitB)) return 0;
+    const network::UnitRecord& a = s.units[unitA];
+    const network::UnitRecord& b = s.units[unitB];
+    const GridParameters& grid = coordinateState().grid;
+    const double length_m = PathLength_m({a.latitude_deg, a.longitude_deg, 0}, {b.latitude_deg, b.longitude_deg, 0},
+                                         {grid.SemiMajorAxis, grid.SemiMinorAxis, 1.0});
+    return std::isfinite(length_m) && length_m > 0 ? length_m : 0;
 }
 
 AntennaAim GetUnitAntennaAim(std::int16_t net, std::int16_t unit) {

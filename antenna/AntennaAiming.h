@@ -60,6 +60,18 @@ double PathElevationAngle_deg(const PathEnd& from, const PathEnd& to, const Eart
 // Heights do not matter. Not a number for a position off the earth.
 double PathEffectiveRadius_m(const PathEnd& a, const PathEnd& b, const EarthShape& earth);
 
+// The length of the path from `a` to `b` along the sphere it is drawn on
+// (PathEffectiveRadius_m without the radius factor): the distance the aim
+// from one end to the other is taken over. Heights and the radius factor do
+// not matter. Not a number for a position off the earth.
+double PathLength_m(const PathEnd& a, const PathEnd& b, const EarthShape& earth);
+
+// PathLength_m between two units on the program's ellipsoid: what the aim
+// of either toward the other measures, and what a profile between them
+// measures its elevation angles along. 0 when it cannot be computed (an
+// index outside the table).
+double UnitPathLength_m(std::int16_t unitA, std::int16_t unitB);
+
 // The effective radius of the earth under the link from unit A to unit B in
 // the net (PathEffectiveRadius_m with the program's ellipsoid and the radius
 // factor of the net's refractivity): what a profile between the two units

@@ -85,6 +85,7 @@ int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, flo
                             float toLatitude_deg, radiolink::PathProfile& profile) {
     profile.landCoverClasses.fill(0);
     profile.elevations.fill(0);
+    profile.angleSpacing_m = 0;   // toward a cell, not a unit: its own spacing serves the angles
     const terrain::MapState& map = terrain::state();
     if (!(map.mapHeader.size > 0)) return 0;
     const terrain::MapCorners& corners = map.mapCorners;

@@ -26,6 +26,7 @@ constexpr int kWindowPerWorker = 16;
 int BuildPolarProfile(const PolarRadialInput& in, float azimuth_deg, radiolink::PathProfile& profile) {
     // The per-point arrays of a new profile, as every builder leaves them.
     profile.elevations.fill(0.0);
+    profile.angleSpacing_m = 0;   // a radial ends at no unit: its own spacing serves the angles
     profile.landCoverClasses.fill(0);
     profile.pathLosses.fill(0.0);
     profile.drawingHeights.fill(0.0);

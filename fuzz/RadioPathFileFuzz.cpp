@@ -8,6 +8,8 @@
 
 #include <QFont>
 
+#include <algorithm>
+
 using namespace pathviewer;
 
 namespace {
@@ -20,6 +22,10 @@ void writeSeeds(const QString& folder) {
                 QByteArray::number(i % 15) + " \t " + QByteArray::number(i % 3 * 10) + " \t080.0\r\n";
     fuzz::WriteSeed(folder, QStringLiteral("short.txt"), file);
     fuzz::WriteSeed(folder, QStringLiteral("lf.txt"), QByteArray(file).replace("\r\n", "\n"));
+    fuzz::WriteSeed(folder, QStringLiteral("no net.txt"), QByteArray(file).replace("0.150000", "0"));
+    fuzz::WriteSeed(folder, QStringLiteral("utf8.txt"),
+                    QByteArray(file).replace("Hill", "\xC5\x81\xC3\xB3d\xC5\xBA").replace("Valley", "M\xFCnster"));
+    fuzz::WriteSeed(folder, QStringLiteral("out of range.txt"), QByteArray(file).replace("20.000", "1e309"));
     fuzz::WriteSeed(folder, QStringLiteral("nodata.txt"),
                     "start\rA\r1\rB\r2\r0\r-1\r0\tNODATA\t0\t0\r1,5\t1,5\t2.5\t0\r3\t1e30\t3\t5\t\t\r");
 }
@@ -37,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     before.SiteName = {QStringLiteral("Before A"), QStringLiteral("Before B")};
     before.PointDistance[2] = 3;
     const RadioPathReadResult r = ReadRadioPathFile(path, before);
+    // The same bytes from memory read alike.
+    const RadioPathReadResult fromBytes =
+        ParseRadioPath(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), path, before);
+    fuzz::Check(fromBytes.ok == r.ok && fromBytes.error == r.error && fromBytes.recordsRead == r.recordsRead &&
+                    fromBytes.profile.SiteName == r.profile.SiteName,
+                "a radio path file read from memory differs from the same file on disk");
     if (!r.ok) {
         fuzz::CheckNamesFile(r.error, path, "a refused radio path file is not named");
         fuzz::Check(r.profile.SiteName == before.SiteName && r.profile.PointDistance == before.PointDistance,
@@ -55,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.fresnel = {true, true, true, true};
     options.landCover = true;
     DrawPathProfile(picture, QFont(QStringLiteral("DejaVu Sans"), 7), r.profile, options, plot);
+    // A file without a frequency has no Fresnel zone to draw.
+    if (!(r.profile.FrequencyGHz > 0))
+        fuzz::Check(!plot.HasFrequency && std::all_of(plot.FresnelRadius.begin(), plot.FresnelRadius.end(),
+                                                       [](float radius) { return radius == 0; }),
+                    "a radio path file without a frequency was given a Fresnel zone");
     options.groundCurvature = false;
     options.verticalScale = 6;
     DrawPathProfile(picture, QFont(QStringLiteral("DejaVu Sans"), 7), r.profile, options, plot);

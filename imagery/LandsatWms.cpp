@@ -113,6 +113,13 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
     task.ProgressTotal = float(n);
     const QString prefix = task.StatusText;
     std::int64_t counter = 0;
+    // The picture shows every cell merged so far: at the end of each row,
+    // and when the run ends inside one.
+    const auto show = [&] {
+        std::int32_t rop = 0;
+        pictures::PixelsToPicture(box, picture, rop);
+        box->update();
+    };
     // Loop counters count cells, so the single-precision edges never drift.
     const int rows = int(std::lround((b.latMax - b.latMin) / size));
     const int cols = int(std::lround((b.lonMax - b.lonMin) / size));
@@ -132,6 +139,7 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
                 const std::int16_t result =
                     DownloadFile(url, cell, kLabel + QLatin1Char(' ') + count, false, true, false);
                 if (result == DownloadResult::Failed) {
+                    show();
                     ShowMapDownloadError();
                     return RunEnd::NoConnection;
                 }
@@ -150,7 +158,10 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
                                           run.mode, run.contrast, run.brightness, true, false);
                     run.outcome.drew();
                     JobYield(false);
-                    if (TaskCode() == 0) return RunEnd::Stopped;
+                    if (TaskCode() == 0) {
+                        show();
+                        return RunEnd::Stopped;
+                    }
                     SetProgress(double(counter));
                 } else {
                     SetStatusText(QStringLiteral("%1 cell %2 skipped: %3")
@@ -160,11 +171,12 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
                     QFile::remove(cell);
                 }
             }
-            if (TaskCode() == 0) return RunEnd::Stopped;
+            if (TaskCode() == 0) {
+                show();
+                return RunEnd::Stopped;
+            }
         }
-        std::int32_t rop = 0;
-        pictures::PixelsToPicture(box, picture, rop);
-        box->update();
+        show();
     }
     LetWindowsCatchUp();
     return RunEnd::Finished;

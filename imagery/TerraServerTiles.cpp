@@ -178,11 +178,10 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
                         end = drawTile(picture, run, x0 + c, y0 + r);
                         if (end == RunEnd::Finished && TaskCode() == 0) end = RunEnd::Stopped;
                     }
-                    if (end == RunEnd::Finished) {
-                        std::int32_t rop = 0;
-                        pictures::PixelsToPicture(box, picture, rop);
-                        box->update();
-                    }
+                    // Also a row the run ended in: every tile merged shows.
+                    std::int32_t rop = 0;
+                    pictures::PixelsToPicture(box, picture, rop);
+                    box->update();
                 }
                 if (end == RunEnd::NoConnection) ShowMapDownloadError();
                 finished = end == RunEnd::Finished;

@@ -172,20 +172,32 @@ RunEnd drawMosaic(PictureBox* box, PixelArray& picture, const TileRange& range, 
     TaskState& task = taskState();
     task.ProgressTotal = float(range.tileCount());
     task.TilesDone = 0;
+    // The picture shows every tile merged so far: at the end of each row,
+    // and when the run ends inside one, so that a run cut short shows the
+    // tiles its last word counts as drawn.
+    const auto show = [&] {
+        std::int32_t rop = 0;
+        pictures::PixelsToPicture(box, picture, rop);
+        box->update();
+    };
     for (std::int64_t row = range.topRow; row <= range.bottomRow; ++row) {
         for (std::int64_t column = range.westColumn; column <= range.eastColumn; ++column) {
             if (row < 0 || row >= range.n) continue;
             const RunEnd end = drawTile(picture, TileCellAt(range.z, row, column), run);
-            if (end != RunEnd::Finished) return end;
+            if (end != RunEnd::Finished) {
+                show();
+                return end;
+            }
             JobYield(false);
-            if (TaskCode() == 0) return RunEnd::Stopped;
+            if (TaskCode() == 0) {
+                show();
+                return RunEnd::Stopped;
+            }
             ++task.TilesDone;
             SetProgress(task.TilesDone);
             JobYield(false);
         }
-        std::int32_t rop = 0;
-        pictures::PixelsToPicture(box, picture, rop);
-        box->update();
+        show();
     }
     return RunEnd::Finished;
 }

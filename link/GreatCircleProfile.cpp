@@ -13,6 +13,7 @@
 //  [ITM] G. A. Hufford, "The ITS Irregular Terrain Model, version 1.2.2:
 //        The Algorithm", NTIA/ITS 1995: effective earth curvature
 //        gamma_e = gamma_a (1 - 0.04665 exp(N_s / 179.3)).
+#include "antenna/AntennaAiming.h"
 #include "coordinates/CoordinateState.h"
 #include "coordinates/GeoTransforms.h"
 #include "coordinates/SphereGeometry.h"
@@ -110,7 +111,10 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
     const double phiA = a.lat_deg * kRadPerDeg, lambdaA = a.lon_deg * kRadPerDeg;
     const double phiB = b.lat_deg * kRadPerDeg, lambdaB = b.lon_deg * kRadPerDeg;
     const auto noProfile = [&] {
-        if (mode == ProfileMode::Build) profile.elevations[1] = 0;
+        if (mode == ProfileMode::Build) {
+            profile.elevations[1] = 0;
+            profile.angleSpacing_m = 0;
+        }
         return false;
     };
 
@@ -144,6 +148,11 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
         if (!std::isfinite(northAB) || !std::isfinite(northBA)) return noProfile();
         profile.elevations[1] = count;
         profile.elevations[2] = length_m / count;
+        // The elevation angles measure on the length the aim is taken over.
+        const GridParameters& grid = coordinateState().grid;
+        const double aimLength_m = coverage::PathLength_m({a.lat_deg, a.lon_deg, 0}, {b.lat_deg, b.lon_deg, 0},
+                                                          {grid.SemiMajorAxis, grid.SemiMinorAxis, 1.0});
+        profile.angleSpacing_m = std::isfinite(aimLength_m) ? aimLength_m / count : 0;
         summary.Distance = length_m / 1000.0;
         summary.ForwardAzimuth = Atan2Deg(northAB, eastAB);
         summary.ReverseAzimuth = Atan2Deg(northBA, eastBA);

@@ -53,6 +53,7 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     profile.drawingHeights.fill(0);
     profile.elevations.fill(0);
     link.profileVoids = {};
+    profile.angleSpacing_m = 0;
 
     coverage::GetUnitBearings(unitA, unitB, summary.ForwardAzimuth, summary.ReverseAzimuth);
 
@@ -86,6 +87,8 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     const int n = int(std::nearbyint(MinVar(d, double(ProfileIntervalLimit()))));
     if (n <= 1) return 0;
     profile.elevations[2] = summary.Distance / n * 1000.0;
+    // The elevation angles measure on the length the aim is taken over.
+    profile.angleSpacing_m = coverage::UnitPathLength_m(unitA, unitB) / n;
 
     const float stepX = dx / float(n);
     const float stepY = dy / float(n);

@@ -37,6 +37,13 @@ struct PathProfile {
     std::array<double, kProfileEntries> pathLosses{};
     // [3 + i] heights the link profile picture computes for its drawing.
     std::array<double, kProfileEntries> drawingHeights{};
+    // Spacing of the points as the elevation angles toward them measure it,
+    // m: the builders find the path's length their own way (across the
+    // map's grid, on the mean of two local radii), while the aim toward the
+    // far end is taken over its length on the ellipsoid; this is that length
+    // over n, so that the angle toward the last point is the aim and the
+    // points before run into it without a step. 0: the spacing above serves.
+    double angleSpacing_m = 0;
 
     // n rounded to a whole number (halves to even) and kept within the
     // arrays: 0 means there is no profile.

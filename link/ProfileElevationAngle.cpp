@@ -36,7 +36,11 @@ double GetProfileElevationAngle(std::int16_t i, bool atPoint) {
 double ProfileElevationAngle(const PathProfile& profile, double txHeight_m, double rxHeight_m, int i, bool atPoint,
                              double effectiveRadius_m) {
     if (i <= 0 || i > profile.intervals()) return 0;
-    const double distance_m = i * profile.spacing_m();
+    // On the aim's length where the builder gave it: the angle toward the
+    // last point is then the aim itself.
+    const double spacing_m =
+        std::isfinite(profile.angleSpacing_m) && profile.angleSpacing_m > 0 ? profile.angleSpacing_m : profile.spacing_m();
+    const double distance_m = i * spacing_m;
     const double tx_m = profile.elevation_m(0) + txHeight_m;
     const double point_m = profile.elevation_m(i) + rxHeight_m;
     // Two antennas at one place have no angle between them.

@@ -17,7 +17,7 @@ namespace radiolink {
 // height) and an antenna at point i (ground of point i plus the record's Rx
 // antenna height) of state().pathProfile, with state().propagationRecord's
 // heights, on the effective earth of state().pathEarthRadius_m
-// (ProfileEarthRadius_m):
+// (ProfileEarthRadius_m), point i at i x its angleSpacing_m:
 //   atPoint false: seen from the transmitter toward point i;
 //   atPoint true:  seen from point i toward the transmitter.
 // 0 for i <= 0, i beyond the profile's interval count, or a step that gives
@@ -30,7 +30,9 @@ double GetProfileElevationAngle(std::int16_t i, bool atPoint);
 double ProfileEarthRadius_m();
 
 // The same on any profile with the given antenna heights above ground and
-// effective earth radius (thread-safe: reads nothing else).
+// effective earth radius (thread-safe: reads nothing else). Point i lies i
+// times the profile's angleSpacing_m from the transmitter, or i spacings
+// when that is 0.
 double ProfileElevationAngle(const PathProfile& profile, double txHeight_m, double rxHeight_m, int i, bool atPoint,
                              double effectiveRadius_m);
 

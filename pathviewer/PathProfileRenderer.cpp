@@ -135,8 +135,13 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
     plot.HeightMin = elev(1);
     plot.HeightMax = std::max(h1, h2);
     plot.MinClearance = 1e20;
+    plot.MinClearanceDistance = 0;
+    plot.HasFrequency = p.FrequencyGHz > 0;
     plot.EarthBulge.fill(0);
     plot.FresnelRadius.fill(0);
+    plot.ClearanceRatio.fill(0);
+    plot.Clearance.fill(0);
+    double minClearance_m = 1e20;
 
     for (int i = 2; i <= n - 1; ++i) {
         const auto k = std::size_t(i);
@@ -151,8 +156,16 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
         const float highest = e + c + (o.groundCurvature ? plot.EarthBulge[k] : 0.0f);
         if (highest > plot.HeightMax) plot.HeightMax = highest;
         const float terrain = e + plot.EarthBulge[k] + (o.landCover ? c : 0.0f);
+        plot.Clearance[k] = beam(d) - terrain;
+        if (!plot.HasFrequency) {
+            if (minClearance_m > plot.Clearance[k]) {
+                minClearance_m = plot.Clearance[k];
+                plot.MinClearanceDistance = d;
+            }
+            continue;
+        }
         plot.FresnelRadius[k] = toFloat(FresnelRadius_m(d, D, p.FrequencyGHz));
-        plot.ClearanceRatio[k] = plot.FresnelRadius[k] > 0 ? (beam(d) - terrain) / plot.FresnelRadius[k] : 0.0f;
+        plot.ClearanceRatio[k] = plot.FresnelRadius[k] > 0 ? plot.Clearance[k] / plot.FresnelRadius[k] : 0.0f;
         if (plot.MinClearance > plot.ClearanceRatio[k]) {
             plot.MinClearance = plot.ClearanceRatio[k];
             plot.MinClearanceDistance = d;
@@ -278,7 +291,7 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
             beamEnd = to;
             painter.setPen(QPen(Qt::black, 1));
             for (int z = 0; z < 3; ++z) {
-                if (!o.fresnel[std::size_t(z)]) continue;
+                if (!o.fresnel[std::size_t(z)] || !plot.HasFrequency) continue;
                 const float r = float(kZoneFactors[z]) * plot.FresnelRadius[k];
                 const QPoint lo2(xi, evenPixel(Y(beamH - r)));
                 const QPoint up2(xi, evenPixel(Y(r + beamH)));
@@ -287,7 +300,7 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
                 lower[std::size_t(z)] = lo2;
                 upper[std::size_t(z)] = up2;
             }
-            if (o.fresnel[3]) {
+            if (o.fresnel[3] && plot.HasFrequency) {
                 const QPoint c(xi, evenPixel(Y(toFloat(beamH - plot.MinClearance * plot.FresnelRadius[k]))));
                 painter.setPen(QPen(i % 2 == 1 ? QColor(Qt::black) : QColor(Qt::white), 1));
                 painter.drawLine(clearanceEnd, c);
@@ -312,10 +325,13 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
     }
     if (o.labels[1]) {
         out.propagationLabel = FormatNumber(D, QStringLiteral("0.000 km")) + kLineBreak + QStringLiteral("K=") +
-                               FormatNumber(p.KFactor, QStringLiteral("0.000")) + kLineBreak +
-                               FormatNumber(p.FrequencyGHz, QStringLiteral("0.000 GHz")) + kLineBreak +
-                               QStringLiteral("Free space ") +
-                               FormatSigned(FreeSpaceLoss_dB(D, p.FrequencyGHz), QStringLiteral("0.0 dB"));
+                               FormatNumber(p.KFactor, QStringLiteral("0.000")) + kLineBreak;
+        // Free-space loss needs a frequency as much as the Fresnel zone does.
+        out.propagationLabel +=
+            plot.HasFrequency ? FormatNumber(p.FrequencyGHz, QStringLiteral("0.000 GHz")) + kLineBreak +
+                                    QStringLiteral("Free space ") +
+                                    FormatSigned(FreeSpaceLoss_dB(D, p.FrequencyGHz), QStringLiteral("0.0 dB"))
+                              : QStringLiteral("No frequency");
     }
 
     // Distance strip: a step whose labels do not overlap, or the chosen one.
@@ -365,6 +381,17 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
         const float textTop = float(H - std::max(10, fm.height()));
         for (const Mark& m : marks) printText(painter, fm, m.left, textTop, m.text, out.texts);
         printText(painter, fm, unitLeft, textTop, unit, out.texts);
+    }
+
+    // A path without a frequency says so in its picture, whatever labels
+    // are on: just above the distance strip, on the sky colour.
+    if (!plot.HasFrequency) {
+        const float width = float(fm.horizontalAdvance(kNoFrequencyNote));
+        const float left = std::max(2.0f, (float(W) - width) / 2);
+        const float top = float(H - kStripHeight_px - fm.height() - 2);
+        fillBox(painter, left - 2, top, left + width + 1, top + float(fm.height()) - 1, o.colors[kSkyColor]);
+        painter.setPen(QColor(o.colors[kScaleColor]));
+        printText(painter, fm, left, top, kNoFrequencyNote, out.texts);
     }
     out.drawn = true;
     return out;

@@ -29,8 +29,12 @@ struct ProfilePlot {
     std::array<float, kMaxPathPoints + 1> EarthBulge{};      // m, interior points
     std::array<float, kMaxPathPoints + 1> FresnelRadius{};   // m, interior points
     std::array<float, kMaxPathPoints + 1> ClearanceRatio{};  // in F1, interior points
-    double MinClearance = 1e20;
-    double MinClearanceDistance = 0;   // km
+    std::array<float, kMaxPathPoints + 1> Clearance{};       // m from the beam down to the terrain, interior points
+    // The file gives a frequency: without one there is no Fresnel zone, and
+    // the worst clearance is the smallest in metres.
+    bool HasFrequency = true;
+    double MinClearance = 1e20;        // in F1; stays 1e20 without a frequency
+    double MinClearanceDistance = 0;   // km, of the worst clearance
     float HeightMin = 0, HeightMax = 0;        // m at the bottom and top of the plot
     float DistanceMin = 0, DistanceMax = 0;    // km at the left and right
 };
@@ -67,6 +71,10 @@ struct ProfileDrawing {
 // font measures and writes the grid and distance texts.
 ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const PathViewerProfile& profile,
                                const ViewerOptions& options, ProfilePlot& plot);
+
+// The line a path without a frequency shows in its picture.
+inline const QString kNoFrequencyNote =
+    QStringLiteral("The file gives no frequency (a link outside any net): no Fresnel zone is drawn");
 
 // The picture's background before anything is drawn.
 inline constexpr QRgb kPictureBackground = qRgb(128, 128, 128);

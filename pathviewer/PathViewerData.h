@@ -16,12 +16,15 @@ namespace pathviewer {
 // receiver's end; the viewer keeps all of them.
 inline constexpr int kMaxPathPoints = 2001;
 inline constexpr double kDefaultFrequency_GHz = 0.3;
+// The frequency of a file that gives none (the export of a link outside any
+// net writes 0): its path is drawn without a Fresnel zone.
+inline constexpr double kNoFrequency = 0;
 inline constexpr float kDefaultKFactor = 4.0f / 3.0f;
 
 struct PathViewerProfile {
     std::array<QString, 2> SiteName;              // 0 left, 1 right; whole lines as read
     std::array<float, 2> AntennaHeight{0, 0};     // m above ground
-    double FrequencyGHz = kDefaultFrequency_GHz;
+    double FrequencyGHz = kDefaultFrequency_GHz;   // kNoFrequency: the file gives none
     float KFactor = kDefaultKFactor;
     // Index 0 unused, points 1..kMaxPathPoints.
     std::array<float, kMaxPathPoints + 1> PointDistance{};    // km from the left end

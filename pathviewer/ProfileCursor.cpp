@@ -57,7 +57,9 @@ CursorReadout CursorReadoutAt(int point, const PathViewerProfile& p, const Profi
     // distance does not say what it measures.
     r.text = FormatNumber(d, QStringLiteral("0.0 km")) + kLineBreak + QStringLiteral("Alt ") +
              FormatSigned(h, QStringLiteral("0.0 m")) +
-             kLineBreak + FormatSigned(plot.ClearanceRatio[k], QStringLiteral("0.0F1"));
+             kLineBreak +
+             (plot.HasFrequency ? FormatSigned(plot.ClearanceRatio[k], QStringLiteral("0.0F1"))
+                                : QStringLiteral("Clearance ") + FormatSigned(plot.Clearance[k], QStringLiteral("0.0 m")));
     r.visible = true;
     return r;
 }

@@ -8,10 +8,13 @@
 
 #include "core/CodePage.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 
-#include <cfloat>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pathviewer {
@@ -38,39 +41,121 @@ inline constexpr double kMinKFactor = 0.1;
 inline constexpr double kMaxKFactor = 100;
 // Text shown of a bad value: enough to recognise it, not a megabyte line.
 inline constexpr int kShownTextMax = 60;
+// What is kept of one line. An exported record is about 130 bytes; a line
+// longer than this holds no value the viewer can use, and keeping it whole
+// would let one line of a damaged file fill the memory.
+inline constexpr qsizetype kMaxKeptLine = 64 * 1024;
+// What the reader reads of a file at most: a full export of 2001 long
+// records is about 300 kB. A file that has not given its records by then
+// (a preamble without end, lines of megabytes) is no radio path file, and
+// reading on would cost time in proportion to any size it has.
+inline constexpr qint64 kMaxBytesRead = 64LL * 1024 * 1024;
+inline constexpr qint64 kReadChunk = 64 * 1024;
 
-// Splits at CR, CR LF or LF alone. A last line without an end counts.
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-        start = i + 1;
+// Lines of a device, read in chunks as they are asked for: a line ends at
+// CR, CR LF or LF alone, and a last line without an end counts. Nothing
+// after the last line asked for is read beyond the current chunk.
+class LineSource {
+public:
+    enum class Status { Line, End, Failed, TooMuch };
+
+    explicit LineSource(QIODevice& device) : m_device(device) {}
+
+    // The next line without its end; `cut` when it was longer than what is
+    // kept (the rest was passed over, or is left unread when `stopAtCut`).
+    Status next(QByteArray& line, bool& cut, bool stopAtCut = false) {
+        line.clear();
+        cut = false;
+        bool any = false;
+        for (;;) {
+            const int c = get();
+            if (c == kFailed) return Status::Failed;
+            if (c == kTooMuch) return Status::TooMuch;
+            if (c == kEnd) return any ? Status::Line : Status::End;
+            any = true;
+            if (c == '\n') return Status::Line;
+            if (c == '\r') {
+                const int after = get();
+                if (after == kFailed) return Status::Failed;
+                if (after >= 0 && after != '\n') --m_pos;   // not part of this line end
+                return Status::Line;
+            }
+            if (line.size() < kMaxKeptLine) {
+                line.append(char(c));
+            } else {
+                cut = true;
+                if (stopAtCut) return Status::Line;
+            }
+        }
     }
-    if (start < n) lines << text.mid(start);
-    return lines;
+
+    // 1-based number of the line `next` handed out last.
+    qsizetype lineNumber() const { return m_lineNumber; }
+    void countLine() { ++m_lineNumber; }
+    QString errorString() const { return m_device.errorString(); }
+
+private:
+    static constexpr int kEnd = -1;
+    static constexpr int kFailed = -2;
+    static constexpr int kTooMuch = -3;
+
+    int get() {
+        if (m_pos >= m_size) {
+            if (m_atEnd) return kEnd;
+            if (m_total >= kMaxBytesRead) return kTooMuch;
+            const qint64 got = m_device.read(m_buffer, std::min(kReadChunk, kMaxBytesRead - m_total));
+            if (got < 0) return kFailed;
+            if (got == 0) {
+                m_atEnd = true;
+                return kEnd;
+            }
+            m_total += got;
+            m_size = got;
+            m_pos = 0;
+        }
+        return static_cast<unsigned char>(m_buffer[m_pos++]);
+    }
+
+    QIODevice& m_device;
+    char m_buffer[kReadChunk];
+    qint64 m_pos = 0;
+    qint64 m_size = 0;
+    qint64 m_total = 0;
+    bool m_atEnd = false;
+    qsizetype m_lineNumber = 0;
+};
+
+// A line's text: UTF-8 when its bytes are valid UTF-8 (ASCII included),
+// else the code page older files were written in.
+QString lineText(const QByteArray& bytes, bool& validUtf8) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    validUtf8 = !utf8.hasError();
+    return validUtf8 ? text : CodePageToWide(bytes);
 }
 
-bool isStartLine(const QString& line) {
-    return line.left(5).trimmed().toLower() == QLatin1String("start");
+bool isStartLine(const QByteArray& line) {
+    return line.left(5).trimmed().toLower() == "start";
 }
 
 QString shown(const QString& text) {
     return text.size() <= kShownTextMax ? text : text.left(kShownTextMax) + QStringLiteral("...");
 }
 
-// The first four TAB-separated fields; missing ones are empty.
-std::array<QString, 4> recordFields(const QString& line) {
+// The first four TAB-separated fields; missing ones are empty. `complete`
+// tells for each whether it ended within the text (a TAB after it, or the
+// end of a line that was kept whole).
+std::array<QString, 4> recordFields(const QString& line, bool lineCut, std::array<bool, 4>& complete) {
     std::array<QString, 4> f;
+    complete.fill(true);
     qsizetype start = 0;
     for (int k = 0; k < 4; ++k) {
         if (start > line.size()) break;
         qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
-        if (tab < 0) tab = line.size();
+        if (tab < 0) {
+            tab = line.size();
+            complete[std::size_t(k)] = !lineCut;
+        }
         f[std::size_t(k)] = line.mid(start, tab - start);
         start = tab + 1;
     }
@@ -82,22 +167,54 @@ QString heightLimitText() { return QStringLiteral("\u00B1%1").arg(kMaxHeight_m);
 // Round half to even, as the class conversion does.
 double roundHalfEven(double x) { return std::nearbyint(x); }
 
+// Text written as a decimal number with an exponent or not, with `point`
+// as the decimal point: what the conversion refuses only for its size.
+bool looksLikeNumber(const QString& t, QChar point) {
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) ++i;
+        return i - from;
+    };
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+    qsizetype mantissa = digits();
+    if (i < n && t[i] == point) {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
 } // namespace
 
 std::optional<double> ReadPathNumber(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    bool ok = false;
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
-    double v = c.toDouble(t, &ok);
-    if (!ok) {
-        QLocale user;
-        user.setNumberOptions(QLocale::RejectGroupSeparator);
-        v = user.toDouble(t, &ok);
+    QLocale user;
+    user.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const QLocale& locale : {c, user}) {
+        bool ok = false;
+        const double v = locale.toDouble(t, &ok);
+        if (ok) {
+            // "inf" and "nan" are words, not numbers a writer of paths gives.
+            if (!std::isfinite(v)) return std::nullopt;
+            return v;
+        }
+        // A number too large for a double comes back as infinity and one
+        // too small as 0: still numbers, which the range checks then name.
+        if (looksLikeNumber(t, locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0)))
+            return v;
     }
-    if (!ok || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) return std::nullopt;
-    return v;
+    return std::nullopt;
 }
 
 QString PathFromCommandTail(const QString& tail) {
@@ -106,8 +223,7 @@ QString PathFromCommandTail(const QString& tail) {
     return tail;
 }
 
-RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileName,
-                                   const PathViewerProfile& current) {
+RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, const PathViewerProfile& current) {
     RadioPathReadResult r;
     r.profile = current;
     auto fail = [&](const QString& why) {
@@ -117,15 +233,43 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
         r.error = QStringLiteral("%1: %2").arg(fileName, why);
         return r;
     };
+    LineSource source(device);
+    QByteArray raw;
+    bool cut = false;
+    auto readFailed = [&](LineSource::Status status) {
+        if (status == LineSource::Status::TooMuch)
+            return fail(QStringLiteral("%1 MB were read before the path ended; this is no radio path file")
+                            .arg(kMaxBytesRead / (1024 * 1024)));
+        return fail(QStringLiteral("the file cannot be read: %1").arg(source.errorString()));
+    };
 
-    // A path file an editor saved as UTF-8 begins with its byte-order mark.
-    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
-    const QStringList lines =
-        splitLines(bytes.startsWith(kUtf8Mark) ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : CodePageToWide(bytes));
-    qsizetype i = 0;
-    while (i < lines.size() && !isStartLine(lines[i])) ++i;
-    if (i >= lines.size()) return fail(QStringLiteral("no line begins with \"start\""));
-    const qsizetype startLine = i;
+    // Every line read is valid UTF-8 (an editor's or another tool's file),
+    // or the file is in the code page of older files. A byte-order mark says
+    // UTF-8 whatever follows.
+    bool allUtf8 = true;
+    bool utf8Mark = false;
+    // A line cut short may end inside a character: it says nothing either way.
+    auto text = [&](const QByteArray& bytes, bool lineCut = false) {
+        bool valid = false;
+        const QString t = lineText(bytes, valid);
+        if (!lineCut) allUtf8 = allUtf8 && valid;
+        return t;
+    };
+
+    // Up to the first line that begins with "start".
+    for (bool first = true;; first = false) {
+        const LineSource::Status status = source.next(raw, cut);
+        if (status == LineSource::Status::End) return fail(QStringLiteral("no line begins with \"start\""));
+        if (status != LineSource::Status::Line) return readFailed(status);
+        source.countLine();
+        static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+        if (first && raw.startsWith(kUtf8Mark)) {
+            utf8Mark = true;
+            raw.remove(0, kUtf8Mark.size());
+        }
+        text(raw, cut);
+        if (isStartLine(raw)) break;
+    }
 
     PathViewerProfile& p = r.profile;
     p.clearPoints();
@@ -133,118 +277,164 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
     static const char* const kHeaderNames[kHeaderLines] = {"left site name", "left antenna height",
                                                            "right site name", "right antenna height",
                                                            "frequency", "earth curvature factor"};
+    std::array<QByteArray, 2> siteNames;
     for (int k = 0; k < kHeaderLines; ++k) {
-        const qsizetype at = startLine + 1 + k;
-        if (at >= lines.size())
-            return fail(QStringLiteral("line %1: the %2 is missing").arg(at + 1).arg(QLatin1String(kHeaderNames[k])));
-        const QString& line = lines[at];
+        const LineSource::Status status = source.next(raw, cut, true);
+        if (status == LineSource::Status::End)
+            return fail(QStringLiteral("line %1: the %2 is missing")
+                            .arg(source.lineNumber() + 1)
+                            .arg(QLatin1String(kHeaderNames[k])));
+        if (status != LineSource::Status::Line) return readFailed(status);
+        source.countLine();
+        const qsizetype at = source.lineNumber();
         if (k == 0 || k == 2) {
-            p.SiteName[std::size_t(k / 2)] = line;
+            if (cut)
+                return fail(QStringLiteral("line %1: the %2 is longer than %3 bytes")
+                                .arg(at)
+                                .arg(QLatin1String(kHeaderNames[k]))
+                                .arg(kMaxKeptLine));
+            // Named once the whole file is known to be UTF-8 or not.
+            text(raw);
+            siteNames[std::size_t(k / 2)] = raw;
             continue;
         }
-        const std::optional<double> v = ReadPathNumber(line);
+        const QString line = text(raw, cut);
+        const std::optional<double> v = cut ? std::nullopt : ReadPathNumber(line);
         if (!v)
             return fail(QStringLiteral("line %1: the %2 \"%3\" is not a number")
-                            .arg(at + 1)
+                            .arg(at)
                             .arg(QLatin1String(kHeaderNames[k]), shown(line)));
         if ((k == 1 || k == 3) && !(std::fabs(*v) <= kMaxHeight_m))
             return fail(QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
-                            .arg(at + 1)
+                            .arg(at)
                             .arg(QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText()));
-        // 0 gives no frequency at all: drawing the Fresnel zone of the one
-        // shown before would present a frequency the file never held.
-        if (k == 4 && *v == 0)
-            return fail(QStringLiteral("line %1: the frequency is 0 GHz: the file gives no frequency to draw the "
-                                       "Fresnel zone with (a link exported outside any net has none)")
-                            .arg(at + 1));
-        if (k == 4 && !(*v >= kMinFrequency_GHz && *v <= kMaxFrequency_GHz))
+        // 0 is the export's "no frequency" (a link outside any net): the
+        // path is drawn without a Fresnel zone, never with the frequency of
+        // the file shown before.
+        if (k == 4 && *v != 0 && !(*v >= kMinFrequency_GHz && *v <= kMaxFrequency_GHz))
             return fail(QStringLiteral("line %1: the frequency \"%2\" GHz is not within 1 MHz to 300 GHz")
-                            .arg(at + 1)
+                            .arg(at)
                             .arg(shown(line.trimmed())));
         if (k == 5 && !(*v >= kMinKFactor && *v <= kMaxKFactor))
-            return fail(QStringLiteral("line %1: the earth curvature factor \"%2\" is not within %3 to %4")
-                            .arg(at + 1)
-                            .arg(shown(line.trimmed()))
+            return fail(QStringLiteral("line %1: the earth curvature factor \"%4\" is not within %2 to %3")
+                            .arg(at)
                             .arg(kMinKFactor)
-                            .arg(kMaxKFactor));
+                            .arg(kMaxKFactor)
+                            .arg(shown(line.trimmed())));
         if (k == 1 || k == 3) p.AntennaHeight[std::size_t(k / 2)] = float(*v);
-        if (k == 4 && *v > 0) p.FrequencyGHz = double(float(*v));
+        if (k == 4) p.FrequencyGHz = *v == 0 ? kNoFrequency : double(float(*v));
         if (k == 5) p.KFactor = float(*v);
     }
 
     // Records: reading ends at the end of the file, at an empty line or after
-    // the last point the viewer keeps. Any record with a value no path has
-    // refuses the whole file: drawing the records before it would show a
-    // shorter path, or a point the file never held, as if it were the file.
-    qsizetype at = startLine + 1 + kHeaderLines;
+    // the last point the viewer keeps; nothing after that is read. Any
+    // record with a value no path has refuses the whole file: drawing the
+    // records before it would show a shorter path, or a point the file never
+    // held, as if it were the file.
     int n = 0;
-    for (; n < kMaxPathPoints && at < lines.size(); ++at) {
-        const QString& line = lines[at];
-        if (line.trimmed().isEmpty()) break;
-        const std::array<QString, 4> f = recordFields(line);
+    qsizetype stopLine = 0;   // the line that ended the records
+    while (n < kMaxPathPoints) {
+        const LineSource::Status status = source.next(raw, cut, true);
+        if (status == LineSource::Status::End) {
+            stopLine = source.lineNumber() + 1;
+            break;
+        }
+        if (status != LineSource::Status::Line) return readFailed(status);
+        source.countLine();
+        const QString line = text(raw, cut);
+        if (!cut && line.trimmed().isEmpty()) {
+            stopLine = source.lineNumber();
+            break;
+        }
+        std::array<bool, 4> complete{};
+        const std::array<QString, 4> f = recordFields(line, cut, complete);
         const auto idx = std::size_t(n + 1);
-        auto lineText = [&] { return QStringLiteral("line %1: ").arg(at + 1); };
-        auto notNumber = [&](const char* what, const QString& text) {
-            return fail(lineText() + QStringLiteral("the %1 \"%2\" is not a number").arg(QLatin1String(what), shown(text)));
+        const QString where = QStringLiteral("line %1: ").arg(source.lineNumber());
+        auto notNumber = [&](const char* what, const QString& value) {
+            return fail(where + QStringLiteral("the %1 \"%2\" is not a number").arg(QLatin1String(what), shown(value)));
         };
-        auto beyondHeight = [&](const char* what, const QString& text) {
-            return fail(lineText() + QStringLiteral("the %1 \"%2\" is beyond %3 m")
-                                         .arg(QLatin1String(what), shown(text.trimmed()), heightLimitText()));
+        auto beyondHeight = [&](const char* what, const QString& value) {
+            return fail(where + QStringLiteral("the %1 \"%2\" is beyond %3 m")
+                                    .arg(QLatin1String(what), shown(value.trimmed()), heightLimitText()));
         };
-        const std::optional<double> d = ReadPathNumber(f[0]);
+        // A field that runs past what is kept of its line is no number.
+        auto number = [&](int k) { return complete[std::size_t(k)] ? ReadPathNumber(f[std::size_t(k)]) : std::nullopt; };
+        const std::optional<double> d = number(0);
         if (!d) return notNumber("distance", f[0]);
         if (!(*d >= 0 && *d <= kMaxDistance_km))
-            return fail(lineText() + QStringLiteral("the distance \"%1\" is not within 0 to %2 km")
-                                         .arg(shown(f[0].trimmed()))
-                                         .arg(kMaxDistance_km));
+            return fail(where + QStringLiteral("the distance \"%2\" is not within 0 to %1 km")
+                                    .arg(kMaxDistance_km)
+                                    .arg(shown(f[0].trimmed())));
         // Stored in single precision, so compared as stored: two distances
         // that differ only beyond it would draw as one point.
         const float d_km = float(*d);
         if (n >= 1 && !(d_km > p.PointDistance[idx - 1]))
-            return fail(lineText() + QStringLiteral("the distance \"%1\" km does not go beyond the one before it (%2 km)")
-                                         .arg(shown(f[0].trimmed()))
-                                         .arg(double(p.PointDistance[idx - 1])));
+            return fail(where + QStringLiteral("the distance \"%2\" km does not go beyond the one before it (%1 km)")
+                                    .arg(double(p.PointDistance[idx - 1]))
+                                    .arg(shown(f[0].trimmed())));
         p.PointDistance[idx] = d_km;
-        if (f[1] != QLatin1String("NODATA")) {
-            const std::optional<double> e = ReadPathNumber(f[1]);
+        if (f[1] != QLatin1String("NODATA") || !complete[1]) {
+            const std::optional<double> e = number(1);
             if (!e) return notNumber("elevation", f[1]);
             if (!(std::fabs(*e) <= kMaxHeight_m)) return beyondHeight("elevation", f[1]);
             p.PointElevation[idx] = float(*e);
         }
-        const std::optional<double> c = ReadPathNumber(f[2]);
+        const std::optional<double> c = number(2);
         if (!c) return notNumber("land-cover class", f[2]);
         const double cls = roundHalfEven(*c);
-        if (cls < 0 || cls > kMaxLandClass)
-            return fail(lineText() + QStringLiteral("the land-cover class \"%1\" is not in 0 to %2")
-                                         .arg(shown(f[2].trimmed()))
-                                         .arg(kMaxLandClass));
+        if (!(cls >= 0 && cls <= kMaxLandClass))
+            return fail(where + QStringLiteral("the land-cover class \"%2\" is not in 0 to %1")
+                                    .arg(kMaxLandClass)
+                                    .arg(shown(f[2].trimmed())));
         p.PointLandClass[idx] = std::uint8_t(cls);
-        const std::optional<double> h = ReadPathNumber(f[3]);
+        const std::optional<double> h = number(3);
         if (!h) return notNumber("land-cover height", f[3]);
         if (!(std::fabs(*h) <= kMaxHeight_m)) return beyondHeight("land-cover height", f[3]);
         p.PointLandHeight[idx] = float(*h);
         if (*h > 0) r.hasLandCover = true;
         ++n;
+        // Text after the fourth field is not used: passed over to the line's end.
+        if (cut) {
+            QByteArray rest;
+            bool restCut = false;
+            const LineSource::Status skipped = source.next(rest, restCut);
+            if (skipped == LineSource::Status::Failed || skipped == LineSource::Status::TooMuch)
+                return readFailed(skipped);
+        }
     }
     r.recordsRead = n;
     if (n < kMinRecords)
         return fail(QStringLiteral("line %1: %2 record%3 read, at least 2 are needed")
-                        .arg(at + 1)
+                        .arg(stopLine)
                         .arg(n)
                         .arg(n == 1 ? QString() : QStringLiteral("s")));
+    const bool asUtf8 = utf8Mark || allUtf8;
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray& bytes = siteNames[std::size_t(k)];
+        p.SiteName[std::size_t(k)] = asUtf8 ? QString::fromUtf8(bytes) : CodePageToWide(bytes);
+    }
     r.ok = true;
     return r;
 }
 
+RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileName,
+                                   const PathViewerProfile& current) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadRadioPath(buffer, fileName, current);
+}
+
 RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The reader keeps its own buffer: only what it asks for is read.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         RadioPathReadResult r;
         r.profile = current;
         r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return r;
     }
-    return ParseRadioPath(file.readAll(), path, current);
+    return ReadRadioPath(file, path, current);
 }
 
 } // namespace pathviewer

@@ -12,6 +12,7 @@
 #include "pathviewer/PathViewerData.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -30,9 +31,14 @@ struct RadioPathReadResult {
 };
 
 // Reads the file over `current`: the points are replaced whole, the header
-// values line by line (the frequency only when above 0; a frequency of 0 is
-// the export's "no net"). The records end at the end of the file, at an empty
-// line or after the last point the viewer keeps. A file is refused whole,
+// values line by line (a frequency of 0 is the export's "no net": the
+// profile then holds kNoFrequency). The records end at the end of the file,
+// at an empty line or after the last point the viewer keeps; nothing after
+// them is read, and no more than a bounded number of bytes before them. A
+// file whose lines are all valid UTF-8 (or that begins with the UTF-8
+// byte-order mark) is UTF-8, any other is in the code page older files were
+// written in. A number too large to hold is named as out of the field's
+// range, like any other value beyond it. A file is refused whole,
 // naming its line and value, when any value is not a number or is one no
 // radio path has: a height beyond +-20000 m, a distance outside 0 to
 // 20000 km or not beyond the distance before it, a land-cover class outside
@@ -41,13 +47,19 @@ struct RadioPathReadResult {
 // too; a refused file leaves `current` as the result carries it.
 RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current);
 
+// The same from an open device, read from where it stands; `fileName` names
+// it in errors.
+RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, const PathViewerProfile& current);
+
 // The same over bytes already read; `fileName` only names them in errors.
 RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileName,
                                    const PathViewerProfile& current);
 
 // A number as the export writes it: "." as the decimal point, else the
 // user's own decimal separator (never a grouping character); blanks around it
-// are accepted. Nothing for text that is not a finite single-precision value.
+// are accepted. Nothing for text that is not a number ("inf" and "nan"
+// included); a number too large for a double is +-infinity and one too
+// small 0, for the caller's range check to judge.
 std::optional<double> ReadPathNumber(const QString& text);
 
 // The command tail as a path: one pair of double quotes around it is removed.

@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -277,6 +278,24 @@ TEST_P(BadTiles, OneTileSkippedOrTheRunEnds) {
                                        .arg(reached).arg(range.tileCount()).arg(reached - 1)))
             << end.toStdString();
         EXPECT_NE(end, TaskCompletedText());
+        // The picture shows what that word counts: every tile of the second
+        // row before the one the run reached, none from it on.
+        int checked = 0;
+        for (qint64 k = 0; k < columns; ++k) {
+            const imagery::TileCell cell = imagery::TileCellAt(kZoom, range.topRow + 1, range.westColumn + k);
+            float xa = 0, ya = 0, xb = 0, yb = 0;
+            GeoToPicture(*w, float(cell.west_deg), float(cell.bottom_deg + cell.height_deg), xa, ya);
+            GeoToPicture(*w, float(cell.west_deg + cell.width_deg), float(cell.bottom_deg), xb, yb);
+            const QRect onPicture =
+                QRect(QPoint(int(std::ceil(xa)) + 1, int(std::ceil(ya)) + 1), QPoint(int(xb) - 2, int(yb) - 2))
+                    .intersected(shown.rect());
+            if (onPicture.width() < 3 || onPicture.height() < 3) continue;
+            const qint64 tileNumber = columns + 1 + k;
+            EXPECT_EQ(shown.pixel(onPicture.center()) != kBlank, tileNumber < reached)
+                << "tile " << tileNumber << " of the run, reached " << reached;
+            ++checked;
+        }
+        EXPECT_GE(checked, 2);
     }
     EXPECT_EQ(temporaryFiles(), 0);
 }

@@ -8,6 +8,7 @@
 
 #include "antenna/AntennaAiming.h"
 #include "link/LinkParameters.h"
+#include "link/PathProfile.h"
 #include "link/ProfileElevationAngle.h"
 #include "tests/support/GeographicLibTools.h"
 
@@ -210,6 +211,83 @@ TEST_F(ProfileElevationAngle, EveryPointIsSeenOnTheEarthOfTheAim) {
         const double lastStep = radiolink::GetProfileElevationAngle(n, false) -
                                 radiolink::GetProfileElevationAngle(n - 1, false);
         EXPECT_NEAR(lastStep, expected[n] - expected[n - 1], 1e-4) << "N = " << refractivity_N;
+    }
+}
+
+// A 245 km link on a map whose cells are not square on the ground (a
+// sixty-fourth of a degree both ways at 45 N): the grid builder's length is
+// the map's, some 10 % off the ellipsoid's, and the great-circle builder's
+// the mean of two local radii. Through either real builder the angle toward
+// point i is taken at i / n of the geodesic length (GeodSolve on WGS 84):
+// over flat ground with equal masts it falls in equal steps, right into the
+// aim of the far unit, with no step at the end.
+TEST_F(ProfileElevationAngle, EveryBuilderEndsOnTheAimWithoutAStep) {
+    REQUIRE_TOOL(QStringLiteral("GeodSolve"));
+    makeExactMap(193, 129, 2 * 111.2, [](int, int) { return 150; });
+    placeOnExactMap(1, 8, 8, 150);
+    placeOnExactMap(2, 160, 100, 150);
+    join(1, 1);
+    join(1, 2);
+    network::NetworkState& net = network::state();
+    net.antennaHeight_m(1, 1) = 10;
+    net.antennaHeight_m(1, 2) = 10;
+    const network::UnitRecord& a = net.units[1];
+    const network::UnitRecord& b = net.units[2];
+    const auto inverse = geolibtest::runTool(
+        QStringLiteral("GeodSolve"), {QStringLiteral("-i"), QStringLiteral("-p"), QStringLiteral("6")},
+        {QStringLiteral("%1 %2 %3 %4")
+             .arg(double(a.latitude_deg), 0, 'g', 17)
+             .arg(double(a.longitude_deg), 0, 'g', 17)
+             .arg(double(b.latitude_deg), 0, 'g', 17)
+             .arg(double(b.longitude_deg), 0, 'g', 17)});
+    ASSERT_EQ(inverse.size(), 1u);
+    ASSERT_EQ(inverse[0].size(), 3u);
+    const double geodesic_m = inverse[0][2];
+    ASSERT_GT(geodesic_m, 240000);
+
+    for (const bool grid : {true, false}) {
+        const char* builder = grid ? "grid" : "great circle";
+        int n = 0;
+        if (grid) {
+            n = radiolink::ExtractGridProfile(1, 2);
+        } else {
+            ASSERT_TRUE(radiolink::ExtractProfile({a.latitude_deg, a.longitude_deg, 160},
+                                                  {b.latitude_deg, b.longitude_deg, 160}, 0,
+                                                  radiolink::ProfileMode::Build));
+            n = link().pathProfile.intervals();
+        }
+        ASSERT_GE(n, 50) << builder;
+        radiolink::PathProfile& p = link().pathProfile;
+        p.elevation_m(0) = a.elevation_m;
+        p.elevation_m(n) = b.elevation_m;
+        radiolink::SetLinkParameters(1, 2, 1);
+        const double radius_m = link().pathEarthRadius_m;
+        ASSERT_GT(radius_m, 6.0e6);
+        // The builder's own length is not the geodesic's (that is the point).
+        const double builderLength_m = n * p.spacing_m();
+        if (grid) {
+            EXPECT_GT(std::fabs(builderLength_m - geodesic_m), 1000) << builder;
+        }
+
+        // Equal masts over a flat sphere: the angle at distance d is
+        // -d / (2 R) exactly, with d = i / n of the geodesic.
+        std::vector<double> angle(std::size_t(n + 1), 0.0);
+        for (int i = 1; i <= n; ++i) {
+            angle[std::size_t(i)] = radiolink::GetProfileElevationAngle(std::int16_t(i), false);
+            const double expected_deg = -(geodesic_m * i / n) / (2 * radius_m) * kDegPerRad;
+            EXPECT_NEAR(angle[std::size_t(i)], expected_deg, 1e-5) << builder << ", point " << i;
+        }
+        // The far end is the aim, and every step, the last included, is
+        // the same fall.
+        EXPECT_NEAR(angle[std::size_t(n)], link().linkSummary.ElevationAngleForward, 1e-9) << builder;
+        const double step = angle[2] - angle[1];
+        ASSERT_LT(step, 0) << builder;
+        for (int i = 2; i <= n; ++i)
+            EXPECT_NEAR(angle[std::size_t(i)] - angle[std::size_t(i - 1)], step, 1e-7) << builder << ", step " << i;
+        // Seen back from the far end, the angle is the reverse aim.
+        EXPECT_NEAR(radiolink::GetProfileElevationAngle(std::int16_t(n), true), link().linkSummary.ElevationAngleReverse,
+                    1e-9)
+            << builder;
     }
 }
 

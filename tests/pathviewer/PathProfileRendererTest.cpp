@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace pathviewer;
@@ -68,6 +69,52 @@ TEST_F(Renderer, TextbookValues) {
     EXPECT_FLOAT_EQ(DistanceToX(plot, 600, 10), 596);
     EXPECT_NEAR(HeightToY(plot, 300, plot.HeightMax), 2, 1e-4);
     EXPECT_NEAR(HeightToY(plot, 300, plot.HeightMin), 284, 1e-3);
+}
+
+// A file without a frequency: terrain, earth, beam and labels as with one,
+// no Fresnel zone or clearance line whatever the options say, a line in the
+// picture saying why, and the worst clearance (where the cursor goes) the
+// smallest in metres.
+TEST_F(Renderer, NoFrequencyDrawsNoFresnelZone) {
+    PathViewerProfile p = flatPath(10, 20, 0, 100);
+    p.PointElevation[15] = 60;   // a hill at 7 km: 40 m under the beam
+    ViewerOptions all;
+    all.fresnel = {true, true, true, true};
+    ViewerOptions none = all;
+    none.fresnel = {false, false, false, false};
+    const auto draw = [&](const PathViewerProfile& profile, const ViewerOptions& o, ProfilePlot& plot,
+                          ProfileDrawing& d) {
+        QImage picture(600, 300, QImage::Format_RGB32);
+        d = DrawPathProfile(picture, testFont(), profile, o, plot);
+        return picture;
+    };
+    p.FrequencyGHz = kNoFrequency;
+    ProfilePlot plot;
+    ProfileDrawing d;
+    const QImage withOptions = draw(p, all, plot, d);
+    ASSERT_TRUE(d.drawn);
+    EXPECT_FALSE(plot.HasFrequency);
+    EXPECT_EQ(withOptions, draw(p, none, plot, d));
+    for (int i = 1; i <= 21; ++i) EXPECT_EQ(plot.FresnelRadius[std::size_t(i)], 0) << i;
+    EXPECT_NEAR(plot.MinClearanceDistance, 7, 1e-5);
+    EXPECT_NEAR(plot.Clearance[15], 100 - 60 - plot.EarthBulge[15], 1e-3);
+    EXPECT_TRUE(std::any_of(d.texts.begin(), d.texts.end(), [](const PictureText& t) { return t.text == kNoFrequencyNote; }));
+    EXPECT_EQ(d.propagationLabel, QStringLiteral("10.000 km\nK=1.333\nNo frequency"));
+    EXPECT_EQ(d.siteLabel[1], QStringLiteral("East\nAlt 0000.0 m\nAnt 0100.0 m"));
+    // The beam is drawn: its colour lies on the picture.
+    bool beam = false;
+    for (int x = 0; x < withOptions.width() && !beam; ++x)
+        for (int y = 0; y < withOptions.height() && !beam; ++y) beam = withOptions.pixel(x, y) == kBeamColor;
+    EXPECT_TRUE(beam);
+
+    // The same path with a frequency draws its zones and no such line.
+    p.FrequencyGHz = 0.3;
+    ProfilePlot zonesPlot;
+    ProfileDrawing zones;
+    EXPECT_NE(draw(p, all, zonesPlot, zones), draw(p, none, zonesPlot, zones));
+    EXPECT_TRUE(zonesPlot.HasFrequency);
+    EXPECT_TRUE(std::none_of(zones.texts.begin(), zones.texts.end(),
+                             [](const PictureText& t) { return t.text == kNoFrequencyNote; }));
 }
 
 // Fewer than three rising points: only the grey picture.

@@ -93,3 +93,17 @@ TEST(ProfileCursor, ReadoutAndLabelFlips) {
     }
     QLocale::setDefault(QLocale::c());
 }
+
+// Without a frequency the third line is the clearance in metres.
+TEST(ProfileCursor, ClearanceInMetresWithoutAFrequency) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Fixture f;
+    f.plot.ClearanceRatio[4] = 0.5f;
+    f.plot.Clearance[4] = 12.34f;
+    EXPECT_TRUE(CursorReadoutAt(4, f.profile, f.plot, false, 600, 300).text.endsWith(QStringLiteral("\n0.5F1")));
+    f.plot.HasFrequency = false;
+    EXPECT_TRUE(CursorReadoutAt(4, f.profile, f.plot, false, 600, 300).text.endsWith(QStringLiteral("\nClearance 12.3 m")))
+        << CursorReadoutAt(4, f.profile, f.plot, false, 600, 300).text.toStdString();
+    QLocale::setDefault(saved);
+}

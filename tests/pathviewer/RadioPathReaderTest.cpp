@@ -4,6 +4,7 @@
 #include "pathviewer/RadioPathReader.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -90,11 +91,9 @@ TEST(RadioPathReader, Table) {
         {"frequency_301_GHz", "start\r\nA\r\n1\r\nB\r\n2\r\n301\r\n1\r\n" + records(3), false, 0, "line 6: the frequency"},
         {"frequency_999_kHz", "start\r\nA\r\n1\r\nB\r\n2\r\n0.000999\r\n1\r\n" + records(3), false, 0, "line 6: the frequency"},
         {"frequency_1_MHz", "start\r\nA\r\n1\r\nB\r\n2\r\n0.001\r\n1\r\n" + records(3), true, 3, ""},
-        // 0 gives no frequency: refused, never drawn with the one shown before.
-        {"frequency_0", "start\r\nA\r\n1\r\nB\r\n2\r\n 0 \r\n1\r\n" + records(3), false, 0,
-         "line 6: the frequency is 0 GHz: the file gives no frequency"},
-        {"frequency_minus_0", "start\r\nA\r\n1\r\nB\r\n2\r\n-0.000\r\n1\r\n" + records(3), false, 0,
-         "line 6: the frequency is 0 GHz"},
+        // 0 is the export's "no frequency": read, and drawn without a Fresnel zone.
+        {"frequency_0", "start\r\nA\r\n1\r\nB\r\n2\r\n 0 \r\n1\r\n" + records(3), true, 3, ""},
+        {"frequency_minus_0", "start\r\nA\r\n1\r\nB\r\n2\r\n-0.000\r\n1\r\n" + records(3), true, 3, ""},
         {"factor_0", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n0\r\n" + records(3), false, 0,
          "line 7: the earth curvature factor \"0\" is not within"},
     };
@@ -294,4 +293,207 @@ TEST(RadioPathReader, CommandTail) {
     } cases[] = {{"\"/tmp/a b.txt\"", "/tmp/a b.txt"}, {"/tmp/a.txt", "/tmp/a.txt"}, {"\"", "\""},
                  {"\"\"x\"\"", "\"x\""}, {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(PathFromCommandTail(QLatin1String(c.tail)), QLatin1String(c.path)) << c.tail;
+}
+
+// A frequency of 0 gives a profile without one, whatever the file before
+// held; a later file with a frequency has it again.
+TEST(RadioPathReader, FrequencyZeroIsNoFrequency) {
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("no net.txt"));
+    testsupport::WriteFile(none, "start\r\nA\r\n1\r\nB\r\n2\r\n0.000000\r\n1.333\r\n" + records(3));
+    const RadioPathReadResult r = ReadRadioPathFile(none, previousProfile());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.profile.FrequencyGHz, kNoFrequency);
+    EXPECT_FLOAT_EQ(r.profile.KFactor, 1.333f);
+    const QString some = dir.filePath(QStringLiteral("net.txt"));
+    testsupport::WriteFile(some, kHeader + records(3));
+    const RadioPathReadResult again = ReadRadioPathFile(some, r.profile);
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_DOUBLE_EQ(again.profile.FrequencyGHz, double(1.5f));
+}
+
+// A number too large to hold is named by the range of its field, never as
+// "not a number"; words and text that are no number still are.
+TEST(RadioPathReader, NumbersBeyondRangeAreNamedSo) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* errorPart;
+    } cases[] = {
+        {"antenna_1e308", "start\r\nA\r\n1e308\r\nB\r\n2\r\n1.5\r\n1\r\n" + records(3),
+         "line 3: the left antenna height \"1e308\" is beyond \u00B120000 m"},
+        {"antenna_1e309", "start\r\nA\r\n1\r\nB\r\n-1e309\r\n1.5\r\n1\r\n" + records(3),
+         "line 5: the right antenna height \"-1e309\" is beyond"},
+        {"frequency_1e308", "start\r\nA\r\n1\r\nB\r\n2\r\n1e308\r\n1\r\n" + records(3),
+         "line 6: the frequency \"1e308\" GHz is not within 1 MHz to 300 GHz"},
+        {"factor_1e400", "start\r\nA\r\n1\r\nB\r\n2\r\n1.5\r\n1e400\r\n" + records(3),
+         "line 7: the earth curvature factor \"1e400\" is not within 0.1 to 100"},
+        {"distance_1e308", kHeader + records(2) + "1e308\t1\t0\t0\r\n", "line 12: the distance \"1e308\" is not within 0 to 20000 km"},
+        {"elevation_1e309", kHeader + "0\t1e309\t0\t0\r\n" + records(2), "line 10: the elevation \"1e309\" is beyond"},
+        {"class_1e308", kHeader + "0\t1\t1e308\t0\r\n" + records(2), "line 10: the land-cover class \"1e308\" is not in 0 to 15"},
+        {"clutter_minus_1e308", kHeader + "0\t1\t0\t-1E+308\r\n" + records(2), "the land-cover height \"-1E+308\" is beyond"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name) + QStringLiteral(".txt"));
+        testsupport::WriteFile(path, c.bytes);
+        const RadioPathReadResult r = ReadRadioPathFile(path, previousProfile());
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.errorPart))) << c.name << " " << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QLatin1String("not a number"))) << c.name << " " << r.error.toStdString();
+    }
+    // Too small to hold is 0, a number like any other.
+    EXPECT_EQ(ReadPathNumber(QStringLiteral("1e-400")), std::optional<double>(0.0));
+    for (const char* text : {"1e", "e5", "1e+", "--1", "1..2", "inf", "-inf", "nan", "0x10", "1e309x"})
+        EXPECT_FALSE(ReadPathNumber(QLatin1String(text)).has_value()) << text;
+}
+
+// A file whose lines are UTF-8 is read as UTF-8, with or without the
+// byte-order mark; an older file in the code page (not valid UTF-8) as
+// that code page.
+TEST(RadioPathReader, Utf8AndTheOlderCodePage) {
+    const QString lodz = QStringLiteral("\u0141\u00F3d\u017A");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString left, right;
+    } cases[] = {
+        {"utf8", "Start\r\n" + lodz.toUtf8() + "\r\n10\r\nGda\xC5\x84sk\r\n20\r\n1.5\r\n1.2\r\n" + records(2), lodz,
+         QStringLiteral("Gda\u0144sk")},
+        {"utf8_mark", "\xEF\xBB\xBFStart\r\n" + lodz.toUtf8() + "\r\n10\r\nB\r\n20\r\n1.5\r\n1.2\r\n" + records(2), lodz,
+         QStringLiteral("B")},
+        {"utf8_title_line", "Velatra \xE2\x80\x94 path\r\nStart\r\n" + lodz.toUtf8() + "\r\n10\r\nB\r\n20\r\n1.5\r\n1.2\r\n" +
+                                records(2),
+         lodz, QStringLiteral("B")},
+        {"code_page", "Start\r\nCaf\xE9\r\n10\r\nM\xFCnster\r\n20\r\n1.5\r\n1.2\r\n" + records(2), QStringLiteral("Caf\u00E9"),
+         QStringLiteral("M\u00FCnster")},
+        // One name in each: the file is not UTF-8 as a whole, so both are read
+        // in the code page, as the older program wrote them.
+        {"code_page_and_utf8_looking", "Start\r\nCaf\xE9\r\n10\r\n\xC3\xA9t\xC3\xA9\r\n20\r\n1.5\r\n1.2\r\n" + records(2),
+         QStringLiteral("Caf\u00E9"), QStringLiteral("\u00C3\u00A9t\u00C3\u00A9")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name) + QStringLiteral(".txt"));
+        testsupport::WriteFile(path, c.bytes);
+        const RadioPathReadResult r = ReadRadioPathFile(path, PathViewerProfile{});
+        ASSERT_TRUE(r.ok) << c.name << " " << r.error.toStdString();
+        EXPECT_EQ(r.profile.SiteName[0], c.left) << c.name << " " << r.profile.SiteName[0].toStdString();
+        EXPECT_EQ(r.profile.SiteName[1], c.right) << c.name << " " << r.profile.SiteName[1].toStdString();
+    }
+}
+
+namespace {
+
+// The records of a long file, as the export writes them.
+QByteArray longRecords(int count) {
+    QByteArray out;
+    out.reserve(qsizetype(count) * 40);
+    for (int i = 0; i < count; ++i)
+        out += QByteArray::number(i * 0.01, 'f', 4) + "\t" + QByteArray::number(100 + i % 50) +
+               "\t0\t0\t000.0\t45.000000\t-73.000000\r\n";
+    return out;
+}
+
+} // namespace
+
+// Only the records the viewer keeps are read: a file of a million points
+// is read up to its 2001st record and no further, and a file that ends in
+// a hole of 64 GB reads as fast as without it. A file that gives no path
+// within what is read at most is refused saying so.
+TEST(RadioPathReader, ReadsOnlyWhatItUses) {
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("million.txt"));
+    const QByteArray used = kHeader + longRecords(kMaxPathPoints);
+    testsupport::WriteFile(big, used + longRecords(1000000 - kMaxPathPoints));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_GT(file.size(), 30'000'000);
+    const RadioPathReadResult r = ReadRadioPath(file, big, PathViewerProfile{});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.recordsRead, kMaxPathPoints);
+    EXPECT_FLOAT_EQ(r.profile.PointDistance[kMaxPathPoints], 20.0f);
+    // What was read: the used lines and at most one chunk of the reader's.
+    EXPECT_GE(file.pos(), used.size());
+    EXPECT_LE(file.pos(), used.size() + 64 * 1024);
+
+    const QString holed = dir.filePath(QStringLiteral("holed.txt"));
+    testsupport::WriteFile(holed, used);
+    {
+        QFile f(holed);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(64LL << 30));
+    }
+    const RadioPathReadResult h = ReadRadioPathFile(holed, PathViewerProfile{});
+    ASSERT_TRUE(h.ok) << h.error.toStdString();
+    EXPECT_EQ(h.recordsRead, kMaxPathPoints);
+
+    // Nothing but zeros (a hole) before any "start": refused once the most
+    // the reader takes has been read, not after the whole 64 GB.
+    const QString zeros = dir.filePath(QStringLiteral("zeros.txt"));
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64LL << 30));
+    }
+    QFile zeroFile(zeros);
+    ASSERT_TRUE(zeroFile.open(QIODevice::ReadOnly));
+    const RadioPathReadResult z = ReadRadioPath(zeroFile, zeros, previousProfile());
+    EXPECT_FALSE(z.ok);
+    EXPECT_TRUE(z.error.startsWith(zeros + QStringLiteral(": 64 MB were read before the path ended"))) << z.error.toStdString();
+    EXPECT_EQ(zeroFile.pos(), 64LL << 20);
+}
+
+// Lines longer than what the reader keeps: text after a record's fourth
+// field is passed over whatever its length; a value or a site name that runs
+// past it is refused, naming its line.
+TEST(RadioPathReader, VeryLongLines) {
+    const QByteArray longTail = QByteArray(200 * 1024, 'c');
+    const QByteArray longName = QByteArray(70 * 1024, 'N');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool ok;
+        const char* errorPart;
+    } cases[] = {
+        {"long_comment", kHeader + "0\t1\t0\t0\t" + longTail + "\r\n1\t2\t0\t0\t" + longTail + "\r\n" + records(0) +
+                             "2\t3\t0\t0\r\n",
+         true, ""},
+        {"long_value", kHeader + records(2) + "9\t" + QByteArray(100 * 1024, '1') + "\t0\t0\r\n", false,
+         "line 12: the elevation \"111"},
+        {"long_name", "start\r\n" + longName + "\r\n1\r\nB\r\n2\r\n1.5\r\n1\r\n" + records(3), false,
+         "line 2: the left site name is longer than 65536 bytes"},
+        {"long_number_line", "start\r\nA\r\n1" + QByteArray(70 * 1024, ' ') + "x\r\nB\r\n2\r\n1.5\r\n1\r\n" + records(3), false,
+         "line 3: the left antenna height \"1 "},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name) + QStringLiteral(".txt"));
+        testsupport::WriteFile(path, c.bytes);
+        const RadioPathReadResult r = ReadRadioPathFile(path, previousProfile());
+        EXPECT_EQ(r.ok, c.ok) << c.name << " " << r.error.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(r.recordsRead, 3) << c.name;
+            EXPECT_FLOAT_EQ(r.profile.PointElevation[3], 3) << c.name;
+        } else {
+            EXPECT_TRUE(r.error.startsWith(path + QStringLiteral(": ")) && r.error.contains(QLatin1String(c.errorPart)))
+                << c.name << " " << r.error.left(300).toStdString();
+            EXPECT_LT(r.error.size(), 400) << c.name;
+        }
+    }
+}
+
+// Bytes in memory read as the same file on disk does.
+TEST(RadioPathReader, BytesAndFileAgree) {
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {kHeader + records(5), QByteArray(kHeader + records(1)), QByteArray("x\rstart\r")}) {
+        const QString path = dir.filePath(QStringLiteral("same.txt"));
+        testsupport::WriteFile(path, bytes);
+        const RadioPathReadResult fromFile = ReadRadioPathFile(path, previousProfile());
+        const RadioPathReadResult fromBytes = ParseRadioPath(bytes, path, previousProfile());
+        EXPECT_EQ(fromFile.ok, fromBytes.ok);
+        EXPECT_EQ(fromFile.error, fromBytes.error);
+        EXPECT_EQ(fromFile.recordsRead, fromBytes.recordsRead);
+        EXPECT_EQ(fromFile.profile.PointDistance, fromBytes.profile.PointDistance);
+    }
 }

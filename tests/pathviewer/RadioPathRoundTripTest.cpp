@@ -8,7 +8,11 @@
 #include "terrain/LandCover.h"
 #include "tests/link/LinkFixture.h"
 
+#include <QFont>
+#include <QImage>
 #include <QLocale>
+
+#include <algorithm>
 
 using namespace linktest;
 
@@ -78,14 +82,28 @@ TEST_F(RadioPathRoundTrip, ShortRecordsAcrossLocales) {
             ASSERT_TRUE(written.written) << written.error.toStdString();
             QLocale::setDefault(l.reader);
             const pathviewer::RadioPathReadResult r = pathviewer::ReadRadioPathFile(path, {});
+            ASSERT_TRUE(r.ok) << l.name << " " << r.error.toStdString();
             if (!withNet) {
-                // Without a net the file carries frequency 0, which gives the
-                // Fresnel zone nothing to be drawn with: refused, said.
-                EXPECT_FALSE(r.ok) << l.name;
-                EXPECT_TRUE(r.error.contains(QStringLiteral("line 19: the frequency is 0 GHz"))) << r.error.toStdString();
+                // Without a net the file carries frequency 0: the path is
+                // drawn whole (terrain, earth, beam, labels) without a
+                // Fresnel zone, and the picture says why there is none.
+                EXPECT_EQ(r.profile.FrequencyGHz, pathviewer::kNoFrequency) << l.name;
+                EXPECT_EQ(r.recordsRead, 5) << l.name;
+                QImage picture(600, 300, QImage::Format_RGB32);
+                pathviewer::ProfilePlot plot;
+                const pathviewer::ProfileDrawing drawing = pathviewer::DrawPathProfile(
+                    picture, QFont(QStringLiteral("DejaVu Sans"), 7), r.profile, pathviewer::ViewerOptions{}, plot);
+                ASSERT_TRUE(drawing.drawn) << l.name;
+                EXPECT_FALSE(plot.HasFrequency);
+                for (int i = 1; i <= 5; ++i) EXPECT_EQ(plot.FresnelRadius[std::size_t(i)], 0) << i;
+                EXPECT_TRUE(std::any_of(drawing.texts.begin(), drawing.texts.end(), [](const PictureText& t) {
+                    return t.text == pathviewer::kNoFrequencyNote;
+                })) << l.name;
+                EXPECT_EQ(drawing.siteLabel[0].section(QLatin1Char('\n'), 0, 0), QStringLiteral("Hill"));
+                EXPECT_TRUE(drawing.propagationLabel.endsWith(QStringLiteral("No frequency")))
+                    << drawing.propagationLabel.toStdString();
                 continue;
             }
-            ASSERT_TRUE(r.ok) << l.name << " " << r.error.toStdString();
             ASSERT_EQ(r.recordsRead, 5) << l.name;
             const radiolink::PathProfile& p = link().pathProfile;
             for (int i = 0; i <= 4; ++i) {
