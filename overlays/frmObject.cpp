@@ -7,6 +7,7 @@
 #include "core/PathText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
 #include "core/TextBoxHelpers.h"
@@ -88,7 +89,7 @@ QString objectFolderWithSlash() {
     return folder;
 }
 
-QString numberText(double value) { return QLocale().toString(value, 'g', 9); }
+QString numberText(double value) { return ShownNumber(value, 'g', 9); }
 
 } // namespace
 
