@@ -87,9 +87,7 @@ bool ConvertNumValue(const QString& text, float& target, std::optional<NumRange>
 }
 
 QString DefaultSettingText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
+    return QString::number(value, 'g', 15);
 }
 
 QString DefaultSettingText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }

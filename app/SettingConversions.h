@@ -37,8 +37,9 @@ bool ConvertNumValue(const QString& text, std::int32_t& target, std::optional<Nu
 bool ConvertNumValue(const QString& text, std::uint8_t& target, std::optional<NumRange> range = {});
 bool ConvertNumValue(const QString& text, float& target, std::optional<NumRange> range = {});
 
-// A default value as the text handed to ReadSetting: numbers in the user's
-// number format (no group separators), booleans as "True" or "False".
+// A default value as the text handed to ReadSetting: numbers as settings
+// hold them ("." and no group separators, whatever the language), booleans
+// as "True" or "False".
 QString DefaultSettingText(double value);
 QString DefaultSettingText(bool value);
 

@@ -12,6 +12,7 @@
 #include "pictures/CursorReadout.h"
 #include "pictures/PictureState.h"
 #include "platform/ProgramFolder.h"
+#include "terrain/MapRecords.h"
 #include "terrain/MapState.h"
 
 #include <cmath>
@@ -37,6 +38,11 @@ constexpr NumRange kTtls{0, 31};
 constexpr NumRange kGpsIntervals_s{2, 3600};
 constexpr NumRange kPlayIntervals_s{0.2, 10};
 constexpr NumRange kBlockSizes_px{1, 50};
+// The home map is a map like any other: its centre a point of the earth, its
+// size one a map can have (a HomeSize of -50 is no map of 0.5 km).
+constexpr NumRange kHomeLats_deg{-terrain::kMaxMapCentreLat_deg, terrain::kMaxMapCentreLat_deg};
+constexpr NumRange kHomeLons_deg{-terrain::kMaxMapCentreLon_deg, terrain::kMaxMapCentreLon_deg};
+constexpr NumRange kHomeSizes_km{terrain::kMinMapSize_km, terrain::kMaxMapSize_km};
 
 // Profiles have at least 2 intervals; exports at most 2000 records.
 constexpr std::int64_t kExportRecordsMin = 3;
@@ -46,9 +52,9 @@ constexpr std::int64_t kExportRecordsMax = 2000;
 
 void ReadHomeAndCursorSettings() {
     HomePosition& home = programSettings().home;
-    ReadLocaleSetting(key("HomeLat"), DefaultSettingText(45.5), home.HomeLat_deg);
-    ReadLocaleSetting(key("HomeLon"), DefaultSettingText(-73.5), home.HomeLon_deg);
-    ReadLocaleSetting(key("HomeSize"), DefaultSettingText(50.0), home.HomeSize_km);
+    ReadRangedSetting(key("HomeLat"), DefaultSettingText(45.5), home.HomeLat_deg, kHomeLats_deg);
+    ReadRangedSetting(key("HomeLon"), DefaultSettingText(-73.5), home.HomeLon_deg, kHomeLons_deg);
+    ReadRangedSetting(key("HomeSize"), DefaultSettingText(50.0), home.HomeSize_km, kHomeSizes_km);
 
     std::int16_t& fields = coordinateState().CursLabel;
     ReadLocaleSetting(key("CursLabel"), DefaultSettingText(double(kCursLabelDefault)), fields);

@@ -5,6 +5,7 @@
 #include "coordinates/UtmMgrs.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 #include "core/ValueHelpers.h"
 
 #include <QLocale>
@@ -76,7 +77,7 @@ QString formatDms(float angle_deg, int degreeDigits, const QString& negativeLett
 
     const float tenths = seconds * 10.0f;
     if (const auto fine = splitCount(tenths, true)) {
-        tenthsText = head(*fine) + QLocale().decimalPoint() + QString::number(fine->tenths) +
+        tenthsText = head(*fine) + UserDecimalMark() + QString::number(fine->tenths) +
                      QLatin1Char('"') + (fine->negative ? negativeLetter : positiveLetter);
     }
     return text;

@@ -6,6 +6,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
@@ -36,16 +37,13 @@ private:
 };
 
 // The box's number: the last text that was wholly one number ("." or ","
-// as the point); nothing for an empty box. A text that is no number (red)
-// leaves the number the box held before it.
-std::optional<double> boxNumber(const QLineEdit* box) {
-    if (box->text().trimmed().isEmpty()) return std::nullopt;
-    return NumberBoxValue(box);
-}
+// as the point). A text that is no number (red), an emptied box as much as
+// any other, leaves the number the box held before it: the position stays
+// until the box holds a number again.
+std::optional<double> boxNumber(const QLineEdit* box) { return NumberBoxValue(box); }
 
-// Degrees, minutes and seconds boxes as one angle. A box that holds no number
-// counts as 0, the degrees too: an emptied degrees box must not leave the
-// minutes and seconds added to the previous position.
+// Degrees, minutes and seconds boxes as one angle; a box that never held a
+// number counts as 0.
 double dmsValue(const QLineEdit* degrees, const QLineEdit* minutes, const QLineEdit* seconds) {
     return boxNumber(degrees).value_or(0) + boxNumber(minutes).value_or(0) / 60 +
            boxNumber(seconds).value_or(0) / 3600;
@@ -53,11 +51,9 @@ double dmsValue(const QLineEdit* degrees, const QLineEdit* minutes, const QLineE
 
 // Rounded to 6 decimals in the user's locale, without trailing zeros.
 QString decimalText(float value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const double rounded = std::round(double(value) * 1e6) / 1e6 + 0.0;   // + 0.0: no "-0"
-    QString text = locale.toString(rounded, 'f', 6);
-    const QString point = locale.decimalPoint();
+    QString text = ShownNumber(rounded, 'f', 6);
+    const QString point = UserDecimalMark();
     if (text.contains(point)) {
         while (text.endsWith(QLatin1Char('0'))) text.chop(1);
         if (text.endsWith(point)) text.chop(point.size());
@@ -70,7 +66,7 @@ QLineEdit* numberBox(QWidget* parent, const QString& name, int width) {
     box->setObjectName(name);
     box->setMaximumWidth(width);
     // Checked before the window's own handling of a change sees the text.
-    BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), true);
+    BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
     return box;
 }
 

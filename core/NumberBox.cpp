@@ -26,9 +26,7 @@ bool unbounded(double x) { return std::abs(x) >= std::numeric_limits<double>::ma
 
 // A number as the user would type it back: the locale's decimal mark, no grouping.
 QString shown(double x) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(x, 'g', 10);
+    return ShownNumber(x, 'g', 10);
 }
 
 } // namespace
@@ -145,7 +143,8 @@ std::optional<double> NumberBox::check(bool emptyIsZero) {
     }
     const std::optional<double> typed = ParseUserNumber(text);
     if (!typed) {
-        setState(State::Refused, QStringLiteral("\"%1\" is not %2").arg(text, rangeText()));
+        setState(State::Refused, text.isEmpty() ? QStringLiteral("Empty: type %1").arg(rangeText())
+                                                : QStringLiteral("\"%1\" is not %2").arg(text, rangeText()));
         backToBefore();
         return std::nullopt;
     }
@@ -166,9 +165,9 @@ std::optional<double> NumberBox::check(bool emptyIsZero) {
 
 double NumberBox::checkClamped() {
     const QString text = m_box->text().trimmed();
-    const std::optional<double> typed =
-        text.isEmpty() ? std::optional<double>(0)
-                       : (AmbiguousNumber(text, QLocale()) ? std::nullopt : ParseUserNumber(text));
+    // An emptied box is no number like any other text: it keeps the number
+    // it held (a port box emptied on the way to another port is not port 1).
+    const std::optional<double> typed = AmbiguousNumber(text, QLocale()) ? std::nullopt : ParseUserNumber(text);
     if (typed && !(m_whole && *typed != std::nearbyint(*typed))) {
         const double value = std::clamp(*typed, m_min, m_max);
         if (value != *typed)
@@ -181,7 +180,7 @@ double NumberBox::checkClamped() {
     }
     check(false);   // the reason, and back to the value before the typing
     if (m_value) return *m_value;
-    return std::clamp(0.0, m_min, m_max);   // never a number yet: as an empty box
+    return std::clamp(0.0, m_min, m_max);   // never a number yet: the range's nearest to 0
 }
 
 void NumberBox::follow(bool emptyIsZero) {

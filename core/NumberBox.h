@@ -59,8 +59,8 @@ public:
     // text is 0 when emptyIsZero.
     std::optional<double> check(bool emptyIsZero);
     // As check, but a number outside the range is held clamped to it (red);
-    // a text that is no number gives the value held before the typing, or
-    // 0 clamped into the range when the box never held one.
+    // a text that is no number, an empty one included, gives the value held
+    // before the typing, or 0 clamped into the range when the box never held one.
     double checkClamped();
     // Checks the text on every change from now on.
     void follow(bool emptyIsZero);

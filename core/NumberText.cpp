@@ -51,7 +51,7 @@ QString FormatNumber(double x, const QString& pattern) {
     QString out = prefix;
     if (negative) out += QLatin1Char('-');
     out += whole;
-    if (point && decimals > 0) out += QLocale().decimalPoint() + fraction;
+    if (point && decimals > 0) out += UserDecimalMark() + fraction;
     return out + suffix;
 }
 
@@ -126,10 +126,84 @@ bool digitsWithBlanks(const QString& t, qsizetype from, QString& joined, QString
     return blank;
 }
 
+// The marks that set the direction of a text: a language puts them around
+// its signs ("\u061C-" in Arabic, "\u200E\u2212" in Persian) and a text
+// copied from a right-to-left document brings them along. They are no part
+// of a number and are read past.
+bool isDirectionMark(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+QString withoutDirectionMarks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!isDirectionMark(c)) out += c;
+    return out;
+}
+
+constexpr char16_t kArabicDecimalSeparator = 0x066B;
+
+// The text with the language's own signs, decimal mark and exponent as the
+// plain reader takes them ("-", ".", "e"); the Arabic decimal separator is a
+// decimal point in every language, as Arabic keyboards type it. The
+// language's grouping mark stays: only the locale's reading knows its places.
+QString plainForm(const QString& text, const QLocale& locale) {
+    QString t = withoutDirectionMarks(text).trimmed();
+    const QString exponent = withoutDirectionMarks(locale.exponential());
+    if (!exponent.isEmpty() && exponent.compare(QLatin1String("e"), Qt::CaseInsensitive) != 0)
+        t.replace(exponent, QStringLiteral("e"));
+    const auto ownSign = [&t](const QString& sign, QChar plain) {
+        const QString mark = withoutDirectionMarks(sign);
+        if (mark.size() == 1 && !isSign(mark[0])) t.replace(mark[0], plain);
+    };
+    ownSign(locale.negativeSign(), QLatin1Char('-'));
+    ownSign(locale.positiveSign(), QLatin1Char('+'));
+    const QString point = withoutDirectionMarks(locale.decimalPoint());
+    if (point.size() == 1 && !isPoint(point[0])) t.replace(point[0], QLatin1Char('.'));
+    t.replace(QChar(kArabicDecimalSeparator), QLatin1Char('.'));
+    return t;
+}
+
+// The locale's reading of a number grouped as it groups ("1.234,5" in
+// German, "١٬٢٣٤٫٥" in Arabic). The sign is read here: some languages'
+// signs carry direction marks that the locale itself does not read back.
+std::optional<double> groupedNumber(const QString& text, const QLocale& locale) {
+    QString t = withoutDirectionMarks(text).trimmed();
+    const QString group = withoutDirectionMarks(locale.groupSeparator());
+    const QString point = withoutDirectionMarks(locale.decimalPoint());
+    if (group.size() != 1 || point.size() != 1 || !t.contains(group[0])) return std::nullopt;
+    bool negative = false;
+    const QString minus = withoutDirectionMarks(locale.negativeSign());
+    const QString plus = withoutDirectionMarks(locale.positiveSign());
+    if (!t.isEmpty() && isSign(t[0])) {
+        negative = t[0] != QLatin1Char('+');
+        t.remove(0, 1);
+    } else if (!minus.isEmpty() && t.startsWith(minus)) {
+        negative = true;
+        t.remove(0, minus.size());
+    } else if (!plus.isEmpty() && t.startsWith(plus)) {
+        t.remove(0, plus.size());
+    }
+    // The locale reads ASCII digits and its own; any other script's become ASCII.
+    QString digits;
+    digits.reserve(t.size());
+    for (const QChar c : t) {
+        if (isDigit(c)) digits += QChar(asciiDigit(c));
+        else if (c == group[0] || c == point[0]) digits += c;
+        else return std::nullopt;
+    }
+    bool ok = false;
+    const double value = locale.toDouble(digits, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
+}
+
 } // namespace
 
 std::optional<NumberReadings> AmbiguousNumber(const QString& text, const QLocale& locale) {
-    const QString t = text.trimmed();
+    const QString t = plainForm(text, locale);
     const qsizetype from = !t.isEmpty() && isSign(t[0]) ? 1 : 0;
     const QString sign = t.left(from);
     // "1 000": the digits joined, or the number up to the blank.
@@ -159,19 +233,10 @@ std::optional<NumberReadings> AmbiguousNumber(const QString& text, const QLocale
 
 std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale) {
     if (AmbiguousNumber(text, locale)) return std::nullopt;
-    if (const std::optional<double> plain = plainNumber(text)) return plain;
-    // Only a text with the locale's grouping and no other mark reaches the
-    // locale: a plain number with the other decimal point was taken above.
-    const QString t = text.trimmed();
-    if (!t.contains(locale.groupSeparator())) return std::nullopt;
-    for (const QChar c : t)
-        if (!isDigit(c) && !isSign(c) && c != locale.groupSeparator()[0] && c != locale.decimalPoint()[0])
-            return std::nullopt;
-    bool ok = false;
-    // The locale's reading of its own grouping, and nothing else reaches it.
-    const double value = locale.toDouble(t, &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    if (const std::optional<double> plain = plainNumber(plainForm(text, locale))) return plain;
+    // Only a text with the locale's grouping reaches the locale: a plain
+    // number with the other decimal point was taken above.
+    return groupedNumber(text, locale);
 }
 
 std::optional<double> ParseUserNumber(const QString& text) { return ParseUserNumber(text, QLocale()); }
@@ -212,16 +277,25 @@ double LeadingNumber(const QString& text) {
     return ok ? value : 0;
 }
 
+QString UserDecimalMark() {
+    const QString mark = withoutDirectionMarks(QLocale().decimalPoint());
+    return mark.isEmpty() ? QStringLiteral(".") : mark;
+}
+
 QString ShownNumber(double x, char format, int precision) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(x, format, precision);
+    // ASCII digits and sign in every language, only the decimal mark the
+    // user's: every writer of the program shows numbers so, and the reader
+    // takes them back (a language's own digits and signs too, when typed).
+    QString text = QString::number(x, format, precision);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0) text.replace(point, 1, UserDecimalMark());
+    return text;
 }
 
 QString ShownNumberText(const QString& text) {
     const QString t = text.trimmed();
     if (!plainNumber(t)) return text;
-    const QString mark = QLocale().decimalPoint();
+    const QString mark = UserDecimalMark();
     QString shown = t;
     for (qsizetype i = 0; i < shown.size(); ++i)
         if (isPoint(shown[i])) return shown.replace(i, 1, mark);

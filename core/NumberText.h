@@ -72,14 +72,14 @@ enum class NumberRule { WholeText, LeadingNumber };
 std::optional<double> ReadNumber(const QString& text, NumberRule rule);
 
 // A number typed or pasted by the user, or read from a file a user edits:
-// the whole text, "." or "," as the decimal point. A German user types
-// "9,5", a copy from a "." program brings "0.005", and none of the program's
-// boxes takes values where a thousands separator would make sense, so
-// reading "0.005" as 5 (German grouping) or "1,5" as 0 would silently store
-// another number. A text the given locale reads with its grouping marks in
-// their places and its decimal mark ("1.234,5" in German) is what the locale
-// says. A text two readings would give numbers a thousand times apart is no
-// number (see AmbiguousNumber).
+// the whole text, "." or "," as the decimal point (a German user types "9,5",
+// a copy from a "." program brings "0.005"; no box takes values where a
+// thousands mark makes sense, so "0.005" is never 5 nor "1,5" 0). A text the
+// locale reads with its grouping marks in their places ("1.234,5" in German)
+// is what the locale says; one two readings give a thousand times apart is
+// no number (AmbiguousNumber). The language's own decimal mark, signs and
+// exponent read too ("\u0663\u0667\u066B\u0665" and "\u061C-5" in Arabic),
+// and the direction marks around them are read past.
 std::optional<double> ParseUserNumber(const QString& text, const QLocale& locale);
 std::optional<double> ParseUserNumber(const QString& text);   // the user's locale
 

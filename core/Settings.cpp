@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -74,15 +73,6 @@ ReadResult readSettingsLines(const QString& path, QStringList& lines, QString& e
     for (const QByteArray& line : file.lines)
         lines.append(platform::fromCp1252(line.endsWith('\r') ? line.chopped(1) : line));
     return ReadResult::Ok;
-}
-
-// Numbers are stored with "." whatever the user's locale, and without group
-// separators: a store written under a decimal-comma locale must read back
-// under any other (and did not, "1,5" being fifteen to an English reader).
-QLocale storedNumberLocale() {
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
 }
 
 QString registryApplication() {
@@ -229,7 +219,7 @@ int ReadSettingInt(const QString& key, int defaultValue) {
 
 double ReadSettingDouble(const QString& key, double defaultValue) {
     double value = defaultValue;
-    if (!ConvertSettingNumber(ReadSetting(key, storedNumberLocale().toString(defaultValue, 'g', 17)), value))
+    if (!ConvertSettingNumber(ReadSetting(key, QString::number(defaultValue, 'g', 17)), value))
         return defaultValue;
     return value;
 }
@@ -252,6 +242,10 @@ void WriteSettingInt(const QString& key, int value) {
     WriteSetting(key, QString::number(value));
 }
 
+// Numbers are stored with "." whatever the user's language, and without
+// group separators (QString::number): a store written under a decimal-comma
+// language must read back under any other (and did not, "1,5" being fifteen
+// to an English reader).
 void WriteSettingDouble(const QString& key, double value) {
-    WriteSetting(key, storedNumberLocale().toString(value, 'g', 15));
+    WriteSetting(key, QString::number(value, 'g', 15));
 }

@@ -19,13 +19,13 @@ class QWidget;
 
 
 // The box's text as a number (ParseUserNumber: "." or "," as the decimal
-// point; an empty box counts as 0), clamped to [min, max]: black inside the
-// range, red outside it, and the clamped number is the box's value. A text
-// that is not wholly one number (letters after it, "nan", "inf", beyond
-// double) turns the box red and gives back the value the box held before the
-// user began to type in it: nothing of the text is stored, not even a prefix
-// that was a number on the way ("1e1" of "1e11x"). A box that never held a
-// value gives what an empty box would.
+// point), clamped to [min, max]: black inside the range, red outside it, and
+// the clamped number is the box's value. A text that is not wholly one
+// number (letters after it, "nan", "inf", beyond double, an emptied box)
+// turns the box red and gives back the value the box held before the user
+// began to type in it: nothing of the text is stored, not even a prefix that
+// was a number on the way ("1e1" of "1e11x"). A box that never held a value
+// gives 0 clamped into [min, max].
 double ClampTextValue(double min, double max, QLineEdit* box);
 
 // For a box whose value is only ever one the user typed: the number when the

@@ -1,6 +1,7 @@
 #include "core/UnitConversion.h"
 
 #include "core/Language.h"
+#include "core/ShownNumber.h"
 
 #include <QLocale>
 
@@ -35,9 +36,7 @@ ConversionKindInfo ConversionKindOf(int kind) {
 }
 
 QString FormatConverted(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', kSignificantDigits);
+    return ShownNumber(value, 'g', kSignificantDigits);
 }
 
 double WattsToDbm(double power_W) { return 10.0 * std::log10(power_W) + kDbmPerDbw; }

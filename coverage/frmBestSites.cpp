@@ -243,8 +243,9 @@ frmBestSites::frmBestSites(QWidget* parent) : QDialog(parent) {
 
     // Step 3: the settings.
     RouteFilePath = ReadSetting(kRouteKey, kRouteDefault);
-    MinCoverage = float(ReadSettingDouble(kMinKey, kMinDefault_pct));
-    MaxCoverage = float(ReadSettingDouble(kMaxKey, kMaxDefault_pct));
+    // Percentages; a hand-edited one beyond 0 to 100 is the default.
+    MinCoverage = float(ReadSettingDouble(kMinKey, kMinDefault_pct, 0, 100));
+    MaxCoverage = float(ReadSettingDouble(kMaxKey, kMaxDefault_pct, 0, 100));
     ElevationChoice = ReadSettingInt(kElevationKey, 0) != 0 ? 1 : 0;
     FramesChoice = ReadSettingInt(kFramesKey, 0) != 0 ? 1 : 0;
     WaypointChoice = ReadSettingInt(kWaypointsKey, 0) != 0 ? 1 : 0;

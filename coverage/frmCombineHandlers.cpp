@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "core/ValueHelpers.h"
@@ -72,9 +73,7 @@ double typedNumber(const QLineEdit* box) {
 }
 
 QString shownNumber(double v) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', 7);
+    return ShownNumber(v, 'g', 7);
 }
 
 QColor qColour(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }

@@ -1,6 +1,7 @@
 // frmCoverage: the controls, their loading and storing, and "Draw".
 #include "coverage/frmCoverage.h"
 
+#include "core/ShownNumber.h"
 #include "coverage/ViewPatternButtons.h"
 
 #include "antenna/AntennaAiming.h"
@@ -91,9 +92,7 @@ QGroupBox* frame(const QString& title) { return new QGroupBox(title); }
 // own text back: "49.999" under a locale that groups with "." is refused as
 // 49.999-or-49999 and the box would hold nothing.
 QString floatText(float v) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(double(v), 'g', 7);
+    return ShownNumber(double(v), 'g', 7);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
 #include "coverage/CoverageOptions.h"
@@ -44,9 +45,7 @@ std::optional<double> numberIn(const QLineEdit* box) { return HeldBoxNumber(box)
 
 // The number as text: "." or the user's separator, no group separators.
 QString numberText(double x) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(x, 'g', 7);
+    return ShownNumber(x, 'g', 7);
 }
 
 QString unitName(int u) { return network::state().units[u].name.text().trimmed(); }
@@ -151,8 +150,10 @@ frmFresnel::frmFresnel(QWidget* parent) : QDialog(parent) {
     TranslateForm(this);
     SetControlCaption(Frame3, GetControlCaption(Frame3) + QStringLiteral(" (") + DegreeSign() + QStringLiteral(")"));
     CoverageState& cs = coverageState();
-    cs.FresnelMinRatio = float(ReadSettingDouble(QLatin1String(kFresnelMinKey), 0.55));
-    cs.FresnelMaxRatio = float(ReadSettingDouble(QLatin1String(kFresnelMaxKey), 1.05));
+    // The ratios the window keeps (-1000 to 1000); a hand-edited one beyond
+    // them is the default.
+    cs.FresnelMinRatio = float(ReadSettingDouble(QLatin1String(kFresnelMinKey), 0.55, -1000, 1000));
+    cs.FresnelMaxRatio = float(ReadSettingDouble(QLatin1String(kFresnelMaxKey), 1.05, -1000, 1000));
     const network::NetworkState& nw = network::state();
     for (int u = 1; u <= nw.units.count(); ++u) {
         Combo2[0]->addItem(unitName(u));

@@ -1,6 +1,7 @@
 #include "coverage/frmInterference.h"
 
 #include "core/ReadableText.h"
+#include "core/ShownNumber.h"
 #include "coverage/ViewPatternButtons.h"
 
 #include "antenna/AntennaAiming.h"
@@ -57,9 +58,7 @@ constexpr int kAngleConversion = 2;   // mils and degrees
 std::optional<double> numberIn(const QLineEdit* box) { return HeldBoxNumber(box); }
 
 QString numberText(double x) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(x, 'g', 7);
+    return ShownNumber(x, 'g', 7);
 }
 
 QString settingText(double x) { return QString::number(x, 'g', 7); }
@@ -295,10 +294,11 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     CoverageState& cs = coverageState();
     cs.CoverageLowThreshold = float(ReadSettingDouble(QStringLiteral("CovLow"), -107));
     cs.InterfererUnit = ReadSettingInt(QStringLiteral("IntfUnit"), 3);
-    cs.MinimumSI = float(ReadSettingDouble(QStringLiteral("IntfSI"), 10));
+    cs.MinimumSI = float(ReadSettingDouble(QStringLiteral("IntfSI"), 10, kMinimumSILow, kMinimumSIHigh));
     cs.AcceptableDelay = float(ReadSettingDouble(QStringLiteral("IntfAD"), 0));
-    cs.InterferenceColor = ReadSettingInt(QStringLiteral("IntfColor"), 255);
-    cs.DelayColor = ReadSettingInt(QStringLiteral("IntfADcol"), 65535);
+    // Colours are 24-bit; anything else edited by hand is the default.
+    cs.InterferenceColor = ReadSettingInt(QStringLiteral("IntfColor"), 255, 0, 0xFFFFFF);
+    cs.DelayColor = ReadSettingInt(QStringLiteral("IntfADcol"), 65535, 0, 0xFFFFFF);
     cs.WantedTakeOffTime = float(ReadSettingDouble(QStringLiteral("IntfTO1"), 0));
     cs.InterfererTakeOffTime = float(ReadSettingDouble(QStringLiteral("IntfTO2"), 0));
 

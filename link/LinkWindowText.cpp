@@ -1,6 +1,7 @@
 #include "link/LinkWindowText.h"
 
 #include "core/Language.h"
+#include "core/ShownNumber.h"
 #include "core/ValueHelpers.h"
 
 #include <QLocale>
@@ -27,7 +28,7 @@ constexpr double kKilo = 1000.0;
 constexpr double kMilliwatt_W = 0.001;
 
 QString withDecimalPoint(QString text) {
-    const QString point = QLocale().decimalPoint();
+    const QString point = UserDecimalMark();
     if (point != QLatin1String(".")) text.replace(QLatin1Char('.'), point);
     return text;
 }

@@ -6,6 +6,7 @@
 #include "coordinates/CoordinateText.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 #include "link/LinkState.h"
 #include "network/NetParameterNames.h"
 #include "network/NetworkModel.h"
@@ -55,14 +56,10 @@ const QString kOmniAntenna = QStringLiteral("omni.ant");
 // A single-precision value in its shortest decimal form, in the user's
 // decimal point (50.06 as typed rather than its double expansion).
 QString generalForm(float value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(double(value), 'g', 7);
+    return ShownNumber(double(value), 'g', 7);
 }
 QString generalForm(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
+    return ShownNumber(value, 'g', 15);
 }
 
 // Writes pieces into lines, placing pieces at character columns counted

@@ -1,6 +1,7 @@
 #include "link/SUnitScale.h"
 
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 
 #include <QLocale>
 
@@ -33,10 +34,8 @@ double roundHalfEven(double x, int decimals) {
 
 // The value with at most `decimals` places and no trailing zeros.
 QString shortNumberText(double x, int decimals) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(roundHalfEven(x, decimals) + 0.0, 'f', decimals);   // + 0.0: no "-0"
-    const QString point = locale.decimalPoint();
+    QString text = ShownNumber(roundHalfEven(x, decimals) + 0.0, 'f', decimals);   // + 0.0: no "-0"
+    const QString point = UserDecimalMark();
     if (text.contains(point)) {
         while (text.endsWith(QLatin1Char('0'))) text.chop(1);
         if (text.endsWith(point)) text.chop(point.size());

@@ -3,6 +3,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/ProgramSettings.h"
+#include "core/ShownNumber.h"
 #include "core/TextBoxHelpers.h"
 #include "pictures/PictureBox.h"
 
@@ -48,9 +49,7 @@ constexpr int kBandNameIndex = kSUnitMarkCount + 1;
 // Text of a working value in its box, in the user's decimal point: single
 // precision, so 50.06 shows as typed rather than as its double expansion.
 QString workingText(float value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(double(value), 'g', 7);
+    return ShownNumber(double(value), 'g', 7);
 }
 
 QRadioButton* addOption(QGroupBox* frame, QLayout* layout, const QString& caption, const QString& name) {

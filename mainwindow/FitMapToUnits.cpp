@@ -1,6 +1,7 @@
 #include "mainwindow/FitMapToUnits.h"
 
 #include "core/NumberText.h"
+#include "core/ShownNumber.h"
 #include "network/NetworkModel.h"
 #include "terrain/frmMapPro.h"
 #include "terrain/MapState.h"
@@ -50,7 +51,7 @@ QString floatText(float value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     QString text = QString::fromLatin1(buffer, int(end - buffer));
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text.replace(QLatin1Char('.'), UserDecimalMark());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "network/NetWindowValues.h"
 
+#include "core/ShownNumber.h"
 #include "core/ValueHelpers.h"
 
 #include <QLocale>
@@ -25,14 +26,10 @@ constexpr std::int32_t kInterference = 1;
 constexpr int kMasterRole = 0;
 constexpr int kSlaveRole = 1;
 
-// The shortest text of a number with "." replaced by the user's separator.
+// The shortest text of a number with "." replaced by the user's separator;
+// digits and sign stay ASCII, as every box of the program shows them.
 QString localised(QString text) {
-    const QLocale locale;
-    if (locale.decimalPoint() != QLatin1String("."))
-        text.replace(QLatin1Char('.'), locale.decimalPoint());
-    if (locale.negativeSign() != QLatin1String("-"))
-        text.replace(QLatin1Char('-'), locale.negativeSign());
-    return text;
+    return text.replace(QLatin1Char('.'), UserDecimalMark());
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "network/NetworkModel.h"
 #include "platform/NativeNames.h"
 #include "platform/ProgramFolder.h"
+#include "terrain/MapRecords.h"
 #include "terrain/MapState.h"
 
 #include <QDir>
@@ -96,9 +97,13 @@ std::int16_t& NewNetworkCount() {
 
 MapArea HomeArea() {
     if (neighbours().home) return neighbours().home();
-    return MapArea{float(ReadSettingDouble(QStringLiteral("HomeLon"), kHomeLonDefault_deg)),
-                   float(ReadSettingDouble(QStringLiteral("HomeLat"), kHomeLatDefault_deg)),
-                   float(ReadSettingDouble(QStringLiteral("HomeSize"), kHomeSizeDefault_km))};
+    // A hand-edited centre off the earth or a size no map can have reads as the default.
+    return MapArea{float(ReadSettingDouble(QStringLiteral("HomeLon"), kHomeLonDefault_deg, -terrain::kMaxMapCentreLon_deg,
+                                           terrain::kMaxMapCentreLon_deg)),
+                   float(ReadSettingDouble(QStringLiteral("HomeLat"), kHomeLatDefault_deg, -terrain::kMaxMapCentreLat_deg,
+                                           terrain::kMaxMapCentreLat_deg)),
+                   float(ReadSettingDouble(QStringLiteral("HomeSize"), kHomeSizeDefault_km, terrain::kMinMapSize_km,
+                                           terrain::kMaxMapSize_km))};
 }
 
 void SetHomeArea(const MapArea& home) {

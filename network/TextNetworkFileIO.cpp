@@ -1,6 +1,7 @@
 #include "network/TextNetworkFileIO.h"
 
 #include "core/Language.h"
+#include "core/ShownNumber.h"
 #include "core/UserMessages.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
@@ -136,7 +137,10 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     input.mainPath = mainPath;
     input.separator = separator == QLatin1Char(';') ? QLatin1Char(';') : QLatin1Char(',');
     input.title = ProductTitle();
-    input.decimalPoint = QLocale().decimalPoint();
+    // The user's mark where the set's readers take it; a language whose mark
+    // is neither ("\u066B" in Arabic and Persian) writes ".", or the set would
+    // not read back.
+    input.decimalPoint = UserDecimalMark() == QLatin1String(",") ? QStringLiteral(",") : QStringLiteral(".");
     const TextSetBytes bytes = EncodeTextNetworkSet(state(), currentSettings(), input);
 
     const std::array<QString, 5> paths = {mainPath, TextSetFilePath(mainPath, TextSetFile::Network),

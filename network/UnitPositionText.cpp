@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 
 #include <optional>
 
@@ -92,14 +93,8 @@ PastedPosition parseTabForm(const QString& text) {
 
 } // namespace
 
-QLocale UserNumberLocale() {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 QString UnitNumberText(float value) {
-    return UserNumberLocale().toString(double(value), 'g', kSignificantDigits);
+    return ShownNumber(double(value), 'g', kSignificantDigits);
 }
 
 QString PointNumberText(float value) { return QString::number(double(value), 'g', kSignificantDigits); }

@@ -5,13 +5,9 @@
 // fragment copied out of a globe viewer.
 #include "network/NetworkModel.h"
 
-#include <QLocale>
 #include <QString>
 
 namespace network {
-
-// The user's number format without thousands separators.
-QLocale UserNumberLocale();
 
 // At most 7 significant digits of a single-precision value, shortest form,
 // with the user's decimal separator (a comma in some locales).

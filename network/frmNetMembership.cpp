@@ -4,6 +4,7 @@
 
 #include "core/FormTranslation.h"
 #include "core/ReadableText.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
 #include "core/frmConversion.h"
@@ -252,9 +253,8 @@ void frmNet::onDirection(int entry) {
     const NetWindowHooks& h = netWindowHooks();
     const double bearing_deg = h.unitBearing ? h.unitBearing(u, entry) : -1;
     const double elevation_deg = h.unitElevationAngle ? h.unitElevationAngle(s.CurrentNet, u, entry) : 0;
-    const QLocale locale;
-    SetTextSelectAll(locale.toString(bearing_deg < 0 ? 0.0 : bearing_deg, 'f', 1), Text24);
-    SetTextSelectAll(locale.toString(elevation_deg, 'f', 6), Text25);
+    SetTextSelectAll(ShownNumber(bearing_deg < 0 ? 0.0 : bearing_deg, 'f', 1), Text24);
+    SetTextSelectAll(ShownNumber(elevation_deg, 'f', 6), Text25);
 }
 
 void frmNet::onDirectionText(QLineEdit* box, const BoxRange& range, bool azimuth) {

@@ -346,7 +346,7 @@ void frmUnit::updatefields() {
     const UnitRecord& u = unit();
     SetTextSelectAll(u.name.trimmed(), Text1);
     SetTextSelectAll(UnitNumberText(u.elevation_m), Text2);
-    ReadNumberBox(kMinUnitElevation_m, kMaxUnitElevation_m, Text2, true);   // its colour
+    ReadNumberBox(kMinUnitElevation_m, kMaxUnitElevation_m, Text2);   // its colour
     HoldNumberBoxValue(Text2, u.elevation_m);   // the unit's, not the last unit's, is what a bad text leaves
     terrain::PendingMapHeader& pending = terrain::state().pendingMapHeader;
     pending.lon = u.longitude_deg;
@@ -434,11 +434,11 @@ void frmUnit::onNameEdited() {
 
 void frmUnit::onElevationEdited() {
     if (m_loading) return;
-    // Red outside the limits or when not wholly a number (an empty box is
-    // sea level); then the unit keeps the elevation it had before the typing
-    // began, rather than a clamped one or a prefix ("1e1" of "1e11") the
-    // user did not mean.
-    ReadNumberBox(kMinUnitElevation_m, kMaxUnitElevation_m, Text2, true);
+    // Red outside the limits or when not wholly a number (an emptied box as
+    // much as any other text: no silent sea level); then the unit keeps the
+    // elevation it had before the typing began, rather than a clamped one or
+    // a prefix ("1e1" of "1e11") the user did not mean.
+    ReadNumberBox(kMinUnitElevation_m, kMaxUnitElevation_m, Text2);
     const std::optional<double> elevation_m = NumberBoxValue(Text2);
     if (!elevation_m || !IsValidUnitElevation(*elevation_m) || static_cast<float>(*elevation_m) == unit().elevation_m)
         return;

@@ -1,6 +1,7 @@
 #include "overlays/RangeRings.h"
 
 #include "coordinates/SphereGeometry.h"
+#include "core/ShownNumber.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -65,10 +66,8 @@ std::vector<double> RingDistances_m(double step_m, double reach_m) {
 }
 
 QString RingLabelText(int ringNumber, double step_units, const QString& suffix) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const float value = float(ringNumber * step_units);
-    return locale.toString(double(value), 'g', 7) + suffix;
+    return ShownNumber(double(value), 'g', 7) + suffix;
 }
 
 std::int32_t ContrastColour(std::int32_t colour) {

@@ -8,6 +8,7 @@
 #include "core/ProgramSettings.h"
 #include "core/ReadableText.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
 #include "core/TextBoxHelpers.h"
@@ -89,7 +90,7 @@ QString objectFolderWithSlash() {
     return folder;
 }
 
-QString numberText(double value) { return QLocale().toString(value, 'g', 9); }
+QString numberText(double value) { return ShownNumber(value, 'g', 9); }
 
 } // namespace
 

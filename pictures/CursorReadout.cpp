@@ -1,4 +1,5 @@
 #include "pictures/CursorReadout.h"
+#include "core/ShownNumber.h"
 #include "pictures/PictureGeoRef.h"
 #include "terrain/MapGridLookup.h"
 
@@ -37,9 +38,7 @@ double& lastZoomRefresh_s() {
 // A number as the user's locale writes it plainly: no group separators,
 // no trailing zeros ("123.4", "123").
 QString plainNumber(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 7);
+    return ShownNumber(value, 'g', 7);
 }
 
 // "." decimals with a leading blank where a minus sign would stand.

@@ -1,5 +1,6 @@
 #include "pictures/MapAreaCommands.h"
 
+#include "core/ShownNumber.h"
 #include "core/UserMessages.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/MapAreaFromPicture.h"
@@ -23,7 +24,7 @@ std::optional<PixelRect> selectionOf(const frmPic& w) {
 }
 
 // The text a single-precision number shows in the user's locale.
-QString numberText(float v) { return QLocale().toString(double(v), 'g', 7); }
+QString numberText(float v) { return ShownNumber(double(v), 'g', 7); }
 
 } // namespace
 
@@ -39,7 +40,7 @@ void FixMapFromSelection(QWidget* window, QWidget* owner) {
     dialog->Text2->setText(numberText(area->centreLat_deg));
     dialog->Text3->setText(QString::number(area->width_px));
     dialog->Text4->setText(QString::number(area->height_px));
-    dialog->Text6->setText(QLocale().toString(area->northSouth_km, 'f', 2));
+    dialog->Text6->setText(ShownNumber(area->northSouth_km, 'f', 2));
     terrain::ShowMapProperties(owner);
 }
 

@@ -1,5 +1,7 @@
 #include "pictures/PictureCalibration.h"
 
+#include "core/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,6 +84,13 @@ bool ReadNumberText(const QString& text, double& value) {
     bool ok = false;
     double v = user.toDouble(t, &ok);
     if (!ok) v = c.toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    // The language's own signs and mark, as the program's boxes show them
+    // under Arabic or Persian ("\u061C-73\u066B5"), which its locale does not read.
+    if (!ok) {
+        const std::optional<double> own = ParseUserNumber(t);
+        ok = own.has_value();
+        v = own.value_or(0);
+    }
     // The values end up in single precision: beyond its range they are no number.
     if (!ok || !std::isfinite(v) || std::abs(v) > double(std::numeric_limits<float>::max())) return false;
     value = v;

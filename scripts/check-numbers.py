@@ -5,8 +5,19 @@ core/NumberText.h, and every number box's setting on the number it holds.
 Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
   - a number read through the locale (QLocale's toDouble, toInt and the
     like), which under German turn "45.123" into 45123;
+  - a number written through a locale (toString(x, 'g', n) and the like):
+    under Arabic or Persian the locale writes its own digits and signs; the
+    program shows ASCII digits with the user's decimal mark (ShownNumber);
   - a setting written from a box's text (WriteSetting given Box->text()):
     a setting holds the number the window keeps, never the text typed;
+  - a setting written as the user sees numbers (WriteSetting given
+    ShownNumber, FormatNumber, a locale and the like): settings hold "." in
+    every language, so that "2,125" written under German or "2\u066B5" under
+    Persian is not refused when read in another;
+  - a setting put into a box as its stored text (SetTextSelectAll given
+    ReadSetting): a hand-edited text would be used as typed; read it through
+    its range (ReadSettingDouble or ReadSettingInt with the box's range, or
+    LoadNumberBox), which gives the default for anything else;
   - a box's text read as a number (ParseUserNumber(Box->text())) outside
     the number box itself: a window reads the number the box holds;
   - LeadingNumber called in a file that the leading-number list beside the
@@ -24,6 +35,11 @@ SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp')
 SKIPPED_FOLDERS = {'tests', 'fuzz', 'bench', 'scripts', 'data', 'cmake', '.git'}
 LOCALE_NUMBER = re.compile(r'QLocale(?:\(\)|::system\(\))\s*\.\s*to(?:Double|Float|Int|UInt|Long|LongLong|Short)\s*\(')
 SETTING_FROM_TEXT = re.compile(r'WriteSetting\w*\s*\((?:[^;]*?)->\s*text\s*\(\s*\)', re.S)
+LOCALE_NUMBER_TEXT = re.compile(r"\btoString\s*\([^;]*?,\s*'[efgEG]'", re.S)
+SETTING_AS_SHOWN = re.compile(
+    r'WriteSetting\w*\s*\((?:[^;]*?)\b(?:ShownNumber|ShownNumberText|ShortNumberText|FormatNumber|FormatSigned|'
+    r'UserDecimalMark|QLocale|numberText|shownNumber|floatText|workingText)\b', re.S)
+SETTING_INTO_BOX = re.compile(r'SetTextSelectAll\s*\(\s*ReadSetting\s*\(')
 TEXT_AS_NUMBER = re.compile(r'ParseUserNumber\s*\((?:[^;]*?)->\s*text\s*\(\s*\)', re.S)
 NUMBER_BOX_FILES = {'core/NumberBox', 'core/TextBoxHelpers'}
 LEADING_CALL = re.compile(r'(?<![\w:])LeadingNumber\s*\(')
@@ -72,6 +88,15 @@ def main():
                 for m in SETTING_FROM_TEXT.finditer(text):
                     faults.append(f'{rel}:{line_of(text, m.start())}: a setting written from a box\'s text '
                                   '(save the number the box holds: SaveNumberBox)')
+                for m in LOCALE_NUMBER_TEXT.finditer(text):
+                    faults.append(f'{rel}:{line_of(text, m.start())}: a number written through a locale '
+                                  '(its own digits under Arabic: ShownNumber, or QString::number for files)')
+                for m in SETTING_AS_SHOWN.finditer(text):
+                    faults.append(f'{rel}:{line_of(text, m.start())}: a setting written with the user\'s decimal mark '
+                                  '(settings hold "." in every language: WriteSettingDouble, WriteSettingInt)')
+                for m in SETTING_INTO_BOX.finditer(text):
+                    faults.append(f'{rel}:{line_of(text, m.start())}: a setting shown in a box as its stored text '
+                                  '(read it through the box\'s range: ReadSettingDouble, ReadSettingInt, LoadNumberBox)')
                 stem = os.path.splitext(rel)[0]
                 if stem not in NUMBER_BOX_FILES:
                     for m in TEXT_AS_NUMBER.finditer(text):

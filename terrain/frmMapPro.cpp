@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/ReadableText.h"
+#include "core/ShownNumber.h"
 #include "core/frmConversion.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
@@ -61,7 +62,7 @@ QString floatText(float value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     QString text = QString::fromLatin1(buffer, int(end - buffer));
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text.replace(QLatin1Char('.'), UserDecimalMark());
 }
 
 QString latDms(float lat) {
@@ -105,6 +106,15 @@ frmMapPro::frmMapPro(QWidget* owner) : QDialog(owner) {
     setModal(false);
     buildControls();
     load();
+    // The boxes hold the numbers the window put in them before any typing:
+    // a refused or emptied text goes back to these, never to 0 (a blank
+    // typed and deleted in Latitude once moved the preview to the equator).
+    ClampTextValue(kMinLon_deg, kMaxLon_deg, Text1);
+    ClampTextValue(kMinLat_deg, kMaxLat_deg, Text2);
+    ClampTextValue(kMinPixels, kMaxPixels, Text3);
+    ClampTextValue(kMinPixels, kMaxPixels, Text4);
+    ClampTextValue(kMinSize_km, kMaxSize_km, Text6);
+    ClampTextValue(kMinFill_m, kMaxFill_m, Text8);
     connectHandlers();
 }
 

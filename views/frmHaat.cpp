@@ -32,6 +32,8 @@ namespace {
 constexpr int kKindDistance = 0, kKindHeight = 1, kKindAngle = 2;
 // The default distances are 2 miles.
 constexpr double kDefaultDistance_km = 3.218688;
+constexpr double kDefaultAzt_deg = 45;
+constexpr int kDefaultPoints = 5;
 
 struct Range {
     double min, max;
@@ -44,6 +46,10 @@ constexpr Range kStartRange{0.1, 1000};
 
 QString numberText(double x) { return radiolink::ShortNumberText(x); }
 QString numberText(float x) { return radiolink::ShortNumberText(x); }
+
+// A kept value as its setting holds it: "." and no grouping in every
+// language, single precision as the value is kept (0.26, not 0.25999999).
+QString settingText(float x) { return QString::number(double(x), 'g', 7); }
 
 } // namespace
 
@@ -95,10 +101,17 @@ frmHaat::frmHaat(QWidget* owner) : QDialog(owner) {
     for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5})
         connect(box, &QLineEdit::textChanged, this, [this, box] { boxChanged(box); });
     SetTextSelectAll(numberText(net.coverage.SensorH), Text1);
-    SetTextSelectAll(ReadSetting(QStringLiteral("HaatAzt"), QStringLiteral("45")), Text2);
-    SetTextSelectAll(ReadSetting(QStringLiteral("HaatDis"), numberText(kDefaultDistance_km)), Text3);
-    SetTextSelectAll(ReadSetting(QStringLiteral("HaatNbr"), QStringLiteral("5")), Text4);
-    SetTextSelectAll(ReadSetting(QStringLiteral("HaatMin"), numberText(kDefaultDistance_km)), Text5);
+    // A stored value that is not one number in its box's range (edited by
+    // hand) opens as the default.
+    SetTextSelectAll(numberText(ReadSettingDouble(QStringLiteral("HaatAzt"), kDefaultAzt_deg, kAztRange.min, kAztRange.max)),
+                     Text2);
+    SetTextSelectAll(
+        numberText(ReadSettingDouble(QStringLiteral("HaatDis"), kDefaultDistance_km, kStepRange.min, kStepRange.max)), Text3);
+    SetTextSelectAll(numberText(double(ReadSettingInt(QStringLiteral("HaatNbr"), kDefaultPoints, int(kPointsRange.min),
+                                                      int(kPointsRange.max)))),
+                     Text4);
+    SetTextSelectAll(
+        numberText(ReadSettingDouble(QStringLiteral("HaatMin"), kDefaultDistance_km, kStartRange.min, kStartRange.max)), Text5);
     // Boxes whose text is not a number keep these.
     for (QLineEdit* box : {Text1, Text2, Text3, Text4, Text5}) boxChanged(box);
     tselect();
@@ -167,10 +180,10 @@ views::HaatParameters frmHaat::compute() {
         m_kept.longitude_deg = c.CursorLon;
         m_kept.ground_m = *ground.elevation_m;
     }
-    WriteSetting(QStringLiteral("HaatAzt"), numberText(m_kept.aztStep_deg));
-    WriteSetting(QStringLiteral("HaatDis"), numberText(m_kept.distanceStep_km));
-    WriteSetting(QStringLiteral("HaatNbr"), numberText(double(m_kept.points)));
-    WriteSetting(QStringLiteral("HaatMin"), numberText(m_kept.start_km));
+    WriteSetting(QStringLiteral("HaatAzt"), settingText(m_kept.aztStep_deg));
+    WriteSetting(QStringLiteral("HaatDis"), settingText(m_kept.distanceStep_km));
+    WriteSettingInt(QStringLiteral("HaatNbr"), m_kept.points);
+    WriteSetting(QStringLiteral("HaatMin"), settingText(m_kept.start_km));
     accept();
     return m_kept;
 }

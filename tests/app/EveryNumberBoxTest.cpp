@@ -114,16 +114,26 @@ protected:
 
     // The text the window put in the box, as it opened or after a click:
     // one number with the language's decimal mark ("37,5" under German,
-    // where "12.345" would read as twelve thousand), read back as such.
+    // where "12.345" would read as twelve thousand) and ASCII digits and
+    // sign, as every writer of the program shows numbers, read back as such.
     void checkShownText(QLineEdit* box, const std::string& where, const std::string& control) {
         const QString shown = box->text().trimmed();
         if (shown.isEmpty() || isRed(box)) return;
         const QLocale language;
-        const QChar otherMark = language.decimalPoint() == QStringLiteral(",") ? u'.' : u',';
+        const QString mark = UserDecimalMark();
+        bool otherMark = false;
+        bool otherScript = false;
+        for (const QChar c : shown) {
+            if ((c == u'.' || c == u',' || c == QChar(0x066B)) && QString(c) != mark) otherMark = true;
+            if ((c.isDigit() && c.unicode() > 0x7F) || c.category() == QChar::Other_Format) otherScript = true;
+        }
         const std::optional<double> read = ParseUserNumber(shown);
-        if (!read || shown.contains(otherMark))
+        if (!read || otherMark || otherScript)
             ADD_FAILURE() << where << ": box " << control << " under " << language.name().toStdString() << " shows \""
-                          << shown.toStdString() << "\"" << (read ? ", not the language's decimal mark" : ", which it refuses");
+                          << shown.toStdString() << "\""
+                          << (!read        ? ", which it refuses"
+                              : otherMark  ? ", not the language's decimal mark"
+                                           : ", not ASCII digits and sign");
     }
 
     // Whatever number the box shows, it reads back in every language.
@@ -148,7 +158,10 @@ protected:
         static const std::vector<Locale> locales = {{"C", QLocale::c()},
                                                     {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
                                                     {"fr_FR", QLocale(QLocale::French, QLocale::France)},
-                                                    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)}};
+                                                    {"de_CH", QLocale(QLocale::German, QLocale::Switzerland)},
+                                                    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+                                                    {"ar_EG", QLocale(QLocale::Arabic, QLocale::Egypt)},
+                                                    {"fa_IR", QLocale(QLocale::Persian, QLocale::Iran)}};
         return locales;
     }
 
@@ -165,7 +178,9 @@ protected:
         const QString point = QString::number(value, 'g', 12);
         QString comma = point;
         comma.replace(QLatin1Char('.'), QLatin1Char(','));
-        const Locale locales[] = {{"C", QLocale::c()}, {"de_DE", QLocale(QLocale::German, QLocale::Germany)}};
+        const Locale locales[] = {{"C", QLocale::c()},
+                                  {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+                                  {"ar_EG", QLocale(QLocale::Arabic, QLocale::Egypt)}};
         for (const Locale& l : locales) {
             QLocale::setDefault(l.locale);
             for (const QString& text : {comma, point}) {
@@ -218,6 +233,16 @@ protected:
 // mark, and every box reads back what it shows.
 TEST_F(EveryNumberBox, UnderGermanEveryWindowShowsWhatItsBoxesReadBack) {
     walkLocale = QLocale(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(walkLocale);
+    walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });
+    EXPECT_GT(numberBoxes, 0);
+}
+
+// Under Persian, whose decimal mark is neither "." nor "," and whose minus
+// carries a direction mark, every window opens with numbers its boxes read
+// back: none opens red.
+TEST_F(EveryNumberBox, UnderPersianEveryWindowShowsWhatItsBoxesReadBack) {
+    walkLocale = QLocale(QLocale::Persian, QLocale::Iran);
     QLocale::setDefault(walkLocale);
     walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });
     EXPECT_GT(numberBoxes, 0);

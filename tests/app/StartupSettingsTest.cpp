@@ -96,14 +96,19 @@ TEST(SettingConversions, LocaleConversionLeavesTheTargetOnTextThatDoesNotConvert
     EXPECT_FLOAT_EQ(value, 45.5f);
 }
 
-TEST(SettingConversions, DefaultsAreWrittenAsTheUserTypesThem) {
+// Defaults are texts as settings hold them, whatever the language: one
+// written under Persian ("45\u066B5") would be no number to the reader.
+TEST(SettingConversions, DefaultsAreWrittenAsSettingsHoldThem) {
     const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(DefaultSettingText(45.5), "45,5");
-    EXPECT_EQ(DefaultSettingText(2000.0), "2000");   // no group separator
-    float value = 0;
-    ConvertLocaleValue(DefaultSettingText(-73.5), value);
-    EXPECT_FLOAT_EQ(value, -73.5f);
+    for (const QLocale& language : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Persian, QLocale::Iran),
+                                    QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        QLocale::setDefault(language);
+        EXPECT_EQ(DefaultSettingText(45.5), "45.5") << language.name().toStdString();
+        EXPECT_EQ(DefaultSettingText(2000.0), "2000");   // no group separator
+        float value = 0;
+        EXPECT_TRUE(ConvertLocaleValue(DefaultSettingText(-73.5), value));
+        EXPECT_FLOAT_EQ(value, -73.5f);
+    }
     QLocale::setDefault(saved);
     EXPECT_EQ(DefaultSettingText(true), "True");
 }
@@ -143,6 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return double(programSettings().home.HomeLat_deg); }, 45.5},
         StepCase{"HomeLonStored", "HomeLon", "7.25", ReadHomeAndCursorSettings,
                  [] { return double(programSettings().home.HomeLon_deg); }, 7.25},
+        // A home map no map can be, edited by hand, is the default home.
+        StepCase{"HomeLatBeyondThePoleIsTheDefault", "HomeLat", "95", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLat_deg); }, 45.5},
+        StepCase{"HomeLatNearThePoleStays", "HomeLat", "-89.5", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLat_deg); }, -89.5},
+        StepCase{"HomeLonBeyond180IsTheDefault", "HomeLon", "-200", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLon_deg); }, -73.5},
+        StepCase{"HomeSizeNegativeIsTheDefault", "HomeSize", "-50", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeSize_km); }, 50},
+        StepCase{"HomeSizeBelowTheSmallestMapIsTheDefault", "HomeSize", "0.2", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeSize_km); }, 50},
+        StepCase{"HomeSizeStored", "HomeSize", "120.5", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeSize_km); }, 120.5},
         StepCase{"ExportRecordsDefault", "MaxPflPts", nullptr, ReadFileAndDrawingSettings, exportRecords, 158},
         StepCase{"ExportRecordsAtLeast3", "MaxPflPts", "0", ReadFileAndDrawingSettings, exportRecords, 3},
         StepCase{"ExportRecordsAtLeast3From1", "MaxPflPts", "1", ReadFileAndDrawingSettings, exportRecords, 3},

@@ -1,6 +1,7 @@
 #include "coordinates/frmDMS.h"
 
 #include "coordinates/GridSystems.h"
+#include "core/ReadableText.h"
 #include "tests/coordinates/CoordinateTestSupport.h"
 
 #include <QLabel>
@@ -81,6 +82,29 @@ TEST_F(CoordinateEntry, SecondsUseTheLocaleDecimalSeparator) {
     EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("48,870972"));
 }
 
+// Under Arabic and Persian the dialog opens with nothing red, and typing a
+// latitude leaves the longitude where it was.
+TEST_F(CoordinateEntry, UnderArabicAndPersianEveryBoxReadsWhatItShows) {
+    for (const QLocale& language : {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran)}) {
+        QLocale::setDefault(language);
+        open(GeoPoint{-73.5f, 45.5f});
+        EXPECT_EQ(dmsBoxes(), (QStringList{"073", "30", "00\u066B0", "W", "45", "30", "00\u066B0", "N"}))
+            << language.name().toStdString();
+        EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("-73\u066B5"));
+        for (const QLineEdit* box : {dlg->Text1[0], dlg->Text1[1], dlg->Text1[2], dlg->Text1[3], dlg->Text1[4],
+                                     dlg->Text1[5], dlg->Text3[0], dlg->Text3[1]})
+            EXPECT_NE(textColour(box), RefusedTextColour(box)) << language.name().toStdString() << ": \""
+                                                          << box->text().toStdString() << '"';
+        dlg->Text3[1]->setText(QStringLiteral("46\u066B25"));   // keys of another script: pasted
+        EXPECT_EQ(dlg->workingPosition().lat_deg, 46.25f);
+        EXPECT_EQ(dlg->workingPosition().lon_deg, -73.5f);
+        dlg->Text1[5]->setText(QStringLiteral("\u0661\u0665\u066B\u0660"));   // seconds in the language's digits
+        EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("46\u066B254166"));
+        EXPECT_EQ(dlg->workingPosition().lon_deg, -73.5f);
+        dlg.reset();
+    }
+}
+
 TEST_F(CoordinateEntry, DecimalLatitudeIsClampedButKeepsTheTypedText) {
     open(GeoPoint{10, 10});
     type(dlg->Text3[1], QStringLiteral("95"));
@@ -102,16 +126,23 @@ TEST_F(CoordinateEntry, HemisphereButtonTurnsTheSign) {
     EXPECT_EQ(dlg->workingPosition().lat_deg, -45.5f);
 }
 
-TEST_F(CoordinateEntry, AnEmptiedDegreesBoxCountsAsZero) {
+// An emptied box is no number like any other text: it is red and the
+// position stays where it was until the box holds a number again, never
+// moved to 0 degrees.
+TEST_F(CoordinateEntry, AnEmptiedBoxKeepsThePositionUntilItHoldsANumber) {
     open(GeoPoint{-73.5f, 45.5f});
-    type(dlg->Text1[3], QString());   // latitude degrees emptied: 0° 30' 00"
-    EXPECT_EQ(dlg->workingPosition().lat_deg, 0.5f);
-    EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("0.5"));
+    type(dlg->Text1[3], QString());   // latitude degrees emptied
+    EXPECT_EQ(textColour(dlg->Text1[3]), RefusedTextColour(dlg->Text1[3]));
+    EXPECT_EQ(dlg->workingPosition().lat_deg, 45.5f);
+    EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("45.5"));
     QTest::keyClicks(dlg->Text1[3], QStringLiteral("12"));
+    EXPECT_NE(textColour(dlg->Text1[3]), RefusedTextColour(dlg->Text1[3]));
     EXPECT_EQ(dlg->workingPosition().lat_deg, 12.5f);
-    // The same on a second keystroke into an emptied box: never the old value.
     type(dlg->Text1[0], QString());
-    EXPECT_EQ(dlg->workingPosition().lon_deg, -0.5f);
+    EXPECT_EQ(dlg->workingPosition().lon_deg, -73.5f);
+    type(dlg->Text3[1], QString());   // the decimal latitude emptied
+    EXPECT_EQ(dlg->workingPosition().lat_deg, 12.5f);
+    EXPECT_EQ(dlg->workingPosition().lon_deg, -73.5f);
 }
 
 TEST_F(CoordinateEntry, UnreadableUtmTurnsRedAndKeepsThePosition) {
@@ -121,7 +152,7 @@ TEST_F(CoordinateEntry, UnreadableUtmTurnsRedAndKeepsThePosition) {
     EXPECT_EQ(dlg->Label9->text(), QStringLiteral("UTM"));
     const QStringList before = dmsBoxes();
     type(dlg->Text2, QStringLiteral("18 617190 N5039591"));   // no E
-    EXPECT_EQ(textColour(dlg->Text2), QColor(255, 0, 0));
+    EXPECT_EQ(textColour(dlg->Text2), RefusedTextColour(dlg->Text2));
     EXPECT_EQ(dmsBoxes(), before);
     EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("-73.5"));
 

@@ -165,6 +165,30 @@ TEST_F(ConversionTool, ArrowsConvertAndOkWritesTheMetricValue) {
     EXPECT_EQ(owner.box->text(), QStringLiteral("16.093"));
 }
 
+// Under Arabic and Persian the tool reads what it writes: the arrows convert
+// the number shown, never 0.
+TEST_F(ConversionTool, UnderArabicAndPersianTheArrowsConvertWhatTheBoxesShow) {
+    for (const QLocale& language : {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran)}) {
+        QLocale::setDefault(language);
+        BoxDialog owner;
+        owner.box->setText(QStringLiteral("100"));
+        owner.dialog.show();
+        InstallConversionShortcut(owner.box, 1);
+        WhenModal<frmConversion>([&language](frmConversion* tool) {
+            EXPECT_EQ(tool->Text1->text(), QStringLiteral("328\u066B083989501312")) << language.name().toStdString();
+            tool->Command2->click();   // <-- from the 100 m shown on the right
+            EXPECT_EQ(tool->Text1->text(), QStringLiteral("328\u066B083989501312"));
+            tool->Text1->setText(QStringLiteral("\u0661\u0660"));   // 10 ft in the language's digits
+            tool->Command1->click();
+            EXPECT_EQ(tool->Text2->text(), QStringLiteral("3\u066B048"));
+            tool->Command4->click();
+        });
+        shiftRelease(owner.box);
+        settle();
+        EXPECT_EQ(owner.box->text(), QStringLiteral("3\u066B048")) << language.name().toStdString();
+    }
+}
+
 TEST_F(ConversionTool, CancelAndOtherModifiersLeaveTheBoxAlone) {
     BoxDialog owner;
     owner.box->setText(QStringLiteral("5"));

@@ -272,6 +272,50 @@ TEST(ParseUserNumber, EitherDecimalPointAndNothingElse) {
     }
 }
 
+// What a user of Arabic or Persian types, and what their language writes:
+// its own digits, its decimal mark, its signs with the direction marks
+// around them, its grouping in its places. "." and "," stay decimal points.
+TEST(ParseUserNumber, TheLanguagesOwnDigitsSignsAndMarks) {
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        const char* name;
+        const char16_t* text;
+        const QLocale* locale;
+        std::optional<double> value;
+    } cases[] = {
+        {"arabic digits and mark", u"\u0663\u0667\u066B\u0665", &arabic, 37.5},
+        {"arabic minus", u"\u061C-\u0665", &arabic, -5.0},
+        {"arabic plus", u"\u061C+\u0665", &arabic, 5.0},
+        {"ascii digits, arabic mark", u"37\u066B5", &arabic, 37.5},
+        {"ascii point under arabic", u"37.5", &arabic, 37.5},
+        {"ascii comma under arabic", u"37,5", &arabic, 37.5},
+        {"arabic grouping", u"\u0661\u066C\u0662\u0663\u0664\u066B\u0665", &arabic, 1234.5},
+        {"arabic grouping, minus", u"\u061C-1\u066C234", &arabic, -1234.0},
+        {"arabic grouping out of place", u"\u0661\u066C\u0662\u0663\u066B\u0665", &arabic, std::nullopt},
+        {"arabic exponent", u"\u0661\u0627\u0633\u061C-\u0663", &arabic, 0.001},
+        {"persian digits and mark", u"\u06F3\u06F7\u066B\u06F5", &persian, 37.5},
+        {"persian minus", u"\u200E\u2212\u06F5", &persian, -5.0},
+        {"persian exponent", u"\u06F1\u00D7\u06F1\u06F0^\u06F3", &persian, 1000.0},
+        {"persian grouping", u"\u06F1\u066C\u06F2\u06F3\u06F4", &persian, 1234.0},
+        {"a paste with direction marks", u"\u200F12.5\u200F", &german, 12.5},
+        {"the arabic mark in any language", u"2\u066B5", &german, 2.5},
+        {"two marks", u"1\u066B2\u066B3", &arabic, std::nullopt},
+        {"a mark and a point", u"1\u066B2.3", &arabic, std::nullopt},
+        {"direction marks alone", u"\u200E\u200F", &persian, std::nullopt},
+        {"a sign alone", u"\u061C-", &arabic, std::nullopt},
+        {"letters after", u"\u0665x", &arabic, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        const std::optional<double> v = ParseUserNumber(QString::fromUtf16(k.text), *k.locale);
+        ASSERT_EQ(v.has_value(), k.value.has_value()) << k.name;
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, *k.value) << k.name;
+        }
+    }
+}
+
 // The two rules every reader of the program uses, over one table: the
 // whole text (files and settings, no locale) and the leading number (the
 // few foreign formats listed beside the rule).
@@ -359,9 +403,11 @@ TEST(TextBoxHelpers, ClampTextValueColoursAndClamps) {
     box.setText(QStringLiteral("300"));
     EXPECT_EQ(ClampTextValue(0, 255, &box), 255);
     EXPECT_EQ(box.palette().color(QPalette::Text), RefusedTextColour(&box));
+    // An emptied box is no number: it keeps the number it held, red.
     box.setText(QString());
-    EXPECT_EQ(ClampTextValue(0, 255, &box), 0);
-    EXPECT_EQ(box.palette().color(QPalette::Text), QColor(0, 0, 0));
+    EXPECT_EQ(ClampTextValue(0, 255, &box), 255);
+    EXPECT_EQ(box.palette().color(QPalette::Text), RefusedTextColour(&box));
+    EXPECT_EQ(box.toolTip(), QStringLiteral("Empty: type a number from 0 to 255"));
     SetTextSelectAll(QStringLiteral("  12 "), &box);
     EXPECT_EQ(box.text(), QStringLiteral("12"));
     EXPECT_EQ(box.selectedText(), QStringLiteral("12"));
@@ -381,7 +427,7 @@ TEST(TextBoxHelpers, ATextThatIsNotWhollyANumberStoresNothing) {
         } cases[] = {
             {"1,5", 1.5, false},    {"0.005", 0.005, false}, {"300", 255, true},  // clamped, as ever
             {"1.5x", {}, true},     {"37.5 dBm", {}, true},  {"nan", {}, true},
-            {"inf", {}, true},      {"1e400", {}, true},     {"", 0, false},      // an empty box is 0
+            {"inf", {}, true},      {"1e400", {}, true},     {"", {}, true},      {" ", {}, true},   // emptied: no number
         };
         for (const auto& c : cases) {
             QLineEdit box;
@@ -508,7 +554,10 @@ TEST(NumberBox, ShowsWhatItReadsBackInEveryLanguage) {
         QLocale locale;
     } languages[] = {{"de_DE", QLocale(QLocale::German, QLocale::Germany)},
                      {"fr_FR", QLocale(QLocale::French, QLocale::France)},
+                     {"de_CH", QLocale(QLocale::German, QLocale::Switzerland)},
                      {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+                     {"ar_EG", QLocale(QLocale::Arabic, QLocale::Egypt)},
+                     {"fa_IR", QLocale(QLocale::Persian, QLocale::Iran)},
                      {"C", QLocale::c()}};
     std::vector<double> values = {12.345, 37.5, 49.999, 1234.5, 1234567.125, -0.005, 1e20, 1e-7, 0, 7.125,
                                   123456789012345, 0.000123456789012345, -98765.4321};
@@ -541,6 +590,10 @@ TEST(NumberBox, ShowsWhatItReadsBackInEveryLanguage) {
             // A window that fills the box through SetTextSelectAll shows the same.
             SetTextSelectAll(v, &box);
             EXPECT_EQ(ParseUserNumber(box.text()), v) << language.name << ": \"" << box.text().toStdString() << '"';
+            // Every writer of numbers shows them as the box does: the
+            // language's mark and ASCII digits.
+            const QString formatted = FormatNumber(v, QStringLiteral("0.000"));
+            EXPECT_TRUE(ParseUserNumber(formatted).has_value()) << language.name << ": \"" << formatted.toStdString() << '"';
         }
     }
     QLocale::setDefault(saved);

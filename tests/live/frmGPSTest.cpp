@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Limit{"play_point", &live::frmGPS::Text9, "0.5", 0.5, play},
                       Limit{"play_fast", &live::frmGPS::Text9, "0.05", 0.2, play},
                       Limit{"play_slow", &live::frmGPS::Text9, "30", 10, play},
-                      Limit{"server_port", &live::frmGPS::Text10, "99999", 65535, serverPort}),
+                      Limit{"server_port", &live::frmGPS::Text10, "99999", 65535, serverPort},
+                      // An emptied box is no number: no port 1, no TTL 0.
+                      Limit{"port_emptied", &live::frmGPS::Text4, "", 3500, port},
+                      Limit{"ttl_emptied", &live::frmGPS::Text5, " ", 1, ttl},
+                      Limit{"server_port_emptied", &live::frmGPS::Text10, "", 2222, serverPort}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A number outside the range is red and the tool-tip names the number used,
@@ -104,21 +108,50 @@ TEST_F(GpsOptions, AClampedNumberIsRedAndItsToolTipNamesTheNumberUsed) {
     QLocale::setDefault(saved);
 }
 
-// Under German a reopened dialog shows its intervals with a comma, and the
-// shown text is what the box holds.
-TEST_F(GpsOptions, ReopenedUnderGermanItShowsWhatItReadsBack) {
+// A reopened dialog shows its intervals with the language's decimal mark,
+// and the shown text is what the box holds: under Arabic and Persian too,
+// whose mark is neither "." nor ",".
+TEST_F(GpsOptions, ReopenedInAnyLanguageItShowsWhatItReadsBack) {
     const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    live::settings().GPStx_s = 30.5f;
-    live::settings().GPSplay_s = 0.25f;
-    live::frmGPS dialog;
-    EXPECT_EQ(dialog.Text6->text(), QStringLiteral("30,5"));
-    EXPECT_EQ(dialog.Text9->text(), QStringLiteral("0,25"));
-    EXPECT_NE(dialog.Text6->palette().color(QPalette::Text), RefusedTextColour(dialog.Text6));
-    dialog.update();
-    EXPECT_FLOAT_EQ(live::settings().GPStx_s, 30.5f);
-    EXPECT_FLOAT_EQ(live::settings().GPSplay_s, 0.25f);
+    const struct {
+        QLocale language;
+        const char16_t* tx;
+        const char16_t* play;
+    } cases[] = {{QLocale(QLocale::German, QLocale::Germany), u"30,5", u"0,25"},
+                 {QLocale(QLocale::Arabic, QLocale::Egypt), u"30\u066B5", u"0\u066B25"},
+                 {QLocale(QLocale::Persian, QLocale::Iran), u"30\u066B5", u"0\u066B25"}};
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.language);
+        live::settings().GPStx_s = 30.5f;
+        live::settings().GPSplay_s = 0.25f;
+        live::frmGPS dialog;
+        EXPECT_EQ(dialog.Text6->text(), QString::fromUtf16(c.tx)) << c.language.name().toStdString();
+        EXPECT_EQ(dialog.Text9->text(), QString::fromUtf16(c.play));
+        for (QLineEdit* box : {dialog.Text4, dialog.Text5, dialog.Text6, dialog.Text7, dialog.Text9, dialog.Text10})
+            EXPECT_NE(box->palette().color(QPalette::Text), RefusedTextColour(box))
+                << c.language.name().toStdString() << ": \"" << box->text().toStdString() << "\"";
+        live::settings().GPStx_s = 0;
+        live::settings().GPSplay_s = 0;
+        dialog.update();
+        EXPECT_FLOAT_EQ(live::settings().GPStx_s, 30.5f) << c.language.name().toStdString();
+        EXPECT_FLOAT_EQ(live::settings().GPSplay_s, 0.25f);
+    }
     QLocale::setDefault(saved);
+}
+
+// An emptied number box is red and says so; the number it held stays.
+TEST_F(GpsOptions, AnEmptiedBoxIsRedAndKeepsItsNumber) {
+    live::settings().GPSport = 4100;
+    live::frmGPS dialog;
+    dialog.Text4->setText(QString());
+    EXPECT_EQ(dialog.Text4->palette().color(QPalette::Text), RefusedTextColour(dialog.Text4));
+    EXPECT_EQ(dialog.Text4->toolTip(), QStringLiteral("Empty: type a whole number from 1 to 65535"));
+    dialog.update();
+    EXPECT_EQ(live::settings().GPSport, 4100);
+    dialog.Text4->setText(QStringLiteral("4200"));
+    EXPECT_NE(dialog.Text4->palette().color(QPalette::Text), RefusedTextColour(dialog.Text4));
+    dialog.update();
+    EXPECT_EQ(live::settings().GPSport, 4200);
 }
 
 TEST_F(GpsOptions, MyUnitBeyondTheNetworkIsTheLastUnit) {

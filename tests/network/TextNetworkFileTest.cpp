@@ -754,6 +754,37 @@ TEST_F(TextSetOnDisk, RichNetworkUnderADecimalCommaLocaleReadsBackWholeAndInPyth
     EXPECT_EQ(binaryImage(), before);
 }
 
+// Under a language whose decimal mark is neither "." nor "," (Arabic,
+// Persian) the set is written with "." and opens again whole: with the
+// language's own mark every number cell was refused on reading.
+TEST_F(TextSetOnDisk, RichNetworkUnderArabicAndPersianReadsBackWhole) {
+    for (const QLocale& language : {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran)}) {
+        QLocale::setDefault(language);
+        makeRichNetwork();
+        const QByteArray before = binaryImage();
+        const NetworkTables original = state();
+        const QString path = file(QStringLiteral("Rich.csv"));
+        QString error;
+        ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+        QFile units(file(QStringLiteral("Rich_Unit.csv")));
+        ASSERT_TRUE(units.open(QIODevice::ReadOnly));
+        const QString unitText = QString::fromUtf8(units.readAll());
+        EXPECT_FALSE(unitText.contains(QChar(0x066B))) << language.name().toStdString();
+        EXPECT_TRUE(unitText.contains(QStringLiteral("45.12345"))) << language.name().toStdString();
+        ReDimNetwork(1, 10, 10);
+        state().coverage = CoverageSettings{};
+        state().style = NetworkStyle{};
+        CurrentMapFile().clear();
+        MessageCapture messages;
+        const TextNetworkRead read = LoadTextNetworkSet(path);
+        ASSERT_EQ(read.outcome, LoadOutcome::Loaded) << language.name().toStdString();
+        EXPECT_TRUE(messages.messages().empty())
+            << language.name().toStdString() << ": " << qPrintable(messages.messages()[0].text);
+        EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == original) << language.name().toStdString();
+        EXPECT_EQ(binaryImage(), before);
+    }
+}
+
 // A map of 160 by 100 cells round 46.5 N 7.5 E, 10 km high, whose ground is
 // base_m + column: it holds ground (as a map read or extracted).
 void makeGroundMap(float base_m) {

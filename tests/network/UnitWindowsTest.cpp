@@ -136,14 +136,15 @@ TEST_F(UnitWindows, EditTable) {
     w.Text2->setText(QStringLiteral("10000"));
     EXPECT_EQ(state().units[1].elevation_m, 8000);
     EXPECT_TRUE(isRed(w.Text2));
+    // An emptied box is no number: red, and the unit is not put at sea level.
     w.Text2->setText(QString());
-    EXPECT_EQ(state().units[1].elevation_m, 0);
-    EXPECT_FALSE(isRed(w.Text2));
+    EXPECT_EQ(state().units[1].elevation_m, 8000);
+    EXPECT_TRUE(isRed(w.Text2));
     w.Text2->setText(QStringLiteral("-1500"));
-    EXPECT_EQ(state().units[1].elevation_m, 0);
+    EXPECT_EQ(state().units[1].elevation_m, 8000);
     EXPECT_TRUE(isRed(w.Text2));
     w.Text2->setText(QStringLiteral("1e11"));
-    EXPECT_EQ(state().units[1].elevation_m, 0);
+    EXPECT_EQ(state().units[1].elevation_m, 8000);
     EXPECT_TRUE(isRed(w.Text2));
     w.Text2->setText(QStringLiteral("-430,5"));   // the other decimal point
     EXPECT_EQ(state().units[1].elevation_m, -430.5f);

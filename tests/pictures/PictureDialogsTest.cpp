@@ -107,6 +107,19 @@ TEST(NumberText, AcceptsEitherSeparatorAndRefusesNonNumbers) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }
     }
+    // Under Arabic and Persian, what the boxes show: the language's mark and
+    // sign, which the locale's own reading refuses.
+    const QLocale saved;
+    for (const QLocale& language : {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran)}) {
+        QLocale::setDefault(language);
+        for (const QString& text : {QStringLiteral("-73\u066B5"), QStringLiteral("\u061C-73\u066B5"),
+                                    QStringLiteral("\u200E\u221273\u066B5"), QStringLiteral("-73.5")}) {
+            double v = 0;
+            EXPECT_TRUE(ReadNumberText(text, v)) << language.name().toStdString() << " " << text.toStdString();
+            EXPECT_DOUBLE_EQ(v, -73.5) << language.name().toStdString() << " " << text.toStdString();
+        }
+    }
+    QLocale::setDefault(saved);
 }
 
 // --- Clipboard text --------------------------------------------------------

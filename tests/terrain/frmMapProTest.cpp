@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include <cmath>
@@ -127,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"size_too_large", &frmMapPro::Text6, "25000", true, 19900, PendingSize},
                       EditCase{"lat_north_of_89", &frmMapPro::Text2, "95", true, 89, PendingLat},
                       EditCase{"lon_east_limit", &frmMapPro::Text1, "180", true, double(float(179.99999)), PendingLon},
-                      // Text that is no number is shown red (never silently 0 in black).
-                      EditCase{"lon_not_a_number", &frmMapPro::Text1, "abc", true, 0, PendingLon},
+                      // Text that is no number is shown red and keeps the number the box held.
+                      EditCase{"lon_not_a_number", &frmMapPro::Text1, "abc", true, double(-73.25f), PendingLon},
+                      EditCase{"lat_emptied", &frmMapPro::Text2, "", true, double(45.5f), PendingLat},
+                      EditCase{"size_emptied", &frmMapPro::Text6, " ", true, double(12.5f), PendingSize},
                       EditCase{"width_rounded", &frmMapPro::Text3, "800.5", false, 800, PendingWidth},
                       EditCase{"width_too_small", &frmMapPro::Text3, "5", true, 10, PendingWidth},
                       EditCase{"height_too_large", &frmMapPro::Text4, "12000", true, 10000, PendingHeight},
@@ -194,6 +197,33 @@ TEST_F(MapDialog, CancelLeavesTheMap) {
     EXPECT_EQ(frmMapPro::current(), nullptr);
     EXPECT_EQ(state().elevationGrid.columns(), 400);
     EXPECT_EQ(state().pendingMapHeader.lon, -73.25f);   // pending values stay as edited
+}
+
+// Under Arabic and Persian the dialog opens with numbers its boxes read
+// back, and a blank typed and deleted leaves the centre where it was.
+TEST_F(MapDialog, UnderArabicAndPersianTheCentreReadsBack) {
+    const QLocale saved;
+    for (const QLocale& language : {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran)}) {
+        QLocale::setDefault(language);
+        frmMapPro* d = open();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Text2->text(), QStringLiteral("45\u066B5")) << language.name().toStdString();
+        EXPECT_EQ(d->Text6->text(), QStringLiteral("12\u066B50"));
+        for (QLineEdit* box : {d->Text1, d->Text2, d->Text3, d->Text4, d->Text6, d->Text8})
+            EXPECT_FALSE(IsRed(box)) << language.name().toStdString() << ": \"" << box->text().toStdString() << '"';
+        const QString latitude = d->Text2->text();
+        d->Text2->setText(latitude + u' ');
+        d->Text2->setText(latitude);
+        EXPECT_FALSE(IsRed(d->Text2));
+        EXPECT_FLOAT_EQ(state().pendingMapHeader.lat, 45.5f);
+        EXPECT_FLOAT_EQ(state().pendingMapHeader.lon, -73.25f);
+        d->Text1->setText(QStringLiteral("\u061C-\u0667\u0662\u066B\u0665"));   // typed in the language's own digits
+        EXPECT_FALSE(IsRed(d->Text1));
+        EXPECT_FLOAT_EQ(state().pendingMapHeader.lon, -72.5f);
+        CloseMapProperties();
+        Pump();
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(MapDialog, UnitsAndCursorSetTheCentre) {

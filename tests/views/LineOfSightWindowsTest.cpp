@@ -8,6 +8,7 @@
 #include "core/ReadableText.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -368,6 +370,60 @@ TEST_F(LineOfSightWindows, HaatFromTheCursorAfterNewNetworksIsRefused) {
     EXPECT_TRUE(text.contains(QStringLiteral("no ground elevation under the cursor"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("no map holds ground"))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(views::HaatReportPath()));
+}
+
+// The four numbers are kept with "." whatever the language they were typed
+// in, and a dialog opened in another language shows them and reads them
+// back: "2,125" written under German was refused under C and the defaults
+// were used.
+TEST_F(LineOfSightWindows, HaatSettingsReadBackInAnyLanguage) {
+    const QLocale saved;
+    network::state().CurrentUnit = 0;
+    cursorAt(7.5f, 46.5f, 321);
+    for (const QLocale& typedIn : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Persian, QLocale::Iran)}) {
+        QLocale::setDefault(typedIn);
+        {
+            frmHaat dialog(main);
+            dialog.Text2->setText(ShownNumber(22.5));
+            dialog.Text3->setText(ShownNumber(2.125));
+            dialog.Text4->setText(QStringLiteral("7"));
+            dialog.Text5->setText(ShownNumber(1.5));
+            dialog.compute();
+        }
+        EXPECT_EQ(ReadSetting(QStringLiteral("HaatAzt"), QString()), QStringLiteral("22.5")) << typedIn.name().toStdString();
+        EXPECT_EQ(ReadSetting(QStringLiteral("HaatDis"), QString()), QStringLiteral("2.125"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("HaatNbr"), QString()), QStringLiteral("7"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("HaatMin"), QString()), QStringLiteral("1.5"));
+        for (const QLocale& readIn : {QLocale::c(), QLocale(QLocale::Arabic, QLocale::Egypt), typedIn}) {
+            QLocale::setDefault(readIn);
+            frmHaat dialog(main);
+            for (QLineEdit* box : {dialog.Text2, dialog.Text3, dialog.Text4, dialog.Text5})
+                EXPECT_NE(box->palette().color(QPalette::Text), RefusedTextColour(box))
+                    << readIn.name().toStdString() << ": \"" << box->text().toStdString() << "\" is refused";
+            const views::HaatParameters p = dialog.compute();
+            EXPECT_FLOAT_EQ(p.aztStep_deg, 22.5f) << readIn.name().toStdString();
+            EXPECT_FLOAT_EQ(p.distanceStep_km, 2.125f);
+            EXPECT_EQ(p.points, 7);
+            EXPECT_FLOAT_EQ(p.start_km, 1.5f);
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+// A setting edited by hand that is not one number in its box's range opens
+// as the default, never clamped into the range.
+TEST_F(LineOfSightWindows, HaatSettingsOutOfRangeOpenAsTheDefaults) {
+    network::state().CurrentUnit = 0;
+    WriteSetting(QStringLiteral("HaatAzt"), QStringLiteral("500"));
+    WriteSetting(QStringLiteral("HaatDis"), QStringLiteral("-1"));
+    WriteSetting(QStringLiteral("HaatNbr"), QStringLiteral("5000"));
+    WriteSetting(QStringLiteral("HaatMin"), QStringLiteral("2,5x"));
+    frmHaat dialog(main);
+    const views::HaatParameters p = dialog.compute();
+    EXPECT_FLOAT_EQ(p.aztStep_deg, 45);
+    EXPECT_FLOAT_EQ(p.distanceStep_km, 3.218688f);
+    EXPECT_EQ(p.points, 5);
+    EXPECT_FLOAT_EQ(p.start_km, 3.218688f);
 }
 
 TEST_F(LineOfSightWindows, HaatReportThatCannotBeWrittenIsNamed) {
