@@ -42,6 +42,17 @@ void noteProblem(const QString& text) {
     if (!text.isEmpty() && !problems().contains(text)) problems() << text;
 }
 
+// Files drawn whole but read in a way the user should know of (a labels
+// file without its header, taken as west-positive).
+QStringList& notes() {
+    static QStringList list;
+    return list;
+}
+
+void noteReading(const QString& text) {
+    if (!text.isEmpty() && !notes().contains(text)) notes() << text;
+}
+
 ObjectDrawTarget targetOf(frmPic* w, const QString& shownName = QString()) {
     ObjectDrawTarget t;
     t.shownName = shownName;
@@ -126,6 +137,7 @@ void DrawLabelFileOnPicture(frmPic* w, const QString& path, const QString& shown
     // for then simply shows none, without a message at every drawing.
     if (cities && !QFileInfo::exists(file)) return;
     const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w, shownName));
+    noteReading(out.note);
     noteProblem(out.problem);
     for (const QString& line : out.skipped) noteProblem(line);
     w->Picture1->update();
@@ -134,15 +146,22 @@ void DrawLabelFileOnPicture(frmPic* w, const QString& path, const QString& shown
 void ReportObjectFileProblems() {
     QStringList list;
     list.swap(problems());
-    if (list.isEmpty()) return;
+    QStringList read;
+    read.swap(notes());
+    if (list.isEmpty() && read.isEmpty()) return;
+    const bool whole = list.isEmpty();
+    list << read;
     QStringList shown = list.mid(0, kProblemsShown);
     if (list.size() > kProblemsShown)
         shown << QStringLiteral("... and %1 more.").arg(list.size() - kProblemsShown);
-    ShowMessage(QStringLiteral("Some object files were not drawn whole:\n") + shown.join(QLatin1Char('\n')),
-                MsgStyle::Exclamation);
+    const QString heading = whole ? QStringLiteral("Object files were drawn as read here:\n")
+                                  : QStringLiteral("Some object files were not drawn whole:\n");
+    ShowMessage(heading + shown.join(QLatin1Char('\n')), whole ? MsgStyle::Information : MsgStyle::Exclamation);
 }
 
 QStringList PendingObjectFileProblems() { return problems(); }
+
+QStringList PendingObjectFileNotes() { return notes(); }
 
 void DrawObjectsOnActivePicture(QWidget* activeChild, int item) {
     frmPic* w = pictures::AsPictureWindow(activeChild);

@@ -31,6 +31,9 @@ void DrawLabelFileOnPicture(frmPic* window, const QString& path, const QString& 
 void ReportObjectFileProblems();
 // The problems gathered and not yet reported (tests).
 QStringList PendingObjectFileProblems();
+// Files drawn whole with a note on how they were read (a labels file
+// without its header), told with the problems (tests).
+QStringList PendingObjectFileNotes();
 
 // Called with the path of every file drawn (tests record the search order).
 std::function<void(const QString& path)>& objectFileDrawnObserver();

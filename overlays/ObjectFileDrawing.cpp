@@ -221,6 +221,7 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
         if (lineNumber == 1) {
             if (IsLabelsHeaderLine(line)) continue;
             lonFactor = -1;
+            out.note = LabelsHeaderMissingNote(shownNameOf(path, t));
         }
         if (IsBlankObjectLine(line)) continue;
         // The editor's Load reads the same way: what is drawn here is what

@@ -37,6 +37,7 @@ struct ObjectDrawOutcome {
     bool drawn = false;   // the file was read as a file of its kind
     QString problem;      // "" or "<file>: line N: <what was wrong>"
     QStringList skipped;  // "<file>: line N: <why>" for each line passed over
+    QString note;         // "" or that a labels file has no header (LabelsHeaderMissingNote)
 };
 
 // A track file as lines (filled false) or filled areas, with the mask pen

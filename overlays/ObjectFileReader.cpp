@@ -212,6 +212,10 @@ bool IsLabelsHeaderLine(const QString& line, QString* header) {
     return true;
 }
 
+QString LabelsHeaderMissingNote(const QString& shownName) {
+    return shownName + QStringLiteral(": no header on line 1: longitudes read as west-positive");
+}
+
 QString ParseLabelLine(const QString& line, LabelRow& label) {
     label = LabelRow();
     QStringList f;

@@ -2,6 +2,7 @@
 // drawn as lines and filled areas (areas against GDAL's rasteriser of the same
 // polygons), labels and cities, text object files, and the readers' messages
 // for bad files.
+#include "overlays/CityList.h"
 #include "overlays/ObjectEditorRows.h"
 #include "overlays/ObjectFileDrawing.h"
 #include "overlays/ObjectFileReader.h"
@@ -498,6 +499,7 @@ TEST_F(ObjectFileTest, DrawAndLoadTakeTheSameFirstLinesAsTheHeader) {
                  {"\tVelatra Labels\t", true},       {"\"Velatra Labels\"", true},
                  {" \"VELATRA LABELS\" ", true},     {"Velatra Labels,,,,,", true},
                  {"\"Velatra Labels\",\"\",,, ,", true}, {"velatra labels", true},
+                 {"\xA0Velatra Labels", true},      {"  velatra labels  ,  ,  ", true},
                  {"Velatra Labels,x", false},       {"Labels", false},
                  {"", false},                       {"FF,40,50,First,0,-1", false}};
     for (const auto& c : cases) {
@@ -509,9 +511,20 @@ TEST_F(ObjectFileTest, DrawAndLoadTakeTheSameFirstLinesAsTheHeader) {
         EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
         const bool east = drawn.image.pixel(52, 50) == qRgb(255, 0, 0);
         EXPECT_EQ(east, c.header);
+        const QString headerless = QStringLiteral("forms.dat: no header on line 1: longitudes read as west-positive");
+        EXPECT_EQ(out.note, c.header ? QString() : headerless);
         if (c.header) {
             EXPECT_TRUE(out.skipped.isEmpty()) << out.skipped.join("\n").toStdString();
         }
+
+        // The city picker takes the same lines as the header, and places
+        // the city where the map draws it.
+        const CityList cities = ReadCityList(path);
+        EXPECT_EQ(cities.note, c.header ? QString() : headerless);
+        ASSERT_FALSE(cities.entries.empty()) << cities.problem.toStdString();
+        EXPECT_DOUBLE_EQ(cities.entries.back().lon_deg, c.header ? 50.0 : -50.0);
+        EXPECT_DOUBLE_EQ(cities.entries.back().lat_deg, 49.0);
+        EXPECT_EQ(cities.entries.back().name, QStringLiteral("East"));
 
         const ObjectLoadResult loaded = LoadObjectRows(path);
         EXPECT_EQ(loaded.loaded, c.header) << loaded.problem.toStdString();
