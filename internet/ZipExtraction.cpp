@@ -1,5 +1,6 @@
 #include "internet/ZipExtraction.h"
 
+#include "core/ArgText.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QFile>
@@ -200,7 +201,7 @@ bool UnzipFile(const QString& zipPath, const QString& folder, QString* error, qi
             stat.size > zip_uint64_t(largestEntry_bytes))
             return fail(zipPath + QLatin1String(": ") + name + QLatin1String(": ") +
                             QStringLiteral("declares %1 bytes, more than the %2 any tile has; not extracted")
-                                .arg(stat.size).arg(largestEntry_bytes),
+                                .arg(ArgText(stat.size), ArgText(largestEntry_bytes)),
                         error);
         const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
         const QString failing = zipPath + QLatin1String(": ") + name + QLatin1String(": ");

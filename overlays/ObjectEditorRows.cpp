@@ -1,5 +1,6 @@
 #include "overlays/ObjectEditorRows.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -160,8 +161,8 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
         r.notes << ObjectLineProblem(name, kTrackHeaderLines,
                                      QStringLiteral("the point count %1 differs from the %2 points the file holds "
                                                     "(a map draws at most %3); Save writes %2")
-                                         .arg(h.count).arg(points)
-                                         .arg(h.count == 0 ? kTrackCountForZero : h.count));
+                                         .arg(ArgText(h.count), ArgText(points),
+                                              ArgText(h.count == 0 ? kTrackCountForZero : h.count)));
     return true;
 }
 
@@ -183,7 +184,7 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
         if (lines.size() >= kMaxObjectFileLines) {
             r.truncated = true;
             r.problem = QStringLiteral("%1: the file has more than %2 lines; only the first %2 were loaded")
-                            .arg(name).arg(kMaxObjectFileLines);
+                            .arg(ArgText(name), ArgText(kMaxObjectFileLines));
             break;
         }
         lines << ReadTextLine(file);

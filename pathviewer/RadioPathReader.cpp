@@ -6,6 +6,7 @@
 // and 2001 records (2000 intervals plus the receiver's end).
 #include "pathviewer/RadioPathReader.h"
 
+#include "core/ArgText.h"
 #include "core/CodePage.h"
 
 #include <QFile>
@@ -136,7 +137,8 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
     for (int k = 0; k < kHeaderLines; ++k) {
         const qsizetype at = startLine + 1 + k;
         if (at >= lines.size())
-            return fail(QStringLiteral("line %1: the %2 is missing").arg(at + 1).arg(QLatin1String(kHeaderNames[k])));
+            return fail(QStringLiteral("line %1: the %2 is missing")
+                .arg(ArgText(at + 1), QLatin1String(kHeaderNames[k])));
         const QString& line = lines[at];
         if (k == 0 || k == 2) {
             p.SiteName[std::size_t(k / 2)] = line;
@@ -145,12 +147,11 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
         const std::optional<double> v = ReadPathNumber(line);
         if (!v)
             return fail(QStringLiteral("line %1: the %2 \"%3\" is not a number")
-                            .arg(at + 1)
-                            .arg(QLatin1String(kHeaderNames[k]), shown(line)));
+                            .arg(ArgText(at + 1), QLatin1String(kHeaderNames[k]), shown(line)));
         if ((k == 1 || k == 3) && !(std::fabs(*v) <= kMaxHeight_m))
             return fail(QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
-                            .arg(at + 1)
-                            .arg(QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText()));
+                            .arg(ArgText(at + 1), QLatin1String(kHeaderNames[k]), shown(line.trimmed()),
+                                 heightLimitText()));
         // 0 gives no frequency at all: drawing the Fresnel zone of the one
         // shown before would present a frequency the file never held.
         if (k == 4 && *v == 0)
@@ -159,14 +160,11 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
                             .arg(at + 1));
         if (k == 4 && !(*v >= kMinFrequency_GHz && *v <= kMaxFrequency_GHz))
             return fail(QStringLiteral("line %1: the frequency \"%2\" GHz is not within 1 MHz to 300 GHz")
-                            .arg(at + 1)
-                            .arg(shown(line.trimmed())));
+                            .arg(ArgText(at + 1), ArgText(shown(line.trimmed()))));
         if (k == 5 && !(*v >= kMinKFactor && *v <= kMaxKFactor))
             return fail(QStringLiteral("line %1: the earth curvature factor \"%2\" is not within %3 to %4")
-                            .arg(at + 1)
-                            .arg(shown(line.trimmed()))
-                            .arg(kMinKFactor)
-                            .arg(kMaxKFactor));
+                            .arg(ArgText(at + 1), ArgText(shown(line.trimmed())), ArgText(kMinKFactor),
+                                 ArgText(kMaxKFactor)));
         if (k == 1 || k == 3) p.AntennaHeight[std::size_t(k / 2)] = float(*v);
         if (k == 4 && *v > 0) p.FrequencyGHz = double(float(*v));
         if (k == 5) p.KFactor = float(*v);
@@ -195,15 +193,14 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
         if (!d) return notNumber("distance", f[0]);
         if (!(*d >= 0 && *d <= kMaxDistance_km))
             return fail(lineText() + QStringLiteral("the distance \"%1\" is not within 0 to %2 km")
-                                         .arg(shown(f[0].trimmed()))
-                                         .arg(kMaxDistance_km));
+                                         .arg(ArgText(shown(f[0].trimmed())), ArgText(kMaxDistance_km)));
         // Stored in single precision, so compared as stored: two distances
         // that differ only beyond it would draw as one point.
         const float d_km = float(*d);
         if (n >= 1 && !(d_km > p.PointDistance[idx - 1]))
             return fail(lineText() + QStringLiteral("the distance \"%1\" km does not go beyond the one before it (%2 km)")
-                                         .arg(shown(f[0].trimmed()))
-                                         .arg(double(p.PointDistance[idx - 1])));
+                                         .arg(ArgText(shown(f[0].trimmed())),
+                                              ArgText(double(p.PointDistance[idx - 1]))));
         p.PointDistance[idx] = d_km;
         if (f[1] != QLatin1String("NODATA")) {
             const std::optional<double> e = ReadPathNumber(f[1]);
@@ -216,8 +213,7 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
         const double cls = roundHalfEven(*c);
         if (cls < 0 || cls > kMaxLandClass)
             return fail(lineText() + QStringLiteral("the land-cover class \"%1\" is not in 0 to %2")
-                                         .arg(shown(f[2].trimmed()))
-                                         .arg(kMaxLandClass));
+                                         .arg(ArgText(shown(f[2].trimmed())), ArgText(kMaxLandClass)));
         p.PointLandClass[idx] = std::uint8_t(cls);
         const std::optional<double> h = ReadPathNumber(f[3]);
         if (!h) return notNumber("land-cover height", f[3]);
@@ -229,9 +225,7 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
     r.recordsRead = n;
     if (n < kMinRecords)
         return fail(QStringLiteral("line %1: %2 record%3 read, at least 2 are needed")
-                        .arg(at + 1)
-                        .arg(n)
-                        .arg(n == 1 ? QString() : QStringLiteral("s")));
+                        .arg(ArgText(at + 1), ArgText(n), ArgText(n == 1 ? QString() : QStringLiteral("s"))));
     r.ok = true;
     return r;
 }

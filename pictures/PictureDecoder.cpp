@@ -1,5 +1,6 @@
 #include "pictures/PictureDecoder.h"
 
+#include "core/ArgText.h"
 #include "pictures/PictureHeader.h"
 #include "platform/ProgramFolder.h"
 
@@ -279,7 +280,8 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, bool& broken) {
     }
     image = mapPixels(memoryFile, reply.width, reply.height, reply.alpha != 0);
     ::close(memoryFile);
-    if (image.isNull()) return QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(q.name).arg(reply.width).arg(reply.height);
+    if (image.isNull()) return QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels")
+        .arg(ArgText(q.name), ArgText(reply.width), ArgText(reply.height));
     return {};
 }
 
@@ -295,7 +297,8 @@ QString sizeDisagreement(const PictureHeader& header, const QSize& decoded) {
                                 : decoded.width() == header.width && decoded.height() == header.height;
     if (agrees) return {};
     return QStringLiteral("it gave %1 x %2 pixels where the %3 header gives %4 x %5")
-        .arg(decoded.width()).arg(decoded.height()).arg(header.type).arg(header.width).arg(header.height);
+        .arg(ArgText(decoded.width()), ArgText(decoded.height()), ArgText(header.type), ArgText(header.width),
+             ArgText(header.height));
 }
 
 QString decoderFailed(const QString& name, const QString& why) {

@@ -1,5 +1,6 @@
 #include "pictures/PictureDecoding.h"
 
+#include "core/ArgText.h"
 #include "pictures/ImageLibraryCalls.h"
 
 #include <FreeImage.h>
@@ -26,7 +27,8 @@ Result failed(const QString& error) {
 }
 
 Result notEnoughMemory(const QString& name, int width, int height) {
-    return failed(QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(name).arg(width).arg(height));
+    return failed(QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels")
+        .arg(ArgText(name), ArgText(width), ArgText(height)));
 }
 
 // Palette entries past the colours the file defines are black. The

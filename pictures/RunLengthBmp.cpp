@@ -1,5 +1,6 @@
 #include "pictures/RunLengthBmp.h"
 
+#include "core/ArgText.h"
 #include "pictures/PictureHeader.h"
 
 #include <QFile>
@@ -123,8 +124,7 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
     const std::uint32_t coloursUsed = b.le32(46);
     if (bits != (fourBits ? 4u : 8u)) {
         out.problem = QStringLiteral("a run-length coding for %1 bits per pixel announced with %2 bits")
-                          .arg(fourBits ? 4 : 8)
-                          .arg(bits);
+                          .arg(ArgText(fourBits ? 4 : 8), ArgText(bits));
         return out;
     }
     if (height < 0) {
@@ -133,9 +133,7 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
     }
     if (width <= 0 || height == 0 || width * height > kMaxPixels) {
         out.problem = QStringLiteral("a picture of %1 x %2 pixels (1 to %3 pixels are read)")
-                          .arg(width)
-                          .arg(height)
-                          .arg(kMaxPixels);
+                          .arg(ArgText(width), ArgText(height), ArgText(kMaxPixels));
         return out;
     }
 
@@ -146,8 +144,7 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
     const qint64 tableAt = kFileHeader + headerSize;
     if (!b.has(tableAt, 4 * qint64(colours))) {
         out.problem = QStringLiteral("the colour table of %1 colours ends after %2 bytes")
-                          .arg(colours)
-                          .arg(std::max<qint64>(0, bytes.size() - tableAt));
+                          .arg(ArgText(colours), ArgText(std::max<qint64>(0, bytes.size() - tableAt)));
         return out;
     }
     std::vector<QRgb> palette(colours);
@@ -181,7 +178,8 @@ RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) {
 
     QImage image(int(width), int(height), QImage::Format_RGB32);
     if (image.isNull()) {
-        out.problem = QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height);
+        out.problem = QStringLiteral("not enough memory for a picture of %1 x %2 pixels")
+            .arg(ArgText(width), ArgText(height));
         return out;
     }
     // Every pixel the coding skips is colour index 0.

@@ -214,8 +214,7 @@ bool PendingFile::commit(qint64 expected_bytes, QString* error) {
     if (fd >= 0) ::close(fd);
     if (ok && st.st_size != expected_bytes) {
         m_error = m_target + QStringLiteral(": only %1 of %2 bytes could be written (disk full or file too large?)")
-                                 .arg(qint64(st.st_size))
-                                 .arg(expected_bytes);
+                                 .arg(QString::number(qint64(st.st_size)), QString::number(expected_bytes));
         if (error) *error = m_error;
         return false;
     }
