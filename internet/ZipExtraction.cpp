@@ -133,10 +133,7 @@ bool writeEntry(zip_file_t* entry, const QString& target, qint64 largest_bytes, 
                                  "not extracted").arg(largest_bytes);
             return false;
         }
-        if (out.write(block.constData(), n) != n) {
-            why = target + QLatin1String(": ") + out.errorString();
-            return false;
-        }
+        if (!platform::WriteWholeFile(out, block.constData(), n, target, &why)) return false;
     }
     out.close();
     return pending.commit(written_bytes, &why);

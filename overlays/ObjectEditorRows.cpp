@@ -2,6 +2,7 @@
 
 #include "core/ArgText.h"
 #include "core/DelimitedText.h"
+#include "core/LineNotes.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "overlays/ObjectFileReader.h"
@@ -90,10 +91,12 @@ void loadLabels(const QStringList& lines, const QString& name, const QString& he
         // passes over is named here.
         const QString why = ParseLabelLine(lines[i], label);
         if (!why.isEmpty()) {
-            r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
+            AddLineNote(r.notes, r.notesMore,
+                        ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded")));
             continue;
         }
-        for (const QString& remark : label.remarks) r.notes << ObjectLineProblem(name, lineNumber, remark);
+        for (const QString& remark : label.remarks)
+            AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, remark));
         r.rows << label.row;
         if (label.fields > kLabelFields && extra++ == 0) firstExtra = lineNumber;
     }
@@ -147,10 +150,12 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
         if (IsBlankObjectLine(lines[i])) continue;
         const QString why = ParseTrackPoint(lines[i], point);
         if (!why.isEmpty()) {
-            r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
+            AddLineNote(r.notes, r.notesMore,
+                        ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded")));
             continue;
         }
-        if (!point.remark.isEmpty()) r.notes << ObjectLineProblem(name, lineNumber, point.remark);
+        if (!point.remark.isEmpty())
+            AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, point.remark));
         r.rows << point.row;
         ++points;
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
