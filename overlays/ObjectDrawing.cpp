@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <utility>
 
@@ -58,14 +59,19 @@ void noteOutcome(const ObjectDrawOutcome& out) {
 }
 
 // Files drawn whole but read in a way the user should know of (a labels
-// file without its header, taken as west-positive).
+// file without its header, taken as west-positive). Each file is told once
+// a session: the city list is drawn on every map, and its form does not
+// change between drawings.
 QStringList& notes() {
     static QStringList list;
     return list;
 }
 
-void noteReading(const QString& text) {
-    if (!text.isEmpty() && !notes().contains(text)) notes() << text;
+void noteReading(const QString& path, const QString& text) {
+    static QSet<QString> told;
+    if (text.isEmpty() || told.contains(path)) return;
+    told.insert(path);
+    notes() << text;
 }
 
 ObjectDrawTarget targetOf(frmPic* w, const QString& shownName = QString()) {
@@ -151,7 +157,7 @@ void DrawLabelFileOnPicture(frmPic* w, const QString& path, const QString& shown
     // for then simply shows none, without a message at every drawing.
     if (cities && !QFileInfo::exists(file)) return;
     const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w, shownName));
-    noteReading(out.note);
+    noteReading(QFileInfo(file).absoluteFilePath(), out.note);
     noteOutcome(out);
     w->Picture1->update();
 }

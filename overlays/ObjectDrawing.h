@@ -34,7 +34,8 @@ void ReportObjectFileProblems();
 QStringList PendingObjectFileProblems();
 qint64 PendingObjectFileProblemsMore();
 // Files drawn whole with a note on how they were read (a labels file
-// without its header), told with the problems (tests).
+// without its header, told the first time it is drawn in a session), told
+// with the problems (tests).
 QStringList PendingObjectFileNotes();
 
 // Called with the path of every file drawn (tests record the search order).
