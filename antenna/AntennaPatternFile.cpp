@@ -1,6 +1,7 @@
 // Reading one antenna pattern file (.ant) into its two gain tables.
 #include "antenna/AntennaPatternFile.h"
 
+#include "core/ArgText.h"
 #include "core/CodePage.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -75,7 +76,7 @@ AntennaPatternRead ReadAntennaPatternText(const QByteArray& bytes, const QString
 
     auto warn = [&](int k, const QString& what) {
         if (read.warning.isEmpty())
-            read.warning = path + QStringLiteral(": line %1: %2").arg(k + 1).arg(what);
+            read.warning = path + QStringLiteral(": line %1: %2").arg(ArgText(k + 1), ArgText(what));
     };
 
     for (int k = 0; k < kPatternLines; ++k) {
@@ -95,8 +96,7 @@ AntennaPatternRead ReadAntennaPatternText(const QByteArray& bytes, const QString
             } else if (k == linesWithText && !vertical) {
                 warn(k, QStringLiteral("the file ends after %1 lines, expected %2 horizontal gains "
                                          "(the missing ones read as 0 dB)")
-                            .arg(linesWithText)
-                            .arg(kPatternAngles));
+                            .arg(ArgText(linesWithText), ArgText(kPatternAngles)));
             }
             continue;
         }

@@ -1,5 +1,6 @@
 #include "coordinates/GridSystems.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -56,8 +57,7 @@ GridDefinition ReadGridDefinition(const QString& path) {
     auto refused = [&](int line, const QString& expected, const QString& found) {
         def.grid = GridParameters{};
         def.error = path + QStringLiteral(": line %1: expected %2, found \"%3\"")
-                               .arg(line)
-                               .arg(expected, found.trimmed());
+                               .arg(ArgText(line), expected, found.trimmed());
         return def;
     };
     if (file.atEnd()) return missing(2);

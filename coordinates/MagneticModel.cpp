@@ -13,6 +13,7 @@
 // / cos(phiC) for m >= 1 (it keeps the east component finite at the poles).
 #include "coordinates/MagneticModel.h"
 
+#include "core/ArgText.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
@@ -52,7 +53,7 @@ QString quoted(const QByteArray& line) {
 }
 
 QString lineError(const QString& path, int line, const QString& expected, const QString& found) {
-    return path + QStringLiteral(": line %1: expected %2, found %3").arg(line).arg(expected, found);
+    return path + QStringLiteral(": line %1: expected %2, found %3").arg(ArgText(line), expected, found);
 }
 
 bool isEndLine(const QByteArray& line) {
@@ -83,8 +84,7 @@ MagneticModelRead ReadMagneticModel(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, path + QStringLiteral(": ") + file.errorString()};
     if (file.size() > kMaxFileSize_bytes)
         return {std::nullopt, path + QStringLiteral(": expected a coefficient file of at most %1 bytes, found %2 bytes")
-                                         .arg(kMaxFileSize_bytes)
-                                         .arg(file.size())};
+                                         .arg(ArgText(kMaxFileSize_bytes), ArgText(file.size()))};
     return ParseMagneticModel(file.readAll(), path);
 }
 
@@ -102,8 +102,7 @@ MagneticModelRead ParseMagneticModel(const QByteArray& text, const QString& path
     if (!epoch || *epoch < kEarliestEpoch_yr || *epoch > kLatestEpoch_yr) {
         out.error = lineError(path, 1,
                               QStringLiteral("the epoch year (%1 to %2) and the model name, as \"2025.0 WMM-2025\"")
-                                  .arg(kEarliestEpoch_yr)
-                                  .arg(kLatestEpoch_yr),
+                                  .arg(ArgText(kEarliestEpoch_yr), ArgText(kLatestEpoch_yr)),
                               quoted(header));
         return out;
     }
@@ -160,8 +159,7 @@ MagneticModelRead ParseMagneticModel(const QByteArray& text, const QString& path
         if (given[at]) {
             out.error = lineError(path, lineNo,
                                   QStringLiteral("each degree and order once, but degree %1 order %2 is given again")
-                                      .arg(*n)
-                                      .arg(*m),
+                                      .arg(ArgText(*n), ArgText(*m)),
                                   quoted(line));
             return out;
         }
@@ -190,7 +188,7 @@ MagneticModelRead ParseMagneticModel(const QByteArray& text, const QString& path
                 out.error = lineError(path, endLine,
                                       QStringLiteral("every degree and order up to degree %1 before the line of 9s")
                                           .arg(model.maxDegree),
-                                      QStringLiteral("degree %1 order %2 missing").arg(n).arg(m));
+                                      QStringLiteral("degree %1 order %2 missing").arg(ArgText(n), ArgText(m)));
                 return out;
             }
 

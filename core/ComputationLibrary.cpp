@@ -1,5 +1,6 @@
 #include "core/ComputationLibrary.h"
 
+#include "core/ArgText.h"
 #include "platform/ProgramFolder.h"
 
 #include <QLibrary>
@@ -85,7 +86,7 @@ QString CheckInterfaceVersion() {
     const std::int32_t answer = f ? f(0) : 0;
     if (answer == kRequiredInterfaceVersion) return QString();
     const QString trailer =
-        QStringLiteral("\r\nv%1 <> v%2").arg(answer).arg(kRequiredInterfaceVersion);
+        QStringLiteral("\r\nv%1 <> v%2").arg(ArgText(answer), ArgText(kRequiredInterfaceVersion));
     if (!f && !(binding().library && binding().library->isLoaded())) {
         return QStringLiteral("The computation library %1 is missing or cannot be loaded: %2")
                    .arg(LibraryPath(), error) + trailer;

@@ -1,5 +1,6 @@
 #include "core/Language.h"
 
+#include "core/ArgText.h"
 #include "core/CodePage.h"
 #include "core/CodePageSource.h"
 #include "core/LanguageFile.h"
@@ -185,7 +186,8 @@ QString ProductNotice() {
 QString MakerCallSign() { return QStringLiteral("QQ9QQQ"); }
 
 QString ProgramVersion() {
-    return QStringLiteral("%1.%2.%3").arg(VLT_VERSION_MAJOR).arg(VLT_VERSION_MINOR).arg(VLT_VERSION_PATCH);
+    return QStringLiteral("%1.%2.%3").arg(ArgText(VLT_VERSION_MAJOR), ArgText(VLT_VERSION_MINOR),
+                                          ArgText(VLT_VERSION_PATCH));
 }
 
 QString HelpFileName() {

@@ -1,5 +1,6 @@
 #include "core/LanguageFile.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "platform/SafeFileWrite.h"
 
@@ -53,15 +54,15 @@ std::int16_t selectableLanguage(const QStringList& names, const QStringList& ent
         if (isLanguage(entry) && name.isEmpty())
             problems << QStringLiteral("%1: line 1, field %2: expected the name of language \"%3\" of line 2, "
                                        "found none; it cannot be selected")
-                            .arg(fileName).arg(field).arg(entry);
+                            .arg(ArgText(fileName), ArgText(field), ArgText(entry));
         else if (!name.isEmpty() && entry.isEmpty())
             problems << QStringLiteral("%1: line 2, field %2: expected a language entry (or \"mul\") for "
                                        "\"%3\" of line 1, found none; it cannot be selected")
-                            .arg(fileName).arg(field).arg(name);
+                            .arg(ArgText(fileName), ArgText(field), ArgText(name));
         else if (isLanguage(entry) && k > count)
             problems << QStringLiteral("%1: line 2, field %2: language \"%3\" follows a column that is no "
                                        "language; it cannot be selected")
-                            .arg(fileName).arg(field).arg(name);
+                            .arg(ArgText(fileName), ArgText(field), ArgText(name));
     }
     if (wanted < 1) wanted = 1;
     return std::min(wanted, count);
@@ -156,8 +157,7 @@ LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t lan
         table.langueIndex = 0;
         table.problems << QStringLiteral("%1: line %2: expected the language names on line 1 and the "
                                          "language entries on line 2, found the end of the file")
-                              .arg(fileName)
-                              .arg(linesRead + 1);
+                              .arg(ArgText(fileName), ArgText(linesRead + 1));
     }
     return table;
 }

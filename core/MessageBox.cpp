@@ -1,5 +1,6 @@
 #include "core/MessageBox.h"
 
+#include "core/ArgText.h"
 #include "core/Language.h"
 
 #include <QApplication>
@@ -148,7 +149,8 @@ MessageLayout layOutLines(const QString& text) {
     for (qsizetype i = at; i < lines.size(); ++i)
         if (!lines[i].trimmed().isEmpty()) ++more;
     if (more > 0)
-        head << QStringLiteral("%1 and %2 more (Show Details... lists them all)").arg(QChar(0x2026)).arg(more);
+        head << QStringLiteral("%1 and %2 more (Show Details... lists them all)")
+            .arg(ArgText(QChar(0x2026)), ArgText(more));
     else if (at < lines.size() || longLine)
         head << QStringLiteral("(Show Details... shows the whole text)");
     if (!tail.isEmpty()) head << QString() << tail;

@@ -1,6 +1,7 @@
 // ReadWaypointFile: the targets of a best-site search in waypoint mode.
 #include "coverage/BestSiteWaypoints.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
@@ -58,8 +59,7 @@ bool numberField(const QString& text, int line, const char* what, const QString&
     }
     file.status = WaypointFileStatus::BadNumber;
     file.error = named(path, QStringLiteral("line %1: the %2 \"%3\" is not a number")
-                                 .arg(line)
-                                 .arg(QLatin1String(what), text.trimmed()));
+                                 .arg(ArgText(line), QLatin1String(what), text.trimmed()));
     return false;
 }
 

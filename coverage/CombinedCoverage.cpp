@@ -4,6 +4,7 @@
 
 #include "antenna/AntennaOnPicture.h"
 #include "antenna/AntennaPattern.h"
+#include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -557,7 +558,8 @@ void LoadCoverageData(const QString& path) {
                 ++lineNumber;
                 const DataLine data = ReadDataLine(line);
                 if (data.kind == DataLineKind::Bad) {
-                    if (badLines++ == 0) firstBad = QStringLiteral("line %1: %2").arg(lineNumber).arg(data.problem);
+                    if (badLines++ == 0) firstBad = QStringLiteral("line %1: %2")
+                        .arg(ArgText(lineNumber), ArgText(data.problem));
                 } else if (data.kind == DataLineKind::Block) {
                     float x = 0, y = 0;
                     if (GeoToPicture(geo, float(data.block.longitude_deg), float(data.block.latitude_deg), x, y)) {
@@ -602,7 +604,8 @@ void LoadCoverageData(const QString& path) {
     if (!problem.isEmpty() || badLines > 0) {
         QString text = QStringLiteral("Coverage data file %1:\r\n").arg(QDir::toNativeSeparators(path));
         if (!problem.isEmpty()) text += problem + QStringLiteral("; nothing was painted.");
-        else text += QStringLiteral("%1 line(s) could not be read and were skipped, the first at %2.").arg(badLines).arg(firstBad);
+        else text += QStringLiteral("%1 line(s) could not be read and were skipped, the first at %2.")
+            .arg(ArgText(badLines), ArgText(firstBad));
         ShowMessage(text, MsgStyle::Exclamation);
     }
     EndTask();

@@ -2,6 +2,7 @@
 // thresholds as margins over the receiver threshold.
 #include "coverage/CoverageThresholds.h"
 
+#include "core/ArgText.h"
 #include "core/ProgramSettings.h"
 #include "coverage/CoverageFailure.h"
 #include "link/LinkState.h"
@@ -55,9 +56,7 @@ const network::SystemRecord& systemOf(std::int16_t net, std::int16_t unit) {
     const int system = s.systemNumber(net, unit);
     if (!s.systems.contains(system))
         throw CoverageFailure(QStringLiteral("Unit %1 uses system %2 in net %3, which is not in the system table.")
-                                  .arg(unit)
-                                  .arg(system)
-                                  .arg(net));
+                                  .arg(ArgText(unit), ArgText(system), ArgText(net)));
     return s.systems[system];
 }
 

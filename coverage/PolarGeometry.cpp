@@ -1,6 +1,7 @@
 // The geometry of a polar coverage plot's radials and cells.
 #include "coverage/PolarGeometry.h"
 
+#include "core/ArgText.h"
 #include "coverage/CoverageFailure.h"
 
 #include <algorithm>
@@ -27,7 +28,8 @@ int PolarRadialCount(float aztMin_deg, float aztMax_deg, float aztInc_deg) {
     const float rounded = std::nearbyint(count);
     if (rounded >= float(kMaxPolarRadials))
         throw CoverageFailure(
-            QStringLiteral("The azimuth step of %1 degrees gives more than %2 radials.").arg(aztInc_deg).arg(kMaxPolarRadials));
+            QStringLiteral("The azimuth step of %1 degrees gives more than %2 radials.")
+                .arg(ArgText(aztInc_deg), ArgText(kMaxPolarRadials)));
     return int(rounded);
 }
 

@@ -1,6 +1,7 @@
 // Cells, contour and area of a polar coverage plot.
 #include "coverage/PolarPainting.h"
 
+#include "core/ArgText.h"
 #include "core/LevelToSUnits.h"
 #include "coverage/CoverageFailure.h"
 #include "coverage/LevelColor.h"
@@ -34,8 +35,7 @@ float scaleValue(float value, float low, float high) {
     // guards plots started another way.
     if (!std::isfinite(v))
         throw CoverageFailure(QStringLiteral("The upper threshold (%1) must lie above the lower one (%2).")
-                                  .arg(double(high))
-                                  .arg(double(low)));
+                                  .arg(ArgText(double(high)), ArgText(double(low))));
     return v;
 }
 

@@ -2,6 +2,7 @@
 
 #include "antenna/AntennaAiming.h"
 #include "antenna/AntennaPattern.h"
+#include "core/ArgText.h"
 #include "core/NumberText.h"
 #include "core/TaskControl.h"
 #include "coverage/CompleteSound.h"
@@ -344,9 +345,7 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
     if (count < 1 || count > kRouteCountMaximum) {
         result.outcome = RouteJobOutcome::Failed;
         result.message = QStringLiteral("%1: the record count %2 lies outside 1 to %3.")
-                             .arg(in.routeFile)
-                             .arg(count)
-                             .arg(kRouteCountMaximum);
+                             .arg(ArgText(in.routeFile), ArgText(count), ArgText(kRouteCountMaximum));
         finishFile();
         return result;
     }

@@ -106,15 +106,9 @@ bool RouteDataWriter::writeRecord(const RouteRecord& r, const std::function<Rout
 bool RouteDataWriter::finish(QString* error) {
     if (!m_pending) return true;
     line(QStringLiteral("Number of records\t%1").arg(m_count));
-    QFile out(m_pending->tempPath());
     const QByteArray bytes = platform::toCp1252(m_text);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
-    QString reason = ok ? QString() : QStringLiteral("%1: %2").arg(m_path, out.errorString());
-    out.close();
-    if (ok && out.error() != QFileDevice::NoError) {
-        ok = false;
-        reason = QStringLiteral("%1: %2").arg(m_path, out.errorString());
-    }
+    QString reason;
+    bool ok = m_pending->write(bytes, &reason);
     if (ok) ok = m_pending->commit(bytes.size(), &reason);
     m_pending.reset();
     if (!ok && error) *error = reason;

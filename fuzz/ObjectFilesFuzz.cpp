@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkProblem(DrawTrackFile(plt, true, target).problem, plt, "a track file problem (areas) names no file");
 
     const QString dat = fuzz::WriteScratchFile(QStringLiteral("fuzz.dat"), data, size);
-    checkProblem(DrawLabelsFile(dat, false, target).problem, dat, "a labels file problem names no file");
+    const ObjectDrawOutcome labelsDrawn = DrawLabelsFile(dat, false, target);
+    checkProblem(labelsDrawn.problem, dat, "a labels file problem names no file");
     checkProblem(DrawLabelsFile(dat, true, target).problem, dat, "a cities file problem names no file");
 
     const QString txt = fuzz::WriteScratchFile(QStringLiteral("fuzz.txt"), data, size);
@@ -125,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The city list names a row it leaves out; any word it says names the file.
     const CityList cities = ReadCityList(dat);
     checkProblem(cities.problem, dat, "a cities file problem names no file");
+    // One header rule: the picker takes the longitudes as the map draws them.
+    fuzz::Check(size == 0 || cities.note == labelsDrawn.note, "the city picker and the drawing read the header apart",
+                cities.note + QLatin1Char('|') + labelsDrawn.note);
     for (const CityEntry& e : cities.entries) (void)CityRowText(e);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "imagery/ImageryRun.h"
 
+#include "core/ArgText.h"
 #include "core/TaskControl.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
@@ -36,11 +37,8 @@ void ImageryOutcome::reportCutShort(const QString& label, std::int64_t reached, 
         return;
     }
     SetStatusText(QStringLiteral("%1: cut short at tile %2 of %3 (%4 drawn) - %5")
-                      .arg(label)
-                      .arg(reached)
-                      .arg(total)
-                      .arg(m_drawn)
-                      .arg(m_reason.isEmpty() ? QStringLiteral("a download failed") : m_reason));
+                      .arg(ArgText(label), ArgText(reached), ArgText(total), ArgText(m_drawn),
+                           ArgText(m_reason.isEmpty() ? QStringLiteral("a download failed") : m_reason)));
 }
 
 } // namespace imagery

@@ -2,6 +2,7 @@
 
 #include "coordinates/CoordinateState.h"
 #include "coordinates/UtmMgrs.h"
+#include "core/ArgText.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
@@ -174,7 +175,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
                 for (std::int64_t r = 0; r <= ny && end == RunEnd::Finished; ++r) {
                     for (std::int64_t c = 0; c <= nx && end == RunEnd::Finished; ++c) {
                         ++counter;
-                        SetStatusText(kLabel + QStringLiteral(" Tile %1 of %2").arg(counter).arg(total));
+                        SetStatusText(kLabel + QStringLiteral(" Tile %1 of %2").arg(ArgText(counter), ArgText(total)));
                         end = drawTile(picture, run, x0 + c, y0 + r);
                         if (end == RunEnd::Finished && TaskCode() == 0) end = RunEnd::Stopped;
                     }

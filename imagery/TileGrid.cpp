@@ -1,5 +1,6 @@
 #include "imagery/TileGrid.h"
 
+#include "core/ArgText.h"
 #include "core/ProgramSettings.h"
 #include "core/ValueHelpers.h"
 
@@ -182,8 +183,7 @@ TileRequest TileRequestFor(std::int16_t type, const TileCell& cell, const TileHo
             return {{},
                     QStringLiteral("The Yahoo host \"%1\" is too short to give its road-tile host (at least %2 "
                                    "characters are needed)")
-                        .arg(hosts.yahoo)
-                        .arg(kYahooPatchTail - 7)};
+                        .arg(ArgText(hosts.yahoo), ArgText(kYahooPatchTail - 7))};
         host[kYahooPatchDigit - 1] = QLatin1Char('2');
         const qsizetype count = std::min<qsizetype>(kYahooTailText.size(), host.size() - (kYahooPatchTail - 1));
         host.replace(kYahooPatchTail - 1, count, kYahooTailText.left(count));

@@ -176,8 +176,7 @@ private:
             m_outcome = Outcome::Stopped;
             return false;
         }
-        if (m_file.write(chunk.data(), chunk.size()) != chunk.size()) {
-            m_error = m_destination + QLatin1String(": ") + m_file.errorString();
+        if (!platform::WriteWholeFile(m_file, chunk.data(), chunk.size(), m_destination, &m_error)) {
             m_outcome = Outcome::WriteFailed;
             return false;
         }
@@ -404,9 +403,8 @@ std::int16_t copyLocalFile(const Call& call) {
         if (block.isEmpty() && in.error() != QFileDevice::NoError) {
             ok = false;
             why = source + QLatin1String(": ") + in.errorString();
-        } else if (out.write(block) != block.size()) {
+        } else if (!platform::WriteWholeFile(out, block, call.destination, &why)) {
             ok = false;
-            why = call.destination + QLatin1String(": ") + out.errorString();
         }
         copied_bytes += block.size();
     }

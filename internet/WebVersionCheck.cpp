@@ -1,5 +1,6 @@
 #include "internet/WebVersionCheck.h"
 
+#include "core/ArgText.h"
 #include "core/Language.h"
 #include "core/ProgramSettings.h"
 #include "core/StartupState.h"
@@ -36,7 +37,7 @@ std::optional<VersionNumber> ParseVersion(const QString& text) {
 }
 
 QString VersionText(const VersionNumber& v) {
-    return QStringLiteral("%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]);
+    return QStringLiteral("%1.%2.%3").arg(ArgText(v[0]), ArgText(v[1]), ArgText(v[2]));
 }
 
 std::optional<VersionNumber> OfferedVersion(const QByteArray& reply) {

@@ -1,5 +1,7 @@
 #include "internet/ZipExtraction.h"
 
+#include "core/ArgText.h"
+
 #include "core/TaskControl.h"
 #include "internet/ZipAesAuthentication.h"
 #include "platform/SafeFileWrite.h"
@@ -412,7 +414,7 @@ bool UnzipFile(const QString& zipPath, const QString& folder, const internet::Un
     const QString refused = QStringLiteral("; the archive is refused, nothing was extracted");
     if (count > options.mostEntries)
         return fail(zipPath + QStringLiteral(": lists %1 entries, more than the %2 any tile archive holds")
-                                  .arg(count).arg(options.mostEntries) + refused,
+                                  .arg(ArgText(count), ArgText(options.mostEntries)) + refused,
                     error);
 
     // Every name and size is looked at before anything is written: an
@@ -437,7 +439,7 @@ bool UnzipFile(const QString& zipPath, const QString& folder, const internet::Un
             if (p.stat.size > zip_uint64_t(options.largestEntry_bytes))
                 return fail(zipPath + QLatin1String(": ") + p.name + QLatin1String(": ") +
                                 QStringLiteral("declares %1 bytes, more than the %2 any tile has")
-                                    .arg(p.stat.size).arg(options.largestEntry_bytes) + refused,
+                                    .arg(ArgText(p.stat.size), ArgText(options.largestEntry_bytes)) + refused,
                             error);
             declared_bytes += qint64(p.stat.size);
         }
@@ -445,7 +447,7 @@ bool UnzipFile(const QString& zipPath, const QString& folder, const internet::Un
     }
     if (declared_bytes > options.largestArchive_bytes)
         return fail(zipPath + QStringLiteral(": its entries declare %1 bytes in all, more than the %2 any tile "
-                                             "archive holds").arg(declared_bytes).arg(options.largestArchive_bytes) +
+                                             "archive holds").arg(ArgText(declared_bytes), ArgText(options.largestArchive_bytes)) +
                         refused,
                     error);
 

@@ -3,6 +3,7 @@
 #include "link/LinkParameters.h"
 
 #include "antenna/AntennaAiming.h"
+#include "core/ArgText.h"
 #include "core/ValueHelpers.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
@@ -59,7 +60,7 @@ const network::SystemRecord* systemOf(std::int16_t net, std::int16_t unit, QStri
     const int system = s.systemNumber(net, unit);
     if (s.systems.contains(system)) return &s.systems[system];
     problem = QStringLiteral("unit %1 uses system %2 in net %3, which is not in the system table")
-                  .arg(unit).arg(system).arg(net);
+                  .arg(ArgText(unit), ArgText(system), ArgText(net));
     return nullptr;
 }
 
@@ -85,7 +86,7 @@ bool SetLinkParameters(std::int16_t unitA, std::int16_t unitB, std::int16_t net)
     QString problem;
     if (!network.nets.contains(net)) problem = QStringLiteral("net %1 is not in the net table").arg(net);
     else if (!network.units.contains(unitA) || !network.units.contains(unitB))
-        problem = QStringLiteral("unit %1 or unit %2 is not in the unit table").arg(unitA).arg(unitB);
+        problem = QStringLiteral("unit %1 or unit %2 is not in the unit table").arg(ArgText(unitA), ArgText(unitB));
     const bool pairInNet = problem.isEmpty();
     const network::SystemRecord* systemA = systemOf(net, unitA, problem);
     const network::SystemRecord* systemB = systemOf(net, unitB, problem);

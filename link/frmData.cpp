@@ -1,5 +1,6 @@
 #include "link/frmData.h"
 
+#include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/ComputationLibrary.h"
 #include "core/FormTranslation.h"
@@ -276,7 +277,8 @@ void frmData::updatelh() {
         palette.setColor(QPalette::Window, background);
         palette.setColor(QPalette::WindowText, terrain::LandCoverLabelIsWhite(colour) ? Qt::white : Qt::black);
         Label1[at]->setPalette(palette);
-        Label1[at]->setText(QStringLiteral(" %1   %2").arg(c, 2, 10, QLatin1Char('0')).arg(terrain::LandCoverClassName(std::int16_t(c))));
+        Label1[at]->setText(QStringLiteral(" %1   %2").arg(ArgText(c, 2, 10, QLatin1Char('0')),
+                                                           ArgText(terrain::LandCoverClassName(std::int16_t(c)))));
         Text1[at]->setText(FormatNumber(std::nearbyint(table.height_m[at] * 10) / 10, QStringLiteral("0.0")));
         Text2[at]->setText(QString::number(std::lround(table.density[at] * 100)));
         Text1[at]->setEnabled(c > 0);
@@ -349,12 +351,12 @@ bool frmData::saveHeights(const QString& path, QString* error) {
         const QString name = terrain::LandCoverClassName(std::int16_t(c));
         if (!boxNumber(Text1[at], row.height_m)) {
             if (error) *error = QStringLiteral("The height of class %1 (%2) is not a number: \"%3\"; nothing was saved")
-                                    .arg(c).arg(name, Text1[at]->text());
+                                    .arg(ArgText(c), name, Text1[at]->text());
             return false;
         }
         if (!boxNumber(Text2[at], row.density_percent)) {
             if (error) *error = QStringLiteral("The density of class %1 (%2) is not a number: \"%3\"; nothing was saved")
-                                    .arg(c).arg(name, Text2[at]->text());
+                                    .arg(ArgText(c), name, Text2[at]->text());
             return false;
         }
         rows.push_back(row);

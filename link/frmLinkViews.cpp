@@ -8,6 +8,7 @@
 #include "link/frmLink.h"
 
 #include "antenna/AntennaAiming.h"
+#include "core/ArgText.h"
 #include "core/FormTranslation.h"
 #include "core/Settings.h"
 #include "link/LinkDetails.h"
@@ -136,8 +137,8 @@ void frmLink::largeWindowView(int entry) {
     LinkWindowState& w = linkWindowState();
     ++w.LargeWindowCount;
     window->filename = QStringLiteral("Path%1.%2")
-                           .arg(w.LargeWindowCount)
-                           .arg(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp")));
+                           .arg(ArgText(w.LargeWindowCount),
+                                ArgText(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"))));
     SetControlCaption(window, window->filename);
     window->Pictype = PicType::PathPicture;
     window->Source = QStringLiteral("Radio link from %1 to %2").arg(tx.name.trimmed(), rx.name.trimmed());

@@ -1,5 +1,6 @@
 #include "live/AprsLink.h"
 
+#include "core/ArgText.h"
 #include "core/Language.h"
 #include "core/TaskControl.h"
 #include "live/AprsFrame.h"
@@ -132,8 +133,7 @@ void dropBacklog(QTcpSocket& socket, AprsFrameAssembly& assembly) {
     // Said after the reports among the newest bytes, whose own status texts
     // would hide it: the drop is the news of this tick.
     SetStatusText(QStringLiteral("APRS link: %1 bytes dropped, more than the link takes in a poll (%2 bytes)")
-                      .arg(dropped)
-                      .arg(kAprsBytesPerPoll));
+                      .arg(ArgText(dropped), ArgText(kAprsBytesPerPoll)));
 }
 
 } // namespace

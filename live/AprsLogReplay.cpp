@@ -1,5 +1,6 @@
 #include "live/AprsLogReplay.h"
 
+#include "core/ArgText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "live/AprsStations.h"
@@ -76,16 +77,14 @@ QString ReplayAprsLog(const QString& path) {
         const QByteArray line = file.readLine(kAprsLogMaxLine + 2);
         if (line.size() > kAprsLogMaxLine && !line.endsWith('\n')) {
             message = QStringLiteral("%1, line %2: the line is longer than %3 characters")
-                          .arg(path)
-                          .arg(lineNumber)
-                          .arg(kAprsLogMaxLine);
+                          .arg(ArgText(path), ArgText(lineNumber), ArgText(kAprsLogMaxLine));
             break;
         }
         AprsLogEntry entry;
         QString error;
         const AprsLogLineKind kind = ParseAprsLogLine(line, entry, error);
         if (kind == AprsLogLineKind::Error) {
-            message = QStringLiteral("%1, line %2: %3").arg(path).arg(lineNumber).arg(error);
+            message = QStringLiteral("%1, line %2: %3").arg(ArgText(path), ArgText(lineNumber), ArgText(error));
             break;
         }
         if (kind == AprsLogLineKind::Entry) place(entry);

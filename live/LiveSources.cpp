@@ -1,5 +1,6 @@
 #include "live/LiveSources.h"
 
+#include "core/ArgText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -347,8 +348,7 @@ bool PollGpsInput() {
             rt.nmeaDropped_bytes += dropped;
             SetStatusText(QStringLiteral("GPS connexion: %1 bytes dropped since it opened, more than the link "
                                          "takes in a poll (%2 bytes)")
-                              .arg(rt.nmeaDropped_bytes)
-                              .arg(kNmeaBytesPerPoll));
+                              .arg(ArgText(rt.nmeaDropped_bytes), ArgText(kNmeaBytesPerPoll)));
         }
         // A fresh assembly starts at the first "$" among them.
         if (FeedNmeaBytes(rt.nmea, newest, verify, take)) taken = true;

@@ -1,5 +1,6 @@
 #include "live/frmAPRS.h"
 
+#include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/ElidedWords.h"
 #include "core/FormTranslation.h"
@@ -268,9 +269,7 @@ void frmAPRS::onClear() {
     if (first <= units.count()) {
         const QString question =
             QStringLiteral("Forget the %1 stations heard and blank units %2 to %3 (name, position and icon)?")
-                .arg(AprsStationTable().size())
-                .arg(first)
-                .arg(units.count());
+                .arg(ArgText(AprsStationTable().size()), ArgText(first), ArgText(units.count()));
         if (ShowMessage(question, MsgStyle::YesNo) != MsgResult::Yes) return;
     } else if (ShowMessage(QStringLiteral("Forget the %1 stations heard?").arg(AprsStationTable().size()),
                            MsgStyle::YesNo) != MsgResult::Yes) {

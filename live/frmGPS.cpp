@@ -1,5 +1,6 @@
 #include "live/frmGPS.h"
 
+#include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
@@ -86,8 +87,7 @@ std::optional<SerialChoice> serialChoice(const QString& typed) {
 
 QString serialRefusal() {
     return QStringLiteral("a port number from %1 to %2 (1 = /dev/ttyUSB0), or a device path such as /dev/ttyACM0")
-        .arg(kSerialPortRange.first)
-        .arg(kSerialPortRange.second);
+        .arg(ArgText(kSerialPortRange.first), ArgText(kSerialPortRange.second));
 }
 
 void setSelected(QLineEdit* e, const QString& text) {

@@ -1,5 +1,6 @@
 #include "network/BinaryNetworkFile.h"
 
+#include "core/ArgText.h"
 #include "network/NameText.h"
 #include "network/NetworkFileRecords.h"
 #include "network/NetworkValueRanges.h"
@@ -64,7 +65,8 @@ public:
     QString takeText(const char* what) {
         const qsizetype at = pos_;
         const std::int16_t length = take<std::int16_t>(what);
-        if (length < 0) throw FormatFailure{at, QStringLiteral("negative length %1 of %2").arg(length).arg(what)};
+        if (length < 0) throw FormatFailure{at, QStringLiteral("negative length %1 of %2")
+            .arg(ArgText(length), ArgText(what))};
         return platform::fromCp1252(takeBytes(length, what));
     }
 
@@ -94,8 +96,7 @@ public:
         if (bytes.size() > std::numeric_limits<std::int16_t>::max())
             throw FormatFailure{out_.size(),
                               QStringLiteral("%1 is longer than %2 characters")
-                                  .arg(whose)
-                                  .arg(std::numeric_limits<std::int16_t>::max())};
+                                  .arg(ArgText(whose), ArgText(std::numeric_limits<std::int16_t>::max()))};
         put(static_cast<std::int16_t>(bytes.size()));
         out_.append(bytes);
     }
@@ -115,9 +116,7 @@ void forEachNetUnit(int nets, int units, F&& f) {
 void checkCount(qsizetype offset, const char* what, int value, int max) {
     if (value < 1 || value > max)
         throw FormatFailure{offset, QStringLiteral("expected a number of %1 from 1 to %2, found %3")
-                                      .arg(QLatin1String(what))
-                                      .arg(max)
-                                      .arg(value)};
+                                      .arg(QLatin1String(what), ArgText(max), ArgText(value))};
 }
 
 // A unit stands on the earth. Its position is checked where it is read: a
@@ -138,9 +137,7 @@ void readUnits(ByteReader& r, NetworkFileContent& c, int units) {
                                            : fault->field == PositionField::Longitude ? offsetof(UnitImage, longitude)
                                                                                       : offsetof(UnitImage, elevation));
             c.unplacedUnits << QStringLiteral("byte %1: unit %2 \"%3\": %4")
-                                   .arg(offset)
-                                   .arg(u)
-                                   .arg(record.name.trimmed(), PositionFaultText(*fault));
+                                   .arg(ArgText(offset), ArgText(u), record.name.trimmed(), PositionFaultText(*fault));
             record.latitude_deg = 0;
             record.longitude_deg = 0;
             record.elevation_m = 0;
@@ -305,9 +302,7 @@ void oneLineNames(Records& records, const char* what, QStringList& changed) {
         if (!flattened) continue;
         records[i].name.set(name);
         changed << QStringLiteral("%1 %2 \"%3\": the line breaks and TABs of its name became spaces")
-                       .arg(QLatin1String(what))
-                       .arg(i)
-                       .arg(name.trimmed());
+                       .arg(QLatin1String(what), ArgText(i), ArgText(name.trimmed()));
     }
 }
 
@@ -322,11 +317,8 @@ void settleSystemNumbers(NetworkTables& t, QStringList& changed) {
             if (t.membership(n, u) & kMemberBit)
                 changed << QStringLiteral("net %1, unit %2 \"%3\": system %4 is beyond the %5 systems; the unit has "
                                           "no system there")
-                               .arg(n)
-                               .arg(u)
-                               .arg(t.units[u].name.trimmed())
-                               .arg(system)
-                               .arg(t.systems.count());
+                               .arg(ArgText(n), ArgText(u), ArgText(t.units[u].name.trimmed()), ArgText(system),
+                                    ArgText(t.systems.count()));
             system = 0;
         }
 }
@@ -361,7 +353,7 @@ bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFile
                                      .arg(hexBytes(bytes.left(4)))};
         }
     } catch (const FormatFailure& f) {
-        error = QStringLiteral("%1: byte %2: %3").arg(name).arg(f.offset).arg(f.what);
+        error = QStringLiteral("%1: byte %2: %3").arg(ArgText(name), ArgText(f.offset), ArgText(f.what));
         return false;
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("%1: not enough memory to read the network").arg(name);

@@ -1,5 +1,6 @@
 #include "network/TextNetworkFile.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
@@ -482,14 +483,14 @@ public:
                     anyTag = anyTag || section_ != kNone;
                 } catch (const SetFault& fault) {
                     result_.outcome = fault.outcome;
-                    result_.error = QStringLiteral("%1: line %2: %3").arg(path).arg(record.line).arg(fault.what);
+                    result_.error = QStringLiteral("%1: line %2: %3")
+                        .arg(ArgText(path), ArgText(record.line), ArgText(fault.what));
                     return result_;
                 }
             }
             if (namedInFile_ > kMaxNamedRowsPerFile)
                 result_.skippedRows << QStringLiteral("%1: %2 more rows skipped")
-                                           .arg(path)
-                                           .arg(namedInFile_ - kMaxNamedRowsPerFile);
+                                           .arg(ArgText(path), ArgText(namedInFile_ - kMaxNamedRowsPerFile));
             if (i > 0 && !anyTag && !binary && rowsBesideTheTitle)
                 result_.skippedRows << QStringLiteral("%1: holds no section (\"$Unit\" ...): nothing of it was read")
                                            .arg(path);
@@ -497,7 +498,7 @@ public:
                 result_.outcome = LoadOutcome::Failed;
                 result_.error = QStringLiteral("%1: line %2: no \"$Version\" %3 line: not a network file set "
                                                "(or one cut short)")
-                                    .arg(path).arg(mainLineCount_).arg(kTextNetworkFormat);
+                                    .arg(ArgText(path), ArgText(mainLineCount_), ArgText(kTextNetworkFormat));
                 return result_;
             }
         }
@@ -506,8 +507,7 @@ public:
             result_.error = QStringLiteral("%1: line %2: the set ends without the \"$Net\" table sizes: its "
                                            "network file is not listed under \"$Include\" (the main file may "
                                            "be cut short)")
-                                .arg(files_[0].path)
-                                .arg(mainLineCount_);
+                                .arg(ArgText(files_[0].path), ArgText(mainLineCount_));
             return result_;
         }
         result_.outcome = LoadOutcome::Loaded;
@@ -525,7 +525,8 @@ private:
         const int tag = NetFileKeywordIndex(key);
         if (tag >= 1) {
             if (tag != kVersion && !versionAccepted_)
-                stop(QStringLiteral("\"%1\" comes before \"$Version\" %2").arg(NetFileKeyword(tag)).arg(kTextNetworkFormat));
+                stop(QStringLiteral("\"%1\" comes before \"$Version\" %2")
+                    .arg(ArgText(NetFileKeyword(tag)), ArgText(kTextNetworkFormat)));
             section_ = Section(tag);
             lineCounter_ = 0;
             rowNumber_ = 0;
@@ -562,9 +563,7 @@ private:
     void skipRow(const QString& why, const QString& what = QStringLiteral("the row")) {
         if (++namedInFile_ > kMaxNamedRowsPerFile) return;
         result_.skippedRows << QStringLiteral("%1: line %2: %3; %4 was skipped")
-                                   .arg(files_[std::size_t(current_)].path)
-                                   .arg(currentLine_)
-                                   .arg(why, what);
+                                   .arg(ArgText(files_[std::size_t(current_)].path), ArgText(currentLine_), why, what);
     }
 
     // A row of a table whose column header is line `headerLine` of its
@@ -587,9 +586,7 @@ private:
         if (empty) return false;
         if (rowNumber_ >= 1)
             skipRow(QStringLiteral("%1 %2 has %3 cells, the table needs %4")
-                        .arg(QLatin1String(what), numberText(rowNumber_))
-                        .arg(fieldCount_)
-                        .arg(columns));
+                        .arg(QLatin1String(what), numberText(rowNumber_), ArgText(fieldCount_), ArgText(columns)));
         else
             skipRow(QStringLiteral("its first cell \"%1\" is no %2 number (1 or more)")
                         .arg(f(1).trimmed(), QLatin1String(what)));
@@ -636,7 +633,8 @@ private:
         if (lineCounter_ == 1) {
             const double format = TextSetNumber(key);
             if (format != kTextNetworkFormat)
-                stop(QStringLiteral("format \"%1\" is not %2, the format this program reads").arg(f(1).trimmed()).arg(kTextNetworkFormat));
+                stop(QStringLiteral("format \"%1\" is not %2, the format this program reads")
+                    .arg(ArgText(f(1).trimmed()), ArgText(kTextNetworkFormat)));
             versionAccepted_ = true;
         } else if (lineCounter_ == 2 && key == QLatin1String(";")) {
             separatorMode_ = kDelimSemicolon;
@@ -702,7 +700,8 @@ private:
             why = QStringLiteral("the cell is empty");
         } else if (const std::optional<double> v = ParseFileNumber(text)) {
             if (!CheckUnitPosition(lat_deg, lon_deg, *v)) return float(*v);
-            why = QStringLiteral("%1 m lies outside %2..%3 m").arg(text).arg(kMinUnitElevation_m).arg(kMaxUnitElevation_m);
+            why = QStringLiteral("%1 m lies outside %2..%3 m").arg(ArgText(text), ArgText(kMinUnitElevation_m),
+                                                                   ArgText(kMaxUnitElevation_m));
         } else {
             why = QStringLiteral("\"%1\" is not a number").arg(text);
         }
@@ -711,10 +710,7 @@ private:
     }
     QString cellPlace(int column, const QString& header) const {
         return QStringLiteral("%1: line %2: column %3 \"%4\": ")
-            .arg(files_[std::size_t(current_)].path)
-            .arg(currentLine_)
-            .arg(column)
-            .arg(header);
+            .arg(ArgText(files_[std::size_t(current_)].path), ArgText(currentLine_), ArgText(column), ArgText(header));
     }
     void noteCell(int column, const QString& header, const QString& what) {
         result_.changedValues << cellPlace(column, header) + what;
@@ -725,7 +721,8 @@ private:
         if (!v) return std::nullopt;
         const double whole = std::nearbyint(*v);
         if (!(whole >= double(low) && whole <= double(high)))
-            fail(QStringLiteral("%1 \"%2\" does not fit its field (%3..%4)").arg(header, cell.trimmed()).arg(low).arg(high));
+            fail(QStringLiteral("%1 \"%2\" does not fit its field (%3..%4)")
+                .arg(header, cell.trimmed(), ArgText(low), ArgText(high)));
         return static_cast<long long>(whole);
     }
     std::optional<std::int16_t> int16Cell(const QString& cell, int column, const QString& header) {
@@ -767,7 +764,8 @@ private:
                                            std::numeric_limits<std::int32_t>::max()));
         for (int b = 0; b < 3; ++b) {
             const std::int32_t v = rgb(f(2 + b));
-            if (v > 255) fail(QStringLiteral("Color %1 \"%2\" does not fit a byte (0..FF)").arg(b + 1).arg(f(2 + b).trimmed()));
+            if (v > 255) fail(QStringLiteral("Color %1 \"%2\" does not fit a byte (0..FF)")
+                .arg(ArgText(b + 1), ArgText(f(2 + b).trimmed())));
             s.bytes[std::size_t(b)] = std::uint8_t(v);
         }
     }
@@ -801,7 +799,8 @@ private:
         if (lineCounter_ == 2) return countsRow();
         if (!tableRow(3, 17, "net")) return;
         if (rowNumber_ > t_.nets.count())
-            stop(QStringLiteral("net %1 is beyond the %2 nets of the table sizes").arg(numberText(rowNumber_)).arg(t_.nets.count()));
+            stop(QStringLiteral("net %1 is beyond the %2 nets of the table sizes")
+                .arg(ArgText(numberText(rowNumber_)), ArgText(t_.nets.count())));
         static const std::array<const char*, 17> headers = {
             "Net ID", "Net name", "Visible", "Minimum fx", "Max Fx", "Refractivity", "Conductivity",
             "Permittivity", "Polarization", "Climate", "Stat. mode", "%Time", "%Location",
@@ -840,8 +839,8 @@ private:
             const double v = read ? std::nearbyint(*read) : 0;
             if (!(v >= 1 && v <= limits[std::size_t(i)]))
                 stop(QStringLiteral("the number of %1 \"%2\" lies outside 1..%3")
-                         .arg(QLatin1String(names[std::size_t(i)]), f(i + 1).trimmed())
-                         .arg(limits[std::size_t(i)]));
+                         .arg(QLatin1String(names[std::size_t(i)]), f(i + 1).trimmed(),
+                              ArgText(limits[std::size_t(i)])));
             counts[std::size_t(i)] = int(v);
         }
         ReDimNetwork(t_, counts[0], counts[1], counts[2]);
@@ -851,7 +850,8 @@ private:
     void unitLine() {
         if (!tableRow(1, 12, "unit")) return;
         if (rowNumber_ > t_.units.count())
-            stop(QStringLiteral("unit %1 is beyond the %2 units of the table sizes").arg(numberText(rowNumber_)).arg(t_.units.count()));
+            stop(QStringLiteral("unit %1 is beyond the %2 units of the table sizes")
+                .arg(ArgText(numberText(rowNumber_)), ArgText(t_.units.count())));
         static const std::array<const char*, 12> headers = {
             "Unit ID", "Unit name", "Enabled", "Latitude", "Longitude", "Elevation", "Icon",
             "Forecolor", "Style", "Backcolor", "Text", "Locked"};
@@ -875,10 +875,8 @@ private:
         if (latitude && longitude) {
             if (const std::optional<PositionFault> fault = CheckUnitPosition(*latitude, *longitude, std::nullopt)) {
                 result_.unplacedUnits << QStringLiteral("%1: line %2: unit %3 \"%4\": %5")
-                                             .arg(files_[std::size_t(current_)].path)
-                                             .arg(currentLine_)
-                                             .arg(u)
-                                             .arg(r.name.trimmed(), PositionFaultText(*fault));
+                                             .arg(ArgText(files_[std::size_t(current_)].path), ArgText(currentLine_),
+                                                  ArgText(u), r.name.trimmed(), PositionFaultText(*fault));
             } else {
                 r.latitude_deg = float(*latitude);
                 r.longitude_deg = float(*longitude);
@@ -907,7 +905,8 @@ private:
     void systemLine() {
         if (!tableRow(1, 9, "system")) return;
         if (rowNumber_ > t_.systems.count())
-            stop(QStringLiteral("system %1 is beyond the %2 systems of the table sizes").arg(numberText(rowNumber_)).arg(t_.systems.count()));
+            stop(QStringLiteral("system %1 is beyond the %2 systems of the table sizes")
+                .arg(ArgText(numberText(rowNumber_)), ArgText(t_.systems.count())));
         static const std::array<const char*, 9> headers = {
             "System ID", "System name", "Tx power(W)", "Line loss(dB)", "Supplemental Line loss(dB/m)",
             "Antenna type", "Antenna gain(dBi)", "Antenna height(m)", "Rx threshold(dBm)"};
@@ -932,12 +931,14 @@ private:
         if (section_ == kNetRole && lineCounter_ == 1) return columnHeader();
         if (lineCounter_ < 2 || columns_.empty() || !usableRow(int(columns_.size()) + 1, "net")) return;
         if (rowNumber_ > t_.nets.count())
-            fail(QStringLiteral("net %1 is beyond the %2 nets of the tables").arg(numberText(rowNumber_)).arg(t_.nets.count()));
+            fail(QStringLiteral("net %1 is beyond the %2 nets of the tables")
+                .arg(ArgText(numberText(rowNumber_)), ArgText(t_.nets.count())));
         const int n = int(rowNumber_);
         for (std::size_t col = 0; col < columns_.size(); ++col) {
             const int u = columns_[col];
             if (u > t_.units.count())
-                fail(QStringLiteral("unit %1 is beyond the %2 units of the tables").arg(numberText(u)).arg(t_.units.count()));
+                fail(QStringLiteral("unit %1 is beyond the %2 units of the tables")
+                    .arg(ArgText(numberText(u)), ArgText(t_.units.count())));
             gridCell(n, u, f(int(col) + 2), int(col) + 2);
         }
     }
@@ -948,7 +949,8 @@ private:
             const double u = std::nearbyint(TextSetNumber(f(i)));
             if (u < 1) continue;
             if (u > t_.units.count())
-                stop(QStringLiteral("unit %1 in the header is beyond the %2 units of the tables").arg(numberText(u)).arg(t_.units.count()));
+                stop(QStringLiteral("unit %1 in the header is beyond the %2 units of the tables")
+                    .arg(ArgText(numberText(u)), ArgText(t_.units.count())));
             columns_.push_back(int(u));
         }
     }
@@ -956,7 +958,7 @@ private:
     QString gridHeader(int u) const {
         static const std::array<const char*, 5> what = {"role", "system", "antenna height", "antenna azimuth",
                                                         "antenna elevation"};
-        return QStringLiteral("unit %1 %2").arg(u).arg(QLatin1String(what[std::size_t(section_ - kNetRole)]));
+        return QStringLiteral("unit %1 %2").arg(ArgText(u), QLatin1String(what[std::size_t(section_ - kNetRole)]));
     }
 
     // A system number of a member or of a non-member's kept values: 0 is
@@ -968,7 +970,7 @@ private:
         if (*v < 0 || *v > t_.systems.count()) {
             noteCell(column, gridHeader(u),
                      QStringLiteral("system %1 of unit %2 in net %3 is beyond the %4 systems; the unit has no system there")
-                         .arg(*v).arg(u).arg(n).arg(t_.systems.count()));
+                         .arg(ArgText(*v), ArgText(u), ArgText(n), ArgText(t_.systems.count())));
             t_.systemNumber(n, u) = 0;
             return;
         }

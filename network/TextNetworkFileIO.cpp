@@ -47,25 +47,6 @@ void install(NetworkFileContent& c, const TextSetReadResult& read) {
         neighbours().useLandHeightFile(land);
 }
 
-bool writeTemporary(platform::PendingFile& pending, const QByteArray& bytes, QString& error) {
-    if (pending.tempPath().isEmpty()) {
-        error = pending.error();
-        return false;
-    }
-    QFile file(pending.tempPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
-        error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TextSetSource DiskTextSetSource() {
@@ -150,11 +131,10 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     std::vector<std::unique_ptr<platform::PendingFile>> pending;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         pending.push_back(std::make_unique<platform::PendingFile>(paths[i]));
-        QString why;
-        if (!writeTemporary(*pending.back(), bytes[i], why)) {
-            error = QStringLiteral("%1: %2").arg(paths[i], why);
+        // The message names the file and the system's reason ("No space
+        // left on device"), as the save of a .net file does.
+        if (!pending.back()->write(bytes[i], &error))
             return false;   // the temporaries go with `pending`, the old set stays
-        }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         QString why;

@@ -1,5 +1,6 @@
 #include "network/UnitExportFiles.h"
 
+#include "core/ArgText.h"
 #include "core/CodePage.h"
 #include "core/PathText.h"
 #include "core/XmlText.h"
@@ -256,9 +257,7 @@ QString ExportQuestion(const QString& path, int units) {
 
 QString ExportDoneText(const QString& path, int written, int selected, int total) {
     QString text = QStringLiteral("%1 written to %2: the units selected in the list (%3 of %4).")
-                       .arg(unitCount(written), FileNameOf(path))
-                       .arg(selected)
-                       .arg(total);
+                       .arg(unitCount(written), FileNameOf(path), ArgText(selected), ArgText(total));
     if (selected > written)
         text += QStringLiteral("\r\n%1 selected without a position (at 0, 0) %2 not written.")
                     .arg(unitCount(selected - written), selected - written == 1 ? QStringLiteral("was")

@@ -1,7 +1,9 @@
 #include "network/UnitImportFiles.h"
 
+#include "core/ArgText.h"
 #include "core/CodePage.h"
 #include "core/DelimitedText.h"
+#include "core/LineNotes.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
@@ -47,11 +49,10 @@ std::optional<double> numberField(const QStringList& f, int i, const EntryPlace&
     const QString text = f[i].trimmed();
     if (text.isEmpty()) return 0.0;
     if (const std::optional<double> v = ParseFileNumber(text)) return v;
-    out.notes << QStringLiteral("%1: line %2: column %3 \"%4\": \"%5\" is not a number; %6")
-                     .arg(at.path)
-                     .arg(at.line)
-                     .arg(at.columns[std::size_t(i)])
-                     .arg(QLatin1String(kTextHeaders[std::size_t(i)]), text, consequence);
+    AddLineNote(out.notes, out.notesMore,
+                QStringLiteral("%1: line %2: column %3 \"%4\": \"%5\" is not a number; %6")
+                    .arg(ArgText(at.path), ArgText(at.line), ArgText(at.columns[std::size_t(i)]),
+                         QLatin1String(kTextHeaders[std::size_t(i)]), text, consequence));
     return std::nullopt;
 }
 
@@ -70,10 +71,9 @@ QString oneLineName(const QString& name, const EntryPlace& at, UnitFileContent& 
     bool changed = false;
     const QString line = OneLineName(name, &changed);
     if (changed)
-        out.notes << QStringLiteral("%1: line %2: the line breaks and TABs of the name \"%3\" became spaces")
-                         .arg(at.path)
-                         .arg(at.line)
-                         .arg(line.trimmed());
+        AddLineNote(out.notes, out.notesMore,
+                    QStringLiteral("%1: line %2: the line breaks and TABs of the name \"%3\" became spaces")
+                        .arg(ArgText(at.path), ArgText(at.line), ArgText(line.trimmed())));
     return line;
 }
 
@@ -135,10 +135,9 @@ bool refusedPosition(const ImportedUnit& unit, const QString& path, int line, Un
     const UnitRecord& r = unit.record;
     const std::optional<PositionFault> fault = CheckUnitPosition(r.latitude_deg, r.longitude_deg, r.elevation_m);
     if (!fault) return false;
-    out.notes << QStringLiteral("%1: line %2: %3: %4; the entry was left out")
-                     .arg(path)
-                     .arg(line)
-                     .arg(unit.listName.trimmed(), PositionFaultText(*fault));
+    AddLineNote(out.notes, out.notesMore,
+                QStringLiteral("%1: line %2: %3: %4; the entry was left out")
+                    .arg(ArgText(path), ArgText(line), unit.listName.trimmed(), PositionFaultText(*fault)));
     return true;
 }
 
@@ -276,10 +275,8 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
     if (labels && ground && !out.units.empty())
         out.notes << QStringLiteral("%1: %2 of the %3 labels took the ground elevation at their position (a labels "
                                     "file holds no elevation)%4")
-                         .arg(path)
-                         .arg(onGround)
-                         .arg(out.units.size())
-                         .arg(kept.isEmpty() ? QString()
+                         .arg(path, ArgText(onGround), ArgText(out.units.size()),
+                              kept.isEmpty() ? QString()
                                              : QStringLiteral("; these lie where there is no elevation data and "
                                                               "stand at 0 m: ") +
                                                    keptHeightList(kept));
@@ -384,11 +381,11 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path, cons
                     const std::optional<double> altitude =
                         alt.trimmed().isEmpty() ? std::optional<double>(0) : ParseFileNumber(alt);
                     const auto noNumber = [&](const char* what, const QString& value) {
-                        out.notes << QStringLiteral("%1: line %2: the %3 \"%4\" of the placemark \"%5\" is not a "
-                                                    "number; the entry was left out")
-                                         .arg(path)
-                                         .arg(placemarkLine)
-                                         .arg(QLatin1String(what), value.trimmed(), OneLineName(name).trimmed());
+                        AddLineNote(out.notes, out.notesMore,
+                                    QStringLiteral("%1: line %2: the %3 \"%4\" of the placemark \"%5\" is not "
+                                                   "a number; the entry was left out")
+                                        .arg(ArgText(path), ArgText(placemarkLine), QLatin1String(what),
+                                             value.trimmed(), OneLineName(name).trimmed()));
                     };
                     const bool anyCoordinates = !lon.trimmed().isEmpty() || !lat.trimmed().isEmpty();
                     if (anyCoordinates && !longitude) noNumber("longitude", lon);
@@ -403,11 +400,10 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path, cons
                         bool flattened = false;
                         decoded = OneLineName(decoded, &flattened);
                         if (flattened)
-                            out.notes << QStringLiteral("%1: line %2: the line breaks and TABs of the name \"%3\" "
-                                                        "became spaces")
-                                             .arg(path)
-                                             .arg(placemarkLine)
-                                             .arg(decoded.trimmed());
+                            AddLineNote(out.notes, out.notesMore,
+                                        QStringLiteral("%1: line %2: the line breaks and TABs of the name \"%3\" "
+                                                       "became spaces")
+                                            .arg(ArgText(path), ArgText(placemarkLine), ArgText(decoded.trimmed())));
                         unit.listName = decoded;
                         unit.record.name.set(decoded.left(20));
                         unit.record.flags = kUnitEnabled;
@@ -460,14 +456,11 @@ UnitFileContent ParseUnitsKml(const QByteArray& bytes, const QString& path, cons
     if (ground && groundWanted > 0)
         out.notes << QStringLiteral("%1: %2 of the %3 placemarks took the ground elevation at their position (altitude "
                                     "0 or none, or altitude mode clampToGround, relativeToGround or none)%4")
-                         .arg(path)
-                         .arg(onGround)
-                         .arg(out.units.size())
-                         .arg(kept.isEmpty() ? QString()
+                         .arg(path, ArgText(onGround), ArgText(out.units.size()),
+                              kept.isEmpty() ? QString()
                                              : QStringLiteral("; %1 more lie where there is no elevation data and "
                                                               "keep the altitude written: %2")
-                                                   .arg(kept.size())
-                                                   .arg(keptHeightList(kept)));
+                                                   .arg(ArgText(kept.size()), keptHeightList(kept)));
     return out;
 }
 

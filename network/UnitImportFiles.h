@@ -39,7 +39,10 @@ struct UnitFileContent {
     // degrees") or is no number ("<path>: line <n>: column 3 \"Latitude\":
     // \"n/a\" is not a number; the entry was left out"), and names whose
     // line breaks and TABs became spaces: for one message after reading.
+    // Notes on single lines are kept up to kLineNotesKept (core/LineNotes.h),
+    // the others counted in notesMore; the notes on the whole file follow.
     QStringList notes;
+    qint64 notesMore = 0;
 };
 
 // The ground elevation at a position where there is elevation data, as a

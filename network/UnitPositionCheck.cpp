@@ -1,5 +1,7 @@
 #include "network/UnitPositionCheck.h"
 
+#include "core/ArgText.h"
+
 #include <cmath>
 
 namespace network {
@@ -46,10 +48,7 @@ QString PositionFaultText(const PositionFault& fault) {
     if (std::isnan(fault.value)) return QStringLiteral("%1 is not a number").arg(name);
     if (std::isinf(fault.value)) return QStringLiteral("%1 is infinite").arg(name);
     return QStringLiteral("%1 %2 lies outside %3..%4 %5")
-        .arg(name, QString::number(fault.value, 'g', 7))
-        .arg(l.min)
-        .arg(l.max)
-        .arg(QLatin1String(l.unit));
+        .arg(name, QString::number(fault.value, 'g', 7), ArgText(l.min), ArgText(l.max), QLatin1String(l.unit));
 }
 
 } // namespace network

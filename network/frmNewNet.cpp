@@ -1,5 +1,6 @@
 #include "network/frmNewNet.h"
 
+#include "core/ArgText.h"
 #include "core/FormTranslation.h"
 #include "core/NumberText.h"
 #include "core/ReadableText.h"
@@ -37,7 +38,7 @@ int storedCount(const char* key, int defaultCount, int low, int high) {
 QString homePositionText(const network::MapArea& home) {
     const network::Neighbours& hooks = network::neighbours();
     if (hooks.formatLatLonTenths) return hooks.formatLatLonTenths(home.centreLat_deg, home.centreLon_deg);
-    return QStringLiteral("%1 %2").arg(home.centreLat_deg, 0, 'f', 5).arg(home.centreLon_deg, 0, 'f', 5);
+    return QStringLiteral("%1 %2").arg(ArgText(home.centreLat_deg, 0, 'f', 5), ArgText(home.centreLon_deg, 0, 'f', 5));
 }
 
 } // namespace

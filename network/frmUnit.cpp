@@ -3,6 +3,7 @@
 #include "coordinates/CoordinateState.h"
 #include "coordinates/CoordinateText.h"
 #include "coordinates/frmDMS.h"
+#include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/frmConversion.h"
@@ -401,7 +402,7 @@ void frmUnit::drawlabel() {
         Image1->resize(image.size());
         Image1->move(centre - image.width() / 2, 4);
         Image1->setVisible(enabled);
-        Label6->setText(QStringLiteral("Icon %1x%2 pixels").arg(image.width()).arg(image.height()));
+        Label6->setText(QStringLiteral("Icon %1x%2 pixels").arg(ArgText(image.width()), ArgText(image.height())));
         labelTop = Image1->y() + image.height();
     }
     // Centre centres the label under the icon, Right starts it there, Left

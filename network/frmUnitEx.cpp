@@ -2,6 +2,7 @@
 
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/LineNotes.h"
 #include "core/ListItems.h"
 #include "core/Settings.h"
 #include "core/Language.h"
@@ -128,7 +129,12 @@ void frmUnitEx::showContent(const UnitFileContent& content, const QString& path,
     fileSelection();
     if (quiet) return;
     if (!content.error.isEmpty()) ShowMessage(content.error, MsgStyle::Exclamation);
-    if (!content.notes.isEmpty()) ShowMessage(content.notes.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
+    if (!content.notes.isEmpty()) {
+        QStringList shown = content.notes;
+        const QString rest = MoreNotesText(shown.size(), content.notes.size(), content.notesMore);
+        if (!rest.isEmpty()) shown << rest;
+        ShowMessage(shown.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
+    }
 }
 
 // Units from a labels or KML file without an elevation of their own stand

@@ -2,7 +2,7 @@
 
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
-#include "overlays/ObjectFiles.h"
+#include "overlays/ObjectFileReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +23,25 @@ CityList ReadCityList(const QString& path) {
         list.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), file.errorString());
         return list;
     }
+    // The first line is judged whole, by the rule the map drawing and the
+    // object editor use, so that the picker never places a city on the
+    // other side of the globe from where the map draws it.
     double lonSign = -1;
+    int line = 1;
+    if (!file.atEnd()) {
+        if (IsLabelsHeaderLine(ReadTextLine(file))) {
+            lonSign = 1;
+            line = 2;
+        } else {
+            file.seek(0);
+            list.note = LabelsHeaderMissingNote(QFileInfo(path).fileName());
+        }
+    }
     QStringList f;
     f.resize(kCityFields);
     int skipped = 0;
-    for (int line = 1; !file.atEnd(); ++line) {
+    for (; !file.atEnd(); ++line) {
         const int n = ReadDelimitedLine(file, f, kDelimComma);
-        if (list.entries.empty() && skipped == 0 && StartsLikeLabelsHeader(f[0])) lonSign = 1;
         if (n < 4) continue;
         // A place's position is the whole field: "45.5x" or "N45" is no
         // latitude, and the row is left out with a word rather than placed
@@ -39,9 +51,8 @@ CityList ReadCityList(const QString& path) {
         if (!lat || !lon) {
             if (skipped++ == 0)
                 list.problem = QStringLiteral("%1: line %2: the %3 \"%4\" is not a number; the row is left out")
-                                   .arg(QFileInfo(path).fileName())
-                                   .arg(line)
-                                   .arg(lat ? QStringLiteral("longitude") : QStringLiteral("latitude"),
+                                   .arg(QFileInfo(path).fileName(), QString::number(line),
+                                        lat ? QStringLiteral("longitude") : QStringLiteral("latitude"),
                                         (lat ? f[2] : f[1]).trimmed());
             continue;
         }

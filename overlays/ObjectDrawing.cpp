@@ -2,6 +2,7 @@
 
 #include "core/CommonDialogs.h"
 #include "core/DrawFont.h"
+#include "core/LineNotes.h"
 #include "core/PathText.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
@@ -21,6 +22,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <utility>
 
 namespace overlays {
 
@@ -38,8 +42,36 @@ QStringList& problems() {
     return list;
 }
 
+// Problems met and not kept (see core/LineNotes.h).
+qint64& problemsMore() {
+    static qint64 more = 0;
+    return more;
+}
+
 void noteProblem(const QString& text) {
-    if (!text.isEmpty() && !problems().contains(text)) problems() << text;
+    if (!text.isEmpty() && !problems().contains(text)) AddLineNote(problems(), problemsMore(), text);
+}
+
+void noteOutcome(const ObjectDrawOutcome& out) {
+    noteProblem(out.problem);
+    for (const QString& line : out.skipped) noteProblem(line);
+    problemsMore() += out.skippedMore;
+}
+
+// Files drawn whole but read in a way the user should know of (a labels
+// file without its header, taken as west-positive). Each file is told once
+// a session: the city list is drawn on every map, and its form does not
+// change between drawings.
+QStringList& notes() {
+    static QStringList list;
+    return list;
+}
+
+void noteReading(const QString& path, const QString& text) {
+    static QSet<QString> told;
+    if (text.isEmpty() || told.contains(path)) return;
+    told.insert(path);
+    notes() << text;
 }
 
 ObjectDrawTarget targetOf(frmPic* w, const QString& shownName = QString()) {
@@ -78,8 +110,7 @@ void drawOneFile(frmPic* w, const QString& path, bool filled, const QString& sho
         return;
     }
     const ObjectDrawOutcome out = DrawTrackFile(path, filled, targetOf(w, shownName));
-    noteProblem(out.problem);
-    for (const QString& line : out.skipped) noteProblem(line);
+    noteOutcome(out);
     w->Picture1->update();
 }
 
@@ -126,23 +157,33 @@ void DrawLabelFileOnPicture(frmPic* w, const QString& path, const QString& shown
     // for then simply shows none, without a message at every drawing.
     if (cities && !QFileInfo::exists(file)) return;
     const ObjectDrawOutcome out = DrawLabelsFile(file, cities, targetOf(w, shownName));
-    noteProblem(out.problem);
-    for (const QString& line : out.skipped) noteProblem(line);
+    noteReading(QFileInfo(file).absoluteFilePath(), out.note);
+    noteOutcome(out);
     w->Picture1->update();
 }
 
 void ReportObjectFileProblems() {
     QStringList list;
     list.swap(problems());
-    if (list.isEmpty()) return;
+    const qint64 more = std::exchange(problemsMore(), 0);
+    QStringList read;
+    read.swap(notes());
+    if (list.isEmpty() && read.isEmpty()) return;
+    const bool whole = list.isEmpty();
+    list << read;
     QStringList shown = list.mid(0, kProblemsShown);
-    if (list.size() > kProblemsShown)
-        shown << QStringLiteral("... and %1 more.").arg(list.size() - kProblemsShown);
-    ShowMessage(QStringLiteral("Some object files were not drawn whole:\n") + shown.join(QLatin1Char('\n')),
-                MsgStyle::Exclamation);
+    const QString rest = MoreNotesText(shown.size(), list.size(), more);
+    if (!rest.isEmpty()) shown << rest;
+    const QString heading = whole ? QStringLiteral("Object files were drawn as read here:\n")
+                                  : QStringLiteral("Some object files were not drawn whole:\n");
+    ShowMessage(heading + shown.join(QLatin1Char('\n')), whole ? MsgStyle::Information : MsgStyle::Exclamation);
 }
 
 QStringList PendingObjectFileProblems() { return problems(); }
+
+qint64 PendingObjectFileProblemsMore() { return problemsMore(); }
+
+QStringList PendingObjectFileNotes() { return notes(); }
 
 void DrawObjectsOnActivePicture(QWidget* activeChild, int item) {
     frmPic* w = pictures::AsPictureWindow(activeChild);

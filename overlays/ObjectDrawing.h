@@ -29,8 +29,14 @@ void DrawLabelFileOnPicture(frmPic* window, const QString& path, const QString& 
 // Shows the problems gathered since the last report in one message and
 // forgets them; nothing when there are none.
 void ReportObjectFileProblems();
-// The problems gathered and not yet reported (tests).
+// The problems gathered and not yet reported (tests): the first
+// kLineNotesKept, and how many more were met.
 QStringList PendingObjectFileProblems();
+qint64 PendingObjectFileProblemsMore();
+// Files drawn whole with a note on how they were read (a labels file
+// without its header, told the first time it is drawn in a session), told
+// with the problems (tests).
+QStringList PendingObjectFileNotes();
 
 // Called with the path of every file drawn (tests record the search order).
 std::function<void(const QString& path)>& objectFileDrawnObserver();

@@ -1,6 +1,8 @@
 #include "overlays/ObjectEditorRows.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
+#include "core/LineNotes.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "overlays/ObjectFileReader.h"
@@ -89,10 +91,12 @@ void loadLabels(const QStringList& lines, const QString& name, const QString& he
         // passes over is named here.
         const QString why = ParseLabelLine(lines[i], label);
         if (!why.isEmpty()) {
-            r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
+            AddLineNote(r.notes, r.notesMore,
+                        ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded")));
             continue;
         }
-        for (const QString& remark : label.remarks) r.notes << ObjectLineProblem(name, lineNumber, remark);
+        for (const QString& remark : label.remarks)
+            AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, remark));
         r.rows << label.row;
         if (label.fields > kLabelFields && extra++ == 0) firstExtra = lineNumber;
     }
@@ -146,10 +150,12 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
         if (IsBlankObjectLine(lines[i])) continue;
         const QString why = ParseTrackPoint(lines[i], point);
         if (!why.isEmpty()) {
-            r.notes << ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded"));
+            AddLineNote(r.notes, r.notesMore,
+                        ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded")));
             continue;
         }
-        if (!point.remark.isEmpty()) r.notes << ObjectLineProblem(name, lineNumber, point.remark);
+        if (!point.remark.isEmpty())
+            AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, point.remark));
         r.rows << point.row;
         ++points;
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
@@ -160,8 +166,8 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
         r.notes << ObjectLineProblem(name, kTrackHeaderLines,
                                      QStringLiteral("the point count %1 differs from the %2 points the file holds "
                                                     "(a map draws at most %3); Save writes %2")
-                                         .arg(h.count).arg(points)
-                                         .arg(h.count == 0 ? kTrackCountForZero : h.count));
+                                         .arg(ArgText(h.count), ArgText(points),
+                                              ArgText(h.count == 0 ? kTrackCountForZero : h.count)));
     return true;
 }
 
@@ -183,7 +189,7 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
         if (lines.size() >= kMaxObjectFileLines) {
             r.truncated = true;
             r.problem = QStringLiteral("%1: the file has more than %2 lines; only the first %2 were loaded")
-                            .arg(name).arg(kMaxObjectFileLines);
+                            .arg(ArgText(name), ArgText(kMaxObjectFileLines));
             break;
         }
         lines << ReadTextLine(file);

@@ -60,7 +60,10 @@ struct ObjectLoadResult {
     QString problem;           // "" or the file, the line and what was wrong
     // Lines not loaded and other things the user should know, each
     // "<file>: line N: <why>"; blank lines are passed over without a note.
+    // Notes on single lines are kept up to kLineNotesKept (core/LineNotes.h),
+    // the others counted in notesMore.
     QStringList notes;
+    qint64 notesMore = 0;
 };
 
 // Loads a track or labels file as the drawing reads it. The kind is the

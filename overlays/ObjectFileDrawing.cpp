@@ -1,6 +1,7 @@
 #include "overlays/ObjectFileDrawing.h"
 
 #include "core/DelimitedText.h"
+#include "core/LineNotes.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "pictures/GdiLine.h"
@@ -189,7 +190,8 @@ ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDr
             if (IsBlankObjectLine(line)) continue;
             const QString why = ParseTrackPoint(line, point);
             if (why.isEmpty()) found = true;
-            else out.skipped << problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over"));
+            else AddLineNote(out.skipped, out.skippedMore,
+                             problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over")));
         }
         if (!found) break;
         drawer.add(place(t, point.lat_deg, point.lon_deg), i == 1 || point.startsSegment);
@@ -221,16 +223,19 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
         if (lineNumber == 1) {
             if (IsLabelsHeaderLine(line)) continue;
             lonFactor = -1;
+            out.note = LabelsHeaderMissingNote(shownNameOf(path, t));
         }
         if (IsBlankObjectLine(line)) continue;
         // The editor's Load reads the same way: what is drawn here is what
         // it keeps, and a line passed over here is named as Load names it.
         const QString why = ParseLabelLine(line, label);
         if (!why.isEmpty()) {
-            out.skipped << problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over"));
+            AddLineNote(out.skipped, out.skippedMore,
+                        problemText(path, t, lineNumber, why + QStringLiteral("; the line is passed over")));
             continue;
         }
-        for (const QString& remark : label.remarks) out.skipped << problemText(path, t, lineNumber, remark);
+        for (const QString& remark : label.remarks)
+            AddLineNote(out.skipped, out.skippedMore, problemText(path, t, lineNumber, remark));
 
         const PlacedPoint p = place(t, label.lat_deg, lonFactor * label.lon_deg);
         if (!p.inside) continue;

@@ -36,7 +36,11 @@ struct ObjectDrawTarget {
 struct ObjectDrawOutcome {
     bool drawn = false;   // the file was read as a file of its kind
     QString problem;      // "" or "<file>: line N: <what was wrong>"
-    QStringList skipped;  // "<file>: line N: <why>" for each line passed over
+    // "<file>: line N: <why>" for each line passed over, the first
+    // kLineNotesKept of them; the others are counted in skippedMore.
+    QStringList skipped;
+    qint64 skippedMore = 0;
+    QString note;         // "" or that a labels file has no header (LabelsHeaderMissingNote)
 };
 
 // A track file as lines (filled false) or filled areas, with the mask pen

@@ -1,5 +1,6 @@
 #include "overlays/ObjectFileReader.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "overlays/ObjectFiles.h"
@@ -53,7 +54,7 @@ QString shown(const QString& field) {
 } // namespace
 
 QString ObjectLineProblem(const QString& shownName, qint64 line, const QString& why) {
-    return QStringLiteral("%1: line %2: %3").arg(shownName).arg(line).arg(why);
+    return QStringLiteral("%1: line %2: %3").arg(ArgText(shownName), ArgText(line), ArgText(why));
 }
 
 bool IsHexColourText(const QString& text) {
@@ -66,7 +67,7 @@ bool IsBlankObjectLine(const QString& line) { return line.trimmed().isEmpty(); }
 QString CheckTrackHeader(const QStringList& lines, bool needWidth, TrackHeader& header, int* problemLine) {
     auto fail = [&](int line, const QString& why) {
         if (problemLine) *problemLine = line;
-        return QStringLiteral("line %1: %2").arg(line).arg(why);
+        return QStringLiteral("line %1: %2").arg(ArgText(line), ArgText(why));
     };
     if (problemLine) *problemLine = 0;
     QStringList f;
@@ -84,10 +85,11 @@ QString CheckTrackHeader(const QStringList& lines, bool needWidth, TrackHeader& 
     std::int64_t width = 1, colour = 0;
     if (needWidth && !wholeNumberField(f[1], 1, kMaxTrackPenWidth_px, width))
         return fail(kStyleLine, QStringLiteral("line width \"%1\" is not a number from 1 to %2")
-                                    .arg(shown(f[1])).arg(kMaxTrackPenWidth_px));
+                                    .arg(ArgText(shown(f[1])), ArgText(kMaxTrackPenWidth_px)));
     if (!wholeNumberField(f[2], 0, double(kMaxTrackColour), colour))
         return fail(kStyleLine,
-                    QStringLiteral("colour \"%1\" is not a number from 0 to %2").arg(shown(f[2])).arg(kMaxTrackColour));
+                    QStringLiteral("colour \"%1\" is not a number from 0 to %2")
+                        .arg(ArgText(shown(f[2])), ArgText(kMaxTrackColour)));
     n = split(kCountLine);
     std::int64_t count = 0;
     if (n != 1 || !wholeNumberField(f[0], 0, std::numeric_limits<std::int32_t>::max(), count))
@@ -212,6 +214,10 @@ bool IsLabelsHeaderLine(const QString& line, QString* header) {
     return true;
 }
 
+QString LabelsHeaderMissingNote(const QString& shownName) {
+    return shownName + QStringLiteral(": no header on line 1: longitudes read as west-positive");
+}
+
 QString ParseLabelLine(const QString& line, LabelRow& label) {
     label = LabelRow();
     QStringList f;
@@ -237,8 +243,7 @@ QString ParseLabelLine(const QString& line, LabelRow& label) {
     } else if (!styleText.isEmpty()) {
         label.remarks << QStringLiteral("style \"%1\" is not a placement from 0 to %2; the label is placed and kept "
                                         "as style 0")
-                             .arg(shown(styleText))
-                             .arg(kLastLabelStyle);
+                             .arg(ArgText(shown(styleText)), ArgText(kLastLabelStyle));
     }
 
     label.back = f.value(5);

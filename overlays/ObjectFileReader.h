@@ -90,6 +90,11 @@ QString JoinObjectFields(const QStringList& fields);
 // CSV ("Velatra Labels,,,,,"). `header` gets that first field.
 bool IsLabelsHeaderLine(const QString& line, QString* header = nullptr);
 
+// What every reader of a labels file says when line 1 is not the header and
+// the file is read with west-positive longitudes: "<file>: no header on line
+// 1: longitudes read as west-positive".
+QString LabelsHeaderMissingNote(const QString& shownName);
+
 // One labels row as both the map drawing and the editor's Load take it, so
 // that what a map shows is what Load keeps and Save writes back.
 struct LabelRow {

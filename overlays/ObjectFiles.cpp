@@ -1,5 +1,7 @@
 #include "overlays/ObjectFiles.h"
 
+#include "core/ArgText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -78,10 +80,10 @@ QString CellFolderName(int cellLon_deg, int cellLat_deg) {
     if (cellLon_deg > 179) cellLon_deg -= 360;
     if (cellLon_deg < -180) cellLon_deg += 360;
     return QStringLiteral("object/%1%2/%3%4/")
-        .arg(cellLon_deg >= 0 ? QLatin1Char('E') : QLatin1Char('W'))
-        .arg(std::abs(cellLon_deg), 3, 10, QLatin1Char('0'))
-        .arg(cellLat_deg < 0 ? QLatin1Char('S') : QLatin1Char('N'))
-        .arg(std::abs(cellLat_deg), 2, 10, QLatin1Char('0'));
+        .arg(ArgText(cellLon_deg >= 0 ? QLatin1Char('E') : QLatin1Char('W')),
+             ArgText(std::abs(cellLon_deg), 3, 10, QLatin1Char('0')),
+             ArgText(cellLat_deg < 0 ? QLatin1Char('S') : QLatin1Char('N')),
+             ArgText(std::abs(cellLat_deg), 2, 10, QLatin1Char('0')));
 }
 
 QStringList ObjectSearchFolders(const PictureGeoRef& picture, const QString& programFolder,

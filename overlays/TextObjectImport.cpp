@@ -1,5 +1,6 @@
 #include "overlays/TextObjectImport.h"
 
+#include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "core/Settings.h"
 #include "pictures/GdiLine.h"
@@ -28,7 +29,7 @@ constexpr double kTextFontSize_pt = 7;
 constexpr double kFarOff_px = 1 << 20;
 
 QString problemText(const QString& path, qint64 line, const QString& what) {
-    return QStringLiteral("%1: line %2: %3").arg(QFileInfo(path).fileName()).arg(line).arg(what);
+    return QStringLiteral("%1: line %2: %3").arg(ArgText(QFileInfo(path).fileName()), ArgText(line), ArgText(what));
 }
 
 } // namespace
@@ -75,7 +76,7 @@ TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const P
             const double back = std::nearbyint(LeadingNumber(f[3]));
             if (width < 1 || width > kMaxPenWidth_px) {
                 out.problem = problemText(path, lineNumber, QStringLiteral("pen width %1 is not from 1 to %2")
-                                                                .arg(width).arg(kMaxPenWidth_px));
+                                                                .arg(ArgText(width), ArgText(kMaxPenWidth_px)));
                 return out;
             }
             if (colour < 0 || colour > kMaxColour || back < 0 || back > kMaxColour) {

@@ -71,6 +71,7 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     }
     List1->setUpdatesEnabled(true);
     QString count = QStringLiteral("%1 entries").arg(List1->count());
+    if (!list.note.isEmpty()) count += QLatin1Char('\n') + list.note;
     if (!list.problem.isEmpty()) count += QLatin1Char('\n') + list.problem;
     Label1->setText(count);
     QApplication::restoreOverrideCursor();

@@ -3,6 +3,7 @@
 #include "coordinates/CoordinateState.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/LineNotes.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/ProgramSettings.h"
@@ -335,8 +336,8 @@ bool frmObject::Load(const QString& given) {
         // Every line left out is named, so that nothing is lost unseen when
         // the file is saved over.
         QStringList shown = r.notes.mid(0, kNotesShown);
-        if (r.notes.size() > kNotesShown)
-            shown << QStringLiteral("... and %1 more.").arg(r.notes.size() - kNotesShown);
+        const QString rest = MoreNotesText(shown.size(), r.notes.size(), r.notesMore);
+        if (!rest.isEmpty()) shown << rest;
         ShowMessage(QStringLiteral("%1 was loaded with these remarks:\n").arg(FileNameOf(path)) +
                         shown.join(QLatin1Char('\n')),
                     MsgStyle::Exclamation);

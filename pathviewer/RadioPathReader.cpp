@@ -6,6 +6,8 @@
 // and 2001 records (2000 intervals plus the receiver's end).
 #include "pathviewer/RadioPathReader.h"
 
+#include "core/ArgText.h"
+
 #include "core/CodePage.h"
 
 #include <QBuffer>
@@ -282,17 +284,14 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         const LineSource::Status status = source.next(raw, cut, true);
         if (status == LineSource::Status::End)
             return fail(QStringLiteral("line %1: the %2 is missing")
-                            .arg(source.lineNumber() + 1)
-                            .arg(QLatin1String(kHeaderNames[k])));
+                            .arg(ArgText(source.lineNumber() + 1), ArgText(QLatin1String(kHeaderNames[k]))));
         if (status != LineSource::Status::Line) return readFailed(status);
         source.countLine();
         const qsizetype at = source.lineNumber();
         if (k == 0 || k == 2) {
             if (cut)
                 return fail(QStringLiteral("line %1: the %2 is longer than %3 bytes")
-                                .arg(at)
-                                .arg(QLatin1String(kHeaderNames[k]))
-                                .arg(kMaxKeptLine));
+                                .arg(ArgText(at), ArgText(QLatin1String(kHeaderNames[k])), ArgText(kMaxKeptLine)));
             // Named once the whole file is known to be UTF-8 or not.
             text(raw);
             siteNames[std::size_t(k / 2)] = raw;
@@ -302,25 +301,19 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         const std::optional<double> v = cut ? std::nullopt : ReadPathNumber(line);
         if (!v)
             return fail(QStringLiteral("line %1: the %2 \"%3\" is not a number")
-                            .arg(at)
-                            .arg(QLatin1String(kHeaderNames[k]), shown(line)));
+                            .arg(ArgText(at), ArgText(QLatin1String(kHeaderNames[k]), shown(line))));
         if ((k == 1 || k == 3) && !(std::fabs(*v) <= kMaxHeight_m))
             return fail(QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
-                            .arg(at)
-                            .arg(QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText()));
+                            .arg(ArgText(at), ArgText(QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText())));
         // 0 is the export's "no frequency" (a link outside any net): the
         // path is drawn without a Fresnel zone, never with the frequency of
         // the file shown before.
         if (k == 4 && *v != 0 && !(*v >= kMinFrequency_GHz && *v <= kMaxFrequency_GHz))
             return fail(QStringLiteral("line %1: the frequency \"%2\" GHz is not within 1 MHz to 300 GHz")
-                            .arg(at)
-                            .arg(shown(line.trimmed())));
+                            .arg(ArgText(at), ArgText(shown(line.trimmed()))));
         if (k == 5 && !(*v >= kMinKFactor && *v <= kMaxKFactor))
             return fail(QStringLiteral("line %1: the earth curvature factor \"%4\" is not within %2 to %3")
-                            .arg(at)
-                            .arg(kMinKFactor)
-                            .arg(kMaxKFactor)
-                            .arg(shown(line.trimmed())));
+                            .arg(ArgText(at), ArgText(kMinKFactor), ArgText(kMaxKFactor), ArgText(shown(line.trimmed()))));
         if (k == 1 || k == 3) p.AntennaHeight[std::size_t(k / 2)] = float(*v);
         if (k == 4) p.FrequencyGHz = *v == 0 ? kNoFrequency : double(float(*v));
         if (k == 5) p.KFactor = float(*v);
@@ -363,15 +356,13 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         if (!d) return notNumber("distance", f[0]);
         if (!(*d >= 0 && *d <= kMaxDistance_km))
             return fail(where + QStringLiteral("the distance \"%2\" is not within 0 to %1 km")
-                                    .arg(kMaxDistance_km)
-                                    .arg(shown(f[0].trimmed())));
+                                    .arg(ArgText(kMaxDistance_km), ArgText(shown(f[0].trimmed()))));
         // Stored in single precision, so compared as stored: two distances
         // that differ only beyond it would draw as one point.
         const float d_km = float(*d);
         if (n >= 1 && !(d_km > p.PointDistance[idx - 1]))
             return fail(where + QStringLiteral("the distance \"%2\" km does not go beyond the one before it (%1 km)")
-                                    .arg(double(p.PointDistance[idx - 1]))
-                                    .arg(shown(f[0].trimmed())));
+                                    .arg(ArgText(double(p.PointDistance[idx - 1])), ArgText(shown(f[0].trimmed()))));
         p.PointDistance[idx] = d_km;
         if (f[1] != QLatin1String("NODATA") || !complete[1]) {
             const std::optional<double> e = number(1);
@@ -384,8 +375,7 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         const double cls = roundHalfEven(*c);
         if (!(cls >= 0 && cls <= kMaxLandClass))
             return fail(where + QStringLiteral("the land-cover class \"%2\" is not in 0 to %1")
-                                    .arg(kMaxLandClass)
-                                    .arg(shown(f[2].trimmed())));
+                                    .arg(ArgText(kMaxLandClass), ArgText(shown(f[2].trimmed()))));
         p.PointLandClass[idx] = std::uint8_t(cls);
         const std::optional<double> h = number(3);
         if (!h) return notNumber("land-cover height", f[3]);
@@ -405,9 +395,7 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
     r.recordsRead = n;
     if (n < kMinRecords)
         return fail(QStringLiteral("line %1: %2 record%3 read, at least 2 are needed")
-                        .arg(stopLine)
-                        .arg(n)
-                        .arg(n == 1 ? QString() : QStringLiteral("s")));
+                        .arg(ArgText(stopLine), ArgText(n), ArgText(n == 1 ? QString() : QStringLiteral("s"))));
     const bool asUtf8 = utf8Mark || allUtf8;
     for (int k = 0; k < 2; ++k) {
         const QByteArray& bytes = siteNames[std::size_t(k)];

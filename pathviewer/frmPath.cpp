@@ -1,5 +1,6 @@
 #include "pathviewer/frmPath.h"
 
+#include "core/ArgText.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/UserMessages.h"
@@ -147,7 +148,8 @@ void frmPath::buildMenus() {
         auto* group = new QActionGroup(menu);
         group->setExclusive(true);
         for (int k = 1; k <= int(captions.size()); ++k) {
-            QAction* a = item(menu, QStringLiteral("%1_%2").arg(prefix).arg(k), captions[k - 1], [click, k] { click(k); });
+            QAction* a = item(menu, QStringLiteral("%1_%2").arg(ArgText(prefix),
+                                                                ArgText(k)), captions[k - 1], [click, k] { click(k); });
             a->setCheckable(true);
             group->addAction(a);
             items[std::size_t(k)] = a;

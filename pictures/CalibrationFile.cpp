@@ -1,5 +1,6 @@
 #include "pictures/CalibrationFile.h"
 
+#include "core/ArgText.h"
 #include "core/Settings.h"
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
@@ -64,11 +65,8 @@ public:
         if (!terrain::WithinLimit(*value, limit_deg)) {
             m_failed = true;
             m_error = QStringLiteral("%1: line %2: expected %3 within -%4..%4 degrees, found %5")
-                          .arg(m_path)
-                          .arg(line)
-                          .arg(QLatin1String(name))
-                          .arg(limit_deg)
-                          .arg(*value);
+                          .arg(ArgText(m_path), ArgText(line), QLatin1String(name), ArgText(limit_deg),
+                               ArgText(*value));
             return false;
         }
         target = static_cast<float>(*value);
@@ -90,12 +88,8 @@ public:
         if (!fits) {
             m_failed = true;
             m_error = QStringLiteral("%1: line %2: the value %3 does not fit in %4 (%5 to %6)")
-                          .arg(m_path)
-                          .arg(line)
-                          .arg(*value)
-                          .arg(QLatin1String(name))
-                          .arg(rangeLow<T>())
-                          .arg(rangeHigh<T>());
+                          .arg(ArgText(m_path), ArgText(line), ArgText(*value), QLatin1String(name),
+                               ArgText(rangeLow<T>()), ArgText(rangeHigh<T>()));
         }
         return fits;
     }
@@ -153,10 +147,8 @@ bool ReadCalibrationFile(const QString& path, PictureVariables& vars, QString* e
     if (!toWhole(typeValue, v.Pictype)) {
         if (error)
             *error = QStringLiteral("%1: line 1: the picture type %2 does not fit (%3 to %4)")
-                         .arg(path)
-                         .arg(typeValue)
-                         .arg(std::numeric_limits<std::int16_t>::min())
-                         .arg(std::numeric_limits<std::int16_t>::max());
+                         .arg(ArgText(path), ArgText(typeValue), ArgText(std::numeric_limits<std::int16_t>::min()),
+                              ArgText(std::numeric_limits<std::int16_t>::max()));
         return false;
     }
 
@@ -237,11 +229,11 @@ bool ReadCornerFile(const QString& path, PictureVariables& vars, QString* error)
         if (!isNumber || !terrain::WithinLimit(number, limit_deg)) {
             if (error) {
                 *error = QStringLiteral("%1: line %2: expected the %3 of the %4 corner")
-                             .arg(path)
-                             .arg(line)
-                             .arg(QLatin1String(i % 2 == 0 ? "longitude" : "latitude"))
-                             .arg(QLatin1String(i < 2 ? "upper-left" : "lower-right"));
-                if (isNumber) *error += QStringLiteral(" within -%1..%1 degrees, found %2").arg(limit_deg).arg(number);
+                             .arg(ArgText(path), ArgText(line),
+                                  ArgText(QLatin1String(i % 2 == 0 ? "longitude" : "latitude")),
+                                  ArgText(QLatin1String(i < 2 ? "upper-left" : "lower-right")));
+                if (isNumber) *error += QStringLiteral(" within -%1..%1 degrees, found %2")
+                    .arg(ArgText(limit_deg), ArgText(number));
             }
             return false;
         }

@@ -1,5 +1,6 @@
 #include "pictures/DerivedPictures.h"
 
+#include "core/ArgText.h"
 #include "core/NumberText.h"
 #include "core/ValueHelpers.h"
 #include "pictures/PictureVariables.h"
@@ -40,10 +41,7 @@ QString PictureSizeProblem(std::int64_t w, std::int64_t h) {
         return {};
     return QStringLiteral("The new picture would be %1 x %2 pixels: a picture can have at most %3 pixels a side "
                           "and %4 pixels in all.")
-        .arg(w)
-        .arg(h)
-        .arg(kMaxPictureSide_px)
-        .arg(kMaxPicturePixels);
+        .arg(ArgText(w), ArgText(h), ArgText(kMaxPictureSide_px), ArgText(kMaxPicturePixels));
 }
 
 PictureGeoRef UnitSquareGeoRef(float width_px, float height_px) {

@@ -1,5 +1,6 @@
 #include "pictures/ExportSideFiles.h"
 
+#include "core/ArgText.h"
 #include "core/Language.h"
 
 #include "core/PathText.h"
@@ -31,10 +32,8 @@ QString infDms(float value, int degreeDigits, QChar positive, QChar negative) {
     const long long minutes = (tenths % kTenthsPerDegree) / kTenthsPerMinute;
     const long long hundredths = (tenths % kTenthsPerMinute) / 6;
     return QStringLiteral("%1.%2.%3%4")
-        .arg(degrees, degreeDigits, 10, QLatin1Char('0'))
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(hundredths, 2, 10, QLatin1Char('0'))
-        .arg(value < 0 ? negative : positive);
+        .arg(ArgText(degrees, degreeDigits, 10, QLatin1Char('0')), ArgText(minutes, 2, 10, QLatin1Char('0')),
+             ArgText(hundredths, 2, 10, QLatin1Char('0')), ArgText(value < 0 ? negative : positive));
 }
 
 } // namespace
@@ -65,7 +64,7 @@ QStringList TiePointFileLines(const PictureVariables& v, int width_px, int heigh
     const QChar tab = QLatin1Char('\t');
     return {QStringLiteral("#FILENAME") + tab + name, QStringLiteral("URL") + tab + name,
             QStringLiteral("TIEPOINT\t0\t0\t") + PrintFormNumber(v.lon1) + tab + PrintFormNumber(v.lat1),
-            QStringLiteral("TIEPOINT\t%1\t%2\t").arg(width_px - 1).arg(height_px - 1) +
+            QStringLiteral("TIEPOINT\t%1\t%2\t").arg(ArgText(width_px - 1), ArgText(height_px - 1)) +
                 PrintFormNumber(v.lon3) + tab + PrintFormNumber(v.lat3)};
 }
 

@@ -1,5 +1,6 @@
 #include "pictures/MapPicture.h"
 
+#include "core/ArgText.h"
 #include "core/ComputationLibrary.h"
 #include "core/Language.h"
 #include "core/PathText.h"
@@ -52,16 +53,15 @@ QString libraryFailureText(std::int32_t answer, const QString& bmpPath) {
     switch (answer) {
     case kFastDrawBadArguments:
         return QStringLiteral("The computation library refused the map grid of %1 x %2 cells.")
-            .arg(g.columns())
-            .arg(g.rows());
+            .arg(ArgText(g.columns()), ArgText(g.rows()));
     case kFastDrawWriteFailed:
         return QStringLiteral("%1: the computation library could not write the picture file.").arg(bmpPath);
     case kFastDrawNoMemory:
-        return QStringLiteral("Not enough memory to draw a map of %1 x %2 cells.").arg(g.columns()).arg(g.rows());
+        return QStringLiteral("Not enough memory to draw a map of %1 x %2 cells.")
+            .arg(ArgText(g.columns()), ArgText(g.rows()));
     default:
         return QStringLiteral("%1: the computation library wrote no picture file (answer %2).")
-            .arg(bmpPath)
-            .arg(answer);
+            .arg(ArgText(bmpPath), ArgText(answer));
     }
 }
 

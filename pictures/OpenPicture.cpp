@@ -1,5 +1,6 @@
 #include "pictures/OpenPicture.h"
 
+#include "core/ArgText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/UserMessages.h"
@@ -187,8 +188,8 @@ frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
         if (path.isEmpty()) {
             ++state().NewPictureNumber;
             path = QStringLiteral("Picture%1.%2")
-                       .arg(state().NewPictureNumber)
-                       .arg(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp")));
+                       .arg(ArgText(state().NewPictureNumber),
+                            ArgText(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"))));
         }
         window = CreatePictureWindow();
         window->Source = QStringLiteral("Custom picture");

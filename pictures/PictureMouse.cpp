@@ -2,6 +2,7 @@
 
 #include "coordinates/CoordinateState.h"
 #include "coordinates/CoordinateText.h"
+#include "core/ArgText.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -254,7 +255,7 @@ void PictureMouseMove(frmPic& w, int buttons, int shift, double x, double y) {
         const std::int16_t bits = coordinateState().CursLabel;
         if (bits & 1) text = FormatLatDms(lat) + QLatin1Char(' ') + FormatLonDms(lon);
         if (bits & 2) text += QStringLiteral("  ") + FormatGridRef(lon, lat);
-        if (bits & 4) text += QStringLiteral("  X=%1 Y=%2").arg(roundPx(x)).arg(roundPx(y));
+        if (bits & 4) text += QStringLiteral("  X=%1 Y=%2").arg(ArgText(roundPx(x)), ArgText(roundPx(y)));
         float column = 0, row = 0, elevation = 0;
         // Only ground the map holds: none before a map, after a new network
         // or on a void, rather than 0 m.

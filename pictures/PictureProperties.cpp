@@ -1,5 +1,6 @@
 #include "pictures/PictureProperties.h"
 
+#include "core/ArgText.h"
 #include "core/NumberText.h"
 #include "pictures/PictureCalibration.h"
 
@@ -26,7 +27,7 @@ QString StatisticsText(const PictureStatistics& s) {
            QStringLiteral(" - Average ") + FormatSigned(s.hmoy, m) + crlf +
            (s.fits ? QStringLiteral("Fits") : QStringLiteral("Does not fit")) +
            QStringLiteral(" elevation data in memory") + crlf +
-           QStringLiteral("Width=%1 Pixels  Height=%2 Pixels").arg(s.width_px).arg(s.height_px) + crlf +
+           QStringLiteral("Width=%1 Pixels  Height=%2 Pixels").arg(ArgText(s.width_px), ArgText(s.height_px)) + crlf +
            QStringLiteral("Path: ") + s.path;
 }
 

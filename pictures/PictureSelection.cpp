@@ -1,6 +1,7 @@
 #include "pictures/PictureSelection.h"
 
 #include "coordinates/SphereGeometry.h"
+#include "core/ArgText.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 
@@ -52,7 +53,7 @@ GreatCircle GreatCircleBetween(double lonA_deg, double latA_deg, double lonB_deg
 }
 
 QString SelectionText(int width_px, int height_px, bool measured, const GreatCircle& arc) {
-    QString text = QStringLiteral(" Selection W=%1 H=%2").arg(width_px).arg(height_px);
+    QString text = QStringLiteral(" Selection W=%1 H=%2").arg(ArgText(width_px), ArgText(height_px));
     if (measured && arc.angle_rad > 0)
         text += QStringLiteral(" D=") + FormatSigned(kMeasureEarthRadius_km * arc.angle_rad, QStringLiteral("0.000km")) +
                 QStringLiteral(" Az=") + FormatSigned(arc.azimuth_deg, QStringLiteral("0.0")) + DegreeSign();

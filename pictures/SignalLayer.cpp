@@ -1,5 +1,6 @@
 #include "pictures/SignalLayer.h"
 
+#include "core/ArgText.h"
 #include "core/Language.h"
 #include "core/LevelToSUnits.h"
 #include "core/NumberText.h"
@@ -170,9 +171,7 @@ SigLoadResult LoadSigFile(const QString& path, SignalLayerHeader& header, Signal
     const qint64 fileBytes = file.size();
     if (fileBytes < kSigHeaderBytes) {
         setError(error, QStringLiteral("%1: %2 bytes, shorter than the %3-byte signal layer header")
-                            .arg(path)
-                            .arg(fileBytes)
-                            .arg(kSigHeaderBytes));
+                            .arg(ArgText(path), ArgText(fileBytes), ArgText(kSigHeaderBytes)));
         return SigLoadResult::Rejected;
     }
     const QByteArray head = file.read(kSigHeaderBytes);
@@ -183,16 +182,12 @@ SigLoadResult LoadSigFile(const QString& path, SignalLayerHeader& header, Signal
     const SignalLayerHeader read = parseHeader(head);
     if (read.magic != kSigMagic) {
         setError(error, QStringLiteral("%1: byte 0: expected the signal layer marker %2, found %3")
-                            .arg(path)
-                            .arg(kSigMagic)
-                            .arg(read.magic));
+                            .arg(ArgText(path), ArgText(kSigMagic), ArgText(read.magic)));
         return SigLoadResult::Rejected;
     }
     if (read.w < 0 || read.h < 0) {
         setError(error, QStringLiteral("%1: byte 24: expected grid bounds of 0 or more, found %2 and %3")
-                            .arg(path)
-                            .arg(read.w)
-                            .arg(read.h));
+                            .arg(ArgText(path), ArgText(read.w), ArgText(read.h)));
         return SigLoadResult::Rejected;
     }
     const qint64 cells = (qint64(read.w) + 1) * (qint64(read.h) + 1);
@@ -201,11 +196,8 @@ SigLoadResult LoadSigFile(const QString& path, SignalLayerHeader& header, Signal
     if (valueBytes < 2 * cells) {
         setError(error, QStringLiteral("%1: the header gives a grid of %2 x %3 cells (%4 bytes of "
                                        "values), the file holds %5 bytes after its header")
-                            .arg(path)
-                            .arg(qint64(read.w) + 1)
-                            .arg(qint64(read.h) + 1)
-                            .arg(2 * cells)
-                            .arg(valueBytes));
+                            .arg(ArgText(path), ArgText(qint64(read.w) + 1), ArgText(qint64(read.h) + 1),
+                                 ArgText(2 * cells), ArgText(valueBytes)));
         return SigLoadResult::Rejected;
     }
     SignalGrid loaded;
@@ -213,9 +205,7 @@ SigLoadResult LoadSigFile(const QString& path, SignalLayerHeader& header, Signal
         loaded.redim(read.w, read.h);
     } catch (const std::exception&) {
         setError(error, QStringLiteral("%1: not enough memory for a grid of %2 x %3 cells")
-                            .arg(path)
-                            .arg(qint64(read.w) + 1)
-                            .arg(qint64(read.h) + 1));
+                            .arg(ArgText(path), ArgText(qint64(read.w) + 1), ArgText(qint64(read.h) + 1)));
         return SigLoadResult::Rejected;
     }
     std::vector<std::int16_t>& values = loaded.values();

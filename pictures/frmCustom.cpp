@@ -2,6 +2,7 @@
 
 #include "coordinates/CoordinateState.h"
 #include "coordinates/frmDMS.h"
+#include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/frmConversion.h"
@@ -158,8 +159,7 @@ void frmCustom::load() {
         chooseMethod(1);
     }
     Label5->setText(start + QStringLiteral("ectangular - Width=%1 Pixels  Height=%2 Pixels")
-                                .arg(p.Picture1->ScaleWidth())
-                                .arg(p.Picture1->ScaleHeight()));
+                                .arg(ArgText(p.Picture1->ScaleWidth()), ArgText(p.Picture1->ScaleHeight())));
     SetTextSelectAll(p.Source, Text1);
 }
 

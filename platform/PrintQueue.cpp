@@ -261,7 +261,7 @@ PrintServer CurrentPrintServer() {
 QString PrintServerName(const PrintServer& server) {
     const QString host = QString::fromUtf8(server.host);
     // A local socket has no port.
-    return host.startsWith(QLatin1Char('/')) ? host : QStringLiteral("%1:%2").arg(host).arg(server.port);
+    return host.startsWith(QLatin1Char('/')) ? host : QStringLiteral("%1:%2").arg(host, QString::number(server.port));
 }
 
 QStringList PrintQueueNames(QString* defaultName, QString* problem) {

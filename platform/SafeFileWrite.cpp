@@ -190,6 +190,19 @@ PendingFile::PendingFile(const QString& target) : m_target(target) {
     fchmod(m_lockFd, targetMode(target));
 }
 
+bool PendingFile::write(const QByteArray& bytes, QString* error) {
+    if (m_temp.isEmpty()) {
+        if (error) *error = m_error;
+        return false;
+    }
+    if (!writeAll(m_lockFd, bytes.constData(), bytes.size())) {
+        m_error = reason(m_target, errno);
+        if (error) *error = m_error;
+        return false;
+    }
+    return true;
+}
+
 PendingFile::~PendingFile() {
     if (!m_committed && !m_temp.isEmpty()) QFile::remove(m_temp);
     if (m_lockFd >= 0) ::close(m_lockFd);
@@ -214,8 +227,7 @@ bool PendingFile::commit(qint64 expected_bytes, QString* error) {
     if (fd >= 0) ::close(fd);
     if (ok && st.st_size != expected_bytes) {
         m_error = m_target + QStringLiteral(": only %1 of %2 bytes could be written (disk full or file too large?)")
-                                 .arg(qint64(st.st_size))
-                                 .arg(expected_bytes);
+                                 .arg(QString::number(qint64(st.st_size)), QString::number(expected_bytes));
         if (error) *error = m_error;
         return false;
     }
@@ -229,6 +241,25 @@ bool PendingFile::commit(qint64 expected_bytes, QString* error) {
         return false;
     }
     m_committed = true;
+    return true;
+}
+
+bool WriteWholeFile(QFileDevice& file, const char* data, qint64 size, const QString& shownPath, QString* error) {
+    while (size > 0) {
+        const qint64 n = file.write(data, size);
+        if (n <= 0) {
+            const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : QStringLiteral("the file takes no more bytes");
+            if (error) *error = shownPath + QLatin1String(": ") + why;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    if (!file.flush()) {
+        if (error) *error = shownPath + QLatin1String(": ") + file.errorString();
+        return false;
+    }
     return true;
 }
 

@@ -25,6 +25,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 namespace platform {
 
 // Writes the bytes to `path` as described above. On failure returns false
@@ -55,6 +57,10 @@ public:
 
     // "" when no temporary file could be made beside the target (see error()).
     QString tempPath() const { return m_temp; }
+    // Writes the bytes to the temporary file after what was written before.
+    // On failure returns false with "<target>: <the system's reason>" in
+    // *error ("No space left on device"), as commit() does.
+    bool write(const QByteArray& bytes, QString* error = nullptr);
     QString error() const { return m_error; }
     // Checks that the temporary file holds `expected_bytes`, flushes it to
     // disk and renames it over the target.
@@ -68,5 +74,15 @@ private:
     int m_folderFd = -1;   // the real folder, for a target in an alias folder
     bool m_committed = false;
 };
+
+// Writes every byte to an open file. A full disk first takes what fits and
+// the write reports that part as done, without a reason (QFile's text is then
+// "Unknown error"); the rest is written again, so that the write that gets
+// nothing tells the system's reason. On failure returns false with
+// "<shownPath>: <reason>" in *error.
+bool WriteWholeFile(QFileDevice& file, const char* data, qint64 size, const QString& shownPath, QString* error);
+inline bool WriteWholeFile(QFileDevice& file, const QByteArray& bytes, const QString& shownPath, QString* error) {
+    return WriteWholeFile(file, bytes.constData(), bytes.size(), shownPath, error);
+}
 
 } // namespace platform

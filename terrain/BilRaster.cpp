@@ -1,5 +1,6 @@
 #include "terrain/BilRaster.h"
 
+#include "core/ArgText.h"
 #include "core/Settings.h"
 #include "terrain/TileFiles.h"
 
@@ -170,8 +171,8 @@ std::optional<BilRaster> OpenBilRaster(const QString& path, QString* error) {
     if (fileBytes < header->dataBytes())
         return failed(path, QStringLiteral("the header gives %1 rows of %2 %3-bit samples (%4 bytes) but the file "
                                            "has %5 bytes")
-                                .arg(header->rows).arg(header->columns).arg(header->bits)
-                                .arg(header->dataBytes()).arg(fileBytes));
+                                .arg(ArgText(header->rows), ArgText(header->columns), ArgText(header->bits),
+                                     ArgText(header->dataBytes()), ArgText(fileBytes)));
     return BilRaster{path, *header, *world};
 }
 

@@ -1,5 +1,6 @@
 #include "terrain/GlobeLayer.h"
 
+#include "core/ArgText.h"
 #include "core/TaskControl.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapState.h"
@@ -103,7 +104,7 @@ GlobeRead ReadGlobeTile(const QString& path, int tileRows, const GlobePlacement&
     if (file.size() != expected) {
         failed(error, path,
                QStringLiteral("the file has %1 bytes; a GLOBE tile of %2 rows has %3")
-                   .arg(file.size()).arg(tileRows).arg(expected));
+                   .arg(ArgText(file.size()), ArgText(tileRows), ArgText(expected)));
         return GlobeRead::Failed;
     }
     ElevationGrid& grid = state().elevationGrid;

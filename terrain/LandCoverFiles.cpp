@@ -1,5 +1,6 @@
 #include "terrain/LandCoverFiles.h"
 
+#include "core/ArgText.h"
 #include "core/ProgramSettings.h"
 #include "core/TempFiles.h"
 #include "terrain/ElevationReaderCache.h"
@@ -117,10 +118,8 @@ QString LandCoverTileName(float lat_deg, float lon_deg) {
     if (lon > 179) lon -= 360;
     if (lon < -180) lon += 360;
     return QStringLiteral("%1%2%3%4.lcv")
-        .arg(lat >= 0 ? QLatin1Char('N') : QLatin1Char('S'))
-        .arg(std::abs(lat), 2, 10, QLatin1Char('0'))
-        .arg(lon >= 0 ? QLatin1Char('E') : QLatin1Char('W'))
-        .arg(std::abs(lon), 3, 10, QLatin1Char('0'));
+        .arg(ArgText(lat >= 0 ? QLatin1Char('N') : QLatin1Char('S')), ArgText(std::abs(lat), 2, 10, QLatin1Char('0')),
+             ArgText(lon >= 0 ? QLatin1Char('E') : QLatin1Char('W')), ArgText(std::abs(lon), 3, 10, QLatin1Char('0')));
 }
 
 bool LandCoverFileIsWhole(const QString& path, qint64 size, const LandCoverGeometry& g) {
@@ -129,11 +128,9 @@ bool LandCoverFileIsWhole(const QString& path, qint64 size, const LandCoverGeome
     ReportLandCoverProblemOnce(
         path + QStringLiteral(": is %1 bytes, shorter than a land-cover %2 of %3 x %4 cells (%5 bytes); "
                               "it is not read")
-                   .arg(size)
-                   .arg(IsLandCoverGridName(path) ? QStringLiteral("grid") : QStringLiteral("tile"))
-                   .arg(g.columns)
-                   .arg(g.rows)
-                   .arg(needed));
+                   .arg(ArgText(size),
+                        ArgText(IsLandCoverGridName(path) ? QStringLiteral("grid") : QStringLiteral("tile")),
+                        ArgText(g.columns), ArgText(g.rows), ArgText(needed)));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "terrain/LandCoverLoader.h"
 
+#include "core/ArgText.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
@@ -90,7 +91,8 @@ public:
         }
         const QString unpacked = FindTileFile(WithFinalSlash(scratch->path()), m_tile);
         if (unpacked.isEmpty() || QFileInfo(unpacked).size() != full) {
-            *why = url + QStringLiteral(": the archive holds no tile %1 of %2 bytes").arg(m_tile).arg(full);
+            *why = url + QStringLiteral(": the archive holds no tile %1 of %2 bytes")
+                .arg(ArgText(m_tile), ArgText(full));
             return QString();
         }
         if (!keep) return unpacked;
@@ -253,7 +255,8 @@ void LoadLandCover() {
     CloseElevationReaderFile(ReaderSlot::LandCover);
     EndTask();
     if (r.squaresWithoutData > 0)
-        SetStatusText(QStringLiteral("Land cover: %1 of %2 squares without data").arg(r.squaresWithoutData).arg(r.squares));
+        SetStatusText(QStringLiteral("Land cover: %1 of %2 squares without data")
+            .arg(ArgText(r.squaresWithoutData), ArgText(r.squares)));
     if (!r.failedTiles.isEmpty())
         ShowMessage(QLatin1String("Land cover could not be fetched for these tiles:\n") + r.failedTiles.join(QLatin1Char('\n')),
                     MsgStyle::Exclamation);

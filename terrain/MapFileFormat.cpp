@@ -1,5 +1,7 @@
 #include "terrain/MapFileFormat.h"
 
+#include "core/ArgText.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -53,11 +55,7 @@ constexpr int kCornerLatOffset = kCornerLonOffset + 16;
 
 QString placementError(int offset, const char* what, double limit, const char* unit, float found) {
     return QStringLiteral("byte %1: expected %2 within -%3..%3 %4, found %5")
-        .arg(offset)
-        .arg(QLatin1String(what))
-        .arg(limit)
-        .arg(QLatin1String(unit))
-        .arg(double(found));
+        .arg(ArgText(offset), QLatin1String(what), ArgText(limit), QLatin1String(unit), ArgText(double(found)));
 }
 
 // The map's place on the earth (MapRecords.h: where a map can lie), checked
@@ -73,9 +71,7 @@ QString placementProblem(const MapHeader& h, const MapCorners& c) {
     // computed; only what no sphere holds is refused.
     if (!(h.size <= kMaxMapSize_km))
         return QStringLiteral("byte %1: expected a map size of at most %2 km, found %3")
-            .arg(kHeaderSizeOffset)
-            .arg(kMaxMapSize_km)
-            .arg(double(h.size));
+            .arg(ArgText(kHeaderSizeOffset), ArgText(kMaxMapSize_km), ArgText(double(h.size)));
     const float lons[4] = {c.lon1, c.lon2, c.lon3, c.lon4};
     const float lats[4] = {c.lat1, c.lat2, c.lat3, c.lat4};
     for (int k = 0; k < 4; ++k) {
@@ -100,12 +96,7 @@ inline constexpr int kMaxContourBits = 15;     // 10 m, 100 m, 500 m and the oth
 
 QString rangeError(int offset, const char* what, double low, double high, const char* unit, double found) {
     return QStringLiteral("byte %1: expected %2 within %3..%4%5, found %6")
-        .arg(offset)
-        .arg(QLatin1String(what))
-        .arg(low)
-        .arg(high)
-        .arg(QLatin1String(unit))
-        .arg(found);
+        .arg(ArgText(offset), QLatin1String(what), ArgText(low), ArgText(high), QLatin1String(unit), ArgText(found));
 }
 
 // "" when every drawing value of the header lies in its range (NaN never does).
@@ -232,7 +223,7 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
     }
     if (!readExactly(file, head + 4, kMapGridOffset - 4)) {
         result.error = QStringLiteral("the file ends inside its %1-byte header (it has %2 bytes)")
-                           .arg(kMapGridOffset).arg(fileSize);
+                           .arg(ArgText(kMapGridOffset), ArgText(fileSize));
         return result;
     }
     const std::int32_t columns = getI32(head + 4);
@@ -240,14 +231,15 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
     // Check the shape against the file before allocating anything for it.
     if (columns < 1 || rows < 1 || columns > ElevationGrid::kMaxSide || rows > ElevationGrid::kMaxSide) {
         result.error = QStringLiteral("byte 4: grid size %1 by %2 is outside 1..%3")
-                           .arg(columns).arg(rows).arg(ElevationGrid::kMaxSide);
+                           .arg(ArgText(columns), ArgText(rows), ArgText(ElevationGrid::kMaxSide));
         return result;
     }
     const qint64 gridBytes = qint64(columns) * rows * 2;
     if (fileSize < kMapGridOffset + gridBytes) {
         result.error = QStringLiteral("the file ends inside the elevation grid: a grid of %1 by %2 needs "
                                       "%3 bytes, the file has %4")
-                           .arg(columns).arg(rows).arg(kMapGridOffset + gridBytes).arg(fileSize);
+                           .arg(ArgText(columns), ArgText(rows), ArgText(kMapGridOffset + gridBytes),
+                                ArgText(fileSize));
         return result;
     }
 
@@ -273,7 +265,7 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
         if (file.size() - file.pos() < landCoverBytes) {
             result.error = QStringLiteral("the file ends inside the land-cover grid: %1 bytes announced, "
                                           "%2 present")
-                               .arg(landCoverBytes).arg(file.size() - file.pos());
+                               .arg(ArgText(landCoverBytes), ArgText(file.size() - file.pos()));
             return result;
         }
         if (!content.landCover.reallocate(columns, rows, &result.error)) return result;

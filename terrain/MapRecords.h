@@ -11,6 +11,8 @@
 // Longitudes are not wrapped: a map may reach past 180 degrees.
 #include "vltdlx32/vltdlx32_map.h"
 
+#include "core/ArgText.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -111,7 +113,7 @@ public:
         if (columns < 1 || rows < 1 || columns > kMaxSide || rows > kMaxSide) {
             if (error)
                 *error = QStringLiteral("grid size %1 by %2 is outside 1..%3")
-                             .arg(columns).arg(rows).arg(kMaxSide);
+                             .arg(ArgText(columns), ArgText(rows), ArgText(kMaxSide));
             return false;
         }
         try {
@@ -120,7 +122,7 @@ public:
         } catch (const std::bad_alloc&) {
             if (error)
                 *error = QStringLiteral("not enough memory for a grid of %1 by %2")
-                             .arg(columns).arg(rows);
+                             .arg(ArgText(columns), ArgText(rows));
             return false;
         }
         m_columns = columns;

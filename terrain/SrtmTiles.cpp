@@ -1,5 +1,7 @@
 #include "terrain/SrtmTiles.h"
 
+#include "core/ArgText.h"
+
 #include <cstdlib>
 
 namespace terrain {
@@ -9,10 +11,9 @@ QString SrtmTileName(int tileLat, int tileLon) {
     while (lon < -180) lon += 360;
     while (lon > 179) lon -= 360;
     return QStringLiteral("%1%2%3%4")
-        .arg(tileLat < 0 ? QLatin1Char('S') : QLatin1Char('N'))
-        .arg(std::abs(tileLat), 2, 10, QLatin1Char('0'))
-        .arg(lon < 0 ? QLatin1Char('W') : QLatin1Char('E'))
-        .arg(std::abs(lon), 3, 10, QLatin1Char('0'));
+        .arg(ArgText(tileLat < 0 ? QLatin1Char('S') : QLatin1Char('N')),
+             ArgText(std::abs(tileLat), 2, 10, QLatin1Char('0')),
+             ArgText(lon < 0 ? QLatin1Char('W') : QLatin1Char('E')), ArgText(std::abs(lon), 3, 10, QLatin1Char('0')));
 }
 
 QString SrtmSubTileName(const QString& tile, int ninthRow, int ninthColumn) {
@@ -24,11 +25,7 @@ int HgtIntervals(qint64 fileBytes, QString* why) {
         if (why)
             *why = QStringLiteral("%1 bytes is not the size of an SRTM tile (one of %2 by %2 posts takes %3 bytes, "
                                   "one of %4 by %4 posts %5 bytes)")
-                       .arg(fileBytes)
-                       .arg(kSrtm3Intervals + 1)
-                       .arg(2 * qint64(kSrtm3Intervals + 1) * (kSrtm3Intervals + 1))
-                       .arg(kSrtm1Intervals + 1)
-                       .arg(2 * qint64(kSrtm1Intervals + 1) * (kSrtm1Intervals + 1));
+                       .arg(ArgText(fileBytes), ArgText(kSrtm3Intervals + 1), ArgText(2 * qint64(kSrtm3Intervals + 1) * (kSrtm3Intervals + 1)), ArgText(kSrtm1Intervals + 1), ArgText(2 * qint64(kSrtm1Intervals + 1) * (kSrtm1Intervals + 1)));
         return 0;
     }
     const int n = fileBytes <= kSrtm3MaxFileBytes ? kSrtm3Intervals : kSrtm1Intervals;
@@ -36,9 +33,7 @@ int HgtIntervals(qint64 fileBytes, QString* why) {
     if (fileBytes >= fullGrid) return n;
     if (why)
         *why = QStringLiteral("%1 bytes is too short for a tile of %2 by %2 posts (%3 bytes)")
-                   .arg(fileBytes)
-                   .arg(n + 1)
-                   .arg(fullGrid);
+                   .arg(ArgText(fileBytes), ArgText(n + 1), ArgText(fullGrid));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "terrain/frmMapPro.h"
 
+#include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/ReadableText.h"
@@ -442,7 +443,7 @@ void frmMapPro::showHistoryEntry(int index) {
     const MapHistory& h = state().mapHistory;
     if (index < 1 || index > h.count()) return;
     const MapHistoryEntry& e = h.entries[std::size_t(index - 1)];
-    setWindowTitle(QStringLiteral("Map#%1 %2 properties").arg(index).arg(FileNameOf(e.fileName)));
+    setWindowTitle(QStringLiteral("Map#%1 %2 properties").arg(ArgText(index), ArgText(FileNameOf(e.fileName))));
     SetTextSelectAll(floatText(e.lon), Text1);
     SetTextSelectAll(floatText(e.lat), Text2);
     SetTextSelectAll(e.width, Text3);

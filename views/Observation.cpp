@@ -1,6 +1,7 @@
 #include "views/Observation.h"
 
 #include "coordinates/GeoPoint.h"
+#include "core/ArgText.h"
 #include "core/ComputationLibrary.h"
 #include "vltdlx32/vltdlx32.h"
 
@@ -80,7 +81,7 @@ QString ReadFlightFrame(const QByteArray& bytes, QImage& image) {
     if (!image.loadFromData(bytes, "BMP")) return QStringLiteral("not a readable BMP picture");
     if (image.size() != QSize(kFrameWidth_px, kFrameHeight_px))
         return QStringLiteral("%1 x %2 pixels instead of %3 x %4")
-            .arg(image.width()).arg(image.height()).arg(kFrameWidth_px).arg(kFrameHeight_px);
+            .arg(ArgText(image.width()), ArgText(image.height()), ArgText(kFrameWidth_px), ArgText(kFrameHeight_px));
     return QString();
 }
 

@@ -1,6 +1,7 @@
 #include "views/ObservationView.h"
 
 #include "coordinates/LinkGeometry.h"
+#include "core/ArgText.h"
 #include "core/FixElevThreshold.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
@@ -57,8 +58,8 @@ frmPic* newViewWindow(const Unit& from, const Unit& to) {
     if (!w) return nullptr;
     ++s.ObserveViewCount;
     w->filename = QStringLiteral("View%1.%2")
-                      .arg(s.ObserveViewCount)
-                      .arg(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp")));
+                      .arg(ArgText(s.ObserveViewCount),
+                           ArgText(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"))));
     w->setWindowTitle(w->filename);
     w->Pictype = PicType::PathPicture;
     w->Source = QStringLiteral("Observation view from ") + from.name + QStringLiteral(" to ") + to.name;
@@ -247,7 +248,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
         if (flight.frames > 0) {
             const QString name = FlightFrameName(i);
             if (QWidget* w = flightCaptionWindow().data())
-                w->setWindowTitle(QStringLiteral("%1 (%2/%3)").arg(name).arg(i).arg(flight.drawn));
+                w->setWindowTitle(QStringLiteral("%1 (%2/%3)").arg(ArgText(name), ArgText(i), ArgText(flight.drawn)));
             QString writeError;
             const QString path = flight.folder + QLatin1Char('/') + name;
             if (!pictures::WriteBmp24(box->image(), path, &writeError)) {

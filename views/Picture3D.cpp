@@ -1,5 +1,6 @@
 #include "views/Picture3D.h"
 
+#include "core/ArgText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "pictures/PictureState.h"
@@ -39,8 +40,8 @@ frmPic* targetWindow() {
     ++s.Pic3DCounter;
     w->Source = QStringLiteral("3D picture");
     w->filename = QStringLiteral("Pic3D%1.%2")
-                      .arg(s.Pic3DCounter)
-                      .arg(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp")));
+                      .arg(ArgText(s.Pic3DCounter),
+                           ArgText(ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"))));
     w->setWindowTitle(w->filename);
     return w;
 }

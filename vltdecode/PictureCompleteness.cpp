@@ -1,5 +1,7 @@
 #include "vltdecode/PictureCompleteness.h"
 
+#include "core/ArgText.h"
+
 #include "vltdecode/PictureBytes.h"
 
 #include <algorithm>
@@ -83,8 +85,7 @@ QString bmpTableCutShort(const Bytes& b, std::uint32_t headerSize, std::uint32_t
     const qint64 length = masks + colours * (core ? 3 : 4);
     if (length == 0 || b.has(start, length)) return {};
     return QStringLiteral("the colour table ends after %1 of %2 bytes")
-        .arg(std::max<qint64>(0, b.size() - start))
-        .arg(length);
+        .arg(ArgText(std::max<qint64>(0, b.size() - start)), ArgText(length));
 }
 
 QString bmpCutShort(const Bytes& b) {
@@ -124,17 +125,12 @@ QString bmpCutShort(const Bytes& b) {
     // product would not fit in a number either.
     if (height > 0 && rowBytes > (std::numeric_limits<qint64>::max() - pixelOffset) / height)
         return QStringLiteral("the header asks for %1 x %2 pixels of %3 bits, more than any file holds")
-            .arg(width)
-            .arg(height)
-            .arg(bits);
+            .arg(ArgText(width), ArgText(height), ArgText(bits));
     const qint64 needed = pixelOffset + rowBytes * height;
     if (b.size() >= needed) return {};
     const qint64 present = std::max<qint64>(0, b.size() - pixelOffset);
     return QStringLiteral("the pixel rows end after %1 of %2 bytes (%3 of %4 rows)")
-        .arg(present)
-        .arg(rowBytes * height)
-        .arg(present / rowBytes)
-        .arg(height);
+        .arg(ArgText(present), ArgText(rowBytes * height), ArgText(present / rowBytes), ArgText(height));
 }
 
 // --- JPEG --------------------------------------------------------------
@@ -181,7 +177,7 @@ QString pngCutShort(const Bytes& b) {
         const std::uint32_t type = b.be32(at + 4);
         const qint64 chunk = 12 + length;   // length, type, data, CRC
         if (!b.has(at, chunk))
-            return QStringLiteral("a chunk announced as %1 bytes ends after %2").arg(length).arg(b.size() - at - 8);
+            return QStringLiteral("a chunk announced as %1 bytes ends after %2").arg(ArgText(length), ArgText(b.size() - at - 8));
         if (type == kIend) return {};
         at += chunk;
     }
@@ -284,7 +280,7 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
         present += std::clamp<qint64>(b.size() - start, 0, length);
     }
     if (present == needed) return {};
-    return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(present).arg(needed);
+    return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(ArgText(present), ArgText(needed));
 }
 
 // --- PCX ---------------------------------------------------------------
@@ -312,7 +308,7 @@ QString pcxPaletteCutShort(const Bytes& b, qint64 pixelsEnd) {
     if (b.has(68, 2) && b.le16(68) == kPcxGreyPalette) return {};
     const qint64 present = std::max<qint64>(0, b.size() - pixelsEnd);
     if (present < kPcxPalette)
-        return QStringLiteral("the colour palette at its end holds %1 of %2 bytes").arg(present).arg(kPcxPalette);
+        return QStringLiteral("the colour palette at its end holds %1 of %2 bytes").arg(ArgText(present), ArgText(kPcxPalette));
     return QStringLiteral("the colour palette at its end does not begin with its mark");
 }
 
@@ -324,17 +320,17 @@ QString pcxCutShort(const Bytes& b) {
     if (b.u8(2) == 0) {
         const qint64 present = b.size() - kPcxHeader;
         if (present < line * height)
-            return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(present).arg(line * height);
+            return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(ArgText(present), ArgText(line * height));
         return pcxPaletteCutShort(b, kPcxHeader + line * height);
     }
     qint64 at = kPcxHeader;
     for (qint64 row = 0; row < height; ++row) {
         for (qint64 left = line; left > 0;) {
-            if (!b.has(at, 1)) return QStringLiteral("the run-length coded rows end in row %1 of %2").arg(row + 1).arg(height);
+            if (!b.has(at, 1)) return QStringLiteral("the run-length coded rows end in row %1 of %2").arg(ArgText(row + 1), ArgText(height));
             const std::uint8_t v = b.u8(at++);
             qint64 count = 1;
             if ((v & 0xC0) == 0xC0) {
-                if (!b.has(at, 1)) return QStringLiteral("the run-length coded rows end in row %1 of %2").arg(row + 1).arg(height);
+                if (!b.has(at, 1)) return QStringLiteral("the run-length coded rows end in row %1 of %2").arg(ArgText(row + 1), ArgText(height));
                 ++at;
                 count = (v & 0x3F) == 0 ? 256 : (v & 0x3F);
             }

@@ -1,5 +1,7 @@
 #include "vltdecode/PictureDecoder.h"
 
+#include "core/ArgText.h"
+
 #include "vltdecode/DecoderWait.h"
 #include "vltdecode/PictureHeader.h"
 #include "platform/ProgramFolder.h"
@@ -223,7 +225,7 @@ QString pixelFileRefusal(int fd, int width, int height) {
     const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::size_t(info.st_size) != size)
-        return QStringLiteral("it handed over %1 bytes of pixels for a picture of %2 x %3").arg(qint64(info.st_size)).arg(width).arg(height);
+        return QStringLiteral("it handed over %1 bytes of pixels for a picture of %2 x %3").arg(ArgText(qint64(info.st_size)), ArgText(width), ArgText(height));
     return {};
 }
 
@@ -326,7 +328,7 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end) 
     }
     image = mapPixels(memoryFile, reply.width, reply.height, reply.alpha != 0);
     ::close(memoryFile);
-    if (image.isNull()) return QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(q.name).arg(reply.width).arg(reply.height);
+    if (image.isNull()) return QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(ArgText(q.name), ArgText(reply.width), ArgText(reply.height));
     end = DecodeEnd::Decoded;
     return {};
 }
@@ -343,7 +345,7 @@ QString sizeDisagreement(const PictureHeader& header, const QSize& decoded) {
                                 : decoded.width() == header.width && decoded.height() == header.height;
     if (agrees) return {};
     return QStringLiteral("it gave %1 x %2 pixels where the %3 header gives %4 x %5")
-        .arg(decoded.width()).arg(decoded.height()).arg(header.type).arg(header.width).arg(header.height);
+        .arg(ArgText(decoded.width()), ArgText(decoded.height()), ArgText(header.type), ArgText(header.width), ArgText(header.height));
 }
 
 QString decoderFailed(const QString& name, const QString& why) {

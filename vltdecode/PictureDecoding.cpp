@@ -1,5 +1,7 @@
 #include "vltdecode/PictureDecoding.h"
 
+#include "core/ArgText.h"
+
 #include "vltdecode/ImageLibraryCalls.h"
 
 #include <FreeImage.h>
@@ -38,7 +40,7 @@ JpegWatch& jpegWatch() {
 }
 
 Result notEnoughMemory(const QString& name, int width, int height) {
-    return failed(QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(name).arg(width).arg(height));
+    return failed(QStringLiteral("%1: not enough memory for a picture of %2 x %3 pixels").arg(ArgText(name), ArgText(width), ArgText(height)));
 }
 
 // Palette entries past the colours the file defines are black. The
@@ -88,9 +90,7 @@ QString ddsRefusal(const Request& q) {
     if (width % 4 == 0 && height % 4 == 0) return {};
     return QStringLiteral("%1: a block-coded DDS picture of %2 x %3 pixels; the image library decodes only those whose "
                           "width and height are multiples of 4")
-        .arg(q.name)
-        .arg(width)
-        .arg(height);
+        .arg(ArgText(q.name), ArgText(width), ArgText(height));
 }
 
 Result decodeWithLibrary(const Request& q, const PixelSink& sink) {

@@ -1,5 +1,7 @@
 #include "vltdecode/PictureHeader.h"
 
+#include "core/ArgText.h"
+
 #include "platform/FileKind.h"
 #include "vltdecode/PictureBytes.h"
 
@@ -98,14 +100,14 @@ PictureHeader ico(const Bytes& b) {
     out.largestOfSeveral = count > 1;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 entry = 6 + 16 * i;
-        if (!b.has(entry, 16)) return unreadable("ICO", QStringLiteral("the directory of %1 pictures ends after %2 bytes").arg(count).arg(b.size()));
+        if (!b.has(entry, 16)) return unreadable("ICO", QStringLiteral("the directory of %1 pictures ends after %2 bytes").arg(ArgText(count), ArgText(b.size())));
         const qint64 at = b.le32(entry + 12);
         PictureHeader one;
         if (b.startsWith(at, "\x89PNG\r\n\x1A\n", 8)) {
             one = png(b, at);
         } else if (!b.has(at, kBmpInfoHeader)) {
             return unreadable("ICO", QStringLiteral("picture %1 of %2 lies past the end of the file (byte %3 of %4)")
-                                         .arg(i + 1).arg(count).arg(at).arg(b.size()));
+                                         .arg(ArgText(i + 1), ArgText(count), ArgText(at), ArgText(b.size())));
         } else {
             const qint64 width = std::int32_t(b.le32(at + 4));
             const qint64 doubled = std::int32_t(b.le32(at + 8));
@@ -123,7 +125,7 @@ PictureHeader ico(const Bytes& b) {
                 const double needed = double(b.le32(at)) + palette + rowBytes * double(one.height);
                 if (needed > double(b.size() - at))
                     out.cutShort = QStringLiteral("picture %1 of %2 ends after %3 of %4 bytes")
-                                       .arg(i + 1).arg(count).arg(b.size() - at).arg(needed, 0, 'f', 0);
+                                       .arg(ArgText(i + 1), ArgText(count), ArgText(b.size() - at), ArgText(needed, 0, 'f', 0));
             }
         }
         if (!one.problem.isEmpty()) return unreadable("ICO", one.problem);
@@ -247,10 +249,7 @@ QString codedDataShort(const Bytes& b, qint64 marker, std::uint8_t m, qint64 aft
     const qint64 coded = codedBytes(b, afterFrame);
     if (coded >= least) return {};
     return QStringLiteral("its %1 bytes of coded data cannot fill %2 x %3 pixels, which need %4 bytes at least")
-        .arg(coded)
-        .arg(b.be16(marker + 7))
-        .arg(b.be16(marker + 5))
-        .arg(least);
+        .arg(ArgText(coded), ArgText(b.be16(marker + 7)), ArgText(b.be16(marker + 5)), ArgText(least));
 }
 
 // The frame header (T.81, B.2.2: SOFn, its length, precision, lines,
@@ -403,7 +402,7 @@ void checkJng(const JngStreams& jng, PictureHeader& h) {
     if (!h.inside.isEmpty() || !colour.startsWith(0, "\xFF\xD8\xFF", 3) || !stream.problem.isEmpty()) return;
     if (stream.width != jng.width || stream.height != jng.height)
         h.problem = QStringLiteral("its JHDR chunk gives %1 x %2 pixels, the JPEG stream of its JDAT chunks %3 x %4")
-                        .arg(jng.width).arg(jng.height).arg(stream.width).arg(stream.height);
+                        .arg(ArgText(jng.width), ArgText(jng.height), ArgText(stream.width), ArgText(stream.height));
 }
 
 // The frame of a MNG and every PNG or JNG picture inside it.
@@ -524,7 +523,7 @@ PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
     for (qint64 k = 0; k < entries; ++k) {
         const qint64 e = directory + countBytes + k * entryBytes;
         if (!b.has(e, entryBytes))
-            return unreadable(type, QStringLiteral("the first image directory ends after %1 of %2 entries").arg(k).arg(entries));
+            return unreadable(type, QStringLiteral("the first image directory ends after %1 of %2 entries").arg(ArgText(k), ArgText(entries)));
         const std::uint32_t tag = u16(e), kind = u16(e + 2);
         const qint64 count = big ? side(u64(e + 4)) : qint64(u32(e + 4));
         const qint64 valueAt = e + (big ? 12 : 8);
@@ -538,7 +537,7 @@ PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
         // keeps the first and ignores the rest, another reader might not.
         if (const char* name = tiffSizeTagName(tag)) {
             if (std::find(seen.begin(), seen.end(), tag) != seen.end())
-                return unreadable(type, QStringLiteral("the first image directory gives its %1 (tag %2) twice").arg(QLatin1String(name)).arg(tag));
+                return unreadable(type, QStringLiteral("the first image directory gives its %1 (tag %2) twice").arg(ArgText(QLatin1String(name)), ArgText(tag)));
             seen.push_back(tag);
         }
         switch (tag) {
@@ -598,7 +597,7 @@ QString storedRowsCutShort(const Bytes& b, qint64 at, qint64 width, qint64 heigh
         return {};
     const qint64 bytes = rowBytes * height;
     if (b.has(at, bytes)) return {};
-    return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(std::clamp<qint64>(b.size() - at, 0, bytes)).arg(bytes);
+    return QStringLiteral("the pixel rows end after %1 of %2 bytes").arg(ArgText(std::clamp<qint64>(b.size() - at, 0, bytes)), ArgText(bytes));
 }
 
 // Netpbm (its manual pages "pbm", "pgm", "ppm": the magic number, width,
@@ -729,15 +728,15 @@ QString xpmCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, qint
     qint64 start = 0;
     for (qint64 c = 0; c < colours; ++c) {
         at = nextXpmString(b, at, &start);
-        if (at < 0) return QStringLiteral("it holds %1 of its %2 colour lines and none of its %3 pixel rows").arg(c).arg(colours).arg(height);
+        if (at < 0) return QStringLiteral("it holds %1 of its %2 colour lines and none of its %3 pixel rows").arg(ArgText(c), ArgText(colours), ArgText(height));
     }
     const qint64 rowCharacters = width * perPixel;
     for (qint64 row = 0; row < height; ++row) {
         at = nextXpmString(b, at, &start);
-        if (at < 0) return QStringLiteral("it holds %1 of its %2 pixel rows").arg(row).arg(height);
+        if (at < 0) return QStringLiteral("it holds %1 of its %2 pixel rows").arg(ArgText(row), ArgText(height));
         const qint64 characters = at - 1 - start;
         if (characters < rowCharacters)
-            return QStringLiteral("pixel row %1 of %2 holds %3 of its %4 characters").arg(row + 1).arg(height).arg(characters).arg(rowCharacters);
+            return QStringLiteral("pixel row %1 of %2 holds %3 of its %4 characters").arg(ArgText(row + 1), ArgText(height), ArgText(characters), ArgText(rowCharacters));
     }
     return {};
 }
@@ -771,7 +770,7 @@ QString radianceCutShort(const Bytes& b, qint64 at, qint64 lines, qint64 length)
     if (lines <= 0 || length <= 0 || lines > kMaxPicturePixels || length > kMaxPicturePixels ||
         lines * length > kMaxPicturePixels)
         return {};
-    auto endsIn = [lines](qint64 line) { return QStringLiteral("the scanlines end in scanline %1 of %2").arg(line + 1).arg(lines); };
+    auto endsIn = [lines](qint64 line) { return QStringLiteral("the scanlines end in scanline %1 of %2").arg(ArgText(line + 1), ArgText(lines)); };
     for (qint64 line = 0; line < lines; ++line) {
         const bool coded = length >= 8 && length <= 0x7FFF && b.has(at, 4) && b.u8(at) == 2 && b.u8(at + 1) == 2 &&
                            (b.u8(at + 2) & 0x80) == 0;
@@ -826,7 +825,7 @@ PictureHeader pcx(const Bytes& b) {
     // unset in the image library's picture.
     const qint64 lineBytes = b.le16(66);
     if (width > 0 && lineBytes < (width * bits + 7) / 8)
-        return unreadable("PCX", QStringLiteral("a line of %1 bytes for %2 pixels of %3 bits").arg(lineBytes).arg(width).arg(bits));
+        return unreadable("PCX", QStringLiteral("a line of %1 bytes for %2 pixels of %3 bits").arg(ArgText(lineBytes), ArgText(width), ArgText(bits)));
     return header("PCX", width, height, bits * std::max<qint64>(1, b.u8(65)));
 }
 
@@ -844,7 +843,7 @@ QString targaCutShort(const Bytes& b, qint64 width, qint64 height, std::uint32_t
     if (imageType < 8) {
         const qint64 needed = at + pixels * pixelBytes;
         if (b.has(0, needed)) return {};
-        return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - at)).arg(needed - at);
+        return QStringLiteral("the pixels end after %1 of %2 bytes").arg(ArgText(std::max<qint64>(0, b.size() - at)), ArgText(needed - at));
     }
     qint64 done = 0;
     while (done < pixels) {
@@ -857,7 +856,7 @@ QString targaCutShort(const Bytes& b, qint64 width, qint64 height, std::uint32_t
         done += count;
     }
     if (done >= pixels) return {};
-    return QStringLiteral("the run-length coded pixels end after %1 of %2 pixels").arg(done).arg(pixels);
+    return QStringLiteral("the run-length coded pixels end after %1 of %2 pixels").arg(ArgText(done), ArgText(pixels));
 }
 
 PictureHeader targa(const Bytes& b) {
@@ -897,7 +896,7 @@ QString sunRunsCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, 
         }
     }
     if (done >= bytes) return {};
-    return QStringLiteral("the run-length coded rows end after %1 of their %2 bytes").arg(done).arg(bytes);
+    return QStringLiteral("the run-length coded rows end after %1 of their %2 bytes").arg(ArgText(done), ArgText(bytes));
 }
 
 PictureHeader sunRaster(const Bytes& b) {
@@ -957,7 +956,7 @@ QString psdCutShort(const Bytes& b, qint64 imageData, qint64 width, qint64 heigh
     if (compression == 0) {
         const qint64 bytes = rows * (depth == 1 ? (width + 7) / 8 : width * std::min<qint64>(depth, 32) / 8);
         if (b.has(at, bytes)) return {};
-        return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - at)).arg(bytes);
+        return QStringLiteral("the pixels end after %1 of %2 bytes").arg(ArgText(std::max<qint64>(0, b.size() - at)), ArgText(bytes));
     }
     if (compression != 1) return {};
     const qint64 countBytes = psb ? 4 : 2;
@@ -966,7 +965,7 @@ QString psdCutShort(const Bytes& b, qint64 imageData, qint64 width, qint64 heigh
     for (qint64 r = 0; r < rows; ++r) bytes += psb ? qint64(b.be32(at + 4 * r)) : qint64(b.be16(at + 2 * r));
     if (b.has(at + rows * countBytes, bytes)) return {};
     return QStringLiteral("the coded rows end after %1 of %2 bytes")
-        .arg(std::max<qint64>(0, b.size() - at - rows * countBytes)).arg(bytes);
+        .arg(ArgText(std::max<qint64>(0, b.size() - at - rows * countBytes)), ArgText(bytes));
 }
 
 PictureHeader psd(const Bytes& b) {
@@ -1009,7 +1008,7 @@ QString ddsCutShort(const Bytes& b, qint64 width, qint64 height) {
     else if (b.startsWith(84, "DXT", 3)) bytes = blocks * 16;
     else bytes = (width * std::min<qint64>(b.le32(88), 128) + 7) / 8 * height;
     if (b.has(kDdsHeader, bytes)) return {};
-    return QStringLiteral("the pixels end after %1 of %2 bytes").arg(std::max<qint64>(0, b.size() - kDdsHeader)).arg(bytes);
+    return QStringLiteral("the pixels end after %1 of %2 bytes").arg(ArgText(std::max<qint64>(0, b.size() - kDdsHeader)), ArgText(bytes));
 }
 
 PictureHeader dds(const Bytes& b) {
@@ -1035,7 +1034,7 @@ QString sgiRunsCutShort(const Bytes& b, qint64 rows) {
     if (!b.has(kSgiHeader, 8 * rows)) return QStringLiteral("the tables of %1 coded rows lie past the end of the file").arg(rows);
     for (qint64 r = 0; r < rows; ++r) {
         const qint64 start = b.be32(kSgiHeader + 4 * r), length = b.be32(kSgiHeader + 4 * (rows + r));
-        if (!b.has(start, length)) return QStringLiteral("coded row %1 of %2 lies past the end of the file").arg(r + 1).arg(rows);
+        if (!b.has(start, length)) return QStringLiteral("coded row %1 of %2 lies past the end of the file").arg(ArgText(r + 1), ArgText(rows));
     }
     return {};
 }
@@ -1068,7 +1067,7 @@ QString iffBodyCutShort(const Bytes& body, qint64 height, qint64 lineBytes, qint
     const qint64 bytes = rowBytes * height;
     if (compression == 0) {
         if (body.has(0, bytes)) return {};
-        return QStringLiteral("its BODY chunk holds %1 of the %2 bytes of its rows").arg(body.size()).arg(bytes);
+        return QStringLiteral("its BODY chunk holds %1 of the %2 bytes of its rows").arg(ArgText(body.size()), ArgText(bytes));
     }
     if (compression != 1) return {};
     qint64 done = 0;
@@ -1085,7 +1084,7 @@ QString iffBodyCutShort(const Bytes& body, qint64 height, qint64 lineBytes, qint
         }
     }
     if (done >= bytes) return {};
-    return QStringLiteral("the ByteRun1 coded rows of its BODY chunk end in row %1 of %2").arg(done / rowBytes + 1).arg(height);
+    return QStringLiteral("the ByteRun1 coded rows of its BODY chunk end in row %1 of %2").arg(ArgText(done / rowBytes + 1), ArgText(height));
 }
 
 PictureHeader iff(const Bytes& b) {
@@ -1203,7 +1202,7 @@ constexpr qint64 kKoalaBytes = 2 + 8000 + 1000 + 1000 + 1;
 PictureHeader koala(const Bytes& b) {
     PictureHeader h = header("KOALA", 320, 200, 8);
     if (!b.has(0, kKoalaBytes))
-        h.cutShort = QStringLiteral("the picture ends after %1 of its %2 bytes").arg(b.size()).arg(kKoalaBytes);
+        h.cutShort = QStringLiteral("the picture ends after %1 of its %2 bytes").arg(ArgText(b.size()), ArgText(kKoalaBytes));
     return h;
 }
 
@@ -1280,7 +1279,7 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
     if (h.type.isEmpty()) return QStringLiteral("no picture type whose size is read before decoding");
     if (!h.problem.isEmpty()) return QStringLiteral("the %1 header cannot be read: %2").arg(h.type, h.problem);
     if (h.width <= 0 || h.height <= 0)
-        return QStringLiteral("the %1 header gives a picture of %2 x %3 pixels").arg(h.type).arg(h.width).arg(h.height);
+        return QStringLiteral("the %1 header gives a picture of %2 x %3 pixels").arg(ArgText(h.type), ArgText(h.width), ArgText(h.height));
     // Sides are at most 2^31 and depths 2^24 (see header()): the products
     // below fit in 64 bits.
     const qint64 pixels = h.width * h.height;
@@ -1299,16 +1298,11 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
     const QString asks = QStringLiteral("%1 MB").arg(std::ceil(asked_MB), 0, 'f', 0);
     // The bits a pixel the figure is counted at, stated as counted.
     const QString depth = h.bitsPerPixel == bits
-                              ? QStringLiteral("at %1 bits a pixel, %2").arg(bits).arg(asks)
-                              : QStringLiteral("of %1 bits, %2 at the %3 bits a pixel decoders hold").arg(h.bitsPerPixel).arg(asks).arg(bits);
+                              ? QStringLiteral("at %1 bits a pixel, %2").arg(ArgText(bits), ArgText(asks))
+                              : QStringLiteral("of %1 bits, %2 at the %3 bits a pixel decoders hold").arg(ArgText(h.bitsPerPixel), ArgText(asks), ArgText(bits));
     return QStringLiteral("its %1 header asks for %2 x %3 pixels %4; pictures of at most %5 million pixels and %6 MB are "
                           "opened")
-        .arg(h.type)
-        .arg(h.width)
-        .arg(h.height)
-        .arg(depth)
-        .arg(kMaxPicturePixels / kMegabyte)
-        .arg(kMaxPictureBytes / kMegabyte);
+        .arg(ArgText(h.type), ArgText(h.width), ArgText(h.height), ArgText(depth), ArgText(kMaxPicturePixels / kMegabyte), ArgText(kMaxPictureBytes / kMegabyte));
 }
 
 QString PictureFileRefusal(const QString& path, PictureHeader* header, const QString& libraryType) {

@@ -1,5 +1,7 @@
 #include "vltdecode/RunLengthBmp.h"
 
+#include "core/ArgText.h"
+
 #include "vltdecode/PictureBytes.h"
 #include "vltdecode/PictureHeader.h"
 
@@ -107,8 +109,7 @@ RunLengthBmpPicture decodeRunLengthBmp(const Bytes& b) {
     const std::uint32_t coloursUsed = b.le32(46);
     if (bits != (fourBits ? 4u : 8u)) {
         out.problem = QStringLiteral("a run-length coding for %1 bits per pixel announced with %2 bits")
-                          .arg(fourBits ? 4 : 8)
-                          .arg(bits);
+                          .arg(ArgText(fourBits ? 4 : 8), ArgText(bits));
         return out;
     }
     if (height < 0) {
@@ -117,9 +118,7 @@ RunLengthBmpPicture decodeRunLengthBmp(const Bytes& b) {
     }
     if (width <= 0 || height == 0 || width * height > kMaxPixels) {
         out.problem = QStringLiteral("a picture of %1 x %2 pixels (1 to %3 pixels are read)")
-                          .arg(width)
-                          .arg(height)
-                          .arg(kMaxPixels);
+                          .arg(ArgText(width), ArgText(height), ArgText(kMaxPixels));
         return out;
     }
 
@@ -130,8 +129,7 @@ RunLengthBmpPicture decodeRunLengthBmp(const Bytes& b) {
     const qint64 tableAt = kFileHeader + headerSize;
     if (!b.has(tableAt, 4 * qint64(colours))) {
         out.problem = QStringLiteral("the colour table of %1 colours ends after %2 bytes")
-                          .arg(colours)
-                          .arg(std::max<qint64>(0, b.size() - tableAt));
+                          .arg(ArgText(colours), ArgText(std::max<qint64>(0, b.size() - tableAt)));
         return out;
     }
     std::vector<QRgb> palette(colours);
@@ -165,7 +163,7 @@ RunLengthBmpPicture decodeRunLengthBmp(const Bytes& b) {
 
     QImage image(int(width), int(height), QImage::Format_RGB32);
     if (image.isNull()) {
-        out.problem = QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height);
+        out.problem = QStringLiteral("not enough memory for a picture of %1 x %2 pixels").arg(ArgText(width), ArgText(height));
         return out;
     }
     // Every pixel the coding skips is colour index 0.

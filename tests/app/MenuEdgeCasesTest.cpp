@@ -129,7 +129,12 @@ TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTas
     EXPECT_TRUE(allInTask);
     EXPECT_EQ(tasksBegun, 1);
     EXPECT_EQ(keepQuestions, 1) << "one question whether to keep the objects";
-    EXPECT_EQ(answers.messages().size(), messagesBefore) << (answers.messages().empty() ? QString() : answers.messages().back().text).toStdString();
+    // The city list has no labels header: its longitudes are read as
+    // west-positive, and the first drawing says so.
+    ASSERT_EQ(answers.messages().size(), messagesBefore + 1);
+    EXPECT_TRUE(answers.messages().back().text.contains(
+        QStringLiteral("cities.dat: no header on line 1: longitudes read as west-positive")))
+        << answers.messages().back().text.toStdString();
     EXPECT_EQ(TaskCode(), 0);
     // The city list was drawn too: its name stands near the city.
     float x = 0, y = 0;
@@ -155,7 +160,7 @@ TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTas
     EXPECT_EQ(tasksBegun, 0);
     EXPECT_EQ(keepQuestions, 0);
     EXPECT_EQ(changedPixels(worldBefore, shown(world)), 0);
-    EXPECT_EQ(answers.messages().size(), messagesBefore);
+    EXPECT_EQ(answers.messages().size(), messagesBefore + 1);
 }
 
 TEST_F(MenuEdgeCases, FitToAWindowUsesTheSmallerOfTheTwoRatios) {

@@ -15,6 +15,7 @@
 #include "terrain/MapState.h"
 #include "tests/network/GroundMapFixture.h"
 #include "tests/network/NetworkTestSupport.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -490,6 +493,40 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"UnitOffTheEarth", unitFile({unitRow(1, "Pasted", "-122.4"), unitRow(2, "Two")}), {{1, "Pasted"}, {2, "Two"}},
                   "", "/set/n_Unit.csv: line 3: unit 1 \"Pasted\": latitude -122.4 lies outside -90..90 degrees"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder or file name holding "%" and a digit (a web download's "%2C")
+// is named as it is in every note and refusal of a set, never with the
+// row number or the fault put in its place.
+TEST(SpreadsheetSets, PathsWithPercentAndDigitAreNamedAsTheyAre) {
+    const auto moved = [](const MemoryFiles& from, const QString& folder) {
+        MemoryFiles to;
+        for (const auto& [path, bytes] : from.files) {
+            QByteArray b = bytes;
+            b.replace("/set/", folder.toLatin1());
+            to.files[QString(path).replace(QStringLiteral("/set/"), folder)] = b;
+        }
+        return to;
+    };
+    for (const QString folder : {QStringLiteral("/Club%2C2024/"), QStringLiteral("/club%3A%1/")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const Read skipped =
+            readSet(moved(spreadsheetSet(unitFile({unitRow(1, "One"), "2,\"Short\",1", unitRow(3, "%2C")})), folder),
+                    folder + QStringLiteral("n.csv"));
+        ASSERT_EQ(skipped.result.outcome, LoadOutcome::Loaded) << qPrintable(skipped.result.error);
+        ASSERT_EQ(skipped.result.skippedRows.size(), 1);
+        EXPECT_EQ(skipped.result.skippedRows[0],
+                  folder + QStringLiteral("n_Unit.csv: line 4: unit 2 has 3 cells, the table needs 12; the row was "
+                                          "skipped"));
+        EXPECT_EQ(skipped.content.tables.units[3].name.trimmed(), QStringLiteral("%2C"));
+
+        MemoryFiles broken = moved(smallSet({}), folder);
+        broken.files[folder + QStringLiteral("n.csv")] = lines({"\"Velatra\"", "\"$Version\"", "\"%2C\""});
+        const Read badVersion = readSet(broken, folder + QStringLiteral("n.csv"));
+        ASSERT_NE(badVersion.result.outcome, LoadOutcome::Loaded);
+        EXPECT_EQ(badVersion.result.error,
+                  folder + QStringLiteral("n.csv: line 3: format \"%2C\" is not 4000, the format this program reads"));
+    }
+}
 
 // Position and elevation cells a spreadsheet left empty or filled with its
 // error values. A position that is not there leaves the unit unplaced, never
@@ -1056,6 +1093,41 @@ TEST_F(TextSetOnDisk, BadSetLeavesTheOpenNetworkAndItsNameAsTheyWere) {
     EXPECT_EQ(binaryImage(), before);
     EXPECT_EQ(state().ProjectFile, QStringLiteral("/nets/Before.net"));
     EXPECT_TRUE(state().NetworkModified);
+}
+
+// A full disk while a set is saved is named with the system's reason, as
+// the .net save names it, and the set saved before stays whole.
+TEST_F(TextSetOnDisk, AFullDiskIsNamedWithTheSystemsReasonAndLeavesTheOldSet) {
+    testsupport::SmallDisk disk(256);
+    if (!disk.ready()) GTEST_SKIP() << disk.whyNot().toStdString();
+    makeRichNetwork();
+    const QString path = disk.filePath(QStringLiteral("target.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const QStringList names = QDir(disk.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 5);
+    std::map<QString, QByteArray> before;
+    for (const QString& name : names) before[name] = testsupport::ReadFile(disk.filePath(name));
+
+    // The disk filled up to a page of room: the new set does not fit.
+    {
+        QFile filler(disk.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - 4096)));
+    }
+    ASSERT_FALSE(WriteTextNetworkSet(path, QLatin1Char(','), error));
+    EXPECT_TRUE(error.startsWith(disk.filePath(QStringLiteral("target")))) << qPrintable(error);
+    EXPECT_TRUE(error.endsWith(QStringLiteral(".csv: ") + QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << qPrintable(error);
+    EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << qPrintable(error);
+    QStringList after = QDir(disk.path()).entryList(QDir::Files, QDir::Name);
+    after.removeAll(QStringLiteral("filler"));
+    EXPECT_EQ(after, names);
+    for (const QString& name : names) EXPECT_EQ(testsupport::ReadFile(disk.filePath(name)), before[name]) << qPrintable(name);
 }
 
 TEST_F(TextSetOnDisk, SaveCutShortLeavesEveryOldFileIntact) {

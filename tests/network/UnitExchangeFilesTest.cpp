@@ -3,6 +3,7 @@
 #include "tests/network/NetworkTestSupport.h"
 
 #include "core/CodePage.h"
+#include "core/LineNotes.h"
 #include "network/NewNetwork.h"
 #include "network/UnitExportFiles.h"
 #include "network/UnitImportFiles.h"
@@ -497,6 +498,48 @@ TEST(UnitImport, LabelRowsTakeTheMapElevation) {
     ASSERT_EQ(text.units.size(), 1u);
     EXPECT_FLOAT_EQ(text.units[0].record.elevation_m, 0);
     EXPECT_TRUE(text.notes.isEmpty());
+}
+
+// A file name holding "%" and a digit is named as it is in the import notes,
+// and a name holding one stays in the list of those left at their height.
+TEST(UnitImport, NotesNamePathsWithPercentAndDigitAsTheyAre) {
+    const networktest::GroundMap map;
+    for (const QString path : {QStringLiteral("/k/Club%2C2024/l.dat"), QStringLiteral("/k/club%3Asites%1.dat")}) {
+        const UnitFileContent labels = ParseUnitsText("Velatra Labels\r\nFF,46.5,7.5,Peak\r\nFF,45,7,Far%1\r\n", true,
+                                                      path, GroundElevationAt);
+        ASSERT_EQ(labels.notes.size(), 1);
+        EXPECT_EQ(labels.notes[0], path + QStringLiteral(": 1 of the 2 labels took the ground elevation at their "
+                                                         "position (a labels file holds no elevation); these lie where "
+                                                         "there is no elevation data and stand at 0 m: \"Far%1\""));
+        const QString kmlPath = QString(path).replace(QStringLiteral(".dat"), QStringLiteral(".kml"));
+        const QByteArray kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml><Document>\n"
+                               "<Placemark><name>On</name><Point><coordinates>7.5,46.5,0</coordinates></Point>"
+                               "</Placemark>\n<Placemark><name>Off%2</name><Point><coordinates>7,45,250</coordinates>"
+                               "</Point></Placemark>\n</Document></kml>\n";
+        const UnitFileContent placemarks = ParseUnitsKml(kml, kmlPath, GroundElevationAt);
+        ASSERT_EQ(placemarks.notes.size(), 1);
+        EXPECT_EQ(placemarks.notes[0],
+                  kmlPath + QStringLiteral(": 1 of the 2 placemarks took the ground elevation at their position "
+                                           "(altitude 0 or none, or altitude mode clampToGround, relativeToGround or "
+                                           "none); 1 more lie where there is no elevation data and keep the altitude "
+                                           "written: \"Off%2\" (250.0 m)"));
+    }
+}
+
+// A file of many bad lines keeps the first notes and counts the others; the
+// note on the whole file still comes.
+TEST(UnitImport, ManyBadLinesKeepABoundedNumberOfNotes) {
+    const networktest::GroundMap map;
+    const int bad = 100000;
+    QByteArray bytes = "Velatra Labels\r\nFF,46.5,7.5,Peak\r\n";
+    for (int i = 0; i < bad; ++i) bytes += "FF,n/a,7.5,Town\r\n";
+    const UnitFileContent c = ParseUnitsText(bytes, true, QStringLiteral("/k/many.dat"), GroundElevationAt);
+    ASSERT_EQ(c.units.size(), 1u);
+    ASSERT_EQ(c.notes.size(), kLineNotesKept + 1);
+    EXPECT_EQ(c.notesMore, bad - kLineNotesKept);
+    EXPECT_TRUE(c.notes.front().startsWith(QStringLiteral("/k/many.dat: line 3: "))) << qPrintable(c.notes.front());
+    EXPECT_TRUE(c.notes.back().startsWith(QStringLiteral("/k/many.dat: 1 of the 1 labels took the ground")))
+        << qPrintable(c.notes.back());
 }
 
 TEST(UnitImport, KmlPlacemarks) {

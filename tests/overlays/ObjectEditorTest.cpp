@@ -441,7 +441,8 @@ TEST(CityPicker, OkWritesTheChosenPlaceOnly) {
     terrain::state().pendingMapHeader.lat = 6;
     {
         frmCity picker(nullptr, path);
-        EXPECT_EQ(picker.Label1->text(), QStringLiteral("3 entries"));
+        EXPECT_EQ(picker.Label1->text(),
+                  QStringLiteral("3 entries\ncities.dat: no header on line 1: longitudes read as west-positive"));
         EXPECT_TRUE(picker.List1->item(0)->text().startsWith(QStringLiteral("Alpha ")));
         picker.Command3_Click();   // nothing chosen yet
         EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);

@@ -2,6 +2,8 @@
 // drawn as lines and filled areas (areas against GDAL's rasteriser of the same
 // polygons), labels and cities, text object files, and the readers' messages
 // for bad files.
+#include "core/LineNotes.h"
+#include "overlays/CityList.h"
 #include "overlays/ObjectEditorRows.h"
 #include "overlays/ObjectFileDrawing.h"
 #include "overlays/ObjectFileReader.h"
@@ -485,6 +487,69 @@ TEST_F(ObjectFileTest, ALabelColourThatIsNotHexIsNamedAndPassedOver) {
     EXPECT_EQ(canvas.image.pixel(52, 69), qRgb(255, 0, 0));      // and after it
 }
 
+// A file of many bad lines (a spreadsheet's save with ";") keeps the first
+// notes word for word and counts the others, in the drawing and in the
+// editor's Load alike: the notes held stay as few whatever the file's size.
+TEST_F(ObjectFileTest, ManyBadLinesKeepABoundedNumberOfNotesAndCountTheRest) {
+    const auto badLines = [](int count, const QString& row) {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(count) * (row.size() + 2));
+        const QByteArray line = row.toLatin1() + "\r\n";
+        for (int i = 0; i < count; ++i) bytes += line;
+        return bytes;
+    };
+    const int drawn = 200000;
+    const QString labels =
+        write("semicolons.dat", crlf({QStringLiteral("Velatra Labels")}) + badLines(drawn, QStringLiteral("FF;45.5;7.5;Town;0;-1")) +
+                                    crlf({QStringLiteral("FF,49,50,Last,0,-1")}));
+    const QString track = write("L1semi.plt", crlf(trackHeader("0,1,255,x", "0") + QStringList{pointAt(10, 10, 1)}) +
+                                                  badLines(drawn, QStringLiteral("45.5;7.5;0;0")) +
+                                                  crlf({pointAt(20, 10)}));
+    for (const auto& [path, isTrack] : {std::pair{labels, false}, std::pair{track, true}}) {
+        SCOPED_TRACE(path.toStdString());
+        Canvas canvas;
+        const ObjectDrawOutcome out = isTrack ? DrawTrackFile(path, false, canvas.target)
+                                              : DrawLabelsFile(path, false, canvas.target);
+        EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
+        ASSERT_EQ(out.skipped.size(), kLineNotesKept);
+        EXPECT_EQ(out.skippedMore, drawn - kLineNotesKept);
+        EXPECT_TRUE(out.skipped.front().contains(QStringLiteral(": line ")));
+        // What follows the bad lines is drawn all the same.
+        EXPECT_EQ(canvas.image.pixel(isTrack ? 15 : 52, isTrack ? 10 : 50), qRgb(255, 0, 0));
+    }
+
+    // The editor's Load reads at most its line limit.
+    const int loaded = kMaxObjectFileLines - 2;
+    const QString editorLabels = write("editor.dat", crlf({QStringLiteral("Velatra Labels")}) +
+                                                         badLines(loaded, QStringLiteral("FF;45.5;7.5;Town;0;-1")));
+    const ObjectLoadResult r = LoadObjectRows(editorLabels);
+    ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+    EXPECT_EQ(r.notes.size(), kLineNotesKept);
+    EXPECT_EQ(r.notesMore, loaded - kLineNotesKept);
+    EXPECT_EQ(MoreNotesText(15, r.notes.size(), r.notesMore),
+              QStringLiteral("... and %1 more.").arg(loaded - 15));
+}
+
+// A file name holding "%" and a digit is named as it is by the drawing, the
+// editor's Load and the city picker.
+TEST_F(ObjectFileTest, NamesWithPercentAndDigitAreShownAsTheyAre) {
+    const QString path = write("Club%2C2024.dat", crlf({QStringLiteral("FF,49,50,Good,0,-1"),
+                                                        QStringLiteral("zz,4%10,50,Bad,0,-1"),
+                                                        QStringLiteral("FF,x%1,50,Bad,0,-1")}));
+    Canvas canvas;
+    const ObjectDrawOutcome out = DrawLabelsFile(path, false, canvas.target);
+    EXPECT_EQ(out.note, QStringLiteral("Club%2C2024.dat: no header on line 1: longitudes read as west-positive"));
+    EXPECT_EQ(out.skipped, (QStringList{QStringLiteral("Club%2C2024.dat: line 2: colour \"zz\" is not hexadecimal; "
+                                                       "the line is passed over"),
+                                        QStringLiteral("Club%2C2024.dat: line 3: latitude \"x%1\" is not a number "
+                                                       "(decimal degrees, north positive); the line is passed over")}));
+    EXPECT_EQ(ReadCityList(path).problem, QStringLiteral("Club%2C2024.dat: line 3: the latitude \"x%1\" is not a number; "
+                                                         "the row is left out"));
+    const ObjectLoadResult loaded = LoadObjectRows(path);
+    EXPECT_FALSE(loaded.loaded);
+    EXPECT_TRUE(loaded.problem.startsWith(QStringLiteral("Club%2C2024.dat: line 1: "))) << loaded.problem.toStdString();
+}
+
 // One rule for the header line, through the map's drawing, the editor's
 // Load and its Save: blanks, TABs and quotes around it, any letter case and
 // the empty fields a spreadsheet adds make a header; anything else on the
@@ -498,6 +563,7 @@ TEST_F(ObjectFileTest, DrawAndLoadTakeTheSameFirstLinesAsTheHeader) {
                  {"\tVelatra Labels\t", true},       {"\"Velatra Labels\"", true},
                  {" \"VELATRA LABELS\" ", true},     {"Velatra Labels,,,,,", true},
                  {"\"Velatra Labels\",\"\",,, ,", true}, {"velatra labels", true},
+                 {"\xA0Velatra Labels", true},      {"  velatra labels  ,  ,  ", true},
                  {"Velatra Labels,x", false},       {"Labels", false},
                  {"", false},                       {"FF,40,50,First,0,-1", false}};
     for (const auto& c : cases) {
@@ -509,9 +575,20 @@ TEST_F(ObjectFileTest, DrawAndLoadTakeTheSameFirstLinesAsTheHeader) {
         EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
         const bool east = drawn.image.pixel(52, 50) == qRgb(255, 0, 0);
         EXPECT_EQ(east, c.header);
+        const QString headerless = QStringLiteral("forms.dat: no header on line 1: longitudes read as west-positive");
+        EXPECT_EQ(out.note, c.header ? QString() : headerless);
         if (c.header) {
             EXPECT_TRUE(out.skipped.isEmpty()) << out.skipped.join("\n").toStdString();
         }
+
+        // The city picker takes the same lines as the header, and places
+        // the city where the map draws it.
+        const CityList cities = ReadCityList(path);
+        EXPECT_EQ(cities.note, c.header ? QString() : headerless);
+        ASSERT_FALSE(cities.entries.empty()) << cities.problem.toStdString();
+        EXPECT_DOUBLE_EQ(cities.entries.back().lon_deg, c.header ? 50.0 : -50.0);
+        EXPECT_DOUBLE_EQ(cities.entries.back().lat_deg, 49.0);
+        EXPECT_EQ(cities.entries.back().name, QStringLiteral("East"));
 
         const ObjectLoadResult loaded = LoadObjectRows(path);
         EXPECT_EQ(loaded.loaded, c.header) << loaded.problem.toStdString();

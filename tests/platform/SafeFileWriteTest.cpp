@@ -1,5 +1,6 @@
 #include "platform/SafeFileWrite.h"
 
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <sys/file.h>
 #include <fcntl.h>
@@ -52,6 +56,44 @@ TEST(SafeFileWrite, AMissingFolderIsAnErrorNamingThePath) {
     QString error;
     EXPECT_FALSE(platform::WriteFileSafely(QStringLiteral("/nonexistent-folder/x.ini"), "x", &error));
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent-folder/x.ini")));
+}
+
+// On a full disk every writer names the system's reason: the disk first
+// takes what fits and the write reports that part without a reason, which
+// once came out as "Unknown error".
+TEST(PendingFile, AFullDiskIsNamedWithTheSystemsReasonByEveryWriter) {
+    testsupport::SmallDisk disk(64);
+    if (!disk.ready()) GTEST_SKIP() << disk.whyNot().toStdString();
+    const QByteArray bytes(200 * 1024, 'b');
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const struct {
+        const char* name;
+        std::function<bool(platform::PendingFile&, const QString& target, QString* error)> write;
+    } writers[] = {
+        {"PendingFile::write", [&](platform::PendingFile& p, const QString&, QString* error) { return p.write(bytes, error); }},
+        {"WriteWholeFile, buffered",
+         [&](platform::PendingFile& p, const QString& target, QString* error) {
+             QFile out(p.tempPath());
+             return out.open(QIODevice::WriteOnly) && platform::WriteWholeFile(out, bytes, target, error);
+         }},
+        {"WriteWholeFile, unbuffered",
+         [&](platform::PendingFile& p, const QString& target, QString* error) {
+             QFile out(p.tempPath());
+             return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    platform::WriteWholeFile(out, bytes, target, error);
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString target = disk.filePath(QStringLiteral("Club%2C2024_Unit.csv"));
+        platform::PendingFile pending(target);
+        ASSERT_FALSE(pending.tempPath().isEmpty()) << pending.error().toStdString();
+        QString error;
+        EXPECT_FALSE(w.write(pending, target, &error));
+        EXPECT_EQ(error, target + QStringLiteral(": ") + noSpace);
+    }
+    // Nothing is left behind: every temporary file went with its writer.
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST(PendingFile, CommitRenamesAndNoCommitRemoves) {
