@@ -29,7 +29,9 @@ public:
     template <class T, class Owner>
     void box(const QString& place, const Owner& owner, const char* what, T& value, BoxRange range, T fallback) {
         const double v = double(value);
-        if (quiet || (v >= range.min && v <= range.max)) return;
+        // The bounds in the field's own precision: 0.0001 held as a float
+        // lies just below the double 0.0001 and is inside all the same.
+        if (quiet || (v >= double(T(range.min)) && v <= double(T(range.max)))) return;
         note(place, ownerText(owner),
              QStringLiteral("%1 %2 lies outside %3..%4; read as %5")
                  .arg(QLatin1String(what), numberText(v), numberText(range.min), numberText(range.max),

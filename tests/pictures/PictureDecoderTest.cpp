@@ -296,7 +296,8 @@ TEST_F(DecoderOpenRoad, TheWindowAnswersWhileAPictureDecodesAndNamesIt) {
     EXPECT_TRUE(watch.ranInLoop);
     EXPECT_TRUE(watch.lockedDuring);   // a task: the menus down to Stop
     EXPECT_EQ(w->Picture1->persistentImage().size(), QSize(16, 16));
-    EXPECT_EQ(taskState().StatusText, TaskCompletedText());
+    // The task ended (the new window's own text may follow on the line).
+    EXPECT_TRUE(watch.statuses.contains(TaskCompletedText())) << watch.statuses.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_TRUE(messages.messages().empty());
 }
