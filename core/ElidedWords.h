@@ -13,7 +13,13 @@
 
 class ElidedWords : public QObject {
 public:
-    explicit ElidedWords(QLabel* label) : QObject(label), m_label(label) { label->installEventFilter(this); }
+    // Found again by its name: without a meta-object of its own, a search by
+    // type alone would take any helper object the label holds.
+    static constexpr const char* kName = "ElidedWords";
+    explicit ElidedWords(QLabel* label) : QObject(label), m_label(label) {
+        setObjectName(QLatin1String(kName));
+        label->installEventFilter(this);
+    }
 
     void setWholeText(const QString& whole) {
         m_whole = whole;
@@ -56,7 +62,7 @@ private:
 
 // Shows `whole` in the wrapping label `label` as described above.
 inline void SetElidedWords(QLabel* label, const QString& whole) {
-    auto* eliding = label->findChild<ElidedWords*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* eliding = label->findChild<ElidedWords*>(QLatin1String(ElidedWords::kName), Qt::FindDirectChildrenOnly);
     if (!eliding) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

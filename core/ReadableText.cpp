@@ -142,11 +142,16 @@ void ShowTextInColour(QWidget* w, const QColor& colour) {
 void ShowStateBackground(QWidget* w, const QColor& background) {
     if (!w) return;
     const QVariant before = w->property(kPaletteBeforeStateProperty);
+    // A number box that shows a refused text (core/NumberBox.cpp marks it)
+    // stays red on whatever background its state gives it.
+    const bool refused = w->property("vltOwnPalette").isValid();
     if (!background.isValid()) {
         if (!before.isValid()) return;
         w->setProperty(kPaletteBeforeStateProperty, QVariant());
         // What the widget wore before: its own palette, or none (its holder's).
-        w->setPalette(before.typeId() == QMetaType::QPalette ? before.value<QPalette>() : QPalette());
+        QPalette restored = before.typeId() == QMetaType::QPalette ? before.value<QPalette>() : QPalette();
+        if (refused) restored.setColor(TextRole(w), ReadableOn(QColor(255, 0, 0), restored.color(BackRole(w))));
+        w->setPalette(restored);
         if (!DrawsOnBase(w)) w->setAutoFillBackground(w->property("vltFilledBeforeState").toBool());
         return;
     }
@@ -157,7 +162,7 @@ void ShowStateBackground(QWidget* w, const QColor& background) {
     }
     QPalette palette = w->palette();
     palette.setColor(BackRole(w), background);
-    palette.setColor(TextRole(w), TextColourOn(background));
+    palette.setColor(TextRole(w), refused ? ReadableOn(QColor(255, 0, 0), background) : TextColourOn(background));
     w->setPalette(palette);
     if (!DrawsOnBase(w)) w->setAutoFillBackground(true);
 }

@@ -104,9 +104,12 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
                                      mapOpened ? std::function<std::optional<float>(float, float)>(GroundElevationAt)
                                                : nullptr,
                                      noMap);
-        // No unit waited for its ground: the map that did not open is named
-        // all the same, once.
-        if (!noMap.isEmpty() && read.groundWanted.empty()) changed << noMap + QLatin1Char('.');
+        // No unit waited for its ground: a map that is there but did not
+        // open is named all the same, once. A missing one is not: a network
+        // saved before any map was extracted names the default map, which
+        // no one made.
+        const bool mapMissing = mapProblem.endsWith(QLatin1String(": the file does not exist"));
+        if (!noMap.isEmpty() && read.groundWanted.empty() && !mapMissing) changed << noMap + QLatin1Char('.');
         if (read.unplacedUnits.isEmpty() && read.skippedRows.isEmpty() && changed.isEmpty()) return QString();
         return OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, changed);
     };

@@ -301,10 +301,10 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         const std::optional<double> v = cut ? std::nullopt : ReadPathNumber(line);
         if (!v)
             return fail(QStringLiteral("line %1: the %2 \"%3\" is not a number")
-                            .arg(ArgText(at), ArgText(QLatin1String(kHeaderNames[k]), shown(line))));
+                            .arg(ArgText(at), QLatin1String(kHeaderNames[k]), shown(line)));
         if ((k == 1 || k == 3) && !(std::fabs(*v) <= kMaxHeight_m))
             return fail(QStringLiteral("line %1: the %2 \"%3\" is beyond %4 m")
-                            .arg(ArgText(at), ArgText(QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText())));
+                            .arg(ArgText(at), QLatin1String(kHeaderNames[k]), shown(line.trimmed()), heightLimitText()));
         // 0 is the export's "no frequency" (a link outside any net): the
         // path is drawn without a Fresnel zone, never with the frequency of
         // the file shown before.

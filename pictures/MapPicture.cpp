@@ -233,8 +233,9 @@ bool DrawMapPicture(QWidget* window) { return DrawMapPictureWithResult(window).o
 void ShowMapPicture(const QString& pictureName) {
     const QString wanted = FileNameOf(pictureName);
     for (frmPic* w : PictureWindows()) {
-        // "Map.png" and "map.png" are two pictures here.
-        if (FileNameOf(w->windowTitle()) != wanted) continue;
+        // The window of a picture is found by its name in any letter case,
+        // as the open road finds it.
+        if (FileNameOf(w->windowTitle()).compare(wanted, Qt::CaseInsensitive) != 0) continue;
         if (w->mdiArea()) w->mdiArea()->setActiveSubWindow(w);
         w->setFocus();
         DrawMapPicture(w);

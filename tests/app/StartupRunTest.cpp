@@ -62,9 +62,12 @@ TEST_F(StartAndExit, WithoutSettingsFileEverySettingIsKeptPerUser) {
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_TRUE(main->Timer1()->isActive());
     EXPECT_EQ(main->Timer1()->interval(), 200);
-    // Nothing stored: three quarters of the free screen each way, in its middle.
+    // Nothing stored: three quarters of the free screen each way, in its
+    // middle; wider where the status bar's read-out needs it, never wider
+    // than the screen.
     const QRect free = main->screen()->availableGeometry();
-    EXPECT_NEAR(main->width(), free.width() * 0.75, 2);
+    EXPECT_GE(main->width(), free.width() * 0.75 - 2);
+    EXPECT_LE(main->width(), free.width());
     EXPECT_NEAR(main->height(), free.height() * 0.75, 2);
     EXPECT_NEAR(main->geometry().center().x(), free.center().x(), 2);
     for (QWidget* w : QApplication::topLevelWidgets())

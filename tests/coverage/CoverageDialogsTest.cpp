@@ -179,8 +179,8 @@ TEST_F(Dialogs, InterferenceMinimumSignalReopensAsTyped) {
 
 TEST_F(Dialogs, InterferenceBoxesClampAsTheyAreTyped) {
     // The S/I opens within the range its box takes: a kept 120 reopens as
-    // typed, a hand-edited 900 at the box's end.
-    for (const auto& [stored, shown] : {std::pair{"120", "120"}, std::pair{"900", "500"}, std::pair{"-7.5", "-7.5"}}) {
+    // typed, a hand-edited 900 (outside the box's range) as the default.
+    for (const auto& [stored, shown] : {std::pair{"120", "120"}, std::pair{"900", "10"}, std::pair{"-7.5", "-7.5"}}) {
         WriteSetting(QStringLiteral("IntfSI"), QString::fromLatin1(stored));
         frmInterference opened;
         EXPECT_EQ(opened.Text2->text(), QString::fromLatin1(shown)) << stored;

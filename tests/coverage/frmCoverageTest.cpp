@@ -3,6 +3,7 @@
 // and its refusals, and a screenshot.
 #include "coverage/frmCoverage.h"
 
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
@@ -162,7 +163,7 @@ TEST_F(CoverageDialog, RainbowKeepsFromBelowTo) {
     d.Check3->setChecked(true);
     d.Text6->setText(QStringLiteral("-70"));
     d.Text7->setText(QStringLiteral("-70"));
-    EXPECT_EQ(textColour(d.Text7), QColor(red()));
+    EXPECT_EQ(textColour(d.Text7), RefusedTextColour(d.Text7));
     const std::optional<double> from = NumberBoxValue(d.Text6), to = NumberBoxValue(d.Text7);
     ASSERT_TRUE(from && to);
     EXPECT_DOUBLE_EQ(*from, -70);
@@ -185,8 +186,8 @@ TEST_F(CoverageDialog, OutOfRangeBoxesTurnRedAndAreClampedByDraw) {
     d.Check1[2]->setChecked(true);
     d.Text3->setText(QStringLiteral("25"));
     d.Text5->setText(QStringLiteral("5000"));
-    EXPECT_EQ(textColour(d.Text3), QColor(red()));
-    EXPECT_EQ(textColour(d.Text5), QColor(red()));
+    EXPECT_EQ(textColour(d.Text3), RefusedTextColour(d.Text3));
+    EXPECT_EQ(textColour(d.Text5), RefusedTextColour(d.Text5));
     EXPECT_TRUE(d.drawClicked());
     EXPECT_FLOAT_EQ(network::state().coverage.AztInc, 10);
     EXPECT_FLOAT_EQ(network::state().coverage.DMax, 1000);
@@ -207,10 +208,10 @@ TEST_F(CoverageDialog, ClampedRadialMinimumIsKeptUnderACommaLocale) {
         d.Check1[2]->setChecked(true);
         if (opening == 0) {
             d.Text8->setText(QStringLiteral("99,998"));   // beyond the maximum: clamped below it
-            EXPECT_EQ(textColour(d.Text8), QColor(red()));
+            EXPECT_EQ(textColour(d.Text8), RefusedTextColour(d.Text8));
         } else {
             EXPECT_EQ(d.Text8->text(), QStringLiteral("49,999"));
-            EXPECT_NE(textColour(d.Text8), QColor(red()));
+            EXPECT_NE(textColour(d.Text8), RefusedTextColour(d.Text8));
             EXPECT_EQ(d.Text5->text(), QStringLiteral("50"));
         }
         ASSERT_TRUE(NumberBoxValue(d.Text8).has_value()) << "opening " << opening;

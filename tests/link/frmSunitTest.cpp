@@ -96,7 +96,7 @@ TEST_F(SUnitDialog, TypedValuesAreClampedInRedAndStoredOnOk) {
     frmSunit dialog;
     dialog.show();
     type(dialog.Text1[1], QStringLiteral("100000"));
-    EXPECT_EQ(textColour(dialog.Text1[1]), QColor(255, 0, 0));
+    EXPECT_EQ(textColour(dialog.Text1[1]), RefusedTextColour(dialog.Text1[1]));
     EXPECT_FLOAT_EQ(dialog.workingValues().s9Below30_uV, 50000.0f);
     type(dialog.Text1[2], QStringLiteral("abc"));   // no number counts as 0
     EXPECT_FLOAT_EQ(dialog.workingValues().stepBelow30_dB, 0.1f);

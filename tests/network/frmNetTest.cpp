@@ -701,7 +701,13 @@ TEST_F(NetWindow, ParametersAndTopology) {
     EXPECT_TRUE(red(w.Text7));
     w.Text7->setText(QStringLiteral("301"));
     EXPECT_FALSE(red(w.Text7));
+    // An emptied box is no number: the net keeps its frequency, the box is red.
+    const float before_MHz = n.minFrequency_MHz;
     w.Text2->clear();
+    EXPECT_EQ(n.minFrequency_MHz, before_MHz);
+    EXPECT_TRUE(red(w.Text2));
+    // Below the lowest frequency the model takes, the box warns in yellow.
+    w.Text2->setText(QStringLiteral("0.1"));
     EXPECT_EQ(n.minFrequency_MHz, 0.1f);
     EXPECT_EQ(w.Text2->palette().color(QPalette::Base), QColor(255, 255, 128));
     w.Text2->setText(QStringLiteral("144"));

@@ -543,7 +543,8 @@ TEST_F(ObjectFileTest, NamesWithPercentAndDigitAreShownAsTheyAre) {
                                                        "the line is passed over"),
                                         QStringLiteral("Club%2C2024.dat: line 3: latitude \"x%1\" is not a number "
                                                        "(decimal degrees, north positive); the line is passed over")}));
-    EXPECT_EQ(ReadCityList(path).problem, QStringLiteral("Club%2C2024.dat: line 3: the latitude \"x%1\" is not a number; "
+    // The picker reads no colours: its first refusal is the latitude of line 2.
+    EXPECT_EQ(ReadCityList(path).problem, QStringLiteral("Club%2C2024.dat: line 2: the latitude \"4%10\" is not a number; "
                                                          "the row is left out"));
     const ObjectLoadResult loaded = LoadObjectRows(path);
     EXPECT_FALSE(loaded.loaded);
