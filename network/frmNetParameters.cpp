@@ -59,6 +59,12 @@ void setBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colour);
     p.setColor(QPalette::Window, colour);
+    // The boxes and check boxes on it take their text from here too: under
+    // a dark palette its light text would not read on the pale colours.
+    if (!qobject_cast<QLineEdit*>(w)) {   // a box sets its own text colour
+        p.setColor(QPalette::Text, TextColourOn(colour));
+        p.setColor(QPalette::WindowText, TextColourOn(colour));
+    }
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }

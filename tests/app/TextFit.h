@@ -224,6 +224,10 @@ inline QString CutByHolder(const QWidget* w, const QWidget* window) {
     const QWidget* child = w;
     for (const QWidget* holder = w->parentWidget(); holder; holder = holder->parentWidget()) {
         if (qobject_cast<const QAbstractScrollArea*>(holder)) return QString();
+        // What lies in a scroll area's viewport is reached by scrolling.
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget());
+            area && area->viewport() == holder)
+            return QString();
         r.translate(child->pos());
         if (!holder->rect().contains(r)) return ControlName(holder);
         if (holder == window) break;

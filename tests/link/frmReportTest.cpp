@@ -4,6 +4,7 @@
 // printed.
 #include "ReportFixture.h"
 
+#include "core/ReadableText.h"
 #include "core/TaskControl.h"
 #include "link/frmReport.h"
 #include "tests/support/TestSupport.h"
@@ -77,12 +78,14 @@ TEST_F(ReportWindow, ShowsTheNetOfTheLinkPairAndFollowsTheChoices) {
     // The cells are drawn in their inks below the controls.
     w.resize(w.size());
     const QImage picture = w.grab().toImage();
+    // On screen each ink takes the shade of its hue that reads on the
+    // window, so the inks are found by their hue.
     bool green = false, red = false;
     for (int y = w.Frame1->height(); y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QColor c = picture.pixelColor(x, y);
-            green = green || c == QColor(0, 133, 0);
-            red = red || c == QColor(200, 0, 0);
+            green = green || (c.green() >= 60 && c.red() == 0 && c.blue() == 0);
+            red = red || (c.red() >= 60 && c.green() == 0 && c.blue() == 0);
         }
     EXPECT_TRUE(green);
     EXPECT_TRUE(red);

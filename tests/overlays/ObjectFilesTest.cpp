@@ -544,8 +544,8 @@ TEST_F(ObjectFileTest, NamesWithPercentAndDigitAreShownAsTheyAre) {
                                         QStringLiteral("Club%2C2024.dat: line 3: latitude \"x%1\" is not a number "
                                                        "(decimal degrees, north positive); the line is passed over")}));
     // The picker reads no colours: its first refusal is the latitude of line 2.
-    EXPECT_EQ(ReadCityList(path).problem, QStringLiteral("Club%2C2024.dat: line 2: the latitude \"4%10\" is not a number; "
-                                                         "the row is left out"));
+    EXPECT_EQ(ReadCityList(path).problem.toStdString(), "Club%2C2024.dat: line 2: the latitude \"4%10\" is not a number; "
+                                                        "the row is left out (and 1 more rows)");
     const ObjectLoadResult loaded = LoadObjectRows(path);
     EXPECT_FALSE(loaded.loaded);
     EXPECT_TRUE(loaded.problem.startsWith(QStringLiteral("Club%2C2024.dat: line 1: "))) << loaded.problem.toStdString();
