@@ -11,8 +11,8 @@
 // entry holds is decided here instead, by its authentication code.
 //
 // Sources:
-//   [AES]  WinZip, "AES Encryption Information: Encryption Specification
-//          AE-1 and AE-2" (salt, key sizes, key derivation, authentication)
+//   [AES]  the published layout of AES-encrypted zip entries, kinds AE-1
+//          and AE-2 (salt, key sizes, key derivation, authentication)
 //   [PBKDF2] RFC 8018 (formerly RFC 2898), section 5.2
 #include <QByteArray>
 
