@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
+#include <QSignalBlocker>
 
 #include <limits>
 
@@ -69,4 +70,19 @@ void SetTextSelectAll(const QVariant& value, QLineEdit* box) {
     const QString text = value.toString().trimmed();
     box->setText(textBox ? text : ShownNumberText(text));
     box->selectAll();
+}
+
+void ShowBoxPair(QLineEdit* low, const QVariant& lowValue, QLineEdit* high, const QVariant& highValue,
+                 const std::function<void()>& checkPair) {
+    {
+        const QSignalBlocker quietLow(low);
+        const QSignalBlocker quietHigh(high);
+        SetTextSelectAll(lowValue, low);
+        SetTextSelectAll(highValue, high);
+    }
+    constexpr double lowest = std::numeric_limits<double>::lowest();
+    constexpr double highest = std::numeric_limits<double>::max();
+    ClampTextValue(lowest, highest, low);
+    ClampTextValue(lowest, highest, high);
+    if (checkPair) checkPair();
 }

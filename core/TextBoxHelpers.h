@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -72,3 +73,12 @@ std::optional<double> HeldBoxNumber(const QLineEdit* box);
 
 // The box shows the value as trimmed text, all of it selected.
 void SetTextSelectAll(const QVariant& value, QLineEdit* box);
+
+// Two boxes whose ranges follow each other (a minimum and a maximum, each
+// checked against the number the other holds) shown with the window's own
+// numbers: both texts go in first and each is read as the number it shows,
+// then the window's check of the pair runs once. Filled one at a time, the
+// first box would be measured against the other's old number, or against
+// none, and held red at a number it does not show.
+void ShowBoxPair(QLineEdit* low, const QVariant& lowValue, QLineEdit* high, const QVariant& highValue,
+                 const std::function<void()>& checkPair);

@@ -372,8 +372,7 @@ void frmCoverage::load() {
     SetTextSelectAll(floatText(std::min(360.0f, std::max(0.0f, cov.AztMin))), Text1);
     SetTextSelectAll(floatText(std::min(360.0f, std::max(0.0f, cov.AztMax))), Text2);
     SetTextSelectAll(floatText(std::min(10.0f, std::max(0.01f, cov.AztInc))), Text3);
-    SetTextSelectAll(floatText(cov.DMax), Text5);
-    SetTextSelectAll(floatText(cov.DMin), Text8);
+    ShowBoxPair(Text8, floatText(cov.DMin), Text5, floatText(cov.DMax), [this] { validateRadialRange(); });
 
     // 8. Colours.
     ContourColor = cov.ColorContour;
@@ -580,8 +579,7 @@ void frmCoverage::unitChosen() {
         break;
     default: break;
     }
-    SetTextSelectAll(FormatSigned(a, pattern), Text6);
-    SetTextSelectAll(FormatSigned(b, pattern), Text7);
+    ShowBoxPair(Text6, FormatSigned(a, pattern), Text7, FormatSigned(b, pattern), [this] { validateThresholds(); });
 }
 
 double frmCoverage::number(QLineEdit* box, double fallback) const { return boxNumber(box).value_or(fallback); }

@@ -165,10 +165,9 @@ frmFresnel::frmFresnel(QWidget* parent) : QDialog(parent) {
     connect(Text4, &QLineEdit::textChanged, this, [this] { checkRadialBoxes(); });
     connect(Text5, &QLineEdit::textChanged, this, [this] { ClampTextValue(0, 360, Text5); });
     connect(Text6, &QLineEdit::textChanged, this, [this] { ClampTextValue(0, 360, Text6); });
-    SetTextSelectAll(numberText(cs.FresnelMinRatio), Text1);
-    SetTextSelectAll(numberText(cs.FresnelMaxRatio), Text2);
-    SetTextSelectAll(numberText(nw.coverage.DMin), Text3);
-    SetTextSelectAll(numberText(nw.coverage.DMax), Text4);
+    ShowBoxPair(Text1, numberText(cs.FresnelMinRatio), Text2, numberText(cs.FresnelMaxRatio),
+                [this] { checkClearanceBoxes(); });
+    ShowBoxPair(Text3, numberText(nw.coverage.DMin), Text4, numberText(nw.coverage.DMax), [this] { checkRadialBoxes(); });
     SetTextSelectAll(numberText(ClampVar(0.0, 360.0, double(nw.coverage.AztMin))), Text5);
     SetTextSelectAll(numberText(ClampVar(0.0, 360.0, double(nw.coverage.AztMax))), Text6);
 

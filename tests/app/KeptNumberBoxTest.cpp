@@ -61,18 +61,16 @@ const QSet<QString>& NotKeptYet() {
         // chosen, which this walk does not choose.
         QStringLiteral("frmCombine.ContentScroll/qt_scrollarea_viewport/ScrolledContent/QWidget/QLineEdit"),
         QStringLiteral("frmObject.Frame1/QLineEdit[0]"),           // a row's field, kept with the row
-        // Map properties now holds its starting numbers, so that a refused
-        // text never moves the map to 0; a good number typed before a refused
-        // one is not yet what the window keeps when it is left.
+        // Map properties has no OK: the centre, pixels and size it shows are
+        // the next map's, taken by Extract (which this walk does not start);
+        // opened again it starts from the current map's header.
         QStringLiteral("frmMapPro.QGroupBox[0]/Text1"),
         QStringLiteral("frmMapPro.QGroupBox[0]/Text2"),
         QStringLiteral("frmMapPro.QGroupBox[1]/Text3"),
         QStringLiteral("frmMapPro.QGroupBox[1]/Text4"),
         QStringLiteral("frmMapPro.QGroupBox[2]/Text6"),
+        // The fill elevation is kept in whole metres: 1.5 typed opens as 2.
         QStringLiteral("frmMapPro.QGroupBox[3]/Text8"),
-        // The largest Fresnel ratio clamped by an out-of-range text is not
-        // yet what the window shows when opened again.
-        QStringLiteral("frmFresnel.Frame1/Text1"),
     };
     return boxes;
 }

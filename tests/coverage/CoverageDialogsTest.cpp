@@ -8,6 +8,7 @@
 #include "core/Language.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/TextBoxHelpers.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
 #include "link/LinkState.h"
@@ -314,6 +315,16 @@ TEST_F(Dialogs, FresnelFirstOpening) {
     EXPECT_EQ(d.windowTitle(), "Fresnel Zone Coverage");
     EXPECT_EQ(d.Text1->text(), "0.55");
     EXPECT_EQ(d.Text2->text(), "1.05");
+    // Each range box holds what it shows, within what the other holds: the
+    // minimum is not measured against a maximum not yet filled in.
+    for (QLineEdit* box : {d.Text1, d.Text2, d.Text3, d.Text4}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(NumberBoxValue(box), box->text().toDouble());
+        EXPECT_FALSE(isRed(box));
+    }
+    EXPECT_EQ(NumberBox::of(d.Text1)->maximum(), 1.05);
+    EXPECT_EQ(NumberBox::of(d.Text2)->minimum(), 0.55);
+    EXPECT_EQ(NumberBox::of(d.Text3)->maximum(), NumberBoxValue(d.Text4));
     EXPECT_EQ(d.Frame3->title(), QStringLiteral("Azimuth range (") + DegreeSign() + ")");
     EXPECT_EQ(d.Combo2[0]->currentIndex(), 0);
     EXPECT_EQ(d.Combo2[1]->currentIndex(), 2);

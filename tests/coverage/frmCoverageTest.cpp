@@ -120,6 +120,13 @@ TEST_P(UnitSwitch, FromDbm) {
     d.Option1[std::size_t(GetParam().option)]->setChecked(true);
     EXPECT_EQ(d.Text6->text(), GetParam().from);
     EXPECT_EQ(d.Text7->text(), GetParam().to);
+    // Each box holds what it shows, not its text measured against the other
+    // box's number of the unit before.
+    for (QLineEdit* box : {d.Text6, d.Text7}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(NumberBoxValue(box), box->text().toDouble());
+        EXPECT_EQ(NumberBox::of(box)->state(), NumberBox::State::Good);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitSwitch,
