@@ -7,7 +7,12 @@
 #include <cmath>
 #include <string>
 
-void FixDecimalPoint(QString& text) { text.replace(QLatin1Char(','), QLatin1Char('.')); }
+void FixDecimalPoint(QString& text) {
+    // The marks the program's own writers put under any language: "," and
+    // the Arabic decimal separator (Arabic and Persian).
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    text.replace(QChar(0x066B), QLatin1Char('.'));
+}
 
 qint32 HexToInt(const QString& text) {
     quint32 value = 0;

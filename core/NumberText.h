@@ -11,7 +11,8 @@
 // number rule below; only for the readers listed there).
 double LeadingNumber(const QString& text);
 
-// Every "," becomes ".".
+// Every decimal mark a language writes ("," or the Arabic decimal
+// separator U+066B) becomes ".".
 void FixDecimalPoint(QString& text);
 
 // Value of up to 8 hexadecimal digits in either letter case. Characters that

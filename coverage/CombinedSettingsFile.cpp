@@ -2,6 +2,7 @@
 #include "coverage/CombinedSettingsFile.h"
 
 #include "core/DelimitedText.h"
+#include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "coverage/CoverageDataFile.h"
 #include "coverage/CoverageOptions.h"
@@ -30,8 +31,8 @@ QString number(float value) { return QString::number(double(value), 'g', 7); }
 // The leading number of a line, "," read as "."; 0 without one.
 double numberOf(const QString& line) {
     QString s = line;
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    return LeadingNumber(s).value_or(0);
+    FixDecimalPoint(s);
+    return coverage::LeadingNumber(s).value_or(0);
 }
 
 int roundedOf(const QString& line) {
@@ -107,8 +108,10 @@ CombinedSettingsLoad ApplyCombinedSettings(const QByteArray& text, const QString
         tell(QStringLiteral("the file ends before line %1; nothing from line %1 on was applied").arg(line));
     };
 
+    QString first = lines.isEmpty() ? QString() : lines[0];
+    FixDecimalPoint(first);
     if (lines.isEmpty() || numberOf(lines[0]) != numberOf(QString::fromLatin1(kCombinedSettingsMarker)) ||
-        !LeadingNumber(QString(lines[0]).replace(QLatin1Char(','), QLatin1Char('.')))) {
+        !coverage::LeadingNumber(first)) {
         tell(QStringLiteral("not a combined-coverage settings file"));
         return load;
     }

@@ -1,6 +1,8 @@
 // Writing and reading the lines of coverage data files.
 #include "coverage/CoverageDataFile.h"
 
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -118,13 +120,13 @@ RangeLine ReadRangeLine(const QString& line) {
     RangeLine range;
     const int tab = int(line.indexOf(QLatin1Char('\t')));
     QString text = (tab < 0 ? line : line.mid(tab + 1)).toLower();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    FixDecimalPoint(text);
     const int d = int(text.indexOf(QLatin1Char('d')));
     if (d < 0) {
         range.problem = QStringLiteral("line 1 holds no range width (\"Range\", a TAB and the width in dB)");
         return range;
     }
-    const std::optional<double> width = LeadingNumber(text.left(d));
+    const std::optional<double> width = coverage::LeadingNumber(text.left(d));
     range.width_dB = width.value_or(0);
     if (!(range.width_dB > 0))
         range.problem = QStringLiteral("the range width of line 1 is not above 0 dB");
@@ -136,15 +138,15 @@ DataLine ReadDataLine(const QString& line) {
     if (line.trimmed().isEmpty() || line[0].unicode() >= 58) return result;   // units, header, blank lines
     result.kind = DataLineKind::Bad;
     QString text = line;
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    FixDecimalPoint(text);
     const QStringList fields = text.split(QLatin1Char('\t'));
     if (fields.size() < 3) {
         result.problem = QStringLiteral("fewer than two TABs");
         return result;
     }
-    const std::optional<double> lat = LeadingNumber(fields[0]);
-    const std::optional<double> lon = LeadingNumber(fields[1]);
-    const std::optional<double> level = LeadingNumber(fields[2]);
+    const std::optional<double> lat = coverage::LeadingNumber(fields[0]);
+    const std::optional<double> lon = coverage::LeadingNumber(fields[1]);
+    const std::optional<double> level = coverage::LeadingNumber(fields[2]);
     if (!lat || !lon || !level) {
         result.problem = QStringLiteral("no number where a latitude, longitude or level belongs");
         return result;
@@ -154,7 +156,7 @@ DataLine ReadDataLine(const QString& line) {
     result.block.longitude_deg = *lon;
     result.block.level_dB = *level;
     if (fields.size() > 3) {
-        const double unit = LeadingNumber(fields[3]).value_or(0);
+        const double unit = coverage::LeadingNumber(fields[3]).value_or(0);
         result.block.bestUnit = std::fabs(unit) < 32768 ? int(std::nearbyint(unit)) : 0;
     }
     return result;

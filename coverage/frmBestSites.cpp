@@ -250,7 +250,7 @@ frmBestSites::frmBestSites(QWidget* parent) : QDialog(parent) {
     FramesChoice = ReadSettingInt(kFramesKey, 0) != 0 ? 1 : 0;
     WaypointChoice = ReadSettingInt(kWaypointsKey, 0) != 0 ? 1 : 0;
     CoverageState& cs = coverageState();
-    cs.CoverageDirection = std::int16_t(ClampVar(0, 2, ReadSettingInt(kDirectionKey, kDirectionDefault)));
+    cs.CoverageDirection = std::int16_t(ReadSettingInt(kDirectionKey, kDirectionDefault, 0, 2));
 
     // Step 4: the mode and the direction.
     Option1[std::size_t(WaypointChoice)]->setChecked(true);

@@ -345,10 +345,10 @@ void frmCoverage::load() {
     // 4. The dialog's settings.
     cs.CoverageLowThreshold = settingFloat("CovLow", kCovLowDefault);
     cs.CoverageHighThreshold = settingFloat("CovHigh", kCovHighDefault);
-    cs.CoverageDirection = std::int16_t(ReadSettingInt(QStringLiteral("CovDir"), kCovDirDefault));
-    cs.CoverageAntennaDraw = std::int16_t(ReadSettingInt(QStringLiteral("CovAntDraw"), kCovAntDrawDefault));
-    cs.CoverageAntennaIndex = std::int16_t(ReadSettingInt(QStringLiteral("CovIndex"), kCovIndexDefault));
-    cs.CoverageAutoset = std::int16_t(ReadSettingInt(QStringLiteral("CovAutoset"), kCovAutosetDefault));
+    cs.CoverageDirection = std::int16_t(ReadSettingInt(QStringLiteral("CovDir"), kCovDirDefault, 0, 2));
+    cs.CoverageAntennaDraw = std::int16_t(ReadSettingInt(QStringLiteral("CovAntDraw"), kCovAntDrawDefault, 0, 1));
+    cs.CoverageAntennaIndex = std::int16_t(ReadSettingInt(QStringLiteral("CovIndex"), kCovIndexDefault, 0, 32767));
+    cs.CoverageAutoset = std::int16_t(ReadSettingInt(QStringLiteral("CovAutoset"), kCovAutosetDefault, 0, 1));
     Check5->setChecked(cs.CoverageAutoset != 0);
     Option2[std::size_t(std::clamp<int>(cs.CoverageDirection, 0, 2))]->setChecked(true);
     Check4->setChecked(cs.CoverageAntennaDraw != 0);

@@ -293,14 +293,16 @@ frmInterference::frmInterference(QWidget* parent) : QDialog(parent) {
     // Step 2: the interference settings.
     CoverageState& cs = coverageState();
     cs.CoverageLowThreshold = float(ReadSettingDouble(QStringLiteral("CovLow"), -107));
-    cs.InterfererUnit = ReadSettingInt(QStringLiteral("IntfUnit"), 3);
+    cs.InterfererUnit = ReadSettingInt(QStringLiteral("IntfUnit"), 3, 1, 32767);
     cs.MinimumSI = float(ReadSettingDouble(QStringLiteral("IntfSI"), 10, kMinimumSILow, kMinimumSIHigh));
-    cs.AcceptableDelay = float(ReadSettingDouble(QStringLiteral("IntfAD"), 0));
+    // Delays and take-off times are what their boxes take: 0 or more.
+    constexpr double kMostSeconds = std::numeric_limits<float>::max();
+    cs.AcceptableDelay = float(ReadSettingDouble(QStringLiteral("IntfAD"), 0, 0, kMostSeconds));
     // Colours are 24-bit; anything else edited by hand is the default.
     cs.InterferenceColor = ReadSettingInt(QStringLiteral("IntfColor"), 255, 0, 0xFFFFFF);
     cs.DelayColor = ReadSettingInt(QStringLiteral("IntfADcol"), 65535, 0, 0xFFFFFF);
-    cs.WantedTakeOffTime = float(ReadSettingDouble(QStringLiteral("IntfTO1"), 0));
-    cs.InterfererTakeOffTime = float(ReadSettingDouble(QStringLiteral("IntfTO2"), 0));
+    cs.WantedTakeOffTime = float(ReadSettingDouble(QStringLiteral("IntfTO1"), 0, 0, kMostSeconds));
+    cs.InterfererTakeOffTime = float(ReadSettingDouble(QStringLiteral("IntfTO2"), 0, 0, kMostSeconds));
 
     // Handlers.
     for (int i = 0; i < 4; ++i)

@@ -256,9 +256,9 @@ void frmRoute::load() {
 
     CoverageState& cs = coverageState();
     network::NetworkState& net = network::state();
-    cs.CoverageDirection = std::int16_t(std::clamp(ReadSettingInt(QStringLiteral("CovDir"), kCovDirDefault), 0, 2));
-    cs.CoverageAntennaDraw = std::int16_t(ReadSettingInt(QStringLiteral("CovAntDraw"), kCovAntDrawDefault));
-    cs.CoverageAntennaIndex = std::int16_t(ReadSettingInt(QStringLiteral("CovIndex"), kCovIndexDefault));
+    cs.CoverageDirection = std::int16_t(ReadSettingInt(QStringLiteral("CovDir"), kCovDirDefault, 0, 2));
+    cs.CoverageAntennaDraw = std::int16_t(ReadSettingInt(QStringLiteral("CovAntDraw"), kCovAntDrawDefault, 0, 1));
+    cs.CoverageAntennaIndex = std::int16_t(ReadSettingInt(QStringLiteral("CovIndex"), kCovIndexDefault, 0, 32767));
     m_routeFile = ReadSetting(QStringLiteral("RouteFile"), QString());
     bool ok = false;
     double step = ReadSetting(QStringLiteral("RouteStep"), FloatText(kRouteStepDefault_m)).toDouble(&ok);

@@ -20,7 +20,8 @@ QString LandsatBoxText(double west, double south, double east, double north) {
     QString text;
     for (const double v : {west, south, east, north}) {
         QString number = FormatSigned(v, QStringLiteral("0.00000"));
-        number.replace(QLatin1Char('.'), QLatin1String("%2E")).replace(QLatin1Char(','), QLatin1String("%2E"));
+        FixDecimalPoint(number);
+        number.replace(QLatin1Char('.'), QLatin1String("%2E"));
         if (!text.isEmpty()) text += QLatin1String("%2C");
         text += number;
     }

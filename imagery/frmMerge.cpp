@@ -281,8 +281,9 @@ frmMerge::frmMerge(frmPic* target, QWidget* parent) : QDialog(parent), m_target(
 
     // Load: the saved settings; the picture lists and the fitting zoom.
     for (int s = 0; s < MergeSource::Count; ++s) {
-        m_contrast[s] = float(ReadSettingDouble(QStringLiteral("MergeCon ") + twoDigits(s), 1.0));
-        m_brightness[s] = float(ReadSettingDouble(QStringLiteral("MergeBri ") + twoDigits(s), 1.0));
+        m_contrast[s] = float(ReadSettingDouble(QStringLiteral("MergeCon ") + twoDigits(s), 1.0, 0, 100.0 / kContrastSteps));
+        m_brightness[s] =
+            float(ReadSettingDouble(QStringLiteral("MergeBri ") + twoDigits(s), 1.0, 0, 50.0 / kBrightnessSteps));
     }
     // Paths on this system are letter-case exact: the folder is shown as saved.
     Text6->setText(programSettings().imagery.AdrgDrive);

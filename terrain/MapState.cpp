@@ -74,11 +74,12 @@ void ReadElevationSettings() {
                                                                                            : SourceType::None);
         src.DRV[i] = ReadSetting(layerKey("DRV", i), QString()).trimmed();   // unset: no folder
     }
-    const int noData = ReadSettingInt(QStringLiteral("mapNoData"), 0);
-    src.mapNoData = std::int16_t(std::clamp(noData, -32768, 32767));
+    src.mapNoData = std::int16_t(ReadSettingInt(QStringLiteral("mapNoData"), 0, -32768, 32767));
     src.IGNMIS = ReadSettingBool(QStringLiteral("IGNMIS"), false);
     s.UseLandCover = ReadSettingBool(QStringLiteral("UseLandCover"), true);
-    s.SRTMuse = std::int16_t(ReadSettingInt(QStringLiteral("SRTMuse"), 0));
+    // 0: profiles from the map in memory; 1: from the tiles; 2: from the
+    // tiles, and no link computed where they hold no data.
+    s.SRTMuse = std::int16_t(ReadSettingInt(QStringLiteral("SRTMuse"), 0, 0, 2));
 }
 
 void WriteElevationSources() {

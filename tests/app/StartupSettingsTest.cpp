@@ -10,6 +10,7 @@
 #include "live/PositionChannel.h"
 #include "network/NetworkModel.h"
 #include "pictures/PictureState.h"
+#include "terrain/MapState.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLocale>
@@ -218,7 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"SUnitStep", "SU4", "4.5", ReadLastSettings,
                  [] { return double(programSettings().link.SU4_dB); }, 4.5},
         StepCase{"CoverageOptionsDefault", "CombSav", nullptr, ReadLastSettings,
-                 [] { return double(programSettings().coverage.CombSav); }, 32}),
+                 [] { return double(programSettings().coverage.CombSav); }, 32},
+        StepCase{"ProfileSourceBeyondItsChoicesIsTheDefault", "SRTMuse", "7", ReadLandCoverAndTerrainSettings,
+                 [] { return double(terrain::state().SRTMuse); }, 0},
+        StepCase{"ProfileSourceTilesOnly", "SRTMuse", "2", ReadLandCoverAndTerrainSettings,
+                 [] { return double(terrain::state().SRTMuse); }, 2},
+        // A fill elevation no map cell can hold is the default, not the
+        // nearest one a cell can.
+        StepCase{"FillElevationBeyondAGridCellIsTheDefault", "mapNoData", "40000", ReadLandCoverAndTerrainSettings,
+                 [] { return double(terrain::state().elevationSources.mapNoData); }, 0},
+        StepCase{"FillElevationBelowTheSea", "mapNoData", "-500", ReadLandCoverAndTerrainSettings,
+                 [] { return double(terrain::state().elevationSources.mapNoData); }, -500}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupSettings, KeysMatchInAnyLetterCase) {

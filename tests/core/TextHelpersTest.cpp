@@ -143,6 +143,25 @@ TEST(TextHelpers, FixDecimalPointUnderADecimalCommaLocale) {
     QLocale::setDefault(QLocale::c());
 }
 
+// The writers of requests and files that must hold "." take the mark the
+// program's own number texts carry under every language back to ".".
+TEST(TextHelpers, FixDecimalPointTakesEveryLanguagesMark) {
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+    };
+    for (const Case& c : {Case{QLocale::French, QLocale::France}, Case{QLocale::German, QLocale::Switzerland},
+                          Case{QLocale::Arabic, QLocale::Egypt}, Case{QLocale::Persian, QLocale::Iran},
+                          Case{QLocale::English, QLocale::UnitedStates}}) {
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        QString text = FormatSigned(-73.25, QStringLiteral("000.00000"));
+        FixDecimalPoint(text);
+        EXPECT_EQ(text, QStringLiteral("-073.25000"));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(TextHelpers, XmlEscapeAllFiveEntities) {
     EXPECT_EQ(XmlEscape(QStringLiteral("a&b<c>d'e\"f")),
               QStringLiteral("a&amp;b&lt;c&gt;d&apos;e&quot;f"));

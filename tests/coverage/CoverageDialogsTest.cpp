@@ -156,6 +156,19 @@ TEST_F(Dialogs, InterferenceMinimumSignalInFourUnits) {
 
 // A minimum signal with a fraction is drawn with and reopens as typed, in
 // the units whose pattern shows no fraction too.
+// Delays and take-off times edited by hand below 0 open as the default:
+// their boxes take 0 or more, and would open red.
+TEST_F(Dialogs, InterferenceTimesEditedBelowZeroOpenAsTheDefault) {
+    WriteSetting(QStringLiteral("IntfAD"), QStringLiteral("-5"));
+    WriteSetting(QStringLiteral("IntfTO1"), QStringLiteral("-0.5"));
+    WriteSetting(QStringLiteral("IntfTO2"), QStringLiteral("0.25"));
+    frmInterference d;
+    EXPECT_EQ(d.Text6->text(), "0");
+    EXPECT_EQ(d.Text7->text(), "0");
+    EXPECT_EQ(d.Text8->text(), "0.25");
+    for (QLineEdit* box : {d.Text6, d.Text7, d.Text8}) EXPECT_FALSE(isRed(box)) << box->objectName().toStdString();
+}
+
 TEST_F(Dialogs, InterferenceMinimumSignalReopensAsTyped) {
     const struct {
         int option;

@@ -143,7 +143,11 @@ TEST_P(ImageryGrids, NtsArchivesAndCachePaths) {
               "/home/u/topo/orthoimages/o50k/03/031g05.jpg");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, ImageryGrids, ::testing::Values("C", "fr_FR"),
-                         [](const auto& info) { return std::string(info.param[0] == 'C' ? "C" : "CommaDecimal"); });
+INSTANTIATE_TEST_SUITE_P(Locales, ImageryGrids, ::testing::Values("C", "fr_FR", "ar_EG", "fa_IR"),
+                         [](const auto& info) {
+                             const std::string name = info.param;
+                             if (name == "C") return std::string("C");
+                             return name == "fr_FR" ? std::string("CommaDecimal") : name;
+                         });
 
 } // namespace

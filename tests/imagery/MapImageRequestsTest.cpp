@@ -73,8 +73,16 @@ TEST_P(RequestsInLocale, TigerRequestIsExact) {
               "&tlevel=-&tvar=-&tmeth=i&mlat=&mlon=&msym=bigdot&mlabel=&murl=&conf=mapnew.con&iht=480&iwd=640");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, RequestsInLocale, ::testing::Values(QLocale::C, QLocale::French),
-                         [](const auto& info) { return info.param == QLocale::C ? "C" : "CommaDecimal"; });
+INSTANTIATE_TEST_SUITE_P(Locales, RequestsInLocale,
+                         ::testing::Values(QLocale::C, QLocale::French, QLocale::Arabic, QLocale::Persian),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case QLocale::C: return "C";
+                             case QLocale::French: return "CommaDecimal";
+                             case QLocale::Arabic: return "ArabicDecimal";
+                             default: return "PersianDecimal";
+                             }
+                         });
 
 struct SizeCase {
     float width, height;

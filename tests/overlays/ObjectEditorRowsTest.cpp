@@ -121,10 +121,13 @@ TEST_F(EditorRows, AFileBeyondTheLineLimitIsNamedAndMarked) {
 
 TEST_F(EditorRows, NumbersAreWrittenWithPointsWhateverTheLocale) {
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(FixNbr(-73.123456), QStringLiteral("-73.12346"));
-    EXPECT_EQ(FixNbr(0.5), QStringLiteral("0.50000"));
-    EXPECT_EQ(FixNbr(-0.000001), QStringLiteral("-0.00000"));
+    for (const char* name : {"ar_EG", "fa_IR", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FixNbr(-73.123456), QStringLiteral("-73.12346"));
+        EXPECT_EQ(FixNbr(0.5), QStringLiteral("0.50000"));
+        EXPECT_EQ(FixNbr(-0.000001), QStringLiteral("-0.00000"));
+    }
     EXPECT_EQ(BasicNumberText(0.5), QStringLiteral(".5"));
     EXPECT_EQ(BasicNumberText(-0.25), QStringLiteral("-.25"));
     EXPECT_EQ(BasicNumberText(29999), QStringLiteral("29999"));

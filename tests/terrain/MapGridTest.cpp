@@ -114,7 +114,7 @@ TEST_F(TerrainTest, ElevationSettingsDefaultsAndForeignValues) {
     EXPECT_EQ(src.DATASOURCE[1], SourceType::None);
     EXPECT_EQ(src.DATASOURCE[2], SourceType::None);
     EXPECT_EQ(src.DRV[4], QString());   // no folder: the layer is not used
-    EXPECT_EQ(src.mapNoData, 32767);
+    EXPECT_EQ(src.mapNoData, 0);   // beyond a grid cell: the default, as every setting out of its range
     EXPECT_FALSE(src.IGNMIS);
     EXPECT_TRUE(state().UseLandCover);
 }
