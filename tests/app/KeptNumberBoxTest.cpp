@@ -422,6 +422,18 @@ TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHolds) {
     checkEveryBox();
 }
 
+// Typed in the language's own digits and mark ("\u0661\u066B\u0665"); shown
+// back in ASCII digits with that mark.
+TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHoldsUnderArabic) {
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    checkEveryBox();
+}
+
+TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHoldsUnderPersian) {
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    checkEveryBox();
+}
+
 TEST_F(KeptNumbers, EveryWindowKeepsTheNumberItsBoxHoldsUnderC) {
     QLocale::setDefault(QLocale::c());
     checkEveryBox();
