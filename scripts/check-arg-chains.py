@@ -18,8 +18,9 @@ import os
 import re
 import sys
 
+from source_walk import default_root, program_sources
+
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp')
-SKIPPED_FOLDERS = {'tests', 'fuzz', 'bench', 'scripts', 'data', 'cmake', '.git'}
 ARG_CALL = re.compile(r'\.arg\s*\(')
 
 
@@ -99,24 +100,12 @@ def line_of(text, offset):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
     faults = []
-    for folder in sorted(os.listdir(root)):
-        top = os.path.join(root, folder)
-        if not os.path.isdir(top) or folder in SKIPPED_FOLDERS or folder.startswith('build'):
-            continue
-        for base, dirs, files in os.walk(top):
-            dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
-            for name in sorted(files):
-                if not name.endswith(SOURCE_EXTENSIONS):
-                    continue
-                path = os.path.join(base, name)
-                rel = os.path.relpath(path, root).replace(os.sep, '/')
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    text = f.read()
-                for offset in chained_calls(text):
-                    faults.append(f'{rel}:{line_of(text, offset)}: chained arg calls garble a value holding '
-                                  '"%" and a digit (use one call: .arg(a, ArgText(n)), core/ArgText.h)')
+    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
+        for offset in chained_calls(text):
+            faults.append(f'{rel}:{line_of(text, offset)}: chained arg calls garble a value holding '
+                          '"%" and a digit (use one call: .arg(a, ArgText(n)), core/ArgText.h)')
     for fault in faults:
         print(fault)
     return 1 if faults else 0

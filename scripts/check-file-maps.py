@@ -20,8 +20,9 @@ import os
 import re
 import sys
 
+from source_walk import default_root, program_sources
+
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp', '.c')
-SKIPPED_FOLDERS = {'tests', 'fuzz', 'bench', 'scripts', 'data', 'cmake', '.git'}
 # The decoder program maps the memory file it makes; the program maps it
 # once it found it sealed.
 PIXEL_FILE_MAPPERS = {'vltdecode/DecoderMain.cpp', 'vltdecode/PictureDecoder.cpp'}
@@ -38,28 +39,17 @@ def without_comments(text):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
     faults = []
-    for folder, subfolders, files in os.walk(root):
-        relative = os.path.relpath(folder, root)
-        if relative == '.':
-            subfolders[:] = sorted(s for s in subfolders if s not in SKIPPED_FOLDERS and not s.startswith('build'))
-        else:
-            subfolders.sort()
-        for name in sorted(files):
-            if not name.endswith(SOURCE_EXTENSIONS):
-                continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, root).replace(os.sep, '/')
-            with open(path, encoding='utf-8', errors='replace') as f:
-                text = without_comments(f.read())
-            for m in QFILE_MAP.finditer(text):
-                faults.append('%s:%d: a file mapped into memory (QFile::map): read it through platform/BlockFileReader'
+    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
+        text = without_comments(text)
+        for m in QFILE_MAP.finditer(text):
+            faults.append('%s:%d: a file mapped into memory (QFile::map): read it through platform/BlockFileReader'
+                          % (rel, text.count('\n', 0, m.start()) + 1))
+        if rel not in PIXEL_FILE_MAPPERS:
+            for m in MMAP.finditer(text):
+                faults.append('%s:%d: a file mapped into memory (mmap): read it through platform/BlockFileReader'
                               % (rel, text.count('\n', 0, m.start()) + 1))
-            if rel not in PIXEL_FILE_MAPPERS:
-                for m in MMAP.finditer(text):
-                    faults.append('%s:%d: a file mapped into memory (mmap): read it through platform/BlockFileReader'
-                                  % (rel, text.count('\n', 0, m.start()) + 1))
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -31,8 +31,9 @@ import os
 import re
 import sys
 
+from source_walk import default_root, program_sources
+
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp')
-SKIPPED_FOLDERS = {'tests', 'fuzz', 'bench', 'scripts', 'data', 'cmake', '.git'}
 LOCALE_NUMBER = re.compile(r'QLocale(?:\(\)|::system\(\))\s*\.\s*to(?:Double|Float|Int|UInt|Long|LongLong|Short)\s*\(')
 SETTING_FROM_TEXT = re.compile(r'WriteSetting\w*\s*\((?:[^;]*?)->\s*text\s*\(\s*\)', re.S)
 LOCALE_NUMBER_TEXT = re.compile(r"\btoString\s*\([^;]*?,\s*'[efgEG]'", re.S)
@@ -63,54 +64,42 @@ def line_of(text, offset):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
     faults = []
     readers = listed_readers(root)
     if readers is None:
         faults.append(f'{RULE_HEADER}: the leading-number list beside the rule is missing')
         readers = set()
-    for folder in sorted(os.listdir(root)):
-        top = os.path.join(root, folder)
-        if not os.path.isdir(top) or folder in SKIPPED_FOLDERS or folder.startswith('build'):
+    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
+        for m in LOCALE_NUMBER.finditer(text):
+            faults.append(f'{rel}:{line_of(text, m.start())}: a number read through the locale '
+                          '(use ParseUserNumber or ParseFileNumber)')
+        for m in SETTING_FROM_TEXT.finditer(text):
+            faults.append(f'{rel}:{line_of(text, m.start())}: a setting written from a box\'s text '
+                          '(save the number the box holds: SaveNumberBox)')
+        for m in LOCALE_NUMBER_TEXT.finditer(text):
+            faults.append(f'{rel}:{line_of(text, m.start())}: a number written through a locale '
+                          '(its own digits under Arabic: ShownNumber, or QString::number for files)')
+        for m in SETTING_AS_SHOWN.finditer(text):
+            faults.append(f'{rel}:{line_of(text, m.start())}: a setting written with the user\'s decimal mark '
+                          '(settings hold "." in every language: WriteSettingDouble, WriteSettingInt)')
+        for m in SETTING_INTO_BOX.finditer(text):
+            faults.append(f'{rel}:{line_of(text, m.start())}: a setting shown in a box as its stored text '
+                          '(read it through the box\'s range: ReadSettingDouble, ReadSettingInt, LoadNumberBox)')
+        stem = os.path.splitext(rel)[0]
+        if stem not in NUMBER_BOX_FILES:
+            for m in TEXT_AS_NUMBER.finditer(text):
+                faults.append(f'{rel}:{line_of(text, m.start())}: a box\'s text read as a number '
+                              '(read the number the box holds: HeldBoxNumber)')
+        if stem == 'core/NumberText' or stem in readers:
             continue
-        for base, dirs, files in os.walk(top):
-            dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
-            for name in sorted(files):
-                if not name.endswith(SOURCE_EXTENSIONS):
-                    continue
-                path = os.path.join(base, name)
-                rel = os.path.relpath(path, root).replace(os.sep, '/')
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    text = f.read()
-                for m in LOCALE_NUMBER.finditer(text):
-                    faults.append(f'{rel}:{line_of(text, m.start())}: a number read through the locale '
-                                  '(use ParseUserNumber or ParseFileNumber)')
-                for m in SETTING_FROM_TEXT.finditer(text):
-                    faults.append(f'{rel}:{line_of(text, m.start())}: a setting written from a box\'s text '
-                                  '(save the number the box holds: SaveNumberBox)')
-                for m in LOCALE_NUMBER_TEXT.finditer(text):
-                    faults.append(f'{rel}:{line_of(text, m.start())}: a number written through a locale '
-                                  '(its own digits under Arabic: ShownNumber, or QString::number for files)')
-                for m in SETTING_AS_SHOWN.finditer(text):
-                    faults.append(f'{rel}:{line_of(text, m.start())}: a setting written with the user\'s decimal mark '
-                                  '(settings hold "." in every language: WriteSettingDouble, WriteSettingInt)')
-                for m in SETTING_INTO_BOX.finditer(text):
-                    faults.append(f'{rel}:{line_of(text, m.start())}: a setting shown in a box as its stored text '
-                                  '(read it through the box\'s range: ReadSettingDouble, ReadSettingInt, LoadNumberBox)')
-                stem = os.path.splitext(rel)[0]
-                if stem not in NUMBER_BOX_FILES:
-                    for m in TEXT_AS_NUMBER.finditer(text):
-                        faults.append(f'{rel}:{line_of(text, m.start())}: a box\'s text read as a number '
-                                      '(read the number the box holds: HeldBoxNumber)')
-                if stem == 'core/NumberText' or stem in readers:
-                    continue
-                for m in LEADING_CALL.finditer(text):
-                    # A declaration or definition of a reader's own LeadingNumber is no call.
-                    before = text[text.rfind('\n', 0, m.start()) + 1:m.start()]
-                    if re.search(r'\b(?:double|std::optional<double>)\s*$', before) or '//' in before:
-                        continue
-                    faults.append(f'{rel}:{line_of(text, m.start())}: LeadingNumber in a reader the list in '
-                                  f'{RULE_HEADER} does not name (read the whole text, or list the reader and why)')
+        for m in LEADING_CALL.finditer(text):
+            # A declaration or definition of a reader's own LeadingNumber is no call.
+            before = text[text.rfind('\n', 0, m.start()) + 1:m.start()]
+            if re.search(r'\b(?:double|std::optional<double>)\s*$', before) or '//' in before:
+                continue
+            faults.append(f'{rel}:{line_of(text, m.start())}: LeadingNumber in a reader the list in '
+                          f'{RULE_HEADER} does not name (read the whole text, or list the reader and why)')
     for fault in faults:
         print(fault)
     return 1 if faults else 0
