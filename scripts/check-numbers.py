@@ -59,6 +59,19 @@ def listed_readers(root):
     return set(LISTED_PATH.findall(text[start:end]))
 
 
+# Each pattern the program may not hold anywhere, and what to do instead.
+PLAIN_FAULTS = (
+    (LOCALE_NUMBER, 'a number read through the locale (use ParseUserNumber or ParseFileNumber)'),
+    (SETTING_FROM_TEXT, 'a setting written from a box\'s text (save the number the box holds: SaveNumberBox)'),
+    (LOCALE_NUMBER_TEXT, 'a number written through a locale '
+                         '(its own digits under Arabic: ShownNumber, or QString::number for files)'),
+    (SETTING_AS_SHOWN, 'a setting written with the user\'s decimal mark '
+                       '(settings hold "." in every language: WriteSettingDouble, WriteSettingInt)'),
+    (SETTING_INTO_BOX, 'a setting shown in a box as its stored text '
+                       '(read it through the box\'s range: ReadSettingDouble, ReadSettingInt, LoadNumberBox)'),
+)
+
+
 def line_of(text, offset):
     return text.count('\n', 0, offset) + 1
 
@@ -71,21 +84,9 @@ def main():
         faults.append(f'{RULE_HEADER}: the leading-number list beside the rule is missing')
         readers = set()
     for rel, text in program_sources(root, SOURCE_EXTENSIONS):
-        for m in LOCALE_NUMBER.finditer(text):
-            faults.append(f'{rel}:{line_of(text, m.start())}: a number read through the locale '
-                          '(use ParseUserNumber or ParseFileNumber)')
-        for m in SETTING_FROM_TEXT.finditer(text):
-            faults.append(f'{rel}:{line_of(text, m.start())}: a setting written from a box\'s text '
-                          '(save the number the box holds: SaveNumberBox)')
-        for m in LOCALE_NUMBER_TEXT.finditer(text):
-            faults.append(f'{rel}:{line_of(text, m.start())}: a number written through a locale '
-                          '(its own digits under Arabic: ShownNumber, or QString::number for files)')
-        for m in SETTING_AS_SHOWN.finditer(text):
-            faults.append(f'{rel}:{line_of(text, m.start())}: a setting written with the user\'s decimal mark '
-                          '(settings hold "." in every language: WriteSettingDouble, WriteSettingInt)')
-        for m in SETTING_INTO_BOX.finditer(text):
-            faults.append(f'{rel}:{line_of(text, m.start())}: a setting shown in a box as its stored text '
-                          '(read it through the box\'s range: ReadSettingDouble, ReadSettingInt, LoadNumberBox)')
+        for pattern, fault in PLAIN_FAULTS:
+            for m in pattern.finditer(text):
+                faults.append(f'{rel}:{line_of(text, m.start())}: {fault}')
         stem = os.path.splitext(rel)[0]
         if stem not in NUMBER_BOX_FILES:
             for m in TEXT_AS_NUMBER.finditer(text):
