@@ -217,8 +217,11 @@ void AntennaPlot::fitToText(const QFont& readoutFont) {
     // read-out is shortened where it must be.
     if (const QScreen* screen = this->screen()) {
         const QMargins frame = ExpectedFrameMargins(window());
-        const int margins_px = style()->pixelMetric(QStyle::PM_LayoutTopMargin) +
-                               style()->pixelMetric(QStyle::PM_LayoutBottomMargin);
+        // The margins the window's layout will take: a window's own are
+        // wider than those of a widget inside it.
+        const QWidget* holder = window();
+        const int margins_px = holder->style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, holder) +
+                               holder->style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, holder);
         const int room_px = screen->availableGeometry().height() - frame.top() - frame.bottom() - margins_px;
         side = std::max(kLeastPlotSize_px, std::min(side, room_px));
     }
