@@ -12,6 +12,7 @@
 #include "core/WindowsKeptOnScreen.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QScreen>
 
@@ -65,6 +66,43 @@ TEST_F(ViewerOnSmallScreen, ThePictureShrinksToTheRoomOnTheScreen) {
         w->grab().save(shots + QStringLiteral("/antenna-window-%1x%2.png")
                                    .arg(smallestscreen::kScreenWidth_px)
                                    .arg(smallestscreen::kScreenHeight_px));
+}
+
+// On the picture shrunk to the screen the cursor read-out still reads
+// whole at every angle of both views: inside the picture, over none of its
+// labels, in letters no smaller than still read.
+TEST_F(ViewerOnSmallScreen, TheReadOutStaysWholeOnTheShrunkPicture) {
+    KeepWindowsOnScreen();
+    QDialog owner;
+    owner.resize(300, 200);
+    owner.show();
+    QApplication::processEvents();
+    AntennaViewerRequest r;
+    r.PatternFile = QStringLiteral("cardioid.ant");
+    frmAntenna w(&owner, r);
+    w.show();
+    QApplication::processEvents();
+    constexpr qreal kLeastReadablePoints = 7;
+    EXPECT_GE(w.Picture1->readoutFont().pointSizeF(), kLeastReadablePoints);
+    const QRectF picture(QPointF(0, 0), QSizeF(w.Picture1->image().size()));
+    for (const bool vertical : {false, true}) {
+        w.Check3->setChecked(vertical);
+        for (int angle = vertical ? -179 : 0; angle <= (vertical ? 180 : 359); ++angle) {
+            w.ShowCursorGain(vertical ? 0.0f : float(angle), vertical ? float(angle) : 0.0f);
+            const std::string what = (vertical ? "vertical view at " : "horizontal view at ") + std::to_string(angle);
+            ASSERT_EQ(w.readout.size(), 4) << what;
+            const PictureTexts& shown = w.Picture1->overlayTexts;
+            ASSERT_EQ(shown.size(), 4u) << what;
+            for (std::size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(shown[i].text, w.readout[qsizetype(i)]) << what << ": line " << i << " was shortened";
+                EXPECT_TRUE(picture.contains(shown[i].box)) << what << ": line " << i << " leaves the picture";
+                for (const PictureText& label : w.Picture1->backgroundTexts)
+                    EXPECT_FALSE(shown[i].box.intersects(label.box))
+                        << what << ": line " << i << " covers \"" << label.text.toStdString() << "\"";
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 } // namespace
