@@ -53,6 +53,10 @@ const QColor kBackColorDefault(128, 175, 128);
 constexpr int kTextPointSize = 9;
 // Pixel size of the scale and direction labels.
 constexpr int kLabelPixelSize = 10;
+// The read-out made smaller on a picture shrunk to a small screen: in these
+// steps, down to the least size that still reads.
+constexpr qreal kReadoutPointStep = 0.5;
+constexpr qreal kLeastReadoutPointSize = 7;
 // The conversion tool's kind for angles (mils and degrees).
 constexpr std::int16_t kAngleConversion = 2;
 // Clicks within this squared radius (user units) place the cursor.
@@ -198,9 +202,9 @@ void AntennaPlot::fitToText(const QFont& readoutFont) {
     m_labelPixelSize = int(std::lround(kLabelPixelSize * scale));
     QFont labelFont = font();
     labelFont.setPixelSize(m_labelPixelSize);
-    const QFontMetricsF m(readoutFont);
     const QStringList widest = WidestReadout();
-    const auto fits = [&](int side) {
+    const auto fits = [&](int side, const QFont& readout) {
+        const QFontMetricsF m(readout);
         for (const bool vertical : {false, true}) {
             const ReadoutPlace place = PlaceAntennaReadout(side, m.height(), int(widest.size()),
                                                            PlotLabels(side, labelFont, vertical));
@@ -211,16 +215,25 @@ void AntennaPlot::fitToText(const QFont& readoutFont) {
     };
     int side = int(std::lround(kPlotSize_px * scale));
     constexpr int kStep_px = 10;
-    for (int tries = 0; tries < 100 && !fits(side); ++tries) side += kStep_px;
+    for (int tries = 0; tries < 100 && !fits(side, readoutFont); ++tries) side += kStep_px;
     // Never taller than its window has room for on the screen (a small
-    // laptop's): the picture shrinks, its labels stay inside it and the
-    // read-out is shortened where it must be.
+    // laptop's): the picture shrinks, its labels stay inside it, and the
+    // read-out's letters are made smaller until it fits whole beside them
+    // (shortened only where even the least size that reads is too wide).
     if (const QScreen* screen = this->screen()) {
         const QMargins frame = ExpectedFrameMargins(window());
-        const int margins_px = style()->pixelMetric(QStyle::PM_LayoutTopMargin) +
-                               style()->pixelMetric(QStyle::PM_LayoutBottomMargin);
+        // The margins the window's layout will take: a window's own are
+        // wider than those of a widget inside it.
+        const QWidget* holder = window();
+        const int margins_px = holder->style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, holder) +
+                               holder->style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, holder);
         const int room_px = screen->availableGeometry().height() - frame.top() - frame.bottom() - margins_px;
         side = std::max(kLeastPlotSize_px, std::min(side, room_px));
+    }
+    m_readoutFont = readoutFont;
+    for (qreal size_pt = readoutFont.pointSizeF(); size_pt > kLeastReadoutPointSize && !fits(side, m_readoutFont);) {
+        size_pt = std::max(kLeastReadoutPointSize, size_pt - kReadoutPointStep);
+        m_readoutFont.setPointSizeF(size_pt);
     }
     setFixedSize(side, side);
     m_background = QImage(side, side, QImage::Format_RGB32);
@@ -507,7 +520,7 @@ void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
     QPainter p(&image);
     const QColor pen(QRgb(~BackColor.rgb() & 0xFFFFFF));
     p.setPen(QPen(pen, 1));
-    const QFont f = readoutFont();
+    const QFont f = Picture1->readoutFont();
     p.setFont(f);
     double screen = 0;
     if (vertical()) {

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -60,10 +61,14 @@ public:
     // Sizes the picture for the screen's text: 400 pixels a side at 96 dpi,
     // more as the fonts grow (QT_FONT_DPI, the desktop's text scaling), and
     // more again until the cursor read-out (`readoutFont`) fits whole beside
-    // the direction labels of either view at every angle.
+    // the direction labels of either view at every angle; never taller than
+    // the screen has room for, the read-out then made smaller to fit.
     void fitToText(const QFont& readoutFont);
     // Pixel size of the scale and direction labels, grown with the text.
     int labelPixelSize() const { return m_labelPixelSize; }
+    // The font of the cursor read-out: the one given to fitToText, smaller
+    // where the picture had to shrink to the screen.
+    const QFont& readoutFont() const { return m_readoutFont; }
     QImage& background() { return m_background; }
     QImage& overlay() { return m_overlay; }
     // The picture as shown: the background with the cursor drawn over it.
@@ -90,6 +95,7 @@ private:
     QImage m_background;
     QImage m_overlay;
     int m_labelPixelSize = 10;
+    QFont m_readoutFont;
 };
 
 // Where the cursor read-out's lines go on a picture of `side` pixels: the

@@ -103,22 +103,31 @@ QColor TextColourOn(const QColor& background) {
                                                                                           : QColor(Qt::white);
 }
 
-QColor ReadableOn(const QColor& wanted, const QColor& background) {
+QColor ShadeThatContrasts(const QColor& wanted, const QColor& background, double contrast) {
     if (!wanted.isValid() || !background.isValid()) return wanted;
-    if (ContrastRatio(wanted, background) >= kReadableContrast) return wanted;
+    if (ContrastRatio(wanted, background) >= contrast) return wanted;
     const QColor hsl = wanted.toHsl();
     // Towards white on a dark background, towards black on a light one.
     const bool lighter = ContrastRatio(Qt::white, background) > ContrastRatio(Qt::black, background);
     double reads = lighter ? 1.0 : 0.0;   // a lightness that reads
     double fails = hsl.lightnessF();      // one that does not
-    if (ContrastRatio(AtLightness(hsl, reads), background) < kReadableContrast) return TextColourOn(background);
+    if (ContrastRatio(AtLightness(hsl, reads), background) < contrast) return TextColourOn(background);
     for (int i = 0; i < kShadeSearchSteps; ++i) {
         const double mid = (reads + fails) / 2;
-        (ContrastRatio(AtLightness(hsl, mid), background) >= kReadableContrast ? reads : fails) = mid;
+        (ContrastRatio(AtLightness(hsl, mid), background) >= contrast ? reads : fails) = mid;
     }
-    const QColor shade = AtLightness(hsl, reads).toRgb();
-    // Rounding to 8-bit channels may take the last step back below the mark.
-    return ContrastRatio(shade, background) >= kReadableContrast ? shade : TextColourOn(background);
+    // Measured as it is shown, in 8-bit channels: where rounding takes the
+    // shade back below the mark, a step further on.
+    constexpr double kChannelStep = 1.0 / 255;
+    for (double l = reads; l >= 0.0 && l <= 1.0; l += lighter ? kChannelStep : -kChannelStep) {
+        const QColor shade = QColor::fromRgb(AtLightness(hsl, l).rgb());
+        if (ContrastRatio(shade, background) >= contrast) return shade;
+    }
+    return TextColourOn(background);
+}
+
+QColor ReadableOn(const QColor& wanted, const QColor& background) {
+    return ShadeThatContrasts(wanted, background, kReadableContrast);
 }
 
 QColor BackgroundBehind(const QWidget* w) {

@@ -30,6 +30,12 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // enough to read; black or white when no shade of the hue does.
 QColor ReadableOn(const QColor& wanted, const QColor& background);
 
+// `wanted` where it contrasts with `background` by `contrast`, else the
+// colour of the same hue made lighter (on a dark background) or darker (on
+// a light one) just enough to; black or white when no shade of the hue does.
+// A drawing's lines are asked for 3 : 1, a text for kReadableContrast.
+QColor ShadeThatContrasts(const QColor& wanted, const QColor& background, double contrast);
+
 // Black or white, whichever reads better on `background`.
 QColor TextColourOn(const QColor& background);
 

@@ -1,4 +1,5 @@
 #include "core/FrameMargins.h"
+#include "core/WindowEndButtons.h"
 #include "core/WindowsFittedToScreen.h"
 
 
@@ -141,6 +142,48 @@ std::vector<QPointer<QWidget>> ShownChildren(QWidget* window) {
     return shown;
 }
 
+// An end button and whether it was hidden before its window was fitted.
+struct EndButton {
+    QPointer<QWidget> button;
+    bool hidden = false;
+};
+
+std::vector<EndButton> EndButtonsOf(QWidget* window) {
+    const std::vector<QWidget*> found =
+        window->layout() ? EndButtonsLaidOutIn(window->layout()) : EndButtonsPlacedOn(window);
+    std::vector<EndButton> ends;
+    for (QWidget* button : found) ends.push_back({button, button->isHidden()});
+    return ends;
+}
+
+// The end buttons that went into the scrolling area with the controls
+// around them (in a grid's cells, among controls placed by hand, inside a
+// group) lifted out of it into a row of their own under it (a column at its
+// right where the window lays its parts side by side), in the order the
+// window held them: Draw and Cancel in a grid's last column would otherwise
+// scroll off the screen with the rest.
+void LiftEndButtons(QWidget* window, QScrollArea* scroll, const std::vector<EndButton>& ends) {
+    auto* outer = qobject_cast<QBoxLayout*>(window->layout());
+    if (!outer) return;
+    std::vector<EndButton> lifted;
+    for (const EndButton& end : ends)
+        if (end.button && scroll->isAncestorOf(end.button)) lifted.push_back(end);
+    if (lifted.empty()) return;
+    const bool side_by_side =
+        outer->direction() == QBoxLayout::LeftToRight || outer->direction() == QBoxLayout::RightToLeft;
+    QBoxLayout* row = side_by_side ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
+    if (!side_by_side) row->addStretch();
+    for (const EndButton& end : lifted) {
+        // Taken from its new holder, a widget leaves the layout that held it.
+        end.button->setParent(window);
+        row->addWidget(end.button);
+    }
+    if (side_by_side) row->addStretch();
+    outer->insertLayout(outer->indexOf(scroll) + 1, row);
+    for (const EndButton& end : lifted)
+        if (!end.hidden) end.button->show();
+}
+
 // Puts the window's content in a scrolling area, its end buttons outside.
 void ScrollContent(QWidget* window) {
     // A widget moved to a new holder hides; those shown before are shown again.
@@ -152,9 +195,11 @@ void ScrollContent(QWidget* window) {
         scroll->setWidget(central);
         main->setCentralWidget(scroll);
     } else {
+        const std::vector<EndButton> ends = EndButtonsOf(window);
         QScrollArea* scroll = NewScrollArea(window);
         if (window->layout()) WrapLaidOutContent(window, scroll);
         else WrapPlacedContent(window, scroll);
+        LiftEndButtons(window, scroll, ends);
     }
     for (const QPointer<QWidget>& child : shown)
         if (child) child->show();

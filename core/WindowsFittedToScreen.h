@@ -8,7 +8,9 @@
 // gets its content put in a scrolling area; the buttons at either end of its
 // layout (a row or a column of push buttons, a button box: page buttons
 // above, OK and Cancel below) stay outside it, so that they stay on the
-// screen. A main window's
+// screen. The buttons that end the window found elsewhere (in a grid's
+// cells, among controls placed by hand, inside a group) are lifted out of
+// the scrolling area into a row of their own under it. A main window's
 // central widget scrolls, its menus and status bar stay. Called as the
 // window shows; a window fitted once keeps its scrolling area.
 #include <QSize>

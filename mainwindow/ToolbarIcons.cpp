@@ -2,12 +2,16 @@
 
 #include "mainwindow/ToolbarTable.h"
 
+#include "core/ReadableText.h"
+
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -677,9 +681,42 @@ QPixmap paintPixmap(int size_px, qreal dpr, const Painter& paint) {
 
 } // namespace
 
-QPixmap ToolbarIconPixmap(int button, qreal dpr) {
+namespace {
+
+// What a drawing's lines are asked to stand out from their ground by, as
+// screen reading guidelines measure it (a text is asked for more).
+constexpr double kGraphicContrast = 3.0;
+// The pictures are drawn for a light strip: dark outlines, strong colours.
+// On a dark strip (a dark desktop theme) the outlines would vanish into it
+// and the darker colours hardly show, so each shade that does not stand out
+// is made lighter, keeping its hue.
+QPixmap DrawnFor(const QPixmap& drawn, const QColor& background) {
+    if (!background.isValid() || ContrastRatio(Qt::white, background) <= ContrastRatio(Qt::black, background))
+        return drawn;
+    QImage image = drawn.toImage().convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, QRgb> lighter;   // the pictures use few colours
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 0) continue;
+            const QRgb rgb = line[x] | 0xff000000u;
+            auto found = lighter.constFind(rgb);
+            if (found == lighter.cend())
+                found = lighter.insert(rgb, ShadeThatContrasts(QColor::fromRgb(rgb), background, kGraphicContrast).rgb());
+            line[x] = (*found & 0x00ffffffu) | (QRgb(alpha) << 24);
+        }
+    }
+    QPixmap shown = QPixmap::fromImage(image);
+    shown.setDevicePixelRatio(drawn.devicePixelRatio());
+    return shown;
+}
+
+} // namespace
+
+QPixmap ToolbarIconPixmap(int button, qreal dpr, const QColor& background) {
     if (button < 0 || button >= kToolbarButtonCount) return {};
-    return paintPixmap(16, dpr, painters()[button]);
+    return DrawnFor(paintPixmap(16, dpr, painters()[button]), background);
 }
 
 QIcon ProgramIcon() {

@@ -164,6 +164,9 @@ bool ToolbarStrip::event(QEvent* event) {
 }
 
 void ToolbarStrip::changeEvent(QEvent* event) {
+    // The pictures are drawn for the strip's background: a new palette
+    // draws them again.
+    if (event->type() == QEvent::PaletteChange) m_pixmaps.fill(QPixmap());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::StyleChange)
         update();
@@ -176,7 +179,8 @@ const QPixmap& ToolbarStrip::pixmap(int button) {
         m_pixmaps.fill(QPixmap());
         m_pixmapRatio = ratio;
     }
-    if (m_pixmaps[button].isNull()) m_pixmaps[button] = ToolbarIconPixmap(button, ratio);
+    if (m_pixmaps[button].isNull())
+        m_pixmaps[button] = ToolbarIconPixmap(button, ratio, palette().color(QPalette::Window));
     return m_pixmaps[button];
 }
 

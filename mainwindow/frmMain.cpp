@@ -236,7 +236,8 @@ void frmMain::showButtonPicturesInMenus() {
         // Stop keeps its caption in the menu bar.
         if (!item || item == m_menus.stop || item->isCheckable() || !item->icon().isNull()) continue;
         QIcon icon;
-        for (qreal ratio : {1.0, 2.0}) icon.addPixmap(ToolbarIconPixmap(k, ratio));
+        for (qreal ratio : {1.0, 2.0})
+            icon.addPixmap(ToolbarIconPixmap(k, ratio, menuBar()->palette().color(QPalette::Window)));
         item->setIcon(icon);
     }
 }

@@ -57,7 +57,7 @@ frmMenu::frmMenu(ToolbarFlags& flags, const QString& caption, QWidget* parent)
     };
     for (int k = 0; k < kStopButton; ++k) {
         auto* image = new QLabel(this);
-        image->setPixmap(ToolbarIconPixmap(k, devicePixelRatioF()));
+        image->setPixmap(ToolbarIconPixmap(k, devicePixelRatioF(), palette().color(QPalette::Window)));
         image->setGeometry(left, top, kButtonImage_px, kButtonImage_px);
         m_images.push_back(image);
         QCheckBox* box = makeCheckBox(this, tr(ToolbarButtons()[k].toolTip), ToolbarGroupColor(k), m_flags[k],

@@ -8,9 +8,11 @@
 #include "core/WindowsKeptOnScreen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -43,7 +45,59 @@ struct Built {
     std::unique_ptr<QWidget> window;
     std::vector<QWidget*> buttons;
     QWidget* last = nullptr;
+    // Controls that keep their place in the scrolling content (a button
+    // that works on the box beside it).
+    std::vector<QWidget*> scrolled;
+    // End buttons hidden by their window: kept out of the scrolling area
+    // and still hidden.
+    std::vector<QWidget*> hidden;
 };
+
+// True when `w` lies inside a scrolling area of its window.
+bool Scrolls(const QWidget* w) {
+    for (const QWidget* h = w->parentWidget(); h; h = h->parentWidget())
+        if (qobject_cast<const QScrollArea*>(h)) return true;
+    return false;
+}
+
+QPushButton* Button(QWidget* parent, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(caption);
+    return button;
+}
+
+// The shape of a window with its unit pickers in a grid and Draw (its
+// default) and Cancel one above the other in the grid's last column, its
+// option groups below: all in one column of layouts.
+Built GridWithButtonColumn(bool side_by_side) {
+    Built b;
+    auto* dialog = new QDialog;
+    b.window.reset(dialog);
+    auto* top = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        top->addWidget(new QLabel(QStringLiteral("Unit %1").arg(i), dialog), i, 0);
+        top->addWidget(new QComboBox(dialog), i, 1);
+    }
+    QPushButton* draw = Button(dialog, QStringLiteral("Draw"));
+    draw->setDefault(true);
+    QPushButton* cancel = Button(dialog, QStringLiteral("Cancel"));
+    top->addWidget(draw, 0, 2);
+    top->addWidget(cancel, 1, 2);
+    b.buttons = {draw, cancel};
+    // A group with a button of its own that works on the group's choice.
+    auto* group = new QGroupBox(QStringLiteral("Antenna"), dialog);
+    auto* inner = new QGridLayout(group);
+    inner->addWidget(new QComboBox(group), 0, 0);
+    QPushButton* view = Button(group, QStringLiteral("View pattern"));
+    inner->addWidget(view, 0, 1);
+    b.scrolled.push_back(view);
+    b.last = Block(dialog, QStringLiteral("Options"), side_by_side ? QSize(1500, 200) : QSize(300, 900));
+    QBoxLayout* all = side_by_side ? static_cast<QBoxLayout*>(new QHBoxLayout(dialog)) : new QVBoxLayout(dialog);
+    all->addLayout(top);
+    all->addWidget(group);
+    all->addWidget(b.last);
+    return b;
+}
 
 // Ten blocks of `block` size, one under the other, then OK and Cancel in a
 // row (or a button box).
@@ -99,8 +153,28 @@ TEST_P(FittedWindow, LiesWholeOnTheScreenWithItsButtonsInSight) {
         const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(button->isVisible()) << c.name << ": " << button->objectName().toStdString();
         EXPECT_TRUE(free.contains(at)) << c.name << ": a button lies at " << at.y();
-        for (QWidget* h = button->parentWidget(); h; h = h->parentWidget())
-            EXPECT_EQ(qobject_cast<QScrollArea*>(h), nullptr) << c.name << ": a button scrolls out of sight";
+        EXPECT_FALSE(Scrolls(button)) << c.name << ": a button scrolls out of sight";
+        EXPECT_EQ(button->window(), &window) << c.name;
+    }
+    // The end buttons keep the order the window gave them.
+    for (std::size_t i = 1; i < b.buttons.size(); ++i) {
+        const QPoint before = b.buttons[i - 1]->mapToGlobal(QPoint(0, 0));
+        const QPoint after = b.buttons[i]->mapToGlobal(QPoint(0, 0));
+        EXPECT_TRUE(before.x() < after.x() || before.y() < after.y())
+            << c.name << ": " << b.buttons[i]->objectName().toStdString() << " comes before "
+            << b.buttons[i - 1]->objectName().toStdString();
+    }
+    for (QWidget* kept : b.scrolled) {
+        EXPECT_TRUE(Scrolls(kept)) << c.name << ": " << kept->objectName().toStdString() << " left its place";
+        EXPECT_TRUE(kept->isVisible()) << c.name << ": " << kept->objectName().toStdString();
+    }
+    for (QWidget* button : b.hidden) {
+        EXPECT_FALSE(Scrolls(button)) << c.name << ": " << button->objectName().toStdString();
+        EXPECT_FALSE(button->isVisible()) << c.name << ": " << button->objectName().toStdString() << " shows";
+        button->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(free.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            << c.name << ": " << button->objectName().toStdString() << " shown off the screen";
     }
     if (!c.scrolls || !b.last) return;
     // The last control is there, reached by scrolling.
@@ -145,6 +219,72 @@ INSTANTIATE_TEST_SUITE_P(
                         b.last = Block(dialog, QStringLiteral("Cell%1").arg(i), QSize(200, 90));
                         grid->addWidget(b.last, i, 0);
                     }
+                    return b;
+                },
+                true},
+        FitCase{"GridButtonColumnStaysOutside", [] { return GridWithButtonColumn(false); }, true},
+        FitCase{"SideBySideGridButtonColumnStaysOutside", [] { return GridWithButtonColumn(true); }, true},
+        FitCase{"GridLastRowButtonsStayOutside",
+                [] {
+                    Built b;
+                    auto* dialog = new QDialog;
+                    b.window.reset(dialog);
+                    auto* grid = new QGridLayout(dialog);
+                    for (int i = 0; i < 10; ++i) {
+                        b.last = Block(dialog, QStringLiteral("Cell%1").arg(i), QSize(200, 90));
+                        grid->addWidget(b.last, i, 0, 1, 3);
+                        // A button that belongs to its row's box stays with it.
+                        if (i == 0) {
+                            QPushButton* browse = Button(dialog, QStringLiteral("Browse"));
+                            grid->addWidget(browse, i, 3);
+                            b.scrolled.push_back(browse);
+                        }
+                    }
+                    QPushButton* help = Button(dialog, QStringLiteral("Help"));
+                    QPushButton* ok = Button(dialog, QStringLiteral("&OK"));
+                    QPushButton* cancel = Button(dialog, QStringLiteral("Cancel"));
+                    grid->addWidget(help, 10, 1);
+                    grid->addWidget(ok, 10, 2);
+                    grid->addWidget(cancel, 10, 3);
+                    b.buttons = {help, ok, cancel};
+                    return b;
+                },
+                true},
+        FitCase{"ButtonBoxInGridAndHiddenApplyStayOutside",
+                [] {
+                    Built b;
+                    auto* dialog = new QDialog;
+                    b.window.reset(dialog);
+                    auto* grid = new QGridLayout(dialog);
+                    b.last = Block(dialog, QStringLiteral("Tall"), QSize(300, 1100));
+                    grid->addWidget(b.last, 0, 0, 1, 2);
+                    auto* group = new QGroupBox(QStringLiteral("Settings"), dialog);
+                    auto* row = new QHBoxLayout(group);
+                    row->addWidget(new QLabel(QStringLiteral("Level"), group));
+                    QPushButton* apply = Button(group, QStringLiteral("Apply"));
+                    apply->hide();
+                    row->addWidget(apply);
+                    b.hidden.push_back(apply);
+                    grid->addWidget(group, 1, 0);
+                    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+                    grid->addWidget(box, 1, 1);
+                    for (QAbstractButton* button : box->buttons()) b.buttons.push_back(button);
+                    return b;
+                },
+                true},
+        FitCase{"PlacedButtonsStayOutside",
+                [] {
+                    Built b;
+                    auto* dialog = new QDialog;
+                    b.window.reset(dialog);
+                    b.last = Block(dialog, QStringLiteral("Far"), QSize(300, 30));
+                    b.last->move(20, 1300);
+                    QPushButton* extract = Button(dialog, QStringLiteral("Extract"));
+                    QPushButton* cancel = Button(dialog, QStringLiteral("Cancel"));
+                    extract->setGeometry(20, 1360, 90, 30);
+                    cancel->setGeometry(120, 1360, 90, 30);
+                    b.buttons = {extract, cancel};
+                    dialog->resize(400, 1400);
                     return b;
                 },
                 true},

@@ -1,9 +1,12 @@
 #include "mainwindow/ToolbarStrip.h"
+#include "tests/app/DarkPalette.h"
 
 #include "core/TaskControl.h"
+#include "mainwindow/ToolbarIcons.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -97,6 +100,31 @@ TEST_F(Strip, DuringATaskOnlyStopDispatches) {
     QTest::mouseClick(&strip, Qt::LeftButton, {}, centre(kStopButton));
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.at(0).at(0).toInt(), kStopButton);
+}
+
+// Button k's picture as drawn for `background`, laid on it.
+QImage PictureOn(int k, const QColor& background, QSize size) {
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(background);
+    QPainter p(&out);
+    p.drawPixmap(0, 0, ToolbarIconPixmap(k, 1.0, background));
+    return out;
+}
+
+// The strip draws each picture for its own background, and draws them
+// again when its palette changes (a desktop switched to a dark theme and
+// back).
+TEST_F(Strip, ThePicturesFollowThePalette) {
+    const QImage light = strip.grab().toImage();
+    strip.setPalette(darkpalette::DarkPalette());
+    const QImage dark = strip.grab().toImage();
+    const QColor darkBack = strip.palette().color(QPalette::Window);
+    for (int k = 0; k < kStopButton; ++k) {
+        const QRect image = strip.buttonLayout().imageRect(k);
+        EXPECT_EQ(dark.copy(image), PictureOn(k, darkBack, image.size())) << "button " << k;
+    }
+    strip.setPalette(QPalette());
+    EXPECT_EQ(strip.grab().toImage(), light);
 }
 
 } // namespace
