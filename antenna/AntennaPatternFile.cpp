@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,9 +128,9 @@ AntennaPatternRead ReadAntennaPatternFile(const QString& path) {
         read.error = path + QStringLiteral(": the antenna pattern file is missing");
         return read;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.error = path + QStringLiteral(": cannot be opened (%1)").arg(file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        read.error = path + QStringLiteral(": cannot be opened (%1)").arg(refused);
         return read;
     }
     // Enough bytes for the first 720 lines: each line end is one or two of

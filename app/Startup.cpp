@@ -65,8 +65,10 @@ void runStep(int number, Step&& step) {
 
 // The language index lives in the per-user store in both settings modes.
 void readLanguageIndex() {
-    const std::optional<QString> stored =
-        platform::RegistryRead(ProductTitle(), QString::fromLatin1(kSettingsSection), QStringLiteral("LangueIndex"));
+    QString error;
+    const std::optional<QString> stored = platform::RegistryRead(
+        ProductTitle(), QString::fromLatin1(kSettingsSection), QStringLiteral("LangueIndex"), &error);
+    if (!error.isEmpty()) ReportSettingsReadError(error);
     ConvertNumValue(stored.value_or(QStringLiteral("1")), languageState().LangueIndex);
 }
 

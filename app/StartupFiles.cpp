@@ -2,21 +2,22 @@
 
 #include "core/DelimitedText.h"
 #include "core/Settings.h"
+#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>
 
 float ReadFixElevThreshold(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return 0;
     const double threshold_m = LeadingNumber(ReadTextLine(file));
     return threshold_m != 0 ? float(threshold_m) : 0.0f;
 }
 
 std::array<QString, kMapLinkHostCount + 1> ReadMapLinkHosts(const QString& path) {
     std::array<QString, kMapLinkHostCount + 1> hosts;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return hosts;
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return hosts;
     for (int entry = 1; entry <= kMapLinkHostCount && !file.atEnd(); ++entry) {
         const QString line = ReadTextLine(file).trimmed();
         if (!line.startsWith(QLatin1Char('\''))) hosts[entry] = line;

@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/Settings.h"
 #include "platform/ProgramFolder.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 
@@ -40,9 +41,9 @@ bool fitsRowOffset(double value) {
 
 GridDefinition ReadGridDefinition(const QString& path) {
     GridDefinition def;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        def.error = path + QStringLiteral(": ") + file.errorString();
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        def.error = path + QStringLiteral(": ") + refused;
         return def;
     }
     auto missing = [&](int line) {

@@ -15,6 +15,7 @@
 
 #include "core/ArgText.h"
 #include "platform/ProgramFolder.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QList>
@@ -80,8 +81,8 @@ std::optional<int> integer(const QByteArray& token) {
 } // namespace
 
 MagneticModelRead ReadMagneticModel(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, path + QStringLiteral(": ") + file.errorString()};
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return {std::nullopt, path + QStringLiteral(": ") + refused};
     if (file.size() > kMaxFileSize_bytes)
         return {std::nullopt, path + QStringLiteral(": expected a coefficient file of at most %1 bytes, found %2 bytes")
                                          .arg(ArgText(kMaxFileSize_bytes), ArgText(file.size()))};

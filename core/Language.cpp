@@ -7,6 +7,7 @@
 #include "core/NumberText.h"
 #include "core/UserMessages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 
@@ -15,6 +16,10 @@
 #include <limits>
 
 namespace {
+
+// A language file holds a few thousand texts; one far larger is no language
+// file and is not taken into memory.
+constexpr qint64 kMaxLanguageFile_bytes = 64 << 20;
 
 // The build constants. Their value is the text after "="; its leading number
 // is the code page (character set), "mul" marks a multilingual build.
@@ -93,19 +98,17 @@ std::optional<QByteArray> languageWorkingCopy() {
                             "005200690063006F007300740072007500690072006500200069006C002000660069006C0065002000620069006E006100720069006F002000640065006C006C00610020006C0069006E006700750061003F"),
                 MsgStyle::YesNo + MsgStyle::Question);
             if (answer == MsgResult::Yes) {
-                QFile file(languagePath);
-                if (file.open(QIODevice::ReadOnly)) {
-                    const QByteArray bytes = file.readAll();
-                    if (file.error() == QFileDevice::NoError)
-                        langfile::WriteCache(cachePath, stamp, bytes);
-                }
+                QByteArray bytes;
+                if (platform::ReadWholeFile(languagePath, kMaxLanguageFile_bytes, bytes).isEmpty())
+                    langfile::WriteCache(cachePath, stamp, bytes);
             }
         }
     }
     if (std::optional<QByteArray> cached = langfile::ReadCache(cachePath)) return cached;
     if (!stamp.isEmpty()) {
-        QFile file(languagePath);
-        if (file.open(QIODevice::ReadOnly)) return langfile::StampBytes(stamp) + file.readAll();
+        QByteArray bytes;
+        if (platform::ReadWholeFile(languagePath, kMaxLanguageFile_bytes, bytes).isEmpty())
+            return langfile::StampBytes(stamp) + bytes;
     }
     return std::nullopt;
 }

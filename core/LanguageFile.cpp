@@ -3,6 +3,7 @@
 #include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -96,8 +97,8 @@ QByteArray StampBytes(const QString& stamp) {
 }
 
 bool CacheMatches(const QString& cachePath, const QString& stamp) {
-    QFile cache(cachePath);
-    if (!cache.open(QIODevice::ReadOnly)) return false;
+    QFile cache;
+    if (const QString refused = platform::OpenForReading(cachePath, cache); !refused.isEmpty()) return false;
     const QByteArray head = Unscramble(cache.read(stamp.size()));
     return head == StampBytes(stamp);
 }
@@ -108,8 +109,8 @@ bool WriteCache(const QString& cachePath, const QString& stamp, const QByteArray
 }
 
 std::optional<QByteArray> ReadCache(const QString& cachePath) {
-    QFile cache(cachePath);
-    if (!cache.open(QIODevice::ReadOnly)) return std::nullopt;
+    QFile cache;
+    if (const QString refused = platform::OpenForReading(cachePath, cache); !refused.isEmpty()) return std::nullopt;
     const QByteArray bytes = cache.readAll();
     if (cache.error() != QFileDevice::NoError) return std::nullopt;
     return Unscramble(bytes);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,9 +59,63 @@ bool sameKey(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Settings that cannot be read are told once, like a failed write: the
+// defaults are used and the program goes on.
+void reportReadError(const QString& error) {
+    reportError(QStringLiteral("%1; the settings cannot be read and their defaults are used.").arg(error));
+}
+
+// Control characters in a value of the settings file. A line break would end
+// the line (a folder name holding one came back as two lines, the second no
+// setting): every control character but TAB is written as ESC and the
+// character 64 above it ("\n" as ESC "J", ESC itself as ESC "["). Files of
+// earlier versions hold no ESC, so they read as they always did; a backslash,
+// common in folder names, stays a backslash.
+constexpr QChar kEscape = QChar(0x1B);
+constexpr char16_t kFirstControl = 0x00, kLastControl = 0x1F, kEscapeShift = 0x40;
+
+bool isEscapedControl(QChar c) {
+    return c.unicode() >= kFirstControl && c.unicode() <= kLastControl && c != QLatin1Char('\t');
+}
+
+QString escapeControls(const QString& value) {
+    if (std::none_of(value.begin(), value.end(), isEscapedControl)) return value;
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        if (isEscapedControl(c)) {
+            out += kEscape;
+            out += QChar(char16_t(c.unicode() + kEscapeShift));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString unescapeControls(const QString& stored) {
+    if (!stored.contains(kEscape)) return stored;
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar c = stored[i];
+        const char16_t next = i + 1 < stored.size() ? stored[i + 1].unicode() : 0;
+        if (c == kEscape && next >= kFirstControl + kEscapeShift && next <= kLastControl + kEscapeShift &&
+            next != u'\t' + kEscapeShift) {
+            out += QChar(char16_t(next - kEscapeShift));
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // Lines of the settings file without their CR LF, kept in memory between reads
 // (platform/KeptFile.h). The file is code page 1252, whose 256 bytes all decode
-// to distinct characters and encode back to the same bytes.
+// to distinct characters and encode back to the same bytes. A UTF-8 byte-order
+// mark that an editor put before the first line is no part of its key; the
+// next write leaves it out.
 enum class ReadResult { Ok, Missing, Failed };
 ReadResult readSettingsLines(const QString& path, QStringList& lines, QString& error) {
     const platform::KeptLines file = platform::ReadKeptLines(path);
@@ -70,8 +125,11 @@ ReadResult readSettingsLines(const QString& path, QStringList& lines, QString& e
     case platform::KeptLines::Status::Ok: break;
     }
     lines.reserve(file.lines.size());
-    for (const QByteArray& line : file.lines)
-        lines.append(platform::fromCp1252(line.endsWith('\r') ? line.chopped(1) : line));
+    for (const QByteArray& line : file.lines) {
+        QByteArray bytes = line.endsWith('\r') ? line.chopped(1) : line;
+        if (lines.isEmpty() && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        lines.append(platform::fromCp1252(bytes));
+    }
     return ReadResult::Ok;
 }
 
@@ -94,6 +152,8 @@ QString ChooseSettingsStore(const QString& programFolder) {
     return SettingsFilePath();
 }
 
+void ReportSettingsReadError(const QString& error) { reportReadError(error); }
+
 void SetSettingsErrorHandler(std::function<void(const QString&)> handler) {
     errorHandler() = std::move(handler);
     failureTold() = false;
@@ -102,17 +162,24 @@ void SetSettingsErrorHandler(std::function<void(const QString&)> handler) {
 QString ReadSetting(const QString& key, const QString& defaultValue) {
     const QString path = SettingsFilePath();
     if (path.isEmpty()) {
-        return platform::RegistryRead(registryApplication(), QLatin1String(kSettingsSection), key)
-            .value_or(defaultValue);
+        QString error;
+        std::optional<QString> value =
+            platform::RegistryRead(registryApplication(), QLatin1String(kSettingsSection), key, &error);
+        if (!error.isEmpty()) reportReadError(error);
+        return value.value_or(defaultValue);
     }
     QStringList lines;
     QString error;
-    if (readSettingsLines(path, lines, error) != ReadResult::Ok) return defaultValue;
+    switch (readSettingsLines(path, lines, error)) {
+    case ReadResult::Failed: reportReadError(error); return defaultValue;
+    case ReadResult::Missing: return defaultValue;
+    case ReadResult::Ok: break;
+    }
     QString lineKeyText;
     for (const QString& line : lines) {
         // The first matching line wins; later duplicates are never read.
         if (lineKey(line, lineKeyText) && sameKey(lineKeyText, key))
-            return line.mid(line.indexOf(QLatin1Char('\t')) + 1);
+            return unescapeControls(line.mid(line.indexOf(QLatin1Char('\t')) + 1));
     }
     return defaultValue;
 }
@@ -159,13 +226,13 @@ void WriteSetting(const QString& key, const QString& value) {
         if (lineKey(line, lineKeyText) && sameKey(lineKeyText, key)) {
             // The first match keeps its place with the caller's spelling;
             // later duplicates disappear; an empty value removes the key.
-            if (!matched && !stored.isEmpty()) out.append(key + QLatin1Char('\t') + stored);
+            if (!matched && !stored.isEmpty()) out.append(key + QLatin1Char('\t') + escapeControls(stored));
             matched = true;
             continue;
         }
         out.append(line);
     }
-    if (!matched && !stored.isEmpty()) out.append(key + QLatin1Char('\t') + stored);
+    if (!matched && !stored.isEmpty()) out.append(key + QLatin1Char('\t') + escapeControls(stored));
 
     QByteArray bytes;
     for (const QString& line : out) {

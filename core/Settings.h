@@ -67,3 +67,8 @@ bool ConvertSettingNumber(const QString& text, double& target);
 // logs a warning. Only the first failure after the store or the handler was
 // set reaches the handler (once per run); later ones are logged.
 void SetSettingsErrorHandler(std::function<void(const QString& message)> handler);
+// A settings file that cannot be read (a FIFO, a device, no permission) is
+// told the same way, once, and its defaults are used. `error` is "<path>:
+// <reason>". The store itself reports its own; this is for the start-up's
+// direct read of the per-user store.
+void ReportSettingsReadError(const QString& error);

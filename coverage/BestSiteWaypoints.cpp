@@ -5,6 +5,7 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
+#include "platform/OpenForReading.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,6 +21,10 @@
 namespace coverage {
 
 namespace {
+
+// A track or list of a few hundred thousand points; a larger file is refused
+// rather than taken into memory whole.
+constexpr qint64 kMaxWaypointFile_bytes = 256 << 20;
 
 constexpr double kFeetToMetres = 0.3048;
 // Where the points of each file type begin (1-based line numbers).
@@ -167,17 +172,10 @@ WaypointFile ReadWaypointFile(const QString& path) {
         file.error = named(path, QStringLiteral("the file does not exist"));
         return file;
     }
-    QFile f(path);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (const QString refused = platform::ReadWholeFile(path, kMaxWaypointFile_bytes, bytes); !refused.isEmpty()) {
         file.status = WaypointFileStatus::Unreadable;
-        file.error = named(path, QStringLiteral("the file cannot be read (%1)")
-                                     .arg(info.isDir() ? QStringLiteral("it is a folder") : f.errorString()));
-        return file;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        file.status = WaypointFileStatus::Unreadable;
-        file.error = named(path, QStringLiteral("the file cannot be read (%1)").arg(f.errorString()));
+        file.error = named(path, QStringLiteral("the file cannot be read (%1)").arg(refused));
         return file;
     }
     return ParseWaypoints(bytes, type, path);

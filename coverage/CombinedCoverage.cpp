@@ -34,6 +34,7 @@
 #include "pictures/PictureState.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
+#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -532,9 +533,9 @@ void LoadCoverageData(const QString& path) {
     int badLines = 0;
     QString firstBad;
     double width = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.exists() ? QStringLiteral("it cannot be read (%1)").arg(file.errorString())
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        problem = file.exists() ? QStringLiteral("it cannot be read (%1)").arg(refused)
                                 : QStringLiteral("it does not exist");
     } else {
         const qint64 size = MaxVar<qint64>(1, file.size());

@@ -10,6 +10,7 @@
 #include "network/NetworkModel.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,10 +205,10 @@ CombinedSettingsLoad ApplyCombinedSettings(const QByteArray& text, const QString
 }
 
 CombinedSettingsLoad LoadCombinedSettings(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
         CombinedSettingsLoad load;
-        load.messages << QStringLiteral("%1: the file cannot be read (%2)").arg(shownName(path), file.errorString());
+        load.messages << QStringLiteral("%1: the file cannot be read (%2)").arg(shownName(path), refused);
         return load;
     }
     return ApplyCombinedSettings(file.readAll(), path);

@@ -4,10 +4,19 @@
 #include "core/Language.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace coverage {
+namespace {
+
+// A line or two per coverage: a log this large was not written by the
+// program, and is not taken into memory.
+constexpr qint64 kMaxCoverageLog_bytes = 256 << 20;
+
+} // namespace
 
 void WriteCoverageLog(const QString& text) { WriteCoverageLog(text, QDateTime::currentDateTime()); }
 
@@ -16,11 +25,8 @@ void WriteCoverageLog(const QString& text, const QDateTime& when) {
     // The entries so far are written again with the new one: a log that
     // exists but cannot be read would otherwise be replaced by one entry.
     QByteArray bytes;
-    QFile old(path);
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly)) return;
-        bytes = old.readAll();
-        if (old.error() != QFileDevice::NoError) return;
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        if (!platform::ReadWholeFile(path, kMaxCoverageLog_bytes, bytes).isEmpty()) return;
     }
     const QString stamp = ProductTitle() + QLatin1Char(' ') + when.toString(QStringLiteral("MM-dd-yyyy")) +
                           QLatin1Char(' ') + when.toString(QStringLiteral("HH:mm:ss"));

@@ -2,6 +2,7 @@
 
 #include "core/DelimitedText.h"
 #include "core/Settings.h"
+#include "platform/OpenForReading.h"
 
 #include <QElapsedTimer>
 
@@ -77,7 +78,7 @@ bool RouteFileReader::open(const QString& path, const std::function<bool()>& kee
     m_file.setFileName(path);
     if (path.isEmpty()) return fail(QStringLiteral("no route file was given"));
     if (!m_file.exists()) return fail(QStringLiteral("the file does not exist"));
-    if (!m_file.open(QIODevice::ReadOnly)) return fail(m_file.errorString());
+    if (const QString refused = platform::OpenForReading(path, m_file); !refused.isEmpty()) return fail(refused);
     if (m_file.size() == 0 && !m_file.isSequential()) return fail(QStringLiteral("the file is empty"));
     if (m_file.peek(kBinaryProbeBytes).contains('\0')) return fail(QStringLiteral("not a text file"));
 

@@ -1,6 +1,7 @@
 #include "imagery/AdrgDistribution.h"
 
 #include "terrain/TileFiles.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,10 +33,7 @@ QString fail(QString* problem, const QString& file, const QString& why) {
 
 // The file's bytes, or nothing when it cannot be read.
 bool readWhole(const QString& path, QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxHeaderBytes) return false;
-    bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return platform::ReadWholeFile(path, kMaxHeaderBytes, bytes).isEmpty();
 }
 
 // Where `name` follows a field terminator, scanning from the start and

@@ -1,4 +1,5 @@
 #include "imagery/CadrgFrame.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 
@@ -101,8 +102,8 @@ bool ReadCadrgFrame(const QString& path, const GeoBox& box, PixelArray& frame, G
                     const std::function<bool()>& keepGoing) {
     if (problem) problem->clear();
     if (path.isEmpty() || (keepGoing && !keepGoing())) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return fail(problem, path, QStringLiteral("cannot be opened"));
+    QFile f;
+    if (const QString refused = platform::OpenForReading(path, f); !refused.isEmpty()) return fail(problem, path, QStringLiteral("cannot be opened"));
     const qint64 fileSize = f.size();
     QByteArray header;
     if (!readExactly(f, 0, kFileHeaderBytes, header) || !header.startsWith("NITF"))

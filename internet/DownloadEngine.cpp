@@ -7,6 +7,7 @@
 #include "internet/ContentCheck.h"
 #include "internet/CurlTransfer.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -384,14 +385,14 @@ std::int16_t copyLocalFile(const Call& call) {
         st.lastError = source + QLatin1String(": no such file");
         return DownloadResult::Refused;
     }
-    QFile in(source);
+    QFile in;
     platform::PendingFile pending(call.destination);
     QFile out(pending.tempPath());
     bool ok = !pending.tempPath().isEmpty();
     QString why = pending.error();
-    if (ok && !in.open(QIODevice::ReadOnly)) {
+    if (const QString refused = ok ? platform::OpenForReading(source, in) : QString(); !refused.isEmpty()) {
         ok = false;
-        why = source + QLatin1String(": ") + in.errorString();
+        why = source + QLatin1String(": ") + refused;
     }
     if (ok && !out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         ok = false;

@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "internet/DownloadEngine.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 
@@ -31,8 +32,8 @@ std::size_t imageryIndex(int page) { return std::size_t(page - OptionsPage::Firs
 
 MirrorLists ReadMirrorList(const QString& path) {
     MirrorLists lists;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return lists;
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return lists;
     QStringList fields;
     while (!file.atEnd()) {
         fields = QStringList(3);

@@ -8,6 +8,7 @@
 #include "core/TempFiles.h"
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
+#include "platform/OpenForReading.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -84,8 +85,8 @@ void CheckWebVersion(bool interactive) {
         answered = downloadFolder(sites().second);
     QByteArray reply;
     if (!answered.isEmpty()) {
-        QFile file(temp);
-        if (file.open(QIODevice::ReadOnly)) reply = file.read(kReplyLimit_bytes);
+        QFile file;
+        if (platform::OpenForReading(temp, file).isEmpty()) reply = file.read(kReplyLimit_bytes);
     }
     // The reply is named as the version page, never as the temporary file it arrived in.
     const QString downloadError =

@@ -5,6 +5,7 @@
 #include "core/TaskControl.h"
 #include "internet/ZipAesAuthentication.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,9 +13,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
 #include <zip.h>
 
 namespace internet {
@@ -401,9 +405,18 @@ bool UnzipFile(const QString& zipPath, const QString& folder, const internet::Un
     zipState().messages.clear();
     if (!QFileInfo(folder).isDir()) return fail(folder + QLatin1String(": no such folder"), error);
 
+    // An archive name given to a FIFO or a folder is named for what it is,
+    // and the library reads the file opened here rather than the name.
+    QFile zipFile;
+    if (const QString kind = platform::OpenForReading(zipPath, zipFile); !kind.isEmpty())
+        return fail(zipPath + QLatin1String(": ") + kind, error);
+    const int archiveFd = ::dup(zipFile.handle());
+    if (archiveFd < 0) return fail(zipPath + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno)), error);
     int openError = 0;
-    Archive archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &openError));
+    Archive archive(zip_fdopen(archiveFd, 0, &openError));
+    zipFile.close();
     if (!archive) {
+        ::close(archiveFd);   // kept open by a failed zip_fdopen
         zip_error_t ze;
         zip_error_init_with_code(&ze, openError);
         const QString why = QString::fromUtf8(zip_error_strerror(&ze));

@@ -7,6 +7,7 @@
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
 #include "terrain/MapGridLookup.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QList>
@@ -62,9 +63,9 @@ AprsLogLineKind ParseAprsLogLine(const QByteArray& line, AprsLogEntry& entry, QS
 }
 
 QString ReplayAprsLog(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString message = path + QStringLiteral(": ") + file.errorString();
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        const QString message = path + QStringLiteral(": ") + refused;
         ShowMessage(message);
         return message;
     }

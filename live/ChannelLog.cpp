@@ -1,6 +1,7 @@
 #include "live/ChannelLog.h"
 
 #include "core/Settings.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QStringList>
@@ -69,8 +70,8 @@ std::optional<ReplayedPosition> ReadChannelLogLine(const QString& line) {
 }
 
 ReplayEnd ReplayChannelLog(const QString& path, const ReplayHooks& hooks) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return ReplayEnd::CannotOpen;
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return ReplayEnd::CannotOpen;
     const double size = std::max<double>(1, double(file.size()));
     QString line;
     while (ReadBoundedLine(file, line)) {

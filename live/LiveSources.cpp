@@ -13,6 +13,7 @@
 #include "network/UnitPositionCheck.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
+#include "platform/OpenForReading.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -122,6 +124,14 @@ namespace {
 // failure the reason in `error` and nothing.
 std::unique_ptr<QSerialPort> openSerialDevice(const QString& name, int speed_bps, QString& error) {
     auto serial = std::make_unique<QSerialPort>(name);
+    // A FIFO or a file under the device's name would be opened and waited
+    // on, or refused with an ioctl's words: it is named for what it is.
+    if (const QString kind = platform::CheckFileKind(QSerialPortInfo(*serial).systemLocation(),
+                                                     platform::FileTakes::CharacterDevice);
+        !kind.isEmpty()) {
+        error = kind;
+        return nullptr;
+    }
     if (!serial->open(QIODevice::ReadOnly)) {
         error = serial->errorString();
         return nullptr;
@@ -280,8 +290,8 @@ void StartGps() {
     const LiveSettings& s = settings();
     const QString path = GpsLogPath(s.GPSlog, platform::ProgramFolder());
     if (s.GPSstatus & GpsBit::Playback) {
-        auto file = std::make_unique<QFile>(path);
-        if (file->open(QIODevice::ReadOnly)) runtime().gpsFile = std::move(file);
+        auto file = std::make_unique<QFile>();
+        if (platform::OpenForReading(path, *file).isEmpty()) runtime().gpsFile = std::move(file);
     } else {
         if (s.GPSstatus & (GpsBit::SendMine | GpsBit::Channel)) OpenMulticastChannel();
         if (s.GPSstatus & GpsBit::LocalGps) {

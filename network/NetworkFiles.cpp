@@ -13,6 +13,7 @@
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapState.h"
+#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,10 @@
 
 namespace network {
 namespace {
+
+// The largest network file read: tables of thousands of units and their
+// pictures' names stay far below it; a larger file is no network file.
+constexpr qint64 kMaxNetworkFile_bytes = 512 << 20;
 
 constexpr double kDegToRad = 0.017453292519943278;
 // Map size fitted to the units: 120 km per degree of the larger span.
@@ -111,14 +116,9 @@ void installNetwork(NetworkFileContent& c) {
 // Reads a binary network file aside. Reports and returns false when it
 // cannot be read.
 bool readBinaryNetwork(const QString& path, NetworkFileContent& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        tellUser(QStringLiteral("%1: %2").arg(path, file.errorString()), MsgStyle::Critical);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        tellUser(QStringLiteral("%1: %2").arg(path, file.errorString()), MsgStyle::Critical);
+    QByteArray bytes;
+    if (const QString refused = platform::ReadWholeFile(path, kMaxNetworkFile_bytes, bytes); !refused.isEmpty()) {
+        tellUser(QStringLiteral("%1: %2").arg(path, refused), MsgStyle::Critical);
         return false;
     }
     QString error;
@@ -247,8 +247,13 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
 
     // Nothing changes until the file has been read whole: the current
     // network, its name, LastProject and the recent files stay as they are.
-    if (!QFileInfo(path).isFile()) {
-        if (missing == MissingFile::Report)
+    if (const QString refused = platform::CheckFileKind(path, platform::FileTakes::RegularFile); !refused.isEmpty()) {
+        // A FIFO or a folder given that name is no missing file: it is named
+        // for what it is, wherever the name came from.
+        const bool present = QFileInfo::exists(path);
+        if (present)
+            tellUser(QStringLiteral("%1: %2").arg(path, refused), MsgStyle::Exclamation);
+        else if (missing == MissingFile::Report)
             tellUser(QStringLiteral("%1: the file does not exist").arg(path), MsgStyle::Exclamation);
         return;
     }

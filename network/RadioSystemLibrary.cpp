@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@
 
 namespace network {
 namespace {
+
+// Six short lines a radio system: thousands of systems fit many times over.
+constexpr qint64 kMaxLibraryFile_bytes = 64 << 20;
 
 const QString kLibraryToken = QStringLiteral("radiosys.dat");
 constexpr int kRecordLines = 6;
@@ -49,17 +53,13 @@ bool isBlank(const QString& line) { return line.trimmed().isEmpty(); }
 // library holds no records.
 bool readRecords(const QString& path, std::vector<StoredRecord>& records, QString& error) {
     records.clear();
-    QFile file(path);
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
+    QByteArray bytes;
+    if (const QString refused = platform::ReadWholeFile(path, kMaxLibraryFile_bytes, bytes); !refused.isEmpty()) {
+        error = QStringLiteral("%1: %2").arg(path, refused);
         return false;
     }
-    const QString text = platform::fromCp1252(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
+    const QString text = platform::fromCp1252(bytes);
     qsizetype lineNumber = 0;
     const auto take = [&](const QString& line) {
         ++lineNumber;

@@ -7,6 +7,7 @@
 #include "network/NetworkModel.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,9 @@
 
 namespace network {
 namespace {
+
+// The largest file of a text set read: as the binary network file.
+constexpr qint64 kMaxSetFile_bytes = 512 << 20;
 
 NetworkFileSettings currentSettings() {
     const NetworkState& s = state();
@@ -52,19 +56,15 @@ void install(NetworkFileContent& c, const TextSetReadResult& read) {
 TextSetSource DiskTextSetSource() {
     TextSetSource source;
     source.read = [](const QString& path, QByteArray& bytes, QString& error) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("%1: %2").arg(path, file.errorString());
-            return false;
-        }
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        if (const QString refused = platform::ReadWholeFile(path, kMaxSetFile_bytes, bytes); !refused.isEmpty()) {
+            error = QStringLiteral("%1: %2").arg(path, refused);
             return false;
         }
         return true;
     };
-    source.exists = [](const QString& path) { return QFileInfo(path).isFile(); };
+    // Whatever is there counts: a FIFO or a folder under a listed name is
+    // named for what it is when it is read, not called missing.
+    source.exists = [](const QString& path) { return QFileInfo::exists(path); };
     source.identity = [](const QString& path) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;

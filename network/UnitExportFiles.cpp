@@ -10,6 +10,7 @@
 #include "network/UnitQueries.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -196,9 +197,9 @@ ExportOutcome ExportUnitsToFile(const QString& path, const std::vector<int>& sel
         bytes = UnitsKmlDocument(units);
     } else {
         if (QFileInfo::exists(path)) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                outcome.error = path + QStringLiteral(": ") + file.errorString();
+            QFile file;
+            if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+                outcome.error = path + QStringLiteral(": ") + refused;
                 return outcome;
             }
             bytes = file.readAll();
@@ -243,8 +244,8 @@ QString unitCount(int units) {
 bool RefusesUnitRows(const QString& path) {
     const UnitFileKind kind = UnitFileKindOf(path);
     if (kind == UnitFileKind::Kml) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return false;
     const QByteArray bytes = file.readAll();
     return !bytes.isEmpty() && !fitsKind(bytes, kind);
 }

@@ -12,6 +12,7 @@
 #include "network/UnitPositionCheck.h"
 #include "network/UnitQueries.h"
 #include "platform/Cp1252.h"
+#include "platform/OpenForReading.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -171,10 +172,10 @@ UnitFileContent readFile(const QString& path, QByteArray& bytes) {
         out.status = UnitFileContent::Missing;
         return out;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
         out.status = UnitFileContent::Unreadable;
-        out.error = path + QStringLiteral(": ") + file.errorString();
+        out.error = path + QStringLiteral(": ") + refused;
         return out;
     }
     bytes = file.readAll();

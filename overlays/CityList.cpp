@@ -3,6 +3,7 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "overlays/ObjectFileReader.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +19,9 @@ constexpr int kRowPadding = 100;
 
 CityList ReadCityList(const QString& path) {
     CityList list;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        list.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        list.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), refused);
         return list;
     }
     // The first line is judged whole, by the rule the map drawing and the

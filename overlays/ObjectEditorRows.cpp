@@ -8,6 +8,7 @@
 #include "overlays/ObjectFileReader.h"
 #include "overlays/ObjectFiles.h"
 #include "platform/Cp1252.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -179,9 +180,9 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
     const bool pltName = nameEndsWith(path, "plt");
     const bool datName = nameEndsWith(path, "dat");
     r.kind = pltName ? ObjectKind::Track : ObjectKind::Labels;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.problem = QStringLiteral("%1: %2").arg(name, file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        r.problem = QStringLiteral("%1: %2").arg(name, refused);
         return r;
     }
     QStringList lines;

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "pictures/GdiLine.h"
 #include "overlays/ObjectFiles.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,9 +147,9 @@ QFont LabelFont(const QString& name, double size_pt, bool bold, bool italic) {
 
 ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDrawTarget& t) {
     ObjectDrawOutcome out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.problem = QStringLiteral("%1: %2").arg(shownNameOf(path, t), file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        out.problem = QStringLiteral("%1: %2").arg(shownNameOf(path, t), refused);
         return out;
     }
     QStringList header;
@@ -202,9 +203,9 @@ ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDr
 
 ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectDrawTarget& t) {
     ObjectDrawOutcome out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.problem = QStringLiteral("%1: %2").arg(shownNameOf(path, t), file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        out.problem = QStringLiteral("%1: %2").arg(shownNameOf(path, t), refused);
         return out;
     }
     out.drawn = true;

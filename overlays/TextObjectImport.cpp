@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "pictures/GdiLine.h"
 #include "overlays/ObjectFileDrawing.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,9 +38,9 @@ QString problemText(const QString& path, qint64 line, const QString& what) {
 TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const PictureGeoRef& geo,
                                      const std::function<bool()>& keepGoing) {
     TextImportOutcome out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        out.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), refused);
         return out;
     }
     const QFont font = LabelFont(QString::fromLatin1(kTextFontName), kTextFontSize_pt, false, false);

@@ -9,6 +9,7 @@
 #include "core/ArgText.h"
 
 #include "core/CodePage.h"
+#include "platform/OpenForReading.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -414,12 +415,11 @@ RadioPathReadResult ParseRadioPath(const QByteArray& bytes, const QString& fileN
 }
 
 RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current) {
-    QFile file(path);
-    // The reader keeps its own buffer: only what it asks for is read.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
         RadioPathReadResult r;
         r.profile = current;
-        r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        r.error = QStringLiteral("%1: %2").arg(path, refused);
         return r;
     }
     return ReadRadioPath(file, path, current);

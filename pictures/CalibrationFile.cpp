@@ -5,6 +5,7 @@
 #include "pictures/SideFileText.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapRecords.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QStringList>
@@ -17,9 +18,9 @@ namespace pictures {
 namespace {
 
 bool readText(const QString& path, QString& text, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, refused);
         return false;
     }
     text = DecodeSideFile(file.readAll());

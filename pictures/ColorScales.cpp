@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapState.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,9 @@
 namespace pictures {
 
 namespace {
+
+// A colour file is a few dozen lines.
+constexpr qint64 kMaxColorFile_bytes = 1 << 20;
 
 constexpr char kColorFileHeader[] = "Color File";
 constexpr char kDefaultColorFileName[] = "colors.dat";
@@ -108,10 +112,9 @@ bool ReadColorFile(const QString& path, ColorFileContents& contents, QString* er
         if (error) *error = path + QStringLiteral(": ") + why;
         return false;
     };
-    QFile file(path);
-    if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) return fail(why);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-    const QStringList lines = DecodeSideFile(file.readAll()).split(QLatin1Char('\n'));
+    QByteArray bytes;
+    if (const QString why = platform::ReadWholeFile(path, kMaxColorFile_bytes, bytes); !why.isEmpty()) return fail(why);
+    const QStringList lines = DecodeSideFile(bytes).split(QLatin1Char('\n'));
     auto line = [&lines](int number) {   // 1-based, without its CR
         QString l = lines.value(number - 1);
         if (l.endsWith(QLatin1Char('\r'))) l.chop(1);

@@ -5,6 +5,7 @@
 #include "core/LevelToSUnits.h"
 #include "core/NumberText.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -162,10 +163,10 @@ SigLoadResult LoadSigFile(const QString& path, SignalLayerHeader& header, Signal
                           QString* error) {
     const QFileInfo info(path);
     if (!info.exists()) return SigLoadResult::NoFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
         setError(error, QStringLiteral("%1: cannot open the signal layer file: %2")
-                            .arg(path, file.errorString()));
+                            .arg(path, refused));
         return SigLoadResult::Rejected;
     }
     const qint64 fileBytes = file.size();

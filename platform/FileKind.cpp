@@ -16,12 +16,17 @@ QString NotARegularFile(const QString& path) {
         if (errno == ENOENT || errno == ENOTDIR) return QStringLiteral("file not found");
         return QStringLiteral("it cannot be looked at: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    if (S_ISREG(info.st_mode)) return {};
-    if (S_ISDIR(info.st_mode)) return QStringLiteral("it is a folder, not a file");
-    const char* kind = S_ISFIFO(info.st_mode)  ? "a pipe (FIFO)"
-                       : S_ISCHR(info.st_mode) ? "a character device"
-                       : S_ISBLK(info.st_mode) ? "a block device"
-                       : S_ISSOCK(info.st_mode) ? "a socket"
+    return NotARegularFileMode(info.st_mode);
+}
+
+QString NotARegularFileMode(unsigned mode) {
+    const mode_t m = mode_t(mode);
+    if (S_ISREG(m)) return {};
+    if (S_ISDIR(m)) return QStringLiteral("it is a folder, not a file");
+    const char* kind = S_ISFIFO(m)    ? "a pipe (FIFO)"
+                       : S_ISCHR(m)  ? "a character device"
+                       : S_ISBLK(m)  ? "a block device"
+                       : S_ISSOCK(m) ? "a socket"
                                                 : "of another kind";
     return QStringLiteral("it is not a regular file but %1").arg(QLatin1String(kind));
 }

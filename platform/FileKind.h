@@ -12,4 +12,8 @@ namespace platform {
 // pipe (FIFO)", ... or the system's reason when the path cannot be looked at.
 QString NotARegularFile(const QString& path);
 
+// The same words for a file whose mode (st_mode of stat(2)) is known: "" for
+// a regular file.
+QString NotARegularFileMode(unsigned mode);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/KeptFile.h"
 
+#include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QFile>
@@ -57,6 +58,10 @@ QHash<QString, Kept>& keptFiles() {
 
 std::atomic<int> diskReads{0};
 
+// A settings file holds a few hundred short lines; one far larger is no
+// settings file, and is not taken into memory.
+constexpr qint64 kMaxKeptFile_bytes = 16 << 20;
+
 } // namespace
 
 int KeptFileDiskReads() { return diskReads.load(); }
@@ -85,16 +90,12 @@ KeptLines ReadKeptLines(const QString& path) {
         }
     }
     ++diskReads;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A settings file made a FIFO, or linked to /dev/zero, is named here and
+    // never opened or read without end: the program starts on its defaults.
+    QByteArray bytes;
+    if (const QString why = ReadWholeFile(path, kMaxKeptFile_bytes, bytes); !why.isEmpty()) {
         out.status = KeptLines::Status::Failed;
-        out.error = path + QLatin1String(": ") + file.errorString();
-        return out;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        out.status = KeptLines::Status::Failed;
-        out.error = path + QLatin1String(": ") + file.errorString();
+        out.error = path + QLatin1String(": ") + why;
         return out;
     }
     out.status = KeptLines::Status::Ok;

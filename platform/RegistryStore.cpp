@@ -78,6 +78,16 @@ QString valueOf(const QByteArray& line) {
     return unescapeValue(decodeText(withoutCr(line.mid(line.indexOf('\t') + 1))));
 }
 
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+// An editor's byte-order mark before the first line hides its "[Settings]":
+// the lines are read without it and written back with it.
+bool takeByteOrderMark(QList<QByteArray>& lines) {
+    if (lines.isEmpty() || !lines.first().startsWith(kUtf8Bom)) return false;
+    lines.first().remove(0, 3);
+    return true;
+}
+
 } // namespace
 
 QString RegistryFilePath(const QString& application) {
@@ -86,9 +96,11 @@ QString RegistryFilePath(const QString& application) {
 }
 
 std::optional<QString> RegistryRead(const QString& application, const QString& section,
-                                    const QString& key) {
-    const KeptLines file = ReadKeptLines(RegistryFilePath(application));
+                                    const QString& key, QString* error) {
+    KeptLines file = ReadKeptLines(RegistryFilePath(application));
+    if (file.status == KeptLines::Status::Failed && error) *error = file.error;
     if (file.status != KeptLines::Status::Ok) return std::nullopt;
+    takeByteOrderMark(file.lines);
     bool inSection = false;
     QString name;
     for (const QByteArray& line : file.lines) {
@@ -111,8 +123,11 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
         return false;
     }
     QList<QByteArray>& lines = file.lines;
+    const bool byteOrderMark = takeByteOrderMark(lines);
+    // Lines added to a file of CR LF lines end the same way.
+    const QByteArray lineEnd = !lines.isEmpty() && lines.first().endsWith('\r') ? "\r" : "";
 
-    const QByteArray newLine = (key + QLatin1Char('\t') + escapeValue(value)).toUtf8();
+    const QByteArray newLine = (key + QLatin1Char('\t') + escapeValue(value)).toUtf8() + lineEnd;
     bool inSection = false;
     qsizetype sectionEnd = -1;   // where a new key of the section goes
     bool written = false;
@@ -136,7 +151,7 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
     }
     if (!written) {
         if (sectionEnd < 0) {
-            lines.append('[' + section.toUtf8() + ']');
+            lines.append('[' + section.toUtf8() + ']' + lineEnd);
             lines.append(newLine);
         } else {
             lines.insert(sectionEnd, newLine);
@@ -147,7 +162,7 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
         if (error) *error = QFileInfo(path).absolutePath() + QLatin1String(": cannot create folder");
         return false;
     }
-    QByteArray bytes;
+    QByteArray bytes = byteOrderMark ? QByteArray(kUtf8Bom) : QByteArray();
     for (const QByteArray& line : lines) bytes += line + '\n';
     return WriteKeptFile(path, bytes, error);
 }

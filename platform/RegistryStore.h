@@ -5,6 +5,8 @@
 // made of "[Section]" lines and "key<TAB>value" lines. Key names match in any
 // letter case, as registry value names do; a rewritten key keeps its place.
 // Line breaks and backslashes inside values are escaped (\n, \r, \\).
+// A file saved by an editor with a UTF-8 byte-order mark or CR LF lines reads
+// the same; a write keeps both.
 // A write re-encodes only the line of its own key: every other line keeps its
 // bytes, and a value typed in by hand in a single-byte code page (no UTF-8)
 // reads as code page 1252 and survives unrelated writes byte for byte. The
@@ -17,9 +19,10 @@ namespace platform {
 QString RegistryFilePath(const QString& application);
 
 // The value of the key, or nothing when the key (or the whole file) is absent
-// or unreadable.
+// or unreadable; an unreadable file (a FIFO, a device, no permission) also
+// sets *error to "<path>: <reason>".
 std::optional<QString> RegistryRead(const QString& application, const QString& section,
-                                    const QString& key);
+                                    const QString& key, QString* error = nullptr);
 
 // Stores the value (an empty value is stored as empty). The file is replaced
 // atomically, so a failed write leaves every other value as it was. Returns

@@ -8,6 +8,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/TileResample.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,9 +59,9 @@ struct SampleBand {
 };
 
 bool readBand(const BilRaster& raster, int firstRow, int lastRow, SampleBand& band, QString* why) {
-    QFile file(raster.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
+    QFile file;
+    if (const QString refused = platform::OpenForReading(raster.path, file); !refused.isEmpty()) {
+        *why = refused;
         return false;
     }
     const qint64 rowBytes = qint64(raster.header.columns) * raster.header.bytesPerSample();

@@ -3,6 +3,7 @@
 #include "core/ArgText.h"
 #include "core/Settings.h"
 #include "terrain/TileFiles.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,9 +68,9 @@ QString withoutExtension(const QString& path) {
 }
 
 QByteArray readAll(const QString& path, QString* why) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail(why, f.errorString());
+    QFile f;
+    if (const QString refused = platform::OpenForReading(path, f); !refused.isEmpty()) {
+        fail(why, refused);
         return {};
     }
     return f.readAll();

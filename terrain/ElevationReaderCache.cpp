@@ -1,6 +1,7 @@
 #include "terrain/ElevationReaderCache.h"
 
 #include "platform/MachineInfo.h"
+#include "platform/OpenForReading.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,8 +117,8 @@ void SetElevationReaderClock(std::function<double()> c) { clock() = c ? std::mov
 bool OpenReaderFile(ReaderSlot slot, const QString& path) {
     ReaderFile& f = elevationReaderCache().slot(slot);
     f.close();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) return false;
+    auto file = std::make_unique<QFile>();
+    if (!platform::OpenForReading(path, *file).isEmpty()) return false;
     f.pages = std::make_unique<ReaderPages>(file->handle(), file->size());
     f.file = std::move(file);
     f.lastAccess_s = ReaderClock_s();

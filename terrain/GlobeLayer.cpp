@@ -6,6 +6,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/TileResample.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,9 +96,9 @@ std::vector<GlobeTile> GlobeTilesOf(const LayerExtent& map) {
 }
 
 GlobeRead ReadGlobeTile(const QString& path, int tileRows, const GlobePlacement& at, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failed(error, path, QLatin1String("cannot be opened: ") + file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        failed(error, path, QLatin1String("cannot be opened: ") + refused);
         return GlobeRead::Failed;
     }
     const qint64 expected = qint64(kRowBytes) * tileRows;

@@ -9,6 +9,7 @@
 #include "terrain/LandHeightFile.h"
 #include "terrain/MapRecords.h"
 #include "terrain/TileFiles.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -200,8 +201,8 @@ bool ReadLandCoverBlock(LandCoverBlock& block, std::int16_t lat, std::int16_t lo
         return false;
 
     const QString path = existingFile(landCoverFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return false;
     if (!LandCoverFileIsWhole(path, file.size(), g)) return false;
     const int n = perDegree + 1;
     const qint64 column0 = qint64(firstColumn);

@@ -13,6 +13,7 @@
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
+#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,9 +142,9 @@ bool readSquare(const QString& path, int lat, int lon) {
 
     if (!SetLandCoverGridFor(path)) return false;
     const LandCoverGeometry g = landCoverGeometry();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportLandCoverProblemOnce(path + QLatin1String(": cannot be read: ") + file.errorString());
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        ReportLandCoverProblemOnce(path + QLatin1String(": cannot be read: ") + refused);
         return false;
     }
     if (!LandCoverFileIsWhole(path, file.size(), g)) return false;

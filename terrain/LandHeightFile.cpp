@@ -1,6 +1,7 @@
 #include "terrain/LandHeightFile.h"
 
 #include "platform/SafeFileWrite.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 
@@ -74,9 +75,9 @@ void ApplyLandHeightText(const QByteArray& text, ClutterTable& table) {
 }
 
 bool ReadLandHeightFile(const QString& path, ClutterTable& table, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = path + QLatin1String(": cannot be read: ") + file.errorString();
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        if (error) *error = path + QLatin1String(": cannot be read: ") + refused;
         return false;
     }
     if (file.size() > kLargestLandHeightFile_bytes) {

@@ -1,6 +1,7 @@
 #include "terrain/MapFileFormat.h"
 
 #include "core/ArgText.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -209,9 +210,9 @@ QByteArray EncodeMapFile(const MapHeader& header, const MapCorners& corners, con
 MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
     content = MapFileContent{};
     MapReadResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        result.error = refused;
         return result;
     }
     const qint64 fileSize = file.size();

@@ -4,6 +4,7 @@
 #include "terrain/SrtmLayer.h"
 #include "terrain/SrtmTiles.h"
 #include "terrain/TileFiles.h"
+#include "platform/OpenForReading.h"
 
 #include <QFile>
 
@@ -68,15 +69,15 @@ bool postOf(double v, int intervals, int& index, double& fraction) {
 } // namespace
 
 bool ReadHgtFile(const QString& path, const HgtPlacement& at, bool subTile, QString* error) {
-    QFile file(path);
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
+        if (error) *error = path + QLatin1String(": ") + refused;
+        return false;
+    }
     QString why;
     const int n = HgtIntervals(file.size(), &why);
     if (n == 0) {
         if (error) *error = path + QLatin1String(": ") + why;
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = path + QLatin1String(": ") + file.errorString();
         return false;
     }
     // The steps are given in 1/1200 degree; in posts of this file they are

@@ -7,6 +7,7 @@
 #include "platform/MachineInfo.h"
 #include "views/Observation.h"
 #include "views/ObservationView.h"
+#include "platform/OpenForReading.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -36,8 +37,8 @@ QString animationCaption() { return QStringLiteral("Animation"); }
 
 // Reads a frame: "" when good, else the reason.
 QString readFrame(const QString& path, QImage& image) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return file.exists() ? file.errorString() : QStringLiteral("missing");
+    QFile file;
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return file.exists() ? refused : QStringLiteral("missing");
     return views::ReadFlightFrame(file.readAll(), image);
 }
 

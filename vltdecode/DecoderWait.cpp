@@ -1,6 +1,7 @@
 #include "vltdecode/DecoderWait.h"
 
 #include "core/TaskControl.h"
+#include "platform/OpenForReading.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -28,17 +29,14 @@ constexpr qint64 kShowAfter_ms = 250;
 } // namespace
 
 qint64 ProcessorTicks(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char text[1024];
-    ssize_t n;
-    do n = ::read(fd, text, sizeof text - 1);
-    while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n <= 0) return -1;
-    text[n] = '\0';
+    // The line of a process is far below this; it ends in a zero for the C
+    // string functions below.
+    constexpr qint64 kMaxStatLine_bytes = 4096;
+    QByteArray line;
+    if (!platform::ReadWholeFile(QStringLiteral("/proc/%1/stat").arg(qint64(pid)), kMaxStatLine_bytes, line).isEmpty() ||
+        line.isEmpty())
+        return -1;
+    const char* text = line.constData();
     // The name in parentheses may hold blanks and parentheses itself: the
     // fields are counted from the last ")". After it come the state (field
     // 3) and, as fields 14 and 15, the user and system time.

@@ -3,6 +3,7 @@
 #include "core/ArgText.h"
 
 #include "vltdecode/ImageLibraryCalls.h"
+#include "platform/OpenForReading.h"
 
 #include <FreeImage.h>
 #include <QBuffer>
@@ -78,8 +79,8 @@ Dib to32Bits(Dib dib) {
 // width or height is no multiple of 4, every row after the first comes from
 // the wrong place. Such a picture is refused; "" for any other.
 QString ddsRefusal(const Request& q) {
-    QFile file(QFile::decodeName(q.payload));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    QFile file;
+    if (const QString refused = platform::OpenForReading(QFile::decodeName(q.payload), file); !refused.isEmpty()) return {};
     const QByteArray head = file.read(88);
     if (head.size() < 88 || !head.startsWith("DDS ") || head.mid(84, 3) != "DXT") return {};
     const auto le32 = [&head](int at) {

@@ -10,6 +10,7 @@
 // checked against the file before it is used.
 #include "vltdlx32/VectorState.h"
 #include "vltdlx32/vltdlx32.h"
+#include "vltdlx32/TileFile.h"
 
 #include <algorithm>
 #include <array>
@@ -110,7 +111,7 @@ extern "C" VLTDLX32_API int32_t getadrg(const char* path, uint32_t* pixels, int3
     if (!path || !pixels || width <= 0 || height <= 0 || tileIndex < 0 || !std::isfinite(vScale) ||
         !std::isfinite(hScale) || vScale <= 0 || hScale <= 0)
         return VLT_TILE_ERR_ARGUMENT;
-    File f(std::fopen(path, "rb"));
+    File f(vltdlx32::OpenRegularFileForReading(path));
     if (!f) return VLT_TILE_ERR_OPEN;
     if (std::fseek(f.get(), 0, SEEK_END) != 0) return VLT_TILE_ERR_READ;
     const long fileSize = std::ftell(f.get());

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""The file open check: a fixture tree opening named files for reading in
+every way the check knows fails with each named at its line; buffers, serial
+ports, writes, folders, the doors themselves, comments and tests pass, and so
+does the real tree."""
+import tempfile
+import unittest
+
+from script_fixtures import SOURCE_ROOT, run_script, script, write
+
+SCRIPT = script('check-file-opens.py')
+
+# The faults the check refuses, put together here so that the tree itself
+# holds no such call for the check to find.
+READ_ONLY = 'QIODevice::' + 'ReadOnly'
+FAULTS = [
+    ('QFile file(path);\nif (!file.open(' + READ_ONLY + ')) return;\n', 2, 'QIODevice::open'),
+    ('auto f = std::make_unique<QFile>(path);\nf->open(QFile::' + 'ReadWrite);\n', 2, 'QIODevice::open'),
+    ('std::if' + 'stream in(path);\n', 1, 'file stream'),
+    ('FILE* f = std::f' + 'open(path, "rb");\n', 1, 'fopen'),
+    ('FILE* f = f' + 'open(path, mode);\n', 1, 'fopen'),
+    ('const int fd = ::' + 'open(path, O_RDONLY | O_CLOEXEC);\n', 1, 'open(2)'),
+    ('const int fd = ' + 'open(path,\n  O_RDWR);\n', 1, 'open(2)'),
+    ('zip_t* z = zip_' + 'open(name, ZIP_RDONLY, &e);\n', 1, 'zip_open'),
+    ('QSettings s(path, QSettings::' + 'IniFormat);\n', 1, 'QSettings'),
+]
+
+CLEAN = (
+    'QBuffer buffer(&bytes);\nbuffer.open(' + READ_ONLY + ');\n'
+    'auto serial = std::make_unique<QSerialPort>(name);\nserial->open(' + READ_ONLY + ');\n'
+    'QFile out(path);\nout.open(QIODevice::WriteOnly | QIODevice::Truncate);\n'
+    'FILE* w = std::f' + 'open(temp, "wb");\n'
+    'const int dir = ::' + 'open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);\n'
+    'const int made = ::' + 'open(temp, O_WRONLY | O_CREAT | O_EXCL, 0600);\n'
+    'bool RouteFileReader::open(const QString& path) { return true; }\n'
+    'reader.open(path, keepGoing);\n'
+    'zip_t* z = zip_fdopen(fd, 0, &e);\n'
+    '// file.open(' + READ_ONLY + ') in a comment\n'
+    'const char* text = "f' + 'open(path, \\"r\\")";\n'
+)
+
+
+def clean_tree(root):
+    write(root, 'network/Clean.cpp', CLEAN)
+    write(root, 'platform/OpenForReading.cpp', FAULTS[5][0])
+    write(root, 'platform/BlockFileReader.cpp', FAULTS[5][0])
+    write(root, 'vltdlx32/TileFile.h', FAULTS[3][0])
+    write(root, 'tests/network/AnyTest.cpp', ''.join(f[0] for f in FAULTS))
+    write(root, 'fuzz/AnyFuzz.cpp', FAULTS[0][0])
+
+
+class CheckFileOpens(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        with tempfile.TemporaryDirectory() as root:
+            clean_tree(root)
+            result = run_script(SCRIPT, root)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertEqual(result.stdout, '')
+
+    def test_each_way_in_is_named_with_its_line(self):
+        for text, line, what in FAULTS:
+            with self.subTest(what=what, text=text), tempfile.TemporaryDirectory() as root:
+                clean_tree(root)
+                write(root, 'overlays/Reader.cpp', 'int x;\n// two\n' + text)
+                result = run_script(SCRIPT, root)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                lines = result.stdout.splitlines()
+                self.assertEqual(len(lines), 1, result.stdout)
+                self.assertTrue(lines[0].startswith('overlays/Reader.cpp:%d: ' % (line + 2)), result.stdout)
+                self.assertIn(what, lines[0])
+                self.assertIn('platform/OpenForReading.h', lines[0])
+
+    def test_real_tree_passes(self):
+        result = run_script(SCRIPT, SOURCE_ROOT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main()
