@@ -4,8 +4,8 @@
 #include "core/DelimitedText.h"
 #include "core/NumberText.h"
 #include "core/Settings.h"
-#include "platform/ProgramFolder.h"
 #include "platform/OpenForReading.h"
+#include "platform/ProgramFolder.h"
 
 #include <QFile>
 

@@ -14,8 +14,8 @@
 #include "coordinates/MagneticModel.h"
 
 #include "core/ArgText.h"
-#include "platform/ProgramFolder.h"
 #include "platform/OpenForReading.h"
+#include "platform/ProgramFolder.h"
 
 #include <QFile>
 #include <QList>
@@ -82,7 +82,8 @@ std::optional<int> integer(const QByteArray& token) {
 
 MagneticModelRead ReadMagneticModel(const QString& path) {
     QFile file;
-    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return {std::nullopt, path + QStringLiteral(": ") + refused};
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty())
+        return {std::nullopt, path + QStringLiteral(": ") + refused};
     if (file.size() > kMaxFileSize_bytes)
         return {std::nullopt, path + QStringLiteral(": expected a coefficient file of at most %1 bytes, found %2 bytes")
                                          .arg(ArgText(kMaxFileSize_bytes), ArgText(file.size()))};

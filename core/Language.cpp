@@ -6,8 +6,8 @@
 #include "core/LanguageFile.h"
 #include "core/NumberText.h"
 #include "core/UserMessages.h"
-#include "platform/ProgramFolder.h"
 #include "platform/OpenForReading.h"
+#include "platform/ProgramFolder.h"
 
 #include <QFile>
 

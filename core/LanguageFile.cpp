@@ -2,8 +2,8 @@
 
 #include "core/ArgText.h"
 #include "core/DelimitedText.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -32,9 +32,9 @@
 #include "pictures/PictureHelpers.h"
 #include "pictures/PictureSaving.h"
 #include "pictures/PictureState.h"
+#include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
-#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "coverage/CoverageState.h"
 #include "network/NetworkModel.h"
 #include "platform/Cp1252.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "core/CodePage.h"
 #include "core/Language.h"
+#include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "imagery/AdrgDistribution.h"
 
-#include "terrain/TileFiles.h"
 #include "platform/OpenForReading.h"
+#include "terrain/TileFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -103,7 +103,8 @@ bool ReadCadrgFrame(const QString& path, const GeoBox& box, PixelArray& frame, G
     if (problem) problem->clear();
     if (path.isEmpty() || (keepGoing && !keepGoing())) return false;
     QFile f;
-    if (const QString refused = platform::OpenForReading(path, f); !refused.isEmpty()) return fail(problem, path, QStringLiteral("cannot be opened"));
+    if (const QString refused = platform::OpenForReading(path, f); !refused.isEmpty())
+        return fail(problem, path, QStringLiteral("cannot be opened (%1)").arg(refused));
     const qint64 fileSize = f.size();
     QByteArray header;
     if (!readExactly(f, 0, kFileHeaderBytes, header) || !header.startsWith("NITF"))

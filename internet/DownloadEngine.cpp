@@ -6,8 +6,8 @@
 #include "core/UserMessages.h"
 #include "internet/ContentCheck.h"
 #include "internet/CurlTransfer.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QElapsedTimer>
 #include <QFile>

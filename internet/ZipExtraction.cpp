@@ -4,8 +4,8 @@
 
 #include "core/TaskControl.h"
 #include "internet/ZipAesAuthentication.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
-#include "terrain/MapGridLookup.h"
 #include "platform/OpenForReading.h"
+#include "terrain/MapGridLookup.h"
 
 #include <QFile>
 #include <QList>

@@ -11,9 +11,9 @@
 #include "live/SocketBacklog.h"
 #include "network/NetworkModel.h"
 #include "network/UnitPositionCheck.h"
+#include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
-#include "platform/OpenForReading.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -9,11 +9,11 @@
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
 #include "platform/NativeNames.h"
+#include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapState.h"
-#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>

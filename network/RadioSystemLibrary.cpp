@@ -4,9 +4,9 @@
 #include "network/CsvQuote.h"
 #include "network/NameText.h"
 #include "platform/Cp1252.h"
+#include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
-#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>

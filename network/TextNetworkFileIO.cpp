@@ -5,9 +5,9 @@
 #include "core/UserMessages.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
+#include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>

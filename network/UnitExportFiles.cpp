@@ -9,8 +9,8 @@
 #include "network/UnitPositionText.h"
 #include "network/UnitQueries.h"
 #include "platform/Cp1252.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>

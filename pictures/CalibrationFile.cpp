@@ -3,9 +3,9 @@
 #include "core/ArgText.h"
 #include "core/Settings.h"
 #include "pictures/SideFileText.h"
+#include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapRecords.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QStringList>

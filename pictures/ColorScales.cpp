@@ -4,10 +4,10 @@
 #include "core/Settings.h"
 #include "pictures/SideFileText.h"
 #include "platform/FileKind.h"
+#include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapState.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>

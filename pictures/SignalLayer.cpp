@@ -4,8 +4,8 @@
 #include "core/Language.h"
 #include "core/LevelToSUnits.h"
 #include "core/NumberText.h"
-#include "platform/SafeFileWrite.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,13 +2,13 @@
 
 #include "core/TaskControl.h"
 #include "internet/FolderListing.h"
+#include "platform/OpenForReading.h"
 #include "terrain/BilRaster.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/LayerWalk.h"
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/TileResample.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "core/ArgText.h"
 #include "core/Settings.h"
-#include "terrain/TileFiles.h"
 #include "platform/OpenForReading.h"
+#include "terrain/TileFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

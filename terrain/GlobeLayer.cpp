@@ -2,11 +2,11 @@
 
 #include "core/ArgText.h"
 #include "core/TaskControl.h"
+#include "platform/OpenForReading.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/TileResample.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>

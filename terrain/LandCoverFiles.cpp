@@ -3,13 +3,13 @@
 #include "core/ArgText.h"
 #include "core/ProgramSettings.h"
 #include "core/TempFiles.h"
+#include "platform/OpenForReading.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/LandCover.h"
 #include "terrain/LandCoverMessages.h"
 #include "terrain/LandHeightFile.h"
 #include "terrain/MapRecords.h"
 #include "terrain/TileFiles.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 #include <QFileInfo>

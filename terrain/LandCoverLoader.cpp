@@ -7,13 +7,13 @@
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "internet/ZipExtraction.h"
+#include "platform/OpenForReading.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/LandCoverFiles.h"
 #include "terrain/LandCoverMessages.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
-#include "platform/OpenForReading.h"
 
 #include <QDir>
 #include <QFile>

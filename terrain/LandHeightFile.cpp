@@ -1,7 +1,7 @@
 #include "terrain/LandHeightFile.h"
 
-#include "platform/SafeFileWrite.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QFile>
 

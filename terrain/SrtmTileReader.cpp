@@ -1,10 +1,10 @@
 // Reading SRTM tiles into the current grid: ReadSrtmTile and ReadHgtFile.
 #include "core/TaskControl.h"
+#include "platform/OpenForReading.h"
 #include "terrain/MapState.h"
 #include "terrain/SrtmLayer.h"
 #include "terrain/SrtmTiles.h"
 #include "terrain/TileFiles.h"
-#include "platform/OpenForReading.h"
 
 #include <QFile>
 

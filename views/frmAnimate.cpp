@@ -5,9 +5,9 @@
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
 #include "platform/MachineInfo.h"
+#include "platform/OpenForReading.h"
 #include "views/Observation.h"
 #include "views/ObservationView.h"
-#include "platform/OpenForReading.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -38,7 +38,8 @@ QString animationCaption() { return QStringLiteral("Animation"); }
 // Reads a frame: "" when good, else the reason.
 QString readFrame(const QString& path, QImage& image) {
     QFile file;
-    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return file.exists() ? refused : QStringLiteral("missing");
+    if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty())
+        return file.exists() ? refused : QStringLiteral("missing");
     return views::ReadFlightFrame(file.readAll(), image);
 }
 

@@ -33,9 +33,8 @@ qint64 ProcessorTicks(pid_t pid) {
     // string functions below.
     constexpr qint64 kMaxStatLine_bytes = 4096;
     QByteArray line;
-    if (!platform::ReadWholeFile(QStringLiteral("/proc/%1/stat").arg(qint64(pid)), kMaxStatLine_bytes, line).isEmpty() ||
-        line.isEmpty())
-        return -1;
+    const QString statPath = QStringLiteral("/proc/%1/stat").arg(qint64(pid));
+    if (!platform::ReadWholeFile(statPath, kMaxStatLine_bytes, line).isEmpty() || line.isEmpty()) return -1;
     const char* text = line.constData();
     // The name in parentheses may hold blanks and parentheses itself: the
     // fields are counted from the last ")". After it come the state (field

@@ -2,8 +2,8 @@
 
 #include "core/ArgText.h"
 
-#include "vltdecode/ImageLibraryCalls.h"
 #include "platform/OpenForReading.h"
+#include "vltdecode/ImageLibraryCalls.h"
 
 #include <FreeImage.h>
 #include <QBuffer>
@@ -80,7 +80,7 @@ Dib to32Bits(Dib dib) {
 // the wrong place. Such a picture is refused; "" for any other.
 QString ddsRefusal(const Request& q) {
     QFile file;
-    if (const QString refused = platform::OpenForReading(QFile::decodeName(q.payload), file); !refused.isEmpty()) return {};
+    if (!platform::OpenForReading(QFile::decodeName(q.payload), file).isEmpty()) return {};
     const QByteArray head = file.read(88);
     if (head.size() < 88 || !head.startsWith("DDS ") || head.mid(84, 3) != "DXT") return {};
     const auto le32 = [&head](int at) {

@@ -2,6 +2,7 @@
 // program folder: what the start-up opens and what the exit writes.
 #include "tests/app/ProgramRun.h"
 #include "tests/core/ModalDriver.h"
+#include "tests/support/OddFiles.h"
 
 #include "core/FixElevThreshold.h"
 #include "core/ProgramSettings.h"
@@ -111,6 +112,51 @@ TEST_F(StartAndExit, WithSettingsFileTheKeysAreWrittenThereInTheExitOrder) {
     EXPECT_FALSE(settingsFileKeys(ini).contains("LangueIndex"));
     EXPECT_FALSE(userSettingsFileExists());   // nothing went to the per-user store
 }
+
+// A settings file that is a FIFO or a link to /dev/zero, in either store:
+// the program says so once, naming the file, starts on its defaults and
+// leaves the name as it found it.
+struct OddSettingsCase {
+    bool perUser;
+    testsupport::OddName kind;
+};
+
+class OddSettingsFileAtStart : public ProgramRun, public ::testing::WithParamInterface<OddSettingsCase> {};
+
+TEST_P(OddSettingsFileAtStart, IsNamedOnceAndTheProgramStarts) {
+    const OddSettingsCase c = GetParam();
+    const QString path = c.perUser ? home.filePath(QStringLiteral("config/Velatra/Velatra.ini"))
+                                   : program.filePath(QStringLiteral("vlt.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    testsupport::MakeOddName(path, c.kind);
+    MessageCapture answers(6);
+    {
+        testsupport::WaitWatch watch({path});
+        ASSERT_TRUE(Main(QString()));
+        ASSERT_NE(MainForm(), nullptr);
+        EXPECT_TRUE(startupState().StartupDone);
+        ASSERT_TRUE(closeProgram());
+    }
+    int named = 0;
+    for (const auto& m : answers.messages()) {
+        if (!m.text.contains(path)) continue;
+        ++named;
+        EXPECT_TRUE(m.text.contains(testsupport::OddNameWords(c.kind))) << m.text.toStdString();
+    }
+    EXPECT_EQ(named, 1);
+    const QFileInfo after(path);
+    EXPECT_FALSE(after.isFile() && !after.isSymLink()) << "the name was replaced by a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, OddSettingsFileAtStart,
+                         ::testing::Values(OddSettingsCase{true, testsupport::OddName::Fifo},
+                                           OddSettingsCase{true, testsupport::OddName::DevZeroLink},
+                                           OddSettingsCase{false, testsupport::OddName::Fifo},
+                                           OddSettingsCase{false, testsupport::OddName::DevZeroLink}),
+                         [](const auto& info) {
+                             return std::string(info.param.perUser ? "PerUser" : "ProgramFolder") +
+                                    (info.param.kind == testsupport::OddName::Fifo ? "Fifo" : "DevZeroLink");
+                         });
 
 TEST_F(StartAndExit, QuotedUpperCaseNetworkOnTheCommandLineOpens) {
     ASSERT_TRUE(QDir(work.path()).mkdir("My Nets"));

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "platform/KeptFile.h"
 #include "platform/RegistryStore.h"
+#include "tests/support/OddFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -164,6 +165,126 @@ TEST_F(SettingsStore, RegistryValuesWithLineBreaksAndBackslashes) {
     WriteSetting(QStringLiteral("After"), QStringLiteral("x"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Odd"), QString()), value);
     EXPECT_EQ(ReadSetting(QStringLiteral("After"), QString()), QStringLiteral("x"));
+}
+
+// Both stores, as the tests below take them: the settings file of the
+// program folder, or the per-user store.
+enum class Store { File, PerUser };
+
+class EitherStore : public SettingsStore, public ::testing::WithParamInterface<Store> {
+protected:
+    // The store in use, its file removed first: a clean start.
+    QString useStore(const QByteArray& content) {
+        const QString path = storePath();
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!content.isNull()) WriteFile(path, content);
+        if (GetParam() == Store::File) {
+            WriteFile(iniPath(), content);
+            SetSettingsFilePath(iniPath());
+        } else {
+            SetSettingsFilePath(QString());
+        }
+        return path;
+    }
+    QString storePath() const {
+        return GetParam() == Store::File ? iniPath() : platform::RegistryFilePath(ProductTitle());
+    }
+    void TearDown() override {
+        QFile::remove(platform::RegistryFilePath(ProductTitle()));
+        QDir(platform::RegistryFilePath(ProductTitle())).removeRecursively();
+        SettingsStore::TearDown();
+    }
+};
+
+// A file an editor saved with a byte-order mark and CR LF lines reads as
+// written, and a write keeps one section (no second "[Settings]").
+TEST_P(EitherStore, AByteOrderMarkAndCrLfLinesAreRead) {
+    const QByteArray lines = GetParam() == Store::File ? QByteArray("GPStx\t33\r\nHomeLat\t45.5\r\n")
+                                                       : QByteArray("[Settings]\r\nGPStx\t33\r\nHomeLat\t45.5\r\n");
+    const QString path = useStore(QByteArray("\xEF\xBB\xBF") + lines);
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("GPStx"), 60), 33);
+    EXPECT_EQ(ReadSetting(QStringLiteral("HomeLat"), QString()), QStringLiteral("45.5"));
+    WriteSetting(QStringLiteral("GPStx"), QStringLiteral("34"));
+    WriteSetting(QStringLiteral("GPSrx"), QStringLiteral("12"));
+    const QByteArray after = ReadFile(path);
+    EXPECT_EQ(after.count("GPStx"), 1) << after.toStdString();
+    EXPECT_EQ(after.count("[Settings]"), GetParam() == Store::File ? 0 : 1) << after.toStdString();
+    EXPECT_EQ(after.count("\n"), after.count("\r\n")) << "every line keeps CR LF";
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("GPStx"), 60), 34);
+    EXPECT_EQ(ReadSettingInt(QStringLiteral("GPSrx"), 60), 12);
+    EXPECT_EQ(ReadSetting(QStringLiteral("HomeLat"), QString()), QStringLiteral("45.5"));
+}
+
+// A line break, a CR, ESC and other control characters inside a value come
+// back as they went in, and the keys after it are untouched.
+TEST_P(EitherStore, ControlCharactersInAValueSurviveAWriteAndARead) {
+    useStore(QByteArray());
+    const QString values[] = {
+        QStringLiteral("/home/ana/maps\nsecond line"),
+        QStringLiteral("C:\\Maps\\new\\\r\n"),
+        QString(QChar(0x1B)) + QStringLiteral("J and ") + QChar(0x1B) + QChar(0x01) + QChar(0x1F) +
+            QStringLiteral("\tend"),
+        QStringLiteral("\n"),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        WriteSetting(QStringLiteral("DataFolder"), value);
+        WriteSetting(QStringLiteral("After"), QStringLiteral("kept"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("DataFolder"), QString()), value);
+        EXPECT_EQ(ReadSetting(QStringLiteral("After"), QString()), QStringLiteral("kept"));
+        // Each key is one line of the file.
+        EXPECT_EQ(ReadFile(storePath()).count("DataFolder"), 1);
+    }
+}
+
+// What is not a regular file is named once, naming the file and its kind;
+// every key reads as its default, nothing waits, and a write leaves the
+// name as it was.
+class OddSettingsFile : public EitherStore {};
+
+TEST_P(OddSettingsFile, IsNamedOnceAndTheDefaultsAreUsed) {
+    for (const testsupport::OddName kind :
+         {testsupport::OddName::Fifo, testsupport::OddName::Folder, testsupport::OddName::DevZeroLink}) {
+        SCOPED_TRACE(testsupport::OddNameText(kind));
+        const QString path = useStore(QByteArray());
+        testsupport::MakeOddName(path, kind);
+        QStringList reports;
+        SetSettingsErrorHandler([&](const QString& m) { reports << m; });
+        int gpsTx = 0;
+        QString home;
+        const bool ended = testsupport::EndsWithoutWaiting(
+            [&] {
+                gpsTx = ReadSettingInt(QStringLiteral("GPStx"), 60);
+                home = ReadSetting(QStringLiteral("HomeLat"), QStringLiteral("45.5"));
+                WriteSetting(QStringLiteral("GPStx"), QStringLiteral("33"));
+            },
+            {path});
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(gpsTx, 60);
+        EXPECT_EQ(home, QStringLiteral("45.5"));
+        ASSERT_EQ(reports.size(), 1) << reports.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(reports[0].contains(path)) << reports[0].toStdString();
+        EXPECT_TRUE(reports[0].contains(testsupport::OddNameWords(kind))) << reports[0].toStdString();
+        EXPECT_TRUE(reports[0].contains(QStringLiteral("defaults are used"))) << reports[0].toStdString();
+        const QFileInfo after(path);
+        EXPECT_FALSE(after.isFile() && !after.isSymLink()) << "the odd name was replaced by a file";
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, EitherStore, ::testing::Values(Store::File, Store::PerUser),
+                         [](const auto& info) { return std::string(info.param == Store::File ? "File" : "PerUser"); });
+INSTANTIATE_TEST_SUITE_P(Stores, OddSettingsFile, ::testing::Values(Store::File, Store::PerUser),
+                         [](const auto& info) { return std::string(info.param == Store::File ? "File" : "PerUser"); });
+
+// Values written by earlier versions hold backslashes (Windows folders),
+// never ESC: they read as they always did.
+TEST_F(SettingsStore, FileValuesOfEarlierVersionsReadAsBefore) {
+    useFile("Folder\tC:\\new\\maps\\\r\nEscaped\tC:\\n\r\n");
+    EXPECT_EQ(ReadSetting(QStringLiteral("Folder"), QString()), QStringLiteral("C:\\new\\maps\\"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Escaped"), QString()), QStringLiteral("C:\\n"));
 }
 
 TEST_F(SettingsStore, TypedReadsAcceptBothFormsAndFallBack) {

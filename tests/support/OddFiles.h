@@ -133,4 +133,47 @@ inline bool EndsWithoutWaiting(const std::function<void()>& read, const std::vec
     std::_Exit(1);
 }
 
+// The same for work that must run on the test's own thread (the program's
+// start-up, its windows): while alive, a watcher waits `limit`; when the work
+// has not ended by then, the test fails, the FIFOs are released as above, and
+// when the work still does not end, the test program ends with a failure.
+class WaitWatch {
+public:
+    explicit WaitWatch(std::vector<QString> fifos, std::chrono::seconds limit = std::chrono::seconds(120))
+        : m_shared(std::make_shared<Shared>()) {
+        m_watcher = std::thread([shared = m_shared, fifos = std::move(fifos), limit] {
+            std::unique_lock wait(shared->lock);
+            if (shared->ended.wait_for(wait, limit, [&] { return shared->done; })) return;
+            ADD_FAILURE() << "the work waited on a name";
+            for (const QString& fifo : fifos) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+            if (shared->ended.wait_for(wait, std::chrono::seconds(10), [&] { return shared->done; })) return;
+            std::fprintf(stderr, "the work never ended: the test program stops here\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        });
+    }
+    ~WaitWatch() {
+        {
+            const std::lock_guard guard(m_shared->lock);
+            m_shared->done = true;
+        }
+        m_shared->ended.notify_all();
+        m_watcher.join();
+    }
+    WaitWatch(const WaitWatch&) = delete;
+    WaitWatch& operator=(const WaitWatch&) = delete;
+
+private:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_watcher;
+};
+
 } // namespace testsupport
