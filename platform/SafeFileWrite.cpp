@@ -158,17 +158,18 @@ int makeTempBeside(const QByteArray& real, QString& tempName, int* folderFd) {
 // Gives the new file what the old one had: its permissions (else the usual
 // 0666 less the process's umask) and, where the process may, its owner and
 // group, so that a save by an administrator does not take a user's file.
-bool takeOverMode(int fd, const QByteArray& real) {
+// Neither is a reason to refuse the save: some file systems (a memory stick's)
+// keep no permissions at all.
+void takeOverMode(int fd, const QByteArray& real) {
     struct stat st {};
     if (::stat(real.constData(), &st) != 0) {
         const mode_t mask = umask(0);
         umask(mask);
-        return ::fchmod(fd, 0666 & ~mask) == 0;
+        (void)::fchmod(fd, 0666 & ~mask);
+        return;
     }
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        // Not ours to give away: the file keeps our owner, as any new file would.
-    }
-    return ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(fd, st.st_uid, st.st_gid);
+    (void)::fchmod(fd, st.st_mode & 07777);
 }
 
 bool writeAll(int fd, const char* data, qint64 size) {
@@ -217,11 +218,11 @@ PendingFile::PendingFile(const QString& target) : m_target(target) {
     if (!resolveTarget(target, m_real, m_error)) return;
     QString temp;
     m_lockFd = makeTempBeside(m_real, temp, &m_folderFd);
-    if (m_lockFd < 0 || !takeOverMode(m_lockFd, m_real)) {
+    if (m_lockFd < 0) {
         m_error = reason(target, errno);
-        if (m_lockFd >= 0) ::unlink(QFile::encodeName(temp).constData());
         return;
     }
+    takeOverMode(m_lockFd, m_real);
     m_temp = temp;
 }
 
@@ -298,6 +299,18 @@ bool PendingFile::commitTo(qint64 expected_bytes, const QByteArray& destination,
 namespace {
 
 constexpr char kStagedMark[] = ".setnew";
+constexpr qsizetype kLargestJournal_bytes = 1 << 20;
+constexpr qsizetype kMostSetMembers = 64;
+
+// "<path>: <what it is>" for what is no regular file at `fd`, or "".
+QString notRegular(const QString& path, int fd, const QByteArray& native) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return reason(path, errno);
+    if (S_ISREG(st.st_mode)) return QString();
+    const QString kind = NotARegularFile(QFile::decodeName(native));
+    return path + QLatin1String(": ") + (kind.isEmpty() ? QStringLiteral("it is not a regular file") : kind);
+}
+
 constexpr char kJournalHead[] = "file set journal 1";
 
 QByteArray stagedName(const QByteArray& real) { return real + kStagedMark; }
@@ -315,22 +328,54 @@ bool readJournal(const QString& journalPath, QList<QByteArray>& members, bool& e
     struct stat st {};
     exists = ::lstat(native.constData(), &st) == 0;
     if (!exists) return true;
-    QFile file(journalPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = journalPath + QLatin1String(": ") + file.errorString();
+    // The journal is our own small file; one that is not (a pipe, a huge
+    // file put in its place) is named, not waited for nor read whole.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = reason(journalPath, errno);
         return false;
     }
-    const QList<QByteArray> lines = file.read(1 << 20).split('\n');
-    if (lines.isEmpty() || lines.first() != kJournalHead) {
+    why = notRegular(journalPath, fd, native);
+    QByteArray bytes;
+    QByteArray block(1 << 14, Qt::Uninitialized);
+    while (why.isEmpty() && bytes.size() <= kLargestJournal_bytes) {
+        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = reason(journalPath, errno);
+        if (n <= 0) break;
+        bytes.append(block.constData(), n);
+    }
+    ::close(fd);
+    if (why.isEmpty() && !ParseFileSetJournal(bytes, members))
         why = journalPath + QLatin1String(": not a journal of a file set save");
-        return false;
-    }
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        if (!lines[i].isEmpty()) members << QByteArray::fromPercentEncoding(lines[i]);
-    return true;
+    return why.isEmpty();
 }
 
 } // namespace
+
+QByteArray FileSetJournalText(const QList<QByteArray>& members) {
+    QByteArray text = QByteArray(kJournalHead) + '\n';
+    for (const QByteArray& member : members) text += member.toPercentEncoding("/") + '\n';
+    return text;
+}
+
+bool ParseFileSetJournal(const QByteArray& text, QList<QByteArray>& members) {
+    members.clear();
+    if (text.size() > kLargestJournal_bytes) return false;
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.first() != kJournalHead) return false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty()) continue;
+        const QByteArray member = QByteArray::fromPercentEncoding(lines[i]);
+        // Members are absolute paths of files; anything else is no journal of ours.
+        if (!member.startsWith('/') || member.endsWith('/') || member.contains('\0') || members.size() == kMostSetMembers) {
+            members.clear();
+            return false;
+        }
+        members << member;
+    }
+    return true;
+}
 
 bool CompleteFileSetSave(const QString& journalPath, QString* error) {
     QList<QByteArray> members;
@@ -360,7 +405,6 @@ bool CompleteFileSetSave(const QString& journalPath, QString* error) {
 
 bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, QByteArray>>& files, QString* error) {
     if (!CompleteFileSetSave(journalPath, error)) return false;
-    QByteArray journal = QByteArray(kJournalHead) + '\n';
     QList<QByteArray> reals;
     for (const auto& [target, bytes] : files) {
         PendingFile pending(target);
@@ -370,8 +414,8 @@ bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, Q
             return false;
         }
         reals << pending.m_real;
-        journal += pending.m_real.toPercentEncoding("/") + '\n';
     }
+    const QByteArray journal = FileSetJournalText(reals);
     // From here on the new set counts: an open completes it if we stop.
     if (!WriteFileSafely(journalPath, journal, error)) {
         for (const QByteArray& real : reals) ::unlink(stagedName(real).constData());
@@ -379,19 +423,6 @@ bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, Q
     }
     return CompleteFileSetSave(journalPath, error);
 }
-
-namespace {
-
-// "<path>: <what it is>" for what is no regular file at `fd`, or "".
-QString notRegular(const QString& path, int fd, const QByteArray& native) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return reason(path, errno);
-    if (S_ISREG(st.st_mode)) return QString();
-    const QString kind = NotARegularFile(QFile::decodeName(native));
-    return path + QLatin1String(": ") + (kind.isEmpty() ? QStringLiteral("it is not a regular file") : kind);
-}
-
-} // namespace
 
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error) {
     const QByteArray native = NativePath(path);

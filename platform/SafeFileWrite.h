@@ -105,6 +105,11 @@ bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, Q
 // fails (the journal then stays for the next try).
 bool CompleteFileSetSave(const QString& journalPath, QString* error = nullptr);
 
+// The journal's text naming the members (absolute native paths), and the
+// members read back from such a text; false for any other text.
+QByteArray FileSetJournalText(const QList<QByteArray>& members);
+bool ParseFileSetJournal(const QByteArray& text, QList<QByteArray>& members);
+
 // Adds the bytes at the end of a log (created when missing, reached through
 // its links). The one write that does not replace a file: rewriting a long
 // log for every line it gains would cost more and more. A pipe, device or

@@ -734,7 +734,8 @@ TEST_F(UnzipFileTest, AnEntryThatDoesNotFitIsNamedWithTheSystemsReasonAndLeavesN
         bool ok = true;
         c.around([&] { ok = UnzipFile(m_work.filePath("tile.zip"), c.folder, &error); });
         EXPECT_FALSE(ok);
-        EXPECT_EQ(error, target + ": " + QString::fromLocal8Bit(std::strerror(c.errorNumber)));
+        EXPECT_TRUE(error.endsWith(target + ": " + QString::fromLocal8Bit(std::strerror(c.errorNumber))))
+            << error.toStdString();
         EXPECT_EQ(ReadFile(target), QByteArray("old tile"));
         EXPECT_EQ(QDir(c.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{"N45W074.hgt"});

@@ -1306,6 +1306,8 @@ TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
             makeGeneration(generation);
             QString error;
             ASSERT_TRUE(WriteTextNetworkSet(how[0], QLatin1Char(','), error)) << qPrintable(error);
+            std::printf("saved\n");
+            std::fflush(stdout);
         }
         return;
     }
@@ -1314,7 +1316,7 @@ TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
     QString error;
     ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> delay_us(0, 40000);
+    std::uniform_int_distribution<int> delay_us(0, 20000);
     int last = 1;
     int changes = 0;
     for (int kill = 1; kill <= 100; ++kill) {
@@ -1325,8 +1327,16 @@ TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
         saver.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=TextSetOnDisk.KilledSavesLeaveTheOldSetOrTheNewAndItOpens")});
         ASSERT_TRUE(saver.waitForStarted()) << kill;
+        // The kill falls while the first save runs, or after one or two whole saves (so
+        // that the set on disk has changed, however slow the machine), at a moment spread
+        // over the next save.
+        const int wholeSaves = kill % 3;
+        QByteArray said;
         bool ready = false;
-        while (!ready && saver.waitForReadyRead(120000)) ready = saver.readAllStandardOutput().contains("saving");
+        while (!ready && saver.waitForReadyRead(120000)) {
+            said += saver.readAllStandardOutput();
+            ready = said.contains("saving") && said.count("saved") >= wholeSaves;
+        }
         if (ready) QThread::usleep(static_cast<unsigned long>(delay_us(random)));
         saver.kill();   // SIGKILL
         saver.waitForFinished();
@@ -1345,8 +1355,8 @@ TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
         last = generation;
         EXPECT_FALSE(QFileInfo::exists(TextSetJournalPath(path))) << kill;
     }
-    // The kills fell during saves, not only before the first.
-    EXPECT_GT(changes, 10);
+    // The saver saved between kills: two kills in three came after a whole save.
+    EXPECT_GE(changes, 66);
     // The next save leaves the set and nothing else.
     ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),

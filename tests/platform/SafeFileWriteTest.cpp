@@ -317,7 +317,8 @@ TEST(SafeFileWrite, ALinkToWhatIsNoFileIsRefusedAndKept) {
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
     EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists() && !QFileInfo(QStringLiteral("/dev/zero")).isFile());
-    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("Velatra.ini")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+              (QStringList{QStringLiteral("Velatra.ini"), QStringLiteral("pipe")}));
 }
 
 // A set of files saved together: every member replaced (a linked member through its link),
