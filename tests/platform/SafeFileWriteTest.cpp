@@ -317,8 +317,9 @@ TEST(SafeFileWrite, ALinkToWhatIsNoFileIsRefusedAndKept) {
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
     EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists() && !QFileInfo(QStringLiteral("/dev/zero")).isFile());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
-              (QStringList{QStringLiteral("Velatra.ini"), QStringLiteral("pipe")}));
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Velatra.ini"), QStringLiteral("pipe")}));
 }
 
 // A set of files saved together: every member replaced (a linked member through its link),
