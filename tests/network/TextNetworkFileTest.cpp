@@ -1270,8 +1270,7 @@ void makeGeneration(int generation) {
 // all of one generation.
 int openedGeneration(std::string& why) {
     const NetworkState& s = state();
-    const QString map = CurrentMapFile();
-    const int generation = map.mid(1, map.size() - 5).toInt();
+    const int generation = QFileInfo(CurrentMapFile()).completeBaseName().mid(1).toInt();
     const QString tag = QStringLiteral("g%1").arg(generation);
     auto differs = [&](const QString& what, const QString& seen, const QString& expected) {
         if (seen == expected) return false;
