@@ -418,4 +418,31 @@ TEST(FileSet, KilledSavesLeaveTheOldSetOrTheNew) {
     }
 }
 
+// A log gains its lines at its end, through a link to the log; a pipe is named at once
+// (nothing waits for a reader), and a line cut short by the file-size limit is taken back.
+TEST(AppendToFile, AddsWholeLinesOrNoneAndNamesWhatIsNoFile) {
+    QTemporaryDir dir;
+    QTemporaryDir logs;
+    const QString real = logs.filePath(QStringLiteral("aprs.log"));
+    const QString link = dir.filePath(QStringLiteral("aprs.log"));
+    ASSERT_TRUE(QFile::link(real, link));
+    QString error;
+    ASSERT_TRUE(platform::AppendToFile(link, "first\r\n", &error)) << error.toStdString();
+    ASSERT_TRUE(platform::AppendToFile(link, "second\r\n", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFile(real), QByteArray("first\r\nsecond\r\n"));
+
+    bool ok = true;
+    testsupport::WithFileSizeLimit(20, [&] { ok = platform::AppendToFile(link, "a line too long to fit\r\n", &error); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, link + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadFile(real), QByteArray("first\r\nsecond\r\n"));
+
+    const QString fifo = dir.filePath(QStringLiteral("gps.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(platform::AppendToFile(fifo, "x\r\n", &error));
+    EXPECT_TRUE(error.startsWith(fifo + QStringLiteral(": ")) && error.contains(QStringLiteral("FIFO")))
+        << error.toStdString();
+}
+
 } // namespace
