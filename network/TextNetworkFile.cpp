@@ -57,9 +57,7 @@ const QString kOmniAntenna = QStringLiteral("omni.ant");
 bool alsoReadsAsUtf8(const QByteArray& bytes) {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);   // decoding happens here, where it becomes a QString
-    return !decoded.isNull() && !utf8.hasError();
+    return platform::IsValidUtf8(bytes);
 }
 
 class LineWriter {
