@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -116,19 +117,23 @@ QString DecodeOutsideText(QByteArrayView bytes, int codePage) {
     const TextStart start = DetectTextStart(bytes);
     const QByteArrayView body = bytes.sliced(start.markBytes);
     switch (start.form) {
-    case TextForm::Utf8Marked: return QString::fromUtf8(body);
     case TextForm::Utf16LE: return DecodeUtf16(body, false);
     case TextForm::Utf16BE: return DecodeUtf16(body, true);
+    case TextForm::Utf8Marked:
     case TextForm::Bytes: break;
     }
     if (IsValidUtf8(body)) return QString::fromUtf8(body);
+    // Line by line, a line ending at CR or LF as the line readers end it, so
+    // that the whole file decoded reads as its lines read one by one.
     QString out;
     out.reserve(body.size());
     qsizetype from = 0;
     while (from < body.size()) {
-        qsizetype end = body.indexOf('\n', from);
-        end = end < 0 ? body.size() : end + 1;
-        out += DecodeOutsideLine(body.sliced(from, end - from), codePage);
+        qsizetype end = from;
+        while (end < body.size() && body[end] != '\n' && body[end] != '\r') ++end;
+        end = std::min(end + 1, body.size());
+        const QByteArrayView line = body.sliced(from, end - from);
+        out += start.form == TextForm::Utf8Marked ? QString::fromUtf8(line) : DecodeOutsideLine(line, codePage);
         from = end;
     }
     return out;
