@@ -1010,6 +1010,9 @@ TEST_F(RadioLinkWindow, ALinkAcrossAVoidSaysItCrossesGroundWithoutData) {
     ASSERT_TRUE(note.startsWith(QStringLiteral("The profile crosses ground without data from "))) << qPrintable(note);
     EXPECT_TRUE(taskState().StatusText.endsWith(note)) << qPrintable(taskState().StatusText);
     EXPECT_TRUE(taskState().StatusText.startsWith(QStringLiteral("Rx Relative="))) << qPrintable(taskState().StatusText);
+    // With VLT_SCREENSHOT_DIR set the window is kept there for a look.
+    if (const QByteArray folder = qgetenv("VLT_SCREENSHOT_DIR"); !folder.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/link across a void.png"));
     // The cursor moved to the transmitter's end: still said.
     float x = 0;
     w.Picture1_MouseDown(1, 1, x, 0);

@@ -49,7 +49,7 @@ TEST(NoDataBridge, RunsTakeTheGroundEitherSide) {
         const char* note;
     } cases[] = {
         {"Middle", {{0, 100}, {1, 200}, {2, kNoData}, {4, kNoData}, {5, 500}, {6, 400}},
-         {100, 200, 300, 450, 500, 400}, "The profile crosses ground without data from 2.0 to 4.0 km (hatched)"},
+         {100, 200, 275, 425, 500, 400}, "The profile crosses ground without data from 2.0 to 4.0 km (hatched)"},
         {"AtTheStart", {{0, kNoData}, {1, kNoData}, {2, 300}, {3, 310}}, {300, 300, 300, 310},
          "The profile crosses ground without data from 0.0 to 1.0 km (hatched)"},
         {"AtTheEnd", {{0, 100}, {1, 120}, {2, kNoData}, {3, kNoData}}, {100, 120, 120, 120},
