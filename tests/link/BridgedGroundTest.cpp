@@ -56,6 +56,9 @@ TEST_F(BridgedGround, ThePictureHatchesTheBridgedStretchAndNamesIt) {
     QImage image(800, 400, QImage::Format_RGB32);
     image.fill(Qt::white);
     ASSERT_EQ(radiolink::DrawLinkProfileImage(image, 1, 2, 0), 80);
+    // With VLT_SCREENSHOT_DIR set the picture is kept there for a look.
+    if (const QByteArray folder = qgetenv("VLT_SCREENSHOT_DIR"); !folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/link profile across a void.png"));
     const std::vector<radiolink::BridgedStretch> stretches = radiolink::LinkBridgedStretches();
     ASSERT_EQ(stretches.size(), 1u);
     EXPECT_EQ(stretches[0].fromPoint, kFirstBridgedPoint - 1);
@@ -137,7 +140,9 @@ TEST_F(BridgedGround, EveryExportWritesNodataWhereTheGroundWasBridged) {
             const bool inVoid = point > kFirstBridgedPoint + 0.1 && point < kLastBridgedPoint + 0.9;
             const bool withGround = point < kFirstBridgedPoint - 0.1 || point > kLastBridgedPoint + 1.1;
             if (f[1] == QLatin1String("NODATA")) ++nodata;
-            if (inVoid) EXPECT_EQ(f[1], QStringLiteral("NODATA")) << line.toStdString();
+            if (inVoid) {
+                EXPECT_EQ(f[1], QStringLiteral("NODATA")) << line.toStdString();
+            }
             if (withGround) {
                 bool number = false;
                 const double e = f[1].toDouble(&number);
