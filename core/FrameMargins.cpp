@@ -106,20 +106,8 @@ void KeepFrameOnScreenOnceFramed(QWidget* window) {
 
 void MoveFrameTo(QWidget* window, QPoint frame_corner) {
     if (!window) return;
-    if (!window->isVisible()) {
-        // Placed inside the frame it is expected to get; corrected once shown.
-        const QMargins frame = ExpectedFrameMargins(window);
-        window->setGeometry(QRect(frame_corner + QPoint(frame.left(), frame.top()), window->size()));
-        PlaceFrameCornerOnceFramed(window, frame_corner);
-        return;
-    }
-    const QMargins frame = FrameMarginsOf(window);
-    if (!frame.isNull()) {
-        window->setGeometry(QRect(frame_corner + QPoint(frame.left(), frame.top()), window->size()));
-        KeepFrameOnScreenOnceFramed(window);
-        return;
-    }
-    const QMargins expected = ExpectedFrameMargins(window);
-    window->setGeometry(QRect(frame_corner + QPoint(expected.left(), expected.top()), window->size()));
-    PlaceOnceFramed(window, frame_corner, kFramePolls);
+    const QMargins frame = KnownFrameMargins(window);
+    window->setGeometry(QRect(frame_corner + QPoint(frame.left(), frame.top()), window->size()));
+    if (!window->isVisible()) PlaceFrameCornerOnceFramed(window, frame_corner);
+    else PlaceOnceFramed(window, frame_corner, kFramePolls);
 }

@@ -24,6 +24,16 @@ inline QMargins FrameMarginsOf(const QWidget* window) {
     return margins;
 }
 
+// The frame the window has, else the one its owner's window has (framed by
+// the same manager); null when neither is framed (a platform or a desktop
+// without a window manager frames nothing, and a window placed there with a
+// guessed frame would stand off its place by the guess for good).
+inline QMargins KnownFrameMargins(const QWidget* window) {
+    if (!FrameMarginsOf(window).isNull()) return FrameMarginsOf(window);
+    if (const QWidget* owner = window->parentWidget()) return FrameMarginsOf(owner->window());
+    return {};
+}
+
 // The window's own frame once it has one, else that of its owner's window
 // (framed by the same manager), else the style's guess.
 inline QMargins ExpectedFrameMargins(const QWidget* window) {
@@ -55,6 +65,6 @@ void KeepFrameOnScreenOnceFramed(QWidget* window);
 // does the same only when the window system already knows the frame: before
 // that it puts the client area at the corner, and the title bar above it, off
 // the screen at its top edge. The client area is placed inside the frame the
-// window has, else the one it is expected to get, and the place is checked
-// again once the window is framed.
+// window has, else the one its owner has (KnownFrameMargins), and the place
+// is checked again once the window is framed.
 void MoveFrameTo(QWidget* window, QPoint frame_corner);

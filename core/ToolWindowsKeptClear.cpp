@@ -52,8 +52,7 @@ bool MoveToolWindowClearOf(QWidget* tool, const QWidget* window) {
     if (tool->isAncestorOf(window) || window->isAncestorOf(tool)) return false;
     const std::vector<QRect> buttons = ButtonsOnScreen(window);
     // The frame the tool has, or is about to get while not yet framed.
-    const QMargins margins = FrameMarginsOf(tool).isNull() ? ExpectedFrameMargins(tool) : FrameMarginsOf(tool);
-    const QRect frame = tool->geometry().marginsAdded(margins);
+    const QRect frame = tool->geometry().marginsAdded(KnownFrameMargins(tool));
     if (!CoversAny(frame, buttons)) return false;
     const QScreen* screen = tool->screen();
     if (!screen) return false;

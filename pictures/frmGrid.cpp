@@ -187,8 +187,7 @@ void frmGrid::showEvent(QShowEvent* event) {
         // manager is about to add (a panel there takes it up onto the free
         // part of the screen once the window is framed).
         const QRect all = screen->geometry();
-        const QMargins frame = FrameMarginsOf(this).isNull() ? ExpectedFrameMargins(this) : FrameMarginsOf(this);
-        const QSize outer = size().grownBy(frame);
+        const QSize outer = size().grownBy(KnownFrameMargins(this));
         MoveFrameTo(this, QPoint(int(kFirstRight * all.width()) - outer.width(),
                                  int(kFirstBottom * all.height()) - outer.height()));
     }
