@@ -5,16 +5,21 @@
 # SECONDS (default 60). An input that crashes a reader or fails a check is
 # kept in build-fuzz/findings/<harness>/; the corpus grows in
 # build-fuzz/corpus/<harness>/ from run to run.
+# Only the harnesses and the libraries they link are built, through ccache
+# (scripts/compiler-cache.sh). A harness that does not build, or that fails
+# on its seeds or within its time, fails the script (exit status 1); CI runs
+# it for a few seconds a harness (scripts/test.sh).
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]     e.g. scripts/fuzz.sh 30 fuzz_map_file
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 ./scripts/install-deps.sh --fuzz
+source scripts/compiler-cache.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVLT_FUZZ=ON -DVLT_BUILD_TESTS=OFF -DVLT_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz
+  -DVLT_FUZZ=ON -DVLT_BUILD_TESTS=OFF -DVLT_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build build-fuzz --target vlt_fuzzers
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"
