@@ -16,6 +16,7 @@
 #include "pictures/RasterHelpers.h"
 #include "imagery/TileGrid.h"
 #include "pictures/frmPic.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ CacheLookup lookUpCache(const MosaicRun& run, const TileCell& cell, const QStrin
     QDir().mkpath(QFileInfo(names->nested).absolutePath());
     // Older caches kept every tile in the folder itself: move it on first use.
     if (QFileInfo::exists(names->flat)) {
-        if (!QFileInfo::exists(names->nested)) QFile::copy(names->flat, names->nested);
+        if (!QFileInfo::exists(names->nested)) platform::CopyFileSafely(names->flat, names->nested);
         if (QFileInfo::exists(names->nested)) QFile::remove(names->flat);
         else out.name = names->flat;
     }
@@ -160,8 +161,8 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     // Only a tile that decodes whole goes to the cache: a broken one would
     // be taken from there at every later run.
     if (keepInCache) {
-        QFile::remove(cache.name);
-        QFile::copy(run.tempFile, cache.name);
+        // A cache entry that cannot be written is not kept; the tile is drawn all the same.
+        platform::CopyFileSafely(run.tempFile, cache.name);
     }
     mergeTile(picture, pixels, cell, run);
     run.outcome.drew();

@@ -17,6 +17,7 @@
 #include "pictures/PictureGeoRef.h"
 #include "pictures/RasterHelpers.h"
 #include "pictures/frmPic.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,8 +131,7 @@ QString sheetFile(SheetRun& run, const QString& gifName, const NtsFolders& folde
     const QString jpeg = QDir(run.workFolder).filePath(name);
     if (!fetchSheet(run, gifName, jpeg)) return {};
     if (cacheUsable && run.cacheMode == 1 && QFileInfo(columnFolder).isDir()) {
-        QFile::remove(path);
-        if (QFile::copy(jpeg, path)) {
+        if (platform::CopyFileSafely(jpeg, path)) {
             QFile::remove(jpeg);
             return path;
         }

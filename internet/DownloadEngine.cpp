@@ -137,7 +137,6 @@ public:
 
     // Puts the received file in place of the destination.
     bool commit() {
-        m_file.close();
         QString why;
         if (!m_pending->commit(m_byteCount, &why)) {
             m_error = why;
@@ -148,7 +147,6 @@ public:
 
     // Drops what was received (the temporary file goes with the pending file).
     void discard() {
-        m_file.close();
         m_pending.reset();
     }
 
@@ -163,12 +161,6 @@ private:
             m_outcome = Outcome::CreateFailed;
             return false;
         }
-        m_file.setFileName(m_pending->tempPath());
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            m_error = m_destination + QLatin1String(": ") + m_file.errorString();
-            m_outcome = Outcome::CreateFailed;
-            return false;
-        }
         return true;
     }
 
@@ -177,7 +169,7 @@ private:
             m_outcome = Outcome::Stopped;
             return false;
         }
-        if (!platform::WriteWholeFile(m_file, chunk.data(), chunk.size(), m_destination, &m_error)) {
+        if (!m_pending->write(chunk.data(), chunk.size(), &m_error)) {
             m_outcome = Outcome::WriteFailed;
             return false;
         }
@@ -227,7 +219,6 @@ private:
     bool m_dataAccepted = false;
     QString m_error;
     std::unique_ptr<platform::PendingFile> m_pending;
-    QFile m_file;
     QByteArray m_carry;
     qint64 m_byteCount = 0;
     double m_progress = 0;
@@ -387,16 +378,11 @@ std::int16_t copyLocalFile(const Call& call) {
     }
     QFile in;
     platform::PendingFile pending(call.destination);
-    QFile out(pending.tempPath());
     bool ok = !pending.tempPath().isEmpty();
     QString why = pending.error();
     if (const QString refused = ok ? platform::OpenForReading(source, in) : QString(); !refused.isEmpty()) {
         ok = false;
         why = source + QLatin1String(": ") + refused;
-    }
-    if (ok && !out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        ok = false;
-        why = call.destination + QLatin1String(": ") + out.errorString();
     }
     qint64 copied_bytes = 0;
     while (ok && !in.atEnd()) {
@@ -404,12 +390,11 @@ std::int16_t copyLocalFile(const Call& call) {
         if (block.isEmpty() && in.error() != QFileDevice::NoError) {
             ok = false;
             why = source + QLatin1String(": ") + in.errorString();
-        } else if (!platform::WriteWholeFile(out, block, call.destination, &why)) {
+        } else if (!pending.write(block, &why)) {
             ok = false;
         }
         copied_bytes += block.size();
     }
-    out.close();
     if (ok) ok = pending.commit(copied_bytes, &why);
     if (!ok) {
         st.lastError = why;

@@ -115,36 +115,22 @@ bool garbledData(zip_file_t* entry) {
 // nothing of it stays.
 class EntryFile {
 public:
-    explicit EntryFile(const QString& target) : m_target(target), m_pending(target) {
-        if (m_pending.tempPath().isEmpty()) {
-            m_error = m_pending.error();
-            return;
-        }
-        m_file.setFileName(m_pending.tempPath());
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            m_error = target + QLatin1String(": ") + m_file.errorString();
-    }
-    bool isOpen() const { return m_file.isOpen(); }
+    explicit EntryFile(const QString& target) : m_pending(target) { m_error = m_pending.error(); }
+    bool isOpen() const { return !m_pending.tempPath().isEmpty(); }
     const QString& error() const { return m_error; }
     qint64 written() const { return m_written_bytes; }
 
+    // A short write (a full disk, the file-size limit) says the system's
+    // reason: "<target>: No space left on device".
     bool write(const char* data, qint64 size) {
-        if (m_file.write(data, size) != size) {
-            m_error = m_target + QLatin1String(": ") + m_file.errorString();
-            return false;
-        }
+        if (!m_pending.write(data, size, &m_error)) return false;
         m_written_bytes += size;
         return true;
     }
-    bool commit(QString& why) {
-        m_file.close();
-        return m_pending.commit(m_written_bytes, &why);
-    }
+    bool commit(QString& why) { return m_pending.commit(m_written_bytes, &why); }
 
 private:
-    QString m_target;
     platform::PendingFile m_pending;
-    QFile m_file;
     QString m_error;
     qint64 m_written_bytes = 0;
 };

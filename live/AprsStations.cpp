@@ -9,6 +9,7 @@
 #include "network/UnitPositionText.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QFile>
 #include <QHash>
@@ -30,8 +31,7 @@ QString numberField(float x) {
 }
 
 void appendLog(const QByteArray& line) {
-    QFile f(AprsLogPath());
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line);
+    platform::AppendToFile(AprsLogPath(), line);   // a log that cannot be written is passed over, as before
 }
 
 // A full table drops this many of its first heard at once: dropping one at

@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QFile>
 #include <QStringList>
@@ -29,10 +30,7 @@ QString ChannelLogPath(const QString& programFolder, const QString& myUnitName, 
 }
 
 bool AppendChannelLogLine(const QString& path, const QString& line) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    const QByteArray bytes = line.toLatin1() + "\r\n";
-    return file.write(bytes) == bytes.size();
+    return platform::AppendToFile(path, line.toLatin1() + "\r\n");
 }
 
 bool ReadBoundedLine(QIODevice& file, QString& line) {

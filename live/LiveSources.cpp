@@ -14,6 +14,7 @@
 #include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -75,14 +76,11 @@ QString localClock() { return QTime::currentTime().toString(QStringLiteral("HH:m
 void closeGpsFile() {
     if (runtime().gpsFile) runtime().gpsFile->close();
     runtime().gpsFile.reset();
+    runtime().gpsRecordPath.clear();
 }
 
 void appendGpsLog(const QByteArray& line) {
-    QFile* f = runtime().gpsFile.get();
-    if (f && f->isOpen() && f->isWritable()) {
-        f->write(line + "\r\n");
-        f->flush();
-    }
+    if (!runtime().gpsRecordPath.isEmpty()) platform::AppendToFile(runtime().gpsRecordPath, line + "\r\n");
 }
 
 void nmeaConnectionFailed(const QString& text) {
@@ -301,17 +299,16 @@ void StartGps() {
                 OpenGpsSerialPort(s.GPSserial, s.GPSspeed);
         }
         if (s.GPSstatus & GpsBit::Record) {
-            auto file = std::make_unique<QFile>(path);
-            if (file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-                const QDateTime now = QDateTime::currentDateTime();
-                const QLocale locale;
-                file->write((QStringLiteral("Start log ") + locale.toString(now.time(), QLocale::ShortFormat) + u' ' +
-                             locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("\r\n"))
-                                .toLatin1());
-                runtime().gpsFile = std::move(file);
-            } else {
-                SetStatusText(QStringLiteral("Cannot write the GPS log %1: %2").arg(path, file->errorString()));
-            }
+            const QDateTime now = QDateTime::currentDateTime();
+            const QLocale locale;
+            const QByteArray start = (QStringLiteral("Start log ") + locale.toString(now.time(), QLocale::ShortFormat) +
+                                      u' ' + locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("\r\n"))
+                                         .toLatin1();
+            QString why;
+            if (platform::AppendToFile(path, start, &why))
+                runtime().gpsRecordPath = path;
+            else
+                SetStatusText(QStringLiteral("Cannot write the GPS log %1").arg(why));
         }
     }
     if (liveHooks().resetSchedule) liveHooks().resetSchedule();

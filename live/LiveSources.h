@@ -85,7 +85,8 @@ struct LiveRuntime {
     QString serialDevice;   // as the settings name it ("/dev/ttyUSB0", a link)
     int serialSpeed_bps = 0;
     QElapsedTimer serialRetry;
-    std::unique_ptr<QFile> gpsFile;     // GPS log being written, or being played back
+    std::unique_ptr<QFile> gpsFile;     // GPS log being played back
+    QString gpsRecordPath;              // GPS log being written (a line added at a time), or ""
     QString LastGpsTime;                // hh:mm:ss of the last fix, "" before the first
     bool MulticastMonitorOpen = false;
     bool aprsSocketOpen = false;        // the APRS link shares the Rx light

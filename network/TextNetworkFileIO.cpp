@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <memory>
-#include <vector>
+#include <QList>
+#include <QPair>
 
 namespace network {
 namespace {
@@ -53,6 +53,8 @@ void install(NetworkFileContent& c, const TextSetReadResult& read) {
 
 } // namespace
 
+QString TextSetJournalPath(const QString& mainPath) { return mainPath + QStringLiteral(".journal"); }
+
 TextSetSource DiskTextSetSource() {
     TextSetSource source;
     source.read = [](const QString& path, QByteArray& bytes, QString& error) {
@@ -78,6 +80,17 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
     content.tables = static_cast<const NetworkTables&>(s);
     content.settings = currentSettings();
     content.hasCoverage = false;
+    // A save of this set that was stopped once its journal was written is
+    // finished first, so the set read is the one saved last.
+    QString finishError;
+    if (!platform::CompleteFileSetSave(TextSetJournalPath(mainPath), &finishError)) {
+        ShowMessage(finishError + QStringLiteral("\r\nThe last save of this set could not be finished; the network "
+                                                 "was not opened."),
+                    MsgStyle::Critical);
+        TextNetworkRead out;
+        out.outcome = LoadOutcome::Failed;
+        return out;
+    }
     const TextSetReadResult read = ReadTextNetworkSet(mainPath, DiskTextSetSource(), content);
     TextNetworkRead out;
     out.outcome = read.outcome;
@@ -131,22 +144,12 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
                                           TextSetFilePath(mainPath, TextSetFile::Unit),
                                           TextSetFilePath(mainPath, TextSetFile::System),
                                           TextSetFilePath(mainPath, TextSetFile::NetData)};
-    std::vector<std::unique_ptr<platform::PendingFile>> pending;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        pending.push_back(std::make_unique<platform::PendingFile>(paths[i]));
-        // The message names the file and the system's reason ("No space
-        // left on device"), as the save of a .net file does.
-        if (!pending.back()->write(bytes[i], &error))
-            return false;   // the temporaries go with `pending`, the old set stays
-    }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        QString why;
-        if (!pending[i]->commit(bytes[i].size(), &why)) {
-            error = why.isEmpty() ? paths[i] + QStringLiteral(": cannot be replaced") : why;
-            return false;
-        }
-    }
-    return true;
+    QList<QPair<QString, QByteArray>> files;
+    for (std::size_t i = 0; i < paths.size(); ++i) files.append({paths[i], bytes[i]});
+    // Whole or not at all: the set is read as one, and a unit count that
+    // changed between an old and a new member would not open. The message
+    // names the file and the system's reason ("No space left on device").
+    return platform::WriteFileSetSafely(TextSetJournalPath(mainPath), files, &error);
 }
 
 void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {

@@ -12,6 +12,10 @@
 
 namespace network {
 
+// The journal of a set save in progress: "<main file>.journal", beside the
+// main file, there only until the save has replaced every file.
+QString TextSetJournalPath(const QString& mainPath);
+
 // Reads files from disk; the include chain follows canonical paths.
 TextSetSource DiskTextSetSource();
 
@@ -22,8 +26,9 @@ TextSetSource DiskTextSetSource();
 TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<bool()>& makeRoom = {});
 
 // Writes the network in use as the set of `mainPath` with the separator.
-// All five files go to temporaries first and replace the old ones only when
-// every one was written; a failure leaves the old set and says why in `error`.
+// The five files are saved whole or not at all (platform::WriteFileSetSafely):
+// a failure, or a kill at any moment, leaves the old set, or the new one once
+// the next open or save has finished it; a failure says why in `error`.
 bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error);
 
 // Asks the separator before a save: "," or ";", or "" when cancelled.

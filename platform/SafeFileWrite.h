@@ -1,9 +1,16 @@
 #pragma once
-// Saving without losing data: the new content goes to a temporary file beside
-// the target, every byte is checked as it is written and flushed to disk, and
+// Saving without losing data, the one way the program writes a named file:
+// the new content goes to a temporary file beside the target, every byte is checked as it is written and flushed to disk, and
 // only then is the temporary renamed over the target; the folder is flushed
 // too, so that the new name survives a power loss. A failure at any step, or
 // a save killed at any moment, leaves the old file exactly as it was.
+//
+// A target that is a symbolic link stays one: the chain of links is followed
+// and the file at its end is the one replaced (its temporary file is made
+// beside it), as a dotfile manager or a shared folder of networks expects.
+// The new file keeps the old one's permissions (and owner, where the process
+// may give it). A folder, pipe or device at the end of the chain is refused
+// by name, never replaced.
 //
 // (QSaveFile is not enough: a write cut short by the file-size limit or a full
 // disk is reported as success by its buffered writer and the short file is
@@ -23,6 +30,8 @@
 // The pid closes the moment between creating the file and locking it; the
 // lock covers what the pid cannot see.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QFileDevice;
@@ -60,20 +69,58 @@ public:
     // Writes the bytes to the temporary file after what was written before.
     // On failure returns false with "<target>: <the system's reason>" in
     // *error ("No space left on device"), as commit() does.
-    bool write(const QByteArray& bytes, QString* error = nullptr);
+    // After a failed write the file takes nothing more and cannot be committed.
+    bool write(const char* data, qint64 size, QString* error = nullptr);
+    bool write(const QByteArray& bytes, QString* error = nullptr) { return write(bytes.constData(), bytes.size(), error); }
     QString error() const { return m_error; }
     // Checks that the temporary file holds `expected_bytes`, flushes it to
     // disk and renames it over the target.
     bool commit(qint64 expected_bytes, QString* error = nullptr);
 
 private:
+    friend bool WriteFileSetSafely(const QString&, const QList<QPair<QString, QByteArray>>&, QString*);
+    bool commitTo(qint64 expected_bytes, const QByteArray& destination, QString* error);
+
     QString m_target;
+    QByteArray m_real;     // the file a save replaces: the end of the target's links
     QString m_temp;
     QString m_error;
     int m_lockFd = -1;     // holds the flock that marks the temporary file as owned
     int m_folderFd = -1;   // the real folder, for a target in an alias folder
     bool m_committed = false;
 };
+
+// Saves several files together, whole or not at all: after a kill at any
+// moment the files are either all old or all new, once CompleteFileSetSave
+// has run. The journal (a small file beside the set, present only while a
+// save finishes) names the files to be replaced; see the .cpp for the steps.
+// Each file is saved as WriteFileSafely saves it (through its links, keeping
+// its permissions). On failure returns false with "<path>: <reason>".
+bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, QByteArray>>& files,
+                        QString* error = nullptr);
+
+// Finishes a set save that was stopped after its journal was saved, and
+// removes the journal; does nothing when there is no journal. Readers of a
+// set call it before reading. False with "<path>: <reason>" when a rename
+// fails (the journal then stays for the next try).
+bool CompleteFileSetSave(const QString& journalPath, QString* error = nullptr);
+
+// The journal's text naming the members (absolute native paths), and the
+// members read back from such a text; false for any other text.
+QByteArray FileSetJournalText(const QList<QByteArray>& members);
+bool ParseFileSetJournal(const QByteArray& text, QList<QByteArray>& members);
+
+// Adds the bytes at the end of a log (created when missing, reached through
+// its links). The one write that does not replace a file: rewriting a long
+// log for every line it gains would cost more and more. A pipe, device or
+// folder is refused by name without waiting for a reader; a write cut short
+// is taken back, so that no half line stays. On failure returns false with
+// "<path>: <reason>" in *error.
+bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Copies a regular file to `to` as WriteFileSafely saves (whole or not at
+// all). On failure returns false with "<path>: <reason>" (either path).
+bool CopyFileSafely(const QString& from, const QString& to, QString* error = nullptr);
 
 // Writes every byte to an open file. A full disk first takes what fits and
 // the write reports that part as done, without a reason (QFile's text is then

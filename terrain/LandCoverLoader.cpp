@@ -14,6 +14,7 @@
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
+#include "platform/SafeFileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,8 +99,7 @@ public:
         }
         if (!keep) return unpacked;
         const QString kept = localTileFolder() + m_tile;
-        QFile::remove(kept);
-        if (!QFile::rename(unpacked, kept) && !QFile::copy(unpacked, kept)) {
+        if (!platform::CopyFileSafely(unpacked, kept)) {
             *why = kept + QLatin1String(": the downloaded tile could not be kept; it is used for this map only");
             return unpacked;
         }

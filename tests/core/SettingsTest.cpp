@@ -7,6 +7,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -438,5 +440,36 @@ INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumberCases,
                                            LeadingCase{"", 0}, LeadingCase{"abc", 0},
                                            LeadingCase{"-12.5x", -12.5}, LeadingCase{"1 2.5", 12.5},
                                            LeadingCase{"3e2", 300}, LeadingCase{".5", 0.5}));
+
+// A settings file linked into place (as dotfile managers keep it): a write goes to the file
+// the link leads to, which keeps its permissions, and the link stays a link. Both stores.
+TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughItsLink) {
+    for (const bool registry : {false, true}) {
+        SCOPED_TRACE(registry ? "per-user store" : "program folder file");
+        QTemporaryDir dotfiles;
+        const QString real = dotfiles.filePath(QStringLiteral("settings.ini"));
+        WriteFile(real, registry ? QByteArray("[Settings]\nKept\tyes\n") : QByteArray("Kept\tyes\r\n"));
+        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QString link = registry ? platform::RegistryFilePath(ProductTitle()) : iniPath();
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(real, link));
+        if (registry) useRegistry();
+        else ASSERT_EQ(ChooseSettingsStore(dir.path()), iniPath());
+
+        WriteSetting(QStringLiteral("GPStx"), QStringLiteral("33"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_TRUE(ReadFile(real).contains("GPStx\t33")) << ReadFile(real).toStdString();
+        EXPECT_TRUE(ReadFile(real).contains("Kept\tyes"));
+        EXPECT_EQ(QFileInfo(real).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
+                  QFile::ReadGroup);
+        EXPECT_EQ(ReadSetting(QStringLiteral("GPStx"), QString()), QStringLiteral("33"));
+        EXPECT_EQ(QDir(QFileInfo(link).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp-"),
+                  QStringList());
+        QFile::remove(link);   // the next test gets a store of its own again
+        SetSettingsFilePath(QString());
+    }
+}
 
 } // namespace

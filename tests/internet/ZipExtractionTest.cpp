@@ -4,6 +4,7 @@
 #include "internet/ZipAesAuthentication.h"
 #include "internet/ZipExtraction.h"
 #include "tests/internet/LoopbackServer.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -15,6 +16,10 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <vector>
 #include <zip.h>
 
@@ -696,5 +701,45 @@ TEST(Pbkdf2HmacSha1, PublishedVectors) {
 }
 
 TEST(CheckUnzipDll, LibraryIsThere) { EXPECT_TRUE(CheckUnzipDll()); }
+
+// An entry that does not fit: on a full disk, and under the file-size limit, the message
+// names the entry and the system's reason, and neither a part of the entry nor a temporary
+// file stays; a file the entry was to replace keeps its old content.
+TEST_F(UnzipFileTest, AnEntryThatDoesNotFitIsNamedWithTheSystemsReasonAndLeavesNothing) {
+    QByteArray tile(300 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < tile.size(); ++i) tile[i] = char((i * 7919) >> 3);
+    WriteFile(m_work.filePath("N45W074.hgt"), tile);
+    zipIn(m_work.path(), {m_work.filePath("tile.zip"), "N45W074.hgt"});
+    testsupport::SmallDisk disk(64);
+    const struct {
+        const char* name;
+        QString folder;
+        int errorNumber;
+        std::function<void(const std::function<void()>&)> around;
+    } cases[] = {
+        {"full disk", disk.path(), ENOSPC, [](const std::function<void()>& body) { body(); }},
+        {"file-size limit", m_out, EFBIG,
+         [](const std::function<void()>& body) { testsupport::WithFileSizeLimit(100 * 1024, body); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.errorNumber == ENOSPC && !disk.ready()) {
+            std::printf("skipped the full disk: %s\n", qPrintable(disk.whyNot()));
+            continue;
+        }
+        const QString target = QDir(c.folder).filePath("N45W074.hgt");
+        WriteFile(target, "old tile");
+        testsupport::MessageCapture capture;
+        QString error;
+        bool ok = true;
+        c.around([&] { ok = UnzipFile(m_work.filePath("tile.zip"), c.folder, &error); });
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(error.endsWith(target + ": " + QString::fromLocal8Bit(std::strerror(c.errorNumber))))
+            << error.toStdString();
+        EXPECT_EQ(ReadFile(target), QByteArray("old tile"));
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"N45W074.hgt"});
+    }
+}
 
 } // namespace

@@ -219,6 +219,32 @@ TEST_F(NetworkFiles, SavingWritesAWholeNewFileNeverAPartOfOne) {
     EXPECT_EQ(bytes.size(), 19620 - 11 + CurrentMapFile().size());
 }
 
+// Save networks as onto a network linked from another folder: the link stays a link and
+// the file it leads to gets the network, keeping its permissions.
+TEST_F(NetworkFiles, SavingOntoALinkWritesTheFileItLeadsTo) {
+    QTemporaryDir shared;
+    const QString real = QDir(shared.path()).filePath(QStringLiteral("team.net"));
+    testsupport::WriteFile(real, "an older network");
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    const QString link = file(QStringLiteral("linked.net"));
+    ASSERT_TRUE(QFile::link(real, link));
+    makeNetwork();
+    const NetworkTables saved = state();
+    MessageCapture messages;
+
+    ASSERT_TRUE(SaveNetwork(link));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(QFileInfo(real).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
+              QFile::ReadGroup | QFile::WriteGroup);
+    NetworkFileContent content;
+    QString error;
+    ASSERT_TRUE(DecodeNetworkFile(testsupport::ReadFile(real), real, content, error)) << qPrintable(error);
+    EXPECT_TRUE(content.tables.units == saved.units);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp-")), QStringList());
+}
+
 TEST_F(NetworkFiles, AFailedSaveKeepsTheOldFileAndTheCurrentNames) {
     const QString path = file(QStringLiteral("keep.net"));
     testsupport::WriteFile(path, "the old network");

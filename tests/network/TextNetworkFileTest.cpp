@@ -28,10 +28,16 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <random>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1207,6 +1213,155 @@ TEST_F(TextSetOnDisk, SeparatorDialogStoresOkCancelsAndItsCloseBoxKeepsTheStored
         EXPECT_EQ(dialog.chosenSeparator(), QStringLiteral(","));
     }
     EXPECT_EQ(ReadSetting(QStringLiteral("NetSaveType"), QString()), QStringLiteral(","));
+}
+
+// A set saved onto links (the main file and the unit file linked from a shared folder):
+// the links stay, the files they lead to get the set, and the set opens through them.
+TEST_F(TextSetOnDisk, SavingOntoLinksWritesTheFilesTheyLeadTo) {
+    QTemporaryDir shared;
+    const QString realMain = QDir(shared.path()).filePath(QStringLiteral("main.csv"));
+    const QString realUnits = QDir(shared.path()).filePath(QStringLiteral("units.csv"));
+    for (const QString& real : {realMain, realUnits}) {
+        testsupport::WriteFile(real, "old");
+        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+    const QString path = file(QStringLiteral("Linked.csv"));
+    ASSERT_TRUE(QFile::link(realMain, path));
+    ASSERT_TRUE(QFile::link(realUnits, file(QStringLiteral("Linked_Unit.csv"))));
+    makeRichNetwork();
+    const NetworkTables original = state();
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    for (const auto& [link, real] : {std::pair{path, realMain}, std::pair{file(QStringLiteral("Linked_Unit.csv")), realUnits}}) {
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << qPrintable(link);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_NE(testsupport::ReadFile(real), QByteArray("old"));
+        EXPECT_EQ(QFileInfo(real).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
+                  QFile::ReadGroup);
+    }
+    ReDimNetwork(1, 10, 10);
+    MessageCapture messages;
+    ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(static_cast<const NetworkTables&>(state()) == original);
+}
+
+// The network of one generation of the kill test: its number is in every file of the set
+// (the map name in the main file, the net, unit and system names, an antenna height in the
+// net-by-unit table), and odd and even generations differ in their unit count, so that a
+// set mixed from two saves either does not open or shows two numbers.
+void makeGeneration(int generation) {
+    const int units = generation % 2 ? 11 : 14;
+    ReDimNetwork(1, std::int16_t(units), 2);
+    NetworkState& s = state();
+    const QString tag = QStringLiteral("g%1").arg(generation);
+    CurrentMapFile() = tag + QStringLiteral(".map");
+    s.nets[1].name.set(tag + QStringLiteral(" net"));
+    s.systems[1].name.set(tag + QStringLiteral(" system"));
+    for (int u = 1; u <= units; ++u) {
+        s.units[u].name.set(tag + QStringLiteral(" u%1").arg(u));
+        s.units[u].latitude_deg = 45 + u * 0.01f, s.units[u].longitude_deg = 7;
+    }
+    s.membership(1, 1) = 0x81;
+    s.systemNumber(1, 1) = 1;
+    s.antennaHeight_m(1, 1) = float(generation % 4096 + 1);
+}
+
+// The generation of the set just opened, or -1 (with the reason) when its files are not
+// all of one generation.
+int openedGeneration(std::string& why) {
+    const NetworkState& s = state();
+    const int generation = QFileInfo(CurrentMapFile()).completeBaseName().mid(1).toInt();
+    const QString tag = QStringLiteral("g%1").arg(generation);
+    auto differs = [&](const QString& what, const QString& seen, const QString& expected) {
+        if (seen == expected) return false;
+        why = (what + QStringLiteral(": ") + seen + QStringLiteral(" where ") + expected).toStdString();
+        return true;
+    };
+    if (differs(QStringLiteral("units"), QString::number(s.units.count()), QString::number(generation % 2 ? 11 : 14)) ||
+        differs(QStringLiteral("net"), s.nets[1].name.trimmed(), tag + QStringLiteral(" net")) ||
+        differs(QStringLiteral("system"), s.systems[1].name.trimmed(), tag + QStringLiteral(" system")) ||
+        differs(QStringLiteral("height"), QString::number(s.antennaHeight_m(1, 1)),
+                QString::number(generation % 4096 + 1)))
+        return -1;
+    for (int u = 1; u <= s.units.count(); ++u)
+        if (differs(QStringLiteral("unit"), s.units[u].name.trimmed(), tag + QStringLiteral(" u%1").arg(u))) return -1;
+    return generation;
+}
+
+// A set save killed at any moment leaves the old set or the new one, and it opens. The
+// test program runs itself as the saver (VLT_SET_SAVER names the set and the first
+// generation): it saves the set again and again, one generation after the other, until it
+// is killed with SIGKILL at a moment spread over its saves; the set is then opened as the
+// program opens it.
+TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
+    if (qEnvironmentVariableIsSet("VLT_SET_SAVER")) {
+        const QStringList how = qEnvironmentVariable("VLT_SET_SAVER").split(QLatin1Char('|'));
+        ASSERT_EQ(how.size(), 2);
+        const pid_t parent = ::getppid();
+        std::printf("saving\n");
+        std::fflush(stdout);
+        // Until killed; a saver whose test has gone ends by itself.
+        for (int generation = how[1].toInt(); ::getppid() == parent; ++generation) {
+            makeGeneration(generation);
+            QString error;
+            ASSERT_TRUE(WriteTextNetworkSet(how[0], QLatin1Char(','), error)) << qPrintable(error);
+            std::printf("saved\n");
+            std::fflush(stdout);
+        }
+        return;
+    }
+    const QString path = file(QStringLiteral("Club.csv"));
+    makeGeneration(1);
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delay_us(0, 20000);
+    int last = 1;
+    int changes = 0;
+    for (int kill = 1; kill <= 100; ++kill) {
+        QProcess saver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VLT_SET_SAVER"), path + QStringLiteral("|%1").arg(kill * 100000));
+        saver.setProcessEnvironment(env);
+        saver.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TextSetOnDisk.KilledSavesLeaveTheOldSetOrTheNewAndItOpens")});
+        ASSERT_TRUE(saver.waitForStarted()) << kill;
+        // The kill falls while the first save runs, or after one or two whole saves (so
+        // that the set on disk has changed, however slow the machine), at a moment spread
+        // over the next save.
+        const int wholeSaves = kill % 3;
+        QByteArray said;
+        bool ready = false;
+        while (!ready && saver.waitForReadyRead(120000)) {
+            said += saver.readAllStandardOutput();
+            ready = said.contains("saving") && said.count("saved") >= wholeSaves;
+        }
+        if (ready) QThread::usleep(static_cast<unsigned long>(delay_us(random)));
+        saver.kill();   // SIGKILL
+        saver.waitForFinished();
+        ASSERT_TRUE(ready) << kill << ": " << saver.readAllStandardError().toStdString();
+        ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit) << kill << ": the saver stopped by itself: "
+                                                           << saver.readAll().toStdString();
+
+        MessageCapture messages;
+        ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded)
+            << "kill " << kill << ": " << (messages.messages().empty() ? "" : qPrintable(messages.messages()[0].text));
+        std::string why;
+        const int generation = openedGeneration(why);
+        ASSERT_GE(generation, 0) << "kill " << kill << ": a mixed set: " << why;
+        ASSERT_GE(generation, last) << "kill " << kill << ": an older set came back";
+        if (generation != last) ++changes;
+        last = generation;
+        EXPECT_FALSE(QFileInfo::exists(TextSetJournalPath(path))) << kill;
+    }
+    // The saver saved between kills: two kills in three came after a whole save.
+    EXPECT_GE(changes, 66);
+    // The next save leaves the set and nothing else.
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Club.csv"), QStringLiteral("Club_NetData.csv"),
+                           QStringLiteral("Club_Network.csv"), QStringLiteral("Club_System.csv"),
+                           QStringLiteral("Club_Unit.csv")}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <random>
 #include <sys/file.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -228,6 +229,153 @@ TEST(SafeFileWrite, OnlyNamesOfTheSavesOwnPatternAreTemporaryFiles) {
         if (!n.temporary) {
             EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(n.name)))) << n.name;
         }
+}
+
+// A target reached through links: the links stay as they were, the file at the end of the
+// chain gets the new content and keeps its permissions, and no temporary file is left
+// beside the link or beside the file.
+TEST(SafeFileWrite, ASaveThroughLinksReplacesTheFileAtTheirEnd) {
+    struct LinkCase {
+        const char* name;
+        // Makes the links in `home` (the folder the user saves in) towards `store` (a folder
+        // elsewhere); returns the file at the end of the chain.
+        std::function<QString(const QString& home, const QString& store)> make;
+        bool targetExists;
+    };
+    const LinkCase cases[] = {
+        {"absolute link into another folder",
+         [](const QString& home, const QString& store) {
+             QFile::link(store + QStringLiteral("/real.ini"), home + QStringLiteral("/Velatra.ini"));
+             return store + QStringLiteral("/real.ini");
+         },
+         true},
+        {"relative link",
+         [](const QString& home, const QString&) {
+             QDir(home).mkdir(QStringLiteral("dotfiles"));
+             ::symlink("dotfiles/real.ini", QFile::encodeName(home + QStringLiteral("/Velatra.ini")).constData());
+             return home + QStringLiteral("/dotfiles/real.ini");
+         },
+         true},
+        {"chain of two links, the second relative",
+         [](const QString& home, const QString& store) {
+             ::symlink("real.ini", QFile::encodeName(store + QStringLiteral("/middle.ini")).constData());
+             QFile::link(store + QStringLiteral("/middle.ini"), home + QStringLiteral("/Velatra.ini"));
+             return store + QStringLiteral("/real.ini");
+         },
+         true},
+        {"link to a file not made yet",
+         [](const QString& home, const QString& store) {
+             QFile::link(store + QStringLiteral("/real.ini"), home + QStringLiteral("/Velatra.ini"));
+             return store + QStringLiteral("/real.ini");
+         },
+         false},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        QTemporaryDir store;
+        const QString link = home.filePath(QStringLiteral("Velatra.ini"));
+        const QString real = c.make(home.path(), store.path());
+        if (c.targetExists) {
+            WriteFile(real, "old");
+            QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        }
+        const QString linkText = QFileInfo(link).symLinkTarget();
+        QString error;
+        ASSERT_TRUE(platform::WriteFileSafely(link, "new content", &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), linkText);
+        EXPECT_EQ(ReadFile(real), QByteArray("new content"));
+        EXPECT_FALSE(QFileInfo(real).isSymLink());
+        if (c.targetExists)
+            EXPECT_EQ(QFileInfo(real).permissions(),
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        EXPECT_TRUE(filesIn(home.path()).filter(QStringLiteral(".tmp-")).isEmpty());
+        EXPECT_TRUE(filesIn(QFileInfo(real).absolutePath()).filter(QStringLiteral(".tmp-")).isEmpty());
+    }
+}
+
+// A link that ends in a folder, a pipe or a device is refused by name, and neither the link
+// nor what it leads to is replaced: a rename would have put a file over /dev/zero.
+TEST(SafeFileWrite, ALinkToWhatIsNoFileIsRefusedAndKept) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* to;
+        const char* says;
+    } cases[] = {{"/dev/zero", "device"}, {"pipe", "FIFO"}, {"/tmp", "folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const QString link = dir.filePath(QStringLiteral("Velatra.ini"));
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(c.to, QFile::encodeName(link).constData()), 0);
+        QString error;
+        EXPECT_FALSE(platform::WriteFileSafely(link, "x", &error));
+        EXPECT_TRUE(error.startsWith(link + QStringLiteral(": "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists() && !QFileInfo(QStringLiteral("/dev/zero")).isFile());
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Velatra.ini"), QStringLiteral("pipe")}));
+}
+
+// A set of files saved together: every member replaced (a linked member through its link),
+// the journal gone; a failing member leaves the whole old set and no staged file.
+TEST(FileSet, IsSavedWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString a = dir.filePath(QStringLiteral("x.csv"));
+    const QString b = dir.filePath(QStringLiteral("x_Unit.csv"));
+    const QString realB = elsewhere.filePath(QStringLiteral("units.csv"));
+    const QString journal = dir.filePath(QStringLiteral("x.csv.journal"));
+    WriteFile(a, "old a");
+    WriteFile(realB, "old b");
+    QFile::setPermissions(realB, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFile::link(realB, b));
+    QString error;
+    ASSERT_TRUE(platform::WriteFileSetSafely(journal, {{a, "new a"}, {b, "new b"}}, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(a), QByteArray("new a"));
+    EXPECT_EQ(ReadFile(realB), QByteArray("new b"));
+    EXPECT_TRUE(QFileInfo(b).isSymLink());
+    EXPECT_EQ(QFileInfo(realB).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv")}));
+    EXPECT_EQ(filesIn(elsewhere.path()), QStringList{QStringLiteral("units.csv")});
+
+    // The second member cannot be written (its folder is gone): nothing changes.
+    const QString missing = dir.filePath(QStringLiteral("gone/x_System.csv"));
+    EXPECT_FALSE(platform::WriteFileSetSafely(journal, {{a, "newer a"}, {missing, "s"}}, &error));
+    EXPECT_TRUE(error.startsWith(missing)) << error.toStdString();
+    EXPECT_EQ(ReadFile(a), QByteArray("new a"));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv")}));
+}
+
+// A journal left by a save stopped after it was written is finished by the next reader:
+// what waits is renamed, members already renamed are passed over, the journal goes.
+// Without a journal, a staged file is no part of the set.
+TEST(FileSet, AJournalLeftBehindIsFinished) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("x.csv"));
+    const QString b = dir.filePath(QStringLiteral("x_Unit.csv"));
+    const QString journal = dir.filePath(QStringLiteral("x.csv.journal"));
+    WriteFile(a, "new a");   // renamed before the stop
+    WriteFile(b, "old b");
+    WriteFile(b + QStringLiteral(".setnew"), "new b");
+    EXPECT_TRUE(platform::CompleteFileSetSave(journal));   // no journal: nothing to do
+    EXPECT_EQ(ReadFile(b), QByteArray("old b"));
+    WriteFile(journal, "file set journal 1\n" + QFile::encodeName(a).toPercentEncoding("/") + '\n' +
+                           QFile::encodeName(b).toPercentEncoding("/") + '\n');
+    QString error;
+    ASSERT_TRUE(platform::CompleteFileSetSave(journal, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(a), QByteArray("new a"));
+    EXPECT_EQ(ReadFile(b), QByteArray("new b"));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv")}));
+
+    WriteFile(journal, "something else\n");
+    EXPECT_FALSE(platform::CompleteFileSetSave(journal, &error));
+    EXPECT_TRUE(error.startsWith(journal)) << error.toStdString();
 }
 
 } // namespace
