@@ -1,6 +1,6 @@
 #include "core/DelimitedText.h"
 
-#include "platform/Cp1252.h"
+#include "platform/OutsideText.h"
 #include <QIODevice>
 #include <QVariant>
 
@@ -59,22 +59,48 @@ int SplitDelimitedLine(const QString& line, QStringList& fields, int mode) {
 
 namespace {
 
-const QByteArray& utf8Mark() {
-    static const QByteArray mark("\xEF\xBB\xBF");
-    return mark;
+// Set on a device at its first line: the platform::TextForm its first bytes
+// showed. Unset (a device read from the middle) reads as plain bytes.
+constexpr char kFormProperty[] = "vltTextForm";
+
+QString decodeLine(QByteArrayView bytes, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8: return QString::fromUtf8(bytes);
+    case TextEncoding::Cp1252: return platform::DecodeCodePage(bytes);
+    case TextEncoding::Outside: break;
+    }
+    return platform::DecodeOutsideLine(bytes);
 }
 
-// Set on a device whose first line began with the byte-order mark.
-constexpr char kUtf8Property[] = "vltUtf8ByteOrderMark";
-
-QString decodeLine(const QByteArray& bytes, TextEncoding encoding) {
-    return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : platform::fromCp1252(bytes);
+// One line of UTF-16 code units; the line ends at a LF or CR unit (a CR LF
+// pair is one end).
+QString readUtf16Line(QIODevice& file, bool bigEndian) {
+    auto unitOf = [bigEndian](const char* two) {
+        const auto hi = static_cast<unsigned char>(two[bigEndian ? 0 : 1]);
+        const auto lo = static_cast<unsigned char>(two[bigEndian ? 1 : 0]);
+        return char16_t(hi << 8 | lo);
+    };
+    QByteArray bytes;
+    char two[2];
+    while (file.read(two, 2) == 2) {
+        const char16_t unit = unitOf(two);
+        if (unit == u'\n') break;
+        if (unit == u'\r') {
+            char next[2];
+            if (file.peek(next, 2) == 2 && unitOf(next) == u'\n') file.skip(2);
+            break;
+        }
+        bytes.append(two, 2);
+    }
+    return platform::DecodeUtf16(bytes, bigEndian);
 }
 
 } // namespace
 
 QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding) {
-    if (bytes.startsWith(utf8Mark())) return QString::fromUtf8(bytes.mid(utf8Mark().size()));
+    const platform::TextStart start = platform::DetectTextStart(bytes);
+    if (start.form != platform::TextForm::Bytes || encoding == TextEncoding::Outside)
+        return platform::DecodeOutsideText(bytes);
     return decodeLine(bytes, encoding);
 }
 
@@ -82,11 +108,14 @@ QString ReadTextLine(QIODevice& file, TextEncoding encoding) {
     // Only a device that knows its place can tell its first line; a pipe
     // reports position 0 throughout.
     if (!file.isSequential() && file.pos() == 0) {
-        const bool marked = file.peek(3) == utf8Mark();
-        file.setProperty(kUtf8Property, marked);
-        if (marked) file.skip(3);
+        const platform::TextStart start = platform::DetectTextStart(file.peek(3));
+        file.setProperty(kFormProperty, int(start.form));
+        if (start.markBytes > 0) file.skip(start.markBytes);
     }
-    if (file.property(kUtf8Property).toBool()) encoding = TextEncoding::Utf8;
+    const auto form = static_cast<platform::TextForm>(file.property(kFormProperty).toInt());
+    if (form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE)
+        return readUtf16Line(file, form == platform::TextForm::Utf16BE);
+    if (form == platform::TextForm::Utf8Marked) encoding = TextEncoding::Utf8;
     QByteArray bytes;
     char c = 0;
     while (file.getChar(&c)) {

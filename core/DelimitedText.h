@@ -9,8 +9,12 @@ class QIODevice;
 // Field separators of ReadDelimitedLine.
 enum DelimiterMode : int { kDelimTab = 1, kDelimSemicolon = 5, kDelimComma = 0 };
 
-// Encoding of a text file's bytes.
-enum class TextEncoding { Cp1252, Utf8 };
+// Encoding of a text file's bytes. `Outside` is the program's rule for text
+// from outside (platform/OutsideText.h): each line UTF-8 when its bytes are
+// valid UTF-8, else code page 1252. `Cp1252` and `Utf8` are for formats that
+// fix their encoding. Whatever is asked, a byte-order mark at the start of
+// the file wins: UTF-8, UTF-16 LE or UTF-16 BE.
+enum class TextEncoding { Outside, Cp1252, Utf8 };
 
 // Splits one line into fields. `fields` is the table to fill: its size is
 // fixed by the caller and fields beyond it are dropped. Mode 1 splits at
@@ -24,14 +28,16 @@ int SplitDelimitedLine(const QString& line, QStringList& fields, int mode);
 // Reads the next line of the file (CR LF, LF or CR ended) and splits it as
 // above. At the end of the file the line is empty: 1 field, all fields "".
 int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode,
-                      TextEncoding encoding = TextEncoding::Cp1252);
+                      TextEncoding encoding = TextEncoding::Outside);
 
 // Reads one line of a text file without its line end (CR LF, LF or CR).
-// A file that begins with the UTF-8 byte-order mark (an editor saved it so)
-// is UTF-8 whatever `encoding` says: reading its first line passes over the
-// mark, and that line and every later one are read as UTF-8.
-QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Cp1252);
+// A file that begins with a byte-order mark (an editor saved it so: UTF-8,
+// or UTF-16 as "Unicode") is read in that encoding whatever `encoding` says:
+// reading its first line passes over the mark, and that line and every later
+// one are read so. A device that cannot tell its place (a pipe) has no first
+// line to look at and is read by `encoding`.
+QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Outside);
 
-// The bytes of a whole text file as text, by the same rule: UTF-8 after a
-// byte-order mark (the mark passed over), else `encoding`.
-QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Cp1252);
+// The bytes of a whole text file as text, by the same rule: the encoding a
+// byte-order mark names (the mark passed over), else `encoding`.
+QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Outside);

@@ -1,5 +1,7 @@
 #include "core/MessageBox.h"
 
+#include "core/LineNotes.h"
+
 #include "core/ArgText.h"
 #include "core/Language.h"
 
@@ -145,9 +147,14 @@ MessageLayout layOutLines(const QString& text) {
         budget -= rows(line);
         head << line;
     }
-    qsizetype more = 0;
-    for (qsizetype i = at; i < lines.size(); ++i)
-        if (!lines[i].trimmed().isEmpty()) ++more;
+    // A list that a reader already cut ends in "... and N more.": those N
+    // are left out too, so the face counts them rather than that one line.
+    qint64 more = 0;
+    for (qsizetype i = at; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty()) continue;
+        const std::optional<qint64> counted = MoreNotesCount(lines[i]);
+        more += counted ? *counted : 1;
+    }
     if (more > 0)
         head << QStringLiteral("%1 and %2 more (Show Details... lists them all)")
             .arg(ArgText(QChar(0x2026)), ArgText(more));

@@ -12,6 +12,7 @@
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
 #include "platform/ProgramFolder.h"
+#include "platform/OutsideText.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
@@ -386,12 +387,12 @@ NetworkReport BuildNetworkReport(const NetworkReportRequest& request) {
 }
 
 QByteArray NetworkReportFileBytes(const NetworkReport& report) {
-    QByteArray bytes("\xEF\xBB\xBF");
+    QString text;
     for (std::size_t i = 0; i < report.lines.size(); ++i) {
-        if (i > 0) bytes += "\r\n";
-        bytes += report.lines[i].text().toUtf8();
+        if (i > 0) text += QStringLiteral("\r\n");
+        text += report.lines[i].text();
     }
-    return bytes;
+    return platform::TextFileForPeople(text);
 }
 
 QString NetworkReportFilePath() { return platform::ProgramFile(QStringLiteral("report.txt")); }

@@ -7,6 +7,7 @@
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
 #include "platform/OpenForReading.h"
+#include "platform/OutsideText.h"
 #include "terrain/MapGridLookup.h"
 
 #include <QFile>
@@ -51,11 +52,11 @@ AprsLogLineKind ParseAprsLogLine(const QByteArray& line, AprsLogEntry& entry, QS
     }
     if (fields.size() > 4) {
         if (!number(fields[4], icon) || icon != std::floor(icon) || icon < -1 || icon > 255) {
-            error = QStringLiteral("the icon \"%1\" is not a number from 0 to 255").arg(QString::fromLatin1(fields[4].trimmed().left(20)));
+            error = QStringLiteral("the icon \"%1\" is not a number from 0 to 255").arg(platform::DecodeOutsideLine(fields[4].trimmed().left(20)));
             return AprsLogLineKind::Error;
         }
     }
-    entry.call = QString::fromLatin1(fields[0]).trimmed();
+    entry.call = platform::DecodeOutsideLine(fields[0]).trimmed();
     entry.latitude_deg = float(lat);
     entry.longitude_deg = float(lon);
     entry.icon = std::int16_t(icon);

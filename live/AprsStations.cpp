@@ -7,6 +7,7 @@
 #include "network/NetworkModel.h"
 #include "network/UnitPositionCheck.h"
 #include "network/UnitPositionText.h"
+#include "platform/OutsideText.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
 #include "platform/SafeFileWrite.h"
@@ -226,7 +227,7 @@ void ApplyAprsReport(const AprsReport& r) {
     station->longitude_deg = r.longitude_deg;
     if (r.icon != kIconUnchanged) station->icon = std::uint8_t(r.icon);
     station->text = FormatLatDms(r.latitude_deg) + u'/' + FormatLonDms(r.longitude_deg) + QStringLiteral("\r\n") +
-                    r.headerText + QStringLiteral("\r\n") + QString::fromLatin1(r.info);
+                    r.headerText + QStringLiteral("\r\n") + platform::DecodeOutsideLine(r.info);
 
     if (TaskCode() != 0) return;
     if (s.AprsLog != 0)

@@ -10,6 +10,7 @@
 #include "network/NetworkValueRanges.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
+#include "platform/OutsideText.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -56,9 +57,7 @@ const QString kOmniAntenna = QStringLiteral("omni.ant");
 bool alsoReadsAsUtf8(const QByteArray& bytes) {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes);   // decoding happens here, where it becomes a QString
-    return !decoded.isNull() && !utf8.hasError();
+    return platform::IsValidUtf8(bytes);
 }
 
 class LineWriter {
@@ -349,17 +348,10 @@ QString decodeDescription(const QString& text) {
 }
 
 // The text of a file of the set. The program writes code page 1252, but a
-// spreadsheet on Linux saves UTF-8 by default, often with a byte-order mark:
-// a mark, or bytes that are valid UTF-8 and not plain ASCII, mean UTF-8;
-// anything else is read as code page 1252, as always.
-QString decodeSetFile(const QByteArray& bytes) {
-    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
-    if (bytes.startsWith(kUtf8Mark)) return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8.decode(bytes);
-    if (!utf8.hasError()) return asUtf8;
-    return platform::fromCp1252(bytes);
-}
+// spreadsheet on Linux saves UTF-8 by default, often with a byte-order mark,
+// and one on Windows may save UTF-16 ("Unicode text"): the rule for text from
+// outside reads each of them.
+QString decodeSetFile(const QByteArray& bytes) { return platform::DecodeOutsideText(bytes); }
 
 // One record of a file: a line, or several when a quoted cell holds line
 // breaks (a multi-line description as a spreadsheet writes it).

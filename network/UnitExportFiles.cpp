@@ -10,6 +10,7 @@
 #include "network/UnitQueries.h"
 #include "platform/Cp1252.h"
 #include "platform/OpenForReading.h"
+#include "platform/OutsideText.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QFile>
@@ -51,7 +52,7 @@ QByteArray unitsTextBytes(const QByteArray& existing, const QString& added) {
     const QString text = QString::fromUtf8(existingUtf8) + added;
     if (!wasUtf8 && platform::isCp1252(text)) {
         const QByteArray cp1252 = platform::toCp1252(text);
-        if (UnitsTextToUtf8(cp1252) == platform::fromCp1252(cp1252).toUtf8()) return cp1252;
+        if (UnitsTextToUtf8(cp1252) == text.toUtf8()) return cp1252;
     }
     return kUtf8Mark + text.toUtf8();
 }
@@ -96,12 +97,9 @@ UnitFileDialogStart UnitDialogStart(const QString& lastFile) {
 }
 
 QByteArray UnitsTextToUtf8(const QByteArray& bytes) {
-    static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
-    if (bytes.startsWith(kUtf8Mark)) return bytes.mid(kUtf8Mark.size());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString asUtf8 = utf8.decode(bytes);   // the decoding happens here
-    if (!utf8.hasError()) return bytes;
-    return platform::fromCp1252(bytes).toUtf8();
+    const platform::TextStart start = platform::DetectTextStart(bytes);
+    if (start.form == platform::TextForm::Bytes && platform::IsValidUtf8(bytes)) return bytes;
+    return platform::DecodeOutsideText(bytes).toUtf8();
 }
 
 UnitFileKind UnitFileKindOf(const QString& path) {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace overlays {
@@ -15,9 +17,12 @@ namespace overlays {
 namespace {
 constexpr int kCityFields = 6;
 constexpr int kRowPadding = 100;
+// Rows between two progress reports: often enough for a Stop to act at
+// once, rarely enough to cost nothing.
+constexpr int kRowsPerProgress = 4096;
 } // namespace
 
-CityList ReadCityList(const QString& path) {
+CityList ReadCityList(const QString& path, const CityProgress& progress) {
     CityList list;
     QFile file;
     if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
@@ -41,7 +46,12 @@ CityList ReadCityList(const QString& path) {
     QStringList f;
     f.resize(kCityFields);
     int skipped = 0;
+    const double size = double(std::max<qint64>(1, file.size()));
     for (; !file.atEnd(); ++line) {
+        if (progress && line % kRowsPerProgress == 0 && !progress(double(file.pos()) / size)) {
+            list.stopped = true;
+            break;
+        }
         const int n = ReadDelimitedLine(file, f, kDelimComma);
         if (n < 4) continue;
         // A place's position is the whole field: "45.5x" or "N45" is no
@@ -67,6 +77,26 @@ CityList ReadCityList(const QString& path) {
     }
     if (skipped > 1) list.problem += QStringLiteral(" (and %1 more rows)").arg(skipped - 1);
     return list;
+}
+
+QStringList SortCityRows(std::vector<CityEntry>& entries) {
+    QStringList rows;
+    rows.reserve(qsizetype(entries.size()));
+    for (const CityEntry& e : entries) rows << CityRowText(e);
+    std::vector<qsizetype> order(entries.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    // QString's < compares UTF-16 code units, as the sorted list does.
+    std::stable_sort(order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) { return rows[a] < rows[b]; });
+    QStringList sortedRows;
+    sortedRows.reserve(rows.size());
+    std::vector<CityEntry> sortedEntries;
+    sortedEntries.reserve(entries.size());
+    for (const qsizetype i : order) {
+        sortedRows << std::move(rows[i]);
+        sortedEntries.push_back(std::move(entries[std::size_t(i)]));
+    }
+    entries = std::move(sortedEntries);
+    return sortedRows;
 }
 
 QString CityRowText(const CityEntry& e) {

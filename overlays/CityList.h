@@ -7,6 +7,9 @@
 // not places; a row whose latitude or longitude is not wholly a number is
 // left out and named in the list's problem.
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <vector>
 
 namespace overlays {
@@ -22,9 +25,21 @@ struct CityList {
     std::vector<CityEntry> entries;   // in file order
     QString problem;                  // "" or why the file or a row could not be read
     QString note;                     // "" or that the file has no header (LabelsHeaderMissingNote)
+    bool stopped = false;             // the reading was stopped: `entries` are the rows before
 };
 
-CityList ReadCityList(const QString& path);
+// Told the share of the file read (0 to 1) every few thousand rows; answers
+// false to stop. A file of millions of places takes a while.
+using CityProgress = std::function<bool(double fraction)>;
+
+CityList ReadCityList(const QString& path, const CityProgress& progress = {});
+
+// The picker's rows (CityRowText) in the order of its sorted list: by text,
+// character code by character code, equal rows in file order. `entries` is
+// put in the same order, so row i is entries[i]. One sort of the whole list:
+// rows added one at a time to a sorted list cost time in the square of their
+// number.
+QStringList SortCityRows(std::vector<CityEntry>& entries);
 
 // The picker's row: name, 100 blanks (pushing the numbers out of view), TAB,
 // latitude text, TAB, longitude (a blank before a value that is not negative).

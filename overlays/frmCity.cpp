@@ -9,10 +9,12 @@
 #include "terrain/MapState.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -22,6 +24,10 @@
 namespace {
 // The list's font: a bold system face of 9.75 points.
 constexpr double kListFontSize_pt = 9.75;
+// A cities.dat this long (some 25 000 places) takes long enough to read that
+// the picker opens first and shows its progress; a shorter one is read
+// before it shows.
+constexpr qint64 kShowWhileReadingBytes = 1024 * 1024;
 } // namespace
 
 frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
@@ -30,7 +36,8 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setSortingEnabled(true);
+    // Sorted by the reader in one pass (SortCityRows), not by the list.
+    List1->setSortingEnabled(false);
     QFont font(QStringLiteral("System"));
     font.setPointSizeF(kListFontSize_pt);
     font.setBold(true);
@@ -40,6 +47,11 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setMinimumHeight(60);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 1000);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setVisible(false);
     Command3 = new QPushButton(QStringLiteral("OK"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setDefault(true);
@@ -51,51 +63,90 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     buttons->addWidget(Command4);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(List1);
+    layout->addWidget(ProgressBar);
     layout->addWidget(Label1);
     layout->addLayout(buttons);
     connect(Command3, &QPushButton::clicked, this, &frmCity::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command4, &QPushButton::clicked, this, &frmCity::reject);
     TranslateForm(this);
 
-    TaskCode() = 1;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const overlays::CityList list =
-        overlays::ReadCityList(path.isEmpty() ? platform::ProgramFile(QStringLiteral("cities.dat")) : path);
-    List1->setUpdatesEnabled(false);
-    for (const overlays::CityEntry& e : list.entries) {
-        auto* item = new QListWidgetItem(overlays::CityRowText(e));
-        item->setData(Qt::UserRole, e.lon_deg);
-        item->setData(Qt::UserRole + 1, e.lat_deg);
-        item->setData(Qt::UserRole + 2, e.name);
-        List1->addItem(item);
-    }
-    List1->setUpdatesEnabled(true);
-    QString count = QStringLiteral("%1 entries").arg(List1->count());
-    if (!list.note.isEmpty()) count += QLatin1Char('\n') + list.note;
-    if (!list.problem.isEmpty()) count += QLatin1Char('\n') + list.problem;
-    Label1->setText(count);
-    QApplication::restoreOverrideCursor();
-    TaskCode() = 0;
     // A place is chosen when the user selects a row (a click, or the keys
     // that move the selection). Not on the current row alone: the list
     // makes its first row current, unselected, when it takes the focus as
     // the dialog shows, and OK must then leave the centre as it was.
     connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
-    if (parent) {
-        // Centred over the owner at the size it opens with, kept whole on
-        // the free part of the screen.
-        adjustSize();
-        QRect place(QPoint(), size().grownBy(ExpectedFrameMargins(this)));
-        place.moveCenter(parent->geometry().center());
-        if (const QScreen* screen = parent->screen()) {
-            const QRect free = screen->availableGeometry();
-            place.moveRight(std::min(place.right(), free.right()));
-            place.moveBottom(std::min(place.bottom(), free.bottom()));
-            place.moveLeft(std::max(place.left(), free.left()));
-            place.moveTop(std::max(place.top(), free.top()));
-        }
-        move(place.topLeft());
+    if (parent) placeOverOwner(parent);
+    load(path.isEmpty() ? platform::ProgramFile(QStringLiteral("cities.dat")) : path);
+}
+
+void frmCity::placeOverOwner(QWidget* parent) {
+    // Centred over the owner at the size it opens with, kept whole on the
+    // free part of the screen.
+    adjustSize();
+    QRect place(QPoint(), size().grownBy(ExpectedFrameMargins(this)));
+    place.moveCenter(parent->geometry().center());
+    if (const QScreen* screen = parent->screen()) {
+        const QRect free = screen->availableGeometry();
+        place.moveRight(std::min(place.right(), free.right()));
+        place.moveBottom(std::min(place.bottom(), free.bottom()));
+        place.moveLeft(std::max(place.left(), free.left()));
+        place.moveTop(std::max(place.top(), free.top()));
     }
+    move(place.topLeft());
+}
+
+void frmCity::load(const QString& path) {
+    TaskCode() = 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A long file is read with the picker already open: its bar shows how far
+    // the reading is, and Cancel (or Esc) stops it with the places read so far.
+    const bool longFile = QFileInfo(path).size() >= kShowWhileReadingBytes;
+    m_loading = true;
+    if (longFile) {
+        setWindowModality(Qt::ApplicationModal);
+        Command3->setEnabled(false);
+        ProgressBar->setVisible(true);
+        Label1->setText(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()));
+        show();
+        LetWindowsCatchUp();
+    }
+    overlays::CityProgress progress;
+    if (longFile) {
+        taskState().ProgressTotal = 0;   // the bar takes the fraction as it comes
+        progress = [this](double fraction) {
+            ProgressBar->setValue(int(fraction * ProgressBar->maximum()));
+            SetProgress(fraction);
+            JobYield(false);
+            return TaskCode() > 0;
+        };
+    }
+    overlays::CityList list = overlays::ReadCityList(path, progress);
+    const QStringList rows = overlays::SortCityRows(list.entries);
+    m_entries = std::move(list.entries);
+    // The rows come sorted and go in at once; the list must not sort them
+    // again, since row i is m_entries[i].
+    List1->setUpdatesEnabled(false);
+    List1->insertItems(0, rows);
+    List1->setUpdatesEnabled(true);
+    QString count = QStringLiteral("%1 entries").arg(List1->count());
+    if (list.stopped) count += QStringLiteral("\nStopped: only the places read before Stop are listed");
+    if (!list.note.isEmpty()) count += QLatin1Char('\n') + list.note;
+    if (!list.problem.isEmpty()) count += QLatin1Char('\n') + list.problem;
+    Label1->setText(count);
+    ProgressBar->setVisible(false);
+    Command3->setEnabled(true);
+    m_loading = false;
+    if (longFile) SetProgress(0);
+    QApplication::restoreOverrideCursor();
+    TaskCode() = 0;
+}
+
+void frmCity::reject() {
+    if (m_loading) {
+        StopTask();
+        return;
+    }
+    QDialog::reject();
 }
 
 void frmCity::List1_Click() {
@@ -108,9 +159,10 @@ void frmCity::List1_Click() {
         m_chosen = false;
         return;
     }
-    m_lon = item->data(Qt::UserRole).toFloat();
-    m_lat = item->data(Qt::UserRole + 1).toFloat();
-    m_name = item->data(Qt::UserRole + 2).toString();
+    const overlays::CityEntry& e = m_entries[std::size_t(List1->row(item))];
+    m_lon = float(e.lon_deg);
+    m_lat = float(e.lat_deg);
+    m_name = e.name;
     m_chosen = true;
     Label1->setText(m_name + QLatin1Char('\n') + FormatLatDms(m_lat) + QLatin1Char(' ') + FormatLonDms(m_lon) +
                     QLatin1Char('\n') + FormatGridRef(m_lon, m_lat));

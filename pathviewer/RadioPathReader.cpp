@@ -10,6 +10,8 @@
 
 #include "core/CodePage.h"
 #include "platform/OpenForReading.h"
+#include "core/Language.h"
+#include "platform/OutsideText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -128,15 +130,6 @@ private:
     qsizetype m_lineNumber = 0;
 };
 
-// A line's text: UTF-8 when its bytes are valid UTF-8 (ASCII included),
-// else the code page older files were written in.
-QString lineText(const QByteArray& bytes, bool& validUtf8) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    validUtf8 = !utf8.hasError();
-    return validUtf8 ? text : CodePageToWide(bytes);
-}
-
 bool isStartLine(const QByteArray& line) {
     return line.left(5).trimmed().toLower() == "start";
 }
@@ -226,7 +219,25 @@ QString PathFromCommandTail(const QString& tail) {
     return tail;
 }
 
+int PathFileCodePage() {
+    const int language = languageState().CodePage;
+    if (language != 0 && language != SystemCodePage()) return language;
+    return platform::RegionalAnsiCodePage();
+}
+
 RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, const PathViewerProfile& current) {
+    // A file an editor saved as UTF-16 ("Unicode") is read as the same text in
+    // UTF-8: within the same bound on what is read.
+    const platform::TextStart start = platform::DetectTextStart(device.peek(3));
+    if (start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE) {
+        const QByteArray wide = device.read(kMaxBytesRead);
+        QByteArray utf8 = "\xEF\xBB\xBF" + platform::DecodeUtf16(wide.mid(start.markBytes),
+                                                             start.form == platform::TextForm::Utf16BE)
+                                              .toUtf8();
+        QBuffer buffer(&utf8);
+        buffer.open(QIODevice::ReadOnly);
+        return ReadRadioPath(buffer, fileName, current);
+    }
     RadioPathReadResult r;
     r.profile = current;
     auto fail = [&](const QString& why) {
@@ -246,17 +257,13 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         return fail(QStringLiteral("the file cannot be read: %1").arg(source.errorString()));
     };
 
-    // Every line read is valid UTF-8 (an editor's or another tool's file),
-    // or the file is in the code page of older files. A byte-order mark says
-    // UTF-8 whatever follows.
-    bool allUtf8 = true;
+    // Each line by itself: a file of UTF-8 names stays readable when a later
+    // line was typed in another code page. A UTF-8 byte-order mark makes
+    // every line UTF-8.
     bool utf8Mark = false;
-    // A line cut short may end inside a character: it says nothing either way.
-    auto text = [&](const QByteArray& bytes, bool lineCut = false) {
-        bool valid = false;
-        const QString t = lineText(bytes, valid);
-        if (!lineCut) allUtf8 = allUtf8 && valid;
-        return t;
+    const int codePage = PathFileCodePage();
+    auto text = [&](const QByteArray& bytes) {
+        return utf8Mark ? QString::fromUtf8(bytes) : platform::DecodeOutsideLine(bytes, codePage);
     };
 
     // Up to the first line that begins with "start".
@@ -270,7 +277,6 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
             utf8Mark = true;
             raw.remove(0, kUtf8Mark.size());
         }
-        text(raw, cut);
         if (isStartLine(raw)) break;
     }
 
@@ -280,7 +286,6 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
     static const char* const kHeaderNames[kHeaderLines] = {"left site name", "left antenna height",
                                                            "right site name", "right antenna height",
                                                            "frequency", "earth curvature factor"};
-    std::array<QByteArray, 2> siteNames;
     for (int k = 0; k < kHeaderLines; ++k) {
         const LineSource::Status status = source.next(raw, cut, true);
         if (status == LineSource::Status::End)
@@ -293,12 +298,10 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
             if (cut)
                 return fail(QStringLiteral("line %1: the %2 is longer than %3 bytes")
                                 .arg(ArgText(at), ArgText(QLatin1String(kHeaderNames[k])), ArgText(kMaxKeptLine)));
-            // Named once the whole file is known to be UTF-8 or not.
-            text(raw);
-            siteNames[std::size_t(k / 2)] = raw;
+            p.SiteName[std::size_t(k / 2)] = text(raw);
             continue;
         }
-        const QString line = text(raw, cut);
+        const QString line = text(raw);
         const std::optional<double> v = cut ? std::nullopt : ReadPathNumber(line);
         if (!v)
             return fail(QStringLiteral("line %1: the %2 \"%3\" is not a number")
@@ -335,7 +338,7 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         }
         if (status != LineSource::Status::Line) return readFailed(status);
         source.countLine();
-        const QString line = text(raw, cut);
+        const QString line = text(raw);
         if (!cut && line.trimmed().isEmpty()) {
             stopLine = source.lineNumber();
             break;
@@ -397,11 +400,6 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
     if (n < kMinRecords)
         return fail(QStringLiteral("line %1: %2 record%3 read, at least 2 are needed")
                         .arg(ArgText(stopLine), ArgText(n), ArgText(n == 1 ? QString() : QStringLiteral("s"))));
-    const bool asUtf8 = utf8Mark || allUtf8;
-    for (int k = 0; k < 2; ++k) {
-        const QByteArray& bytes = siteNames[std::size_t(k)];
-        p.SiteName[std::size_t(k)] = asUtf8 ? QString::fromUtf8(bytes) : CodePageToWide(bytes);
-    }
     r.ok = true;
     return r;
 }

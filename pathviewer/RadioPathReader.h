@@ -34,10 +34,11 @@ struct RadioPathReadResult {
 // values line by line (a frequency of 0 is the export's "no net": the
 // profile then holds kNoFrequency). The records end at the end of the file,
 // at an empty line or after the last point the viewer keeps; nothing after
-// them is read, and no more than a bounded number of bytes before them. A
-// file whose lines are all valid UTF-8 (or that begins with the UTF-8
-// byte-order mark) is UTF-8, any other is in the code page older files were
-// written in. A number too large to hold is named as out of the field's
+// them is read, and no more than a bounded number of bytes before them.
+// Text is read by the rule for outside text, line by line: a line of valid
+// UTF-8 is UTF-8, any other is in the code page older files were written in
+// (PathFileCodePage); a byte-order mark names UTF-8 or UTF-16 for the whole
+// file. A number too large to hold is named as out of the field's
 // range, like any other value beyond it. A file is refused whole,
 // naming its line and value, when any value is not a number or is one no
 // radio path has: a height beyond +-20000 m, a distance outside 0 to
@@ -46,6 +47,12 @@ struct RadioPathReadResult {
 // curvature factor outside 0.1 to 100. Fewer than two records is a failure
 // too; a refused file leaves `current` as the result carries it.
 RadioPathReadResult ReadRadioPathFile(const QString& path, const PathViewerProfile& current);
+
+// The code page of lines that are not UTF-8: that of the language the
+// programs run in when it has its own, else the one a Windows machine with
+// this run's regional settings writes (1251 under ru_RU, 1252 under en_US),
+// the machine the viewer's older files come from.
+int PathFileCodePage();
 
 // The same from an open device, read from where it stands; `fileName` names
 // it in errors.

@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "link/LinkWindowText.h"
 #include "platform/ProgramFolder.h"
+#include "platform/OutsideText.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
@@ -109,7 +110,7 @@ QString HaatReportPath() { return platform::ProgramFile(QStringLiteral("Haat.txt
 std::optional<QString> WriteHaatReport(const HaatParameters& p, const QDateTime& generated) {
     const QString text = HaatReportText(p, HaatGroundElevation, generated);
     QString error;
-    if (!platform::WriteFileSafely(HaatReportPath(), WideToCodePage(text), &error)) return error;
+    if (!platform::WriteFileSafely(HaatReportPath(), platform::TextFileForPeople(text), &error)) return error;
     return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include "pictures/MapOverlays.h"
 #include "overlays/UnitMarkers.h"
 #include "platform/ProgramFolder.h"
+#include "platform/OutsideText.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
@@ -294,7 +295,7 @@ void frmHorizon::ExportVisualHorizon(const QString& chosen) {
         return GeoToGrid(lon, lat, column, row, e, 0) ? std::optional<float>(e) : std::nullopt;
     });
     QString error;
-    if (!platform::WriteFileSafely(path, WideToCodePage(text), &error)) {
+    if (!platform::WriteFileSafely(path, platform::TextFileForPeople(text), &error)) {
         ShowMessage(QStringLiteral("Unable to export the horizon:\r\n") + error, MsgStyle::Exclamation);
         return;
     }

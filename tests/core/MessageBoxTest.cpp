@@ -1,3 +1,4 @@
+#include "core/LineNotes.h"
 #include "core/ListItems.h"
 #include "core/MessageBox.h"
 #include "core/UserMessages.h"
@@ -12,9 +13,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,5 +117,56 @@ TEST(MessageBox, KmlHeaderIsTheBomAndTheXmlDeclaration) {
     EXPECT_EQ(header.mid(3), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_EQ(header.size() - 3, 38);
 }
+
+} // namespace
+
+namespace {
+
+// A reader's list of bad lines: the first notes kept word for word, the rest
+// counted and summed up in the list's last line. However much of it the box
+// shows, its face and that last line count the same lines.
+struct CutListCase {
+    const char* name;
+    int kept;
+    qint64 counted;
+    bool question;
+};
+
+class CutLists : public ::testing::TestWithParam<CutListCase> {};
+
+TEST_P(CutLists, TheFaceCountsEveryLineLeftOut) {
+    const CutListCase& c = GetParam();
+    QStringList notes;
+    qint64 more = 0;
+    const qint64 total = c.kept + c.counted;
+    for (qint64 i = 0; i < total; ++i)
+        AddLineNote(notes, more, QStringLiteral("/home/u/bad.dat: line %1: found 1 field(s)").arg(i + 2));
+    QString text = QStringLiteral("Some lines of /home/u/bad.dat were passed over:\n") + notes.join(QLatin1Char('\n'));
+    const QString summary = MoreNotesText(notes.size(), notes.size(), more);
+    if (!summary.isEmpty()) text += QLatin1Char('\n') + summary;
+    if (c.question) text += QStringLiteral("\n\nDraw the rest anyway?");
+
+    const MessageLayout layout = LayOutMessage(text);
+    ASSERT_FALSE(layout.details.isEmpty());
+    EXPECT_EQ(layout.details, text);
+    const QStringList face = layout.shown.split(QLatin1Char('\n'));
+    const qsizetype notesOnFace = std::count_if(face.begin(), face.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("/home/u/bad.dat: line "));
+    });
+    const QRegularExpression moreLine(QStringLiteral("^\u2026 and (\\d+) more \\(Show Details\\.\\.\\. lists them all\\)$"));
+    qint64 leftOut = -1;
+    for (const QString& line : face)
+        if (const QRegularExpressionMatch m = moreLine.match(line); m.hasMatch()) leftOut = m.captured(1).toLongLong();
+    ASSERT_GE(leftOut, 0) << layout.shown.toStdString();
+    EXPECT_EQ(notesOnFace + leftOut, total) << layout.shown.toStdString();
+    if (c.question) EXPECT_TRUE(layout.shown.endsWith(QStringLiteral("\n\nDraw the rest anyway?")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CutLists,
+                         ::testing::Values(CutListCase{"million", 100, 999900, false},
+                                           CutListCase{"million_and_question", 100, 999900, true},
+                                           CutListCase{"kept_only", 40, 0, false},
+                                           CutListCase{"few_counted", 100, 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -196,3 +196,41 @@ TEST(AprsFindUnit, ComparesTrimmedAndWithoutLetterCase) {
 }
 
 } // namespace
+
+namespace {
+
+// A comment as a station sends it: in UTF-8 from a modern client, in a
+// single-byte code page from an older one. Both read as written, on the
+// status line and in the station text.
+struct CommentCase {
+    const char* name;
+    QByteArray comment;
+    QString shown;
+};
+
+class AprsComments : public AprsStations, public ::testing::WithParamInterface<CommentCase> {};
+
+TEST_P(AprsComments, ReadAsTheStationWroteThem) {
+    const CommentCase& c = GetParam();
+    const QByteArray line = "EE1E>APRS,WIDE1-1:!4903.50N/07201.75W-" + c.comment;
+    const live::AprsReport r = live::ParseAprsFrame(line + "\r");
+    EXPECT_EQ(r.status, QStringLiteral("[EE1E] ") + c.shown + QStringLiteral("\r"));
+    live::ApplyAprsReport(r);
+    EXPECT_EQ(taskState().StatusText.trimmed(), QStringLiteral("[EE1E] ") + c.shown);
+    ASSERT_EQ(live::AprsStationTable().size(), 1u);
+    EXPECT_TRUE(live::AprsStationTable()[0].text.endsWith(QStringLiteral("!4903.50N/07201.75W-") + c.shown +
+                                                           QStringLiteral("\r")))
+        << live::AprsStationTable()[0].text.toStdString();
+    // A report that has no position names its comment the same way.
+    const live::AprsReport lost = live::ParseAprsFrame("EE1E>APRS,WIDE1-1:>" + c.comment + "\r");
+    EXPECT_TRUE(lost.status.contains(c.shown)) << lost.status.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, AprsComments,
+    ::testing::Values(CommentCase{"utf8", "Statut: tr\xC3\xA8s bien \xE2\x9C\x93", QStringLiteral("Statut: très bien ✓")},
+                      CommentCase{"latin1", "Statut: tr\xE8s bien", QStringLiteral("Statut: très bien")},
+                      CommentCase{"ascii", "Statut: OK", QStringLiteral("Statut: OK")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

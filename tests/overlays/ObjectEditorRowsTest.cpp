@@ -649,3 +649,114 @@ TEST_F(EditorRows, ACityRowWithTextInANumberFieldIsNamed) {
 }
 
 } // namespace
+
+namespace {
+
+// A labels file (or cities.dat) as editors save it: UTF-8 with and without
+// the mark, UTF-16 ("Unicode") in either byte order with its mark, the
+// older code page, LF or CR LF lines.
+struct EncodingCase {
+    const char* name;
+    QByteArray (*encode)(const QString& text);
+    const char* lineEnd;
+};
+
+QByteArray utf16Bytes(const QString& text, bool bigEndian) {
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray(1, hi) + QByteArray(1, lo) : QByteArray(1, lo) + QByteArray(1, hi);
+    }
+    return out;
+}
+
+const EncodingCase kEncodings[] = {
+    {"utf8", [](const QString& t) { return t.toUtf8(); }, "\r\n"},
+    {"utf8_lf", [](const QString& t) { return t.toUtf8(); }, "\n"},
+    {"utf8_mark", [](const QString& t) { return QByteArray("\xEF\xBB\xBF") + t.toUtf8(); }, "\r\n"},
+    {"utf16_le", [](const QString& t) { return utf16Bytes(t, false); }, "\r\n"},
+    {"utf16_be", [](const QString& t) { return utf16Bytes(t, true); }, "\r\n"},
+    {"utf16_le_lf", [](const QString& t) { return utf16Bytes(t, false); }, "\n"},
+    {"cp1252", [](const QString& t) { return platform::toCp1252(t); }, "\r\n"},
+};
+
+class LabelEncodings : public EditorRows, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(LabelEncodings, EveryReaderReadsTheSameLabels) {
+    const EncodingCase& c = GetParam();
+    // Names the older code page holds, so that every form can carry them.
+    const QStringList rows = {QStringLiteral("FF,45.50000,73.50000,Z\u00FCrich,0,-1"),
+                              QStringLiteral("FF00,20.00000,30.00000,Montr\u00E9al \u20AC,4,FFFFFF")};
+    const QString text = QStringLiteral("Velatra Labels") + QLatin1String(c.lineEnd) +
+                         rows.join(QLatin1String(c.lineEnd)) + QLatin1String(c.lineEnd);
+    const QString path = write(QStringLiteral("%1.dat").arg(QLatin1String(c.name)), c.encode(text));
+    const QString plain = write(QStringLiteral("plain_%1.dat").arg(QLatin1String(c.name)), text.toUtf8());
+
+    const ObjectLoadResult loaded = LoadObjectRows(path);
+    ASSERT_TRUE(loaded.loaded) << loaded.problem.toStdString();
+    EXPECT_TRUE(loaded.notes.isEmpty()) << loaded.notes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(loaded.kind, ObjectKind::Labels);
+    EXPECT_EQ(loaded.rows, LoadObjectRows(plain).rows);
+    ASSERT_EQ(loaded.rows.size(), 3);
+    EXPECT_EQ(loaded.rows[1], rows[0]);
+
+    const CityList cities = ReadCityList(path);
+    EXPECT_TRUE(cities.problem.isEmpty()) << cities.problem.toStdString();
+    EXPECT_TRUE(cities.note.isEmpty()) << cities.note.toStdString();   // the header was recognised
+    ASSERT_EQ(cities.entries.size(), 2u);
+    EXPECT_EQ(cities.entries[0].name, QStringLiteral("Z\u00FCrich"));
+    EXPECT_EQ(cities.entries[1].name, QStringLiteral("Montr\u00E9al \u20AC"));
+    EXPECT_EQ(cities.entries[0].lon_deg, 73.5);
+
+    Canvas drawn, reference;
+    const ObjectDrawOutcome out = DrawLabelsFile(path, false, drawn.target);
+    EXPECT_TRUE(out.problem.isEmpty()) << out.problem.toStdString();
+    EXPECT_TRUE(out.skipped.isEmpty()) << out.skipped.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(out.note.isEmpty()) << out.note.toStdString();
+    DrawLabelsFile(plain, false, reference.target);
+    EXPECT_EQ(drawn.image, reference.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LabelEncodings, ::testing::ValuesIn(kEncodings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A city list of UTF-8 names keeps them when one line is in the older code
+// page; the picker's rows come sorted once, row i being entry i.
+TEST_F(EditorRows, CityNamesAreReadLineByLineAndSortedOnce) {
+    const CityList list = ReadCityList(write("cities.dat", "Velatra Labels\r\nFF,47.4,8.5,Z\xC3\xBCrich\r\n"
+                                                           "FF,50.9,6.9,K\xF6ln\r\nFF,48.1,11.6,M\xC3\xBCnchen\r\n"
+                                                           "FF,45.5,-73.6,Alpha\r\nFF,1,2,Alpha\r\n"));
+    std::vector<CityEntry> entries = list.entries;
+    const QStringList rows = SortCityRows(entries);
+    ASSERT_EQ(rows.size(), 5);
+    QStringList names;
+    for (const CityEntry& e : entries) names << e.name;
+    EXPECT_EQ(names, (QStringList{"Alpha", "Alpha", "K\u00F6ln", "M\u00FCnchen", "Z\u00FCrich"}));
+    for (qsizetype i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], CityRowText(entries[std::size_t(i)]));
+    // Equal names order by the rest of the row, as the sorted list box did.
+    EXPECT_TRUE(rows[0] < rows[1]);
+    EXPECT_DOUBLE_EQ(entries[0].lat_deg, 1);
+}
+
+// Stop while the list is read keeps the places read before it.
+TEST_F(EditorRows, ReadingACityListCanBeStopped) {
+    QByteArray bytes = "Velatra Labels\r\n";
+    for (int i = 0; i < 20000; ++i) bytes += "FF,45.5,7.5,Place " + QByteArray::number(i) + "\r\n";
+    const QString path = write("cities.dat", bytes);
+    std::vector<double> seen;
+    const CityList list = ReadCityList(path, [&seen](double fraction) {
+        seen.push_back(fraction);
+        return seen.size() < 3;
+    });
+    EXPECT_TRUE(list.stopped);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), 0);
+    EXPECT_LT(seen.back(), 1);
+    EXPECT_GT(list.entries.size(), 0u);
+    EXPECT_LT(list.entries.size(), 20000u);
+    EXPECT_EQ(list.entries.back().name, QStringLiteral("Place %1").arg(list.entries.size() - 1));
+    EXPECT_FALSE(ReadCityList(path, [](double) { return true; }).stopped);
+}
+
+} // namespace

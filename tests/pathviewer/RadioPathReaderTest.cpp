@@ -8,6 +8,11 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 using namespace pathviewer;
 
 namespace {
@@ -348,9 +353,9 @@ TEST(RadioPathReader, NumbersBeyondRangeAreNamedSo) {
         EXPECT_FALSE(ReadPathNumber(QLatin1String(text)).has_value()) << text;
 }
 
-// A file whose lines are UTF-8 is read as UTF-8, with or without the
-// byte-order mark; an older file in the code page (not valid UTF-8) as
-// that code page.
+// A line that is UTF-8 is read as UTF-8, with or without the byte-order
+// mark; an older line in the code page (not valid UTF-8) as that code page,
+// each line by itself.
 TEST(RadioPathReader, Utf8AndTheOlderCodePage) {
     const QString lodz = QStringLiteral("\u0141\u00F3d\u017A");
     const struct {
@@ -367,10 +372,15 @@ TEST(RadioPathReader, Utf8AndTheOlderCodePage) {
          lodz, QStringLiteral("B")},
         {"code_page", "Start\r\nCaf\xE9\r\n10\r\nM\xFCnster\r\n20\r\n1.5\r\n1.2\r\n" + records(2), QStringLiteral("Caf\u00E9"),
          QStringLiteral("M\u00FCnster")},
-        // One name in each: the file is not UTF-8 as a whole, so both are read
-        // in the code page, as the older program wrote them.
-        {"code_page_and_utf8_looking", "Start\r\nCaf\xE9\r\n10\r\n\xC3\xA9t\xC3\xA9\r\n20\r\n1.5\r\n1.2\r\n" + records(2),
-         QStringLiteral("Caf\u00E9"), QStringLiteral("\u00C3\u00A9t\u00C3\u00A9")},
+        // One name in each: each line is read in its own encoding, so that a
+        // name typed in another editor spoils none of the others.
+        {"code_page_line_and_utf8_line", "Start\r\nCaf\xE9\r\n10\r\n\xC3\xA9t\xC3\xA9\r\n20\r\n1.5\r\n1.2\r\n" + records(2),
+         QStringLiteral("Caf\u00E9"), QStringLiteral("\u00E9t\u00E9")},
+        // UTF-8 names, and one Latin-1 byte in a later record's unused text.
+        {"latin1_byte_in_a_later_record",
+         "Start\r\nZ\xC3\xBCrich\r\n10\r\nK\xC3\xB6ln\r\n20\r\n1.5\r\n1.2\r\n" + records(2) +
+             "1.5\t100\t3\t12\t20\xB0 C\r\n",
+         QStringLiteral("Z\u00FCrich"), QStringLiteral("K\u00F6ln")},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -495,5 +505,82 @@ TEST(RadioPathReader, BytesAndFileAgree) {
         EXPECT_EQ(fromFile.error, fromBytes.error);
         EXPECT_EQ(fromFile.recordsRead, fromBytes.recordsRead);
         EXPECT_EQ(fromFile.profile.PointDistance, fromBytes.profile.PointDistance);
+    }
+}
+
+namespace {
+
+// The same file as an editor saves it "as Unicode": UTF-16 after its mark.
+QByteArray asUtf16(const QByteArray& utf8, bool bigEndian) {
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray(1, hi) + QByteArray(1, lo) : QByteArray(1, lo) + QByteArray(1, hi);
+    }
+    return out;
+}
+
+// The regional settings of the run, set for one test and put back after it.
+class RegionalSettings {
+public:
+    explicit RegionalSettings(const char* locale) {
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(name);
+            m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+            ::setenv(name, locale, 1);
+        }
+    }
+    ~RegionalSettings() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) ::setenv(name, value->c_str(), 1);
+            else ::unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
+};
+
+} // namespace
+
+TEST(RadioPathReader, Utf16FilesAreRead) {
+    const QByteArray utf8 = "Start\r\nZ\xC3\xBCrich\r\n10\r\n\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\r\n20\r\n"
+                            "1.5\r\n1.2\r\n" + records(3);
+    QTemporaryDir dir;
+    for (const bool bigEndian : {false, true}) {
+        const QString path = dir.filePath(bigEndian ? QStringLiteral("be.txt") : QStringLiteral("le.txt"));
+        testsupport::WriteFile(path, asUtf16(utf8, bigEndian));
+        const RadioPathReadResult r = ReadRadioPathFile(path, PathViewerProfile{});
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.recordsRead, 3);
+        EXPECT_EQ(r.profile.SiteName[0], QStringLiteral("Z\u00FCrich"));
+        EXPECT_EQ(r.profile.SiteName[1], QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430"));
+        EXPECT_FLOAT_EQ(r.profile.PointElevation[3], 102);
+    }
+}
+
+// An older file is in the code page of the machine that wrote it: the
+// regional settings it shares with the viewer's run tell which.
+TEST(RadioPathReader, OlderFilesInTheRegionalCodePage) {
+    // "Москва" and "Київ" in Windows-1251, "Łódź" in Windows-1250.
+    const struct {
+        const char* locale;
+        QByteArray left, right;
+        QString leftText, rightText;
+    } cases[] = {
+        {"ru_RU.UTF-8", "\xCC\xEE\xF1\xEA\xE2\xE0", "\xCA\xE8\xBF\xE2", QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430"),
+         QStringLiteral("\u041A\u0438\u0457\u0432")},
+        {"pl_PL.UTF-8", "\xA3\xF3\x64\x9F", "Gda\xF1sk", QStringLiteral("\u0141\u00F3d\u017A"), QStringLiteral("Gda\u0144sk")},
+        {"en_US.UTF-8", "Caf\xE9", "M\xFCnster", QStringLiteral("Caf\u00E9"), QStringLiteral("M\u00FCnster")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const RegionalSettings regional(c.locale);
+        const QString path = dir.filePath(QLatin1String(c.locale) + QStringLiteral(".txt"));
+        testsupport::WriteFile(path, "Start\r\n" + c.left + "\r\n10\r\n" + c.right + "\r\n20\r\n1.5\r\n1.2\r\n" + records(2));
+        const RadioPathReadResult r = ReadRadioPathFile(path, PathViewerProfile{});
+        ASSERT_TRUE(r.ok) << c.locale << " " << r.error.toStdString();
+        EXPECT_EQ(r.profile.SiteName[0], c.leftText) << c.locale;
+        EXPECT_EQ(r.profile.SiteName[1], c.rightText) << c.locale;
     }
 }

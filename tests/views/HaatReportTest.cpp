@@ -257,7 +257,7 @@ TEST_F(HaatReportTest, WriteFailingPartWayNamesTheFileAndKeepsTheOldOne) {
     std::optional<QString> error;
     testsupport::WithFileSizeLimit(2000, [&] { error = WriteHaatReport(p, QDateTime::currentDateTime()); });
     const QByteArray kept = testsupport::ReadFile(HaatReportPath());
-    // Without a limit the report is written, CR LF and code page 1252.
+    // Without a limit the report is written, CR LF and UTF-8.
     const std::optional<QString> ok = WriteHaatReport(p, QDateTime::currentDateTime());
     const QByteArray written = testsupport::ReadFile(HaatReportPath());
     platform::SetProgramFolder(savedFolder);
@@ -266,9 +266,47 @@ TEST_F(HaatReportTest, WriteFailingPartWayNamesTheFileAndKeepsTheOldOne) {
     EXPECT_TRUE(error->contains(QStringLiteral("Haat.txt"))) << error->toStdString();
     EXPECT_EQ(kept, QByteArray("old report\r\n"));
     EXPECT_FALSE(ok.has_value());
-    EXPECT_TRUE(written.contains("Azt(\xB0)\tD(km)"));
+    EXPECT_TRUE(written.contains("Azt(\xC2\xB0)\tD(km)"));
     EXPECT_EQ(written.count("\r\n"), written.count("\n"));
 }
+
+// The report is read by people in the language the program runs in: its
+// dates, times and numbers in that language's digits and signs survive in
+// the file, which is UTF-8 after the mark Windows editors look for.
+class HaatReportLanguages : public HaatReportTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HaatReportLanguages, TheFileReadsAsTheReport) {
+    QTemporaryDir dir;
+    const QString savedFolder = platform::ProgramFolder();
+    platform::SetProgramFolder(dir.path());
+    QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
+    lostest::SetLosMap(401, 401, kCell_m, [](int r, int c) { return 300 + (r + c) % 7; });
+    HaatParameters p;
+    p.latitude_deg = 46.5f;
+    p.longitude_deg = 7.5f;
+    p.aztStep_deg = 90;
+    p.distanceStep_km = 0.25f;
+    p.points = 4;
+    p.start_km = 1;
+    const QDateTime when(QDate(2026, 12, 15), QTime(13, 25, 0));
+    const std::optional<QString> error = WriteHaatReport(p, when);
+    const QByteArray written = testsupport::ReadFile(HaatReportPath());
+    const QString expected = HaatReportText(p, HaatGroundElevation, when);
+    platform::SetProgramFolder(savedFolder);
+
+    ASSERT_FALSE(error.has_value()) << error->toStdString();
+    ASSERT_TRUE(written.startsWith("\xEF\xBB\xBF"));
+    const QString read = QString::fromUtf8(written.mid(3));
+    EXPECT_EQ(read, expected);
+    // The language's own signs are there, and no character was lost to "?".
+    const QString generatedLine = read.section(QStringLiteral("\r\n"), 1, 1);
+    EXPECT_TRUE(generatedLine.contains(QLocale().toString(when.date(), QLocale::ShortFormat)))
+        << generatedLine.toStdString();
+    EXPECT_FALSE(read.contains(QLatin1Char('?'))) << read.toStdString();
+    EXPECT_FALSE(read.contains(QChar(QChar::ReplacementCharacter)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, HaatReportLanguages, ::testing::Values("ar_EG", "mr_IN", "de_DE", "C"));
 
 TEST(TextViewer, GetsThePathAsOneArgument) {
     QTemporaryDir dir;

@@ -1,0 +1,72 @@
+// The rule for text from outside on any bytes: the UTF-8 test agrees with a
+// strict decoder, a whole file decoded at once reads as the same file read
+// line by line, and no byte is lost (a file without a mark decodes to one
+// character per byte of a code-page line).
+#include "core/DelimitedText.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/OutsideText.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+void writeSeeds(const QString& folder) {
+    const QString labels = QStringLiteral("Velatra Labels\r\nFF,45.50000,-73.60000,Z\u00FCrich \u2713,0,-1\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("utf8.dat"), labels.toUtf8());
+    fuzz::WriteSeed(folder, QStringLiteral("utf8_mark.dat"), "\xEF\xBB\xBF" + labels.toUtf8());
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : labels) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    fuzz::WriteSeed(folder, QStringLiteral("utf16_le.dat"), le);
+    fuzz::WriteSeed(folder, QStringLiteral("utf16_be.dat"), be);
+    fuzz::WriteSeed(folder, QStringLiteral("mixed.dat"), "Z\xC3\xBCrich\r\nK\xF6ln\nM\xC3\xBCnchen\r");
+}
+
+// The text the line reader gives, lines joined by LF.
+QString readLines(const QByteArray& bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QStringList lines;
+    while (!buffer.atEnd()) lines << ReadTextLine(buffer);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The same from a whole-file decode: the same line ends (CR LF, LF, CR).
+QString splitLines(const QString& text) {
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();   // the last line's end
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv, {"outside_text", writeSeeds});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = strict(bytes);
+    fuzz::Check(platform::IsValidUtf8(bytes) == !strict.hasError(), "the UTF-8 test disagrees with a strict decoder",
+                QString::fromLatin1(bytes.toHex()));
+    const platform::TextStart start = platform::DetectTextStart(bytes);
+    // UTF-16 text of an odd length: its last byte is no character either way.
+    const bool wide = start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE;
+    const QByteArray even = wide && (bytes.size() - start.markBytes) % 2 != 0 ? bytes.chopped(1) : bytes;
+    const QString whole = platform::DecodeOutsideText(even);
+    fuzz::Check(readLines(even) == splitLines(whole), "lines read one by one differ from the whole file decoded",
+                QString::fromLatin1(bytes.toHex()));
+    if (start.form == platform::TextForm::Bytes && !platform::IsValidUtf8(bytes))
+        fuzz::Check(whole.size() >= bytes.size() / 4, "bytes were lost decoding a code-page file",
+                    QString::fromLatin1(bytes.toHex()));
+    return 0;
+}

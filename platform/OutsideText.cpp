@@ -1,0 +1,170 @@
+#include "platform/OutsideText.h"
+
+#include "platform/Cp1252.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+
+bool startsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark) {
+    if (bytes.size() < qsizetype(mark.size())) return false;
+    qsizetype i = 0;
+    for (const unsigned char b : mark)
+        if (static_cast<unsigned char>(bytes[i++]) != b) return false;
+    return true;
+}
+
+// Windows ANSI code pages by language (ISO 639-1), from the code pages the
+// system assigns to each locale. Languages not listed use 1252.
+struct LanguageCodePage {
+    const char* language;
+    int codePage;
+};
+constexpr std::array<LanguageCodePage, 33> kAnsiCodePages = {{
+    {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"sr", 1251}, {"mk", 1251},
+    {"kk", 1251}, {"ky", 1251}, {"mn", 1251}, {"tt", 1251},
+    {"pl", 1250}, {"cs", 1250}, {"sk", 1250}, {"hu", 1250}, {"ro", 1250}, {"hr", 1250},
+    {"sl", 1250}, {"bs", 1250}, {"sq", 1250},
+    {"el", 1253}, {"tr", 1254}, {"az", 1254}, {"he", 1255}, {"ar", 1256}, {"fa", 1256},
+    {"ur", 1256}, {"lt", 1257}, {"lv", 1257}, {"et", 1257}, {"vi", 1258}, {"th", 874},
+    {"ja", 932}, {"ko", 949},
+}};
+
+} // namespace
+
+TextStart DetectTextStart(QByteArrayView head) {
+    if (startsWith(head, {kUtf8Mark[0], kUtf8Mark[1], kUtf8Mark[2]})) return {TextForm::Utf8Marked, 3};
+    if (startsWith(head, {0xFF, 0xFE})) return {TextForm::Utf16LE, 2};
+    if (startsWith(head, {0xFE, 0xFF})) return {TextForm::Utf16BE, 2};
+    return {};
+}
+
+QString DecodeCodePage(QByteArrayView bytes, int codePage) {
+    if (bytes.isEmpty()) return QString();
+    if (codePage != kOutsideCodePage && codePage != 0) {
+        // The platform's converters know Windows code pages as
+        // "windows-NNNN" (single byte) or "cpNNN" (the Far East ones).
+        const QByteArray number = QByteArray::number(codePage);
+        for (const QByteArray& name : {QByteArray("windows-" + number), QByteArray("cp" + number)}) {
+            QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
+            if (decoder.isValid()) return decoder.decode(bytes);
+        }
+    }
+    return fromCp1252(bytes.toByteArray());
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+    // Checked by hand rather than by a converter: the common case is ASCII,
+    // and this rejects what a strict decoder rejects (overlong forms,
+    // surrogates, code points beyond U+10FFFF, cut sequences).
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned char lo = 0x80, hi = 0xBF;   // allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            if (b == 0xE0) lo = 0xA0;         // no overlong three-byte forms
+            if (b == 0xED) hi = 0x9F;         // no UTF-16 surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            if (b == 0xF0) lo = 0x90;         // no overlong four-byte forms
+            if (b == 0xF4) hi = 0x8F;         // nothing beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i - 1 < more) return false;
+        if (p[i + 1] < lo || p[i + 1] > hi) return false;
+        for (int k = 2; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+QString DecodeOutsideLine(QByteArrayView bytes, int codePage) {
+    if (IsValidUtf8(bytes)) return QString::fromUtf8(bytes);
+    return DecodeCodePage(bytes, codePage);
+}
+
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
+    QString out;
+    out.reserve(bytes.size() / 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = bigEndian ? char16_t(p[i] << 8 | p[i + 1]) : char16_t(p[i + 1] << 8 | p[i]);
+        out += QChar(unit);
+    }
+    return out;
+}
+
+QString DecodeOutsideText(QByteArrayView bytes, int codePage) {
+    const TextStart start = DetectTextStart(bytes);
+    const QByteArrayView body = bytes.sliced(start.markBytes);
+    switch (start.form) {
+    case TextForm::Utf16LE: return DecodeUtf16(body, false);
+    case TextForm::Utf16BE: return DecodeUtf16(body, true);
+    case TextForm::Utf8Marked:
+    case TextForm::Bytes: break;
+    }
+    if (IsValidUtf8(body)) return QString::fromUtf8(body);
+    // Line by line, a line ending at CR or LF as the line readers end it, so
+    // that the whole file decoded reads as its lines read one by one.
+    QString out;
+    out.reserve(body.size());
+    qsizetype from = 0;
+    while (from < body.size()) {
+        qsizetype end = from;
+        while (end < body.size() && body[end] != '\n' && body[end] != '\r') ++end;
+        end = std::min(end + 1, body.size());
+        const QByteArrayView line = body.sliced(from, end - from);
+        out += start.form == TextForm::Utf8Marked ? QString::fromUtf8(line) : DecodeOutsideLine(line, codePage);
+        from = end;
+    }
+    return out;
+}
+
+int AnsiCodePageOfLocale(const QString& localeName) {
+    const QString language = localeName.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('.'), 0, 0)
+                                 .section(QLatin1Char('@'), 0, 0).toLower();
+    // Serbian written in Latin letters uses the Central European page.
+    if (language == QLatin1String("sr") && localeName.contains(QLatin1String("latin"), Qt::CaseInsensitive))
+        return 1250;
+    if (language == QLatin1String("zh")) {
+        const bool traditional = localeName.contains(QLatin1String("_TW")) || localeName.contains(QLatin1String("_HK"));
+        return traditional ? 950 : 936;
+    }
+    for (const LanguageCodePage& entry : kAnsiCodePages)
+        if (language == QLatin1String(entry.language)) return entry.codePage;
+    return kOutsideCodePage;
+}
+
+int RegionalAnsiCodePage() {
+    // The order the C library gives these when it chooses the character type.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return AnsiCodePageOfLocale(QString::fromLocal8Bit(value));
+    }
+    return kOutsideCodePage;
+}
+
+QByteArray TextFileForPeople(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(kUtf8Mark), sizeof kUtf8Mark) + text.toUtf8();
+}
+
+} // namespace platform
