@@ -26,6 +26,7 @@
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPoint>
 
@@ -206,6 +207,39 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
             band(ground_m[p], ground_m[p] + clutter_m[p], ground_m[i], ground_m[i] + clutter_m[i], kClutterColour);
             band(ground_m[p] + clutter_m[p], ps.ElevMax, ground_m[i] + clutter_m[i], ps.ElevMax, kSkyColour);
         }
+        // Bridged ground: the ground band of every interval that touches a
+        // point without data, hatched over a pale fill, and the legend word
+        // under each stretch, on the earth near the picture's foot.
+        const std::vector<BridgedStretch> stretches = LinkBridgedStretches();
+        for (const BridgedStretch& stretch : stretches)
+            for (int i = stretch.fromPoint + 1; i <= stretch.toPoint; ++i) {
+                const int p = i - 1;
+                const std::array<QPoint, 4> corners{pixel(X(p), Y(base + bulge_m[p])), pixel(X(p), Y(ground_m[p])),
+                                                    pixel(X(i), Y(ground_m[i])), pixel(X(i), Y(base + bulge_m[i]))};
+                fillPolygon(painter, corners, kBridgedGroundColour);
+                bool usableCorners = true;
+                for (const QPoint& c : corners) usableCorners = usableCorners && usable(c);
+                if (!usableCorners) continue;
+                painter.setBrush(QBrush(QColor(kBridgedHatchColour), Qt::BDiagPattern));
+                painter.drawPolygon(corners.data(), int(corners.size()));
+            }
+        if (!stretches.empty()) {
+            const QFontMetrics metrics(painter.font());
+            const int width_px = metrics.horizontalAdvance(kBridgedGroundLegend);
+            const double baseline = Y(base) - metrics.descent() - 2;
+            for (const BridgedStretch& stretch : stretches) {
+                const double middle = (X(stretch.fromPoint) + X(stretch.toPoint)) / 2;
+                const double left = std::clamp(middle - width_px / 2.0, 1.0, MaxVar(1.0, ps.PicWidth - width_px - 1.0));
+                const QRect box(pictures::RoundPixel(left) - 2, pictures::RoundPixel(baseline) - metrics.ascent() - 1,
+                                width_px + 4, metrics.height() + 2);
+                painter.fillRect(box, QColor(kBridgedGroundColour));
+                painter.setPen(QColor(kBridgedHatchColour));
+                painter.drawRect(box.adjusted(0, 0, -1, -1));
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(pictures::RoundPixel(left), pictures::RoundPixel(baseline)), kBridgedGroundLegend);
+                painter.setPen(Qt::NoPen);
+            }
+        }
         if (terrain::state().UseLandCover) {
             for (int i = 1; i < n; ++i) {
                 const double h = clutter_m[i];
@@ -308,6 +342,21 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
 
     ShowLinkLine(unitA, unitB, linkColour);
     return std::int16_t(n);
+}
+
+std::vector<BridgedStretch> LinkBridgedStretches() {
+    const LinkState& link = state();
+    const int n = link.pathProfile.intervals();
+    std::vector<BridgedStretch> stretches;
+    // The ends carry the units' own ground, never a bridge.
+    for (int i = 1; i < n; ++i) {
+        if (!link.profileVoids.bridged(i)) continue;
+        int last = i;
+        while (last + 1 < n && link.profileVoids.bridged(last + 1)) ++last;
+        stretches.push_back({i - 1, last + 1});
+        i = last;
+    }
+    return stretches;
 }
 
 float ProfileElevToY(float elevation_m) { return float(Scale{state().linkProfileState}.y(elevation_m)); }

@@ -21,6 +21,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <vector>
 
 namespace radiolink {
 
@@ -34,6 +35,10 @@ inline constexpr QRgb kMastColour = qRgb(128, 0, 128);
 inline constexpr QRgb kLevelGreen = qRgb(0, 255, 0);
 inline constexpr QRgb kLevelYellow = qRgb(255, 255, 0);
 inline constexpr QRgb kLevelRed = qRgb(255, 0, 0);
+// Ground bridged across points without data: a pale band hatched with
+// diagonal lines, so that it reads as no measured ground at a glance.
+inline constexpr QRgb kBridgedGroundColour = qRgb(236, 222, 196);
+inline constexpr QRgb kBridgedHatchColour = qRgb(110, 70, 40);
 // A link without a common net is not computed: its level line and its line
 // on the maps are grey, not the colour of a margin it does not have.
 inline constexpr QRgb kLevelNotComputed = qRgb(128, 128, 128);
@@ -58,8 +63,20 @@ QRgb LevelLineColour(double level_dB, const network::NetworkStyle& style);
 // the profile's drawing heights, the worst clearance (clearance over the
 // first Fresnel radius, 1e12 when no point was evaluated) and its distance
 // in the summary, and shows the link on the maps (ShowLinkLine) in the
-// colour of the receiver's level at B.
+// colour of the receiver's level at B. Ground the profile builder bridged
+// across points without data is drawn hatched, with the words "no ground
+// data" under each such stretch (LinkBridgedStretches gives them).
 std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_t unitB, std::int16_t net);
+
+// The stretches of the last profile whose ground was bridged, in point
+// indices: a stretch runs from the last point with ground before a run of
+// points without data to the first one after it (an end of the path when
+// the run reaches it).
+struct BridgedStretch {
+    int fromPoint = 0;
+    int toPoint = 0;
+};
+std::vector<BridgedStretch> LinkBridgedStretches();
 
 // Row of an elevation (m) in the last drawing.
 float ProfileElevToY(float elevation_m);

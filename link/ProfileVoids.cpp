@@ -1,5 +1,6 @@
 #include "link/ProfileVoids.h"
 
+#include "core/GroundBridge.h"
 #include "core/NumberText.h"
 #include "terrain/MapGridLookup.h"
 
@@ -8,35 +9,6 @@
 namespace radiolink {
 
 bool IsVoidElevation(double elevation_m) { return !(elevation_m >= kLowestGroundCell_m); }
-
-namespace {
-
-// Gives every marked entry 0..last of `at` the straight line between the
-// unmarked entries either side of its run, or the value of its one
-// unmarked neighbour when the run reaches an end. `at(i)` is a reference to
-// entry i. Some entry must be unmarked.
-template <class Marks, class At>
-void bridgeRuns(int last, const Marks& marked, const At& at) {
-    int i = 0;
-    while (i <= last) {
-        if (!marked(i)) {
-            ++i;
-            continue;
-        }
-        int end = i;   // the run i..end
-        while (end + 1 <= last && marked(end + 1)) ++end;
-        const int before = i - 1;
-        const int after = end + 1;
-        for (int k = i; k <= end; ++k) {
-            if (before < 0) at(k) = at(after);
-            else if (after > last) at(k) = at(before);
-            else at(k) = at(before) + double(k - before) / double(after - before) * (at(after) - at(before));
-        }
-        i = end + 1;
-    }
-}
-
-} // namespace
 
 ProfileVoids BridgeProfileVoids(PathProfile& profile, int n, const VoidMarks& marks) {
     ProfileVoids voids;
@@ -56,20 +28,18 @@ ProfileVoids BridgeProfileVoids(PathProfile& profile, int n, const VoidMarks& ma
     const double spacing_km = profile.spacing_m() / 1000.0;
     voids.fromKm = first * spacing_km;
     voids.toKm = last * spacing_km;
-    bridgeRuns(
-        n, [&marks](int i) { return marks[std::size_t(i)]; },
-        [&profile](int i) -> double& { return profile.elevation_m(i); });
+    voids.marks = marks;
+    BridgeGroundRuns(
+        0, n, [&marks](int i) { return marks[std::size_t(i)]; },
+        [&profile](int i) -> double& { return profile.elevation_m(i); }, [](int i) { return double(i); });
     return voids;
 }
 
 void BridgeKmlVoids(std::vector<KmlPathPoint>& points, const std::vector<bool>& marks) {
     const int last = int(std::min(points.size(), marks.size())) - 1;
-    bool anyGround = false;
-    for (int i = 0; i <= last; ++i) anyGround = anyGround || !marks[std::size_t(i)];
-    if (!anyGround) return;
-    bridgeRuns(
-        last, [&marks](int i) { return bool(marks[std::size_t(i)]); },
-        [&points](int i) -> double& { return points[std::size_t(i)].ground_m; });
+    BridgeGroundRuns(
+        0, last, [&marks](int i) { return bool(marks[std::size_t(i)]); },
+        [&points](int i) -> double& { return points[std::size_t(i)].ground_m; }, [](int i) { return double(i); });
 }
 
 QString ProfileVoidsText(const ProfileVoids& voids, const QString& nameA) {
@@ -79,6 +49,12 @@ QString ProfileVoidsText(const ProfileVoids& voids, const QString& nameA) {
                           "as a straight line between the ground on either side.")
         .arg(count, FormatNumber(voids.fromKm, QStringLiteral("0.0")), FormatNumber(voids.toKm, QStringLiteral("0.0 km")),
              nameA);
+}
+
+QString BridgedGroundNote(const ProfileVoids& voids) {
+    if (voids.points == 0 || voids.noGroundAtAll) return {};
+    return QStringLiteral("The profile crosses ground without data from %1 to %2 (hatched)")
+        .arg(FormatNumber(voids.fromKm, QStringLiteral("0.0")), FormatNumber(voids.toKm, QStringLiteral("0.0 km")));
 }
 
 } // namespace radiolink

@@ -16,16 +16,24 @@
 
 namespace radiolink {
 
+// Which points 0..n of the profile being built have no ground.
+using VoidMarks = std::array<bool, kMaxProfileIntervals + 1>;
+
 // What the last profile built crossed without ground.
 struct ProfileVoids {
     int points = 0;           // points of the profile without ground
     double fromKm = 0;        // the first and last of them, km from end A
     double toKm = 0;
     bool noGroundAtAll = false;   // not one point had ground: no profile
-};
+    // Which points carry bridged ground. The picture hatches them and the
+    // exports write them as "NODATA": a bridge is a guess, not a height.
+    VoidMarks marks{};
 
-// Which points 0..n of the profile being built have no ground.
-using VoidMarks = std::array<bool, kMaxProfileIntervals + 1>;
+    // Point i = 0..n carries bridged ground (false outside the profile).
+    bool bridged(int point) const {
+        return point >= 0 && point <= kMaxProfileIntervals && marks[std::size_t(point)];
+    }
+};
 
 // An elevation that is no ground: below the lowest ground a cell may hold.
 bool IsVoidElevation(double elevation_m);
@@ -45,5 +53,13 @@ void BridgeKmlVoids(std::vector<KmlPathPoint>& points, const std::vector<bool>& 
 // (3.2 to 4.4 km from A); the ground there is taken as a straight line
 // between the ground on either side."
 QString ProfileVoidsText(const ProfileVoids& voids, const QString& nameA);
+
+// The short note the radio link window's status line and its picture give
+// a profile with bridged ground, empty when there is none: "The profile
+// crosses ground without data from 3.2 to 4.4 km (hatched)".
+QString BridgedGroundNote(const ProfileVoids& voids);
+
+// The word the picture writes under a bridged stretch.
+inline const QString kBridgedGroundLegend = QStringLiteral("no ground data");
 
 } // namespace radiolink

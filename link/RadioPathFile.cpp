@@ -118,8 +118,12 @@ QByteArray RadioPathFile(const LinkExportInput& in) {
         const double spacing_m = profile.spacing_m();
         for (int i = 0; i <= n; ++i) {
             const std::uint8_t cls = profile.landCover(i);
+            // Bridged ground is no height that was measured: written as the
+            // data left it. The ends carry the units' own ground.
+            const bool noData = i > 0 && i < n && link.profileVoids.bridged(i);
             lines << QStringList{en::Pattern(i * spacing_m / 1000, QStringLiteral("0000.000")),
-                                 en::Signed(profile.elevation_m(i), QStringLiteral("0000.0")),
+                                 noData ? QStringLiteral("NODATA")
+                                        : en::Signed(profile.elevation_m(i), QStringLiteral("0000.0")),
                                  en::Plain(cls),
                                  en::Plain(terrain::GetLandHeight(cls)),
                                  en::Pattern(std::max(0.0, profile.pathLoss_dB(i)), QStringLiteral("000.0"))}

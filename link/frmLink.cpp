@@ -756,7 +756,12 @@ void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float&
     Picture3->show();
 
     ShowCursorPosition(r.lon_deg, r.lat_deg, 0);
-    pictures::RedrawMarkersAllForms(r.statusText);
+    // A profile over bridged ground says so wherever the cursor stands: the
+    // figures are computed over a guess there.
+    QString status = r.statusText;
+    if (const QString bridged = BridgedGroundNote(state().profileVoids); !bridged.isEmpty())
+        status = status.isEmpty() ? bridged : status + QStringLiteral("  ") + bridged;
+    pictures::RedrawMarkersAllForms(status);
     LetWindowsCatchUp();
     readoutBusy = false;
 }

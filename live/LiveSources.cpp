@@ -12,6 +12,7 @@
 #include "network/NetworkModel.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/OpenForReading.h"
+#include "platform/FileKind.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
 #include "platform/SafeFileWrite.h"
@@ -131,7 +132,11 @@ std::unique_ptr<QSerialPort> openSerialDevice(const QString& name, int speed_bps
         return nullptr;
     }
     if (!serial->open(QIODevice::ReadOnly)) {
-        error = serial->errorString();
+        // A terminal call refused by the device ("Inappropriate ioctl for
+        // device") means it is no serial port at all.
+        error = serial->error() == QSerialPort::UnsupportedOperationError
+                    ? QStringLiteral("The GPS receiver device %1 is a character device but not a serial port").arg(name)
+                    : QStringLiteral("GPS serial port %1: %2").arg(name, serial->errorString());
         return nullptr;
     }
     // A receiver unplugged or a line that fails while open: the port is
@@ -141,12 +146,14 @@ std::unique_ptr<QSerialPort> openSerialDevice(const QString& name, int speed_bps
         if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || !opened->isOpen()) return;
         // What the system says then ("Inappropriate ioctl for device") tells
         // the user nothing about a receiver that was pulled out.
-        SetStatusText(QStringLiteral("The GPS receiver on %1 went away; waiting for it to come back").arg(name));
+        const QString text = QStringLiteral("The GPS receiver on %1 went away; waiting for it to come back").arg(name);
+        SetStatusText(text);
         opened->close();
         light(Light::Gps, LightColour::DarkRed);
         LiveRuntime& rt = runtime();
         if (rt.serialPort.get() != opened) return;
         rt.serialGone = true;
+        rt.serialSaid = text;
         rt.serialRetry.start();
     });
     const bool lineSet = serial->setBaudRate(speed_bps) && serial->setDataBits(QSerialPort::Data8) &&
@@ -156,27 +163,79 @@ std::unique_ptr<QSerialPort> openSerialDevice(const QString& name, int speed_bps
     return serial;
 }
 
-// The poll's look for a receiver that went away: once its device is there
-// again it is reopened, and the status line says so.
-void reopenGoneReceiver() {
+// The status line of the receiver waited for, said once for each change
+// of what its device is, so that a poll every second stays quiet.
+void sayAboutReceiver(const QString& text) {
     LiveRuntime& rt = runtime();
-    if (!rt.serialGone || !rt.serialPort) return;
-    if (rt.serialRetry.isValid() && !rt.serialRetry.hasExpired(kSerialRetry_ms)) return;
-    rt.serialRetry.start();
+    if (text == rt.serialSaid) return;
+    rt.serialSaid = text;
+    SetStatusText(text);
+}
+
+// Opens the receiver waited for when its device is a serial port now; else
+// says what the device is, when that changed. Nothing is opened that is
+// not a character device: a pipe would be read as if it were the receiver.
+void lookForReceiver() {
+    LiveRuntime& rt = runtime();
+    const QString& device = rt.serialDevice;
     // The device as the settings name it: a by-id or other symbolic link
     // is followed afresh to wherever the receiver shows up now.
-    const QString device = rt.serialDevice;
-    if (!QFileInfo::exists(device)) return;
+    if (const QString notSerial = GpsDeviceKindText(device); !notSerial.isEmpty()) {
+        sayAboutReceiver(notSerial);
+        return;
+    }
+    QString reason;
+    const platform::PathKind kind = platform::KindOfPath(device, &reason);
+    if (kind == platform::PathKind::Missing) {
+        sayAboutReceiver(rt.serialWasOpen
+                             ? QStringLiteral("The GPS receiver on %1 went away; waiting for it to come back").arg(device)
+                             : QStringLiteral("The GPS receiver on %1 is not there; waiting for it to be plugged in")
+                                   .arg(device));
+        return;
+    }
+    if (kind == platform::PathKind::Unreadable) {
+        sayAboutReceiver(QStringLiteral("GPS serial port %1: %2").arg(device, reason));
+        return;
+    }
     QString error;
     std::unique_ptr<QSerialPort> serial = openSerialDevice(device, rt.serialSpeed_bps, error);
-    if (!serial) return;   // there, but not ready yet: the next look tries again
+    if (!serial) {
+        // There, but not ready yet (its permissions are set a moment after
+        // it shows): said once, tried again at the next look.
+        sayAboutReceiver(error);
+        return;
+    }
     rt.serialGone = false;
     rt.serialPort = std::move(serial);
     rt.nmea = NmeaAssembly{};
-    SetStatusText(QStringLiteral("The GPS receiver on %1 is back").arg(device));
+    sayAboutReceiver(rt.serialWasOpen ? QStringLiteral("The GPS receiver on %1 is back").arg(device)
+                                      : QStringLiteral("The GPS receiver on %1 is connected").arg(device));
+    rt.serialWasOpen = true;
+}
+
+// The poll's look for the receiver waited for, at most once every
+// kSerialRetry_ms.
+void lookForReceiverNow() {
+    LiveRuntime& rt = runtime();
+    if (!rt.serialGone) return;
+    if (rt.serialRetry.isValid() && !rt.serialRetry.hasExpired(kSerialRetry_ms)) return;
+    rt.serialRetry.start();
+    lookForReceiver();
 }
 
 } // namespace
+
+QString GpsDeviceKindText(const QString& device) {
+    const platform::PathKind kind = platform::KindOfPath(device);
+    switch (kind) {
+    case platform::PathKind::Missing:
+    case platform::PathKind::Unreadable:
+    case platform::PathKind::CharacterDevice: return {};
+    default: break;
+    }
+    return QStringLiteral("The GPS receiver device %1 is not a serial port but %2")
+        .arg(device, platform::PathKindWords(kind));
+}
 
 void OpenGpsSerialPort(int port, int speed_bps) {
     LiveRuntime& rt = runtime();
@@ -185,17 +244,15 @@ void OpenGpsSerialPort(int port, int speed_bps) {
     light(Light::Gps, LightColour::DarkRed);
     const QString& device = settings().GPSdevice;
     if ((device.trimmed().isEmpty() && (port < 1 || port > 256)) || !IsSerialSpeed(speed_bps)) return;
-    const QString name = SerialDeviceName(device, port);
-    QString error;
-    std::unique_ptr<QSerialPort> serial = openSerialDevice(name, speed_bps, error);
-    if (!serial) {
-        SetStatusText(QStringLiteral("GPS serial port %1: %2").arg(name, error));
-        return;
-    }
-    rt.serialGone = false;
-    rt.serialDevice = name;
+    rt.serialDevice = SerialDeviceName(device, port);
     rt.serialSpeed_bps = speed_bps;
-    rt.serialPort = std::move(serial);
+    rt.serialWasOpen = false;
+    rt.serialSaid.clear();
+    // Whatever the device is now, the look says it and opens what it can;
+    // what it cannot open yet, the poll keeps looking for.
+    rt.serialGone = true;
+    rt.serialRetry.start();
+    lookForReceiver();
 }
 
 void CloseGpsSerialPort() {
@@ -203,6 +260,7 @@ void CloseGpsSerialPort() {
     if (runtime().serialPort) runtime().serialPort->close();
     runtime().serialPort.reset();
     runtime().serialGone = false;
+    runtime().serialSaid.clear();
     showLight(Light::Gps, false);
 }
 
@@ -327,9 +385,10 @@ bool PollGpsInput() {
         } else if (rt.nmeaSocket && rt.nmeaConnected && rt.nmeaSocket->state() != QAbstractSocket::ConnectedState) {
             nmeaConnectionFailed(QStringLiteral("GPS connexion closed"));   // everything it sent is taken
         }
-    } else if (rt.serialPort) {
-        reopenGoneReceiver();
-        if (rt.serialPort->isOpen() && rt.serialPort->bytesAvailable() > 0) bytes = rt.serialPort->readAll();
+    } else if (rt.serialPort || rt.serialGone) {
+        lookForReceiverNow();
+        if (rt.serialPort && rt.serialPort->isOpen() && rt.serialPort->bytesAvailable() > 0)
+            bytes = rt.serialPort->readAll();
     }
     if (bytes.isEmpty()) return false;
     const bool verify = (st & GpsBit::VerifyChecksum) != 0;

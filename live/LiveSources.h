@@ -78,13 +78,18 @@ struct LiveRuntime {
     bool nmeaConnected = false;         // the NMEA server answered; a close from now on is the peer's
     qint64 nmeaDropped_bytes = 0;       // dropped from the NMEA server since the link opened
     std::unique_ptr<QSerialPort> serialPort;
-    // A receiver that went away while open (unplugged): the poll looks for
-    // its device again, at most once every kSerialRetry_ms, and reopens it
-    // with the same speed when it is back.
+    // A receiver waited for: named in the settings but not there when the
+    // input started (a USB receiver plugged in later), or gone while open
+    // (unplugged), or whose name stands for something that is no serial
+    // port. The poll looks at its device again, at most once every
+    // kSerialRetry_ms, and opens it with the same speed once it is a
+    // serial port; the status line says what it finds when that changes.
     bool serialGone = false;
+    bool serialWasOpen = false;   // it was open once since the input started
     QString serialDevice;   // as the settings name it ("/dev/ttyUSB0", a link)
     int serialSpeed_bps = 0;
     QElapsedTimer serialRetry;
+    QString serialSaid;     // what the look last put on the status line
     std::unique_ptr<QFile> gpsFile;     // GPS log being played back
     QString gpsRecordPath;              // GPS log being written (a line added at a time), or ""
     QString LastGpsTime;                // hh:mm:ss of the last fix, "" before the first
@@ -109,11 +114,19 @@ bool IsSerialSpeed(int speed_bps);
 // How often the poll looks for a receiver that went away.
 inline constexpr int kSerialRetry_ms = 1000;
 
-// Opens the receiver's serial device. A receiver that goes away while open
-// (unplugged, its line failing) is said in plain words on the status line
-// ("The GPS receiver on /dev/ttyUSB0 went away; waiting for it to come
-// back"); PollGpsInput then reopens the device when it is there again.
+// Opens the receiver's serial device. A receiver that is not there yet
+// ("The GPS receiver on /dev/ttyUSB0 is not there; waiting for it to be
+// plugged in") or goes away while open (unplugged, its line failing: "The
+// GPS receiver on /dev/ttyUSB0 went away; waiting for it to come back") is
+// said in plain words on the status line; PollGpsInput then opens the
+// device when it is there. A name that stands for no serial port is said
+// for what it is (GpsDeviceKindText), at the start and whenever it changes.
 void OpenGpsSerialPort(int port, int speed_bps);
+
+// Why the receiver's device `device` cannot be a serial port, in plain
+// words, or "" when it may be one (a character device) or is not there:
+// "The GPS receiver device /tmp/gps is not a serial port but a pipe (FIFO)".
+QString GpsDeviceKindText(const QString& device);
 void ConnectLocalGpsTcp();
 void OpenMulticastChannel();
 

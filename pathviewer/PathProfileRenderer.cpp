@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QStringList>
 
 #include <algorithm>
 #include <cfloat>
@@ -107,6 +108,24 @@ int DrawnPointCount(const PathViewerProfile& p) {
         n = i;
     }
     return n;
+}
+
+QString BridgedGroundNote(const PathViewerProfile& p, int n) {
+    n = std::min(n, kMaxPathPoints);
+    int first = 0, last = 0, withData = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (!p.PointNoData[std::size_t(i)]) {
+            ++withData;
+            continue;
+        }
+        if (first == 0) first = i;
+        last = i;
+    }
+    if (first == 0) return {};
+    if (withData == 0) return QStringLiteral("The file gives no ground data: the ground is drawn at 0 m");
+    return QStringLiteral("The profile crosses ground without data from %1 to %2 (hatched)")
+        .arg(FormatNumber(p.PointDistance[std::size_t(first)], QStringLiteral("0.0")),
+             FormatNumber(p.PointDistance[std::size_t(last)], QStringLiteral("0.0 km")));
 }
 
 ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const PathViewerProfile& p,
@@ -227,6 +246,20 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
         polygon(o.colors[kSkyColor], {{x[q], yG[q]}, {x[k], yG[k]}, {x[k], yT}, {x[q], yT}});
         polygon(o.colors[kEarthColor], {{x[q], yB}, {x[k], yB}, {x[k], yE[k]}, {x[q], yE[q]}});
         polygon(o.colors[kGroundColor], {{x[k], yE[k]}, {x[q], yE[q]}, {x[q], yG[q]}, {x[k], yG[k]}});
+    }
+    // Ground bridged across "NODATA" points: every interval that touches
+    // one, hatched over a pale fill between the earth and the ground line.
+    for (int l = 2; l <= n; ++l) {
+        const auto q = std::size_t(l - 1);
+        const auto k = std::size_t(l);
+        if (!p.PointNoData[q] && !p.PointNoData[k]) continue;
+        QPolygon band;
+        for (const QPointF& c : {QPointF(x[k], yE[k]), QPointF(x[q], yE[q]), QPointF(x[q], yG[q]), QPointF(x[k], yG[k])})
+            band << QPoint(evenPixel(float(c.x())), evenPixel(float(c.y())));
+        painter.setBrush(QColor(kBridgedGroundColor));
+        painter.drawPolygon(band);
+        painter.setBrush(QBrush(QColor(kBridgedHatchColor), Qt::BDiagPattern));
+        painter.drawPolygon(band);
     }
     painter.setBrush(Qt::NoBrush);
 
@@ -383,15 +416,21 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
         printText(painter, fm, unitLeft, textTop, unit, out.texts);
     }
 
-    // A path without a frequency says so in its picture, whatever labels
-    // are on: just above the distance strip, on the sky colour.
-    if (!plot.HasFrequency) {
-        const float width = float(fm.horizontalAdvance(kNoFrequencyNote));
+    // A path without a frequency, or with ground bridged across points
+    // without data, says so in its picture, whatever labels are on: just
+    // above the distance strip, one line each, on the sky colour.
+    QStringList notes;
+    if (!plot.HasFrequency) notes << kNoFrequencyNote;
+    if (const QString bridged = BridgedGroundNote(p, n); !bridged.isEmpty()) notes << bridged;
+    float top = float(H - kStripHeight_px - 2);
+    for (qsizetype k = notes.size() - 1; k >= 0; --k) {
+        const QString& note = notes[k];
+        const float width = float(fm.horizontalAdvance(note));
         const float left = std::max(2.0f, (float(W) - width) / 2);
-        const float top = float(H - kStripHeight_px - fm.height() - 2);
+        top -= float(fm.height());
         fillBox(painter, left - 2, top, left + width + 1, top + float(fm.height()) - 1, o.colors[kSkyColor]);
         painter.setPen(QColor(o.colors[kScaleColor]));
-        printText(painter, fm, left, top, kNoFrequencyNote, out.texts);
+        printText(painter, fm, left, top, note, out.texts);
     }
     out.drawn = true;
     return out;

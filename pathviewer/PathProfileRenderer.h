@@ -76,6 +76,17 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
 inline const QString kNoFrequencyNote =
     QStringLiteral("The file gives no frequency (a link outside any net): no Fresnel zone is drawn");
 
+// The line a path with "NODATA" points shows in its picture, empty when
+// every point of 1..n has data: "The profile crosses ground without data
+// from 3.2 to 4.4 km (hatched)", or, when no point has data, that the
+// ground is drawn at 0 m.
+QString BridgedGroundNote(const PathViewerProfile& profile, int n);
+
+// Ground bridged across "NODATA" points: a pale band hatched with diagonal
+// lines, as the main program's link window draws it.
+inline constexpr QRgb kBridgedGroundColor = qRgb(236, 222, 196);
+inline constexpr QRgb kBridgedHatchColor = qRgb(110, 70, 40);
+
 // The picture's background before anything is drawn.
 inline constexpr QRgb kPictureBackground = qRgb(128, 128, 128);
 

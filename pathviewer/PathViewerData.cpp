@@ -1,5 +1,7 @@
 #include "pathviewer/PathViewerData.h"
 
+#include "core/GroundBridge.h"
+
 #include <utility>
 
 namespace pathviewer {
@@ -9,6 +11,16 @@ void PathViewerProfile::clearPoints() {
     PointElevation.fill(0);
     PointLandClass.fill(0);
     PointLandHeight.fill(0);
+    PointNoData.fill(false);
+}
+
+bool BridgeNoDataRuns(PathViewerProfile& p, int n) {
+    if (n < 1) return false;
+    n = n > kMaxPathPoints ? kMaxPathPoints : n;
+    return BridgeGroundRuns(
+        1, n, [&p](int i) { return p.PointNoData[std::size_t(i)]; },
+        [&p](int i) -> float& { return p.PointElevation[std::size_t(i)]; },
+        [&p](int i) { return double(p.PointDistance[std::size_t(i)]); });
 }
 
 void SwapPathEnds(PathViewerProfile& p) {
@@ -23,6 +35,7 @@ void SwapPathEnds(PathViewerProfile& p) {
         std::swap(p.PointElevation[a], p.PointElevation[b]);
         std::swap(p.PointLandClass[a], p.PointLandClass[b]);
         std::swap(p.PointLandHeight[a], p.PointLandHeight[b]);
+        std::swap(p.PointNoData[a], p.PointNoData[b]);
         const float da = p.PointDistance[a];
         const float db = p.PointDistance[b];
         p.PointDistance[a] = d_km - db;

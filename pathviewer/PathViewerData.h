@@ -31,10 +31,20 @@ struct PathViewerProfile {
     std::array<float, kMaxPathPoints + 1> PointElevation{};   // m
     std::array<std::uint8_t, kMaxPathPoints + 1> PointLandClass{};
     std::array<float, kMaxPathPoints + 1> PointLandHeight{};  // m, clutter height
+    // The file gave "NODATA" for the point: its elevation is the ground
+    // bridged from the points with data on either side (BridgeNoDataRuns).
+    std::array<bool, kMaxPathPoints + 1> PointNoData{};
     QString LastPathFile;
 
     void clearPoints();
 };
+
+// Lays the ground of every run of "NODATA" points 1..n on the straight line,
+// by distance, between the points with data on either side of it (a run at
+// an end takes its one neighbour's ground), as the main program's link
+// window bridges voids. False, leaving every elevation as it is, when no
+// point of 1..n has data.
+bool BridgeNoDataRuns(PathViewerProfile& profile, int n);
 
 // Exchanges the two ends: names, antenna heights, and the points 1..n (n
 // counted while distances are positive) reversed with mirrored distances.

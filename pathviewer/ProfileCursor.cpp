@@ -56,7 +56,7 @@ CursorReadout CursorReadoutAt(int point, const PathViewerProfile& p, const Profi
     // The height is named as on the site labels: a bare "254.0 m" under the
     // distance does not say what it measures.
     r.text = FormatNumber(d, QStringLiteral("0.0 km")) + kLineBreak + QStringLiteral("Alt ") +
-             FormatSigned(h, QStringLiteral("0.0 m")) +
+             FormatSigned(h, QStringLiteral("0.0 m")) + (p.PointNoData[k] ? QStringLiteral(" bridged") : QString()) +
              kLineBreak +
              (plot.HasFrequency ? FormatSigned(plot.ClearanceRatio[k], QStringLiteral("0.0F1"))
                                 : QStringLiteral("Clearance ") + FormatSigned(plot.Clearance[k], QStringLiteral("0.0 m")));

@@ -368,7 +368,9 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
             return fail(where + QStringLiteral("the distance \"%2\" km does not go beyond the one before it (%1 km)")
                                     .arg(ArgText(double(p.PointDistance[idx - 1])), ArgText(shown(f[0].trimmed()))));
         p.PointDistance[idx] = d_km;
-        if (f[1] != QLatin1String("NODATA") || !complete[1]) {
+        // No ground was found there: bridged once every record is read.
+        p.PointNoData[idx] = f[1] == QLatin1String("NODATA") && complete[1];
+        if (!p.PointNoData[idx]) {
             const std::optional<double> e = number(1);
             if (!e) return notNumber("elevation", f[1]);
             if (!(std::fabs(*e) <= kMaxHeight_m)) return beyondHeight("elevation", f[1]);
@@ -400,6 +402,9 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
     if (n < kMinRecords)
         return fail(QStringLiteral("line %1: %2 record%3 read, at least 2 are needed")
                         .arg(ArgText(stopLine), ArgText(n), ArgText(n == 1 ? QString() : QStringLiteral("s"))));
+    // Points without data get the ground either side of them, never 0 m:
+    // a canyon drawn there would be measured as the path's worst clearance.
+    BridgeNoDataRuns(p, n);
     r.ok = true;
     return r;
 }

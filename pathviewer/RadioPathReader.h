@@ -32,7 +32,9 @@ struct RadioPathReadResult {
 
 // Reads the file over `current`: the points are replaced whole, the header
 // values line by line (a frequency of 0 is the export's "no net": the
-// profile then holds kNoFrequency). The records end at the end of the file,
+// profile then holds kNoFrequency). "NODATA" points are marked and take the
+// ground bridged from the points with data either side of them
+// (BridgeNoDataRuns), as the main program's link window lays it. The records end at the end of the file,
 // at an empty line or after the last point the viewer keeps; nothing after
 // them is read, and no more than a bounded number of bytes before them.
 // Text is read by the rule for outside text, line by line: a line of valid

@@ -16,4 +16,15 @@ QString NotARegularFile(const QString& path);
 // a regular file.
 QString NotARegularFileMode(unsigned mode);
 
+// What a path names, links followed, looked at without opening it.
+enum class PathKind { Missing, Unreadable, RegularFile, Folder, Pipe, CharacterDevice, BlockDevice, Socket, Other };
+
+// The kind of `path`; for Unreadable, the system's reason in `reason`.
+PathKind KindOfPath(const QString& path, QString* reason = nullptr);
+
+// The kind in words that follow "is" or "but": "a regular file", "a folder",
+// "a pipe (FIFO)", "a character device", "a block device", "a socket"; ""
+// for Missing and Unreadable.
+QString PathKindWords(PathKind kind);
+
 } // namespace platform

@@ -989,3 +989,39 @@ TEST_F(RadioLinkWindow, AnEndWithoutGroundIsNamedAndNoFigureOfTheLastLinkStays) 
         EXPECT_TRUE(messages.messages().empty());
     }
 }
+
+// A link across a void of the map: the window computes it over bridged
+// ground and says so where the user looks, in the picture (the hatched
+// stretch) and on the status line, wherever the cursor stands; a link with
+// ground everywhere says nothing of the kind.
+TEST_F(RadioLinkWindow, ALinkAcrossAVoidSaysItCrossesGroundWithoutData) {
+    const auto hatchPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (radiolink::kBridgedHatchColour & 0xFFFFFF)) ++count;
+        return count;
+    };
+    makeExactMap(101, 101, 100.0, [](int c, int) { return c >= 30 && c <= 31 ? -32768 : 20 * c; });
+    frmLink& w = open({3, 5, 1});
+    ASSERT_GT(intervals(), 2);
+    EXPECT_GT(hatchPixels(w.Picture1->image()), 20);
+    const QString note = radiolink::BridgedGroundNote(link().profileVoids);
+    ASSERT_TRUE(note.startsWith(QStringLiteral("The profile crosses ground without data from "))) << qPrintable(note);
+    EXPECT_TRUE(taskState().StatusText.endsWith(note)) << qPrintable(taskState().StatusText);
+    EXPECT_TRUE(taskState().StatusText.startsWith(QStringLiteral("Rx Relative="))) << qPrintable(taskState().StatusText);
+    // With VLT_SCREENSHOT_DIR set the window is kept there for a look.
+    if (const QByteArray folder = qgetenv("VLT_SCREENSHOT_DIR"); !folder.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/link across a void.png"));
+    // The cursor moved to the transmitter's end: still said.
+    float x = 0;
+    w.Picture1_MouseDown(1, 1, x, 0);
+    EXPECT_EQ(taskState().StatusText, note);
+
+    makeExactMap(101, 101, 100.0, [](int c, int) { return 20 * c; });
+    SetStatusText(QString());
+    w.menu2_Click(1);   // View > Profile
+    EXPECT_EQ(hatchPixels(w.Picture1->image()), 0);
+    EXPECT_FALSE(taskState().StatusText.contains(QStringLiteral("without data"))) << qPrintable(taskState().StatusText);
+    EXPECT_TRUE(messages.messages().empty());
+}

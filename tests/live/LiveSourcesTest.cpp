@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTcpServer>
@@ -28,6 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -349,6 +354,120 @@ TEST_F(LiveSources, AReceiverThatComesBackIsReopened) {
         return std::fabs(units[1].latitude_deg - 46.0f) < 1e-3f;
     }, 5000)) << units[1].latitude_deg;
     EXPECT_NEAR(units[1].longitude_deg, 7.0f, 1e-3f);
+}
+
+// A receiver named in the settings but not there when the input starts
+// (the common USB case: plugged in later): said once, looked for by the
+// poll, opened when its device shows, and its fixes taken without Options >
+// GPS > OK.
+TEST_F(LiveSources, AReceiverPluggedInAfterTheStartIsOpened) {
+    ProgramWiring wiring;
+    const QString device = dir.filePath(QStringLiteral("gps-receiver"));
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps;
+    s.GPSdevice = device;
+    s.GPSspeed = 4800;
+    s.GPSunit = 1;
+    live::StartGps();
+    EXPECT_FALSE(live::runtime().serialPort);
+    EXPECT_EQ(taskState().StatusText,
+              QStringLiteral("The GPS receiver on %1 is not there; waiting for it to be plugged in").arg(device));
+    for (int i = 0; i < 10; ++i) wiring.tick();   // quiet while it stays away
+    EXPECT_EQ(taskState().StatusText,
+              QStringLiteral("The GPS receiver on %1 is not there; waiting for it to be plugged in").arg(device));
+
+    livetest::PseudoTerminal receiver;
+    ASSERT_TRUE(receiver.isOpen());
+    ASSERT_TRUE(QFile::link(receiver.name(), device));
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return live::runtime().serialPort && live::runtime().serialPort->isOpen();
+    }, 10000));
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("The GPS receiver on %1 is connected").arg(device));
+    const QByteArray fix = Nmea("GPRMC,123520,A,4600.000,N,00700.000,E,022.4,084.4,230394,003.1,W");
+    ASSERT_EQ(receiver.write(fix), fix.size());
+    auto& unit = network::state().units[1];
+    ASSERT_TRUE(EventLoopUntil([&] {
+        wiring.tick();
+        return std::fabs(unit.latitude_deg - 46.0f) < 1e-3f;
+    }, 5000)) << unit.latitude_deg;
+    EXPECT_NEAR(unit.longitude_deg, 7.0f, 1e-3f);
+}
+
+// A name that stands for no serial port is said for what it is, at the
+// start and when the receiver's device is replaced by one mid-run (it must
+// not leave "waiting" on the status line for ever); a serial port that
+// shows there afterwards is opened.
+TEST_F(LiveSources, ADeviceThatIsNoSerialPortIsNamed) {
+    const auto makeFifo = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const auto makeFile = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("$GPRMC\r\n") > 0;
+    };
+    const auto makeFolder = [](const QString& path) { return QDir().mkpath(path); };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* kind;
+        bool midRun;   // replaces an open receiver's device
+    } cases[] = {
+        {"FifoAtStart", makeFifo, "a pipe (FIFO)", false},
+        {"FileAtStart", makeFile, "a regular file", false},
+        {"FolderAtStart", makeFolder, "a folder", false},
+        {"FifoMidRun", makeFifo, "a pipe (FIFO)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramWiring wiring;
+        const QString device = dir.filePath(QStringLiteral("gps-%1").arg(QLatin1String(c.name)));
+        live::LiveSettings& s = live::settings();
+        s.GPSstatus = live::GpsBit::LocalGps;
+        s.GPSdevice = device;
+        s.GPSspeed = 4800;
+        s.GPSunit = 1;
+        const QString named = QStringLiteral("The GPS receiver device %1 is not a serial port but %2")
+                                  .arg(device, QLatin1String(c.kind));
+        auto first = std::make_unique<livetest::PseudoTerminal>();
+        if (c.midRun) {
+            ASSERT_TRUE(first->isOpen());
+            ASSERT_TRUE(QFile::link(first->name(), device));
+            live::StartGps();
+            ASSERT_TRUE(live::runtime().serialPort && live::runtime().serialPort->isOpen());
+            first->close();
+            ASSERT_TRUE(QFile::remove(device));
+            ASSERT_TRUE(EventLoopUntil([&] {
+                wiring.tick();
+                return taskState().StatusText.contains(QStringLiteral("went away"));
+            }, 5000)) << taskState().StatusText.toStdString();
+            ASSERT_TRUE(c.make(device));
+            ASSERT_TRUE(EventLoopUntil([&] {
+                wiring.tick();
+                return taskState().StatusText == named;
+            }, 10000)) << taskState().StatusText.toStdString();
+        } else {
+            ASSERT_TRUE(c.make(device));
+            live::StartGps();
+            EXPECT_EQ(taskState().StatusText, named);
+            EXPECT_EQ(live::GpsDeviceKindText(device), named);
+        }
+        EXPECT_FALSE(live::runtime().serialPort && live::runtime().serialPort->isOpen());
+
+        // The real receiver takes the name's place.
+        if (QFileInfo(device).isDir())
+            ASSERT_TRUE(QDir(device).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(device));
+        livetest::PseudoTerminal receiver;
+        ASSERT_TRUE(receiver.isOpen());
+        ASSERT_TRUE(QFile::link(receiver.name(), device));
+        ASSERT_TRUE(EventLoopUntil([&] {
+            wiring.tick();
+            return live::runtime().serialPort && live::runtime().serialPort->isOpen();
+        }, 10000));
+        EXPECT_EQ(taskState().StatusText, QStringLiteral("The GPS receiver on %1 is %2")
+                                              .arg(device, c.midRun ? QStringLiteral("back") : QStringLiteral("connected")));
+        livetest::CloseEverySource();
+    }
 }
 
 TEST_F(LiveSources, RefusedNmeaServerIsReported) {

@@ -237,7 +237,8 @@ TEST(RadioPathReader, ValuesAndTheLastRecord) {
     EXPECT_TRUE(r.hasLandCover);
 }
 
-// Classes round half to even; NODATA keeps elevation 0; the frequency is
+// Classes round half to even; NODATA is marked and takes the ground bridged
+// from its neighbours, never 0 m; the frequency is
 // stored as single precision; no clutter height, no land cover.
 TEST(RadioPathReader, FieldRules) {
     QTemporaryDir dir;
@@ -254,7 +255,9 @@ TEST(RadioPathReader, FieldRules) {
     EXPECT_FLOAT_EQ(r.profile.KFactor, 0.5f);
     EXPECT_EQ(r.profile.PointLandClass[1], 2);
     EXPECT_EQ(r.profile.PointLandClass[2], 4);
-    EXPECT_FLOAT_EQ(r.profile.PointElevation[2], 0);
+    EXPECT_FLOAT_EQ(r.profile.PointElevation[2], 6);
+    EXPECT_TRUE(r.profile.PointNoData[2]);
+    EXPECT_FALSE(r.profile.PointNoData[1]);
     EXPECT_FLOAT_EQ(r.profile.PointDistance[2], 1);   // the old point 2 at 7 km is gone
     EXPECT_FALSE(r.hasLandCover);
 }

@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 
 using namespace linktest;
 
@@ -124,7 +125,8 @@ TEST_F(RadioPathRoundTrip, ShortRecordsAcrossLocales) {
 }
 
 // Long records: 2000 intervals give 2001 points, the last at the receiver;
-// points off the map ("NODATA") read as elevation 0.
+// points off the map ("NODATA") reach the receiver's end, so they take the
+// ground of the last point on the map, never 0 m.
 TEST_F(RadioPathRoundTrip, LongRecordsWithNodataAndTheReceiverEnd) {
     const QLocale saved;
     for (const Locales& l : kLocales)
@@ -141,7 +143,15 @@ TEST_F(RadioPathRoundTrip, LongRecordsWithNodataAndTheReceiverEnd) {
             EXPECT_EQ(r.recordsRead, count + 1) << l.name;
             EXPECT_EQ(pathviewer::DrawnPointCount(r.profile), count + 1) << l.name;
             EXPECT_FLOAT_EQ(r.profile.PointElevation[1], 100);
-            EXPECT_FLOAT_EQ(r.profile.PointElevation[std::size_t(count + 1)], 0);   // NODATA
+            const auto last = std::size_t(count + 1);
+            ASSERT_TRUE(r.profile.PointNoData[last]);
+            std::size_t lastWithData = last;
+            while (lastWithData > 1 && r.profile.PointNoData[lastWithData]) --lastWithData;
+            ASSERT_GT(lastWithData, 1u);
+            // The map rises 10 m per column to 1000 m at its east edge.
+            EXPECT_GT(r.profile.PointElevation[lastWithData], 900);
+            for (std::size_t k = lastWithData + 1; k <= last; ++k)
+                EXPECT_FLOAT_EQ(r.profile.PointElevation[k], r.profile.PointElevation[lastWithData]) << k;
             // Evenly spaced from the transmitter to the receiver.
             const float step_km = r.profile.PointDistance[2];
             EXPECT_GT(step_km, 0);
@@ -181,5 +191,57 @@ TEST_F(RadioPathRoundTrip, HillyProfileWithLandCover) {
         const QString kept = QString::fromLocal8Bit(folder) + QStringLiteral("/exported path.txt");
         QFile::remove(kept);
         QFile::copy(path, kept);
+    }
+}
+
+// A link across a void of the map (fill -32768): both exports write NODATA
+// there, and the viewer draws the ground the link window bridged, with the
+// clearance over it, not a canyon at 0 m.
+TEST_F(RadioPathRoundTrip, AVoidAcrossTheLinkComesBackBridged) {
+    const auto ramp = [](int c, int) { return 400 + 10 * c; };
+    const auto voidAcross = [](int c, int) { return c >= 48 && c <= 52 ? -32768 : 400 + 10 * c; };
+    for (std::int32_t count : {0, 100}) {
+        SCOPED_TRACE(count);
+        std::array<pathviewer::RadioPathReadResult, 2> read;
+        for (int withVoid = 0; withVoid <= 1; ++withVoid) {
+            makeLink(true);
+            makeExactMap(101, 101, 100.0, [&](int c, int r) { return withVoid ? voidAcross(c, r) : ramp(c, r); });
+            placeOnExactMap(1, 20, 50, 600);
+            placeOnExactMap(2, 80, 50, 1200);
+            ASSERT_EQ(radiolink::BuildLinkProfile(1, 2, 1), 60);
+            EXPECT_EQ(link().profileVoids.points > 0, withVoid == 1);
+            input.recordCount = count;
+            const QString path = dir.filePath(QStringLiteral("void %1 %2.txt").arg(count).arg(withVoid));
+            const auto written = radiolink::ExportLink(path, input);
+            ASSERT_TRUE(written.written) << written.error.toStdString();
+            read[std::size_t(withVoid)] = pathviewer::ReadRadioPathFile(path, {});
+            ASSERT_TRUE(read[std::size_t(withVoid)].ok) << read[std::size_t(withVoid)].error.toStdString();
+        }
+        const pathviewer::PathViewerProfile& whole = read[0].profile;
+        const pathviewer::PathViewerProfile& bridged = read[1].profile;
+        const int n = pathviewer::DrawnPointCount(bridged);
+        ASSERT_EQ(n, pathviewer::DrawnPointCount(whole));
+        int marked = 0;
+        for (int i = 1; i <= n; ++i) {
+            const auto k = std::size_t(i);
+            marked += bridged.PointNoData[k] ? 1 : 0;
+            // On a ramp the bridge is the ramp itself.
+            EXPECT_NEAR(bridged.PointElevation[k], whole.PointElevation[k], 0.6) << i;
+            EXPECT_GT(bridged.PointElevation[k], 500) << i;
+        }
+        EXPECT_GT(marked, 0);
+
+        QImage picture(600, 300, QImage::Format_RGB32), reference(600, 300, QImage::Format_RGB32);
+        pathviewer::ProfilePlot plot, referencePlot;
+        const QFont font(QStringLiteral("DejaVu Sans"), 7);
+        const auto drawing = pathviewer::DrawPathProfile(picture, font, bridged, pathviewer::ViewerOptions{}, plot);
+        pathviewer::DrawPathProfile(reference, font, whole, pathviewer::ViewerOptions{}, referencePlot);
+        ASSERT_TRUE(drawing.drawn);
+        EXPECT_NEAR(plot.MinClearance, referencePlot.MinClearance, 0.01);
+        for (int i = 2; i < n; ++i)
+            EXPECT_NEAR(plot.ClearanceRatio[std::size_t(i)], referencePlot.ClearanceRatio[std::size_t(i)], 0.01) << i;
+        EXPECT_TRUE(std::any_of(drawing.texts.begin(), drawing.texts.end(), [](const PictureText& t) {
+            return t.text.startsWith(QStringLiteral("The profile crosses ground without data from "));
+        }));
     }
 }
