@@ -97,6 +97,7 @@ QString LocatePictureFile(const QString& path) {
 
 bool ReadPictureFile(const QString& path, QImage& image, const QColor& background, QString* error) {
     if (!isPlainPictureType(path)) return ReadImageWithLibrary(path, image, error);
+    const FileStamp before = StampOf(path);
     // The size the header asks for, before any decoder allocates it.
     PictureHeader header;
     if (const QString refused = PictureFileRefusal(path, &header); !refused.isEmpty()) {
@@ -104,7 +105,7 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         return false;
     }
     // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
-    switch (ReadRunLengthBmpFile(path, image, error)) {
+    switch (DecodeRunLengthBmpFile(path, image, error, before)) {
     case RunLengthRead::Read: return true;
     case RunLengthRead::Refused: return false;
     case RunLengthRead::NotRunLength: break;
@@ -125,7 +126,7 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
     request.background = background.rgb();
     request.name = path;
     request.payload = QFile::encodeName(path);
-    return DecodePicture(request, &header, image, error);
+    return DecodePicture(request, &header, image, error, &before);
 }
 
 frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
