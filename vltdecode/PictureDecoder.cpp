@@ -2,6 +2,7 @@
 
 #include "core/ArgText.h"
 
+#include "core/TaskControl.h"
 #include "vltdecode/DecoderWait.h"
 #include "vltdecode/PictureHeader.h"
 #include "platform/ProgramFolder.h"
@@ -271,7 +272,7 @@ QString shownName(const Request& q) {
 // One request to the running decoder; "" with the image, or why it failed:
 // `end` tells whether the picture was refused, the decoder itself failed
 // (and was ended) or the user stopped it (and it was ended).
-QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end) {
+QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end, bool& ranTask) {
     end = DecodeEnd::Refused;
     bool broken = false;
     struct EndOnReturn {
@@ -292,6 +293,11 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end) 
     head.nameBytes = std::uint32_t(name.size());
     head.payloadBytes = std::uint64_t(q.payload.size());
     DecoderWait wait(shownName(q), d.pid, d.timeLimit_s, d.idleLimit_s);
+    struct TellTask {
+        const DecoderWait& wait;
+        bool& ranTask;
+        ~TellTask() { ranTask = wait.ranOwnTask(); }
+    } tellTask{wait, ranTask};
     auto fail = [&](const QString& why) {
         if (wait.stopped()) {
             // Ended at once; the next picture starts a fresh decoder.
@@ -431,6 +437,7 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
     QImage decoded;
     QString problem;
     DecodeEnd end = DecodeEnd::Refused;
+    bool ranTask = false;   // the wait's task ended with "Completed." or "Stopped by user."
     if (d.here) {
         const Result r = Decode(request, [&decoded](int width, int height) -> QRgb* {
             decoded = QImage(width, height, QImage::Format_RGB32);
@@ -456,7 +463,7 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
             }
         }
         if (problem.isEmpty()) {
-            problem = askDecoder(d, request, decoded, end);
+            problem = askDecoder(d, request, decoded, end, ranTask);
             if (end == DecodeEnd::DecoderFailed) problem = decoderFailed(request.name, problem);
         }
     }
@@ -477,6 +484,8 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
         }
     }
     if (end != DecodeEnd::NoDecoder) DecodeWatch::note(end, problem);
+    // A decode that failed did not complete: the line says why.
+    if (ranTask && !problem.isEmpty() && end != DecodeEnd::Stopped) SetStatusText(problem);
     if (!problem.isEmpty()) {
         if (error) *error = problem;
         return false;

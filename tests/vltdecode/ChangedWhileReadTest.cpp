@@ -152,7 +152,7 @@ TEST(ChangedWhileRead, OpeningAPictureCutWhileItIsReadChangesNothing) {
         EXPECT_TRUE(cut.cut());
     }
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.messages()[0].text.endsWith(path + QStringLiteral(": changed while it was read")))
+    EXPECT_EQ(messages.messages()[0].text, path + QStringLiteral("\r\nChanged while it was read"))
         << messages.messages()[0].text.toStdString();
     EXPECT_EQ(PictureWindows().size(), windows);
     EXPECT_EQ(state().CurrentPicture, open);
