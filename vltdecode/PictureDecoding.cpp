@@ -265,7 +265,7 @@ void NoteLibraryError(const QString& words) {
 }
 
 Result Decode(const Request& request, const PixelSink& sink) {
-    jpegWatch() = JpegWatch{request.width, request.height, false};
+    jpegWatch() = JpegWatch{request.width, request.height, false, QString()};
     Result r;
     switch (request.road) {
     case Road::Library: r = decodeWithLibrary(request, sink); break;
