@@ -1310,3 +1310,38 @@ TEST(PictureHeader, SixteenBitSamplesShowByTheirValue) {
         }
     }
 }
+
+// PCX kinds the image library cannot read are named as such before it is
+// asked (of RGBA in four planes of 8 bits it said "DIB allocation failed,
+// maybe caused by ... a lack of memory"); the kinds it reads open.
+TEST(PictureHeader, PcxKindsTheLibraryCannotReadAreNamed) {
+    QTemporaryDir dir;
+    const struct {
+        int bits, planes;
+        bool read;
+    } cases[] = {{8, 4, false}, {4, 1, false}, {2, 1, false}, {1, 1, true}, {1, 4, true}, {8, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits * 10 + c.planes);
+        constexpr int kWidth = 8, kHeight = 2;
+        QByteArray b(128, '\0');
+        b[0] = 10;
+        b[1] = 5;
+        b[3] = char(c.bits);
+        qToLittleEndian<quint16>(kWidth - 1, b.data() + 8);
+        qToLittleEndian<quint16>(kHeight - 1, b.data() + 10);
+        b[65] = char(c.planes);
+        const int line = ((kWidth * c.bits + 7) / 8 + 1) & ~1;
+        qToLittleEndian<quint16>(quint16(line), b.data() + 66);
+        b += QByteArray(line * c.planes * kHeight, '\x55');
+        const QString path = dir.filePath(QStringLiteral("p%1_%2.pcx").arg(ArgText(c.bits), ArgText(c.planes)));
+        testsupport::WriteFile(path, b);
+        QImage image;
+        QString error;
+        EXPECT_EQ(ReadPictureFile(path, image, kGrey, &error), c.read) << error.toStdString();
+        if (!c.read)
+            EXPECT_EQ(error, path + QStringLiteral(": a PCX picture of %1 planes of %2 bits, a kind the image library cannot read")
+                                        .arg(ArgText(c.planes), ArgText(c.bits)));
+        else
+            EXPECT_EQ(image.size(), QSize(kWidth, kHeight));
+    }
+}
