@@ -94,6 +94,12 @@ QString ChooseSettingsStore(const QString& programFolder) {
     return SettingsFilePath();
 }
 
+void KeepSettingsPrivate() {
+    const QString path = SettingsFilePath().isEmpty() ? platform::RegistryFilePath(registryApplication())
+                                                      : SettingsFilePath();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void SetSettingsErrorHandler(std::function<void(const QString&)> handler) {
     errorHandler() = std::move(handler);
     failureTold() = false;
