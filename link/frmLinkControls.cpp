@@ -46,6 +46,7 @@ const QColor kCursorLineColour(0, 0, 255);
 // been fitted to a small screen, and "EIRP=155.93 W" or "21.53 dBµV/m"
 // were cut by a few pixels at 1024 px wide.
 QStringList WidestFigures(int index) {
+    using namespace radiolink;
     const auto radiated = RadiatedPowerText(888.8f, 8.8, 0);   // EIRP of some 6.7 kW
     switch (index) {
     case 2: return {TxPowerText(888.8888f), TxPowerText(8888.8888f)};

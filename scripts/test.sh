@@ -27,7 +27,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # (and their summary still closes the output) when one fails.
 fuzz_status=0
 fuzz_started=$(date +%s)
-./scripts/fuzz.sh "${VLT_FUZZ_SECONDS:-3}" || fuzz_status=$?
+VLT_FUZZ_OPT_FLAGS="${VLT_FUZZ_OPT_FLAGS:--O1 -g1}" ./scripts/fuzz.sh "${VLT_FUZZ_SECONDS:-3}" || fuzz_status=$?
 echo "fuzz harnesses built and run in $(( $(date +%s) - fuzz_started )) s"
 cd build-sanitize
 # One job more than there are cores: several tests spend part of their time

@@ -113,9 +113,11 @@ QString Describe(const QRect& r) {
 
 class WindowsUnderAManager : public SyntheticWorld, public ::testing::WithParamInterface<ManagerCase> {
 protected:
+    // The program is started by the test itself (startWorld), after the
+    // desktop is up.
     void SetUp() override {
-        if (qEnvironmentVariableIsSet(kInnerRunMarker)) startDesktop();
         SyntheticWorld::SetUp();
+        if (qEnvironmentVariableIsSet(kInnerRunMarker)) startDesktop();
     }
     void TearDown() override {
         SyntheticWorld::TearDown();

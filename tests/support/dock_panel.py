@@ -18,6 +18,8 @@ import sys
 
 XA_ATOM = 4
 XA_CARDINAL = 6
+XA_WM_SIZE_HINTS = 41
+US_POSITION, US_SIZE, P_POSITION, P_SIZE = 1, 2, 4, 8
 PROP_MODE_REPLACE = 0
 
 
@@ -74,6 +76,10 @@ def main():
     set_longs("_NET_WM_STRUT_PARTIAL", XA_CARDINAL, strut)
     set_longs("_NET_WM_STRUT", XA_CARDINAL, strut[:4])
     set_longs("_NET_WM_DESKTOP", XA_CARDINAL, [0xFFFFFFFF])
+    # Its place and size are the user's (a manager leaves them as they are):
+    # flags, x, y, width, height, then 13 fields left unset.
+    hints = [US_POSITION | US_SIZE | P_POSITION | P_SIZE, 0, top, width, args.height] + [0] * 13
+    set_longs("WM_NORMAL_HINTS", XA_WM_SIZE_HINTS, hints)
     x.XMapWindow(display, window)
     x.XSync(display, 0)
     print("ready", flush=True)

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(AtEachLayer, StoppedExtraction,
 // stopped extraction leaves them where they were.
 TEST_F(Extraction, AStoppedExtractionMovesNoUnit) {
     int moved = 0;
-    neighbours().units = [] { return std::vector<UnitPlace>{UnitPlace{1, 7.5f, -45.0f, 0.0f, false}}; };
+    neighbours().units = [] { return std::vector<UnitPlace>{UnitPlace{1, 7.5f, -45.0f, 0.0f, false, QStringLiteral("on the map")}}; };
     neighbours().mapElevationAt = [](float, float, float& ground_m) {
         ground_m = 50;
         return true;
