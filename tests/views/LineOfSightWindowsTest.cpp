@@ -368,7 +368,9 @@ TEST_F(LineOfSightWindows, BoxesOutOfRangeTurnRedWithTheirRangeInTheTip) {
         const bool red = box->palette().color(QPalette::Text) == RefusedTextColour(box);
         EXPECT_EQ(red, c.red) << box->toolTip().toStdString();
         EXPECT_NEAR(NumberBoxValue(box).value_or(-1e9), c.held, 1e-9);
-        if (c.red) EXPECT_TRUE(box->toolTip().contains(QString::fromLatin1(c.range))) << box->toolTip().toStdString();
+        if (c.red) {
+            EXPECT_TRUE(box->toolTip().contains(QString::fromLatin1(c.range))) << box->toolTip().toStdString();
+        }
     };
     {
         frmHaat dialog(main);
