@@ -5,10 +5,10 @@
 // types into every number box counts a box with no range that does not say
 // so as one that never turns red for a number it cannot use.
 #include <QVariant>
-#include <QWidget>
+#include <QObject>
 
 inline constexpr char kAnyNumberProperty[] = "vltAnyNumber";
 
-inline void DeclareAnyNumberBox(QWidget* box) { box->setProperty(kAnyNumberProperty, true); }
+inline void DeclareAnyNumberBox(QObject* box) { box->setProperty(kAnyNumberProperty, true); }
 
-inline bool TakesAnyNumber(const QWidget* box) { return box->property(kAnyNumberProperty).toBool(); }
+inline bool TakesAnyNumber(const QObject* box) { return box->property(kAnyNumberProperty).toBool(); }
