@@ -57,8 +57,7 @@ std::optional<double> typedNumber(const QLineEdit* box) {
 bool RangeBoxPair::crossed() const {
     const std::optional<double> from = typedNumber(m_low);
     const std::optional<double> to = typedNumber(m_high);
-    // A gap typed exactly ("20.5" and "20.6" with 0.1) is no crossing,
-    // whatever the last bit of the subtraction.
+    // As in check: a gap typed exactly is no crossing.
     return from && to && *from > *to - m_gap * (1 - 1e-9);
 }
 
@@ -79,8 +78,11 @@ void RangeBoxPair::check() {
     // run to the limit).
     const double from = std::clamp(textNumber(m_low, m_lowest), m_lowest, m_highest - m_gap);
     const double to = std::clamp(textNumber(m_high, m_highest), m_lowest + m_gap, m_highest);
-    ClampTextValue(m_lowest, to - m_gap, m_low);
-    ClampTextValue(from + m_gap, m_highest, m_high);
+    // A gap typed exactly ("-70" and "-69.9" with 0.1) is kept, whatever the
+    // last bit of the subtraction.
+    const double gap = m_gap * (1 - 1e-9);
+    ClampTextValue(m_lowest, std::max(m_lowest, to - gap), m_low);
+    ClampTextValue(std::min(m_highest, from + gap), m_highest, m_high);
     m_checking = false;
 }
 

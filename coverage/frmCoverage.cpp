@@ -657,6 +657,12 @@ bool frmCoverage::drawClicked() {
         ShowMessage(QStringLiteral("\"From\" must be below \"To\"."), MsgStyle::Exclamation);
         return false;
     }
+    // A radial minimum typed above the maximum leaves both boxes red: no
+    // range they show could be drawn.
+    if (m_radial->crossed()) {
+        ShowMessage(QStringLiteral("\"Minimum\" must be below \"Maximum\"."), MsgStyle::Exclamation);
+        return false;
+    }
     cs.CoverageDirection = std::int16_t(selectedDirection());
 
     // 4. The receiving unit for the automatic thresholds.

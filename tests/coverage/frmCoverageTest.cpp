@@ -163,8 +163,8 @@ TEST_F(CoverageDialog, NeitherFillNorContourKeepsTheDialogOpen) {
     EXPECT_FALSE(d.Text7->isEnabled());
 }
 
-// "To" typed equal to "From" is red and held just above it: the plot is
-// drawn with the numbers the boxes hold, never with an empty range.
+// "To" typed equal to "From" leaves both red (the pair needs a gap): Draw
+// refuses rather than plot an empty range or numbers neither box shows.
 TEST_F(CoverageDialog, RainbowKeepsFromBelowTo) {
     frmCoverage& d = open();
     d.Check5->setChecked(false);
@@ -173,10 +173,17 @@ TEST_F(CoverageDialog, RainbowKeepsFromBelowTo) {
     d.Text6->setText(QStringLiteral("-70"));
     d.Text7->setText(QStringLiteral("-70"));
     EXPECT_EQ(textColour(d.Text7), RefusedTextColour(d.Text7));
+    EXPECT_EQ(textColour(d.Text6), RefusedTextColour(d.Text6));
     const std::optional<double> from = NumberBoxValue(d.Text6), to = NumberBoxValue(d.Text7);
     ASSERT_TRUE(from && to);
-    EXPECT_DOUBLE_EQ(*from, -70);
     EXPECT_LT(*from, *to);
+    EXPECT_FALSE(d.drawClicked());
+    d.Text7->setText(QStringLiteral("-69.9"));   // the least gap
+    EXPECT_NE(textColour(d.Text6), RefusedTextColour(d.Text6));
+    EXPECT_NE(textColour(d.Text7), RefusedTextColour(d.Text7));
+    EXPECT_TRUE(d.drawClicked());
+    EXPECT_FLOAT_EQ(coverageState().CoverageLowThreshold, -70);
+    EXPECT_FLOAT_EQ(coverageState().CoverageHighThreshold, -69.9f);
 }
 
 TEST_F(CoverageDialog, NoCommonNetDisablesDraw) {
@@ -202,10 +209,10 @@ TEST_F(CoverageDialog, OutOfRangeBoxesTurnRedAndAreClampedByDraw) {
     EXPECT_FLOAT_EQ(network::state().coverage.DMax, 1000);
 }
 
-// Under a locale that groups with "." a text of three decimals ("49.999")
-// reads two ways and is refused: the window shows its numbers with the
-// locale's mark, so the radial minimum the clamp left below the maximum is
-// what the box holds and what Draw keeps, opened again and again.
+// Under a locale that groups with "." a text of three decimals ("0.001")
+// would read two ways: the window shows its numbers with the locale's mark,
+// so the radial minimum the clamp raised to its least is what the box holds
+// and what Draw keeps, opened again and again.
 TEST_F(CoverageDialog, ClampedRadialMinimumIsKeptUnderACommaLocale) {
     struct LocaleBack {
         ~LocaleBack() { QLocale::setDefault(QLocale::c()); }
@@ -216,18 +223,18 @@ TEST_F(CoverageDialog, ClampedRadialMinimumIsKeptUnderACommaLocale) {
         frmCoverage& d = open();
         d.Check1[2]->setChecked(true);
         if (opening == 0) {
-            d.Text8->setText(QStringLiteral("99,998"));   // beyond the maximum: clamped below it
+            d.Text8->setText(QStringLiteral("0,0001"));   // below the least: clamped up to it
             EXPECT_EQ(textColour(d.Text8), RefusedTextColour(d.Text8));
         } else {
-            EXPECT_EQ(d.Text8->text(), QStringLiteral("49,999"));
+            EXPECT_EQ(d.Text8->text(), QStringLiteral("0,001"));
             EXPECT_NE(textColour(d.Text8), RefusedTextColour(d.Text8));
             EXPECT_EQ(d.Text5->text(), QStringLiteral("50"));
         }
         ASSERT_TRUE(NumberBoxValue(d.Text8).has_value()) << "opening " << opening;
-        EXPECT_NEAR(*NumberBoxValue(d.Text8), 49.999, 1e-6);
+        EXPECT_NEAR(*NumberBoxValue(d.Text8), 0.001, 1e-9);
         EXPECT_NEAR(*NumberBoxValue(d.Text5), 50, 1e-6);
         EXPECT_TRUE(d.drawClicked());
-        EXPECT_NEAR(network::state().coverage.DMin, 49.999, 1e-4);
+        EXPECT_NEAR(network::state().coverage.DMin, 0.001, 1e-7);
         EXPECT_FLOAT_EQ(network::state().coverage.DMax, 50);
         dialog.reset();
     }
