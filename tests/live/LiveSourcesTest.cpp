@@ -468,6 +468,15 @@ TEST_F(LiveSources, ADeviceThatIsNoSerialPortIsNamed) {
                                               .arg(device, c.midRun ? QStringLiteral("back") : QStringLiteral("connected")));
         livetest::CloseEverySource();
     }
+    // A character device that answers no terminal call is no serial port either.
+    live::LiveSettings& s = live::settings();
+    s.GPSstatus = live::GpsBit::LocalGps;
+    s.GPSdevice = QStringLiteral("/dev/null");
+    s.GPSspeed = 4800;
+    live::StartGps();
+    EXPECT_EQ(taskState().StatusText,
+              QStringLiteral("The GPS receiver device /dev/null is a character device but not a serial port"));
+    EXPECT_FALSE(live::runtime().serialPort && live::runtime().serialPort->isOpen());
 }
 
 TEST_F(LiveSources, RefusedNmeaServerIsReported) {
