@@ -213,7 +213,10 @@ public:
                 // file it is tells them apart.
                 const QString fresh = path + QStringLiteral(".new");
                 testsupport::WriteFile(fresh, other);
-                QFile(fresh).setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
+                QFile opened(fresh);
+                if (opened.open(QIODevice::ReadWrite))
+                    opened.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
+                opened.close();
                 ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData());
             }
         });
