@@ -209,8 +209,8 @@ public:
             if (kind == Truncate) {
                 ::truncate(QFile::encodeName(path).constData(), off_t(other.size()));
             } else {
-                // The same size and time as the file it replaces: only which
-                // file it is tells them apart.
+                // The same size as the file it replaces, and its time to the
+                // millisecond: which file it is tells them apart.
                 const QString fresh = path + QStringLiteral(".new");
                 testsupport::WriteFile(fresh, other);
                 QFile opened(fresh);
