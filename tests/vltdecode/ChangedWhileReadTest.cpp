@@ -209,11 +209,14 @@ public:
             if (kind == Truncate) {
                 ::truncate(QFile::encodeName(path).constData(), off_t(other.size()));
             } else {
-                // The same size and time as the file it replaces: only which
-                // file it is tells them apart.
+                // The same size as the file it replaces, and its time to the
+                // millisecond: which file it is tells them apart.
                 const QString fresh = path + QStringLiteral(".new");
                 testsupport::WriteFile(fresh, other);
-                QFile(fresh).setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
+                QFile opened(fresh);
+                if (opened.open(QIODevice::ReadWrite))
+                    opened.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
+                opened.close();
                 ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData());
             }
         });
