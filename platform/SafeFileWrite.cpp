@@ -368,7 +368,8 @@ bool ParseFileSetJournal(const QByteArray& text, QList<QByteArray>& members) {
         if (lines[i].isEmpty()) continue;
         const QByteArray member = QByteArray::fromPercentEncoding(lines[i]);
         // Members are absolute paths of files; anything else is no journal of ours.
-        if (!member.startsWith('/') || member.endsWith('/') || member.contains('\0') || members.size() == kMostSetMembers) {
+        if (!member.startsWith('/') || member.endsWith('/') || member.contains('\0') ||
+            members.size() == kMostSetMembers) {
             members.clear();
             return false;
         }

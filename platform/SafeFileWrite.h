@@ -1,7 +1,8 @@
 #pragma once
 // Saving without losing data, the one way the program writes a named file:
-// the new content goes to a temporary file beside the target, every byte is checked as it is written and flushed to disk, and
-// only then is the temporary renamed over the target; the folder is flushed
+// the new content goes to a temporary file beside the target, every byte is
+// checked as it is written and flushed to disk, and only then is the
+// temporary renamed over the target; the folder is flushed
 // too, so that the new name survives a power loss. A failure at any step, or
 // a save killed at any moment, leaves the old file exactly as it was.
 //
@@ -71,7 +72,9 @@ public:
     // *error ("No space left on device"), as commit() does.
     // After a failed write the file takes nothing more and cannot be committed.
     bool write(const char* data, qint64 size, QString* error = nullptr);
-    bool write(const QByteArray& bytes, QString* error = nullptr) { return write(bytes.constData(), bytes.size(), error); }
+    bool write(const QByteArray& bytes, QString* error = nullptr) {
+        return write(bytes.constData(), bytes.size(), error);
+    }
     QString error() const { return m_error; }
     // Checks that the temporary file holds `expected_bytes`, flushes it to
     // disk and renames it over the target.

@@ -378,4 +378,71 @@ TEST(FileSet, AJournalLeftBehindIsFinished) {
     EXPECT_TRUE(error.startsWith(journal)) << error.toStdString();
 }
 
+// A set save killed at moments spread over its saves: once the journal is finished, every
+// member is of one generation, and the generations never go back.
+TEST(FileSet, KilledSavesLeaveTheOldSetOrTheNew) {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("x.csv.journal"));
+    const QStringList members = {dir.filePath(QStringLiteral("x.csv")), dir.filePath(QStringLiteral("x_Unit.csv")),
+                                 dir.filePath(QStringLiteral("x_System.csv"))};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delay_us(0, 5000);
+    long last = 0;
+    for (int kill = 1; kill <= 60; ++kill) {
+        QProcess child;
+        child.start(QStringLiteral(SAFE_SAVE_CHILD), {QStringLiteral("set"), dir.path(), QString::number(kill * 100000)});
+        ASSERT_TRUE(child.waitForStarted()) << kill;
+        // After a first whole save for two kills in three, so that the set changes however
+        // slow the machine, then at a moment spread over the next saves.
+        QByteArray said;
+        while (said.count("saved") < (kill % 3 ? 1 : 0) && child.waitForReadyRead(60000)) said += child.readAllStandardOutput();
+        QThread::usleep(static_cast<unsigned long>(delay_us(random)));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished()) << kill;
+        ASSERT_NE(child.exitCode(), 1) << kill << ": " << child.readAllStandardError().toStdString();
+
+        QString error;
+        ASSERT_TRUE(platform::CompleteFileSetSave(journal, &error)) << kill << ": " << error.toStdString();
+        if (!QFileInfo::exists(members[0])) {
+            ASSERT_EQ(last, 0) << kill << ": the set went";   // killed before the first save
+            continue;
+        }
+        const QByteArray tag = ReadFile(members[0]);
+        const long generation = tag.mid(11).trimmed().toLong();
+        const int units = generation % 2 ? 11 : 14;
+        ASSERT_EQ(ReadFile(members[1]), tag.repeated(units)) << kill;
+        ASSERT_EQ(ReadFile(members[2]), tag.repeated(units * 100)) << kill;
+        ASSERT_GE(generation, last) << kill;
+        if (kill % 3) ASSERT_GE(generation, kill * 100000L) << kill;
+        last = generation;
+    }
+}
+
+// A log gains its lines at its end, through a link to the log; a pipe is named at once
+// (nothing waits for a reader), and a line cut short by the file-size limit is taken back.
+TEST(AppendToFile, AddsWholeLinesOrNoneAndNamesWhatIsNoFile) {
+    QTemporaryDir dir;
+    QTemporaryDir logs;
+    const QString real = logs.filePath(QStringLiteral("aprs.log"));
+    const QString link = dir.filePath(QStringLiteral("aprs.log"));
+    ASSERT_TRUE(QFile::link(real, link));
+    QString error;
+    ASSERT_TRUE(platform::AppendToFile(link, "first\r\n", &error)) << error.toStdString();
+    ASSERT_TRUE(platform::AppendToFile(link, "second\r\n", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFile(real), QByteArray("first\r\nsecond\r\n"));
+
+    bool ok = true;
+    testsupport::WithFileSizeLimit(20, [&] { ok = platform::AppendToFile(link, "a line too long to fit\r\n", &error); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, link + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadFile(real), QByteArray("first\r\nsecond\r\n"));
+
+    const QString fifo = dir.filePath(QStringLiteral("gps.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(platform::AppendToFile(fifo, "x\r\n", &error));
+    EXPECT_TRUE(error.startsWith(fifo + QStringLiteral(": ")) && error.contains(QStringLiteral("FIFO")))
+        << error.toStdString();
+}
+
 } // namespace

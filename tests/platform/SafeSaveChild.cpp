@@ -1,6 +1,9 @@
 // A process for the save tests to kill: SafeFileWrite under a SIGKILL.
 //   SafeSaveChild loop <target> <bytes>   saves the target again and again, each time every
 //                                         byte equal (1, 2, 3, ...), until killed
+//   SafeSaveChild set <folder> <first>   saves the set of folder/x.csv, x_Unit.csv and
+//                                         x_System.csv together, generation after generation
+//                                         from <first>, printing "saved" after each, until killed
 //   SafeSaveChild hold <target>           opens a pending save of the target, prints its
 //                                         temporary file's path and waits to be killed
 #include "platform/SafeFileWrite.h"
@@ -26,12 +29,31 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (argc == 4 && std::strcmp(argv[1], "set") == 0) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        for (long generation = std::atol(argv[3]);; ++generation) {
+            // Every member names its generation; odd and even ones differ in length.
+            const QByteArray tag = "generation " + QByteArray::number(generation) + '\n';
+            const int units = generation % 2 ? 11 : 14;
+            QList<QPair<QString, QByteArray>> files;
+            files.append({folder + QStringLiteral("/x.csv"), tag});
+            files.append({folder + QStringLiteral("/x_Unit.csv"), tag.repeated(units)});
+            files.append({folder + QStringLiteral("/x_System.csv"), tag.repeated(units * 100)});
+            QString error;
+            if (!platform::WriteFileSetSafely(folder + QStringLiteral("/x.csv.journal"), files, &error)) {
+                std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+                return 1;
+            }
+            std::printf("saved\n");
+            std::fflush(stdout);
+        }
+    }
     if (argc == 3 && std::strcmp(argv[1], "hold") == 0) {
         platform::PendingFile pending(QString::fromLocal8Bit(argv[2]));
         std::printf("%s\n", pending.tempPath().toLocal8Bit().constData());
         std::fflush(stdout);
         for (;;) ::pause();
     }
-    std::fprintf(stderr, "usage: SafeSaveChild loop <target> <bytes> | hold <target>\n");
+    std::fprintf(stderr, "usage: SafeSaveChild loop <target> <bytes> | set <folder> <first> | hold <target>\n");
     return 2;
 }
