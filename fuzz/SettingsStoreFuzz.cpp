@@ -88,9 +88,9 @@ void settingsFile(const QByteArray& bytes, std::uint8_t choice) {
     for (const Place& p : places) before.push_back(ReadSetting(p.second, missing));
 
     const QString key = places[choice % places.size()].second;
-    // A settings value is one line of code page 1252 text.
-    QString value = platform::fromCp1252(bytes.mid(bytes.lastIndexOf('\t') + 1));
-    value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    // Code page 1252 text; line breaks and other control characters in it
+    // come back as they went in.
+    const QString value = platform::fromCp1252(bytes.mid(bytes.lastIndexOf('\t') + 1));
     WriteSetting(key, value);
     const QString expected = value.isEmpty()                    ? missing
                              : value == QLatin1String("True")  ? QStringLiteral("1")
@@ -120,6 +120,7 @@ void writeSeeds(const QString& folder) {
     WriteSetting(QStringLiteral("ColorFile"), QStringLiteral("default.col"));
     WriteSetting(QStringLiteral("UseLandCover"), QStringLiteral("True"));
     WriteSettingDouble(QStringLiteral("Frequency"), 446.5);
+    WriteSetting(QStringLiteral("DataFolder"), QStringLiteral("/maps/two\nlines \x1b[ and C:\\Maps\\"));
     SetSettingsFilePath(QString());
     fuzz::WriteSeed(folder, QStringLiteral("vlt.ini"), fuzz::ReadWholeFile(file));
 }

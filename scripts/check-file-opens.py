@@ -47,7 +47,7 @@ NOT_FILE_DECLARATION = re.compile(
     NOT_FILES + r'\s*>?\s*[*&]?\s*(\w+)\s*[({;=]'                        # QBuffer b(...); unique_ptr<QSerialPort> p = ...
     r'|(\w+)\s*=\s*(?:std::make_unique<|std::make_shared<|new\s+)' + NOT_FILES + r'\b')   # auto p = make_unique<QBuffer>
 READ_MODE = r'(?:QIODevice|QIODeviceBase|QFile|QFileDevice)::(?:ReadOnly|ReadWrite)'
-DEVICE_OPEN = re.compile(r'(\w+)\s*(?:\.|->)\s*open\s*\(\s*' + READ_MODE)
+DEVICE_OPEN = re.compile(r'(\w+)\s*(?:\.|->)\s*open\s*\(')
 STREAM = re.compile(r'(?<![\w:])(?:std::)?(?:basic_)?(?:i?fstream|wifstream)\b')
 FOPEN = re.compile(r'(?<![\w.>])(?:std::|::)?f(?:re)?open(?:64)?\s*\(')
 POSIX_OPEN = re.compile(r'(?<![\w.>])(?:::)?open(?:at)?(?:64)?\s*\(')
@@ -109,7 +109,7 @@ def faults_in(rel, text):
     for m in NOT_FILE_DECLARATION.finditer(code):
         not_files.add(m.group(1) or m.group(2))
     for m in DEVICE_OPEN.finditer(code):
-        if m.group(1) not in not_files:
+        if re.search(READ_MODE, arguments(code, m.end())) and m.group(1) not in not_files:
             fault(m.start(), 'a file opened for reading with QIODevice::open: ' + ADVICE)
     for m in STREAM.finditer(code):
         fault(m.start(), 'a file stream (%s): %s' % (m.group(0), ADVICE))

@@ -177,9 +177,10 @@ TEST_P(EveryReader, ReadsTextInTheShapesOtherProgramsSaveIt) {
         // A byte-order mark and CR LF lines are read; a UTF-16 file is read
         // or named, never taken for something else without a word.
         if (shape == TextShape::Utf16LeBom) {
-            if (!outcome.read)
+            if (!outcome.read) {
                 EXPECT_TRUE(outcome.message.contains(QString::fromLatin1(reader().fileName)))
                     << outcome.message.toStdString();
+            }
         } else {
             EXPECT_TRUE(outcome.read) << outcome.message.toStdString();
         }

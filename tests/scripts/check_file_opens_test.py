@@ -16,6 +16,7 @@ READ_ONLY = 'QIODevice::' + 'ReadOnly'
 FAULTS = [
     ('QFile file(path);\nif (!file.open(' + READ_ONLY + ')) return;\n', 2, 'QIODevice::open'),
     ('auto f = std::make_unique<QFile>(path);\nf->open(QFile::' + 'ReadWrite);\n', 2, 'QIODevice::open'),
+    ('QFile file(path);\nfile.open(QIODevice::Text | ' + READ_ONLY + ');\n', 2, 'QIODevice::open'),
     ('std::if' + 'stream in(path);\n', 1, 'file stream'),
     ('FILE* f = std::f' + 'open(path, "rb");\n', 1, 'fopen'),
     ('FILE* f = f' + 'open(path, mode);\n', 1, 'fopen'),
@@ -40,11 +41,15 @@ CLEAN = (
 )
 
 
+def fault(what):
+    return next(text for text, _, kind in FAULTS if kind == what)
+
+
 def clean_tree(root):
     write(root, 'network/Clean.cpp', CLEAN)
-    write(root, 'platform/OpenForReading.cpp', FAULTS[5][0])
-    write(root, 'platform/BlockFileReader.cpp', FAULTS[5][0])
-    write(root, 'vltdlx32/TileFile.h', FAULTS[3][0])
+    write(root, 'platform/OpenForReading.cpp', fault('open(2)'))
+    write(root, 'platform/BlockFileReader.cpp', fault('open(2)'))
+    write(root, 'vltdlx32/TileFile.h', fault('fopen'))
     write(root, 'tests/network/AnyTest.cpp', ''.join(f[0] for f in FAULTS))
     write(root, 'fuzz/AnyFuzz.cpp', FAULTS[0][0])
 
