@@ -35,13 +35,16 @@ QString readLines(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     QStringList lines;
     while (!buffer.atEnd()) lines << ReadTextLine(buffer);
+    // A last line that is empty (or only a mark, which both ways drop) and
+    // a last line end read alike.
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines.join(QLatin1Char('\n'));
 }
 
 // The same from a whole-file decode: the same line ends (CR LF, LF, CR).
 QString splitLines(const QString& text) {
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();   // the last line's end
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines.join(QLatin1Char('\n'));
 }
 

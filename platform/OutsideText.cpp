@@ -122,7 +122,6 @@ QString DecodeOutsideText(QByteArrayView bytes, int codePage) {
     case TextForm::Utf8Marked:
     case TextForm::Bytes: break;
     }
-    if (IsValidUtf8(body)) return QString::fromUtf8(body);
     // Line by line, a line ending at CR or LF as the line readers end it, so
     // that the whole file decoded reads as its lines read one by one.
     QString out;

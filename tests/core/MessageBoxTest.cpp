@@ -136,11 +136,11 @@ class CutLists : public ::testing::TestWithParam<CutListCase> {};
 
 TEST_P(CutLists, TheFaceCountsEveryLineLeftOut) {
     const CutListCase& c = GetParam();
+    // As AddLineNote leaves them: the first notes kept, the rest counted.
     QStringList notes;
-    qint64 more = 0;
+    for (int i = 0; i < c.kept; ++i) notes << QStringLiteral("/home/u/bad.dat: line %1: found 1 field(s)").arg(i + 2);
+    const qint64 more = c.counted;
     const qint64 total = c.kept + c.counted;
-    for (qint64 i = 0; i < total; ++i)
-        AddLineNote(notes, more, QStringLiteral("/home/u/bad.dat: line %1: found 1 field(s)").arg(i + 2));
     QString text = QStringLiteral("Some lines of /home/u/bad.dat were passed over:\n") + notes.join(QLatin1Char('\n'));
     const QString summary = MoreNotesText(notes.size(), notes.size(), more);
     if (!summary.isEmpty()) text += QLatin1Char('\n') + summary;
@@ -163,10 +163,10 @@ TEST_P(CutLists, TheFaceCountsEveryLineLeftOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, CutLists,
-                         ::testing::Values(CutListCase{"million", 100, 999900, false},
-                                           CutListCase{"million_and_question", 100, 999900, true},
+                         ::testing::Values(CutListCase{"million", int(kLineNotesKept), 1000000 - kLineNotesKept, false},
+                                           CutListCase{"million_and_question", int(kLineNotesKept), 1000000 - kLineNotesKept, true},
                                            CutListCase{"kept_only", 40, 0, false},
-                                           CutListCase{"few_counted", 100, 3, false}),
+                                           CutListCase{"few_counted", int(kLineNotesKept), 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -85,8 +85,9 @@ TEST(ReadDelimitedLineFile, ReadsLinesOfAnyLineEndAndStopsEmptyAtTheEnd) {
 }
 
 // A text file an editor saved as UTF-8 with a byte-order mark: the mark is
-// passed over and every line read as UTF-8; without the mark the code page
-// holds, and a mark-like run later in the file is text.
+// passed over and every line read as UTF-8; without the mark a line that is
+// not UTF-8 is in the code page, and a mark later in the file (two files
+// joined) is UTF-8's own and shows as nothing.
 TEST(ReadDelimitedLineFile, AByteOrderMarkMakesTheFileUtf8) {
     const struct {
         QByteArray bytes;
@@ -95,7 +96,7 @@ TEST(ReadDelimitedLineFile, AByteOrderMarkMakesTheFileUtf8) {
         {"\xEF\xBB\xBFVelatra Labels\r\nFF,1,2,Z\xC3\xBCrich \xE2\x9C\x93\r\n",
          {"Velatra Labels", QStringLiteral("FF,1,2,Z\u00FCrich \u2713")}},
         {"Velatra Labels\r\nFF,1,2,Z\xFCrich\r\n", {"Velatra Labels", QStringLiteral("FF,1,2,Z\u00FCrich")}},
-        {"a\n\xEF\xBB\xBF" "b\n", {"a", QStringLiteral("\u00EF\u00BB\u00BF" "b")}},
+        {"a\n\xEF\xBB\xBF" "b\n", {"a", QStringLiteral("b")}},
         {"\xEF\xBB\xBF", {""}},
     };
     for (const auto& c : cases) {
