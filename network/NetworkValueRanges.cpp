@@ -196,7 +196,8 @@ QStringList keepValuesInRanges(NetworkTables& t, const ValueRangePlaces& places,
             const int role = t.membership(n, u) & kRoleMask;
             if (role >= kRoleCount)
                 check.named(places.members, owner,
-                            QStringLiteral("role %1 is none of 0..%2; read as 0").arg(role).arg(kRoleCount - 1),
+                            QStringLiteral("role %1 is none of 0..%2; read as 0")
+                                .arg(QString::number(role), QString::number(kRoleCount - 1)),
                             t.membership(n, u), std::uint8_t(kMemberBit));
             // The system: one of the list, or 0 for none.
             std::int16_t& system = t.systemNumber(n, u);

@@ -90,10 +90,14 @@ TEST_F(LinkParameters, PowerBudgetOfBothDirections) {
     EXPECT_NEAR(summary().NominalGainReverse, reverse + 8, 1e-5);
     EXPECT_NEAR(summary().AntennaGainReverse, 6, 1e-6);
 
-    // A transmitter of 0 W counts as -50 dBm.
+    // A transmitter of 0 W is out of the system's range: named at the
+    // link's entry and read as a new system's 10 W.
+    testsupport::MessageCapture messages;
     network::state().systems[1].txPower_W = 0;
     ASSERT_TRUE(SetLinkParameters(1, 2, 1));
-    EXPECT_NEAR(summary().NominalGainForward, -50 - 2 + 110 + 8, 1e-5);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Tx power (W) 0 lies outside")));
+    EXPECT_NEAR(summary().NominalGainForward, forward + 8, 1e-5);
 }
 
 // A .net keeps the values of a net without members and of a unit outside a

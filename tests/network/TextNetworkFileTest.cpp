@@ -1035,7 +1035,7 @@ TEST_F(TextSetOnDisk, ValuesOfUnusedRecordsAreKeptUntilTheyComeIntoUse) {
     spare.name.set(QStringLiteral("Spare"));
     spare.refractivity_N = 600;
     spare.statisticsMode = 99;
-    spare.topology = -1;
+    spare.topology = 99;   // the set holds a kind and a visible flag: -1 has no cells
     const struct {
         int unit;
         std::uint8_t role;
