@@ -8,6 +8,7 @@
 #include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
+#include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/frmConversion.h"
@@ -518,7 +519,14 @@ void frmAntenna::ShowCursorGain(float azimuth_deg, float elevation_deg) {
     Picture1->clearOverlay();
     QImage& image = Picture1->overlay();
     QPainter p(&image);
-    const QColor pen(QRgb(~BackColor.rgb() & 0xFFFFFF));
+    // The complement of the background, where it reads: on a mid-tone
+    // background (the default green) the complement is as dark as the
+    // background is light and reads at 2.5 : 1; a shade of it that reads
+    // is taken then, with a little to spare for the letters' blended edges
+    // and for rounding in how the contrast is measured.
+    constexpr double kReadoutContrast = kReadableContrast * 1.05;
+    const QColor pen =
+        ShadeThatContrasts(QColor(QRgb(~BackColor.rgb() & 0xFFFFFF)), BackColor, kReadoutContrast);
     p.setPen(QPen(pen, 1));
     const QFont f = Picture1->readoutFont();
     p.setFont(f);

@@ -38,11 +38,12 @@ constexpr NumRange kTtls{0, 31};
 constexpr NumRange kGpsIntervals_s{2, 3600};
 constexpr NumRange kPlayIntervals_s{0.2, 10};
 constexpr NumRange kBlockSizes_px{1, 50};
-// The home map is a map like any other: its centre a point of the earth, its
-// size one a map can have (a HomeSize of -50 is no map of 0.5 km).
-constexpr NumRange kHomeLats_deg{-terrain::kMaxMapCentreLat_deg, terrain::kMaxMapCentreLat_deg};
-constexpr NumRange kHomeLons_deg{-terrain::kMaxMapCentreLon_deg, terrain::kMaxMapCentreLon_deg};
-constexpr NumRange kHomeSizes_km{terrain::kMinMapSize_km, terrain::kMaxMapSize_km};
+// The home map is one the map properties window could ask for: its ranges,
+// so that the window never opens with a home it shows red (a HomeSize of
+// -50 is no map of 0.5 km).
+constexpr NumRange kHomeLats_deg{terrain::kMinAskedLat_deg, terrain::kMaxAskedLat_deg};
+constexpr NumRange kHomeLons_deg{terrain::kMinAskedLon_deg, terrain::kMaxAskedLon_deg};
+constexpr NumRange kHomeSizes_km{terrain::kMinAskedSize_km, terrain::kMaxAskedSize_km};
 
 // Profiles have at least 2 intervals; exports at most 2000 records.
 constexpr std::int64_t kExportRecordsMin = 3;

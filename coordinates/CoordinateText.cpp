@@ -117,7 +117,11 @@ GeoPoint ReadLocator(const QString& locator) {
     const QString text = locator.trimmed().toUpper();
     auto code = [&](int index, char base, int count) {
         if (index >= text.size()) return 0;
-        return ClampVar(0, count - 1, int(text[index].unicode()) - int(base));
+        // A square's digit in any script reads as the number boxes read it
+        // ("fn३५fm" is "FN35FM"), never as its distance from ASCII "0".
+        const QChar c = text[index];
+        const int value = base == '0' && c.isDigit() ? c.digitValue() : int(c.unicode()) - int(base);
+        return ClampVar(0, count - 1, value);
     };
     const int a = code(0, 'A', kFieldCount);
     const int b = code(1, 'A', kFieldCount);

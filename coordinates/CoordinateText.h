@@ -17,7 +17,7 @@ QString FormatGridRef(float lon_deg, float lat_deg);
 QString FormatLocator(float lon_deg, float lat_deg);
 
 // The centre of the subsquare a locator names. The text is trimmed and read
-// in any letter case; missing characters count as 0 (their first value) and
+// in any letter case, the square's digits in any script; missing characters count as 0 (their first value) and
 // characters out of range are limited to it, so every text gives a position.
 GeoPoint ReadLocator(const QString& locator);
 

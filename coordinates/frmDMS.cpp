@@ -61,14 +61,20 @@ QString decimalText(float value) {
     return text;
 }
 
-QLineEdit* numberBox(QWidget* parent, const QString& name, int width) {
+// A box red while outside [min, max], the range in its tool-tip, holding
+// its number clamped into it; checked before the window's own handling of a
+// change sees the text.
+QLineEdit* numberBox(QWidget* parent, const QString& name, int width, double min, double max) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setMaximumWidth(width);
-    // Checked before the window's own handling of a change sees the text.
-    BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    BindClampedNumberBox(box, min, max);
     return box;
 }
+
+// The boxes' ranges: degrees of each axis (the hemisphere button gives the
+// sign), minutes and seconds, the signed decimal degrees.
+constexpr double kMaxLon_deg = 180, kMaxLat_deg = 90, kMaxMinutes = 60, kMaxSeconds = 60;
 
 } // namespace
 
@@ -87,10 +93,11 @@ frmDMS::frmDMS(float& lon_deg, float& lat_deg, QWidget* parent)
     };
     for (int i = 0; i < 6; ++i) {
         const bool degrees = i == 0 || i == 3;
-        Text1[std::size_t(i)] = numberBox(this, QStringLiteral("Text1_%1").arg(i), degrees ? 48 : 64);
+        const double max = i == 0 ? kMaxLon_deg : i == 3 ? kMaxLat_deg : i % 3 == 1 ? kMaxMinutes : kMaxSeconds;
+        Text1[std::size_t(i)] = numberBox(this, QStringLiteral("Text1_%1").arg(i), degrees ? 48 : 64, 0, max);
     }
-    Text3[0] = numberBox(this, QStringLiteral("Text3_0"), 120);
-    Text3[1] = numberBox(this, QStringLiteral("Text3_1"), 120);
+    Text3[0] = numberBox(this, QStringLiteral("Text3_0"), 120, -kMaxLon_deg, kMaxLon_deg);
+    Text3[1] = numberBox(this, QStringLiteral("Text3_1"), 120, -kMaxLat_deg, kMaxLat_deg);
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     MarkTextBox(Text2);   // a grid locator

@@ -25,10 +25,32 @@ QPoint ShiftInto(const QRect& frame, const QRect& area) {
     return {dx, dy};
 }
 
+// Second looks once the window was placed: a manager that places the
+// window again after framing it (or whose frame the window system learns
+// in two steps) is followed for this long.
+constexpr int kSecondLooks_ms[] = {150, 400, 1000};
+
+// Moves the framed window the least that puts its frame's corner at
+// `frame_corner` (or leaves it where it is when none is asked) with the
+// whole frame on the free part of the screen. True when it moved.
+bool PlaceFramed(QWidget* window, std::optional<QPoint> frame_corner) {
+    const QScreen* screen = window->screen();
+    if (!screen) return false;
+    const QRect frame = window->frameGeometry();
+    QRect wanted(frame_corner.value_or(frame.topLeft()), frame.size());
+    wanted.translate(ShiftInto(wanted, screen->availableGeometry()));
+    const QPoint shift = wanted.topLeft() - frame.topLeft();
+    if (shift.isNull()) return false;
+    // The client area is moved, not the frame's corner: every manager places
+    // a client where it is asked to.
+    window->setGeometry(window->geometry().translated(shift));
+    return true;
+}
+
 // Once the window is framed: its frame's corner put at `frame_corner` (or
 // left where it is when none is asked), as near as keeps the whole frame on
 // the free part of the screen. Looks again a moment later while no frame is
-// known.
+// known, and a few times after placing it, keeping the frame on the screen.
 void PlaceOnceFramed(QPointer<QWidget> window, std::optional<QPoint> frame_corner, int polls_left) {
     if (!window || !window->isVisible()) return;
     if (FrameMarginsOf(window).isNull()) {
@@ -38,14 +60,11 @@ void PlaceOnceFramed(QPointer<QWidget> window, std::optional<QPoint> frame_corne
             });
         return;
     }
-    const QScreen* screen = window->screen();
-    if (!screen) return;
-    QRect wanted(frame_corner.value_or(window->frameGeometry().topLeft()), window->frameGeometry().size());
-    wanted.translate(ShiftInto(wanted, screen->availableGeometry()));
-    const QPoint shift = wanted.topLeft() - window->frameGeometry().topLeft();
-    // The client area is moved, not the frame's corner: every manager places
-    // a client where it is asked to.
-    if (!shift.isNull()) window->setGeometry(window->geometry().translated(shift));
+    PlaceFramed(window, frame_corner);
+    for (const int after_ms : kSecondLooks_ms)
+        QTimer::singleShot(after_ms, window, [window] {
+            if (window && window->isVisible() && !FrameMarginsOf(window).isNull()) PlaceFramed(window, std::nullopt);
+        });
 }
 
 // Waits for the window's next showing, then for its frame.
@@ -83,4 +102,12 @@ void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner) {
 
 void KeepFrameOnScreenOnceFramed(QWidget* window) {
     if (window) PlaceOnceFramed(window, std::nullopt, kFramePolls);
+}
+
+void MoveFrameTo(QWidget* window, QPoint frame_corner) {
+    if (!window) return;
+    const QMargins frame = KnownFrameMargins(window);
+    window->setGeometry(QRect(frame_corner + QPoint(frame.left(), frame.top()), window->size()));
+    if (!window->isVisible()) PlaceFrameCornerOnceFramed(window, frame_corner);
+    else PlaceOnceFramed(window, frame_corner, kFramePolls);
 }

@@ -8,11 +8,30 @@
 #include <QStyle>
 #include <QWidget>
 
+// The frame the window manager put round the window, as the window system
+// reports it (on X: _NET_FRAME_EXTENTS, or the frame window the client was
+// put in). Null while the window has none: never shown, not yet framed, or
+// a frame that cannot be one (a window not yet made can report a margin of
+// -1 px, which once read as "framed" and let a window be placed with no
+// room for its title bar).
 inline QMargins FrameMarginsOf(const QWidget* window) {
+    if (!window->testAttribute(Qt::WA_WState_Created)) return {};
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom()};
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    return margins;
+}
+
+// The frame the window has, else the one its owner's window has (framed by
+// the same manager); null when neither is framed (a platform or a desktop
+// without a window manager frames nothing, and a window placed there with a
+// guessed frame would stand off its place by the guess for good).
+inline QMargins KnownFrameMargins(const QWidget* window) {
+    if (!FrameMarginsOf(window).isNull()) return FrameMarginsOf(window);
+    if (const QWidget* owner = window->parentWidget()) return FrameMarginsOf(owner->window());
+    return {};
 }
 
 // The window's own frame once it has one, else that of its owner's window
@@ -38,5 +57,14 @@ void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner);
 
 // Once the shown window is framed, it is moved the few pixels that bring
 // its whole frame onto the free part of the screen, if it lies partly off
-// it (at once when it is framed already).
+// it (at once when it is framed already), and looked at again a moment later.
 void KeepFrameOnScreenOnceFramed(QWidget* window);
+
+// Moves the window so that its frame's corner lies at `frame_corner` (or as
+// near as keeps the frame whole on the free part of the screen). QWidget::move
+// does the same only when the window system already knows the frame: before
+// that it puts the client area at the corner, and the title bar above it, off
+// the screen at its top edge. The client area is placed inside the frame the
+// window has, else the one its owner has (KnownFrameMargins), and the place
+// is checked again once the window is framed.
+void MoveFrameTo(QWidget* window, QPoint frame_corner);

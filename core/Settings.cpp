@@ -153,6 +153,11 @@ QString ChooseSettingsStore(const QString& programFolder) {
 }
 
 void ReportSettingsReadError(const QString& error) { reportReadError(error); }
+void KeepSettingsPrivate() {
+    const QString path = SettingsFilePath().isEmpty() ? platform::RegistryFilePath(registryApplication())
+                                                      : SettingsFilePath();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 void SetSettingsErrorHandler(std::function<void(const QString&)> handler) {
     errorHandler() = std::move(handler);

@@ -61,6 +61,10 @@ bool ConvertSettingBool(const QString& text, bool& target);
 bool ConvertSettingNumber(const QString& text, double& target);
 // LeadingNumber ("num") is in core/NumberText.h.
 
+// Makes the settings file readable and writable by its owner only (a
+// setting holds a password); later writes keep that.
+void KeepSettingsPrivate();
+
 // The store reports failures that would otherwise lose settings silently
 // (an unreadable or read-only vlt.ini, a per-user store that cannot be
 // written). The start-up connects this to the message box; by default it

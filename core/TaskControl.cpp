@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/ValueHelpers.h"
 #include "platform/MachineInfo.h"
+#include "platform/UrlLogins.h"
 #include "vltdlx32/VectorState.h"
 
 #include <QEventLoop>
@@ -193,7 +194,8 @@ QString TaskStoppedText() { return EditionText("Stopped by user.", "0049006E0074
 namespace {
 
 void showStatusText(const QString& text) {
-    taskState().StatusText = text.trimmed();
+    // Downloads put their addresses here; a login in one is never shown.
+    taskState().StatusText = platform::WithoutLogins(text).trimmed();
     emit TaskNotifier::instance().statusTextChanged(taskState().StatusText);
     // A window may repaint at once on the signal (as after processEvents).
     vltdlx32::ClearUpperVectors();

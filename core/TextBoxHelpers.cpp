@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
-#include <QSignalBlocker>
 
 #include <limits>
 
@@ -20,6 +19,12 @@ void BindNumberBox(QLineEdit* box, double min, double max, bool emptyIsZero) {
     NumberBox* number = NumberBox::attach(box, min, max);
     number->follow(emptyIsZero);
     if (emptyIsZero || !box->text().trimmed().isEmpty()) number->check(emptyIsZero);
+}
+
+void BindClampedNumberBox(QLineEdit* box, double min, double max) {
+    NumberBox* number = NumberBox::attach(box, min, max);
+    QObject::connect(box, &QLineEdit::textChanged, number, [number] { number->checkClamped(); });
+    if (!box->text().trimmed().isEmpty()) number->checkClamped();
 }
 
 void BindWholeNumberBox(QLineEdit* box, double min, double max) {
@@ -70,19 +75,4 @@ void SetTextSelectAll(const QVariant& value, QLineEdit* box) {
     const QString text = value.toString().trimmed();
     box->setText(textBox ? text : ShownNumberText(text));
     box->selectAll();
-}
-
-void ShowBoxPair(QLineEdit* low, const QVariant& lowValue, QLineEdit* high, const QVariant& highValue,
-                 const std::function<void()>& checkPair) {
-    {
-        const QSignalBlocker quietLow(low);
-        const QSignalBlocker quietHigh(high);
-        SetTextSelectAll(lowValue, low);
-        SetTextSelectAll(highValue, high);
-    }
-    constexpr double lowest = std::numeric_limits<double>::lowest();
-    constexpr double highest = std::numeric_limits<double>::max();
-    ClampTextValue(lowest, highest, low);
-    ClampTextValue(lowest, highest, high);
-    if (checkPair) checkPair();
 }

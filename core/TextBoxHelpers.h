@@ -12,7 +12,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -44,6 +43,11 @@ void MarkNumberBox(QLineEdit* box, double min, double max);
 // reads only at OK.
 void BindNumberBox(QLineEdit* box, double min, double max, bool emptyIsZero = false);
 
+// Marks the box as numeric in [min, max] and clamps it on every change as
+// ClampTextValue does (red while outside, the range in its tool-tip, the
+// clamped number held): for a box whose window computes with what it holds.
+void BindClampedNumberBox(QLineEdit* box, double min, double max);
+
 // BindNumberBox for a box of whole numbers (ports, counts): "1.5" is red.
 void BindWholeNumberBox(QLineEdit* box, double min, double max);
 
@@ -74,11 +78,5 @@ std::optional<double> HeldBoxNumber(const QLineEdit* box);
 // The box shows the value as trimmed text, all of it selected.
 void SetTextSelectAll(const QVariant& value, QLineEdit* box);
 
-// Two boxes whose ranges follow each other (a minimum and a maximum, each
-// checked against the number the other holds) shown with the window's own
-// numbers: both texts go in first and each is read as the number it shows,
-// then the window's check of the pair runs once. Filled one at a time, the
-// first box would be measured against the other's old number, or against
-// none, and held red at a number it does not show.
-void ShowBoxPair(QLineEdit* low, const QVariant& lowValue, QLineEdit* high, const QVariant& highValue,
-                 const std::function<void()>& checkPair);
+// Two boxes whose ranges bound each other (a minimum and a maximum) are one
+// RangeBoxPair (core/RangeBoxPair.h).

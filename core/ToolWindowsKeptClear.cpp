@@ -1,5 +1,7 @@
 #include "core/ToolWindowsKeptClear.h"
 
+#include "core/FrameMargins.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
@@ -49,7 +51,8 @@ bool MoveToolWindowClearOf(QWidget* tool, const QWidget* window) {
     if (!tool || !window || tool == window || !tool->isVisible() || !window->isVisible()) return false;
     if (tool->isAncestorOf(window) || window->isAncestorOf(tool)) return false;
     const std::vector<QRect> buttons = ButtonsOnScreen(window);
-    const QRect frame = tool->frameGeometry();
+    // The frame the tool has, or is about to get while not yet framed.
+    const QRect frame = tool->geometry().marginsAdded(KnownFrameMargins(tool));
     if (!CoversAny(frame, buttons)) return false;
     const QScreen* screen = tool->screen();
     if (!screen) return false;
@@ -86,9 +89,10 @@ bool MoveToolWindowClearOf(QWidget* tool, const QWidget* window) {
             }
     }
     if (target.isNull()) return false;
-    // The client area is moved by the frame's shift: every manager places a
-    // client where it is asked to.
-    tool->move(tool->pos() + (target.topLeft() - frame.topLeft()));
+    // The frame's corner goes to the place, inside the frame the window
+    // really has (QWidget::move before the frame is known would put the
+    // client there and the title bar above the screen at its top edge).
+    MoveFrameTo(tool, target.topLeft());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "core/UserMessages.h"
 
 #include "platform/NativeNames.h"
+#include "platform/UrlLogins.h"
 
 #include <utility>
 
@@ -27,7 +28,8 @@ void SetMessagePresenter(MessagePresenter p) { presenter() = std::move(p); }
 int ShowMessage(const QString& givenText, int style) {
     // A file reached through a run's alias folder is named by its own path:
     // the alias folder means nothing to the user and is gone after the run.
-    const QString text = platform::WithUserPaths(givenText);
+    // An address's login is the user's secret, whoever built the message.
+    const QString text = platform::WithoutLogins(platform::WithUserPaths(givenText));
     if (presenter()) return presenter()(text, style);
     if (responder()) return responder()(text, style);
     return MsgResult::Failed;

@@ -1,5 +1,7 @@
 #include "core/frmConversion.h"
 
+#include "core/AnyNumberBox.h"
+
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
@@ -127,8 +129,10 @@ frmConversion::frmConversion(QWidget* owner)
     Text1 = new QLineEdit(QStringLiteral("0"), Frame1);
     Text2 = new QLineEdit(QStringLiteral("0"), Frame1);
     // Any number: the boxes only convert, red while their text is not one.
-    for (QLineEdit* box : {Text1, Text2})
+    for (QLineEdit* box : {Text1, Text2}) {
         BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+        DeclareAnyNumberBox(box);
+    }
     Label1 = new QLabel(Frame1);
     Label2 = new QLabel(Frame1);
     Command1 = new QPushButton(QStringLiteral("-->"), Frame1);

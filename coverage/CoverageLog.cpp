@@ -5,6 +5,7 @@
 #include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/UrlLogins.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +31,8 @@ void WriteCoverageLog(const QString& text, const QDateTime& when) {
     }
     const QString stamp = ProductTitle() + QLatin1Char(' ') + when.toString(QStringLiteral("MM-dd-yyyy")) +
                           QLatin1Char(' ') + when.toString(QStringLiteral("HH:mm:ss"));
-    bytes += WideToCodePage(stamp + QStringLiteral("\r\n") + text + QStringLiteral("\r\n"));
+    // A download's address may be logged; its login never is.
+    bytes += WideToCodePage(stamp + QStringLiteral("\r\n") + platform::WithoutLogins(text) + QStringLiteral("\r\n"));
     platform::WriteFileSafely(path, bytes);
 }
 

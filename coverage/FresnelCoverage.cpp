@@ -10,6 +10,7 @@
 #include "coverage/FresnelRays.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkValueRanges.h"
 #include "network/UnitQueries.h"
 #include "pictures/frmPic.h"
 #include "pictures/GrayScale.h"
@@ -42,6 +43,11 @@ PlotResult DrawFresnelCoverage() {
     const std::int16_t net = pair.Net;
     if (!nw.nets.contains(net) || !nw.units.contains(centre) || !nw.units.contains(mobile) || centre == mobile)
         return {};
+    // The rays take the net's refractivity and the units' heights without
+    // the link's entry: the records are held to their ranges here too.
+    if (const QStringList notes = network::KeepLinkValuesInRanges(network::state(), net, centre, mobile);
+        !notes.isEmpty())
+        ShowMessage(network::ValuesReadAsDefaultsMessage(notes), MsgStyle::Exclamation);
     // The rays read the grid cell under each pixel: on any other picture they
     // would paint the wrong places.
     if (!pictures::IsSource2DPicture(window)) {

@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/PathText.h"
+#include "core/RangeBoxPair.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/TextBoxHelpers.h"
@@ -208,16 +209,15 @@ frmBestSites::frmBestSites(QWidget* parent) : QDialog(parent) {
     connect(Check2, &QCheckBox::toggled, this, [this](bool on) { ElevationChoice = on ? 1 : 0; });
     connect(Check6, &QCheckBox::toggled, this, [](bool on) { SetCoverageOption(CoverageOption::CompleteSound, on); });
     connect(Text1, &QLineEdit::textChanged, this, [this] { fileChanged(); });
-    connect(Text2, &QLineEdit::textChanged, this,
-            [this] {
-                NumberBox::attach(Text2, 0, MaxCoverage)->takeWholeNumbers();   // whole per cent
-                MinCoverage = float(std::nearbyint(ClampTextValue(0, MaxCoverage, Text2)));
-            });
-    connect(Text4, &QLineEdit::textChanged, this,
-            [this] {
-                NumberBox::attach(Text4, MinCoverage, 100)->takeWholeNumbers();
-                MaxCoverage = float(std::nearbyint(ClampTextValue(MinCoverage, 100, Text4)));
-            });
+    // Whole per cent; the minimum and the maximum bound each other.
+    m_coverageBoxes = new RangeBoxPair(Text2, Text4, 0, 100);
+    NumberBox::of(Text2)->takeWholeNumbers();
+    NumberBox::of(Text4)->takeWholeNumbers();
+    for (QLineEdit* box : {Text2, Text4})
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            if (const std::optional<double> v = m_coverageBoxes->low()) MinCoverage = float(std::nearbyint(*v));
+            if (const std::optional<double> v = m_coverageBoxes->high()) MaxCoverage = float(std::nearbyint(*v));
+        });
     connect(Text3, &QLineEdit::textChanged, this, [this] {
         NumberBox::attach(Text3, kMinCoverageBlockSize_px, kMaxCoverageBlockSize_px)->takeWholeNumbers();
         programSettings().coverage.CombSize_px =
@@ -278,8 +278,9 @@ frmBestSites::frmBestSites(QWidget* parent) : QDialog(parent) {
 
     // Step 8: the boxes, through their change handlers.
     SetTextSelectAll(RouteFilePath, Text1);
-    SetTextSelectAll(QString::number(double(MinCoverage)), Text2);
-    SetTextSelectAll(QString::number(double(MaxCoverage)), Text4);
+    m_coverageBoxes->show(QString::number(double(MinCoverage)), QString::number(double(MaxCoverage)));
+    MinCoverage = float(m_coverageBoxes->low().value_or(MinCoverage));
+    MaxCoverage = float(m_coverageBoxes->high().value_or(MaxCoverage));
     SetTextSelectAll(QString::number(CoverageBlockSize_px()), Text3);
 
     // Steps 9 and 10: the frame colour and the end sound.

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QCheckBox;
+class RangeBoxPair;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -76,6 +77,7 @@ public:
     QString RouteFilePath;
     float MinCoverage = 90;
     float MaxCoverage = 100;
+    RangeBoxPair* m_coverageBoxes = nullptr;   // Text2 and Text4
     int ElevationChoice = 0;
     int FramesChoice = 0;
     int WaypointChoice = 0;

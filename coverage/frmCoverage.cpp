@@ -11,6 +11,7 @@
 #include "core/KeepPlaceWhenHidden.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
+#include "core/RangeBoxPair.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
@@ -175,6 +176,7 @@ void frmCoverage::buildControls() {
     Text6 = new QLineEdit(QStringLiteral("-"));
     Text7 = new QLineEdit(QStringLiteral("-"));
     Text7->setEnabled(false);
+    m_thresholds = new RangeBoxPair(Text6, Text7, -200, -10, 0.1);
     Check2 = new QCheckBox;
     tl->addWidget(new QLabel(QStringLiteral("From")), 3, 0);
     tl->addWidget(Text6, 3, 1);
@@ -191,6 +193,7 @@ void frmCoverage::buildControls() {
     rl->addWidget(Text8, 0, 1);
     rl->addWidget(new QLabel(QStringLiteral("Maximum")), 1, 0);
     rl->addWidget(Text5, 1, 1);
+    m_radial = new RangeBoxPair(Text8, Text5, 0.001, 1000, 0.001);
 
     FrameAzimuth = frame(QStringLiteral("Azimuth range"));
     auto* al = new QGridLayout(FrameAzimuth);
@@ -300,8 +303,6 @@ void frmCoverage::buildControls() {
         });
     for (QLineEdit* box : {Text1, Text2}) connect(box, &QLineEdit::textChanged, this, &frmCoverage::validateAzimuthRange);
     connect(Text3, &QLineEdit::textChanged, this, [this] { ClampTextValue(0.01, 10, Text3); });
-    for (QLineEdit* box : {Text8, Text5}) connect(box, &QLineEdit::textChanged, this, &frmCoverage::validateRadialRange);
-    for (QLineEdit* box : {Text6, Text7}) connect(box, &QLineEdit::textChanged, this, &frmCoverage::validateThresholds);
     connect(Command2[1], &QPushButton::clicked, this, &frmCoverage::contourColourClicked);
     connect(Command2[2], &QPushButton::clicked, this, &frmCoverage::fillColourClicked);
     connect(Command1, &QPushButton::clicked, this, [this] { drawClicked(); });
@@ -372,7 +373,7 @@ void frmCoverage::load() {
     SetTextSelectAll(floatText(std::min(360.0f, std::max(0.0f, cov.AztMin))), Text1);
     SetTextSelectAll(floatText(std::min(360.0f, std::max(0.0f, cov.AztMax))), Text2);
     SetTextSelectAll(floatText(std::min(10.0f, std::max(0.01f, cov.AztInc))), Text3);
-    ShowBoxPair(Text8, floatText(cov.DMin), Text5, floatText(cov.DMax), [this] { validateRadialRange(); });
+    m_radial->show(floatText(cov.DMin), floatText(cov.DMax));
 
     // 8. Colours.
     ContourColor = cov.ColorContour;
@@ -579,7 +580,8 @@ void frmCoverage::unitChosen() {
         break;
     default: break;
     }
-    ShowBoxPair(Text6, FormatSigned(a, pattern), Text7, FormatSigned(b, pattern), [this] { validateThresholds(); });
+    setThresholdLimits();
+    m_thresholds->show(FormatSigned(a, pattern), FormatSigned(b, pattern));
 }
 
 double frmCoverage::number(QLineEdit* box, double fallback) const { return boxNumber(box).value_or(fallback); }
@@ -589,16 +591,7 @@ void frmCoverage::validateAzimuthRange() {
     ClampTextValue(0, 360, Text2);
 }
 
-void frmCoverage::validateRadialRange() {
-    const double minimum = number(Text8, 0);
-    const double maximum = number(Text5, 0);
-    ClampTextValue(0.001, maximum - 0.001, Text8);
-    ClampTextValue(minimum + 0.001, 1000, Text5);
-}
-
-void frmCoverage::validateThresholds() {
-    const double from = number(Text6, 0);
-    const double to = number(Text7, 0);
+void frmCoverage::setThresholdLimits() {
     double low = -200, high = -10, gap = 0.1;
     switch (selectedUnit()) {
     case kSUnits: low = 1, high = 60; break;
@@ -606,8 +599,7 @@ void frmCoverage::validateThresholds() {
     case kDbMicrovoltPerMetre: low = -9, high = 200; break;
     default: break;
     }
-    ClampTextValue(low, to - gap, Text6);
-    ClampTextValue(from + gap, high, Text7);
+    m_thresholds->setLimits(low, high, gap);
 }
 
 void frmCoverage::contourColourClicked() {
@@ -659,10 +651,16 @@ bool frmCoverage::drawClicked() {
     // with To: refuse a range that is empty or upside down here rather than
     // fail in the middle of the plot. (The network style has its own.)
     const bool usesRange = Check1[2]->isChecked() && !Check10->isChecked() && (Check3->isChecked() || Check2->isChecked());
-    if (usesRange && !(f < t)) {
+    if (usesRange && (!(f < t) || m_thresholds->crossed())) {
         setRed(Text6);
         setRed(Text7);
         ShowMessage(QStringLiteral("\"From\" must be below \"To\"."), MsgStyle::Exclamation);
+        return false;
+    }
+    // A radial minimum typed above the maximum leaves both boxes red: no
+    // range they show could be drawn.
+    if (m_radial->crossed()) {
+        ShowMessage(QStringLiteral("\"Minimum\" must be below \"Maximum\"."), MsgStyle::Exclamation);
         return false;
     }
     cs.CoverageDirection = std::int16_t(selectedDirection());

@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RangeBoxPair;
 
 class frmCoverage : public QDialog {
     Q_OBJECT
@@ -98,8 +99,8 @@ private:
     void networkAntennaToggled();
     void unitChosen();
     void validateAzimuthRange();
-    void validateRadialRange();
-    void validateThresholds();
+    // The thresholds' limits and least gap for the selected unit.
+    void setThresholdLimits();
     void contourColourClicked();
     void fillColourClicked();
     void setOptionBit(std::uint16_t bit, bool on);
@@ -110,6 +111,8 @@ private:
     QRandomGenerator m_random;
     std::array<std::array<QPoint, 73>, 13> m_rings{};
     bool m_loading = false;
+    RangeBoxPair* m_radial = nullptr;       // Text8 and Text5
+    RangeBoxPair* m_thresholds = nullptr;   // Text6 and Text7
 };
 
 // Tools > Radio coverage > Single polar: finds the 2D map picture of the

@@ -4,9 +4,11 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
+#include "core/RangeBoxPair.h"
 #include "core/Settings.h"
 #include "core/ShownNumber.h"
 #include "core/TextBoxHelpers.h"
+#include "core/UserMessages.h"
 #include "core/ValueHelpers.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
@@ -159,15 +161,12 @@ frmFresnel::frmFresnel(QWidget* parent) : QDialog(parent) {
         Combo2[0]->addItem(unitName(u));
         Combo2[1]->addItem(unitName(u));
     }
-    connect(Text1, &QLineEdit::textChanged, this, [this] { checkClearanceBoxes(); });
-    connect(Text2, &QLineEdit::textChanged, this, [this] { checkClearanceBoxes(); });
-    connect(Text3, &QLineEdit::textChanged, this, [this] { checkRadialBoxes(); });
-    connect(Text4, &QLineEdit::textChanged, this, [this] { checkRadialBoxes(); });
+    m_ratios = new RangeBoxPair(Text1, Text2, -1000, 1000);
+    m_radial = new RangeBoxPair(Text3, Text4, 0.001, 1000);
     connect(Text5, &QLineEdit::textChanged, this, [this] { ClampTextValue(0, 360, Text5); });
     connect(Text6, &QLineEdit::textChanged, this, [this] { ClampTextValue(0, 360, Text6); });
-    ShowBoxPair(Text1, numberText(cs.FresnelMinRatio), Text2, numberText(cs.FresnelMaxRatio),
-                [this] { checkClearanceBoxes(); });
-    ShowBoxPair(Text3, numberText(nw.coverage.DMin), Text4, numberText(nw.coverage.DMax), [this] { checkRadialBoxes(); });
+    m_ratios->show(numberText(cs.FresnelMinRatio), numberText(cs.FresnelMaxRatio));
+    m_radial->show(numberText(nw.coverage.DMin), numberText(nw.coverage.DMax));
     SetTextSelectAll(numberText(ClampVar(0.0, 360.0, double(nw.coverage.AztMin))), Text5);
     SetTextSelectAll(numberText(ClampVar(0.0, 360.0, double(nw.coverage.AztMax))), Text6);
 
@@ -224,20 +223,6 @@ void frmFresnel::chooseUnits() {
     Command1->setEnabled(anyNet && m_centre != m_mobile);
 }
 
-void frmFresnel::checkClearanceBoxes() {
-    const auto t1 = numberIn(Text1).value_or(0);
-    const auto t2 = numberIn(Text2).value_or(0);
-    ClampTextValue(-1000, t2, Text1);
-    ClampTextValue(t1, 1000, Text2);
-}
-
-void frmFresnel::checkRadialBoxes() {
-    const auto t3 = numberIn(Text3).value_or(0);
-    const auto t4 = numberIn(Text4).value_or(0);
-    ClampTextValue(0.001, t4, Text3);
-    ClampTextValue(t3, 1000, Text4);
-}
-
 void frmFresnel::draw() {
     const int entry = Combo3->currentIndex();
     if (entry < 0 || m_centre < 1 || m_mobile < 1 || m_centre == m_mobile) return;
@@ -246,6 +231,13 @@ void frmFresnel::draw() {
     pair.MobileUnit = std::int16_t(m_mobile);
     pair.Net = std::int16_t(entry < int(m_netMap.size()) ? m_netMap[std::size_t(entry)] : 0);
     if (pair.Net < 1) return;
+    // Crossed boxes show no band and no radial range that could be drawn.
+    for (RangeBoxPair* boxes : {m_ratios, m_radial})
+        if (boxes->crossed()) {
+            ShowMessage(QStringLiteral("\"Minimum\" must not be above \"Maximum\"."), MsgStyle::Exclamation);
+            boxes->lowBox()->setFocus();
+            return;
+        }
 
     network::CoverageSettings& cov = network::state().coverage;
     CoverageState& cs = coverageState();

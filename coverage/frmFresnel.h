@@ -16,6 +16,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class RangeBoxPair;
 class QPushButton;
 
 namespace coverage {
@@ -65,14 +66,14 @@ public:
 
 private:
     void chooseUnits();
-    void checkClearanceBoxes();
-    void checkRadialBoxes();
     void chooseColour();
 
     int m_centre = 0;
     int m_mobile = 0;
     std::vector<int> m_netMap;
     std::int32_t m_colour = 0;
+    RangeBoxPair* m_ratios = nullptr;   // Text1 and Text2
+    RangeBoxPair* m_radial = nullptr;   // Text3 and Text4
 };
 
 // Opens the dialog modally over `owner` (after the 2D map picture was found).

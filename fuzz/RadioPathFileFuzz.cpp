@@ -23,8 +23,10 @@ void writeSeeds(const QString& folder) {
     fuzz::WriteSeed(folder, QStringLiteral("short.txt"), file);
     fuzz::WriteSeed(folder, QStringLiteral("lf.txt"), QByteArray(file).replace("\r\n", "\n"));
     fuzz::WriteSeed(folder, QStringLiteral("no net.txt"), QByteArray(file).replace("0.150000", "0"));
+    // The literal is split after \xB3: a hex escape runs on through every
+    // hex digit, so "\xB3d" would be one (too large) escape.
     fuzz::WriteSeed(folder, QStringLiteral("utf8.txt"),
-                    QByteArray(file).replace("Hill", "\xC5\x81\xC3\xB3d\xC5\xBA").replace("Valley", "M\xFCnster"));
+                    QByteArray(file).replace("Hill", "\xC5\x81\xC3\xB3" "d\xC5\xBA").replace("Valley", "M\xFCnster"));
     fuzz::WriteSeed(folder, QStringLiteral("out of range.txt"), QByteArray(file).replace("20.000", "1e309"));
     fuzz::WriteSeed(folder, QStringLiteral("nodata.txt"),
                     "start\rA\r1\rB\r2\r0\r-1\r0\tNODATA\t0\t0\r1,5\t1,5\t2.5\t0\r3\t1e30\t3\t5\t\t\r");

@@ -83,6 +83,24 @@ QString proxyHostPort(QString proxy) {
 
 bool proxyHasLogin(const QString& proxy) { return proxy.contains(QLatin1Char('@')); }
 
+// Where the user gives the proxy a login, said with every 407.
+constexpr char kWhereToGiveProxyLogin[] =
+    "; give the proxy's user name and password in Options > Internet, page \"Proxy\"";
+
+// How a transfer through a proxy failed before anything came back, in
+// words naming the proxy; nullptr for a failure that is not the proxy's.
+const char* proxyFailure(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY: return "could not be found";
+    case CURLE_COULDNT_CONNECT: return "could not be reached";
+    case CURLE_OPERATION_TIMEDOUT: return "did not answer in time";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR: return "dropped the connection before the server's answer came";
+    default: return nullptr;
+    }
+}
+
 // The environment's proxy for the URL's scheme, as libcurl reads it: the
 // scheme's own variable (lower case only for http), then all_proxy.
 QString environmentProxy(const QString& url) {
@@ -191,7 +209,18 @@ TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, c
                                   : QStringLiteral("the proxy %1 asks for a user name and password, and the proxy "
                                                    "setting gives none (it answered 407, Proxy Authentication "
                                                    "Required)").arg(proxyName);
+        result.error += QLatin1String(kWhereToGiveProxyLogin);
         return result;
+    }
+    // Through a proxy the program talks to the proxy only: a connection that
+    // cannot be made, or breaks before any answer, is the proxy's, and the
+    // user must not go looking for a fault at the tile server.
+    if (!proxyName.isEmpty() && result.responseCode == 0 && result.proxyCode == 0) {
+        if (const char* what = proxyFailure(code)) {
+            result.status = TransferStatus::ProxyUnreachable;
+            result.error = QStringLiteral("the proxy %1 %2 (%3)").arg(proxyName, QLatin1String(what), result.error);
+            return result;
+        }
     }
     // A proxy that answers its CONNECT with an error status never reached
     // the server: there is no server status to tell.

@@ -50,6 +50,7 @@ enum class TransferStatus {
     Failed,            // no connection, refused request, broken or stalled transfer
     ProxyRefused,      // the proxy refused to connect to the server (its CONNECT status)
     ProxyLogin,        // the proxy asks for a user name and password (status 407), on either road
+    ProxyUnreachable,  // the proxy could not be reached, or dropped the connection before any answer
     StoppedBySink,     // the sink answered false
     StoppedByPoll,     // the poll answered false while waiting
 };

@@ -8,6 +8,7 @@
 #include "internet/CurlTransfer.h"
 #include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/UrlLogins.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -320,6 +321,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         return DownloadResult::Refused;
     case TransferStatus::ProxyRefused:
     case TransferStatus::ProxyLogin:
+    case TransferStatus::ProxyUnreachable:
         receiver.discard();
         return failConnecting(st, call, transfer.error);
     case TransferStatus::HttpError: {
@@ -488,4 +490,6 @@ QString GetFromInternetCaption() { return QStringLiteral("Get from internet... "
 
 bool PngHeaderSeen() { return internet::state().PngHeaderSeen; }
 
-QString LastDownloadError() { return internet::state().lastError; }
+// Callers build their messages from this text: it names the address
+// without its login, so no caller can show a password by forgetting to.
+QString LastDownloadError() { return platform::WithoutLogins(internet::state().lastError); }

@@ -55,7 +55,7 @@ bool PngHeaderSeen();
 // What went wrong in the last DownloadFile that did not answer 1, naming the
 // URL or file and the error ("" after a success). For callers that report
 // failures in their own words.
-QString LastDownloadError();
+QString LastDownloadError();   // any login in the address left out
 
 namespace internet {
 

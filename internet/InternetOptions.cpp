@@ -8,6 +8,7 @@
 #include "platform/OpenForReading.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,15 @@ InternetOptions CurrentInternetOptions() {
     InternetOptions o;
     const QString proxy = p.imagery.Proxyname;
     o.useProxy = !proxy.isEmpty();
-    if (const qsizetype colon = proxy.indexOf(QLatin1Char(':')); colon >= 0) {
-        o.proxyHost = proxy.left(colon);
+    const ProxyParts parts = SplitProxySetting(proxy);
+    // A setting without a port ("justahost") shows empty boxes: the user
+    // sees that the proxy is incomplete.
+    if (proxy.contains(QLatin1Char(':'))) {
+        o.proxyHost = parts.scheme + parts.host;
+        o.proxyUser = parts.user;
+        o.proxyPassword = parts.password;
         // A port edited by hand that is no port is none.
-        if (const std::optional<int> port = ProxyPortNumber(proxy.mid(colon + 1))) o.proxyPort = QString::number(*port);
+        if (const std::optional<int> port = ProxyPortNumber(parts.port)) o.proxyPort = QString::number(*port);
     }
     o.passiveFtp = p.imagery.ProxyFlag & kPassiveFtpBit;
     o.directFtp = p.imagery.ProxyFlag & kDirectFtpBit;
@@ -77,6 +83,45 @@ InternetOptions CurrentInternetOptions() {
         o.folder[std::size_t(page)] = p.imagery.cachePath[imageryIndex(page)];
     }
     return o;
+}
+
+ProxyParts SplitProxySetting(const QString& proxyname) {
+    ProxyParts parts;
+    QString rest = proxyname.trimmed();
+    if (const qsizetype scheme = rest.indexOf(QLatin1String("://")); scheme >= 0) {
+        parts.scheme = rest.left(scheme + 3);
+        rest = rest.mid(scheme + 3);
+    }
+    if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString login = rest.left(at);
+        rest = rest.mid(at + 1);
+        const qsizetype colon = login.indexOf(QLatin1Char(':'));
+        parts.user = QUrl::fromPercentEncoding(login.left(colon).toUtf8());
+        if (colon >= 0) parts.password = QUrl::fromPercentEncoding(login.mid(colon + 1).toUtf8());
+    }
+    while (rest.endsWith(QLatin1Char('/'))) rest.chop(1);
+    // "[::1]:3128": the port follows the bracket.
+    const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && colon > rest.lastIndexOf(QLatin1Char(']'))) {
+        parts.host = rest.left(colon);
+        parts.port = rest.mid(colon + 1);
+    } else {
+        parts.host = rest;
+    }
+    return parts;
+}
+
+QString ProxySettingText(const ProxyParts& parts) {
+    // What would end the login early, or be read as an escape, is escaped.
+    const QByteArray keep = "!$&'()*+,;=-._~";
+    QString text = parts.scheme;
+    if (!parts.user.isEmpty() || !parts.password.isEmpty()) {
+        text += QString::fromLatin1(QUrl::toPercentEncoding(parts.user, keep));
+        if (!parts.password.isEmpty())
+            text += QLatin1Char(':') + QString::fromLatin1(QUrl::toPercentEncoding(parts.password, keep));
+        text += QLatin1Char('@');
+    }
+    return text + parts.host + QLatin1Char(':') + parts.port;
 }
 
 std::optional<int> ProxyPortNumber(const QString& text) {
@@ -102,8 +147,16 @@ QString ProxyProblem(const InternetOptions& o) {
 void StoreInternetOptions(const InternetOptions& o) {
     ProgramSettings& p = programSettings();
     ImagerySettings& imagery = p.imagery;
-    imagery.Proxyname =
-        o.useProxy ? o.proxyHost.trimmed() + QLatin1Char(':') + o.proxyPort.trimmed() : QString();
+    // The login comes from the user and password boxes, unless one was
+    // typed into the name box ("club:s3cret@proxy.lan"): the dialog never
+    // shows one there, so it is the newer.
+    ProxyParts parts = SplitProxySetting(o.proxyHost.trimmed() + QLatin1Char(':'));
+    if (!o.proxyHost.contains(QLatin1Char('@'))) {
+        parts.user = o.proxyUser;
+        parts.password = o.proxyPassword;
+    }
+    parts.port = o.proxyPort.trimmed();
+    imagery.Proxyname = o.useProxy ? ProxySettingText(parts) : QString();
     CloseInternet();
     imagery.ProxyFlag = std::int16_t(ProxyFlagFor(imagery.ProxyFlag, o.passiveFtp, o.directFtp));
 
@@ -134,6 +187,8 @@ void StoreInternetOptions(const InternetOptions& o) {
     WriteSetting(QStringLiteral("WWWstart"), boolText(imagery.WWWstart));
     WriteSetting(QStringLiteral("Proxyname"), imagery.Proxyname);
     WriteSetting(QStringLiteral("ProxyFlag"), QString::number(imagery.ProxyFlag));
+    // There is no keyring to hold the password: the file is kept from other users.
+    if (o.useProxy && !parts.password.isEmpty()) KeepSettingsPrivate();
 }
 
 int& InternetOptionsPage() {

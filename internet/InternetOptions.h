@@ -41,8 +41,10 @@ inline constexpr int Count = 11;
 // What the dialog edits: a copy of the settings, stored only by OK.
 struct InternetOptions {
     bool useProxy = false;
-    QString proxyHost;
+    QString proxyHost;       // the host, with its scheme when one was given ("http://proxy.lan")
     QString proxyPort;
+    QString proxyUser;       // the proxy's login; empty: none
+    QString proxyPassword;
     bool passiveFtp = true;
     bool directFtp = true;
     bool checkAtStart = false;
@@ -55,6 +57,22 @@ struct InternetOptions {
     QString srtmUrl;   // SRTMinternetPath
     QString landUrl;   // LCVinternetPath
 };
+
+// The proxy setting in its parts. `Proxyname` is "host:port" and may carry
+// a scheme and a login: "http://user:password@host:port". The port follows
+// the last ":" after the login, so a login's own ":" never ends the host;
+// the login ends at the last "@" (a password may hold one). In the stored
+// text the login is percent-encoded where it holds ":", "@", "/" or "%",
+// as an address must write it.
+struct ProxyParts {
+    QString scheme;     // "http://", or empty
+    QString user;
+    QString password;
+    QString host;
+    QString port;       // as written, not checked
+};
+ProxyParts SplitProxySetting(const QString& proxyname);
+QString ProxySettingText(const ProxyParts& parts);
 
 // The options as they stand in the settings.
 InternetOptions CurrentInternetOptions();
@@ -75,6 +93,8 @@ QString ProxyProblem(const InternetOptions& options);
 
 // Stores the options in memory and in the settings (in a fixed key order)
 // and closes the internet session, so the next download takes the new proxy.
+// A proxy with a password makes the settings file readable by its owner
+// only: the setting keeps its plain form, which the download layer reads.
 void StoreInternetOptions(const InternetOptions& options);
 
 // The page the dialog shows when it opens: the one last chosen in this run.

@@ -114,8 +114,12 @@ frmPreferences::frmPreferences(QWidget* parent, const QString& mirrorFile) : QDi
     Text3[0]->setText(m_options.srtmUrl);
     Text3[1]->setText(m_options.landUrl);
     Check3->setChecked(m_options.useProxy);
+    ProxyUser->setText(m_options.proxyUser);
+    ProxyPassword->setText(m_options.proxyPassword);
     Text7->setEnabled(m_options.useProxy);
     Text8->setEnabled(m_options.useProxy);
+    ProxyUser->setEnabled(m_options.useProxy);
+    ProxyPassword->setEnabled(m_options.useProxy);
     Check8->setChecked(m_options.passiveFtp);
     Check1->setChecked(m_options.directFtp);
     Check5->setChecked(m_options.checkSite1);
@@ -140,6 +144,15 @@ void frmPreferences::buildProxyPage() {
     BindWholeNumberBox(Text8, 1, kMaxPort);   // the proxy port
     form->addRow(QStringLiteral("Proxy name"), Text7);
     form->addRow(QStringLiteral("Port"), Text8);
+    // A proxy that asks for a login gets it here, kept apart from the name
+    // so that neither ":" of "user:password@host:port" is taken for the port's.
+    ProxyUser = namedEdit(ProxyFrame, "ProxyUser");
+    ProxyPassword = namedEdit(ProxyFrame, "ProxyPassword");
+    MarkTextBox(ProxyUser);
+    MarkTextBox(ProxyPassword);
+    ProxyPassword->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("User name"), ProxyUser);
+    form->addRow(QStringLiteral("Password"), ProxyPassword);
     layout->addLayout(form);
     Check8 = new QCheckBox(QStringLiteral("Passive FTP"), ProxyFrame);
     Check1 = new QCheckBox(QStringLiteral("Direct FTP"), ProxyFrame);
@@ -149,6 +162,8 @@ void frmPreferences::buildProxyPage() {
     connect(Check3, &QCheckBox::toggled, this, [this](bool on) {
         Text7->setEnabled(on);
         Text8->setEnabled(on);
+        ProxyUser->setEnabled(on);
+        ProxyPassword->setEnabled(on);
     });
 }
 
@@ -267,6 +282,8 @@ InternetOptions frmPreferences::readChecks() const {
     InternetOptions o = m_options;
     o.useProxy = Check3->isChecked();
     o.proxyHost = Text7->text();
+    o.proxyUser = ProxyUser->text();
+    o.proxyPassword = ProxyPassword->text();
     // The port the box holds: a refused text leaves the one before it.
     const std::optional<double> port = NumberBoxValue(Text8);
     o.proxyPort = port ? QString::number(std::lround(*port)) : QString();

@@ -38,6 +38,8 @@ public:
     QCheckBox* Check3 = nullptr;           // Use proxy
     QLineEdit* Text7 = nullptr;            // proxy name
     QLineEdit* Text8 = nullptr;            // port
+    QLineEdit* ProxyUser = nullptr;        // the proxy's login
+    QLineEdit* ProxyPassword = nullptr;    // shown as dots, never as text
     QCheckBox* Check8 = nullptr;           // passive FTP
     QCheckBox* Check1 = nullptr;           // direct FTP
     QCheckBox* Check4 = nullptr;           // check at start

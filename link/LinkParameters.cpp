@@ -4,9 +4,11 @@
 
 #include "antenna/AntennaAiming.h"
 #include "core/ArgText.h"
+#include "core/UserMessages.h"
 #include "core/ValueHelpers.h"
 #include "link/LinkState.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkValueRanges.h"
 #include "network/UnitQueries.h"
 #include "terrain/MapState.h"
 
@@ -82,6 +84,13 @@ bool SetLinkParameters(std::int16_t unitA, std::int16_t unitB, std::int16_t net)
     link.linkParameterProblem.clear();
     link.pathEarthRadius_m = 0;
 
+    // The records this link uses may have come into use since they were
+    // read (a unit ticked into a net, a system given, an aim set): a value
+    // out of its range is named and read as its default before it reaches
+    // a figure.
+    if (const QStringList notes = network::KeepLinkValuesInRanges(network::state(), net, unitA, unitB);
+        !notes.isEmpty())
+        ShowMessage(network::ValuesReadAsDefaultsMessage(notes), MsgStyle::Exclamation);
     const network::NetworkState& network = network::state();
     QString problem;
     if (!network.nets.contains(net)) problem = QStringLiteral("net %1 is not in the net table").arg(net);

@@ -233,16 +233,13 @@ void frmLink::placeOnScreen() {
     const double top_twips = ReadSetting(QStringLiteral("LinkTop"), QStringLiteral("0")).toDouble(&ok);
     const int top_px = ok ? TwipsToPixelsY(int(std::lround(top_twips)), this) : 0;
     // Before a window manager has framed the window its frame is not known:
-    // the title bar and borders it will add are counted, or the window's
-    // bottom would open under the screen's edge. The client area is placed
-    // inside the frame's corner, as every manager honours; a frame larger
-    // than the guess is made up for once the manager has framed the window.
-    const QMargins frame = ExpectedFrameMargins(this);
-    const QSize whole = size().expandedTo(sizeHint()).grownBy(frame);
+    // the frame its owner has is counted (or the window's bottom would open
+    // under the screen's edge), and the frame's corner is put in place once
+    // the window is framed.
+    const QSize whole = size().expandedTo(sizeHint()).grownBy(KnownFrameMargins(this));
     const QPoint corner(area.left() + MaxVar(0, MinVar(area.width() - whole.width(), left_px)),
                         area.top() + MaxVar(0, MinVar(area.height() - whole.height(), top_px)));
-    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
-    if (FrameMarginsOf(this).isNull()) PlaceFrameCornerOnceFramed(this, corner);
+    MoveFrameTo(this, corner);
 }
 
 int frmLink::activeNet() const { return state().linkPair.Net; }

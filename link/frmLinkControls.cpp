@@ -10,6 +10,7 @@
 #include "core/TaskControl.h"
 #include "core/frmConversion.h"
 #include "link/LinkState.h"
+#include "link/LinkWindowText.h"
 #include "network/NetworkModel.h"
 
 #include <algorithm>
@@ -38,11 +39,43 @@ const QColor kProfileDesignBack(192, 192, 192);
 const QColor kValueLabelColour(0, 0, 192);
 const QColor kCursorLineColour(0, 0, 255);
 
+// The widest figure each budget label shows, made by the same functions
+// that fill it, from values near the ends of what they show (8 is the
+// widest digit). The window is laid out for these from the start: a label
+// laid out for a short figure grew with a long one after the window had
+// been fitted to a small screen, and "EIRP=155.93 W" or "21.53 dBµV/m"
+// were cut by a few pixels at 1024 px wide.
+QStringList WidestFigures(int index) {
+    using namespace radiolink;
+    const auto radiated = RadiatedPowerText(888.8f, 8.8, 0);   // EIRP of some 6.7 kW
+    switch (index) {
+    case 2: return {TxPowerText(888.8888f), TxPowerText(8888.8888f)};
+    case 3: return {TxPowerLevelText(888888.0f).value_or(QString())};
+    case 4:
+    case 15: return {LineLossText(8.88f, 18.888f), LineLossText(8.88f, 0.888f)};
+    case 5:
+    case 13: return {AntennaGainText(-88.8, 0).dBi};
+    case 6:
+    case 14: return {AntennaGainText(-88.8, 0).dBd};
+    case 7: return {radiated ? radiated->eirp : QString(), QStringLiteral("EIRP=888.88 W")};
+    case 8: return {radiated ? radiated->erp : QString(), QStringLiteral("ERP=888.88 W")};
+    case 12: return {RequiredEFieldText(-88.88f), RequiredEFieldText(188.88f)};
+    case 16: return {ThresholdMicrovoltText(-8.8888f)};
+    case 17: return {ThresholdLevelText(-188.88f)};
+    default: return {};
+    }
+}
+
 QLabel* valueLabel(QWidget* parent, int index) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("Label5(%1)").arg(index));
     ShowTextInColour(label, kValueLabelColour);
-    label->setMinimumWidth(70);
+    int width_px = 70;
+    const QMargins margins = label->contentsMargins();
+    for (const QString& figure : WidestFigures(index))
+        width_px = std::max(width_px, label->fontMetrics().horizontalAdvance(figure) + margins.left() +
+                                          margins.right() + 2 * label->margin() + 1);
+    label->setMinimumWidth(width_px);
     return label;
 }
 

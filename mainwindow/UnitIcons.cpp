@@ -131,6 +131,7 @@ int LoadUnitIconFolder(const QString& folder) {
         // An icon's header may announce any size; one past the picture
         // limit is passed over before the loader allocates it, and named.
         // A file that is no picture at all is passed over silently, as before.
+        const pictures::FileStamp before = pictures::StampOf(file);
         pictures::PictureHeader header;
         if (const QString why = pictures::PictureFileRefusal(file, &header); !why.isEmpty()) {
             if (!header.type.isEmpty()) refused << why;
@@ -143,7 +144,7 @@ int LoadUnitIconFolder(const QString& folder) {
         request.payload = QFile::encodeName(file);
         QImage image;
         pictures::DecodeWatch watch;
-        if (!pictures::DecodePicture(request, &header, image, nullptr)) {
+        if (!pictures::DecodePicture(request, &header, image, nullptr, &before)) {
             // No decoder is no fault of the icon's: named, with the reason once.
             if (watch.end() == pictures::DecodeEnd::NoDecoder) {
                 if (noDecoder.isEmpty()) noDecoder = watch.reason();

@@ -307,18 +307,18 @@ void oneLineNames(Records& records, const char* what, QStringList& changed) {
 }
 
 // A member whose system number is beyond the list is left without a system
-// (0) and named, as the text set reader does; a non-member's stale number
-// goes quietly. Either way no number beyond the list is kept to be saved.
+// (0) and named, as the text set reader does. A non-member's number is kept
+// as the file has it, like its other values, and checked when the unit
+// joins the net.
 void settleSystemNumbers(NetworkTables& t, QStringList& changed) {
     for (int n = 1; n <= t.nets.count(); ++n)
         for (int u = 1; u <= t.units.count(); ++u) {
             std::int16_t& system = t.systemNumber(n, u);
-            if (system >= 0 && system <= t.systems.count()) continue;
-            if (t.membership(n, u) & kMemberBit)
-                changed << QStringLiteral("net %1, unit %2 \"%3\": system %4 is beyond the %5 systems; the unit has "
-                                          "no system there")
-                               .arg(ArgText(n), ArgText(u), ArgText(t.units[u].name.trimmed()), ArgText(system),
-                                    ArgText(t.systems.count()));
+            if ((system >= 0 && system <= t.systems.count()) || !(t.membership(n, u) & kMemberBit)) continue;
+            changed << QStringLiteral("net %1, unit %2 \"%3\": system %4 is beyond the %5 systems; the unit has "
+                                      "no system there")
+                           .arg(ArgText(n), ArgText(u), ArgText(t.units[u].name.trimmed()), ArgText(system),
+                                ArgText(t.systems.count()));
             system = 0;
         }
 }

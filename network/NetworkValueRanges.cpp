@@ -12,6 +12,9 @@ namespace network {
 namespace {
 
 constexpr int kFirstClimate = 1;
+constexpr int kRoleCount = 3;   // the roles every topology names
+// 359.9 degrees in the tenths the tables hold.
+constexpr int kLastAzimuthTenths = int(kAzimuthRange_deg.max * kTenthsPerDegree + 0.5);
 
 QString numberText(double v) { return ShownNumber(v, 'g', 7); }
 
@@ -50,6 +53,13 @@ public:
         value = fallback;
     }
 
+    // A value whose rule is more than a range, with the words of its note.
+    template <class T, class Owner>
+    void named(const QString& place, const Owner& owner, const QString& what, T& value, T fallback) {
+        note(place, ownerText(owner), what);
+        value = fallback;
+    }
+
 private:
     static QString ownerText(const QString& owner) { return owner; }
     template <class F>
@@ -68,7 +78,18 @@ QString named(const char* kind, int i, const QString& name) {
 
 } // namespace
 
-QStringList KeepValuesInWindowRanges(NetworkTables& t, const ValueRangePlaces& places) {
+namespace {
+
+// Which records a check looks at: all (net 0), or those one link uses.
+struct CheckScope {
+    int net = 0;
+    int unitA = 0;
+    int unitB = 0;
+    bool all() const { return net == 0; }
+    bool hasUnit(int u) const { return all() || u == unitA || u == unitB; }
+};
+
+QStringList keepValuesInRanges(NetworkTables& t, const ValueRangePlaces& places, const CheckScope& scope) {
     QStringList notes;
     RangeNotes check(notes);
     const NetRecord newNet;
@@ -77,16 +98,20 @@ QStringList KeepValuesInWindowRanges(NetworkTables& t, const ValueRangePlaces& p
             if (t.membership(n, u) & kMemberBit) return true;
         return false;
     };
+    const auto netInScope = [&scope](int n) { return scope.all() || n == scope.net; };
     std::vector<bool> systemInUse(std::size_t(t.systems.count()) + 1, false);
     for (int n = 1; n <= t.nets.count(); ++n)
         for (int u = 1; u <= t.units.count(); ++u) {
             const int s = t.systemNumber(n, u);
-            if ((t.membership(n, u) & kMemberBit) && s >= 1 && s <= t.systems.count())
+            if (netInScope(n) && scope.hasUnit(u) && (t.membership(n, u) & kMemberBit) && s >= 1 &&
+                s <= t.systems.count())
                 systemInUse[std::size_t(s)] = true;
         }
     for (int n = 1; n <= t.nets.count(); ++n) {
+        if (!netInScope(n)) continue;
         NetRecord& r = t.nets[n];
-        check.quiet = !netHasMembers(n);
+        // A net a computation uses is in use, members or not.
+        check.quiet = scope.all() && !netHasMembers(n);
         const QString owner = named("net", n, r.name.text());
         const QString& at = places.nets;
         check.box(at, owner, "minimum frequency (MHz)", r.minFrequency_MHz, kFrequencyRange_MHz, newNet.minFrequency_MHz);
@@ -102,6 +127,31 @@ QStringList KeepValuesInWindowRanges(NetworkTables& t, const ValueRangePlaces& p
                      newNet.polarization);
         check.choice(at, owner, "climate", r.climate, kFirstClimate, kFirstClimate + int(ClimateNames().size()) - 1,
                      newNet.climate);
+        // The variability mode (modulo 100) with 100 or 200 for city or
+        // forest loss; anything else the model would take as another mode.
+        constexpr int kLossStep = 100;
+        constexpr int kLastLossKind = 2;
+        const std::int16_t mode = r.statisticsMode;
+        if (!check.quiet && (mode < 0 || mode % kLossStep >= int(VariabilityNames().size()) ||
+                             mode / kLossStep > kLastLossKind))
+            check.named(at, owner,
+                        QStringLiteral("variability mode %1 is none of %2..%3 (plus %4 or %5 for city or forest loss); "
+                                       "read as %6")
+                            .arg(QString::number(mode), QString::number(0),
+                                 QString::number(VariabilityNames().size() - 1), QString::number(kLossStep),
+                                 QString::number(kLastLossKind * kLossStep), QString::number(newNet.statisticsMode)),
+                        r.statisticsMode, newNet.statisticsMode);
+        // The topology word: its kind in the low byte, the visible bit above.
+        constexpr int kKindMask = 0xFF;
+        const std::int16_t topology = r.topology;
+        if (!check.quiet && ((topology & ~(kKindMask | kTopologyVisible)) != 0 ||
+                             (topology & kKindMask) >= int(TopologyNames().size())))
+            check.named(at, owner,
+                        QStringLiteral("topology %1 is none of %2..%3 (plus %4 when shown on the maps); read as %5")
+                            .arg(QString::number(topology), QString::number(0),
+                                 QString::number(TopologyNames().size() - 1), QString::number(kTopologyVisible),
+                                 QString::number(newNet.topology)),
+                        r.topology, newNet.topology);
         if (t.additionalLossPercent.contains(n))
             check.box(at, owner, "urban or forest loss percentage", t.additionalLossPercent[n], kAdditionalLossRange_pct,
                       0.0);
@@ -130,6 +180,7 @@ QStringList KeepValuesInWindowRanges(NetworkTables& t, const ValueRangePlaces& p
                                    kElevationRange_deg.max * kTenthsPerDegree};
     for (int n = 1; n <= t.nets.count(); ++n)
         for (int u = 1; u <= t.units.count(); ++u) {
+            if (!netInScope(n) || !scope.hasUnit(u)) continue;
             // Named only when a value is out of its range.
             const auto owner = [&t, n, u] {
                 return QStringLiteral("net %1, %2").arg(QString::number(n), named("unit", u, t.units[u].name.text()));
@@ -140,8 +191,60 @@ QStringList KeepValuesInWindowRanges(NetworkTables& t, const ValueRangePlaces& p
                 check.box(places.members, owner, "antenna height (m)", height_m, kHeightRange_m, 0.0f);
             check.box(places.members, owner, "antenna elevation (tenths of a degree)", t.antennaElevation(n, u),
                       elevationTenths, std::int16_t(0));
+            if (check.quiet) continue;
+            // Roles: those of the net's topology (a file holds 0..126).
+            const int role = t.membership(n, u) & kRoleMask;
+            if (role >= kRoleCount)
+                check.named(places.members, owner,
+                            QStringLiteral("role %1 is none of 0..%2; read as 0")
+                                .arg(QString::number(role), QString::number(kRoleCount - 1)),
+                            t.membership(n, u), std::uint8_t(kMemberBit));
+            // The system: one of the list, or 0 for none.
+            std::int16_t& system = t.systemNumber(n, u);
+            if (system < 0 || system > t.systems.count())
+                check.named(places.members, owner,
+                            QStringLiteral("system %1 is beyond the %2 systems; the unit has no system there")
+                                .arg(QString::number(system), QString::number(t.systems.count())),
+                            system, std::int16_t(0));
+            // The azimuth: a direction in tenths of a degree, or aimed at an
+            // existing unit (kAimedAtUnit + its number).
+            std::int16_t& azimuth = t.antennaAzimuth(n, u);
+            const int aimedAt = azimuth - kAimedAtUnit;
+            if (azimuth > kAimedAtUnit - 1 || azimuth < 0) {
+                if (aimedAt < 1 || aimedAt > t.units.count())
+                    check.named(places.members, owner,
+                                azimuth >= kAimedAtUnit
+                                    ? QStringLiteral("antenna aimed at unit %1, which is none of the %2 units; read as "
+                                                     "azimuth 0")
+                                          .arg(QString::number(aimedAt), QString::number(t.units.count()))
+                                    : QStringLiteral("antenna azimuth %1 (tenths of a degree) lies outside 0..%2; "
+                                                     "read as 0")
+                                          .arg(QString::number(azimuth), QString::number(kLastAzimuthTenths)),
+                                azimuth, std::int16_t(0));
+            } else if (azimuth > kLastAzimuthTenths) {
+                check.named(places.members, owner,
+                            QStringLiteral("antenna azimuth %1 (tenths of a degree) lies outside 0..%2; read as 0")
+                                .arg(QString::number(azimuth), QString::number(kLastAzimuthTenths)),
+                            azimuth, std::int16_t(0));
+            }
         }
     return notes;
+}
+
+} // namespace
+
+QStringList KeepValuesInWindowRanges(NetworkTables& tables, const ValueRangePlaces& places) {
+    return keepValuesInRanges(tables, places, {});
+}
+
+QStringList KeepLinkValuesInRanges(NetworkTables& tables, int net, int unitA, int unitB) {
+    if (!tables.nets.contains(net)) return {};
+    return keepValuesInRanges(tables, {}, {net, unitA, unitB});
+}
+
+QString ValuesReadAsDefaultsMessage(const QStringList& notes) {
+    return QStringLiteral("Values outside their ranges are read as their defaults:\r\n") +
+           notes.join(QStringLiteral("\r\n"));
 }
 
 } // namespace network

@@ -97,13 +97,14 @@ std::int16_t& NewNetworkCount() {
 
 MapArea HomeArea() {
     if (neighbours().home) return neighbours().home();
-    // A hand-edited centre off the earth or a size no map can have reads as the default.
-    return MapArea{float(ReadSettingDouble(QStringLiteral("HomeLon"), kHomeLonDefault_deg, -terrain::kMaxMapCentreLon_deg,
-                                           terrain::kMaxMapCentreLon_deg)),
-                   float(ReadSettingDouble(QStringLiteral("HomeLat"), kHomeLatDefault_deg, -terrain::kMaxMapCentreLat_deg,
-                                           terrain::kMaxMapCentreLat_deg)),
-                   float(ReadSettingDouble(QStringLiteral("HomeSize"), kHomeSizeDefault_km, terrain::kMinMapSize_km,
-                                           terrain::kMaxMapSize_km))};
+    // A hand-edited home the map properties window could not ask for reads
+    // as the default, as at start-up.
+    return MapArea{float(ReadSettingDouble(QStringLiteral("HomeLon"), kHomeLonDefault_deg, terrain::kMinAskedLon_deg,
+                                           terrain::kMaxAskedLon_deg)),
+                   float(ReadSettingDouble(QStringLiteral("HomeLat"), kHomeLatDefault_deg, terrain::kMinAskedLat_deg,
+                                           terrain::kMaxAskedLat_deg)),
+                   float(ReadSettingDouble(QStringLiteral("HomeSize"), kHomeSizeDefault_km, terrain::kMinAskedSize_km,
+                                           terrain::kMaxAskedSize_km))};
 }
 
 void SetHomeArea(const MapArea& home) {

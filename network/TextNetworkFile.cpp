@@ -954,12 +954,14 @@ private:
     }
 
     // A system number of a member or of a non-member's kept values: 0 is
-    // "no system"; one beyond the list is named and leaves no system, as
-    // the ".net" reader does, so that the network opens and says which.
+    // "no system"; a member's beyond the list is named and leaves no system,
+    // as the ".net" reader does, so that the network opens and says which.
+    // A non-member's is kept as written, like its other kept values, and
+    // checked when the unit joins the net.
     void systemCell(int n, int u, const QString& cell, int column, bool kept) {
         const std::optional<std::int16_t> v = int16Cell(cell, column, gridHeader(u));
         if (!v || (kept && *v == 1)) return;
-        if (*v < 0 || *v > t_.systems.count()) {
+        if (!kept && (*v < 0 || *v > t_.systems.count())) {
             noteCell(column, gridHeader(u),
                      QStringLiteral("system %1 of unit %2 in net %3 is beyond the %4 systems; the unit has no system there")
                          .arg(ArgText(*v), ArgText(u), ArgText(n), ArgText(t_.systems.count())));

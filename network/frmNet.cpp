@@ -10,6 +10,7 @@
 #include "core/ValueHelpers.h"
 #include "network/NetWindowHooks.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkValueRanges.h"
 #include "network/RadioSystemLibrary.h"
 #include "network/UnitQueries.h"
 #include "network/UnitWindowHooks.h"
@@ -304,6 +305,12 @@ bool frmNet::netsListShown() const {
 
 void frmNet::acceptWindow() {
     storeStylePage();
+    // A net given members, a system given to a member, an aim set: the
+    // records now in use are held to their ranges, and what was out of range
+    // is named and read as its default, so OK never keeps a refused value
+    // that a computation would then take.
+    if (const QStringList notes = KeepValuesInWindowRanges(state(), {}); !notes.isEmpty())
+        ShowMessage(ValuesReadAsDefaultsMessage(notes), MsgStyle::Exclamation);
     accept();
 }
 

@@ -41,7 +41,9 @@ QByteArray libraryPath(const QString& path) { return QFile::encodeName(path); }
 // the file found whole. `expected` (FIF_UNKNOWN: any) is the only type
 // taken. A Format_RGB32 image of the header's size, or a null one with the
 // reason in *error.
-QImage decodeFile(const QString& path, QString* error, FREE_IMAGE_FORMAT expected = FIF_UNKNOWN) {
+// `before`: the file as it was looked at before any check; the picture is
+// the file's only when it is still that file after the decoder read it.
+QImage decodeFile(const QString& path, QString* error, const FileStamp& before, FREE_IMAGE_FORMAT expected = FIF_UNKNOWN) {
     if (const QString why = platform::NotARegularFile(path); !why.isEmpty()) {
         setError(error, QStringLiteral("%1: %2").arg(path, why));
         return {};
@@ -71,11 +73,32 @@ QImage decodeFile(const QString& path, QString* error, FREE_IMAGE_FORMAT expecte
     request.name = path;
     request.payload = libraryPath(path);
     QImage image;
-    if (!DecodePicture(request, &header, image, error)) return {};
+    if (!DecodePicture(request, &header, image, error, &before)) return {};
     return image;
 }
 
 } // namespace
+
+RunLengthRead DecodeRunLengthBmpFile(const QString& path, QImage& image, QString* error, const FileStamp& before) {
+    if (!IsRunLengthBmpFile(path)) return RunLengthRead::NotRunLength;
+    PictureHeader header;
+    if (const QString refused = PictureFileRefusal(path, &header); !refused.isEmpty()) {
+        setError(error, refused);
+        return RunLengthRead::Refused;
+    }
+    if (const QString cut = PictureFileCutShort(path); !cut.isEmpty()) {
+        setError(error, cut);
+        return RunLengthRead::Refused;
+    }
+    decoding::Request request;
+    request.road = decoding::Road::RunLengthBmp;
+    request.name = path;
+    request.payload = libraryPath(path);
+    QImage decoded;
+    if (!DecodePicture(request, &header, decoded, error, &before)) return RunLengthRead::Refused;
+    image = decoded;
+    return RunLengthRead::Read;
+}
 
 QString ImageLibraryMissingText() {
     return QStringLiteral("The image library (FreeImage) cannot be used: pictures cannot be read or written");
@@ -92,13 +115,14 @@ bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error) {
         setError(error, QStringLiteral("%1: %2").arg(path, why));
         return false;
     }
+    const FileStamp before = StampOf(path);
     // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
-    switch (ReadRunLengthBmpFile(path, image, error)) {
+    switch (DecodeRunLengthBmpFile(path, image, error, before)) {
     case RunLengthRead::Read: return true;
     case RunLengthRead::Refused: return false;
     case RunLengthRead::NotRunLength: break;
     }
-    QImage decoded = decodeFile(path, error);
+    QImage decoded = decodeFile(path, error, before);
     if (decoded.isNull()) return false;
     image = decoded;
     return true;
@@ -235,7 +259,7 @@ bool SavePictureToFile(PictureBox* box, const QString& path, bool quiet, QString
 
 bool ConvertTiffToJpeg(const QString& tiffPath, const QString& jpegPath, QString* error) {
     // Decoded apart like every picture from outside; only the writing is done here.
-    const QImage tiff = decodeFile(tiffPath, error, FIF_TIFF);
+    const QImage tiff = decodeFile(tiffPath, error, StampOf(tiffPath), FIF_TIFF);
     if (tiff.isNull()) return false;
     // The JPEG writer takes 8 or 24 bits only; tiles come in other depths too.
     const Dib dib24 = dibFromImage(tiff);
@@ -259,8 +283,9 @@ bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* 
         setError(error, QStringLiteral("%1: %2").arg(path, why));
         return false;
     }
+    const FileStamp before = StampOf(path);
     QImage runLength;
-    switch (ReadRunLengthBmpFile(path, runLength, error)) {
+    switch (DecodeRunLengthBmpFile(path, runLength, error, before)) {
     case RunLengthRead::Read:
         pixels.redim(runLength.width(), runLength.height());
         for (int row = 1; row <= runLength.height(); ++row) {
@@ -273,7 +298,7 @@ bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* 
     case RunLengthRead::NotRunLength: break;
     }
     QString problem;
-    const QImage decoded = decodeFile(path, &problem);
+    const QImage decoded = decodeFile(path, &problem, before);
     if (decoded.isNull()) {
         setError(error, problem);
         return false;

@@ -3,6 +3,8 @@
 // files of every type it knows into pictures and pixel arrays, writing GIF,
 // JPEG, TIFF and PNG files, and converting downloaded TIFF tiles to JPEG.
 #include "pictures/PixelArray.h"
+#include "vltdecode/PictureDecoder.h"
+#include "vltdecode/RunLengthBmp.h"
 
 #include <QImage>
 #include <QString>
@@ -34,6 +36,13 @@ int ImageFileType(const QString& path);
 // False with a message naming the file when the file is missing, of no known
 // type or cannot be decoded.
 bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error = nullptr);
+
+// A run-length coded BMP, checked here (its header's size, a file cut
+// short) and decoded by the decoder program's own reader (see
+// vltdecode/RunLengthBmp.h), like every picture from outside. `before` is
+// the file as it was looked at before any check. NotRunLength (nothing
+// changed) for any other file.
+RunLengthRead DecodeRunLengthBmpFile(const QString& path, QImage& image, QString* error, const FileStamp& before);
 
 // The part of `image` in (left, top, width, height); width or height 0 or less
 // means the whole image. Parts outside the image take `outside`.

@@ -81,6 +81,19 @@ void centreScrollBars(frmPic* window) {
 
 } // namespace
 
+QString WithoutPath(const QString& reason, const QString& path) {
+    if (path.isEmpty()) return reason;
+    QString words = reason;
+    const QString lead = path + QStringLiteral(": ");
+    if (words.startsWith(lead)) {
+        words.remove(0, lead.size());
+        if (!words.isEmpty()) words[0] = words[0].toUpper();
+    }
+    const QString name = FileNameOf(path);
+    if (!name.isEmpty()) words.replace(path, name);
+    return words;
+}
+
 QString LocatePictureFile(const QString& path) {
     if (QFileInfo(path).isFile()) return path;
     const QString name = FileNameOf(path);
@@ -97,6 +110,7 @@ QString LocatePictureFile(const QString& path) {
 
 bool ReadPictureFile(const QString& path, QImage& image, const QColor& background, QString* error) {
     if (!isPlainPictureType(path)) return ReadImageWithLibrary(path, image, error);
+    const FileStamp before = StampOf(path);
     // The size the header asks for, before any decoder allocates it.
     PictureHeader header;
     if (const QString refused = PictureFileRefusal(path, &header); !refused.isEmpty()) {
@@ -104,7 +118,7 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         return false;
     }
     // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
-    switch (ReadRunLengthBmpFile(path, image, error)) {
+    switch (DecodeRunLengthBmpFile(path, image, error, before)) {
     case RunLengthRead::Read: return true;
     case RunLengthRead::Refused: return false;
     case RunLengthRead::NotRunLength: break;
@@ -125,7 +139,7 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
     request.background = background.rgb();
     request.name = path;
     request.payload = QFile::encodeName(path);
-    return DecodePicture(request, &header, image, error);
+    return DecodePicture(request, &header, image, error, &before);
 }
 
 frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
@@ -135,8 +149,11 @@ frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
     if (path.startsWith(QLatin1Char('"'))) path.remove(0, 1);
     path = path.trimmed();
     BusyPointer busy;
-    auto fail = [&pathAsPassed](const QString& reason) -> frmPic* {
-        ShowMessage(pathAsPassed + QStringLiteral("\r\n") + reason, MsgStyle::Critical);
+    // The path, then why. The readers name the file in their reasons
+    // ("<path>: ...", "the picture's decoder failed on <path> (...)"): under
+    // the path that showed it twice, so their path goes.
+    auto fail = [&pathAsPassed, &path](const QString& reason) -> frmPic* {
+        ShowMessage(pathAsPassed + QStringLiteral("\r\n") + WithoutPath(reason, path), MsgStyle::Critical);
         return nullptr;
     };
 

@@ -27,6 +27,11 @@ namespace pictures {
 // opened; every failure is reported in a message naming the file.
 frmPic* LoadPictureFile(const QString& path, std::int16_t pictype);
 
+// A reader's reason without the file's path, for a message that names the
+// path above it: a leading "<path>: " goes (the next letter made a capital),
+// and the path anywhere else becomes the file's name.
+QString WithoutPath(const QString& reason, const QString& path);
+
 // Where LoadPictureFile finds a picture file: the path, else the file name in
 // the network file's folder, else in the program folder; "" when none exists.
 QString LocatePictureFile(const QString& path);

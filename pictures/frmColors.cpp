@@ -1,5 +1,6 @@
 #include "pictures/frmColors.h"
 
+#include "core/AnyNumberBox.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
 #include "core/frmConversion.h"
@@ -102,7 +103,9 @@ frmColors::frmColors(QWidget* parent) : QDialog(parent) {
         box->setFixedWidth(kThresholdWidth_px);
         scale->addWidget(box, 2 * i + 3, 2, 2, 1);
         InstallConversionShortcut(box, kConversionHeight);
+        // A threshold of any scale (elevations, signal levels) in any order.
         BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+        DeclareAnyNumberBox(box);
         Text1[std::size_t(i)] = box;
     }
     connect(Text1[0], &QLineEdit::textChanged, this,

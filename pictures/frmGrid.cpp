@@ -1,4 +1,5 @@
 #include "pictures/frmGrid.h"
+#include "core/FrameMargins.h"
 #include "core/ReadableText.h"
 #include "core/ToolWindowsKeptClear.h"
 #include "pictures/PictureGeoRef.h"
@@ -171,8 +172,9 @@ void frmGrid::Form_Load() {
         const CoordinateState& c = coordinateState();
         ShowCursorPosition(c.CursorLon, c.CursorLat);
     }
-    if (s.left != 0) move(s.left, s.top);
-    // else placed when first shown, once the window's frame is known
+    // The frame's corner where it was left (the window has no frame yet).
+    if (s.left != 0) MoveFrameTo(this, QPoint(s.left, s.top));
+    // else placed when first shown
 }
 
 void frmGrid::showEvent(QShowEvent* event) {
@@ -181,10 +183,13 @@ void frmGrid::showEvent(QShowEvent* event) {
     m_placed = true;
     if (gridViewerState().left != 0) return;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // The lower right corner of the screen.
+        // The lower right corner of the screen, with the frame the window
+        // manager is about to add (a panel there takes it up onto the free
+        // part of the screen once the window is framed).
         const QRect all = screen->geometry();
-        const QSize outer = frameGeometry().size();
-        move(int(kFirstRight * all.width()) - outer.width(), int(kFirstBottom * all.height()) - outer.height());
+        const QSize outer = size().grownBy(KnownFrameMargins(this));
+        MoveFrameTo(this, QPoint(int(kFirstRight * all.width()) - outer.width(),
+                                 int(kFirstBottom * all.height()) - outer.height()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "pictures/frmRotate.h"
 
+#include "core/AnyNumberBox.h"
 #include "core/CaptionWidth.h"
 #include "core/FormTranslation.h"
 #include "core/Language.h"
@@ -35,7 +36,11 @@ frmRotate::frmRotate(QWidget* parent) : QDialog(parent) {
     Text1 = new QLineEdit(QStringLiteral("0"), this);
     Label2 = new QLabel(QStringLiteral("Stretch factor"), this);
     Text2 = new QLineEdit(QStringLiteral("1"), this);
-    for (QLineEdit* box : {Text1, Text2}) BindNumberBox(box, kAnyNumber.first, kAnyNumber.second);
+    // Any angle turns the picture; the stretch is judged when drawing.
+    for (QLineEdit* box : {Text1, Text2}) {
+        BindNumberBox(box, kAnyNumber.first, kAnyNumber.second);
+        DeclareAnyNumberBox(box);
+    }
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
     Command2 = new QPushButton(QStringLiteral("Cancel"), this);
     Command1->setDefault(true);

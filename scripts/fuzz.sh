@@ -5,16 +5,25 @@
 # SECONDS (default 60). An input that crashes a reader or fails a check is
 # kept in build-fuzz/findings/<harness>/; the corpus grows in
 # build-fuzz/corpus/<harness>/ from run to run.
+# Only the harnesses and the libraries they link are built, through ccache
+# (scripts/compiler-cache.sh). A harness that does not build, or that fails
+# on its seeds or within its time, fails the script (exit status 1); CI runs
+# it for a few seconds a harness (scripts/test.sh), compiled with
+# VLT_FUZZ_OPT_FLAGS="-O1 -g1" (about half the compile time of the default
+# "-O2 -g", which fuzzes faster over a long run).
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]     e.g. scripts/fuzz.sh 30 fuzz_map_file
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 ./scripts/install-deps.sh --fuzz
+source scripts/compiler-cache.sh
+opt_flags="${VLT_FUZZ_OPT_FLAGS:--O2 -g} -DNDEBUG"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVLT_FUZZ=ON -DVLT_BUILD_TESTS=OFF -DVLT_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt_flags" \
+  -DVLT_FUZZ=ON -DVLT_BUILD_TESTS=OFF -DVLT_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build build-fuzz --target vlt_fuzzers
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"

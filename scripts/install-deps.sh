@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages Velatra needs (libgdal-dev: the benchmarks
 # call GDAL in-process as their peer). With "--tests" it adds what
 # the test suites use as independent counterparts (GDAL, zip, 7-Zip, an FTP server,
-# GeographicLib, ImageMagick, Xvfb, a small window manager, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
+# GeographicLib, ImageMagick, Xvfb, two window managers (twm; openbox, which
+# honours a panel's strut), xwininfo and xprop, xclip, gpsfake, xmllint, gpsbabel, a font with a bold
 # italic face, a print server with a PDF queue); CI fails a test whose
 # counterpart is missing. With "--fuzz"
 # it adds clang and its libFuzzer runtime (scripts/fuzz.sh). With "--bench" it
@@ -19,7 +20,7 @@ build_packages=(
 )
 test_packages=(
   gdal-bin zip unzip python3 python3-pyftpdlib openssl geographiclib-tools imagemagick
-  xvfb xauth twm xfonts-base xclip gpsd-clients libxml2-utils fonts-dejavu-core
+  xvfb xauth twm openbox x11-utils xfonts-base xclip gpsd-clients libxml2-utils fonts-dejavu-core
   poppler-utils gpsbabel xdotool
   socat gpsd direwolf iproute2 tinyproxy p7zip-full
   cups-daemon cups-client printer-driver-cups-pdf

@@ -4,9 +4,12 @@
 # build-sanitize/ (scripts/run.sh's release build in build/ is left alone),
 # and runs every test suite through ctest. A sanitizer finding fails its test;
 # the benchmarks are compiled, not linked or run (scripts/build.sh builds them).
+# Every fuzz harness is built with clang as scripts/fuzz.sh builds it and run
+# on its seeds for a few seconds (VLT_FUZZ_SECONDS, default 3): a harness
+# that no longer builds, or crashes, fails the run as a failed test does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh --tests
+./scripts/install-deps.sh --tests --fuzz
 source scripts/compiler-cache.sh
 # The folder order and the engine/window split, before anything is compiled.
 python3 scripts/check-includes.py
@@ -20,8 +23,20 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE="${VLT_BUILD_TYPE:-RelW
   -DVLT_SHARED_FOLDERS=ON -DVLT_BENCH_LINK=OFF "${launcher[@]}" >/dev/null
 cmake --build build-sanitize
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# The harnesses first, their outcome kept, so that the test suites still run
+# (and their summary still closes the output) when one fails.
+fuzz_status=0
+fuzz_started=$(date +%s)
+VLT_FUZZ_OPT_FLAGS="${VLT_FUZZ_OPT_FLAGS:--O1 -g1}" ./scripts/fuzz.sh "${VLT_FUZZ_SECONDS:-3}" || fuzz_status=$?
+echo "fuzz harnesses built and run in $(( $(date +%s) - fuzz_started )) s"
 cd build-sanitize
 # One job more than there are cores: several tests spend part of their time
 # waiting on a server or a child program, and the core they leave idle is
 # taken by the next test.
-ctest --output-on-failure -j "$(( $(nproc) + 1 ))"
+ctest_status=0
+ctest --output-on-failure -j "$(( $(nproc) + 1 ))" || ctest_status=$?
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "a fuzz harness did not build or failed on its seeds (scripts/fuzz.sh, exit status $fuzz_status)" >&2
+  exit "$fuzz_status"
+fi
+exit "$ctest_status"

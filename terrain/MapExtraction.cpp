@@ -42,13 +42,43 @@ void adjustUnitElevations() {
     }
 }
 
-// The partial map stays; its statistics would be the previous map's.
-ExtractionResult stopped() {
-    MapState& s = state();
-    MarkStatisticsUnknown(s.mapHeader, s.elevationSources.mapNoData);
+// What the extraction replaces, kept until it has a whole map to put in its
+// place: a user who stops it, or answers Abort to a missing tile, still has
+// the map (and so every link and plot over it) that was there before.
+struct MapBeforeExtraction {
+    MapHeader mapHeader;
+    MapCorners mapCorners;
+    ElevationGrid elevationGrid;
+    LandCoverGrid landCoverGrid;
+    bool holdsGround;
+    bool MapModified;
+};
+
+MapBeforeExtraction takeMap(MapState& s) {
+    return {s.mapHeader,
+            s.mapCorners,
+            std::move(s.elevationGrid),
+            std::move(s.landCoverGrid),
+            s.holdsGround,
+            s.MapModified};
+}
+
+void putBack(MapState& s, MapBeforeExtraction& kept) {
+    s.mapHeader = kept.mapHeader;
+    s.mapCorners = kept.mapCorners;
+    s.elevationGrid = std::move(kept.elevationGrid);
+    s.landCoverGrid = std::move(kept.landCoverGrid);
+    s.holdsGround = kept.holdsGround;
+    s.MapModified = kept.MapModified;
+}
+
+// The map that was there before comes back, and the status line says so.
+ExtractionResult stopped(MapBeforeExtraction& kept) {
+    putBack(state(), kept);
     const bool running = TaskCode() != 0;
     TaskCode() = 0;
     if (running) EndTask();
+    SetStatusText(MapKeptText());
     return {ExtractionStatus::Stopped, QString()};
 }
 
@@ -59,6 +89,8 @@ float AdjustedUnitElevation(float unit_m, float ground_m) {
     return std::max(unit_m, ground_m);
 }
 
+QString MapKeptText() { return TaskStoppedText() + QStringLiteral(" The map was kept as it was."); }
+
 QString MapPictureName(const QString& mapFile, const QString& pictureExtension) {
     return mapFile.left(std::max<qsizetype>(0, mapFile.size() - 3)) + pictureExtension;
 }
@@ -68,14 +100,16 @@ ExtractionResult ExtractMap(int columns, int rows) {
     const MapNeighbours& n = neighbours();
     BeginTask(Task::MapStatistics);
 
-    // The map is remade before any layer runs, so a stop leaves what was
-    // read so far. The grid is made first: if that fails nothing changes.
+    // The new map is built in the current map's place, since the layers
+    // write there; what it replaces is kept aside until the map is whole.
+    // The grid is made first: if that fails nothing changes.
     ElevationGrid grid;
     QString error;
     if (!grid.reallocate(columns, rows, &error)) {
         EndTask();
         return {ExtractionStatus::Failed, error};
     }
+    MapBeforeExtraction kept = takeMap(s);
     s.elevationGrid = std::move(grid);
     // What the layers leave uncovered holds the fill elevation the user chose.
     s.holdsGround = true;
@@ -88,12 +122,14 @@ ExtractionResult ExtractMap(int columns, int rows) {
     s.MapModified = true;
 
     const ElevationSources sources = s.elevationSources;
-    if (sources.mapNoData != 0 && !FillElevationGrid(sources.mapNoData)) return stopped();
-    if (!runLayers(sources)) return stopped();
-
+    if (sources.mapNoData != 0 && !FillElevationGrid(sources.mapNoData)) return stopped(kept);
+    if (!runLayers(sources)) return stopped(kept);
+    if (!ComputeMapStatistics()) return stopped(kept);
+    // The units are moved onto the ground only once nothing can stop the
+    // map any more: a stopped extraction leaves them where they were.
+    kept = {};
     if (s.mapHeader.adjust & AdjustBits::AdjustUnitElevations) adjustUnitElevations();
 
-    if (!ComputeMapStatistics()) return stopped();
     call(n.buildColorTables);
     if (n.showMapPicture)
         n.showMapPicture(MapPictureName(s.MapFile, ReadSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"))));

@@ -10,7 +10,7 @@ namespace terrain {
 
 enum class ExtractionStatus {
     Completed,
-    Stopped,   // the user stopped it: the partial map stays, marked modified
+    Stopped,   // the user stopped it: the map that was there before is back
     Failed,    // the grid could not be made; the current map is unchanged
 };
 
@@ -27,19 +27,26 @@ struct ExtractionResult {
 //  3. the layers of elevationSources run from layer 0 (bottom) to layer 4
 //     (top) through their registered readers (ElevationLayers.h); a layer
 //     without a reader adds nothing;
-//  4. with the adjust bit AdjustUnitElevations, units on the map are raised
+//  4. the statistics of the new map;
+//  5. with the adjust bit AdjustUnitElevations, units on the map are raised
 //     to the ground (AdjustedUnitElevation);
-//  5. statistics, colour tables, the map picture, the merge dialog and grey
+//  6. colour tables, the map picture, the merge dialog and grey
 //     scale as the adjust bits ask, land cover, the network redraw and the
 //     map history follow.
-// A stop at any step ends the extraction there, with the statistics marked
-// unknown. The caller stores the layer settings beforehand.
+// A stop (Stop, or Abort at a missing tile) during steps 2 to 4 ends the
+// extraction there and puts back the map that was there before: header,
+// corners, grids, modified flag; its picture was never touched, and the
+// status line says the map was kept (MapKeptText). The caller stores the
+// layer settings beforehand.
 ExtractionResult ExtractMap(int columns, int rows);
 
 // The ground elevation of a unit after "Adjust units elevation": a unit at
 // exactly 0 m on ground below sea level takes the ground's elevation; any
 // other unit is raised to the ground when it lies below it.
 float AdjustedUnitElevation(float unit_m, float ground_m);
+
+// The status text a stopped extraction leaves: the map was kept.
+QString MapKeptText();
 
 // The picture of an extracted map: the map file's name without its last
 // three characters, followed by the picture extension ("New.map" gives

@@ -53,6 +53,14 @@ inline constexpr double kMaxMapSize_km = 20002.0;
 inline constexpr double kMaxMapCornerLat_deg = 180;
 inline constexpr double kMaxMapCornerLon_deg = 1e8;
 
+// The map a user asks for: the ranges of the map properties window, which
+// the home map (the one every new network starts from) keeps as well, so
+// that a home read at start-up never shows red in that window. 180 and -180
+// are one meridian; the window keeps the west one.
+inline constexpr double kMinAskedLon_deg = -180, kMaxAskedLon_deg = 179.99999;
+inline constexpr double kMinAskedLat_deg = -89, kMaxAskedLat_deg = 89;
+inline constexpr double kMinAskedSize_km = 0.5, kMaxAskedSize_km = 19900;
+
 // |value| <= limit; false for NaN.
 inline bool WithinLimit(double value, double limit) { return value >= -limit && value <= limit; }
 

@@ -38,10 +38,10 @@ namespace terrain {
 namespace {
 
 // Limits of the boxes.
-constexpr double kMinLon_deg = -180, kMaxLon_deg = 179.99999;
-constexpr double kMinLat_deg = -89, kMaxLat_deg = 89;
+constexpr double kMinLon_deg = kMinAskedLon_deg, kMaxLon_deg = kMaxAskedLon_deg;
+constexpr double kMinLat_deg = kMinAskedLat_deg, kMaxLat_deg = kMaxAskedLat_deg;
 constexpr double kMinPixels = 10, kMaxPixels = 10000;
-constexpr double kMinSize_km = 0.5, kMaxSize_km = 19900;
+constexpr double kMinSize_km = kMinAskedSize_km, kMaxSize_km = kMaxAskedSize_km;
 constexpr double kMinFill_m = -32768, kMaxFill_m = 32767;
 // Sizes above this (pixels or km) earn the warning.
 constexpr double kLargeMap = 2000;

@@ -7,13 +7,9 @@ class QLineEdit;
 
 namespace views {
 
-// The number the box holds: its whole trimmed text when that is one number
-// ("." or "," as the decimal point), else the number it held before (the
-// box turns red), nothing when it never held one.
-std::optional<double> BoxNumber(QLineEdit* box);
-
-// Marks the box as one BoxNumber reads: red on every change while its text
-// is no number.
-void BindBox(QLineEdit* box);
+// The number the box holds, as its own check left it (clamped into the
+// box's range, or the number held before a text that is none); nothing when
+// it never held one. Reading never changes the box's range or colour.
+std::optional<double> BoxNumber(const QLineEdit* box);
 
 } // namespace views

@@ -13,7 +13,6 @@
 #include "link/LinkWindowText.h"
 #include "network/NetworkModel.h"
 #include "terrain/MapGridLookup.h"
-#include "views/BoxNumber.h"
 #include "views/TextViewer.h"
 
 #include <QComboBox>
@@ -144,9 +143,9 @@ void frmHaat::tselect() {
 }
 
 void frmHaat::boxChanged(QLineEdit* box) {
-    const std::optional<double> v = views::BoxNumber(box);
-    if (!v) return;   // not a number: the kept value stays
-    const auto clamp = [v](Range r) { return ClampVar(r.min, r.max, *v); };
+    // Red while outside its range, the range in its tool-tip; the clamped
+    // number is kept. A text that is no number keeps the number before it.
+    const auto clamp = [box](Range r) { return ClampTextValue(r.min, r.max, box); };
     if (box == Text1) m_kept.antennaHeight_m = float(clamp(kHeightRange));
     else if (box == Text2) m_kept.aztStep_deg = float(clamp(kAztRange));
     else if (box == Text3) m_kept.distanceStep_km = float(clamp(kStepRange));

@@ -6,6 +6,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
+#include "core/RangeBoxPair.h"
 #include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/TextBoxHelpers.h"
@@ -40,6 +41,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace views {
 
@@ -90,6 +93,9 @@ namespace {
 constexpr int kKindHeight = 1, kKindAngle = 2;
 constexpr float kHeightMin_m = 0.5f, kHeightMax_m = 99999;
 constexpr double kDefaultAngleMin_deg = -10, kDefaultAngleMax_deg = 10;
+// The manual scale spans at least this, inside these limits.
+constexpr std::pair<double, double> kAngleLimit_deg{-90, 90};
+constexpr double kLeastAngleSpan_deg = 0.001;
 
 class WaitCursor {
 public:
@@ -119,7 +125,11 @@ frmHorizon::frmHorizon(QWidget* owner) : QDialog(owner) {
     Text2->setEnabled(false);
     Text3->setEnabled(false);
     Text4 = new QLineEdit(this);
-    for (QLineEdit* box : {Text1, Text2, Text3, Text4}) views::BindBox(box);
+    // The heights turn red outside the range Draw applies; the manual scale's
+    // ends bound each other.
+    BindClampedNumberBox(Text1, kHeightMin_m, kHeightMax_m);
+    BindClampedNumberBox(Text4, kHeightMin_m, kHeightMax_m);
+    new RangeBoxPair(Text2, Text3, kAngleLimit_deg.first, kAngleLimit_deg.second, kLeastAngleSpan_deg);
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
     Command1->setDefault(true);
     Command2 = new QPushButton(QStringLiteral("Copy"), this);

@@ -4,6 +4,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
+#include "core/RangeBoxPair.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
 #include "core/frmConversion.h"
@@ -53,8 +54,17 @@ frmVisual::frmVisual(QWidget* owner) : QDialog(owner) {
     for (int i = 1; i <= 9; ++i) {
         Text[std::size_t(i)] = new QLineEdit(this);
         Text[std::size_t(i)]->setObjectName(QStringLiteral("Text%1").arg(i));
-        views::BindBox(Text[std::size_t(i)]);
     }
+    // Each box turns red outside the range Draw applies, and holds the
+    // number Draw uses; the radial range and the elevation angles bound
+    // each other.
+    BindClampedNumberBox(Text[1], kHeightMin_m, kHeightMax_m);
+    BindClampedNumberBox(Text[2], kHeightMin_m, kHeightMax_m);
+    BindClampedNumberBox(Text[3], 0, kAzimuthMax_deg);
+    BindClampedNumberBox(Text[4], 0, kAzimuthMax_deg);
+    BindClampedNumberBox(Text[5], kAztIncMin_deg, kAztIncMax_deg);
+    radialBoxes = new RangeBoxPair(Text[6], Text[7], kDMinMin_km, kDMaxMax_km);
+    elevationBoxes = new RangeBoxPair(Text[8], Text[9], -views::kVisualElevLimit_deg, views::kVisualElevLimit_deg);
     Combo1 = new QComboBox(this);
     Label1 = new QLabel(this);
     Label3 = new QLabel(QStringLiteral("Sensor height above ground (m)"), this);
@@ -134,7 +144,9 @@ frmVisual::frmVisual(QWidget* owner) : QDialog(owner) {
     const views::VisualSettings& vs = views::visualSettings();
     const float values[] = {0, cov.SensorH, cov.TargetH, cov.AztMin, cov.AztMax, cov.AztInc,
                             cov.DMin, cov.DMax, vs.VisualElevMin, vs.VisualElevMax};
-    for (int i = 1; i <= 9; ++i) SetTextSelectAll(radiolink::ShortNumberText(values[i]), Text[std::size_t(i)]);
+    for (int i = 1; i <= 5; ++i) SetTextSelectAll(radiolink::ShortNumberText(values[i]), Text[std::size_t(i)]);
+    radialBoxes->show(radiolink::ShortNumberText(values[6]), radiolink::ShortNumberText(values[7]));
+    elevationBoxes->show(radiolink::ShortNumberText(values[8]), radiolink::ShortNumberText(values[9]));
 
     connect(Option2[0], &QRadioButton::toggled, this, [this](bool on) { if (on) optionClicked(0); });
     connect(Option2[1], &QRadioButton::toggled, this, [this](bool on) { if (on) optionClicked(1); });

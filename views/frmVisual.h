@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class RangeBoxPair;
 class QPushButton;
 class QRadioButton;
 
@@ -41,6 +42,9 @@ public:
 private:
     void setColour(int index, int programColour);
     void optionClicked(int index);
+
+    RangeBoxPair* radialBoxes = nullptr;      // Text6 and Text7
+    RangeBoxPair* elevationBoxes = nullptr;   // Text8 and Text9
 };
 
 // Tools > Visual coverage: finds the 2D map picture (or offers to draw one),

@@ -68,8 +68,10 @@ DecoderWait::DecoderWait(const QString& shownName, pid_t decoder, int timeLimit_
 DecoderWait::~DecoderWait() {
     if (m_ownTask) {
         EndTask();
-    } else if (m_insideTask && !m_stopped) {
-        SetStatusText(m_statusBefore);
+    } else if (m_insideTask) {
+        // A task whose Stop ended the decoder may end without its own
+        // EndTask (one at start-up does): the line says so meanwhile.
+        SetStatusText(m_stopped ? TaskStoppedText() : m_statusBefore);
     }
 }
 
@@ -78,8 +80,10 @@ void DecoderWait::show() {
     const QString text = QStringLiteral("Decoding %1...").arg(m_shownName);
     if (TaskCode() == Task::None) {
         BeginTask(Task::DecodePicture);
-        // How far a decoder has come is not known: no bar.
+        // How far a decoder has come is not known: no bar and no figure
+        // (the bar's hiding keeps its figure).
         SetProgress(0);
+        emit TaskNotifier::instance().progressLabelChanged(QString());
         m_ownTask = true;
     } else if (TaskCode() > 0) {
         m_insideTask = true;

@@ -35,6 +35,8 @@ public:
     // than 300 seconds"). stopped() tells a Stop of the user's.
     QString until(int socket, short events);
     bool stopped() const { return m_stopped; }
+    // The wait ran as a task of its own: its end left a word on the status line.
+    bool ranOwnTask() const { return m_ownTask; }
 
 private:
     bool yieldToWindows();

@@ -166,19 +166,79 @@ QString jpegCutShort(const Bytes& b) {
     return noEnd;
 }
 
+// --- Compressed data that cannot fill its picture ------------------------
+// Deflate codes at most 258 bytes in a match of two bits at best (a length
+// and a distance code of one bit each), so a byte of deflate data gives at
+// most 1032 bytes (RFC 1951, 3.2.5). A decoder handed a picture whose data
+// cannot fill it allocates the whole picture first and decodes what there
+// is: a 171-byte TIFF announcing 10000 x 10000 took 32 s and 800 MB to show
+// a black picture. Such a file is refused before any decoder sees it.
+constexpr qint64 kDeflateMostPerByte = 1032;
+// A few bytes more for each stream: its header, and the last partial byte.
+constexpr qint64 kDeflateStreamSlack = 16;
+// PackBits codes at most 128 bytes in two (TIFF 6.0, section 9).
+constexpr qint64 kPackBitsMostPerByte = 64;
+constexpr qint64 kPackBitsStreamSlack = 2;
+
+// a x b for a, b >= 0, or the largest number when that would not fit:
+// sizes and counts come from the file and may be anything.
+qint64 product(qint64 a, qint64 b) {
+    if (a <= 0 || b <= 0) return 0;
+    return a > std::numeric_limits<qint64>::max() / b ? std::numeric_limits<qint64>::max() : a * b;
+}
+
+// The bytes a picture's rows hold at least: `bits` a pixel, without padding.
+qint64 rowBytesAtLeast(qint64 width, qint64 bits) { return product(width, bits) / 8; }
+
+QString cannotFill(const char* coding, qint64 coded, qint64 width, qint64 height, qint64 needed) {
+    return QStringLiteral("its %1 bytes of %2 data cannot fill its picture of %3 x %4 pixels (%5 bytes)")
+        .arg(ArgText(coded), QLatin1String(coding), ArgText(width), ArgText(height), ArgText(needed));
+}
+
 // --- PNG ---------------------------------------------------------------
 constexpr qint64 kPngSignature = 8;
+constexpr std::uint32_t kIhdr = 0x49484452;   // "IHDR"
+constexpr std::uint32_t kIdat = 0x49444154;   // "IDAT"
 constexpr std::uint32_t kIend = 0x49454E44;   // "IEND"
+constexpr qint64 kIhdrLength = 13;
+
+// Samples a pixel, by colour type (grey, -, RGB, palette, grey + alpha, -, RGBA).
+qint64 pngChannels(std::uint8_t colourType) {
+    switch (colourType) {
+    case 0: return 1;
+    case 2: return 3;
+    case 3: return 1;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 0;
+    }
+}
+
+// The picture's filtered rows are all in its IDAT chunks, deflated: they
+// must hold at least one byte a row for the filter and the row's pixels.
+QString pngCannotFill(const Bytes& b, qint64 idatBytes) {
+    if (!b.has(kPngSignature, 8 + kIhdrLength) || b.be32(kPngSignature + 4) != kIhdr) return {};
+    const qint64 width = b.be32(16), height = b.be32(20);
+    const qint64 bits = qint64(b.u8(24)) * pngChannels(b.u8(25));
+    const bool interlaced = b.u8(28) != 0;
+    if (width <= 0 || height <= 0 || bits <= 0) return {};   // the decoder's to refuse
+    // Interlaced rows are shorter, and as many filter bytes as passes' rows.
+    const qint64 needed = product(height, rowBytesAtLeast(width, bits) + (interlaced ? 0 : 1));
+    if (needed <= product(idatBytes + kDeflateStreamSlack, kDeflateMostPerByte)) return {};
+    return cannotFill("deflate", idatBytes, width, height, needed);
+}
 
 QString pngCutShort(const Bytes& b) {
     qint64 at = kPngSignature;
+    qint64 idatBytes = 0;
     while (b.has(at, 8)) {
         const qint64 length = b.be32(at);
         const std::uint32_t type = b.be32(at + 4);
         const qint64 chunk = 12 + length;   // length, type, data, CRC
         if (!b.has(at, chunk))
             return QStringLiteral("a chunk announced as %1 bytes ends after %2").arg(ArgText(length), ArgText(b.size() - at - 8));
-        if (type == kIend) return {};
+        if (type == kIend) return pngCannotFill(b, idatBytes);
+        if (type == kIdat) idatBytes += length;
         at += chunk;
     }
     return QStringLiteral("the IEND chunk is missing");
@@ -232,8 +292,13 @@ QString gifCutShort(const Bytes& b) {
 constexpr std::uint32_t kTiffVersion = 42;
 constexpr std::uint32_t kTagStripOffsets = 273, kTagStripByteCounts = 279;
 constexpr std::uint32_t kTagTileOffsets = 324, kTagTileByteCounts = 325;
+constexpr std::uint32_t kTagWidth = 256, kTagLength = 257, kTagBitsPerSample = 258, kTagCompression = 259;
+constexpr std::uint32_t kTagPhotometric = 262, kTagSamplesPerPixel = 277;
+// YCbCr samples may be subsampled: fewer bytes than pixels times samples.
+constexpr std::int64_t kPhotometricYCbCr = 6;
 constexpr std::uint32_t kTypeShort = 3, kTypeLong = 4;
 constexpr qint64 kTiffEntry = 12;
+constexpr std::uint32_t kNoCompression = 1, kDeflate = 8, kOldDeflate = 32946, kPackBits = 32773;
 
 struct TiffArray {
     std::uint32_t type = 0;
@@ -251,9 +316,25 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
     const qint64 entries = u16(directory);
     if (!b.has(directory + 2, entries * kTiffEntry)) return {};
     TiffArray offsets, counts;
+    // The picture's size and coding (single values; the first of the bits
+    // per sample, which are the same for every sample in the files read).
+    qint64 width = 0, height = 0, bitsPerSample = 1, samples = 1;
+    std::uint32_t compression = kNoCompression;
     for (qint64 k = 0; k < entries; ++k) {
         const qint64 e = directory + 2 + k * kTiffEntry;
         const std::uint32_t tag = u16(e);
+        const std::uint32_t type = u16(e + 2);
+        const qint64 count = u32(e + 4);
+        const qint64 first = type == kTypeShort ? qint64(u16(e + 8)) : type == kTypeLong ? qint64(u32(e + 8)) : -1;
+        if (tag == kTagWidth) width = first;
+        if (tag == kTagLength) height = first;
+        if (tag == kTagCompression) compression = std::uint32_t(first);
+        if (tag == kTagSamplesPerPixel) samples = first;
+        if (tag == kTagPhotometric && first == kPhotometricYCbCr) samples = 1;
+        if (tag == kTagBitsPerSample && type == kTypeShort) {
+            if (count <= 2) bitsPerSample = first;
+            else if (b.has(u32(e + 8), 2)) bitsPerSample = u16(u32(e + 8));
+        }
         TiffArray* array = (tag == kTagStripOffsets || tag == kTagTileOffsets)        ? &offsets
                            : (tag == kTagStripByteCounts || tag == kTagTileByteCounts) ? &counts
                                                                                         : nullptr;
@@ -279,8 +360,28 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
         needed += length;
         present += std::clamp<qint64>(b.size() - start, 0, length);
     }
-    if (present == needed) return {};
-    return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(ArgText(present), ArgText(needed));
+    if (present != needed)
+        return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(ArgText(present), ArgText(needed));
+    // The blocks must hold the picture: stored, at least its bytes; coded,
+    // as much as their coding can give at most.
+    const qint64 pictureBytes = product(height, rowBytesAtLeast(width, product(bitsPerSample, samples)));
+    if (pictureBytes <= 0) return {};
+    switch (compression) {
+    case kNoCompression:
+        if (needed < pictureBytes) return cannotFill("uncompressed", needed, width, height, pictureBytes);
+        break;
+    case kDeflate:
+    case kOldDeflate:
+        if (pictureBytes > product(needed + product(kDeflateStreamSlack, blocks), kDeflateMostPerByte))
+            return cannotFill("deflate", needed, width, height, pictureBytes);
+        break;
+    case kPackBits:
+        if (pictureBytes > product(needed + product(kPackBitsStreamSlack, blocks), kPackBitsMostPerByte))
+            return cannotFill("PackBits", needed, width, height, pictureBytes);
+        break;
+    default: break;
+    }
+    return {};
 }
 
 // --- PCX ---------------------------------------------------------------

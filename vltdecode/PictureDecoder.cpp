@@ -2,11 +2,14 @@
 
 #include "core/ArgText.h"
 
+#include "core/TaskControl.h"
 #include "vltdecode/DecoderWait.h"
 #include "vltdecode/PictureHeader.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +122,18 @@ QString reapDecoder(Decoder& d, bool kill) {
     }
 }
 
+// The decoder's standard error: its libraries' warnings and notes, kept
+// for whoever looks into a picture, not printed where the program was
+// started. Begun afresh by the first decoder of each run.
+int openDecoderLog() {
+    static bool begun = false;
+    const QString path = PictureDecoderLogPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (begun ? O_APPEND : O_TRUNC);
+    begun = true;
+    return ::open(QFile::encodeName(path).constData(), flags, 0600);
+}
+
 QString startDecoder(Decoder& d) {
     const QString program = decoderProgram(d);
     const QFileInfo info(program);
@@ -139,12 +154,18 @@ QString startDecoder(Decoder& d) {
     char* argv[] = {const_cast<char*>(path.constData()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Without a log its words are lost rather than printed. Set first: the
+    // log may have been given the number the socket takes next.
+    const int log = openDecoderLog();
+    if (log >= 0) posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], kDecoderSocket);
     // Nothing else of the program is open in the decoder.
     posix_spawn_file_actions_addclosefrom_np(&actions, kDecoderSocket + 1);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (log >= 0) ::close(log);
     ::close(ends[1]);
     if (spawned != 0) {
         ::close(ends[0]);
@@ -251,7 +272,7 @@ QString shownName(const Request& q) {
 // One request to the running decoder; "" with the image, or why it failed:
 // `end` tells whether the picture was refused, the decoder itself failed
 // (and was ended) or the user stopped it (and it was ended).
-QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end) {
+QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end, bool& ranTask) {
     end = DecodeEnd::Refused;
     bool broken = false;
     struct EndOnReturn {
@@ -272,6 +293,11 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end) 
     head.nameBytes = std::uint32_t(name.size());
     head.payloadBytes = std::uint64_t(q.payload.size());
     DecoderWait wait(shownName(q), d.pid, d.timeLimit_s, d.idleLimit_s);
+    struct TellTask {
+        const DecoderWait& wait;
+        bool& ranTask;
+        ~TellTask() { ranTask = wait.ranOwnTask(); }
+    } tellTask{wait, ranTask};
     auto fail = [&](const QString& why) {
         if (wait.stopped()) {
             // Ended at once; the next picture starts a fresh decoder.
@@ -354,7 +380,34 @@ QString decoderFailed(const QString& name, const QString& why) {
 
 } // namespace
 
-bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& image, QString* error) {
+FileStamp StampOf(const QString& path) {
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return stamp;
+    stamp.known = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modified_s = qint64(info.st_mtim.tv_sec);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+namespace {
+
+std::function<void(const QString&)>& decodedHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+bool fromFile(Road road) { return road != Road::LoaderBytes; }
+
+} // namespace
+
+void SetPictureDecodedHook(std::function<void(const QString& path)> hook) { decodedHook() = std::move(hook); }
+
+bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& image, QString* error,
+                   const FileStamp* before) {
     // The size the header gave, for the decoder to know the picture asked
     // for from a thumbnail decoded with it.
     Request request = asked;
@@ -377,9 +430,14 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
         Decoder& d;
         ~Done() { d.decoding = nullptr; }
     } done{d};
+    // The file as it is before the decoder reads it, unless the caller
+    // looked before its own checks.
+    const QString filePath = fromFile(request.road) ? QFile::decodeName(request.payload) : QString();
+    const FileStamp stampBefore = !fromFile(request.road) ? FileStamp{} : before ? *before : StampOf(filePath);
     QImage decoded;
     QString problem;
     DecodeEnd end = DecodeEnd::Refused;
+    bool ranTask = false;   // the wait's task ended with "Completed." or "Stopped by user."
     if (d.here) {
         const Result r = Decode(request, [&decoded](int width, int height) -> QRgb* {
             decoded = QImage(width, height, QImage::Format_RGB32);
@@ -405,7 +463,7 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
             }
         }
         if (problem.isEmpty()) {
-            problem = askDecoder(d, request, decoded, end);
+            problem = askDecoder(d, request, decoded, end, ranTask);
             if (end == DecodeEnd::DecoderFailed) problem = decoderFailed(request.name, problem);
         }
     }
@@ -415,7 +473,19 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
             end = DecodeEnd::DecoderFailed;
         }
     }
+    // The pixels are the file's only when the file is still the one looked
+    // at first: a picture rewritten while it was decoded opened partly grey.
+    if (problem.isEmpty() && fromFile(request.road)) {
+        if (decodedHook()) decodedHook()(filePath);
+        const FileStamp after = StampOf(filePath);
+        if (!stampBefore.known || !(after == stampBefore)) {
+            problem = QStringLiteral("%1: changed while it was read").arg(request.name);
+            end = DecodeEnd::Refused;
+        }
+    }
     if (end != DecodeEnd::NoDecoder) DecodeWatch::note(end, problem);
+    // A decode that failed did not complete: the line says why.
+    if (ranTask && !problem.isEmpty() && end != DecodeEnd::Stopped) SetStatusText(problem);
     if (!problem.isEmpty()) {
         if (error) *error = problem;
         return false;
@@ -447,6 +517,10 @@ void SetPictureDecoderIdleLimit(double seconds) {
     Decoder& d = decoder();
     QMutexLocker locked(&d.lock);
     d.idleLimit_s = seconds > 0 ? seconds : kDefaultIdleLimit_s;
+}
+
+QString PictureDecoderLogPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1String("/Velatra/vltdecode.log");
 }
 
 qint64 PictureDecoderProcessId() { return decoder().shownPid.load(); }

@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace pictures {
 
 struct PictureHeader;
@@ -32,12 +34,34 @@ struct PictureHeader;
 // size 883 MB on every road.
 inline constexpr qint64 kDecoderAddressSpace = 1'920'000'000;
 
+// A file as it was looked at: which file it is (device and inode), its size
+// and its modification time. Two looks that differ mean that another
+// program changed or replaced it in between.
+struct FileStamp {
+    bool known = false;   // false: the file could not be looked at
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 modified_s = 0, modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const QString& path);
+
 // Decodes the request in the decoder program into a Format_RGB32 image
 // (Format_ARGB32 when the result keeps transparency). With a header, a
 // picture of another size than the header's (larger than it for types that
-// hold several pictures) is refused. False with the reason in *error.
+// hold several pictures) is refused. A file is looked at again once the
+// decoder has read it, and compared with `before` (the look taken before
+// the program's own checks of the file; taken here when null): a file
+// changed or replaced meanwhile is refused, "<path>: changed while it was
+// read", whatever the decoder made of it. False with the reason in *error.
 bool DecodePicture(const decoding::Request& request, const PictureHeader* header, QImage& image,
-                   QString* error);
+                   QString* error, const FileStamp* before = nullptr);
+
+// For tests: called on the window's thread when the decoder has handed a
+// picture of a file back, before the file is looked at again, with the
+// file's path, so that a test can change the file at that moment as
+// another program might. Empty: none.
+void SetPictureDecodedHook(std::function<void(const QString& path)> hook);
 
 // How a decode ended.
 enum class DecodeEnd {
@@ -87,6 +111,10 @@ void SetPictureDecoderIdleLimit(double seconds);
 // Benchmarks compare decoding apart with decoding in the program itself:
 // true decodes here, without the decoder's limits. Never set in the program.
 void DecodePicturesInThisProcess(bool here);
+
+// Where the decoder's standard error goes: its libraries' warnings
+// (~/.cache/Velatra/vltdecode.log), begun afresh by each run.
+QString PictureDecoderLogPath();
 
 // The decoder program's process id, 0 when none runs (for tests).
 qint64 PictureDecoderProcessId();

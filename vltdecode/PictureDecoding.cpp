@@ -4,6 +4,7 @@
 
 #include "platform/OpenForReading.h"
 #include "vltdecode/ImageLibraryCalls.h"
+#include "vltdecode/RunLengthBmp.h"
 
 #include <FreeImage.h>
 #include <QBuffer>
@@ -33,6 +34,7 @@ Result failed(const QString& error) {
 struct JpegWatch {
     std::int64_t width = 0, height = 0;
     bool ended = false;
+    QString libraryError;   // the first error a library reported (NoteLibraryError)
 };
 
 JpegWatch& jpegWatch() {
@@ -55,11 +57,50 @@ void blackenUndefinedColours(FIBITMAP* dib, qint64 definedColours) {
     for (qint64 i = definedColours; i < entries; ++i) palette[i] = RGBQUAD{0, 0, 0, 0};
 }
 
+// A 16-bit sample as 8 bits, by its value: v / 257, the fraction dropped
+// (65535 is 255, 1000 is 3), as ImageMagick reduces it. Stretching the
+// picture's own range instead showed a uniform dark grey as white and a
+// 12-bit ramp over all 256 tones.
+constexpr BYTE eightBitsOf(WORD sample) { return BYTE(unsigned(sample) / 257); }
+
+// 16-bit grey, RGB and RGBA as 32-bit colour, each sample by its value.
+// Null for any other type, and when there is no memory.
+Dib sixteenBitsTo32(FIBITMAP* dib) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    if (type != FIT_UINT16 && type != FIT_RGB16 && type != FIT_RGBA16) return nullptr;
+    const unsigned width = FreeImage_GetWidth(dib), height = FreeImage_GetHeight(dib);
+    Dib out(FreeImage_Allocate(int(width), int(height), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!out) return nullptr;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(dib, int(y));
+        BYTE* to = FreeImage_GetScanLine(out.get(), int(y));
+        for (unsigned x = 0; x < width; ++x, to += 4) {
+            BYTE red, green, blue, alpha = 255;
+            if (type == FIT_UINT16) {
+                red = green = blue = eightBitsOf(reinterpret_cast<const WORD*>(in)[x]);
+            } else if (type == FIT_RGB16) {
+                const FIRGB16& p = reinterpret_cast<const FIRGB16*>(in)[x];
+                red = eightBitsOf(p.red), green = eightBitsOf(p.green), blue = eightBitsOf(p.blue);
+            } else {
+                const FIRGBA16& p = reinterpret_cast<const FIRGBA16*>(in)[x];
+                red = eightBitsOf(p.red), green = eightBitsOf(p.green), blue = eightBitsOf(p.blue);
+                alpha = eightBitsOf(p.alpha);
+            }
+            to[FI_RGBA_RED] = red;
+            to[FI_RGBA_GREEN] = green;
+            to[FI_RGBA_BLUE] = blue;
+            to[FI_RGBA_ALPHA] = alpha;
+        }
+    }
+    return out;
+}
+
 // A 32-bit colour copy of any image the library holds: colour, grey,
-// palette, 16-bit channels and floating-point grids (scaled) alike. Each
-// step's input is let go as soon as the next exists, so that the largest
-// picture fits the decoder's memory.
+// palette, 16-bit channels (by value) and other grids (scaled to their
+// range) alike. Each step's input is let go as soon as the next exists, so
+// that the largest picture fits the decoder's memory.
 Dib to32Bits(Dib dib) {
+    if (Dib reduced = sixteenBitsTo32(dib.get())) return reduced;
     Dib converted(FreeImage_ConvertTo32Bits(dib.get()));
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib.get());
     if (!converted && type != FIT_BITMAP) {
@@ -199,6 +240,17 @@ Result decodeWithLoader(const Request& q, const PixelSink& sink) {
     return r;
 }
 
+Result decodeRunLength(const Request& q, const PixelSink& sink) {
+    QImage image;
+    QString error;
+    switch (ReadRunLengthBmpFile(QFile::decodeName(q.payload), image, &error)) {
+    case RunLengthRead::Read: return copied(image, false, q.name, sink);
+    case RunLengthRead::Refused: return failed(error);
+    case RunLengthRead::NotRunLength: break;
+    }
+    return failed(QStringLiteral("%1: not a run-length coded BMP").arg(q.name));
+}
+
 } // namespace
 
 bool NoteJpegDataEnded(std::int64_t width, std::int64_t height) {
@@ -208,16 +260,25 @@ bool NoteJpegDataEnded(std::int64_t width, std::int64_t height) {
     return true;
 }
 
+void NoteLibraryError(const QString& words) {
+    JpegWatch& watch = jpegWatch();
+    if (watch.libraryError.isEmpty()) watch.libraryError = words;
+}
+
 Result Decode(const Request& request, const PixelSink& sink) {
-    jpegWatch() = JpegWatch{request.width, request.height, false};
+    jpegWatch() = JpegWatch{request.width, request.height, false, QString()};
     Result r;
     switch (request.road) {
     case Road::Library: r = decodeWithLibrary(request, sink); break;
     case Road::Loader:
     case Road::LoaderBytes:
     case Road::Icon: r = decodeWithLoader(request, sink); break;
+    case Road::RunLengthBmp: r = decodeRunLength(request, sink); break;
     default: return failed(QStringLiteral("%1: no such way of decoding").arg(request.name));
     }
+    // Whatever the library gave: the rows it could not decode are black.
+    if (!jpegWatch().libraryError.isEmpty())
+        return failed(QStringLiteral("%1: the image library could not decode it: %2").arg(request.name, jpegWatch().libraryError));
     // Whatever the decoder made of it: the rest would be grey.
     if (jpegWatch().ended)
         return failed(QStringLiteral("%1: the file is cut short: its coded data ends before its picture is filled").arg(request.name));

@@ -30,6 +30,7 @@ enum class Road : std::uint32_t {
     Loader = 2,        // a file, by the platform's loader, over the background colour
     LoaderBytes = 3,   // bytes (a clipboard's), by the platform's loader
     Icon = 4,          // a file, by the platform's loader, transparency kept
+    RunLengthBmp = 5,  // a run-length coded BMP file, by our own reader (RunLengthBmp.h)
 };
 
 struct Request {
@@ -67,6 +68,13 @@ Result Decode(const Request& request, const PixelSink& sink);
 // at once. Decoding in the program itself (benchmarks, fuzzing) hears
 // nothing.
 bool NoteJpegDataEnded(std::int64_t width, std::int64_t height);
+
+// An error an image library reported while it decoded the picture (libtiff's
+// "ZIPDecode: Decoding error at scanline 0"), in its own words: the picture
+// is refused with them, whatever the library gave. The decoder program
+// hears libtiff (TiffMessages.cpp); decoding in the program itself hears
+// nothing.
+void NoteLibraryError(const QString& words);
 
 // --- Messages between the program and the decoder program -------------------
 // The program sends a request, the decoder answers with a reply; pixels come

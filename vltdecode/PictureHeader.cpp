@@ -826,7 +826,16 @@ PictureHeader pcx(const Bytes& b) {
     const qint64 lineBytes = b.le16(66);
     if (width > 0 && lineBytes < (width * bits + 7) / 8)
         return unreadable("PCX", QStringLiteral("a line of %1 bytes for %2 pixels of %3 bits").arg(ArgText(lineBytes), ArgText(width), ArgText(bits)));
-    return header("PCX", width, height, bits * std::max<qint64>(1, b.u8(65)));
+    const qint64 planes = std::max<qint64>(1, b.u8(65));
+    PictureHeader h = header("PCX", width, height, bits * planes);
+    // The image library reads 1 and 8 bits in one plane, 1 bit in four (16
+    // colours) and 8 bits in three (RGB); of any other kind it said nothing
+    // or, for RGBA in four planes of 8 bits, "DIB allocation failed".
+    const bool known = (planes == 1 && (bits == 1 || bits == 8)) || (planes == 4 && bits == 1) || (planes == 3 && bits == 8);
+    if (!known)
+        h.inside = QStringLiteral("a PCX picture of %1 planes of %2 bits, a kind the image library cannot read")
+                       .arg(ArgText(planes), ArgText(bits));
+    return h;
 }
 
 // A TGA has no end mark: the pixels after the identification field and

@@ -188,6 +188,11 @@ bool IsRunLengthBmp(const QByteArray& bytes) { return isRunLengthBmp(Bytes(bytes
 
 RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes) { return decodeRunLengthBmp(Bytes(bytes)); }
 
+bool IsRunLengthBmpFile(const QString& path) {
+    platform::BlockFileReader file(path);
+    return file.isOpen() && isRunLengthBmp(Bytes(file));
+}
+
 RunLengthRead ReadRunLengthBmpFile(const QString& path, QImage& image, QString* error) {
     // Read in blocks, never mapped: a file another program shortens while
     // it is read is refused, not a fault (see platform/BlockFileReader.h).

@@ -34,6 +34,10 @@ struct RunLengthBmpPicture {
 // Colour indices beyond the colour table show black.
 RunLengthBmpPicture DecodeRunLengthBmp(const QByteArray& bytes);
 
+// True when the file is a run-length BMP (its header says so); quiet, false
+// when it cannot be read.
+bool IsRunLengthBmpFile(const QString& path);
+
 enum class RunLengthRead { NotRunLength, Read, Refused };
 
 // For a file, read in blocks: NotRunLength when it is no run-length BMP (or

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include <cmath>
 #include <memory>
 
 using namespace coverage;
@@ -123,6 +124,72 @@ TEST_F(ViewerReadout, ThePictureGrowsWithTheFonts) {
     EXPECT_LE(w->width(), screen.width());
     EXPECT_LE(w->height(), screen.height());
     saveShot(*w, QStringLiteral("antenna-window"));
+}
+
+// The contrast of two colours as screen reading guidelines define it
+// (WCAG 2: relative luminance of linearised sRGB), worked out here from the
+// published formula rather than through the program's own helper.
+double WcagContrast(QRgb a, QRgb b) {
+    const auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](QRgb c) {
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The read-out reads on the picture's background at 4.5 : 1 or better,
+// whatever the background (the default green, where the plain complement
+// reads at 2.5 : 1; a mid grey, whose complement is the same grey; black,
+// white, a dark blue) and under a dark desktop palette too: measured on the
+// pixels the read-out's letters are drawn in.
+TEST_F(ViewerReadout, TheReadOutReadsOnEveryBackground) {
+    struct Case {
+        const char* what;
+        QColor back;
+        bool darkPalette;
+    };
+    const Case cases[] = {{"default green", QColor(128, 175, 128), false},
+                          {"default green, dark palette", QColor(128, 175, 128), true},
+                          {"mid grey", QColor(128, 128, 128), false},
+                          {"black", QColor(0, 0, 0), false},
+                          {"white", QColor(255, 255, 255), true},
+                          {"dark blue", QColor(0, 0, 128), false}};
+    for (const Case& c : cases) {
+        if (c.darkPalette) {
+            QPalette dark;
+            dark.setColor(QPalette::Window, QColor(40, 40, 40));
+            dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            dark.setColor(QPalette::Base, QColor(30, 30, 30));
+            dark.setColor(QPalette::Text, QColor(230, 230, 230));
+            QApplication::setPalette(dark);
+        }
+        const int value = c.back.red() + 256 * c.back.green() + 65536 * c.back.blue();
+        WriteSetting(QStringLiteral("AntBackColor"), QString::number(value));
+        auto w = openFree(QStringLiteral("cardioid.ant"));
+        w->ShowCursorGain(123, 0);
+        const QImage& overlay = w->Picture1->overlay();
+        const QImage& plot = w->Picture1->background();
+        const QRgb back = c.back.rgb();
+        ASSERT_EQ(w->Picture1->overlayTexts.size(), 4u) << c.what;
+        // The letters' own colour: of the pixels the read-out drew, the one
+        // that stands out most from the background (edges are blended).
+        double best = 1;
+        for (const PictureText& line : w->Picture1->overlayTexts) {
+            const QRect box = line.box.toAlignedRect().intersected(overlay.rect());
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QRgb px = overlay.pixel(x, y);
+                    if (px == plot.pixel(x, y)) continue;   // the plot under the read-out
+                    best = std::max(best, WcagContrast(px, back));
+                }
+        }
+        EXPECT_GE(best, 4.5) << c.what << ": the read-out reads at " << best << " : 1";
+        if (c.darkPalette) QApplication::setPalette(QPalette());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // says neither fails the test with its window and name.
 #include "tests/app/WalkedWorld.h"
 
+#include "core/AnyNumberBox.h"
 #include "core/NumberBox.h"
 #include "core/NumberText.h"
 #include "core/ReadableText.h"
@@ -202,6 +203,7 @@ protected:
             programwalk::TypeInto(box, point);   // back to a good value before the next locale
         }
         QLocale::setDefault(walkLocale);
+        checkRedBeyondTheRange(box, min, max, whole, where, control);
         checkShownValueReadsBack(box, value, where, control);
         if (whole) {
             // A fraction in a box of whole numbers is refused, not rounded.
@@ -212,6 +214,32 @@ protected:
                               << "\": stored " << describe(NumberBoxValue(box)) << (isRed(box) ? "" : ", the box not red");
         }
         programwalk::TypeInto(box, original);
+    }
+
+    // A number the box cannot use turns it red, its range in the tool-tip.
+    // A box with no range at all never does: unless it says that every
+    // number means something there (a conversion, an angle), it is one that
+    // takes a number it cannot use without a sign, and is named.
+    void checkRedBeyondTheRange(QLineEdit* box, double min, double max, bool whole, const std::string& where,
+                                const std::string& control) {
+        constexpr double kFinite = 1e300;
+        const bool lowEnd = min > -kFinite, highEnd = max < kFinite;
+        if (!lowEnd && !highEnd) {
+            if (!TakesAnyNumber(box))
+                ADD_FAILURE() << where << ": box " << control
+                              << " takes every number: it never turns red for one it cannot use";
+            return;
+        }
+        const double beyond = highEnd ? max + std::max(1.0, std::abs(max)) : min - std::max(1.0, std::abs(min));
+        const QString text = ShownNumber(whole ? std::round(beyond) : beyond);
+        programwalk::TypeInto(box, text);
+        const QString tip = box->toolTip();
+        if (!isRed(box))
+            ADD_FAILURE() << where << ": box " << control << ", typed \"" << text.toStdString() << "\" beyond "
+                          << (highEnd ? max : min) << ": not red";
+        else if (!tip.contains(NumberBox::of(box)->rangeText()))
+            ADD_FAILURE() << where << ": box " << control << ", typed \"" << text.toStdString()
+                          << "\": the tool-tip \"" << tip.toStdString() << "\" does not give the range";
     }
 
     // The language the windows open in; each box's checks end in it.

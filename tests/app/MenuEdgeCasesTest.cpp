@@ -5,6 +5,7 @@
 #include "tests/app/SyntheticWorld.h"
 
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "link/LinkState.h"
 #include "link/frmReport.h"
 #include "live/frmDebug.h"
@@ -14,8 +15,16 @@
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureVariables.h"
 #include "pictures/NeighbourLinks.h"
+#include "terrain/MapExtraction.h"
+#include "terrain/frmMapPro.h"
+#include "link/frmLink.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QMdiSubWindow>
 
 using namespace syntheticworld;
@@ -299,6 +308,69 @@ TEST_F(MenuEdgeCases, OpeningTheFileMenuClosesTheLinkAndTheMonitorButNotAnIdleOb
     EXPECT_TRUE(shownNamed("frmObject"));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmObject")) w->close();
+}
+
+// The budget lines of the link between the pair, as the radio link window
+// computes them when it opens.
+std::array<QString, 4> linkFigures(frmMain* main) {
+    radiolink::state().linkDetailLines = {};
+    EXPECT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+    QApplication::processEvents();
+    const std::array<QString, 4> lines = radiolink::state().linkDetailLines;
+    if (frmLink* link = frmLink::current()) link->close();
+    QApplication::processEvents();
+    return lines;
+}
+
+// Map properties > Extract with SRTM as the only layer in a folder that holds
+// no tile, and Abort at "SRTM file not found": the map (every cell, its
+// place), the picture drawn from it and the links over it are what they
+// were, and the status line says the map was kept.
+TEST_F(MenuEdgeCases, AbortAtAMissingTileKeepsTheMapItsPictureAndTheLinks) {
+    startWorld();
+    frmPic* picture = newMapPicture();
+    ASSERT_NE(picture, nullptr);
+    const QImage pictureBefore = shown(picture);
+    const terrain::MapState& map = terrain::state();
+    const std::vector<std::int16_t> cellsBefore(map.elevationGrid.cells().begin(), map.elevationGrid.cells().end());
+    const terrain::MapCorners cornersBefore = map.mapCorners;
+    const float hmaxBefore = map.mapHeader.hmax;
+    const bool modifiedBefore = map.MapModified;
+    const std::array<QString, 4> linkBefore = linkFigures(main);
+    ASSERT_FALSE(linkBefore[3].isEmpty()) << "the radio link window computed no budget";
+
+    QTemporaryDir noTiles;
+    ASSERT_TRUE(noTiles.isValid());
+    int missingTileQuestions = 0;
+    answers.setAnswerFunction([&](const QString& text, int) {
+        if (!text.contains(QStringLiteral("SRTM file not found"))) return int(MsgResult::Yes);
+        ++missingTileQuestions;
+        return int(MsgResult::Abort);
+    });
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileMap")));
+    QApplication::processEvents();
+    QPointer<terrain::frmMapPro> dialog = terrain::frmMapPro::current();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Combo1[0]->setCurrentIndex(1);   // SRTM
+    for (int layer = 1; layer < 5; ++layer) dialog->Combo1[std::size_t(layer)]->setCurrentIndex(0);
+    dialog->Text7[0]->setText(noTiles.path());
+    dialog->Check2->setChecked(false);       // ask about a missing tile
+    dialog->Command5->click();
+    for (int i = 0; i < 400 && (dialog || TaskCode() != 0 || missingTileQuestions == 0); ++i) QTest::qWait(25);
+    ASSERT_EQ(TaskCode(), 0);
+    EXPECT_GE(missingTileQuestions, 1) << "no missing tile was asked about";
+    answers.setAnswerFunction({});
+
+    EXPECT_EQ(std::vector<std::int16_t>(map.elevationGrid.cells().begin(), map.elevationGrid.cells().end()),
+              cellsBefore);
+    EXPECT_EQ(map.elevationGrid.columns(), kColumns);
+    EXPECT_FLOAT_EQ(map.mapCorners.lon1, cornersBefore.lon1);
+    EXPECT_FLOAT_EQ(map.mapCorners.lat3, cornersBefore.lat3);
+    EXPECT_FLOAT_EQ(map.mapHeader.hmax, hmaxBefore);
+    EXPECT_EQ(map.MapModified, modifiedBefore);
+    EXPECT_EQ(changedPixels(shown(picture), pictureBefore), 0);
+    EXPECT_EQ(linkFigures(main), linkBefore);
+    EXPECT_EQ(main->statusPanel()->statusText(), terrain::MapKeptText());
 }
 
 } // namespace

@@ -152,8 +152,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A home map no map can be, edited by hand, is the default home.
         StepCase{"HomeLatBeyondThePoleIsTheDefault", "HomeLat", "95", ReadHomeAndCursorSettings,
                  [] { return double(programSettings().home.HomeLat_deg); }, 45.5},
-        StepCase{"HomeLatNearThePoleStays", "HomeLat", "-89.5", ReadHomeAndCursorSettings,
-                 [] { return double(programSettings().home.HomeLat_deg); }, -89.5},
+        StepCase{"HomeLatNearThePoleStays", "HomeLat", "-88.5", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLat_deg); }, -88.5},
+        // The home keeps the ranges of the map properties window, which
+        // would show these red.
+        StepCase{"HomeLatBeyondTheMapWindowIsTheDefault", "HomeLat", "-89.5", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLat_deg); }, 45.5},
+        StepCase{"HomeLon180IsTheDefault", "HomeLon", "180", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLon_deg); }, -73.5},
+        StepCase{"HomeLonWestEndStays", "HomeLon", "-180", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeLon_deg); }, -180},
+        StepCase{"HomeSizeBeyondTheMapWindowIsTheDefault", "HomeSize", "19950", ReadHomeAndCursorSettings,
+                 [] { return double(programSettings().home.HomeSize_km); }, 50},
         StepCase{"HomeLonBeyond180IsTheDefault", "HomeLon", "-200", ReadHomeAndCursorSettings,
                  [] { return double(programSettings().home.HomeLon_deg); }, -73.5},
         StepCase{"HomeSizeNegativeIsTheDefault", "HomeSize", "-50", ReadHomeAndCursorSettings,

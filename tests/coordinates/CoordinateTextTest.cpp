@@ -84,6 +84,27 @@ TEST_F(LocatorText, ReadingBackAFormattedLocatorGivesTheSameLocator) {
         }
 }
 
+// The square's digits typed in another script read as the number boxes
+// read them: the same subsquare as in ASCII digits, never one beyond "9".
+TEST_F(LocatorText, SquareDigitsInAnyScriptReadAsTheirValue) {
+    const struct {
+        const char* text;   // UTF-8
+        const char* same;
+    } cases[] = {
+        {"fn\u0969\u096bfm", "FN35FM"},   // Devanagari
+        {"FN\u0663\u0665FM", "FN35FM"},   // Arabic-Indic
+        {"jn\u06f1\u06f8eu", "JN18EU"},   // Persian
+        {"JN\uff11\uff18EU", "JN18EU"},   // full-width
+        {"fn\u0969", "FN3"},               // cut short: the rest counts as 0
+    };
+    for (const auto& c : cases) {
+        const GeoPoint native = ReadLocator(QString::fromUtf8(c.text));
+        const GeoPoint ascii = ReadLocator(QString::fromLatin1(c.same));
+        EXPECT_FLOAT_EQ(native.lon_deg, ascii.lon_deg) << c.same;
+        EXPECT_FLOAT_EQ(native.lat_deg, ascii.lat_deg) << c.same;
+    }
+}
+
 using DmsText = CoordinateTest;
 
 struct DmsCase {

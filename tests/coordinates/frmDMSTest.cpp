@@ -73,6 +73,45 @@ TEST_F(CoordinateEntry, TypingALocatorFillsTheDegreeBoxes) {
     EXPECT_EQ(dlg->Text2->text(), QStringLiteral("fn35fm"));
 }
 
+// A locator whose square digits are typed in another script reads as the
+// number boxes of the same dialog read those digits.
+TEST_F(CoordinateEntry, ALocatorInNativeDigitsIsTheSameSubsquare) {
+    for (const char* typed : {"fn\u0969\u096bfm", "FN\u0663\u0665FM", "fn\u06f3\u06f5fm"}) {
+        SCOPED_TRACE(typed);
+        open(GeoPoint{0, 0});
+        type(dlg->Text2, QString::fromUtf8(typed));
+        EXPECT_EQ(dmsBoxes(), (QStringList{"073", "32", "30.0", "W", "45", "31", "15.0", "N"}));
+        EXPECT_EQ(dlg->Text3[0]->text(), QStringLiteral("-73.541664"));
+        dlg.reset();
+    }
+}
+
+// Every number box of the dialog turns red outside its range, the range in
+// its tool-tip, and the position uses the number clamped into it.
+TEST_F(CoordinateEntry, NumberBoxesOutOfRangeTurnRed) {
+    const struct {
+        const char* name;
+        int box;   // 0..5 the DMS boxes, 6 and 7 the decimal longitude and latitude
+        const char* text;
+        const char* range;
+    } cases[] = {
+        {"longitude_degrees", 0, "200", "from 0 to 180"},   {"latitude_degrees", 3, "95", "from 0 to 90"},
+        {"minutes", 1, "75", "from 0 to 60"},              {"seconds", 5, "-3", "from 0 to 60"},
+        {"decimal_longitude", 6, "-190", "from -180 to 180"}, {"decimal_latitude", 7, "95", "from -90 to 90"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(GeoPoint{10, 10});
+        QLineEdit* box = c.box < 6 ? dlg->Text1[std::size_t(c.box)] : dlg->Text3[std::size_t(c.box - 6)];
+        type(box, QString::fromLatin1(c.text));
+        EXPECT_EQ(textColour(box), RefusedTextColour(box));
+        EXPECT_TRUE(box->toolTip().contains(QString::fromLatin1(c.range))) << box->toolTip().toStdString();
+        EXPECT_LE(std::abs(dlg->workingPosition().lon_deg), 180.0f);
+        EXPECT_LE(std::abs(dlg->workingPosition().lat_deg), 90.0f);
+        dlg.reset();
+    }
+}
+
 TEST_F(CoordinateEntry, SecondsUseTheLocaleDecimalSeparator) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     open(GeoPoint{2.375f, 48.875f});
@@ -110,6 +149,7 @@ TEST_F(CoordinateEntry, DecimalLatitudeIsClampedButKeepsTheTypedText) {
     type(dlg->Text3[1], QStringLiteral("95"));
     EXPECT_EQ(dmsBoxes().mid(4), (QStringList{"90", "00", "00.0", "N"}));
     EXPECT_EQ(dlg->Text3[1]->text(), QStringLiteral("95"));
+    EXPECT_EQ(textColour(dlg->Text3[1]), RefusedTextColour(dlg->Text3[1]));
     EXPECT_EQ(dlg->workingPosition().lat_deg, 90.0f);
 }
 

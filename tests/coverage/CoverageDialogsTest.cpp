@@ -366,6 +366,14 @@ TEST_F(Dialogs, FresnelDrawClampsWhatItStores) {
     d.Text2->setText(QStringLiteral("0.8"));
     EXPECT_TRUE(isRed(d.Text1));
     EXPECT_TRUE(isRed(d.Text2));
+    // Crossed ratios show no band Draw could paint: refused, nothing stored.
+    d.Command1->click();
+    EXPECT_EQ(plots, 0);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "\"Minimum\" must not be above \"Maximum\".");
+    EXPECT_FLOAT_EQ(coverageState().FresnelMinRatio, 0.55f);
+    d.Text1->setText(QStringLiteral("0.8"));
+    d.Text2->setText(QStringLiteral("1.2"));
     d.Text3->setText(QStringLiteral("0"));
     d.Text4->setText(QStringLiteral("5000"));
     EXPECT_TRUE(isRed(d.Text3));
@@ -378,12 +386,11 @@ TEST_F(Dialogs, FresnelDrawClampsWhatItStores) {
     EXPECT_TRUE(HasCoverageOption(CoverageOption::SolidBlocks));
     d.Command1->click();
     EXPECT_EQ(plots, 1);
-    // Draw stores what the red boxes hold: each clamped against the other
-    // as it was typed (1.2 down to the maximum 1.05, then 0.8 up to it).
-    EXPECT_FLOAT_EQ(coverageState().FresnelMinRatio, 1.05f);
-    EXPECT_FLOAT_EQ(coverageState().FresnelMaxRatio, 1.05f);
-    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMin"), 0), 1.05);
-    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMax"), 0), 1.05);
+    EXPECT_FLOAT_EQ(coverageState().FresnelMinRatio, 0.8f);
+    EXPECT_FLOAT_EQ(coverageState().FresnelMaxRatio, 1.2f);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMin"), 0), 0.8);
+    EXPECT_EQ(ReadSettingDouble(QStringLiteral("FresnelMax"), 0), 1.2);
+    // Boxes beyond their limits are drawn with what they hold: the limit.
     const network::CoverageSettings& cov = network::state().coverage;
     EXPECT_FLOAT_EQ(cov.DMin, 0.001f);
     EXPECT_FLOAT_EQ(cov.DMax, 1000);
@@ -393,8 +400,77 @@ TEST_F(Dialogs, FresnelDrawClampsWhatItStores) {
     EXPECT_EQ(radiolink::state().linkPair.Net, 3);
     // The next opening shows what Draw stored.
     frmFresnel again;
-    EXPECT_EQ(again.Text1->text(), "1.05");
-    EXPECT_EQ(again.Text2->text(), "1.05");
+    EXPECT_EQ(again.Text1->text(), "0.8");
+    EXPECT_EQ(again.Text2->text(), "1.2");
+}
+
+// A pair typed one box after the other, the new number beyond the other
+// box's old one: every change reads both boxes as they stand, so neither
+// box stays red, Draw stores the typed numbers and the window reopens with
+// them. Either order; the ratios and the radial range alike.
+TEST_F(Dialogs, FresnelPairsTypedInEitherOrder) {
+    struct Case {
+        const char* name;
+        QLineEdit* frmFresnel::*low;
+        QLineEdit* frmFresnel::*high;
+        const char* first[2];   // low, high typed first (the old pair)
+        bool lowFirst;          // then low then high, or high then low
+        const char* typed[2];
+        double stored[2];
+    };
+    const auto ratios = [] {
+        return std::pair{double(coverageState().FresnelMinRatio), double(coverageState().FresnelMaxRatio)};
+    };
+    const auto radial = [] {
+        return std::pair{double(network::state().coverage.DMin), double(network::state().coverage.DMax)};
+    };
+    const Case cases[] = {
+        // Maximum raised above the old one, then the minimum above the old maximum.
+        {"ratios, minimum then maximum", &frmFresnel::Text1, &frmFresnel::Text2, {"1", "2"}, true, {"3", "10"}, {3, 10}},
+        {"ratios, maximum then minimum", &frmFresnel::Text1, &frmFresnel::Text2, {"1", "2"}, false, {"3", "10"}, {3, 10}},
+        {"ratios down, maximum then minimum", &frmFresnel::Text1, &frmFresnel::Text2, {"5", "10"}, false, {"-3", "2"},
+         {-3, 2}},
+        {"ratios down, minimum then maximum", &frmFresnel::Text1, &frmFresnel::Text2, {"5", "10"}, true, {"-3", "2"},
+         {-3, 2}},
+        {"radial, minimum then maximum", &frmFresnel::Text3, &frmFresnel::Text4, {"1", "5"}, true, {"20", "60"}, {20, 60}},
+        {"radial, maximum then minimum", &frmFresnel::Text3, &frmFresnel::Text4, {"1", "5"}, false, {"20", "60"}, {20, 60}},
+        {"radial down, maximum then minimum", &frmFresnel::Text3, &frmFresnel::Text4, {"10", "50"}, false, {"0.5", "2"},
+         {0.5, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            frmFresnel d;
+            d.runPlot = [this] { ++plots; };
+            QLineEdit* low = d.*c.low;
+            QLineEdit* high = d.*c.high;
+            // The old pair, typed so that neither order is in the way.
+            high->setText(QStringLiteral("999"));
+            low->setText(QString::fromLatin1(c.first[0]));
+            high->setText(QString::fromLatin1(c.first[1]));
+            if (c.lowFirst) {
+                low->setText(QString::fromLatin1(c.typed[0]));
+                high->setText(QString::fromLatin1(c.typed[1]));
+            } else {
+                high->setText(QString::fromLatin1(c.typed[1]));
+                low->setText(QString::fromLatin1(c.typed[0]));
+            }
+            EXPECT_FALSE(isRed(low));
+            EXPECT_FALSE(isRed(high));
+            EXPECT_EQ(NumberBoxValue(low), c.stored[0]);
+            EXPECT_EQ(NumberBoxValue(high), c.stored[1]);
+            const int before = plots;
+            d.Command1->click();
+            EXPECT_EQ(plots, before + 1);
+        }
+        const auto stored = c.low == &frmFresnel::Text1 ? ratios() : radial();
+        EXPECT_FLOAT_EQ(float(stored.first), float(c.stored[0]));
+        EXPECT_FLOAT_EQ(float(stored.second), float(c.stored[1]));
+        frmFresnel again;
+        EXPECT_EQ((again.*c.low)->text(), QString::fromLatin1(c.typed[0]));
+        EXPECT_EQ((again.*c.high)->text(), QString::fromLatin1(c.typed[1]));
+    }
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 } // namespace

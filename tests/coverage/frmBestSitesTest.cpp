@@ -126,10 +126,18 @@ TEST_F(BestSitesDialog, TheCoverageWindowIsClamped) {
     d->Text4->setText(QStringLiteral("80"));   // below the minimum
     EXPECT_FLOAT_EQ(d->MaxCoverage, 95);
     EXPECT_TRUE(isRed(d->Text4));
-    d->Text2->setText(QStringLiteral("120"));  // above the maximum
-    EXPECT_FLOAT_EQ(d->MinCoverage, 95);
+    // The minimum is checked again against the maximum typed: both red.
     EXPECT_TRUE(isRed(d->Text2));
-    d->Text4->setText(QStringLiteral("95"));   // equal is allowed
+    d->Text4->setText(QStringLiteral("98"));   // above it again: both black
+    EXPECT_FALSE(isRed(d->Text2));
+    EXPECT_FALSE(isRed(d->Text4));
+    EXPECT_FLOAT_EQ(d->MinCoverage, 95);
+    EXPECT_FLOAT_EQ(d->MaxCoverage, 98);
+    d->Text2->setText(QStringLiteral("120"));  // above the maximum
+    EXPECT_FLOAT_EQ(d->MinCoverage, 98);
+    EXPECT_TRUE(isRed(d->Text2));
+    d->Text2->setText(QStringLiteral("98"));   // equal is allowed
+    EXPECT_FALSE(isRed(d->Text2));
     EXPECT_FALSE(isRed(d->Text4));
     d->Text3->setText(QStringLiteral("80"));
     EXPECT_EQ(programSettings().coverage.CombSize_px, 50);

@@ -22,11 +22,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace coverage;
 
@@ -161,8 +163,8 @@ TEST_F(CoverageDialog, NeitherFillNorContourKeepsTheDialogOpen) {
     EXPECT_FALSE(d.Text7->isEnabled());
 }
 
-// "To" typed equal to "From" is red and held just above it: the plot is
-// drawn with the numbers the boxes hold, never with an empty range.
+// "To" typed equal to "From" leaves both red (the pair needs a gap): Draw
+// refuses rather than plot an empty range or numbers neither box shows.
 TEST_F(CoverageDialog, RainbowKeepsFromBelowTo) {
     frmCoverage& d = open();
     d.Check5->setChecked(false);
@@ -171,10 +173,17 @@ TEST_F(CoverageDialog, RainbowKeepsFromBelowTo) {
     d.Text6->setText(QStringLiteral("-70"));
     d.Text7->setText(QStringLiteral("-70"));
     EXPECT_EQ(textColour(d.Text7), RefusedTextColour(d.Text7));
+    EXPECT_EQ(textColour(d.Text6), RefusedTextColour(d.Text6));
     const std::optional<double> from = NumberBoxValue(d.Text6), to = NumberBoxValue(d.Text7);
     ASSERT_TRUE(from && to);
-    EXPECT_DOUBLE_EQ(*from, -70);
     EXPECT_LT(*from, *to);
+    EXPECT_FALSE(d.drawClicked());
+    d.Text7->setText(QStringLiteral("-69.9"));   // the least gap
+    EXPECT_NE(textColour(d.Text6), RefusedTextColour(d.Text6));
+    EXPECT_NE(textColour(d.Text7), RefusedTextColour(d.Text7));
+    EXPECT_TRUE(d.drawClicked());
+    EXPECT_FLOAT_EQ(coverageState().CoverageLowThreshold, -70);
+    EXPECT_FLOAT_EQ(coverageState().CoverageHighThreshold, -69.9f);
 }
 
 TEST_F(CoverageDialog, NoCommonNetDisablesDraw) {
@@ -200,10 +209,10 @@ TEST_F(CoverageDialog, OutOfRangeBoxesTurnRedAndAreClampedByDraw) {
     EXPECT_FLOAT_EQ(network::state().coverage.DMax, 1000);
 }
 
-// Under a locale that groups with "." a text of three decimals ("49.999")
-// reads two ways and is refused: the window shows its numbers with the
-// locale's mark, so the radial minimum the clamp left below the maximum is
-// what the box holds and what Draw keeps, opened again and again.
+// Under a locale that groups with "." a text of three decimals ("0.001")
+// would read two ways: the window shows its numbers with the locale's mark,
+// so the radial minimum the clamp raised to its least is what the box holds
+// and what Draw keeps, opened again and again.
 TEST_F(CoverageDialog, ClampedRadialMinimumIsKeptUnderACommaLocale) {
     struct LocaleBack {
         ~LocaleBack() { QLocale::setDefault(QLocale::c()); }
@@ -214,21 +223,141 @@ TEST_F(CoverageDialog, ClampedRadialMinimumIsKeptUnderACommaLocale) {
         frmCoverage& d = open();
         d.Check1[2]->setChecked(true);
         if (opening == 0) {
-            d.Text8->setText(QStringLiteral("99,998"));   // beyond the maximum: clamped below it
+            d.Text8->setText(QStringLiteral("0,0001"));   // below the least: clamped up to it
             EXPECT_EQ(textColour(d.Text8), RefusedTextColour(d.Text8));
         } else {
-            EXPECT_EQ(d.Text8->text(), QStringLiteral("49,999"));
+            EXPECT_EQ(d.Text8->text(), QStringLiteral("0,001"));
             EXPECT_NE(textColour(d.Text8), RefusedTextColour(d.Text8));
             EXPECT_EQ(d.Text5->text(), QStringLiteral("50"));
         }
         ASSERT_TRUE(NumberBoxValue(d.Text8).has_value()) << "opening " << opening;
-        EXPECT_NEAR(*NumberBoxValue(d.Text8), 49.999, 1e-6);
+        EXPECT_NEAR(*NumberBoxValue(d.Text8), 0.001, 1e-9);
         EXPECT_NEAR(*NumberBoxValue(d.Text5), 50, 1e-6);
         EXPECT_TRUE(d.drawClicked());
-        EXPECT_NEAR(network::state().coverage.DMin, 49.999, 1e-4);
+        EXPECT_NEAR(network::state().coverage.DMin, 0.001, 1e-7);
         EXPECT_FLOAT_EQ(network::state().coverage.DMax, 50);
         dialog.reset();
     }
+}
+
+// A threshold pair typed key by key, one box after the other, each new
+// number beyond the other box's old one: every change reads both boxes as
+// they stand, so no box stays red, Draw's plot and legend run from the
+// typed numbers, and the window reopens with them. Every unit, either order.
+TEST_F(CoverageDialog, ThresholdsTypedInEitherOrderAreTheOnesDrawn) {
+    struct Step {
+        bool from;   // "From", else "To"
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        int unit;   // 0 S-unit, 1 dBm, 2 microvolt, 3 dB-microvolt per metre
+        std::vector<Step> steps;
+        double from, to;
+        double shownTolerance;   // the reopened boxes show the unit's rounding
+    };
+    const Case cases[] = {
+        {"s_units_from_above_the_old_to", 0, {{true, "45"}, {false, "55"}}, 45, 55, 0},
+        {"s_units_to_below_the_old_from", 0, {{false, "0.5"}, {false, "5"}, {true, "2"}}, 2, 5, 0},
+        {"dbm_from_above_the_old_to", 1, {{true, "-60"}, {false, "-20.5"}}, -60, -20.5, 0},
+        {"dbm_to_below_the_old_from", 1, {{false, "-150"}, {true, "-180"}}, -180, -150, 0},
+        {"microvolt_from_above_the_old_to", 2, {{true, "200"}, {false, "500"}}, 200, 500, 1e-3},
+        {"microvolt_to_below_the_old_from", 2, {{false, "0.5"}, {true, "0.1"}}, 0.1, 0.5, 1e-6},
+        // To "9", From "20.5" (red at that moment), then To "60".
+        {"dbuv_per_m_to_then_from_then_to", 3, {{false, "9"}, {true, "20.5"}, {false, "60"}}, 20.5, 60, 0.5},
+        {"dbuv_per_m_to_below_the_old_from", 3, {{false, "20"}, {true, "-5"}}, -5, 20, 0},
+    };
+    const auto type = [](QLineEdit* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coverageState() = CoverageState{};
+        network::state().coverage.ThresholdMode = 1;
+        {
+            frmCoverage& d = open();
+            d.Option1[std::size_t(c.unit)]->setChecked(true);
+            d.Check5->setChecked(false);   // the typed thresholds, not the receiver's
+            d.Check1[2]->setChecked(true);
+            d.Check3->setChecked(true);   // rainbow: "To" in use
+            for (const Step& step : c.steps) type(step.from ? d.Text6 : d.Text7, step.text);
+            for (QLineEdit* box : {d.Text6, d.Text7}) {
+                SCOPED_TRACE(box == d.Text6 ? "From" : "To");
+                EXPECT_NE(textColour(box), RefusedTextColour(box)) << box->toolTip().toStdString();
+            }
+            EXPECT_EQ(NumberBoxValue(d.Text6), c.from);
+            EXPECT_EQ(NumberBoxValue(d.Text7), c.to);
+            ASSERT_TRUE(d.drawClicked());
+            // The legend runs from the typed "From" to the typed "To".
+            const auto& legend = pictures::colorScales().SignalThresholds;
+            EXPECT_NEAR(legend[0], c.from, std::max(0.01, c.from * 1e-4));
+            EXPECT_NEAR(legend[10], c.to, std::max(0.01, c.to * 1e-4));
+            dialog.reset();
+        }
+        frmCoverage& again = open();
+        EXPECT_TRUE(again.Option1[std::size_t(c.unit)]->isChecked());
+        const std::optional<double> from = NumberBoxValue(again.Text6), to = NumberBoxValue(again.Text7);
+        ASSERT_TRUE(from && to);
+        EXPECT_NEAR(*from, c.from, c.shownTolerance + std::abs(c.from) * 1e-5);
+        EXPECT_NEAR(*to, c.to, c.shownTolerance + std::abs(c.to) * 1e-5);
+        for (QLineEdit* box : {again.Text6, again.Text7}) EXPECT_NE(textColour(box), RefusedTextColour(box));
+        dialog.reset();
+    }
+}
+
+// The radial pair typed in either order, the new number beyond the old
+// partner: neither box stays red and Draw keeps the typed range.
+TEST_F(CoverageDialog, RadialRangeTypedInEitherOrderIsTheOneDrawn) {
+    struct Case {
+        const char* name;
+        bool minimumFirst;
+        const char* minimum;
+        const char* maximum;
+        double dMin, dMax;
+    };
+    const Case cases[] = {
+        {"minimum_above_the_old_maximum_first", true, "80", "120", 80, 120},
+        {"maximum_below_the_old_minimum_first", false, "0.2", "0.5", 0.2, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        network::state().coverage.DMin = 5;
+        network::state().coverage.DMax = 50;
+        frmCoverage& d = open();
+        d.Check1[2]->setChecked(true);
+        if (c.minimumFirst) {
+            d.Text8->setText(QString::fromLatin1(c.minimum));
+            d.Text5->setText(QString::fromLatin1(c.maximum));
+        } else {
+            d.Text5->setText(QString::fromLatin1(c.maximum));
+            d.Text8->setText(QString::fromLatin1(c.minimum));
+        }
+        EXPECT_NE(textColour(d.Text8), RefusedTextColour(d.Text8));
+        EXPECT_NE(textColour(d.Text5), RefusedTextColour(d.Text5));
+        ASSERT_TRUE(d.drawClicked());
+        EXPECT_FLOAT_EQ(network::state().coverage.DMin, float(c.dMin));
+        EXPECT_FLOAT_EQ(network::state().coverage.DMax, float(c.dMax));
+        dialog.reset();
+    }
+}
+
+// "From" typed above "To" leaves both red: Draw refuses rather than plot
+// numbers neither box shows.
+TEST_F(CoverageDialog, CrossedThresholdsAreRefusedByDraw) {
+    frmCoverage& d = open();
+    d.Option1[3]->setChecked(true);
+    d.Check5->setChecked(false);
+    d.Check1[2]->setChecked(true);
+    d.Check3->setChecked(true);
+    d.Text7->setText(QStringLiteral("9"));
+    d.Text6->setText(QStringLiteral("20.5"));
+    EXPECT_EQ(textColour(d.Text6), RefusedTextColour(d.Text6));
+    EXPECT_EQ(textColour(d.Text7), RefusedTextColour(d.Text7));
+    EXPECT_FALSE(d.drawClicked());
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_EQ(messages.messages().back().text, "\"From\" must be below \"To\".");
 }
 
 struct EnableCase {

@@ -5,6 +5,7 @@
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "tests/internet/LoopbackServer.h"
+#include "tests/support/LoopbackPorts.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -292,12 +293,14 @@ TEST_F(DownloadFileTest, AProxyAskingForALoginIsNamedOnEveryRoad) {
     ASSERT_TRUE(proxy.start("http_test_server.py", {empty.path(), "--name", "P", "--proxy-login", "user:secret"}))
         << proxy.error().toStdString();
     const QString hostPort = "127.0.0.1:" + QString::number(proxy.port());
+    // Every 407 says where a login is given.
+    const QString where = "; give the proxy's user name and password in Options > Internet, page \"Proxy\"";
     const QString asks = ": the proxy " + hostPort +
                          " asks for a user name and password, and the proxy setting gives none (it answered 407, "
-                         "Proxy Authentication Required)";
+                         "Proxy Authentication Required)" + where;
     const QString refuses = ": the proxy " + hostPort +
                             " refused the user name and password it was given (it answered 407, Proxy "
-                            "Authentication Required)";
+                            "Authentication Required)" + where;
     const struct {
         const char* road;
         QString from;
@@ -326,6 +329,67 @@ TEST_F(DownloadFileTest, AProxyAskingForALoginIsNamedOnEveryRoad) {
     const QString far = "http://tiles.example.invalid/t/1.txt";
     ASSERT_EQ(fetch(far, dest("1.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
     EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy P ") + far.toLatin1());
+}
+
+// A login in a download address goes to the server and nowhere else: the
+// failure's text, the status line and a message built from them name the
+// address without it.
+TEST_F(DownloadFileTest, ALoginInTheAddressIsNeverShown) {
+    const QString hostPort = "127.0.0.1:" + QString::number(s_http->port());
+    const QString from = "http://tiles:TopSecret@" + hostPort + "/missing/N45W074.hgt.zip";
+    QStringList shown;
+    SetMessageResponder([&](const QString& text, int) {
+        shown << text;
+        return MsgResult::Ok;
+    });
+    // The label is what the SRTM reader announces: the address it fetches.
+    EXPECT_EQ(DownloadFile(from, dest("N45W074.hgt.zip"), from, true, true, false), DownloadResult::Refused);
+    const QString statusLine = taskState().StatusText;
+    const QString error = LastDownloadError();
+    ShowMessage("SRTM file not found\r\n" + error);
+    SetMessageResponder({});
+    EXPECT_EQ(error, "http://" + hostPort + "/missing/N45W074.hgt.zip: the server answered with status 404");
+    EXPECT_TRUE(statusLine.endsWith("http://" + hostPort + "/missing/N45W074.hgt.zip")) << statusLine.toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], "SRTM file not found\r\n" + error);
+    for (const QString& text : {statusLine, error, shown.join(' ')}) EXPECT_FALSE(text.contains("TopSecret"));
+}
+
+// A proxy that is not there, or that drops the connection, is named as the
+// proxy: the tile server was never reached and is not to blame.
+TEST_F(DownloadFileTest, AProxyThatFailsIsNamedAsTheProxy) {
+    QTemporaryDir empty;
+    LoopbackServer dropping;
+    ASSERT_TRUE(dropping.start("http_test_server.py", {empty.path(), "--name", "D"})) << dropping.error().toStdString();
+    // Reserved for this test and listened on by nobody.
+    const QString closed = "127.0.0.1:" + QString::number(testsupport::ReserveLoopbackPort());
+    const QString open = "127.0.0.1:" + QString::number(dropping.port());
+    const struct {
+        const char* name;
+        QString proxySetting;
+        QString from;
+        QString says;
+    } cases[] = {
+        {"closed port", closed, "http://tiles.example.invalid/t/1.zip",
+         ": the proxy " + closed + " could not be reached ("},
+        {"closed port, with a login", "club:s3cret@" + closed, "http://tiles.example.invalid/t/1.zip",
+         ": the proxy " + closed + " could not be reached ("},
+        {"closed port, tunnel", closed, "https://tiles.example.invalid/t/1.zip",
+         ": the proxy " + closed + " could not be reached ("},
+        {"dropped", open, "http://tiles.example.invalid/drop/1.zip",
+         ": the proxy " + open + " dropped the connection before the server's answer came ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSetting("Proxyname", c.proxySetting);
+        CloseInternet();
+        WriteFile(dest("keep.zip"), "PK old");
+        EXPECT_EQ(fetch(c.from, dest("keep.zip")), DownloadResult::Failed);
+        EXPECT_EQ(ReadFile(dest("keep.zip")), QByteArray("PK old"));
+        EXPECT_TRUE(LastDownloadError().startsWith(c.from + c.says)) << LastDownloadError().toStdString();
+        EXPECT_FALSE(LastDownloadError().contains("s3cret"));
+        EndTask();
+    }
 }
 
 // https addresses go to the internet, with the server's certificate checked.

@@ -2,14 +2,20 @@
 // list with quoted and malformed lines, pages of hidden sources, Cancel
 // against OK (the keys read back from the settings) and the incomplete
 // proxy that OK refuses.
+#include "core/Language.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
+#include "core/TaskControl.h"
+#include "internet/DownloadEngine.h"
 #include "internet/InternetOptions.h"
 #include "internet/frmPreferences.h"
+#include "platform/RegistryStore.h"
+#include "tests/internet/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -216,6 +222,103 @@ INSTANTIATE_TEST_SUITE_P(
                       ProxyCase{"HandEditedPortIsNone", "proxy.lan:80x", true, "proxy.lan", "", false,
                                 "proxy.lan:80x"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A proxy login goes through the window and back: shown in the user and
+// password boxes (the password as dots), never in the name box, kept by
+// OK as it was, and the port box filled. A login typed into the name box
+// is taken as well.
+struct LoginCase {
+    const char* name;
+    const char* stored;        // Proxyname before the dialog opens
+    const char* typedHost;     // typed into the name box; nullptr: left as shown
+    const char* typedLogin;    // "user password" typed into their boxes; nullptr: left as shown
+    const char* host;          // the boxes after opening again
+    const char* port;
+    const char* user;
+    const char* password;
+    const char* kept;          // Proxyname after OK
+};
+
+class ProxyLogin : public InternetOptionsDialog, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(ProxyLogin, SurvivesTheWindowAndIsNeverShown) {
+    const LoginCase& c = GetParam();
+    programSettings().imagery.Proxyname = c.stored;
+    WriteSetting("Proxyname", c.stored);
+    {
+        frmPreferences dialog(nullptr, m_mirrors);
+        if (c.typedHost) {
+            dialog.Check3->setChecked(true);
+            dialog.Text7->setText(c.typedHost);
+            dialog.Text8->setText(c.port);
+        }
+        if (c.typedLogin) {
+            const QStringList login = QString(c.typedLogin).split(' ');
+            dialog.ProxyUser->setText(login[0]);
+            dialog.ProxyPassword->setText(login[1]);
+        }
+        dialog.onOk();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(ReadSetting("Proxyname", ""), QString(c.kept));
+    frmPreferences again(nullptr, m_mirrors);
+    EXPECT_TRUE(again.Check3->isChecked());
+    EXPECT_EQ(again.Text7->text(), QString(c.host));
+    EXPECT_EQ(again.Text8->text(), QString(c.port));
+    EXPECT_EQ(again.ProxyUser->text(), QString(c.user));
+    EXPECT_EQ(again.ProxyPassword->text(), QString(c.password));
+    EXPECT_EQ(again.ProxyPassword->echoMode(), QLineEdit::Password);
+    again.onOk();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadSetting("Proxyname", ""), QString(c.kept));
+    // No other user of the machine reads the password in the settings file.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    EXPECT_EQ(QFile::permissions(SettingsFilePath().isEmpty() ? platform::RegistryFilePath(ProductTitle())
+                                                              : SettingsFilePath()) & others,
+              QFileDevice::Permissions{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProxyLogin,
+    ::testing::Values(
+        LoginCase{"StoredLogin", "club:s3cret@127.0.0.1:18631", nullptr, nullptr, "127.0.0.1", "18631", "club", "s3cret",
+                  "club:s3cret@127.0.0.1:18631"},
+        LoginCase{"SchemeAndLogin", "http://user:pw@host:8080", nullptr, nullptr, "http://host", "8080", "user", "pw",
+                  "http://user:pw@host:8080"},
+        LoginCase{"TypedInTheNameBox", "", "club:s3cret@127.0.0.1", nullptr, "127.0.0.1", "18631", "club", "s3cret",
+                  "club:s3cret@127.0.0.1:18631"},
+        LoginCase{"LoginBoxes", "", "proxy.lan", "club s3cret", "proxy.lan", "3128", "club", "s3cret",
+                  "club:s3cret@proxy.lan:3128"},
+        // Signs that would end the login early are escaped in the setting.
+        LoginCase{"PasswordWithSigns", "", "http://proxy.lan", "ops a:b@c/d%e", "http://proxy.lan", "3128", "ops",
+                  "a:b@c/d%e", "http://ops:a%3Ab%40c%2Fd%25e@proxy.lan:3128"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The login given in the window is the one the proxy receives, signs and all.
+TEST_F(InternetOptionsDialog, TheWindowsLoginPassesTheProxy) {
+    testsupport::ClearProxyEnvironment();
+    QTemporaryDir served;
+    testsupport::LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start("http_test_server.py", {served.path(), "--name", "P", "--proxy-login", "ops:a:b@c/d%e"}))
+        << proxy.error().toStdString();
+    {
+        frmPreferences dialog(nullptr, m_mirrors);
+        dialog.Check3->setChecked(true);
+        dialog.Text7->setText("127.0.0.1");
+        dialog.Text8->setText(QString::number(proxy.port()));
+        dialog.ProxyUser->setText("ops");
+        dialog.ProxyPassword->setText("a:b@c/d%e");
+        dialog.onOk();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const QString far = "http://tiles.example.invalid/t/1.txt";
+    const QString to = m_dir.filePath("1.txt");
+    ASSERT_EQ(DownloadFile(far, to, "label", false, true, false), DownloadResult::Done)
+        << LastDownloadError().toStdString();
+    EndTask();
+    CloseInternet();
+    EXPECT_EQ(testsupport::ReadFile(to), QByteArray("proxy P ") + far.toLatin1());
+}
 
 TEST(ProxyFlagBits, EachBoxSetsOrClearsItsBit) {
     struct Row { int old; bool passive, direct; int want; };

@@ -6,6 +6,7 @@
 #include "link/LinkDetailTexts.h"
 #include "link/LinkParameters.h"
 #include "link/PathProfile.h"
+#include "network/BinaryNetworkFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <cmath>
@@ -89,10 +90,82 @@ TEST_F(LinkParameters, PowerBudgetOfBothDirections) {
     EXPECT_NEAR(summary().NominalGainReverse, reverse + 8, 1e-5);
     EXPECT_NEAR(summary().AntennaGainReverse, 6, 1e-6);
 
-    // A transmitter of 0 W counts as -50 dBm.
+    // A transmitter of 0 W is out of the system's range: named at the
+    // link's entry and read as a new system's 10 W.
+    testsupport::MessageCapture messages;
     network::state().systems[1].txPower_W = 0;
     ASSERT_TRUE(SetLinkParameters(1, 2, 1));
-    EXPECT_NEAR(summary().NominalGainForward, -50 - 2 + 110 + 8, 1e-5);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("Tx power (W) 0 lies outside")));
+    EXPECT_NEAR(summary().NominalGainForward, forward + 8, 1e-5);
+}
+
+// A .net keeps the values of a net without members and of a unit outside a
+// net as the file has them. Once the units are ticked into that net, the
+// link's entry names every value out of its range and takes the default: the
+// loss is that of the same net with the default values.
+TEST_F(LinkParameters, ARecordComingIntoUseIsCheckedBeforeItsValuesReachTheLoss) {
+    flatLink();
+    network::NetworkState& s = network::state();
+    s.nets[2] = s.nets[1];
+    s.nets[2].name.set(QStringLiteral("Spare"));
+    s.nets[2].refractivity_N = 600;
+    s.nets[2].statisticsMode = 7;
+    s.nets[2].topology = 99;
+    // Non-members' values in net 2: a role, an azimuth, an aim, a system.
+    s.membership(2, 1) = 3;
+    s.systemNumber(2, 1) = 1;
+    s.antennaAzimuth(2, 1) = 5000;
+    s.membership(2, 2) = 127;
+    s.systemNumber(2, 2) = 1;
+    s.antennaAzimuth(2, 2) = network::kAimedAtUnit + 99;
+    s.systemNumber(2, 3) = 32767;
+
+    network::NetworkFileContent c;
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(network::EncodeNetworkFile(s, network::NetworkFileSettings{}, bytes, error)) << error.toStdString();
+    ASSERT_TRUE(network::DecodeNetworkFile(bytes, dir.filePath(QStringLiteral("club.net")), c, error))
+        << error.toStdString();
+    // Nothing of the unused records is changed or named.
+    EXPECT_TRUE(c.changedValues.isEmpty()) << c.changedValues.join('\n').toStdString();
+    EXPECT_EQ(c.tables.nets[2].refractivity_N, 600.0f);
+    EXPECT_EQ(c.tables.nets[2].statisticsMode, 7);
+    EXPECT_EQ(c.tables.nets[2].topology, 99);
+    EXPECT_EQ(c.tables.membership(2, 1), 3);
+    EXPECT_EQ(c.tables.antennaAzimuth(2, 1), 5000);
+    EXPECT_EQ(c.tables.systemNumber(2, 3), 32767);
+    static_cast<network::NetworkTables&>(s) = c.tables;
+
+    // The two units are ticked into net 2, keeping the values they had.
+    s.membership(2, 1) |= network::kMemberBit;
+    s.membership(2, 2) |= network::kMemberBit;
+    testsupport::MessageCapture messages;
+    ASSERT_TRUE(SetLinkParameters(1, 2, 2)) << link().linkParameterProblem.toStdString();
+    const double loss2_dB = ComputeLinkLoss(1, 2, 2, 1);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString said = messages.messages()[0].text;
+    for (const char* named :
+         {"net 2 \"Spare\": refractivity (N) 600 lies outside 250..400; read as 301",
+          "net 2 \"Spare\": variability mode 7 is none of 0..3", "net 2 \"Spare\": topology 99 is none of 0..2",
+          "role 3 is none of 0..2; read as 0", "role 127 is none of 0..2; read as 0",
+          "antenna azimuth 5000 (tenths of a degree) lies outside 0..3599; read as 0",
+          "antenna aimed at unit 99, which is none of the 10 units; read as azimuth 0"})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(named))) << named << "\n" << said.toStdString();
+    // Unit 3 is still outside net 2: its system is kept, unnamed.
+    EXPECT_FALSE(said.contains(QStringLiteral("32767")));
+    EXPECT_EQ(s.systemNumber(2, 3), 32767);
+    EXPECT_EQ(s.nets[2].refractivity_N, 301.0f);
+    EXPECT_FLOAT_EQ(float(record().refractivity_N), 301);
+
+    // Net 1 holds the defaults: the same loss.
+    s.nets[1].statisticsMode = s.nets[2].statisticsMode;
+    s.nets[1].topology = s.nets[2].topology;
+    ASSERT_TRUE(SetLinkParameters(1, 2, 1));
+    EXPECT_NEAR(ComputeLinkLoss(1, 2, 1, 1), loss2_dB, 1e-9);
+    // Checked once: the next computation says nothing more.
+    ASSERT_TRUE(SetLinkParameters(1, 2, 2));
+    EXPECT_EQ(messages.messages().size(), 1u);
 }
 
 struct VariabilityCase {

@@ -161,7 +161,7 @@ NetworkTables filledTables() {
         r.name.set(QStringLiteral("Net %1").arg(n));
         t.additionalLossPercent[n] = 12.345678901 * n;
         for (int u = 1; u <= 12; ++u) {
-            t.membership(n, u) = std::uint8_t((u + n) % 3 ? 0x80 | n : 0);
+            t.membership(n, u) = std::uint8_t((u + n) % 3 ? 0x80 | (n - 1) : 0);   // roles 0..2
             t.systemNumber(n, u) = std::int16_t(1 + (u * n) % 11);
             t.antennaHeight_m(n, u) = 0.5f * (u + n);
             t.antennaAzimuth(n, u) = std::int16_t(u == 5 ? 10000 + 7 : 10 * u + n);

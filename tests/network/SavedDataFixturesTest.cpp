@@ -138,7 +138,7 @@ TEST(SavedDataFixtures, AMemberWithASystemBeyondTheListIsNamedAndSavedAsTheReade
     in.tables.units[1].longitude_deg = 7;
     in.tables.membership(1, 1) = kMemberBit;
     in.tables.systemNumber(1, 1) = 9;
-    in.tables.systemNumber(1, 2) = 7;   // not a member: quietly none
+    in.tables.systemNumber(1, 2) = 7;   // not a member: kept as written, unnamed
     QByteArray bytes;
     QString error;
     ASSERT_TRUE(EncodeNetworkFile(in.tables, in.settings, bytes, error));
@@ -148,7 +148,7 @@ TEST(SavedDataFixtures, AMemberWithASystemBeyondTheListIsNamedAndSavedAsTheReade
     EXPECT_EQ(net.changedValues[0],
               QStringLiteral("Demo.net: net 1, unit 1 \"Hill\": system 9 is beyond the 4 systems; the unit has no system there"));
     EXPECT_EQ(net.tables.systemNumber(1, 1), 0);
-    EXPECT_EQ(net.tables.systemNumber(1, 2), 0);
+    EXPECT_EQ(net.tables.systemNumber(1, 2), 7);
 
     TextSetWriteInput input;
     input.mainPath = QStringLiteral("/s/t.csv");

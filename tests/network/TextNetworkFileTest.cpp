@@ -5,6 +5,7 @@
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
+#include "network/NetworkValueRanges.h"
 #include "network/TextNetworkFile.h"
 #include "network/TextNetworkFileIO.h"
 #include "network/frmCSV.h"
@@ -692,7 +693,7 @@ protected:
         s.antennaAzimuth(2, 1) = kAimedAtUnit + 6;        // aimed
         s.antennaAzimuth(2, 2) = 0;                       // due north, tilted
         s.antennaElevation(2, 2) = -35;
-        s.antennaAzimuth(2, 6) = -450;
+        s.antennaAzimuth(2, 6) = 3150;   // 315 degrees
         s.antennaElevation(2, 6) = 15;
         s.antennaAzimuth(3, 2) = 1234;
         CurrentMapFile() = QStringLiteral("Valley Map.map");
@@ -781,7 +782,7 @@ TEST_F(TextSetOnDisk, RichNetworkUnderADecimalCommaLocaleReadsBackWholeAndInPyth
     const QJsonArray grids = pythonRows(file(QStringLiteral("Rich_NetData.csv")), QStringLiteral(";"));
     // Azimuths: header, then net 2 (units 1, 2, 6) and net 3.
     const QJsonArray azimuths = grids[1 + 3 * 4 + 2].toArray();
-    EXPECT_EQ(strings(azimuths), (QStringList{"2", "U6", "0", "-45"}));
+    EXPECT_EQ(strings(azimuths), (QStringList{"2", "U6", "0", "315"}));
     EXPECT_EQ(strings(grids[1 + 4 * 4 + 2].toArray()), (QStringList{"2", "U6", "-3,5", "1,5"}));
     EXPECT_EQ(strings(grids[2].toArray()), (QStringList{"Net/Unit", "1", "2", "6"}));
 
@@ -1021,6 +1022,83 @@ TEST_F(TextSetOnDisk, WhatANonMemberKeepsSurvivesTheRoundTrip) {
     const QByteArray netData = testsupport::ReadFile(file(QStringLiteral("Kept_NetData.csv")));
     EXPECT_TRUE(netData.contains("\"nU1\"")) << netData.constData();
     EXPECT_TRUE(netData.contains("\"n2\"")) << netData.constData();
+}
+
+// A set keeps the values of a net without members and of units outside it
+// as written, out of range or not, and says nothing. Ticked into the net,
+// the units bring those values into use: OK of the networks window names
+// each one and reads it as its default; what still nobody uses is kept.
+TEST_F(TextSetOnDisk, ValuesOfUnusedRecordsAreKeptUntilTheyComeIntoUse) {
+    makeRichNetwork();
+    NetworkState& s = state();
+    NetRecord& spare = s.nets[1];   // no members in the rich network
+    spare.name.set(QStringLiteral("Spare"));
+    spare.refractivity_N = 600;
+    spare.statisticsMode = 99;
+    spare.topology = 99;   // the set holds a kind and a visible flag: -1 has no cells
+    const struct {
+        int unit;
+        std::uint8_t role;
+        std::int16_t system;
+        std::int16_t azimuth;
+        const char* named;   // the note once the unit is ticked in; nullptr: none
+    } rows[] = {
+        {3, 0, 1, -10, "antenna azimuth -10 (tenths of a degree) lies outside 0..3599; read as 0"},
+        {4, 0, 1, 3600, "antenna azimuth 3600 (tenths of a degree) lies outside 0..3599; read as 0"},
+        {5, 0, 1, kAimedAtUnit, "antenna aimed at unit 0, which is none of the 12 units; read as azimuth 0"},
+        {7, 0, 1, kAimedAtUnit + 99, "antenna aimed at unit 99, which is none of the 12 units; read as azimuth 0"},
+        {8, 0, 1, 9995, "antenna azimuth 9995 (tenths of a degree) lies outside 0..3599; read as 0"},
+        {9, 3, 1, 0, "role 3 is none of 0..2; read as 0"},
+        {10, 0, 32767, 0, "system 32767 is beyond the 4 systems; the unit has no system there"},
+        {11, 0, 1, kAimedAtUnit + 12, nullptr},   // aimed at the last unit: fine
+    };
+    for (const auto& r : rows) {
+        s.membership(1, r.unit) = r.role;
+        s.systemNumber(1, r.unit) = r.system;
+        s.antennaAzimuth(1, r.unit) = r.azimuth;
+    }
+    const NetworkTables original = state();
+    const QString path = file(QStringLiteral("Spare.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    ReDimNetwork(1, 10, 10);
+    {
+        MessageCapture messages;
+        ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+        EXPECT_TRUE(messages.messages().empty()) << messages.messages()[0].text.toStdString();
+    }
+    ASSERT_TRUE(static_cast<const NetworkTables&>(state()) == original);
+
+    // Ticked in keeping what they had (the window's tick would also put an
+    // unknown role back to 0 on its own).
+    for (const auto& r : rows)
+        if (r.unit != 10) state().membership(1, r.unit) |= kMemberBit;
+    const QStringList notes = KeepValuesInWindowRanges(state(), {});
+    for (const auto& r : rows) {
+        const QString owner = QStringLiteral("net 1, unit %1 ").arg(r.unit);
+        const auto note = std::find_if(notes.begin(), notes.end(), [&](const QString& n) { return n.startsWith(owner); });
+        if (!r.named || r.unit == 10) {
+            EXPECT_EQ(note, notes.end()) << r.unit;
+            continue;
+        }
+        ASSERT_NE(note, notes.end()) << r.unit << "\n" << notes.join('\n').toStdString();
+        EXPECT_TRUE(note->endsWith(QString::fromUtf8(r.named))) << note->toStdString();
+    }
+    EXPECT_TRUE(notes.contains("net 1 \"Spare\": refractivity (N) 600 lies outside 250..400; read as 301"));
+    EXPECT_EQ(state().nets[1].refractivity_N, 301.0f);
+    EXPECT_EQ(state().nets[1].statisticsMode, NetRecord{}.statisticsMode);
+    EXPECT_EQ(state().nets[1].topology, NetRecord{}.topology);
+    EXPECT_EQ(state().antennaAzimuth(1, 3), 0);
+    EXPECT_EQ(state().antennaAzimuth(1, 11), kAimedAtUnit + 12);
+    EXPECT_EQ(state().membership(1, 9), kMemberBit);
+    // Unit 10 stayed outside: its system is kept as written.
+    EXPECT_EQ(state().systemNumber(1, 10), 32767);
+    // Ticked in as well, it is named the next time.
+    state().membership(1, 10) |= kMemberBit;
+    const QStringList later = KeepValuesInWindowRanges(state(), {});
+    ASSERT_EQ(later.size(), 1) << later.join('\n').toStdString();
+    EXPECT_TRUE(later[0].endsWith(QString::fromUtf8(rows[6].named)));
+    EXPECT_EQ(state().systemNumber(1, 10), 0);
 }
 
 // Names come back as written: plain code page 1252 where it cannot be

@@ -277,7 +277,8 @@ TEST_F(OpenPicture, APictureCutShortIsRefusedNamingTheFile) {
         const std::size_t before_count = messages.messages().size();
         EXPECT_EQ(LoadPictureFile(file, 2), nullptr) << name;
         ASSERT_EQ(messages.messages().size(), before_count + 1) << name;
-        EXPECT_TRUE(messages.messages().back().text.contains(file + QStringLiteral(": the file is cut short")))
+        // The path once, then why.
+        EXPECT_TRUE(messages.messages().back().text.startsWith(file + QStringLiteral("\r\nThe file is cut short")))
             << messages.messages().back().text.toStdString();
         EXPECT_EQ(state().CurrentPicture.data(), before);
         EXPECT_EQ(PictureWindows().size(), 1u);

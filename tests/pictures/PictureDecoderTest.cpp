@@ -337,6 +337,82 @@ TEST_F(DecoderOpenRoad, StopEndsTheDecoderAndLeavesEverythingAsItWas) {
     EXPECT_GT(PictureDecoderProcessId(), 0);
 }
 
+// A run-length coded BMP of 16 x 16 pixels in runs of one colour, with its
+// end mark.
+QByteArray runLengthBmp() {
+    QByteArray codes;
+    for (int row = 0; row < 16; ++row) codes += QByteArray("\x10\x01\x00\x00", 4);   // 16 of colour 1, end of row
+    codes += QByteArray("\x00\x01", 2);
+    QByteArray b(54 + 8, '\0');
+    auto put32 = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, quint32(b.size() + codes.size()));
+    put32(10, quint32(b.size()));
+    put32(14, 40);
+    put32(18, 16);
+    put32(22, 16);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(8, b.data() + 28);
+    put32(30, 1);   // RLE8
+    put32(34, quint32(codes.size()));
+    put32(46, 2);
+    b[58] = char(200);   // colour 1 blue
+    return b + codes;
+}
+
+// A run-length BMP is decoded by the decoder like every picture (it was
+// decoded in the program, which held the window for 12 s on a large one):
+// while it decodes the window runs, names it, and Stop ends it.
+TEST_F(DecoderOpenRoad, ARunLengthBmpDecodesApartAndStopEndsIt) {
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);
+    const QString busy = dir.filePath(QStringLiteral("busy.bmp"));
+    testsupport::WriteFile(busy, runLengthBmp());
+    const std::size_t windows = PictureWindows().size();
+    WhileDecoding watch(QStringLiteral("Decoding busy.bmp..."), [&] { ASSERT_TRUE(main->runCommand(QStringLiteral("mnuStop"))); });
+    EXPECT_EQ(LoadPictureFile(busy, 0), nullptr);
+    EXPECT_TRUE(watch.ranInLoop);
+    EXPECT_TRUE(watch.lockedDuring);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(taskState().StatusText, TaskStoppedText());
+    EXPECT_EQ(PictureWindows().size(), windows);
+    // With the program's own decoder the same file opens, blue.
+    SetPictureDecoderProgram(testsupport::ProgramDir() + QStringLiteral("/vltdecode"));
+    frmPic* w = LoadPictureFile(busy, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(allPixels(w->Picture1->persistentImage(), qRgb(0, 0, 200)));
+}
+
+// After a decode that failed, the status line says why, never
+// "Completed."; while it decoded no progress figure stood still (its
+// progress is not known); the message names the path once.
+TEST_F(DecoderOpenRoad, AFailedDecodeLeavesItsWordsAndNamesThePathOnce) {
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);
+    // The test decoder answers 16 x 16 where the header says 40 x 30.
+    const QString slow = writePicture(dir.filePath(QStringLiteral("slow.png")), 40, 30, qRgb(1, 2, 3), "PNG");
+    QObject context;
+    QString figure = QStringLiteral("none yet");
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressLabelChanged, &context,
+                     [&figure](const QString& text) { figure = text; });
+    QString figureWhileDecoding;
+    WhileDecoding watch(QStringLiteral("Decoding slow.png..."), [&] {
+        figureWhileDecoding = figure;
+        testsupport::WriteFile(slow + QStringLiteral(".go"), "go");
+    });
+    EXPECT_EQ(LoadPictureFile(slow, 0), nullptr);
+    EXPECT_TRUE(watch.ranInLoop);
+    EXPECT_EQ(figureWhileDecoding, QString());
+    const QString why = QStringLiteral("it gave 16 x 16 pixels where the PNG header gives 40 x 30");
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("the picture's decoder failed on %1 (%2)").arg(slow, why));
+    EXPECT_FALSE(watch.statuses.contains(TaskCompletedText())) << watch.statuses.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+              slow + QStringLiteral("\r\nThe picture's decoder failed on slow.png (%1)").arg(why));
+    EXPECT_EQ(TaskCode(), 0);
+}
+
 // A decoder stopped from outside uses no processor time and answers
 // nothing: after its idle limit it is ended and named.
 TEST_F(DecoderOpenRoad, AStoppedDecoderIsEndedAfterItsIdleLimitAndNamed) {

@@ -6,6 +6,7 @@
 #include "terrain/MapNeighbours.h"
 #include "TerrainFixture.h"
 
+#include <cstring>
 #include <map>
 
 using namespace terrain;
@@ -129,26 +130,79 @@ TEST_F(Extraction, HigherLayersOverwriteOnlyWhereTheyHaveData) {
     EXPECT_FLOAT_EQ(state().mapHeader.maxx, 300);
 }
 
-TEST_F(Extraction, AStoppedLayerEndsItAndLeavesNoStaleStatistics) {
-    fakeLayer(SourceType::Dted, 50, [](int c, int) { return c < 2; }, /*stop*/ true);
-    fakeLayer(SourceType::Srtm, 60, [](int, int) { return true; });
+// A stop in any layer (Stop, or Abort at a missing tile), the first or a
+// later one: the extraction ends there and the map that was there before is
+// back whole, with its statistics, land cover and unmodified state; no
+// picture, land cover or history entry follows and the status line says the
+// map was kept.
+struct StopCase {
+    const char* name;
+    int stoppingLayer;   // 0 or 1: which of the two layers is stopped
+};
+
+class StoppedExtraction : public Extraction, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedExtraction, PutsBackTheMapThatWasThere) {
+    const bool stopFirst = GetParam().stoppingLayer == 0;
+    fakeLayer(SourceType::Dted, 50, [](int c, int) { return c < 2; }, /*stop*/ stopFirst);
+    fakeLayer(SourceType::Srtm, 60, [](int, int) { return true; }, /*stop*/ !stopFirst);
     useLayer(0, SourceType::Dted, "d");
     useLayer(1, SourceType::Srtm, "s");
     state().elevationSources.mapNoData = -9;
+    // The map the user had: 8 x 5 cells with statistics, corners, land cover.
+    makeGrid(8, 5, [](int c, int r) { return 10 * c + r; });
+    state().UseLandCover = true;
+    state().landCoverGrid.reallocate(8, 5);
+    state().landCoverGrid(3, 2) = 7;
+    state().mapHeader.hmin = 0;
+    state().mapHeader.hmax = 74;
+    state().MapModified = false;
+    state().holdsGround = true;
+    const MapHeader headerBefore = state().mapHeader;
+    const MapCorners cornersBefore = state().mapCorners;
+    const std::vector<std::int16_t> cellsBefore(state().elevationGrid.cells().begin(),
+                                                state().elevationGrid.cells().end());
+
     const ExtractionResult r = ExtractMap(6, 6);
     EXPECT_EQ(r.status, ExtractionStatus::Stopped);
-    EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("2:d")});
+    EXPECT_EQ(calls.size(), stopFirst ? 1u : 2u);
     const MapState& s = state();
-    EXPECT_EQ(s.elevationGrid(0, 0), 50);   // the partial map stays
-    EXPECT_EQ(s.elevationGrid(5, 5), -9);
-    for (float v : {s.mapHeader.hmin, s.mapHeader.hmax, s.mapHeader.hmoy, s.mapHeader.minx, s.mapHeader.maxx})
-        EXPECT_FLOAT_EQ(v, -9);
-    EXPECT_TRUE(s.MapModified);
+    EXPECT_EQ(std::vector<std::int16_t>(s.elevationGrid.cells().begin(), s.elevationGrid.cells().end()), cellsBefore);
+    EXPECT_EQ(s.elevationGrid.columns(), 8);
+    EXPECT_EQ(s.landCoverGrid.columns(), 8);
+    EXPECT_EQ(s.landCoverGrid(3, 2), 7);
+    EXPECT_EQ(std::memcmp(&s.mapHeader, &headerBefore, sizeof(MapHeader)), 0);
+    EXPECT_FLOAT_EQ(s.mapCorners.lon1, cornersBefore.lon1);
+    EXPECT_FLOAT_EQ(s.mapCorners.lat3, cornersBefore.lat3);
+    EXPECT_TRUE(s.holdsGround);
+    EXPECT_FALSE(s.MapModified);
     EXPECT_EQ(s.mapHistory.count(), 0);
     EXPECT_TRUE(pictures.empty());
     EXPECT_EQ(landCoverLoads, 0);
     EXPECT_EQ(TaskCode(), 0);
-    EXPECT_EQ(taskState().StatusText, QStringLiteral("Stopped by user."));
+    EXPECT_EQ(taskState().StatusText, MapKeptText());
+    EXPECT_TRUE(taskState().StatusText.startsWith(QStringLiteral("Stopped by user.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachLayer, StoppedExtraction,
+                         ::testing::Values(StopCase{"first_layer", 0}, StopCase{"later_layer", 1}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// Units are moved onto the ground only by a map that was finished: a
+// stopped extraction leaves them where they were.
+TEST_F(Extraction, AStoppedExtractionMovesNoUnit) {
+    int moved = 0;
+    neighbours().units = [] { return std::vector<UnitPlace>{UnitPlace{1, 7.5f, -45.0f, 0.0f, false, QStringLiteral("on the map")}}; };
+    neighbours().mapElevationAt = [](float, float, float& ground_m) {
+        ground_m = 50;
+        return true;
+    };
+    neighbours().setUnitElevation = [&](int, float) { ++moved; };
+    fakeLayer(SourceType::Srtm, 50, [](int, int) { return true; }, /*stop*/ true);
+    useLayer(0, SourceType::Srtm, "s");
+    state().pendingMapHeader.adjust = AdjustBits::AdjustUnitElevations;
+    EXPECT_EQ(ExtractMap(6, 6).status, ExtractionStatus::Stopped);
+    EXPECT_EQ(moved, 0);
 }
 
 TEST_F(Extraction, AGridThatCannotBeMadeChangesNothing) {

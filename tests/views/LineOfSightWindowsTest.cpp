@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/ShownNumber.h"
 #include "core/TaskControl.h"
+#include "core/TextBoxHelpers.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
 #include "terrain/MapState.h"
@@ -347,6 +348,68 @@ TEST_F(LineOfSightWindows, HaatDialogPresetsBoxesAndCompute) {
     EXPECT_EQ(network::state().CurrentUnit, 3);
     EXPECT_EQ(ReadSetting(QStringLiteral("HaatNbr"), QString()), QStringLiteral("2"));
     EXPECT_EQ(ReadSetting(QStringLiteral("HaatAzt"), QString()), QStringLiteral("1"));
+}
+
+// Every box of the three line-of-sight windows turns red while its number
+// is outside the range it is computed with, and says the range in its
+// tool-tip; what the window keeps is the number clamped into it.
+TEST_F(LineOfSightWindows, BoxesOutOfRangeTurnRedWithTheirRangeInTheTip) {
+    makeMap();
+    struct Case {
+        const char* name;
+        const char* text;
+        bool red;
+        double held;
+        const char* range;   // in the tool-tip while red
+    };
+    const auto check = [](QLineEdit* box, const Case& c) {
+        SCOPED_TRACE(c.name);
+        box->setText(QString::fromLatin1(c.text));
+        const bool red = box->palette().color(QPalette::Text) == RefusedTextColour(box);
+        EXPECT_EQ(red, c.red) << box->toolTip().toStdString();
+        EXPECT_NEAR(NumberBoxValue(box).value_or(-1e9), c.held, 1e-9);
+        if (c.red) {
+            EXPECT_TRUE(box->toolTip().contains(QString::fromLatin1(c.range))) << box->toolTip().toStdString();
+        }
+    };
+    {
+        frmHaat dialog(main);
+        const std::pair<QLineEdit*, Case> cases[] = {
+            {dialog.Text2, {"haat_azimuth_step_below", "0.5", true, 1, "from 1 to 90"}},
+            {dialog.Text2, {"haat_azimuth_step_inside", "30", false, 30, ""}},
+            {dialog.Text5, {"haat_start_beyond", "5000", true, 1000, "from 0.1 to 1000"}},
+            {dialog.Text3, {"haat_distance_step_below", "0.01", true, 0.1, "from 0.1 to 100"}},
+            {dialog.Text1, {"haat_height_below", "-3", true, 0, "from 0 to 100000"}},
+            {dialog.Text4, {"haat_points_beyond", "1001", true, 1000, "from 1 to 1000"}},
+        };
+        for (const auto& [box, c] : cases) check(box, c);
+        const views::HaatParameters p = dialog.compute();
+        EXPECT_FLOAT_EQ(p.aztStep_deg, 30);
+        EXPECT_FLOAT_EQ(p.start_km, 1000);
+        EXPECT_FLOAT_EQ(p.distanceStep_km, 0.1f);
+        EXPECT_EQ(p.points, 1000);
+    }
+    {
+        frmVisual dialog(main);
+        const std::pair<QLineEdit*, Case> cases[] = {
+            {dialog.Text[1], {"visual_sensor_below", "0.1", true, 0.5, "from 0.5 to 99999"}},
+            {dialog.Text[3], {"visual_azimuth_beyond", "400", true, 360, "from 0 to 360"}},
+            {dialog.Text[5], {"visual_step_below", "0", true, 0.01, "from 0.01 to 10"}},
+            {dialog.Text[7], {"visual_radial_max_beyond", "5000", true, 1000, "to 1000"}},
+            {dialog.Text[8], {"visual_angle_min_below", "-95", true, -89, "from -89"}},
+        };
+        for (const auto& [box, c] : cases) check(box, c);
+    }
+    {
+        frmHorizon window(main);
+        window.Check1->setChecked(false);
+        const std::pair<QLineEdit*, Case> cases[] = {
+            {window.Text1, {"horizon_height_beyond", "200000", true, 99999, "from 0.5 to 99999"}},
+            {window.Text4, {"horizon_target_below", "0", true, 0.5, "from 0.5 to 99999"}},
+            {window.Text2, {"horizon_scale_min_below", "-120", true, -90, "from -90"}},
+        };
+        for (const auto& [box, c] : cases) check(box, c);
+    }
 }
 
 // After File > New networks the map's ground is gone: a cursor centre has

@@ -15,10 +15,13 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vltdecode/JpegFixtures.h"
 #include "vltdecode/PictureCompleteness.h"
+#include "vltdecode/PictureDecoder.h"
 #include "vltdecode/PictureHeader.h"
 #include "vltdecode/RunLengthBmp.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -152,7 +155,7 @@ TEST(ChangedWhileRead, OpeningAPictureCutWhileItIsReadChangesNothing) {
         EXPECT_TRUE(cut.cut());
     }
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.messages()[0].text.endsWith(path + QStringLiteral(": changed while it was read")))
+    EXPECT_EQ(messages.messages()[0].text, path + QStringLiteral("\r\nChanged while it was read"))
         << messages.messages()[0].text.toStdString();
     EXPECT_EQ(PictureWindows().size(), windows);
     EXPECT_EQ(state().CurrentPicture, open);
@@ -192,4 +195,115 @@ TEST(ChangedWhileRead, EveryRoadToPixelsRefusesIt) {
     }
 }
 
+// Changes the file once the decoder has handed its picture back, before
+// the program looks at the file again: as another program rewriting it in
+// place while the decoder read it, or saving a new file over it.
+class ChangeAfterDecoding {
+public:
+    enum Kind { Truncate, Replace };
+    ChangeAfterDecoding(const QString& path, Kind kind, const QByteArray& other)
+        : m_changed(std::make_shared<bool>(false)) {
+        SetPictureDecodedHook([=, changed = m_changed](const QString& decoded) {
+            if (*changed || decoded != path) return;
+            *changed = true;
+            if (kind == Truncate) {
+                ::truncate(QFile::encodeName(path).constData(), off_t(other.size()));
+            } else {
+                // The same size as the file it replaces, and its time to the
+                // millisecond: which file it is tells them apart.
+                const QString fresh = path + QStringLiteral(".new");
+                testsupport::WriteFile(fresh, other);
+                QFile opened(fresh);
+                if (opened.open(QIODevice::ReadWrite))
+                    opened.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
+                opened.close();
+                ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData());
+            }
+        });
+    }
+    ~ChangeAfterDecoding() { SetPictureDecodedHook({}); }
+    bool changed() const { return *m_changed; }
+
+private:
+    std::shared_ptr<bool> m_changed;
+};
+
+// The decoder has read the whole file and handed a whole picture back; the
+// file is cut, or another of the same size put in its place, before the
+// program looks again. Every road refuses it, naming the file, and gives
+// nothing: the pixels are no longer those of the file.
+TEST(ChangedWhileRead, AFileChangedWhileTheDecoderReadItIsRefusedOnEveryRoad) {
+    QTemporaryDir dir;
+    QImage drawn(300, 200, QImage::Format_RGB32);
+    drawn.fill(qRgb(10, 120, 200));
+    QImage other = drawn.copy();
+    other.fill(qRgb(250, 5, 5));
+    struct Kind {
+        const char* name;
+        const char* format;   // the library's road (PNG) and the loader's (BMP)
+    };
+    const Kind kinds[] = {{"picture.png", "PNG"}, {"picture.bmp", "BMP"}};
+    const char* roads[] = {"open", "library", "pixels"};
+    for (const Kind& k : kinds) {
+        for (const ChangeAfterDecoding::Kind change : {ChangeAfterDecoding::Truncate, ChangeAfterDecoding::Replace}) {
+            for (const char* road : roads) {
+                SCOPED_TRACE(std::string(k.name) + (change == ChangeAfterDecoding::Truncate ? " cut " : " replaced ") + road);
+                const QString path = dir.filePath(QLatin1String(k.name));
+                QFile::remove(path);
+                ASSERT_TRUE(drawn.save(path, k.format));
+                const QByteArray whole = testsupport::ReadFile(path);
+                // The same size, another picture: the replacing file.
+                QByteArray replacement = whole;
+                replacement[replacement.size() - 1] = char(replacement.at(replacement.size() - 1) ^ 0x55);
+                const ChangeAfterDecoding changer(path, change,
+                                                  change == ChangeAfterDecoding::Truncate ? whole.left(whole.size() / 3) : replacement);
+                QString error;
+                QImage image;
+                PixelArray pixels;
+                bool read = true;
+                if (qstrcmp(road, "open") == 0) read = ReadPictureFile(path, image, kGrey, &error);
+                if (qstrcmp(road, "library") == 0) read = ReadImageWithLibrary(path, image, &error);
+                if (qstrcmp(road, "pixels") == 0) read = LoadImageToPixelsQuietly(path, pixels, &error);
+                EXPECT_TRUE(changer.changed());
+                EXPECT_FALSE(read);
+                EXPECT_EQ(error, path + QStringLiteral(": changed while it was read"));
+                EXPECT_TRUE(image.isNull());
+                EXPECT_EQ(pixels.width(), 0);
+            }
+        }
+        // Left alone, the file opens.
+        const QString path = dir.filePath(QLatin1String(k.name));
+        QFile::remove(path);
+        ASSERT_TRUE(drawn.save(path, k.format));
+        QImage image;
+        QString error;
+        EXPECT_TRUE(ReadPictureFile(path, image, kGrey, &error)) << error.toStdString();
+        EXPECT_EQ(image.size(), QSize(300, 200));
+    }
+}
+
+// On the picture windows' road: nothing is shown, the path named once.
+TEST(ChangedWhileRead, APictureChangedWhileTheDecoderReadItOpensNoWindow) {
+    QTemporaryDir dir;
+    testsupport::MessageCapture messages;
+    auto* main = new frmMain();
+    main->show();
+    const std::size_t windows = PictureWindows().size();
+    const QString path = dir.filePath(QStringLiteral("big.png"));
+    QImage drawn(400, 300, QImage::Format_RGB32);
+    drawn.fill(qRgb(10, 120, 200));
+    ASSERT_TRUE(drawn.save(path, "PNG"));
+    {
+        const ChangeAfterDecoding changer(path, ChangeAfterDecoding::Truncate, QByteArray(100, 'x'));
+        EXPECT_EQ(LoadPictureFile(path, 0), nullptr);
+        EXPECT_TRUE(changer.changed());
+    }
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, path + QStringLiteral("\r\nChanged while it was read"));
+    EXPECT_EQ(PictureWindows().size(), windows);
+    delete main;
+    QApplication::processEvents();
+}
+
 } // namespace
+

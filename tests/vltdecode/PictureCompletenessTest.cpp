@@ -243,3 +243,155 @@ TEST(PictureCompleteness, OtherBytesAreLeftToTheDecoder) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray be32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// The CRC-32 of PNG chunks (ISO/IEC 15948, annex D), bit by bit.
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray typed = QByteArray(type, 4) + data;
+    return be32(quint32(data.size())) + typed + be32(crc32(typed));
+}
+
+// A deflate (zlib) stream of `bytes`.
+QByteArray zlibStream(const QByteArray& bytes) { return qCompress(bytes, 9).mid(4); }   // qCompress puts the size first
+
+// A PNG of RGBA, 8 bits a sample, with one IDAT of `data`.
+QByteArray png(quint32 width, quint32 height, const QByteArray& data) {
+    QByteArray header = be32(width) + be32(height);
+    header += char(8);
+    header += char(6);
+    header += QByteArray(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data) + pngChunk("IEND", {});
+}
+
+// A little-endian grey TIFF of 8 bits a pixel, one strip of `strip` coded
+// with `compression` (1 stored, 8 deflate, 32773 PackBits).
+QByteArray tiff(quint32 width, quint32 height, quint16 compression, const QByteArray& strip) {
+    struct Entry {
+        quint16 tag, type;
+        quint32 value;
+    };
+    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, compression}, {262, 3, 1},
+                             {273, 4, 0}, {277, 3, 1}, {278, 4, height}, {279, 4, quint32(strip.size())}};
+    const int count = int(std::size(entries));
+    const quint32 dataAt = 8 + 2 + 12 * count + 4;
+    QByteArray b("II*\0", 4);
+    QByteArray word(4, '\0');
+    auto put16 = [&](quint16 v) {
+        qToLittleEndian(v, word.data());
+        b += word.left(2);
+    };
+    auto put32 = [&](quint32 v) {
+        qToLittleEndian(v, word.data());
+        b += word;
+    };
+    put32(8);
+    put16(quint16(count));
+    for (const Entry& e : entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(1);
+        if (e.type == 3) {
+            put16(quint16(e.value));
+            put16(0);
+        } else {
+            put32(e.tag == 273 ? dataAt : e.value);
+        }
+    }
+    put32(0);
+    return b + strip;
+}
+
+} // namespace
+
+// A small file whose header announces a large picture its data cannot fill
+// is refused before any decoder allocates the picture (the decoders spent
+// half a minute and 800 MB to show such a TIFF black), naming the file and
+// the bytes; a whole picture of each kind opens. The refusal follows from
+// the coding's largest ratio (deflate 1032 : 1, PackBits 64 : 1, stored
+// 1 : 1), so that a file that might hold its picture is never refused.
+TEST(PictureCompleteness, DataThatCannotFillItsPictureIsRefusedBeforeDecoding) {
+    QTemporaryDir dir;
+    const QByteArray thousandZeros(1000, '\0');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* said;   // "" when the picture opens
+    } cases[] = {
+        {"deflate.tif", tiff(10000, 10000, 8, zlibStream(thousandZeros)),
+         "data cannot fill its picture of 10000 x 10000 pixels (100000000 bytes)"},
+        {"stored.tif", tiff(10000, 10000, 1, thousandZeros),
+         "its 1000 bytes of uncompressed data cannot fill its picture of 10000 x 10000 pixels"},
+        {"packbits.tif", tiff(10000, 100, 32773, QByteArray(1000, '\x81')), "bytes of PackBits data cannot fill"},
+        {"short_idat.png", png(10000, 10000, zlibStream(thousandZeros)), "bytes of deflate data cannot fill its picture"},
+        // Whole pictures of the same kinds; a flat grey deflates near the
+        // coding's limit and still opens.
+        {"whole_deflate.tif", tiff(300, 200, 8, zlibStream(QByteArray(300 * 200, '\x40'))), ""},
+        {"whole_stored.tif", tiff(300, 200, 1, QByteArray(300 * 200, '\x40')), ""},
+        {"whole.png", png(300, 200, zlibStream(QByteArray(200 * (1 + 4 * 300), '\0'))), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        testsupport::WriteFile(path, c.bytes);
+        const QString said = QLatin1String(c.said);
+        const QString found = PictureBytesCutShort(c.bytes);
+        if (said.isEmpty()) EXPECT_EQ(found, QString());
+        else EXPECT_TRUE(found.contains(said)) << found.toStdString();
+        QImage image;
+        QString error;
+        PixelArray pixels;
+        if (said.isEmpty()) {
+            EXPECT_TRUE(ReadPictureFile(path, image, kGrey, &error)) << error.toStdString();
+            EXPECT_TRUE(LoadImageToPixelsQuietly(path, pixels, &error)) << error.toStdString();
+            EXPECT_EQ(image.size(), QSize(300, 200));
+            continue;
+        }
+        EXPECT_FALSE(ReadPictureFile(path, image, kGrey, &error));
+        EXPECT_TRUE(error.startsWith(path + QStringLiteral(": the file is cut short: its "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(said)) << error.toStdString();
+        EXPECT_FALSE(LoadImageToPixelsQuietly(path, pixels, &error));
+        EXPECT_EQ(pixels.width(), 0);
+    }
+}
+
+// Data that could fill its picture but breaks off inside: the image
+// library's TIFF reader reports it (libtiff's words) and leaves the rows
+// black; the picture is refused with those words, naming the file.
+TEST(PictureCompleteness, AnErrorTheTiffReaderReportsRefusesThePicture) {
+    QTemporaryDir dir;
+    // A deflate stream cut in half: enough bytes for the bound, not for the rows.
+    QByteArray rows(300 * 200, '\0');
+    for (int i = 0; i < rows.size(); ++i) rows[i] = char((i * 7919) >> 3);
+    const QByteArray coded = zlibStream(rows);
+    const QString path = dir.filePath(QStringLiteral("broken.tif"));
+    testsupport::WriteFile(path, tiff(300, 200, 8, coded.left(coded.size() / 2)));
+    EXPECT_EQ(PictureFileCutShort(path), QString());
+    for (int road = 0; road < 2; ++road) {
+        SCOPED_TRACE(road);
+        QImage image;
+        PixelArray pixels;
+        QString error;
+        const bool read = road == 0 ? ReadPictureFile(path, image, kGrey, &error) : LoadImageToPixelsQuietly(path, pixels, &error);
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(error.startsWith(path + QStringLiteral(": the image library could not decode it: ZIPDecode: ")))
+            << error.toStdString();
+        EXPECT_TRUE(image.isNull());
+        EXPECT_EQ(pixels.width(), 0);
+    }
+}

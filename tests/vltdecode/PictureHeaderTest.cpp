@@ -8,6 +8,8 @@
 // different bytes.
 #include "vltdecode/PictureHeader.h"
 
+#include "core/ArgText.h"
+
 #include "mainwindow/UnitIcons.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
@@ -29,6 +31,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace pictures;
@@ -1233,4 +1236,112 @@ TEST(PictureHeader, PalettePicturesAreTheSameInEveryProcess) {
     }
     ASSERT_FALSE(dumps[0].isEmpty());
     EXPECT_TRUE(dumps[0] == dumps[1]);
+}
+
+namespace {
+
+// A PGM (grey) or PPM (RGB) of 16 bits a sample (maxval 65535), most
+// significant byte first, from the sample of each pixel and channel.
+QByteArray sixteenBitNetpbm(int width, int height, int channels, const std::function<int(int x, int y, int c)>& sample) {
+    QByteArray b = QStringLiteral("P%1\n%2 %3\n65535\n").arg(ArgText(channels == 1 ? 5 : 6), ArgText(width), ArgText(height)).toLatin1();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int v = sample(x, y, c);
+                b += char(v >> 8);
+                b += char(v & 0xFF);
+            }
+    return b;
+}
+
+} // namespace
+
+// 16-bit grey and colour show by their value, as ImageMagick reduces them
+// to 8 bits, on the open road and the pixel array's: a uniform dark grey
+// stays dark (it showed white), a 12-bit ramp stays within its sixteenth
+// of the tones (it spread over all of them), a part of the range keeps its
+// place. Netpbm written here, PNG and TIFF by ImageMagick from it.
+TEST(PictureHeader, SixteenBitSamplesShowByTheirValue) {
+    REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    constexpr int kWidth = 64, kHeight = 8;
+    const struct {
+        const char* name;
+        int channels;
+        std::function<int(int, int, int)> sample;
+    } cases[] = {
+        {"constant", 1, [](int, int, int) { return 1000; }},
+        {"ramp", 1, [](int x, int y, int) { return (x + kWidth * y) * 4095 / (kWidth * kHeight - 1); }},
+        {"part", 1, [](int x, int y, int) { return 30000 + (x + kWidth * y) * 10000 / (kWidth * kHeight - 1); }},
+        {"colour", 3, [](int x, int y, int c) { return c == 0 ? 1000 + 50 * x : c == 1 ? 40000 + 300 * y : 65535 - 1000 * x; }},
+    };
+    for (const auto& p : cases) {
+        const QString netpbm = dir.filePath(QLatin1String(p.name) + (p.channels == 1 ? QStringLiteral(".pgm") : QStringLiteral(".ppm")));
+        testsupport::WriteFile(netpbm, sixteenBitNetpbm(kWidth, kHeight, p.channels, p.sample));
+        QStringList files{netpbm};
+        for (const char* writer : {"PNG", "TIFF"}) {
+            const QString file = dir.filePath(QLatin1String(p.name) + QLatin1Char('.') + QString::fromLatin1(writer).toLower());
+            ASSERT_EQ(testsupport::RunProgram(QStringLiteral("convert"),
+                                              {netpbm, QStringLiteral("-depth"), QStringLiteral("16"),
+                                               QString::fromLatin1(writer) + QLatin1Char(':') + file}),
+                      0);
+            files << file;
+        }
+        for (const QString& file : files) {
+            SCOPED_TRACE(file.toStdString());
+            const QImage expected = readWithImageMagick(file);
+            ASSERT_EQ(expected.size(), QSize(kWidth, kHeight));
+            QImage opened;
+            QString error;
+            ASSERT_TRUE(ReadPictureFile(file, opened, kGrey, &error)) << error.toStdString();
+            EXPECT_EQ(maxComponentDifference(opened, expected), 0);
+            PixelArray pixels;
+            ASSERT_TRUE(LoadImageToPixelsQuietly(file, pixels, &error)) << error.toStdString();
+            ASSERT_EQ(pixels.width(), kWidth);
+            int worst = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const QRgb want = expected.pixel(x, y);
+                    const std::uint32_t got = pixels.row(y + 1)[x];
+                    worst = std::max({worst, std::abs(int((got >> 16) & 0xFF) - qRed(want)),
+                                      std::abs(int((got >> 8) & 0xFF) - qGreen(want)), std::abs(int(got & 0xFF) - qBlue(want))});
+                }
+            EXPECT_EQ(worst, 0);
+        }
+    }
+}
+
+// PCX kinds the image library cannot read are named as such before it is
+// asked (of RGBA in four planes of 8 bits it said "DIB allocation failed,
+// maybe caused by ... a lack of memory"); the kinds it reads open.
+TEST(PictureHeader, PcxKindsTheLibraryCannotReadAreNamed) {
+    QTemporaryDir dir;
+    const struct {
+        int bits, planes;
+        bool read;
+    } cases[] = {{8, 4, false}, {4, 1, false}, {2, 1, false}, {1, 1, true}, {1, 4, true}, {8, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits * 10 + c.planes);
+        constexpr int kWidth = 8, kHeight = 2;
+        QByteArray b(128, '\0');
+        b[0] = 10;
+        b[1] = 5;
+        b[3] = char(c.bits);
+        qToLittleEndian<quint16>(kWidth - 1, b.data() + 8);
+        qToLittleEndian<quint16>(kHeight - 1, b.data() + 10);
+        b[65] = char(c.planes);
+        const int line = ((kWidth * c.bits + 7) / 8 + 1) & ~1;
+        qToLittleEndian<quint16>(quint16(line), b.data() + 66);
+        b += QByteArray(line * c.planes * kHeight, '\x55');
+        const QString path = dir.filePath(QStringLiteral("p%1_%2.pcx").arg(ArgText(c.bits), ArgText(c.planes)));
+        testsupport::WriteFile(path, b);
+        QImage image;
+        QString error;
+        EXPECT_EQ(ReadPictureFile(path, image, kGrey, &error), c.read) << error.toStdString();
+        if (!c.read)
+            EXPECT_EQ(error, path + QStringLiteral(": a PCX picture of %1 planes of %2 bits, a kind the image library cannot read")
+                                        .arg(ArgText(c.planes), ArgText(c.bits)));
+        else
+            EXPECT_EQ(image.size(), QSize(kWidth, kHeight));
+    }
 }

@@ -13,7 +13,9 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /stall/<any>      200, "PK", then nothing for a minute
   /redirect/<name>  302 to /files/<name>
   /agent/<any>      200 with the request's User-Agent header as the body
-  http://...        a request in proxy form: 200 "proxy NAME <url>"
+  http://...        a request in proxy form: 200 "proxy NAME <url>"; one whose
+                    address holds "/drop/" is closed without an answer, as a
+                    proxy that drops the connection
   CONNECT ...       refused with 403, as a proxy that allows no tunnel
 With --proxy-login, a request in proxy form and CONNECT are answered 407
 (Proxy Authentication Required) unless they carry that login.
@@ -59,6 +61,10 @@ class Handler(QuietHandler):
         path = self.path
         if path.startswith("http://") or path.startswith("ftp://"):
             if not self.proxy_allows():
+                return
+            if "/drop/" in path:
+                self.close_connection = True
+                self.connection.shutdown(2)
                 return
             self.send_body(200, ("proxy %s %s" % (self.name, path)).encode(), "text/plain")
             return

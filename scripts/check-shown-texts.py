@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Keeps every text the user sees on the roads that hide logins.
+
+An address may carry a login ("http://user:password@host/"): a download site
+or a proxy that asks for one. The program shows texts in three places only,
+and each drops such logins (platform/UrlLogins.h): the message box through
+ShowMessage (core/UserMessages.cpp, shown by core/MessageBox.cpp), the status
+line through SetStatusText (core/TaskControl.cpp) and the coverage log
+(coverage/CoverageLog.cpp). A box or a status line set up elsewhere would
+show a password that a message built from an address carries.
+
+Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
+  - a QMessageBox made or called anywhere but core/MessageBox.cpp;
+  - a status bar's showMessage( anywhere;
+  - StatusText assigned anywhere but core/TaskControl.cpp.
+
+Usage: check-shown-texts.py [ROOT]      (default: the repository holding this script)
+Exits 1 and prints one line per fault ("path:line: what") when there is any.
+"""
+import os
+import re
+import sys
+
+from source_walk import default_root, program_sources
+
+MESSAGE_BOX_FILE = 'core/MessageBox.cpp'
+STATUS_FILE = 'core/TaskControl.cpp'
+MESSAGE_BOX = re.compile(r'QMessageBox\s*::\s*(?:information|warning|critical|question|about)\s*\(|'
+                         r'new\s+QMessageBox\b|\bQMessageBox\s+\w+\s*[({;]')
+STATUS_BAR = re.compile(r'(?:\.|->)\s*showMessage\s*\(')
+STATUS_TEXT = re.compile(r'\bStatusText\s*=[^=]')
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+
+
+def without_comments(text):
+    # Comments keep their line breaks, so that lines still count.
+    return COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
+    faults = []
+    for rel, text in program_sources(root):
+        text = without_comments(text)
+
+        def fault(match, what):
+            faults.append('%s:%d: %s' % (rel, text.count('\n', 0, match.start()) + 1, what))
+
+        if rel != MESSAGE_BOX_FILE:
+            for m in MESSAGE_BOX.finditer(text):
+                fault(m, 'a message box of its own: show the text through ShowMessage')
+        for m in STATUS_BAR.finditer(text):
+            fault(m, 'a status bar set directly: show the text through SetStatusText')
+        if rel != STATUS_FILE:
+            for m in STATUS_TEXT.finditer(text):
+                fault(m, 'the status text set directly: show the text through SetStatusText')
+    for line in faults:
+        print(line)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,306 @@
+// The windows a user opens first, opened again and again under real window
+// managers, which frame each window a moment after it maps and report the
+// part of the screen a desktop panel leaves free: openbox with a 40 px panel
+// along the foot of a 1024 x 600 screen (a free area of 1024 x 560), and
+// twm on the same screen. The main window, the radio link window, the
+// elevation grid window (before and after it gives way to the link
+// window), Map properties and Networks properties each lie whole, title
+// bar included, on the free area every time they open.
+//
+// Each case runs this test program again under its own Xvfb (xvfb-run on a
+// display number of its own); the inner run starts the manager and the
+// panel and ends them on every path, and the outer run ends the whole
+// process group whatever happens. Where each frame lies is read twice: from
+// Qt (QWidget::frameGeometry on the xcb platform) and from the X server
+// itself (xwininfo on the top-level window the manager put the client in),
+// and the free area from the root window's _NET_WORKAREA.
+#include "tests/app/SyntheticWorld.h"
+
+#include "coordinates/CoordinateState.h"
+#include "link/frmLink.h"
+#include "network/frmNet.h"
+#include "pictures/CursorReadout.h"
+#include "pictures/frmGrid.h"
+#include "terrain/frmMapPro.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace syntheticworld;
+
+namespace {
+
+constexpr const char* kInnerRunMarker = "VLT_WM_WALK_RUN";
+constexpr const char* kManagerVariable = "VLT_WM_WALK_MANAGER";
+constexpr int kScreenWidth_px = 1024;
+constexpr int kScreenHeight_px = 600;
+constexpr int kPanelHeight_px = 40;
+// How often each window is opened.
+constexpr int kOpenings = 4;
+
+struct ManagerCase {
+    const char* name;      // the test's own name
+    const char* manager;   // the program
+    bool panel;            // a 40 px panel at the screen's foot
+};
+
+const ManagerCase kManagers[] = {{"OpenboxWithAPanel", "openbox", true}, {"Twm", "twm", false}};
+
+// The output of a program run to its end (empty when it could not run).
+QString Output(const QString& program, const QStringList& args) {
+    QByteArray out;
+    testsupport::RunProgram(program, args, &out, 10000);
+    return QString::fromLocal8Bit(out);
+}
+
+// The first number after `label` in xwininfo's output.
+std::optional<int> Field(const QString& text, const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toInt();
+}
+
+// The window id after `label` ("Parent window id: 0x2a00005 ...").
+QString WindowId(const QString& text, const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(0x[0-9a-fA-F]+)"));
+    return re.match(text).captured(1);
+}
+
+// The whole frame of a client window as the X server has it: the
+// top-level window it was put in by the manager (the ancestor just below
+// the root), borders included. Null when it cannot be read.
+QRect XFrameOf(WId client) {
+    QString id = QStringLiteral("0x") + QString::number(client, 16);
+    for (int depth = 0; depth < 8; ++depth) {
+        const QString tree = Output(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), id});
+        const QString root = WindowId(tree, QStringLiteral("Root window id:"));
+        const QString parent = WindowId(tree, QStringLiteral("Parent window id:"));
+        if (root.isEmpty() || parent.isEmpty()) return {};
+        if (parent.toULongLong(nullptr, 16) == root.toULongLong(nullptr, 16)) break;
+        id = parent;
+    }
+    const QString info = Output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto x = Field(info, QStringLiteral("Absolute upper-left X:"));
+    const auto y = Field(info, QStringLiteral("Absolute upper-left Y:"));
+    const auto w = Field(info, QStringLiteral("Width:"));
+    const auto h = Field(info, QStringLiteral("Height:"));
+    const auto b = Field(info, QStringLiteral("Border width:"));
+    if (!x || !y || !w || !h || !b) return {};
+    // The absolute corner is that of the inside of the border.
+    return QRect(*x - *b, *y - *b, *w + 2 * *b, *h + 2 * *b);
+}
+
+// The free area the manager reports on the root window (_NET_WORKAREA), or
+// the whole screen from a manager that reports none.
+QRect XWorkArea() {
+    const QString out = Output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(out);
+    if (!m.hasMatch()) return QRect(0, 0, kScreenWidth_px, kScreenHeight_px);
+    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+}
+
+QString Describe(const QRect& r) {
+    return QStringLiteral("%1, %2 (%3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class WindowsUnderAManager : public SyntheticWorld, public ::testing::WithParamInterface<ManagerCase> {
+protected:
+    // The program is started by the test itself (startWorld), after the
+    // desktop is up.
+    void SetUp() override {
+        SyntheticWorld::SetUp();
+        if (qEnvironmentVariableIsSet(kInnerRunMarker)) startDesktop();
+    }
+    void TearDown() override {
+        SyntheticWorld::TearDown();
+        endDesktop();
+    }
+    ~WindowsUnderAManager() override { endDesktop(); }
+
+    // The manager first, then the panel, as a desktop starts them; both
+    // with a home of their own (no user's configuration is read).
+    void startDesktop() {
+        ASSERT_TRUE(desktopHome.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), desktopHome.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), desktopHome.filePath(QStringLiteral("config")));
+        manager.setProcessEnvironment(env);
+        panel.setProcessEnvironment(env);
+        const QString program = qEnvironmentVariable(kManagerVariable);
+        QStringList args;
+        if (program == QLatin1String("twm")) {
+            // Placed where the program asks, without an outline to drag.
+            const QString config = desktopHome.filePath(QStringLiteral("twmrc"));
+            testsupport::WriteFile(config, "RandomPlacement\nUsePPosition \"on\"\n");
+            args << QStringLiteral("-f") << config;
+        }
+        manager.start(program, args);
+        ASSERT_TRUE(manager.waitForStarted()) << program.toStdString() << " did not start";
+        // openbox runs once it has claimed the screen (EWMH's check window);
+        // twm claims nothing that can be read and is given a moment.
+        if (program == QLatin1String("twm")) QTest::qWait(500);
+        else
+            for (int i = 0; i < 100 && manager.state() == QProcess::Running && !claimedTheScreen(); ++i)
+                QTest::qWait(50);
+        ASSERT_EQ(manager.state(), QProcess::Running)
+            << program.toStdString() << " ended at once: " << manager.readAllStandardError().toStdString();
+        if (GetParam().panel) {
+            // Debian's own Python: the panel needs nothing else.
+            const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                                       ? QStringLiteral("/usr/bin/python3")
+                                       : QStringLiteral("python3");
+            panel.start(python, {testsupport::SourceDir() + QStringLiteral("/tests/support/dock_panel.py"),
+                                 QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"),
+                                 QString::number(kPanelHeight_px)});
+            ASSERT_TRUE(panel.waitForStarted()) << "the panel did not start";
+            for (int i = 0; i < 200 && XWorkArea().height() != kScreenHeight_px - kPanelHeight_px; ++i)
+                QTest::qWait(50);
+            ASSERT_EQ(XWorkArea(), QRect(0, 0, kScreenWidth_px, kScreenHeight_px - kPanelHeight_px))
+                << "the manager does not leave the panel's strip out of the work area: "
+                << panel.readAllStandardError().toStdString();
+        }
+    }
+
+    static bool claimedTheScreen() {
+        return Output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            .contains(QStringLiteral("window id"));
+    }
+
+    void endDesktop() {
+        for (QProcess* p : {&panel, &manager}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+
+    // Waits until the shown window is framed and has stayed where it is for
+    // a while (the manager's own moves and the program's second looks are
+    // over); false when it never got a frame.
+    static bool settled(QWidget* window) {
+        for (int i = 0; i < 100 && window->isVisible() && window->frameGeometry() == window->geometry(); ++i)
+            QTest::qWait(50);
+        if (window->frameGeometry() == window->geometry()) return false;
+        QRect last = window->frameGeometry();
+        for (int still = 0, i = 0; still < 25 && i < 100; ++i) {
+            QTest::qWait(50);
+            still = window->frameGeometry() == last ? still + 1 : 0;
+            last = window->frameGeometry();
+        }
+        return true;
+    }
+
+    // The window's frame, as Qt and as the X server have it, lies whole on
+    // the free area.
+    void expectWhole(QWidget* window, const std::string& what) {
+        ASSERT_NE(window, nullptr) << what << " did not open";
+        ASSERT_TRUE(window->isVisible()) << what << " is not shown";
+        EXPECT_TRUE(settled(window)) << what << " got no frame: did the window manager run?";
+        const QRect free = XWorkArea();
+        EXPECT_EQ(window->screen()->availableGeometry(), free) << "Qt's free area differs from the manager's";
+        const QRect qtFrame = window->frameGeometry();
+        EXPECT_TRUE(free.contains(qtFrame)) << what << ": its frame lies at " << Describe(qtFrame).toStdString()
+                                            << ", the free area is " << Describe(free).toStdString();
+        const QRect xFrame = XFrameOf(window->winId());
+        ASSERT_FALSE(xFrame.isNull()) << what << ": xwininfo could not read its frame";
+        EXPECT_TRUE(free.contains(xFrame)) << what << ": the X server has its frame at "
+                                           << Describe(xFrame).toStdString() << ", the free area is "
+                                           << Describe(free).toStdString();
+        ++checked;
+    }
+
+    // Shows the elevation grid window at the first hill, as the cursor
+    // moving there does.
+    terrain::frmGrid* showGrid() {
+        const terrain::GeoPosition top = cellPosition(kHillAColumn, kHillARow);
+        coordinateState().CursorLon = float(top.lon_deg);
+        coordinateState().CursorLat = float(top.lat_deg);
+        ShowCursorPosition(float(top.lon_deg), float(top.lat_deg));
+        QTest::qWait(50);
+        return terrain::frmGrid::current();
+    }
+
+    void walk() {
+        expectWhole(main, "the main window");
+        for (int k = 1; k <= kOpenings; ++k) {
+            const std::string time = " (opening " + std::to_string(k) + ")";
+            ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+            QTest::qWait(20);
+            frmLink* link = frmLink::current();
+            expectWhole(link, "the radio link window" + time);
+            terrain::frmGrid* grid = showGrid();
+            expectWhole(grid, "the elevation grid window over the link window" + time);
+            if (link) link->close();
+            QTest::qWait(50);
+            // The link window opened after the grid: the grid gives way.
+            ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+            QTest::qWait(20);
+            expectWhole(frmLink::current(), "the radio link window over the grid" + time);
+            expectWhole(terrain::frmGrid::current(), "the elevation grid window moved clear of the link" + time);
+            if (frmLink* again = frmLink::current()) again->close();
+            if (terrain::frmGrid* g = terrain::frmGrid::current()) g->close();
+            QTest::qWait(50);
+
+            ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileMap")));
+            QTest::qWait(20);
+            QPointer<terrain::frmMapPro> map = terrain::frmMapPro::current();
+            expectWhole(map, "Map properties" + time);
+            if (map) map->reject();
+            QTest::qWait(50);
+
+            bool netShown = false;
+            testsupport::WhenModal<frmNet>([&](frmNet* net) {
+                netShown = true;
+                expectWhole(net, "Networks properties" + time);
+                net->reject();
+            });
+            ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileNet")));
+            EXPECT_TRUE(netShown) << "Networks properties did not open" << time;
+            QTest::qWait(50);
+        }
+    }
+
+    QTemporaryDir desktopHome;
+    QProcess manager;
+    QProcess panel;
+    int checked = 0;
+};
+
+TEST_P(WindowsUnderAManager, TheFirstWindowsOpenWholeOnTheFreeAreaEveryTime) {
+    const ManagerCase& c = GetParam();
+    if (!qEnvironmentVariableIsSet(kInnerRunMarker)) {
+        REQUIRE_TOOL(QStringLiteral("xvfb-run"));
+        REQUIRE_TOOL(QString::fromLatin1(c.manager));
+        REQUIRE_TOOL(QStringLiteral("xwininfo"));
+        REQUIRE_TOOL(QStringLiteral("xprop"));
+        if (c.panel) REQUIRE_TOOL(QStringLiteral("python3"));
+        qputenv(kManagerVariable, c.manager);
+        const QString self = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                             QLatin1Char('.') +
+                             QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const testsupport::XRunResult run = testsupport::RunSelfUnderXvfb(
+            self, kInnerRunMarker, work.path(), 600000,
+            QStringLiteral("-screen 0 %1x%2x24").arg(kScreenWidth_px).arg(kScreenHeight_px));
+        EXPECT_TRUE(run.ended) << "the run under X did not end in time\n" << run.output.toStdString();
+        EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, kScreenWidth_px, kScreenHeight_px));
+    startWorld();
+    walk();
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(manager.state(), QProcess::Running) << c.manager << " ended during the walk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WindowsUnderAManager, ::testing::ValuesIn(kManagers),
+                         [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });
+
+} // namespace

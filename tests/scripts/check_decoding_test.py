@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""The decoding check: a fixture tree decoding pictures in the program (the
+image library's load, the platform's reader, a QImage's load of a file,
+bytes decoded, the run-length BMP reader) fails with each named at its
+line; the same calls in the decoder program's sources, in tests and in
+comments, and the real tree, pass."""
+import tempfile
+import unittest
+
+from script_fixtures import SOURCE_ROOT, run_script, script, write
+
+SCRIPT = script('check-decoding.py')
+
+# The faults the check refuses, put together here so that the tree itself
+# holds no such call for the check to find.
+LIBRARY = 'FIBITMAP* dib = FreeImage_' + 'Load(FIF_PNG, path, 0);\n'
+READER = 'QImage' + 'Reader reader(path);\n'
+QIMAGE_LOAD = 'QImage picture;\nbool ok = picture.' + 'load(path);\n'
+FROM_DATA = 'const QImage i = QImage::' + 'fromData(bytes);\n'
+RUN_LENGTH = 'ReadRunLength' + 'BmpFile(path, image, &error);\n'
+
+
+def clean_tree(root):
+    write(root, 'vltdecode/PictureDecoding.cpp', LIBRARY + READER)
+    write(root, 'vltdecode/RunLengthBmp.cpp', RUN_LENGTH)
+    write(root, 'tests/pictures/AnyTest.cpp', LIBRARY + READER + QIMAGE_LOAD + FROM_DATA + RUN_LENGTH)
+    # A load of something that is no picture, and the calls in comments and texts.
+    write(root, 'terrain/Tiles.cpp', 'std::atomic<int> n;\nint v = n.load();\n// picture.' + 'load(path)\n'
+          'const char* t = "FreeImage_' + 'Load(";\n')
+
+
+class CheckDecoding(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        with tempfile.TemporaryDirectory() as root:
+            clean_tree(root)
+            result = run_script(SCRIPT, root)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertEqual(result.stdout, '')
+
+    def test_each_decode_in_the_program_is_named_with_its_line(self):
+        cases = [
+            ('pictures/ImageLibrary.cpp', LIBRARY, 1, 'FreeImage_Load'),
+            ('pictures/OpenPicture.cpp', '\n' + READER, 2, 'QImageReader'),
+            ('imagery/TileMosaic.cpp', QIMAGE_LOAD, 2, 'picture.load'),
+            ('mainwindow/Paste.cpp', FROM_DATA, 1, 'fromData'),
+            ('pictures/ImageLibrary.h', '\n\n' + RUN_LENGTH, 3, 'run-length BMP reader'),
+        ]
+        for path, text, line, named in cases:
+            with self.subTest(path=path), tempfile.TemporaryDirectory() as root:
+                clean_tree(root)
+                write(root, path, text)
+                result = run_script(SCRIPT, root)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                lines = result.stdout.splitlines()
+                self.assertEqual(len(lines), 1, result.stdout)
+                self.assertTrue(lines[0].startswith('%s:%d: ' % (path, line)), result.stdout)
+                self.assertIn(named, lines[0])
+
+    def test_real_tree_passes(self):
+        result = run_script(SCRIPT, SOURCE_ROOT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main()
