@@ -1,12 +1,59 @@
 #include "core/FrameMargins.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
 #include <optional>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+QMargins FrameMarginsOf(const QWidget* window) {
+    if (!window->testAttribute(Qt::WA_WState_Created)) return {};
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom()};
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    if (margins.isNull()) return {};
+    const int border_px = ManagerBorderOf(window);
+    return margins + QMargins(border_px, border_px, border_px, border_px);
+}
+
+int ManagerBorderOf(const QWidget* window) {
+    const WId id = window->internalWinId();
+    if (id == 0) return 0;
+    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return 0;
+    // The manager's frame window is the client's ancestor just below the root.
+    xcb_window_t top = xcb_window_t(id);
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr);
+        if (!tree) return 0;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE) break;
+        top = parent;
+    }
+    if (top == xcb_window_t(id)) return 0;   // not framed by a manager
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr);
+    if (!geometry) return 0;
+    const int border_px = geometry->border_width;
+    std::free(geometry);
+    return border_px;
+}
+
+QRect OuterFrameOf(const QWidget* window) {
+    const int border_px = ManagerBorderOf(window);
+    return window->frameGeometry().marginsAdded(QMargins(border_px, border_px, border_px, border_px));
+}
 
 namespace {
 
@@ -36,7 +83,7 @@ constexpr int kSecondLooks_ms[] = {150, 400, 1000};
 bool PlaceFramed(QWidget* window, std::optional<QPoint> frame_corner) {
     const QScreen* screen = window->screen();
     if (!screen) return false;
-    const QRect frame = window->frameGeometry();
+    const QRect frame = OuterFrameOf(window);
     QRect wanted(frame_corner.value_or(frame.topLeft()), frame.size());
     wanted.translate(ShiftInto(wanted, screen->availableGeometry()));
     const QPoint shift = wanted.topLeft() - frame.topLeft();

@@ -14,15 +14,17 @@
 // a frame that cannot be one (a window not yet made can report a margin of
 // -1 px, which once read as "framed" and let a window be placed with no
 // room for its title bar).
-inline QMargins FrameMarginsOf(const QWidget* window) {
-    if (!window->testAttribute(Qt::WA_WState_Created)) return {};
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom()};
-    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
-    return margins;
-}
+// The manager's own border is counted in (see ManagerBorderOf).
+QMargins FrameMarginsOf(const QWidget* window);
+
+// The border the window system draws round the frame window a manager put
+// the client in, outside what QWidget::frameGeometry reports (twm's frames
+// have one of 2 px); 0 where there is none or it cannot be read.
+int ManagerBorderOf(const QWidget* window);
+
+// The window's whole frame on the screen: frameGeometry with the manager's
+// border.
+QRect OuterFrameOf(const QWidget* window);
 
 // The frame the window has, else the one its owner's window has (framed by
 // the same manager); null when neither is framed (a platform or a desktop

@@ -246,12 +246,14 @@ void BeginTask(std::int16_t code) {
     for (int i = 0; i < kSettleRounds; ++i) processEvents();
 }
 
-void EndTask() {
+void EndTask() { EndTask(QString()); }
+
+void EndTask(const QString& lastWord) {
     TaskState& st = taskState();
     TaskNotifier& notifier = TaskNotifier::instance();
     emit notifier.commandsLocked(false);
     // The task's own last word, even over a held text.
-    showStatusText(st.TaskCode != 0 ? TaskCompletedText() : TaskStoppedText());
+    showStatusText(st.TaskCode == 0 ? TaskStoppedText() : !lastWord.isEmpty() ? lastWord : TaskCompletedText());
     emit notifier.progressLabelChanged(EditionText("Ready", "00500072006F006E0074006F"));
     SetProgress(0);
     processEvents();

@@ -108,6 +108,9 @@ signals:
 
 void BeginTask(std::int16_t code);
 void EndTask();
+// Ends the task with `lastWord` on the status line instead of "Completed."
+// (a task that failed says why).
+void EndTask(const QString& lastWord);
 
 // The progress function: the computation library calls it during its long
 // calls, the program's own loops with their row counters. Answers 1 to go on,

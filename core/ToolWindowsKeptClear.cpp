@@ -57,7 +57,7 @@ bool MoveToolWindowClearOf(QWidget* tool, const QWidget* window) {
     const QScreen* screen = tool->screen();
     if (!screen) return false;
     const QRect area = screen->availableGeometry();
-    const QRect worked = window->frameGeometry();
+    const QRect worked = OuterFrameOf(window);
     const QSize size = frame.size();
     // Beside the window first (right, left, above, below), where the tool
     // stays near where the user saw it; then the screen's corners.

@@ -35,7 +35,7 @@ bool GrewOffTheScreen(const QWidget* window, const QSize& old_size) {
     const QRect area = screen->availableGeometry();
     const QMargins frame = FrameMarginsOf(window);
     const QRect before(window->geometry().topLeft(), old_size);
-    return area.contains(before.marginsAdded(frame)) && !area.contains(window->frameGeometry());
+    return area.contains(before.marginsAdded(frame)) && !area.contains(OuterFrameOf(window));
 }
 
 // The window grew larger than the room its screen has for it.

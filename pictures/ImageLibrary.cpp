@@ -49,6 +49,16 @@ QImage decodeFile(const QString& path, QString* error, const FileStamp& before, 
         return {};
     }
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(libraryPath(path).constData(), kFileTypeProbeBytes);
+    if (format == FIF_UNKNOWN && expected == FIF_UNKNOWN) {
+        // A kind the library turns away at its first look (a PCX of 2 or 4
+        // bits in one plane) is named by its own header where it can be.
+        PictureHeader header;
+        const QString refused = PictureFileRefusal(path, &header, QString());
+        setError(error, !header.type.isEmpty() && !refused.isEmpty()
+                            ? refused
+                            : QStringLiteral("%1: not a picture type the image library knows").arg(path));
+        return {};
+    }
     if (format == FIF_UNKNOWN || (expected != FIF_UNKNOWN && format != expected)) {
         setError(error, expected == FIF_UNKNOWN
                             ? QStringLiteral("%1: not a picture type the image library knows").arg(path)

@@ -85,12 +85,11 @@ QString WithoutPath(const QString& reason, const QString& path) {
     if (path.isEmpty()) return reason;
     QString words = reason;
     const QString lead = path + QStringLiteral(": ");
-    if (words.startsWith(lead)) {
-        words.remove(0, lead.size());
-        if (!words.isEmpty()) words[0] = words[0].toUpper();
-    }
+    if (words.startsWith(lead)) words.remove(0, lead.size());
     const QString name = FileNameOf(path);
     if (!name.isEmpty()) words.replace(path, name);
+    // The reason starts its own line under the path.
+    if (!words.isEmpty()) words[0] = words[0].toUpper();
     return words;
 }
 

@@ -14,7 +14,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev libfreeimage-dev libcurl4-openssl-dev libzip-dev
-  libjpeg-dev
+  libjpeg-dev libxcb1-dev
   libgtest-dev libbenchmark-dev libcups2-dev
   libgdal-dev
 )

@@ -67,7 +67,7 @@ DecoderWait::DecoderWait(const QString& shownName, pid_t decoder, int timeLimit_
 
 DecoderWait::~DecoderWait() {
     if (m_ownTask) {
-        EndTask();
+        EndTask(m_failure);
     } else if (m_insideTask) {
         // A task whose Stop ended the decoder may end without its own
         // EndTask (one at start-up does): the line says so meanwhile.

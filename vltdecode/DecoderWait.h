@@ -37,6 +37,9 @@ public:
     bool stopped() const { return m_stopped; }
     // The wait ran as a task of its own: its end left a word on the status line.
     bool ranOwnTask() const { return m_ownTask; }
+    // The decode failed: a task of the wait's own ends with `why` on the
+    // status line, not "Completed.".
+    void failedWith(const QString& why) { m_failure = why; }
 
 private:
     bool yieldToWindows();
@@ -56,6 +59,7 @@ private:
     bool m_insideTask = false;
     QString m_statusBefore;
     bool m_stopped = false;
+    QString m_failure;
 };
 
 } // namespace pictures

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -272,7 +273,7 @@ QString shownName(const Request& q) {
 // One request to the running decoder; "" with the image, or why it failed:
 // `end` tells whether the picture was refused, the decoder itself failed
 // (and was ended) or the user stopped it (and it was ended).
-QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end, bool& ranTask) {
+QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end, DecoderWait& wait) {
     end = DecodeEnd::Refused;
     bool broken = false;
     struct EndOnReturn {
@@ -292,12 +293,6 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end, 
     head.height = q.height;
     head.nameBytes = std::uint32_t(name.size());
     head.payloadBytes = std::uint64_t(q.payload.size());
-    DecoderWait wait(shownName(q), d.pid, d.timeLimit_s, d.idleLimit_s);
-    struct TellTask {
-        const DecoderWait& wait;
-        bool& ranTask;
-        ~TellTask() { ranTask = wait.ranOwnTask(); }
-    } tellTask{wait, ranTask};
     auto fail = [&](const QString& why) {
         if (wait.stopped()) {
             // Ended at once; the next picture starts a fresh decoder.
@@ -437,7 +432,9 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
     QImage decoded;
     QString problem;
     DecodeEnd end = DecodeEnd::Refused;
-    bool ranTask = false;   // the wait's task ended with "Completed." or "Stopped by user."
+    // Waits on the decoder; it ends its task (if it began one) when the
+    // whole outcome is known, with the failure's words if there is one.
+    std::optional<DecoderWait> wait;
     if (d.here) {
         const Result r = Decode(request, [&decoded](int width, int height) -> QRgb* {
             decoded = QImage(width, height, QImage::Format_RGB32);
@@ -463,7 +460,8 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
             }
         }
         if (problem.isEmpty()) {
-            problem = askDecoder(d, request, decoded, end, ranTask);
+            wait.emplace(shownName(request), d.pid, d.timeLimit_s, d.idleLimit_s);
+            problem = askDecoder(d, request, decoded, end, *wait);
             if (end == DecodeEnd::DecoderFailed) problem = decoderFailed(request.name, problem);
         }
     }
@@ -485,7 +483,8 @@ bool DecodePicture(const Request& asked, const PictureHeader* header, QImage& im
     }
     if (end != DecodeEnd::NoDecoder) DecodeWatch::note(end, problem);
     // A decode that failed did not complete: the line says why.
-    if (ranTask && !problem.isEmpty() && end != DecodeEnd::Stopped) SetStatusText(problem);
+    if (wait && !problem.isEmpty() && end != DecodeEnd::Stopped) wait->failedWith(problem);
+    wait.reset();
     if (!problem.isEmpty()) {
         if (error) *error = problem;
         return false;

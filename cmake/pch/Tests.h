@@ -4,3 +4,10 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QString>
+#include <ostream>
+
+// GoogleTest shows a QString in a failure as its text, not as a row of
+// two-byte objects.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

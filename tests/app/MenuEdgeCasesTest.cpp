@@ -369,8 +369,10 @@ TEST_F(MenuEdgeCases, AbortAtAMissingTileKeepsTheMapItsPictureAndTheLinks) {
     EXPECT_FLOAT_EQ(map.mapHeader.hmax, hmaxBefore);
     EXPECT_EQ(map.MapModified, modifiedBefore);
     EXPECT_EQ(changedPixels(shown(picture), pictureBefore), 0);
-    EXPECT_EQ(linkFigures(main), linkBefore);
+    // Looked at before the link window is opened again: its budget takes
+    // the status line.
     EXPECT_EQ(main->statusPanel()->statusText(), terrain::MapKeptText());
+    EXPECT_EQ(linkFigures(main), linkBefore);
 }
 
 } // namespace

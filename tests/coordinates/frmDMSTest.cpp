@@ -40,7 +40,12 @@ protected:
         box->setFocus();
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, text);
+        // Key by key as a keyboard sends them; a letter outside ASCII comes
+        // as its text (QTest maps only ASCII letters to keys).
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) QTest::keyClick(box, char(c.unicode()));
+            else QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     QStringList dmsBoxes() const {
         QStringList out;

@@ -191,9 +191,8 @@ TEST_F(DecoderOpenRoad, AFailingDecoderLeavesTheOpenPicturesAsTheyWere) {
         const QString crash = writePicture(dir.filePath(QStringLiteral("crash.png")), 40, 30, qRgb(1, 2, 3), "PNG");
         EXPECT_EQ(LoadPictureFile(crash, 0), nullptr);
         ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_TRUE(messages.messages()[0].text.endsWith(
-            QStringLiteral("the picture's decoder failed on %1 (it ended with a fault)").arg(crash)))
-            << messages.messages()[0].text.toStdString();
+        EXPECT_EQ(messages.messages()[0].text.toStdString(),
+                  (crash + QStringLiteral("\r\nThe picture's decoder failed on crash.png (it ended with a fault)")).toStdString());
     }
     EXPECT_EQ(PictureWindows().size(), windows);
     EXPECT_EQ(state().CurrentPicture, open);
@@ -408,8 +407,8 @@ TEST_F(DecoderOpenRoad, AFailedDecodeLeavesItsWordsAndNamesThePathOnce) {
     EXPECT_EQ(taskState().StatusText, QStringLiteral("the picture's decoder failed on %1 (%2)").arg(slow, why));
     EXPECT_FALSE(watch.statuses.contains(TaskCompletedText())) << watch.statuses.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].text,
-              slow + QStringLiteral("\r\nThe picture's decoder failed on slow.png (%1)").arg(why));
+    EXPECT_EQ(messages.messages()[0].text.toStdString(),
+              (slow + QStringLiteral("\r\nThe picture's decoder failed on slow.png (%1)").arg(why)).toStdString());
     EXPECT_EQ(TaskCode(), 0);
 }
 
@@ -428,10 +427,9 @@ TEST_F(DecoderOpenRoad, AStoppedDecoderIsEndedAfterItsIdleLimitAndNamed) {
     EXPECT_EQ(LoadPictureFile(busy, 0), nullptr);
     SetPictureDecoderIdleLimit(0);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.messages()[0].text.endsWith(
-        QStringLiteral("the picture's decoder failed on %1 (it answered nothing and used no processor time for 2 seconds)")
-            .arg(busy)))
-        << messages.messages()[0].text.toStdString();
+    EXPECT_EQ(messages.messages()[0].text.toStdString(),
+              (busy + QStringLiteral("\r\nThe picture's decoder failed on busy.png (it answered nothing and used no processor time for 2 seconds)"))
+                  .toStdString());
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitUntilGone(pid));
     EXPECT_EQ(TaskCode(), 0);

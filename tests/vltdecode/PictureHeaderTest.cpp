@@ -1339,8 +1339,8 @@ TEST(PictureHeader, PcxKindsTheLibraryCannotReadAreNamed) {
         QString error;
         EXPECT_EQ(ReadPictureFile(path, image, kGrey, &error), c.read) << error.toStdString();
         if (!c.read)
-            EXPECT_EQ(error, path + QStringLiteral(": a PCX picture of %1 planes of %2 bits, a kind the image library cannot read")
-                                        .arg(ArgText(c.planes), ArgText(c.bits)));
+            EXPECT_EQ(error.toStdString(), (path + QStringLiteral(": a PCX picture of %1 planes of %2 bits, a kind the image library cannot read")
+                                        .arg(ArgText(c.planes), ArgText(c.bits))).toStdString());
         else
             EXPECT_EQ(image.size(), QSize(kWidth, kHeight));
     }
