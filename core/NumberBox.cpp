@@ -24,8 +24,18 @@ constexpr char kWholeProperty[] = "vltWhole";
 
 bool unbounded(double x) { return std::abs(x) >= std::numeric_limits<double>::max(); }
 
-// A number as the user would type it back: the locale's decimal mark, no grouping.
+// A number as the user would type it back: the locale's decimal mark, no
+// grouping. A limit or value held as a float (0.01f is 0.009999999776 as a
+// double) is shown with the fewest digits that give that float back.
 QString shown(double x) {
+    const float single = static_cast<float>(x);
+    if (std::isfinite(x) && static_cast<double>(single) == x) {
+        // Whole digits are never put in an exponent (1e+08 for 100000000).
+        const int wholeDigits = std::abs(x) < 1 ? 1 : int(std::floor(std::log10(std::abs(x)))) + 1;
+        for (int digits = 6; digits < 10; ++digits)
+            if (static_cast<float>(QString::number(x, 'g', digits).toDouble()) == single)
+                return ShownNumber(x, 'g', std::clamp(wholeDigits, digits, 10));
+    }
     return ShownNumber(x, 'g', 10);
 }
 

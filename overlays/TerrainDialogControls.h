@@ -22,14 +22,22 @@ inline std::optional<double> TypedNumber(const QLineEdit* box) {
     return number->value();
 }
 
-// The box's number: the last number it held (a text that is no number
-// stores nothing), else 0.
-inline double HeldNumber(const QLineEdit* box) { return NumberBoxValue(box).value_or(0); }
-
-// Marks the box numeric: red while its text is no number.
-inline void BindTypedNumber(QLineEdit* box) {
-    BindNumberBox(box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+// The box's number: the last number it held (a text that is no number or
+// out of range stores nothing), else 0. A red box is given that number back
+// to show, so that what is drawn is what the box shows.
+inline double HeldNumber(QLineEdit* box) {
+    const double held = NumberBoxValue(box).value_or(0);
+    if (NumberBox* number = NumberBox::of(box); number && number->state() != NumberBox::State::Good) number->show(held);
+    return held;
 }
+
+// Marks the box numeric in [min, max]: red while its text is no number or
+// one outside the range (the range in its tool-tip), the number before kept.
+inline void BindTypedNumber(QLineEdit* box, double min, double max) { BindNumberBox(box, min, max); }
+
+// Elevations and heights as a map holds them: whole metres in 16 bits.
+inline constexpr double kLowestMapHeight_m = std::numeric_limits<std::int16_t>::min();
+inline constexpr double kHighestMapHeight_m = std::numeric_limits<std::int16_t>::max();
 
 inline QColor ColourOfRgb(std::int32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 inline std::int32_t RgbOfColour(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }

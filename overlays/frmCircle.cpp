@@ -33,6 +33,9 @@ namespace overlays {
 namespace {
 
 constexpr int kDistanceConversion = 0;
+// Steps and maxima in any unit of measure: rings reach at most 20,000 km
+// (65.6 million feet).
+constexpr double kLeastRingDistance = 0.001, kMostRingDistance = 1e8;
 constexpr int kUnitCount = 5;
 constexpr int kStepCount = 4;
 constexpr int kDefaultUnit = 2;   // kilometres
@@ -104,7 +107,7 @@ frmCircle::frmCircle(QWidget* parent, frmPic* target) : QDialog(parent), m_targe
     Label1 = new QLabel(QStringLiteral("Maximum range"), Frame2);
     Text2 = new QLineEdit(Frame2);
     for (QLineEdit* box : {Text1, Text2}) {
-        BindTypedNumber(box);
+        BindTypedNumber(box, kLeastRingDistance, kMostRingDistance);
         // Hidden until "Other" is picked: without a width of their own the
         // boxes get what the frame has left then, too narrow for a number.
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);

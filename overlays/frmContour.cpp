@@ -28,6 +28,7 @@ constexpr char kColourKey[] = "ContourCol";
 constexpr char kModeKey[] = "ContourMod";
 constexpr int kHeightConversion = 1;
 constexpr int kDefaultInterval_m = 50;
+constexpr double kLeastInterval_m = 0.001;
 constexpr std::int32_t kWhite = 0xFFFFFF;
 
 } // namespace
@@ -44,7 +45,9 @@ frmContour::frmContour(QWidget* parent) : QDialog(parent) {
 
     Label1 = new QLabel(QStringLiteral("Contour interval (m)"), this);
     Text1 = new QLineEdit(this);
-    BindTypedNumber(Text1);
+    // Finer than a millimetre or coarser than the map's whole span of
+    // heights, an interval draws nothing a user could use.
+    BindTypedNumber(Text1, kLeastInterval_m, kHighestMapHeight_m - kLowestMapHeight_m);
     Shape1 = NewSwatch(this);
     Command2 = new QPushButton(QStringLiteral("Color"), this);
     Option1[0] = new QRadioButton(QStringLiteral("Add"), this);
@@ -104,9 +107,13 @@ void frmContour::setDefaults() {
 void frmContour::draw() {
     // An interval of 0 would divide by zero and a negative one turn the
     // levels upside down: refused here, with the dialog left open.
-    // The number the box holds: a refused text leaves the one before it.
-    const std::optional<double> interval = NumberBoxValue(Text1);
+    // Only a text that is a number in the box's range now: Draw never
+    // draws with a number other than the one a red box shows. A red box is
+    // given back the number it held, which is kept as the last good one.
+    const std::optional<double> interval = TypedNumber(Text1);
     if (!interval || !ValidContourInterval(float(*interval))) {
+        if (const double held = HeldNumber(Text1); ValidContourInterval(float(held)))
+            WriteSettingDouble(QLatin1String(kIntervalKey), held);
         ShowMessage(ContourIntervalRefusal(), MsgStyle::Exclamation);
         Text1->setFocus();
         Text1->selectAll();

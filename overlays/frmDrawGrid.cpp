@@ -29,6 +29,8 @@ enum Style { LatLon = 0, Qra = 1, Utm = 2 };
 constexpr int kOtherUtmChoice = 11;
 constexpr int kDefaultChoice = GridChoice::OneDegree;
 constexpr double kDefaultOtherSpacing_m = 1;
+// A UTM spacing from a metre to a quarter of the earth's circumference.
+constexpr double kLeastOtherSpacing_m = 1, kMostOtherSpacing_m = 10'000'000;
 
 QString tick(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -76,7 +78,7 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
     // Room for the widest spacing in metres; without it the box gets only
     // what the frame has left when "Other (m)" is clicked in an open dialog.
     Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-    BindTypedNumber(Text1);
+    BindTypedNumber(Text1, kLeastOtherSpacing_m, kMostOtherSpacing_m);
     utmBox->addWidget(Text1, 3, 1);
     Check1 = new QCheckBox(QStringLiteral("Show labels"), this);
     Check2 = new QCheckBox(QStringLiteral("Transparent"), this);

@@ -37,7 +37,8 @@ frmFlood::frmFlood(QWidget* parent) : QDialog(parent) {
 
     Label1 = new QLabel(QStringLiteral("Height above (m)"), this);
     Text1 = new QLineEdit(this);
-    BindTypedNumber(Text1);
+    // A negative height is the stored form of "Flat at cursor".
+    BindTypedNumber(Text1, kLowestMapHeight_m, kHighestMapHeight_m);
     Check1 = new QCheckBox(QStringLiteral("Flat at cursor"), this);
     Shape1 = NewSwatch(this);
     Command1 = new QPushButton(QStringLiteral("Color"), this);

@@ -3,6 +3,7 @@
 #include "core/FormTranslation.h"
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "core/AnyNumberBox.h"
 #include "core/TextBoxHelpers.h"
 #include "overlays/TerrainColouring.h"
 #include "overlays/TerrainDialogControls.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace overlays {
 
@@ -23,6 +25,7 @@ constexpr char kElevationKey[] = "LightElevation";
 constexpr char kReductionKey[] = "LightReduction";
 // What the boxes show at opening is kept within these; later typing is not.
 constexpr double kMaxShownElevation_deg = 80;
+constexpr double kHighestLight_deg = 90;
 constexpr double kMaxShownReduction_pct = 100;
 
 constexpr double kDefaultElevation_deg = 15;
@@ -46,7 +49,12 @@ frmShadow::frmShadow(QWidget* parent) : QDialog(parent) {
     Text1 = new QLineEdit(this);
     Label2 = new QLabel(QStringLiteral("Light reduction factor (%)"), this);
     Text2 = new QLineEdit(this);
-    for (QLineEdit* box : {Text1, Text2}) BindTypedNumber(box);
+    // A typed angle is used as typed, from the horizon to straight above;
+    // every reduction means something (the shading clamps the brightness
+    // it gives).
+    BindTypedNumber(Text1, 0, kHighestLight_deg);
+    BindNumberBox(Text2, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    DeclareAnyNumberBox(Text2);
     Command1 = new QPushButton(QStringLiteral("Draw"), this);
     Command2 = new QPushButton(QStringLiteral("Cancel"), this);
     Command1->setDefault(true);

@@ -41,7 +41,7 @@ frmStrat::frmStrat(QWidget* parent) : QDialog(parent) {
     Text1 = new QLineEdit(this);
     Label2 = new QLabel(QStringLiteral("Maximum elevation (m)"), this);
     Text2 = new QLineEdit(this);
-    for (QLineEdit* box : {Text1, Text2}) BindTypedNumber(box);
+    for (QLineEdit* box : {Text1, Text2}) BindTypedNumber(box, kLowestMapHeight_m, kHighestMapHeight_m);
     Check1 = new QCheckBox(QStringLiteral("Solid"), this);
     Shape1 = NewSwatch(this);
     Command1 = new QPushButton(QStringLiteral("Color"), this);

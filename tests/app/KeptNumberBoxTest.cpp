@@ -11,6 +11,7 @@
 
 #include "core/NumberBox.h"
 #include "core/NumberText.h"
+#include "core/RangeBoxPair.h"
 #include "core/TextBoxHelpers.h"
 
 #include <QAbstractButton>
@@ -386,6 +387,10 @@ protected:
             if (outside) {
                 programwalk::TypeInto(box, *outside);
                 held = NumberBox::of(box)->value();
+                // A bound typed past its partner crosses the pair: a window
+                // that refuses a crossed pair keeps the numbers it had.
+                if (const RangeBoxPair* pair = RangeBoxPair::of(box); pair && pair->crossed()) before = shown;
+                else before.reset();
                 leave(window);
             }
         });
@@ -409,9 +414,10 @@ protected:
         for (const QString& line : settingsWritten(kept, *outside))
             fault() << where << ": the settings file holds the out-of-range text: " << line.toStdString();
         // Open 3: what the box held after the out-of-range text (the good
-        // number, or the range's end where the box clamps) is kept.
+        // number, or the range's end where the box clamps; the number
+        // before where the text crossed its pair) is kept.
         withBox(f, [&](QWidget*, QLineEdit* box) { shown = NumberBox::of(box)->value(); });
-        if (!near(shown, *held))
+        if (!near(shown, *held) && !(before && near(shown, *before)))
             fault() << where << ": after the out-of-range \"" << outside->toStdString() << "\" the box held "
                           << describe(held) << "; opened again it shows " << describe(shown);
     }
