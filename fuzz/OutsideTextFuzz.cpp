@@ -42,8 +42,19 @@ QString readLines(const QByteArray& bytes) {
 }
 
 // The same from a whole-file decode: the same line ends (CR LF, LF, CR).
+// Split by hand: a regular expression matches nothing in a text that holds
+// a lone surrogate (UTF-16 read from any bytes can).
 QString splitLines(const QString& text) {
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList lines(QString{});
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            lines << QString();
+        } else {
+            lines.back() += c;
+        }
+    }
     while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines.join(QLatin1Char('\n'));
 }
@@ -66,8 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool wide = start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE;
     const QByteArray even = wide && (bytes.size() - start.markBytes) % 2 != 0 ? bytes.chopped(1) : bytes;
     const QString whole = platform::DecodeOutsideText(even);
-    fuzz::Check(readLines(even) == splitLines(whole), "lines read one by one differ from the whole file decoded",
-                QString::fromLatin1(bytes.toHex()));
+    const QString byLine = readLines(even), byWhole = splitLines(whole);
+    fuzz::Check(byLine == byWhole, "lines read one by one differ from the whole file decoded",
+                QString::fromLatin1(bytes.toHex()) + QStringLiteral("\nby line:  ") +
+                    QString::fromLatin1(byLine.toUtf8().toHex()) + QStringLiteral("\nas whole: ") +
+                    QString::fromLatin1(byWhole.toUtf8().toHex()));
     if (start.form == platform::TextForm::Bytes && !platform::IsValidUtf8(bytes))
         fuzz::Check(whole.size() >= bytes.size() / 4, "bytes were lost decoding a code-page file",
                     QString::fromLatin1(bytes.toHex()));

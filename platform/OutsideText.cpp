@@ -124,17 +124,26 @@ QString DecodeOutsideText(QByteArrayView bytes, int codePage) {
     }
     // Line by line, a line ending at CR or LF as the line readers end it, so
     // that the whole file decoded reads as its lines read one by one.
+    // A lone CR (one not followed by LF in the file) is given as LF: a line
+    // that opens with a byte-order mark loses it, and its own LF must not
+    // then join the CR before into one CR LF where the line readers see an
+    // empty line.
     QString out;
     out.reserve(body.size());
+    bool pendingCr = false;
     qsizetype from = 0;
     while (from < body.size()) {
         qsizetype end = from;
         while (end < body.size() && body[end] != '\n' && body[end] != '\r') ++end;
         end = std::min(end + 1, body.size());
-        const QByteArrayView line = body.sliced(from, end - from);
+        QByteArrayView line = body.sliced(from, end - from);
+        if (pendingCr) out += line.startsWith('\n') ? u'\r' : u'\n';
+        pendingCr = line.endsWith('\r');
+        if (pendingCr) line.chop(1);
         out += start.form == TextForm::Utf8Marked ? QString::fromUtf8(line) : DecodeOutsideLine(line, codePage);
         from = end;
     }
+    if (pendingCr) out += u'\r';
     return out;
 }
 

@@ -43,6 +43,26 @@ TEST(OutsideText, EachLineIsJudgedByItself) {
     EXPECT_EQ(platform::DecodeOutsideText(bytes), QStringLiteral("Zürich\r\nKöln\r\nMünchen"));
 }
 
+// A whole file decoded gives the lines the line reader gives, also where a
+// byte-order mark opens a line after a lone CR (two files joined): the
+// mark goes and the line stays an empty line, never half of a CR LF.
+TEST(OutsideText, AMarkAfterALoneCrLeavesAnEmptyLine) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"mark_after_cr", "a\r\xEF\xBB\xBF\nb", QStringLiteral("a\n\nb")},
+        {"two_crs_then_mark", "a\r\r\xEF\xBB\xBF\nb", QStringLiteral("a\n\n\nb")},
+        {"crlf_kept", "a\r\nb\r\n", QStringLiteral("a\r\nb\r\n")},
+        {"lone_cr_at_end", "a\rb\r", QStringLiteral("a\nb\r")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::DecodeOutsideText(c.bytes), c.expected);
+    }
+}
+
 struct FileCase {
     const char* name;
     QByteArray bytes;
