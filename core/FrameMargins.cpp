@@ -21,7 +21,8 @@ QMargins FrameMarginsOf(const QWidget* window) {
     const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                            frame.bottom() - client.bottom()};
     if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
-    if (margins.isNull()) return {};
+    // A manager may frame a window with its border alone (twm's dialogs
+    // without DecorateTransients): the margins Qt reports are then 0.
     const int border_px = ManagerBorderOf(window);
     return margins + QMargins(border_px, border_px, border_px, border_px);
 }

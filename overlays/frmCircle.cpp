@@ -110,7 +110,7 @@ frmCircle::frmCircle(QWidget* parent, frmPic* target) : QDialog(parent), m_targe
         BindTypedNumber(box, kLeastRingDistance, kMostRingDistance);
         // Hidden until "Other" is picked: without a width of their own the
         // boxes get what the frame has left then, too narrow for a number.
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString::number(kMostRingDistance, 'f', 0)) + 12);
     }
     stepGrid->addWidget(Text1, kStepCount - 1, 1);
     stepGrid->addWidget(Label1, kStepCount, 0);

@@ -77,7 +77,7 @@ frmDrawGrid::frmDrawGrid(QWidget* parent, frmPic* target) : QDialog(parent), m_t
     Text1 = new QLineEdit(Frame3);
     // Room for the widest spacing in metres; without it the box gets only
     // what the frame has left when "Other (m)" is clicked in an open dialog.
-    Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(QString::number(kMostOtherSpacing_m, 'f', 0)) + 12);
     BindTypedNumber(Text1, kLeastOtherSpacing_m, kMostOtherSpacing_m);
     utmBox->addWidget(Text1, 3, 1);
     Check1 = new QCheckBox(QStringLiteral("Show labels"), this);
