@@ -300,10 +300,17 @@ TEST_F(LinkParameters, FailingStepNeverKeepsThePreviousLink) {
     ASSERT_GT(ComputeLinkLoss(1, 2, 1, 1), -500);   // computed
     network::state().nets[1].minFrequency_MHz = 400;
 
+    // No system 9 in a table of 3: the link's entry names it and leaves the
+    // unit without a system, and the link cannot be made.
     placeOnExactMap(3, 20, 50, 100);
-    join(1, 3, 0, 9);   // no system 9 in a table of 3
+    join(1, 3, 0, 9);
+    testsupport::MessageCapture messages;
     EXPECT_FALSE(SetLinkParameters(1, 3, 1));
-    EXPECT_TRUE(link().linkParameterProblem.contains(QStringLiteral("system 9")))
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(
+        QStringLiteral("system 9 is beyond the 3 systems; the unit has no system there")))
+        << messages.messages()[0].text.toStdString();
+    EXPECT_TRUE(link().linkParameterProblem.contains(QStringLiteral("unit 3 uses system 0 in net 1")))
         << link().linkParameterProblem.toStdString();
     EXPECT_EQ(summary().SystemGainForward, 0);
     EXPECT_EQ(summary().NominalGainReverse, 0);
@@ -321,9 +328,10 @@ TEST_F(LinkParameters, FailingStepNeverKeepsThePreviousLink) {
     EXPECT_EQ(summary().SystemGainForward, 0);
     EXPECT_LT(ComputeLinkLoss(1, 2, 7, 1), -900);
 
-    // The pair again: complete.
+    // The pair again: complete. Nothing more was named on the way.
     EXPECT_TRUE(SetLinkParameters(1, 2, 1));
     EXPECT_TRUE(link().linkParameterProblem.isEmpty());
+    EXPECT_EQ(messages.messages().size(), 1u);
 }
 
 // A library that cannot be bound: every call fails at about -1000 dB, and

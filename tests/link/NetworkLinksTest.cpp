@@ -133,17 +133,28 @@ TEST_F(NetworkLinks, EntriesAreClampedEndToEnd) {
     placeOnExactMap(1, 10, 50, 100);
     placeOnExactMap(2, 14, 50, 100);
     placeOnExactMap(3, 18, 50, 100);
-    network::state().systems[1].rxThreshold_dBm = -400;   // a receiver beyond belief
-    network::state().systems[2].rxThreshold_dBm = 100;    // a deaf one
+    // The ends of the threshold box's range (0.0001 and 2000 uV): the most
+    // sensitive receiver, on a weak transmitter, and the deafest. Values
+    // beyond the range would be read as a new system's at the link's entry.
+    network::state().systems[1].txPower_W = 0.001f;
+    network::state().systems[1].rxThreshold_dBm = -187;
+    network::state().systems[2].rxThreshold_dBm = -41;
     join(1, 1);
     join(1, 2);
     join(1, 3, kCommand, 2);
+    testsupport::MessageCapture messages;
     run(1);
+    EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(matrix()(1, 2, 1), 99);
     EXPECT_EQ(matrix()(1, 1, 2), LinkMatrix::kDirectLink);
     EXPECT_EQ(matrix()(1, 3, 1), 1);
     EXPECT_EQ(matrix()(1, 1, 3), LinkMatrix::kNone);
     EXPECT_EQ(matrix().direct(1, 3, 2), 1);
+    // The margins lie beyond what an entry holds.
+    ASSERT_TRUE(radiolink::SetLinkParameters(1, 2, 1));
+    EXPECT_GT(radiolink::ComputeLinkLoss(1, 2, 1, 1), 50);
+    ASSERT_TRUE(radiolink::SetLinkParameters(1, 3, 1));
+    EXPECT_LT(radiolink::ComputeLinkLoss(1, 3, 1, 1), -50);
 }
 
 // Two Subordinates never link directly; both reach the Rebroadcast member,
@@ -165,18 +176,24 @@ TEST_F(NetworkLinks, SubordinatesReachEachOtherThroughTheRebroadcast) {
 }
 
 // Units 1 and 3 are less than 1.5 grid cells apart: no profile, no entries;
-// node 2 links to both. The cluster relays up to its maximum rebroadcasts,
-// and not at all beyond 40.
+// node 2 links to both. The cluster relays up to its maximum rebroadcasts.
+// A maximum beyond the box's 0..20 is named when the net's first link is
+// computed and read as a new net's 0: no relays.
 TEST_F(NetworkLinks, ClusterRelaysWithinItsMaximum) {
     strongNet({{1, 10, 50}, {2, 15, 50}, {3, 11, 50}});   // all Nodes
     network::state().nets[1].topology = network::kTopologyVisible | network::kClusterNet;
-    for (const auto& [maxRebroadcasts, relay] : {std::pair{1, 49}, {40, 49}, {41, 0}, {0, 0}}) {
+    testsupport::MessageCapture messages;
+    for (const auto& [maxRebroadcasts, relay] : {std::pair{1, 49}, {20, 49}, {0, 0}, {41, 0}}) {
         network::state().nets[1].maxRebroadcasts = std::int16_t(maxRebroadcasts);
         run(1);
         EXPECT_EQ(matrix().direct(1, 1, 3), 0) << maxRebroadcasts;
         ASSERT_EQ(matrix().relay(1, 1, 2), 50) << maxRebroadcasts;
         EXPECT_EQ(matrix().relay(1, 1, 3), relay) << maxRebroadcasts;
     }
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("maximum rebroadcasts 41 lies outside 0..20; read as 0")))
+        << messages.messages()[0].text.toStdString();
+    EXPECT_EQ(network::state().nets[1].maxRebroadcasts, 0);
 }
 
 // With "Slave unit must have a directional antenna pointing toward a

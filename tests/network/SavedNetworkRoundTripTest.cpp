@@ -2,7 +2,7 @@
 // ".net" -> set -> ".net" -> set, and the units text file. Every open must
 // succeed, and every value must come back equal or have been named once
 // where it entered (a name made one line, a character the ".net" code page
-// lacks, a system beyond the list).
+// lacks, a member's system, role or azimuth out of its range).
 #include "network/BinaryNetworkFile.h"
 #include "network/NameText.h"
 #include "network/NetworkModel.h"
@@ -109,6 +109,8 @@ public:
             for (int u = 1; u <= t.units.count(); ++u) {
                 const bool member = chance(60);
                 if (!member && !chance(30)) continue;   // a non-member keeps values only sometimes
+                // Role 3 is none of a topology's roles, as an older file may
+                // hold it; so are the negative azimuths below.
                 t.membership(n, u) = std::uint8_t((member ? kMemberBit : 0) | between(0, 3));
                 // Systems beyond the list, as an older file may hold them.
                 t.systemNumber(n, u) = std::int16_t(chance(10) ? t.systems.count() + between(1, 5) : between(0, t.systems.count()));
@@ -228,8 +230,12 @@ void expectSameNetwork(const NetworkFileContent& a, const NetworkFileContent& b,
 }
 
 // What the first save may change, and must name: names made one line,
-// characters the ".net" code page lacks, members' systems beyond the list.
-NetworkFileContent asEntered(const NetworkFileContent& in, QStringList& named) {
+// characters the ".net" code page lacks, and a member's values out of their
+// ranges, read as their defaults (a system beyond the list as none, role 3
+// as 0, a negative azimuth as due north) with one note each, counted in
+// `memberNotes` by (net, unit). A non-member keeps its values as they are.
+NetworkFileContent asEntered(const NetworkFileContent& in, QStringList& named,
+                             std::map<std::pair<int, int>, int>& memberNotes) {
     NetworkFileContent out = in;
     NetworkTables& t = out.tables;
     const auto settle = [&named](auto& records, const char* what) {
@@ -243,8 +249,22 @@ NetworkFileContent asEntered(const NetworkFileContent& in, QStringList& named) {
     settle(t.systems, "system");
     settle(t.nets, "net");
     for (int n = 1; n <= t.nets.count(); ++n)
-        for (int u = 1; u <= t.units.count(); ++u)
-            if (t.systemNumber(n, u) > t.systems.count()) t.systemNumber(n, u) = 0;
+        for (int u = 1; u <= t.units.count(); ++u) {
+            if (!(t.membership(n, u) & kMemberBit)) continue;
+            int& notes = memberNotes[{n, u}];
+            if (t.systemNumber(n, u) > t.systems.count()) {
+                t.systemNumber(n, u) = 0;
+                ++notes;
+            }
+            if ((t.membership(n, u) & kRoleMask) >= 3) {
+                t.membership(n, u) = kMemberBit;
+                ++notes;
+            }
+            if (t.antennaAzimuth(n, u) < 0) {
+                t.antennaAzimuth(n, u) = 0;
+                ++notes;
+            }
+        }
     return out;
 }
 
@@ -269,7 +289,10 @@ TEST_F(SavedNetworkRoundTrip, NetSetNetSetKeepsEveryValueOrNamesIt) {
         Generator g(seed);
         const NetworkFileContent original = g.network();
         QStringList expectedNames;
-        const NetworkFileContent entered = asEntered(original, expectedNames);
+        std::map<std::pair<int, int>, int> memberNotes;
+        const NetworkFileContent entered = asEntered(original, expectedNames, memberNotes);
+        int memberNoteCount = 0;
+        for (const auto& [at, count] : memberNotes) memberNoteCount += count;
 
         // The ".net" save names every text whose characters it cannot hold;
         // the user saved anyway.
@@ -279,18 +302,20 @@ TEST_F(SavedNetworkRoundTrip, NetSetNetSetKeepsEveryValueOrNamesIt) {
                 EXPECT_TRUE(lossy.filter(QStringLiteral("unit %1 name").arg(u)).size() == 1) << "unit " << u;
 
         const NetworkFileContent net1 = throughNetFile(original);
-        // Each name made one line and each member's system beyond the list
-        // is named when the file opens.
+        // Each name made one line and each member's value out of its range
+        // is named when the file opens; nothing of a non-member is.
         for (const QString& n : expectedNames) {
             const QString what = n.section(' ', 0, 1);
             EXPECT_EQ(net1.changedValues.filter(QStringLiteral(": ") + what + QStringLiteral(" \"")).filter(QStringLiteral("became spaces")).size(), 1)
                 << n.toStdString();
         }
         for (int n = 1; n <= original.tables.nets.count(); ++n)
-            for (int u = 1; u <= original.tables.units.count(); ++u)
-                if (original.tables.systemNumber(n, u) > original.tables.systems.count() &&
-                    (original.tables.membership(n, u) & kMemberBit))
-                    EXPECT_EQ(net1.changedValues.filter(QStringLiteral("net %1, unit %2 ").arg(n).arg(u)).size(), 1);
+            for (int u = 1; u <= original.tables.units.count(); ++u) {
+                const auto expected = memberNotes.find({n, u});
+                EXPECT_EQ(net1.changedValues.filter(QStringLiteral("net %1, unit %2 ").arg(n).arg(u)).size(),
+                          expected == memberNotes.end() ? 0 : expected->second)
+                    << "net " << n << ", unit " << u << "\n" << net1.changedValues.join('\n').toStdString();
+            }
         expectSameNetwork(inCodePage(entered), net1, "first .net");
 
         const NetworkFileContent set1 = throughSet(net1);
@@ -302,11 +327,20 @@ TEST_F(SavedNetworkRoundTrip, NetSetNetSetKeepsEveryValueOrNamesIt) {
         const NetworkFileContent set2 = throughSet(net2);
         expectSameNetwork(net2, set2, ".net -> set again");
 
-        // A set keeps every character: the entered network (any Unicode)
-        // through a set first. Only systems beyond the list are named.
+        // A set keeps every character: the entered network (any Unicode,
+        // names one line) through a set first, with the members' values as
+        // generated. Only those out of their ranges are named, each once.
+        NetworkFileContent unsettled = entered;
+        unsettled.tables.membership = original.tables.membership;
+        unsettled.tables.systemNumber = original.tables.systemNumber;
+        unsettled.tables.antennaAzimuth = original.tables.antennaAzimuth;
         QStringList changed;
-        const NetworkFileContent unicode = throughSet(entered, &changed);
-        for (const QString& c : changed) EXPECT_TRUE(c.contains(QStringLiteral("is beyond the"))) << c.toStdString();
+        const NetworkFileContent unicode = throughSet(unsettled, &changed);
+        EXPECT_EQ(changed.size(), memberNoteCount) << changed.join('\n').toStdString();
+        for (const QString& c : changed)
+            EXPECT_TRUE(c.contains(QStringLiteral("is beyond the")) || c.contains(QStringLiteral(": role 3 is none")) ||
+                        c.contains(QStringLiteral(": antenna azimuth -")))
+                << c.toStdString();
         expectSameNetwork(entered, unicode, "set with any character");
         if (HasFatalFailure() || HasFailure()) break;   // one seed's failures say enough
     }
