@@ -59,10 +59,8 @@ QImage decodeFile(const QString& path, QString* error, const FileStamp& before, 
                             : QStringLiteral("%1: not a picture type the image library knows").arg(path));
         return {};
     }
-    if (format == FIF_UNKNOWN || (expected != FIF_UNKNOWN && format != expected)) {
-        setError(error, expected == FIF_UNKNOWN
-                            ? QStringLiteral("%1: not a picture type the image library knows").arg(path)
-                            : QStringLiteral("%1: not a %2 picture").arg(path, QLatin1String(FreeImage_GetFormatFromFIF(expected))));
+    if (expected != FIF_UNKNOWN && format != expected) {
+        setError(error, QStringLiteral("%1: not a %2 picture").arg(path, QLatin1String(FreeImage_GetFormatFromFIF(expected))));
         return {};
     }
     PictureHeader header;
