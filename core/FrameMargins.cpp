@@ -12,48 +12,124 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 
-QMargins FrameMarginsOf(const QWidget* window) {
-    if (!window->testAttribute(Qt::WA_WState_Created)) return {};
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                           frame.bottom() - client.bottom()};
-    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
-    // A manager may frame a window with its border alone (twm's dialogs
-    // without DecorateTransients): the margins Qt reports are then 0.
-    const int border_px = ManagerBorderOf(window);
-    return margins + QMargins(border_px, border_px, border_px, border_px);
+namespace {
+
+xcb_connection_t* XConnection() {
+    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
-int ManagerBorderOf(const QWidget* window) {
+// A window's size on the X server, in the server's pixels, inside its
+// border, and that border.
+struct XGeometry {
+    int width = 0, height = 0, border = 0;
+};
+
+std::optional<XGeometry> XGeometryOf(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!g) return std::nullopt;
+    const XGeometry out{g->width, g->height, g->border_width};
+    std::free(g);
+    return out;
+}
+
+// The frame a manager that follows the desktop conventions says it puts
+// round the window (_NET_FRAME_EXTENTS: left, right, top, bottom), read
+// from the server each time; null when it says none. Such a manager's
+// frame window may hold more than the frame (an invisible grip or shadow
+// round it), so its word goes before the frame window's size.
+QMargins XFrameExtentsOf(xcb_connection_t* connection, xcb_window_t window) {
+    static const xcb_atom_t extents = [connection] {
+        static const char kName[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
+        const xcb_atom_t found = atom ? atom->atom : xcb_atom_t(XCB_NONE);
+        std::free(atom);
+        return found;
+    }();
+    if (extents == XCB_NONE) return {};
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (!property) return {};
+    QMargins found;
+    if (property->format == 32 && xcb_get_property_value_length(property) == 4 * 4) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+        if (v[0] < 10000 && v[1] < 10000 && v[2] < 10000 && v[3] < 10000)
+            found = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(property);
+    return found;
+}
+
+QMargins InLogicalPixels(const QMargins& native, const QWidget* window) {
+    const qreal ratio = window->devicePixelRatioF();
+    if (ratio == 1.0) return native;
+    return QMargins(qRound(native.left() / ratio), qRound(native.top() / ratio), qRound(native.right() / ratio),
+                    qRound(native.bottom() / ratio));
+}
+
+// The frame round the window as the X server has it now, in logical
+// pixels: the extents its manager states, else the manager's frame window (the client's ancestor just below the
+// root) with its border, against the client's own area. Null when the
+// window was not put in a frame (not yet, or by no manager), or when the
+// server cannot be asked.
+// Qt's own frameGeometry keeps the margins it last worked out until the
+// window is next configured: read between the window's mapping and the
+// manager's reparenting, they stay 0 while the frame has a title bar, and a
+// window placed with them lands with its title bar above the screen.
+QMargins XFrameMarginsOf(const QWidget* window) {
     const WId id = window->internalWinId();
-    if (id == 0) return 0;
-    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return 0;
-    // The manager's frame window is the client's ancestor just below the root.
+    xcb_connection_t* connection = XConnection();
+    if (id == 0 || !connection) return {};
+    if (const QMargins stated = XFrameExtentsOf(connection, xcb_window_t(id)); !stated.isNull())
+        return InLogicalPixels(stated, window);
     xcb_window_t top = xcb_window_t(id);
     for (int depth = 0; depth < 16; ++depth) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr);
-        if (!tree) return 0;
+        if (!tree) return {};
         const xcb_window_t parent = tree->parent, root = tree->root;
         std::free(tree);
         if (parent == root || parent == XCB_NONE) break;
         top = parent;
     }
-    if (top == xcb_window_t(id)) return 0;   // not framed by a manager
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr);
-    if (!geometry) return 0;
-    const int border_px = geometry->border_width;
-    std::free(geometry);
-    return border_px;
+    if (top == xcb_window_t(id)) return {};
+    const std::optional<XGeometry> frame = XGeometryOf(connection, top);
+    const std::optional<XGeometry> client = XGeometryOf(connection, xcb_window_t(id));
+    if (!frame || !client) return {};
+    // The client's corner inside the frame window, whose own origin lies
+    // inside the frame's border.
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(id), top, 0, 0), nullptr);
+    if (!at) return {};
+    const int left = at->dst_x + frame->border, top_px = at->dst_y + frame->border;
+    std::free(at);
+    const QMargins native(left, top_px, frame->width + 2 * frame->border - left - client->width,
+                          frame->height + 2 * frame->border - top_px - client->height);
+    if (native.left() < 0 || native.top() < 0 || native.right() < 0 || native.bottom() < 0) return {};
+    return InLogicalPixels(native, window);
+}
+
+} // namespace
+
+QMargins FrameMarginsOf(const QWidget* window) {
+    if (!window->testAttribute(Qt::WA_WState_Created)) return {};
+    if (const QMargins framed = XFrameMarginsOf(window); !framed.isNull()) return framed;
+    // No frame window on the X server: the frame a manager reports without
+    // putting the window in one (_NET_FRAME_EXTENTS), or another platform's.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom()};
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    return margins;
 }
 
 QRect OuterFrameOf(const QWidget* window) {
-    const int border_px = ManagerBorderOf(window);
-    return window->frameGeometry().marginsAdded(QMargins(border_px, border_px, border_px, border_px));
+    const QMargins frame = FrameMarginsOf(window);
+    return frame.isNull() ? window->frameGeometry() : window->geometry().marginsAdded(frame);
 }
 
 namespace {

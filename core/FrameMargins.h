@@ -9,21 +9,19 @@
 #include <QWidget>
 
 // The frame the window manager put round the window, as the window system
-// reports it (on X: _NET_FRAME_EXTENTS, or the frame window the client was
-// put in). Null while the window has none: never shown, not yet framed, or
-// a frame that cannot be one (a window not yet made can report a margin of
-// -1 px, which once read as "framed" and let a window be placed with no
-// room for its title bar).
-// The manager's own border is counted in (see ManagerBorderOf).
+// has it at this moment (on X: the _NET_FRAME_EXTENTS the manager states,
+// else the frame window it put the client in, border included). Null while
+// the window has none: never shown, not yet framed, or a frame that cannot
+// be one (a window not yet made can report a margin of -1 px, which once
+// read as "framed" and let a window be placed with no room for its title
+// bar).
 QMargins FrameMarginsOf(const QWidget* window);
 
-// The border the window system draws round the frame window a manager put
-// the client in, outside what QWidget::frameGeometry reports (twm's frames
-// have one of 2 px); 0 where there is none or it cannot be read.
-int ManagerBorderOf(const QWidget* window);
-
-// The window's whole frame on the screen: frameGeometry with the manager's
-// border.
+// The window's whole frame on the screen: its client area with the frame
+// round it, or QWidget::frameGeometry while it has none. Every read of a
+// window's frame goes through here or FrameMarginsOf: Qt's own
+// frameGeometry can keep margins worked out before the manager framed the
+// window.
 QRect OuterFrameOf(const QWidget* window);
 
 // The frame the window has, else the one its owner's window has (framed by

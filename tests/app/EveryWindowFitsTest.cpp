@@ -227,17 +227,16 @@ protected:
         const std::string where = programwalk::FormClass(window).toStdString() + " (" + how.toStdString() + ")";
         if (qEnvironmentVariableIsSet("VLT_WALK_TRACE")) std::fprintf(stderr, "walk: %s\n", where.c_str());
         if (!window->isWindow()) return;   // a picture window inside the main window
-        for (int i = 0; i < 40 && window->isVisible() && window->frameGeometry() == window->geometry(); ++i)
-            QTest::qWait(25);
+        for (int i = 0; i < 40 && window->isVisible() && FrameMarginsOf(window).isNull(); ++i) QTest::qWait(25);
         QTest::qWait(100);   // a window that places itself again once framed
         if (!window->isVisible()) return;
-        const bool framed = window->frameGeometry() != window->geometry();
+        const bool framed = !FrameMarginsOf(window).isNull();
         if (framed) ++framedWindows;
         const QRect screen = window->screen()->availableGeometry();
         // A borderless window (the full-screen view) asks for no frame; a
         // manager that draws one anyway draws it past the screen's edge.
-        const QRect frame = (window->windowFlags() & Qt::FramelessWindowHint) ? window->geometry()
-                                                                                : window->frameGeometry();
+        const QRect frame =
+            (window->windowFlags() & Qt::FramelessWindowHint) ? window->geometry() : OuterFrameOf(window);
         EXPECT_TRUE(screen.contains(frame)) << where << " lies at " << frame.x() << ", " << frame.y() << " ("
                                             << frame.width() << " x " << frame.height() << ")"
                                             << (framed ? "" : ", unframed") << " on a screen of " << screen.width()
@@ -271,9 +270,9 @@ TEST_F(EveryWindowUnderAManager, EveryWindowOfBothProgramsOpensWholeOnTheScreen)
     }
     // The program's window as large as the screen lets it be, framed, in
     // the screen's corner.
-    for (int i = 0; i < 40 && main->frameGeometry() == main->geometry(); ++i) QTest::qWait(50);
-    ASSERT_NE(main->frameGeometry(), main->geometry()) << "the main window got no frame: no window manager ran";
+    for (int i = 0; i < 40 && FrameMarginsOf(main).isNull(); ++i) QTest::qWait(50);
     const QMargins frame = FrameMarginsOf(main);
+    ASSERT_FALSE(frame.isNull()) << "the main window got no frame: no window manager ran";
     main->setGeometry(QRect(QPoint(frame.left(), frame.top()),
                             main->screen()->availableGeometry().size().shrunkBy(frame)));
     QTest::qWait(200);

@@ -95,8 +95,9 @@ QRect XFrameOf(WId client) {
     const auto h = Field(info, QStringLiteral("Height:"));
     const auto b = Field(info, QStringLiteral("Border width:"));
     if (!x || !y || !w || !h || !b) return {};
-    // The absolute corner is that of the inside of the border.
-    return QRect(*x - *b, *y - *b, *w + 2 * *b, *h + 2 * *b);
+    // xwininfo's absolute corner is that of the border's outside; its width
+    // and height are those inside the border.
+    return QRect(*x, *y, *w + 2 * *b, *h + 2 * *b);
 }
 
 // The free area the manager reports on the root window (_NET_WORKAREA), or
@@ -256,11 +257,7 @@ protected:
             ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileMap")));
             QTest::qWait(20);
             QPointer<terrain::frmMapPro> map = terrain::frmMapPro::current();
-            // Not yet under twm: Map properties opened again at the place it
-            // kept lands with its title bar above the screen from the third
-            // opening on (twm takes the kept place for the frame's, and Qt's
-            // idea of where the dialog lies then lags the server's).
-            if (qEnvironmentVariable(kManagerVariable) != QLatin1String("twm")) expectWhole(map, "Map properties" + time);
+            expectWhole(map, "Map properties" + time);
             if (map) map->reject();
             QTest::qWait(50);
 
