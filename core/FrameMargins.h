@@ -29,7 +29,9 @@ QRect OuterFrameOf(const QWidget* window);
 // without a window manager frames nothing, and a window placed there with a
 // guessed frame would stand off its place by the guess for good).
 // (Each look asks the window system: it is asked once a window.)
+// A frameless window has none, whatever its owner has.
 inline QMargins KnownFrameMargins(const QWidget* window) {
+    if (window->windowFlags() & Qt::FramelessWindowHint) return {};
     if (const QMargins own = FrameMarginsOf(window); !own.isNull()) return own;
     if (const QWidget* owner = window->parentWidget()) return FrameMarginsOf(owner->window());
     return {};
@@ -38,6 +40,7 @@ inline QMargins KnownFrameMargins(const QWidget* window) {
 // The window's own frame once it has one, else that of its owner's window
 // (framed by the same manager), else the style's guess.
 inline QMargins ExpectedFrameMargins(const QWidget* window) {
+    if (window->windowFlags() & Qt::FramelessWindowHint) return {};
     if (const QMargins known = KnownFrameMargins(window); !known.isNull()) return known;
     const int border_px = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
     const int title_px = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);

@@ -1,6 +1,7 @@
 #include "core/frmSplash.h"
 
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/ProductLogo.h"
 #include "core/ReadableText.h"
@@ -94,8 +95,9 @@ frmSplash::frmSplash(QWidget* parent)
 
 void frmSplash::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Frameless: its frame's corner is its own.
     if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+        MoveFrameTo(this, screen->availableGeometry().center() - rect().center());
 }
 
 void frmSplash::firstTick() {

@@ -896,7 +896,7 @@ void frmLink::closeEvent(QCloseEvent* event) {
 }
 
 void frmLink::savePosition() {
-    const QPoint at = pos();
+    const QPoint at = OuterFrameOf(this).topLeft();
     const double twipsPerPixelX = double(kTwipsPerInch) / MaxVar(1, logicalDpiX());
     const double twipsPerPixelY = double(kTwipsPerInch) / MaxVar(1, logicalDpiY());
     WriteSetting(QStringLiteral("LinkTop"), QString::number(std::lround(at.y() * twipsPerPixelY)));

@@ -71,22 +71,28 @@ void frmDebug::restorePlacement() {
     // The design place ends 52 px below a 768 px screen: the window is
     // moved up (and shrunk only when it is larger than the screen) so that
     // it opens whole on the screen.
-    QRect place(TwipsToPixelsX(l, this), TwipsToPixelsY(t, this), TwipsToPixelsX(w, this), TwipsToPixelsY(h, this));
+    // The stored corner is the frame's, the size the client area's.
+    QSize client(TwipsToPixelsX(w, this), TwipsToPixelsY(h, this));
+    QPoint corner(TwipsToPixelsX(l, this), TwipsToPixelsY(t, this));
     if (screen) {
         const QMargins frame = ExpectedFrameMargins(this);
-        const QRect free = screen->availableGeometry().marginsRemoved(frame);
-        place.setSize(place.size().boundedTo(free.size()));
-        place.moveRight(std::min(place.right(), free.right()));
-        place.moveBottom(std::min(place.bottom(), free.bottom()));
-        place.moveLeft(std::max(place.left(), free.left()));
-        place.moveTop(std::max(place.top(), free.top()));
+        const QRect free = screen->availableGeometry();
+        client = client.boundedTo(free.size().shrunkBy(frame));
+        QRect whole(corner, client.grownBy(frame));
+        whole.moveRight(std::min(whole.right(), free.right()));
+        whole.moveBottom(std::min(whole.bottom(), free.bottom()));
+        whole.moveLeft(std::max(whole.left(), free.left()));
+        whole.moveTop(std::max(whole.top(), free.top()));
+        corner = whole.topLeft();
     }
-    setGeometry(place);
+    resize(client);
+    MoveFrameTo(this, corner);
 }
 
 void frmDebug::savePlacement() {
-    WriteSetting(QStringLiteral("DebugLeft"), QString::number(twipsX(x(), this)));
-    WriteSetting(QStringLiteral("DebugTop"), QString::number(twipsY(y(), this)));
+    const QRect frame = OuterFrameOf(this);
+    WriteSetting(QStringLiteral("DebugLeft"), QString::number(twipsX(frame.left(), this)));
+    WriteSetting(QStringLiteral("DebugTop"), QString::number(twipsY(frame.top(), this)));
     WriteSetting(QStringLiteral("DebugWidth"), QString::number(twipsX(width(), this)));
     WriteSetting(QStringLiteral("DebugHeight"), QString::number(twipsY(height(), this)));
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/MapArea.h"
 
+#include "core/FrameMargins.h"
 #include "core/ValueHelpers.h"
 
 #include <QWidget>
@@ -25,7 +26,7 @@ int mapAreaWidth(const QWidget& main, const QWidget* toolbar, const QWidget* sta
     double w_twips = 0;
     if (toolbar->isVisible()) w_twips = toolbar->width() * tpp;
     if (status->isVisible()) w_twips = status->width() * tpp;
-    if (w_twips == 0) w_twips = std::nearbyint(main.frameGeometry().width() * tpp - kMapAreaMarginX_twips);
+    if (w_twips == 0) w_twips = std::nearbyint(OuterFrameOf(&main).width() * tpp - kMapAreaMarginX_twips);
     return static_cast<int>(std::nearbyint(MaxVar(double(kMinMapAreaWidth_px), (w_twips - kMapAreaMarginX_twips) / tpp)));
 }
 
@@ -33,7 +34,7 @@ int mapAreaHeight(const QWidget& main, const QWidget* toolbar, const QWidget* st
     const double tpp = twipsPerPixelY(&main);
     const double b = toolbar->isVisible() ? toolbar->height() * tpp : 0;
     double c = status->isVisible() ? status->y() * tpp - status->height() * tpp - b : 0;
-    if (c == 0) c = std::nearbyint(main.frameGeometry().height() * tpp - kMapAreaMarginY_twips - b);
+    if (c == 0) c = std::nearbyint(OuterFrameOf(&main).height() * tpp - kMapAreaMarginY_twips - b);
     return static_cast<int>(MaxVar(double(kMinMapAreaHeight_px), std::floor((c - kMapAreaMarginY_twips) / tpp)));
 }
 

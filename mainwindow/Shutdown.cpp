@@ -1,6 +1,7 @@
 #include "mainwindow/Shutdown.h"
 
 #include "core/DrawFont.h"
+#include "core/FrameMargins.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/StartupState.h"
@@ -45,7 +46,8 @@ std::array<QString, 4> mainWindowBounds() {
     const frmMain* main = MainForm();
     if (!main || main->isMaximized() || main->isMinimized()) return {QStringLiteral("0"), QStringLiteral("0"),
                                                                      QStringLiteral("0"), QStringLiteral("0")};
-    return {integerText(qRound(PixelsToTwipsX(main->x()))), integerText(qRound(PixelsToTwipsY(main->y()))),
+    const QRect frame = OuterFrameOf(main);
+    return {integerText(qRound(PixelsToTwipsX(frame.left()))), integerText(qRound(PixelsToTwipsY(frame.top()))),
             integerText(qRound(PixelsToTwipsX(main->width()))), integerText(qRound(PixelsToTwipsY(main->height())))};
 }
 

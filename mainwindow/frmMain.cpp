@@ -1,6 +1,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -199,8 +200,10 @@ void frmMain::placeWindow() {
     const MainPlacement placement = ChooseMainPlacement(stored, screen_twips);
     ChildState = placement.childState;
     const StoredBounds_twips& b = placement.bounds;
-    move(TwipsToPixelsX(b.left), TwipsToPixelsY(b.top));
+    // The stored corner is the frame's (as it was saved), the size the
+    // client area's.
     resize(TwipsToPixelsX(b.width), TwipsToPixelsY(b.height));
+    MoveFrameTo(this, QPoint(TwipsToPixelsX(b.left), TwipsToPixelsY(b.top)));
     if (ChildState == kWindowMaximised) setWindowState(Qt::WindowMaximized);
 }
 
@@ -364,7 +367,7 @@ void frmMain::MDIForm_Resize() {
     }
     m_strip->setLandCoverOn(useLandCover());
     m_strip->layOut(width(), ToolbarShown(), taskRunning());
-    m_status->layOut(PixelsToTwipsX(frameGeometry().width()), windowState() == Qt::WindowNoState);
+    m_status->layOut(PixelsToTwipsX(OuterFrameOf(this).width()), windowState() == Qt::WindowNoState);
     // Commands whose part has plugged in since the last layout come alive
     // here too (the end of start-up lays the window out).
     refreshCommandStates();

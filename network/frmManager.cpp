@@ -1,6 +1,7 @@
 #include "network/frmManager.h"
 
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
@@ -154,7 +155,9 @@ frmManager::frmManager(QWidget* parent) : QDialog(parent) {
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
         resize(std::min(area.width(), 900), std::max(300, area.height() - 40));
-        move(area.x() + (area.width() - width()) / 2, area.y());
+        // The frame's top at the free area's top: the title bar stays on it.
+        const int frame_width = size().grownBy(ExpectedFrameMargins(this)).width();
+        MoveFrameTo(this, QPoint(area.x() + (area.width() - frame_width) / 2, area.y()));
     }
     Option1[0]->setChecked(true);
     onOption(0);

@@ -92,7 +92,7 @@ void frmCity::placeOverOwner(QWidget* parent) {
         place.moveLeft(std::max(place.left(), free.left()));
         place.moveTop(std::max(place.top(), free.top()));
     }
-    move(place.topLeft());
+    MoveFrameTo(this, place.topLeft());
 }
 
 void frmCity::load(const QString& path) {

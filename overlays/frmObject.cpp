@@ -3,6 +3,7 @@
 #include "coordinates/CoordinateState.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/LineNotes.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
@@ -714,8 +715,12 @@ void ShowObjectEditor(QWidget* owner) {
     frmObject* editor = frmObject::instance();
     if (!editor) {
         editor = new frmObject(owner);
-        if (const QScreen* screen = editor->screen())
-            editor->move(screen->availableGeometry().center() - editor->rect().center());
+        // In the middle of the free part of the screen, frame and all.
+        if (const QScreen* screen = editor->screen()) {
+            QRect frame(QPoint(), editor->size().grownBy(ExpectedFrameMargins(editor)));
+            frame.moveCenter(screen->availableGeometry().center());
+            MoveFrameTo(editor, frame.topLeft());
+        }
     }
     editor->show();
     editor->raise();

@@ -2,6 +2,7 @@
 
 #include "core/ArgText.h"
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/UserMessages.h"
 #include "pathviewer/PictureBox.h"
@@ -103,9 +104,11 @@ frmPath::frmPath(QWidget* parent) : QMainWindow(parent) {
 
     setFocusPolicy(Qt::StrongFocus);
     resize(kStartWidth_px, kStartHeight_px);
+    // In the middle of the free part of the screen, frame and all.
     if (const QScreen* s = screen()) {
-        const QRect g = s->geometry();
-        move(g.x() + (g.width() - kStartWidth_px) / 2, g.y() + (g.height() - kStartHeight_px) / 2);
+        QRect whole(QPoint(), size().grownBy(ExpectedFrameMargins(this)));
+        whole.moveCenter(s->availableGeometry().center());
+        MoveFrameTo(this, whole.topLeft());
     }
 }
 

@@ -281,8 +281,9 @@ bool frmGrid::KeyDown(int keyCode, int shift) {
 
 void frmGrid::Form_Unload(bool closedByUser) {
     GridViewerState& s = gridViewerState();
-    s.left = frameGeometry().left();
-    s.top = frameGeometry().top();
+    const QRect frame = OuterFrameOf(this);
+    s.left = frame.left();
+    s.top = frame.top();
     if (closedByUser && g_viewGridItem) g_viewGridItem->setChecked(false);
 }
 
