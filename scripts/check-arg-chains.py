@@ -14,11 +14,10 @@ however its calls are spread over lines.
 Usage: check-arg-chains.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per chain ("path:line: what") when there is any.
 """
-import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp')
 ARG_CALL = re.compile(r'\.arg\s*\(')
@@ -95,21 +94,10 @@ def chained_calls(text):
     return found
 
 
-def line_of(text, offset):
-    return text.count('\n', 0, offset) + 1
-
-
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
-    faults = []
-    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
-        for offset in chained_calls(text):
-            faults.append(f'{rel}:{line_of(text, offset)}: chained arg calls garble a value holding '
-                          '"%" and a digit (use one call: .arg(a, ArgText(n)), core/ArgText.h)')
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+def faults_in(rel, text):
+    return [f'{rel}:{line_of(text, offset)}: chained arg calls garble a value holding '
+            '"%" and a digit (use one call: .arg(a, ArgText(n)), core/ArgText.h)' for offset in chained_calls(text)]
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_in, SOURCE_EXTENSIONS))

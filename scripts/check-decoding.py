@@ -23,11 +23,10 @@ each with why it stays.
 Usage: check-decoding.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
 """
-import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check, without_comments
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp', '.c')
 # The decoder program's sources, and the reader they run.
@@ -57,42 +56,26 @@ CALLS = [
     (re.compile(r'\b(?:ReadRunLengthBmpFile|DecodeRunLengthBmp)\s*\('), 'the run-length BMP reader decodes'),
 ]
 DECLARED = re.compile(r'\b(?:QImage|QPixmap)\s*[&*]?\s+(\w+)\s*[;({=,)]')
-COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
-STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
-
-
-def without_comments(text):
-    # Comments and texts keep their line breaks, so that lines still count.
-    text = COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
-    return STRING.sub('""', text)
 
 
 def faults_in(rel, text):
     found = []
     for pattern, what in CALLS:
         for m in pattern.finditer(text):
-            found.append((text.count('\n', 0, m.start()) + 1, what))
+            found.append((line_of(text, m.start()), what))
     names = set(DECLARED.findall(text))
     if names:
         loads = re.compile(r'\b(' + '|'.join(sorted(names)) + r')\s*(?:\.|->)\s*load\s*\(')
         for m in loads.finditer(text):
-            found.append((text.count('\n', 0, m.start()) + 1, 'a picture file decoded (%s.load)' % m.group(1)))
+            found.append((line_of(text, m.start()), 'a picture file decoded (%s.load)' % m.group(1)))
     return sorted(found)
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
-    faults = []
-    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
-        if rel in DECODER_SOURCES or rel in KEPT:
-            continue
-        for line, what in faults_in(rel, without_comments(text)):
-            faults.append('%s:%d: %s in the program: decode it in the decoder program (vltdecode/PictureDecoder.h)'
-                          % (rel, line, what))
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+def faults_of_file(rel, text):
+    # A call written inside a text is no call: texts are emptied too.
+    return ['%s:%d: %s in the program: decode it in the decoder program (vltdecode/PictureDecoder.h)'
+            % (rel, line, what) for line, what in faults_in(rel, without_comments(text, strings=True))]
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_of_file, SOURCE_EXTENSIONS, DECODER_SOURCES | KEPT))

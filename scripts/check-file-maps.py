@@ -16,11 +16,10 @@ Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
 Usage: check-file-maps.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
 """
-import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check, without_comments
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp', '.c')
 # The decoder program maps the memory file it makes; the program maps it
@@ -30,30 +29,20 @@ PIXEL_FILE_MAPPERS = {'vltdecode/DecoderMain.cpp', 'vltdecode/PictureDecoder.cpp
 ARGUMENT = r'[^,()]*(?:\([^()]*\)[^,()]*)*'
 QFILE_MAP = re.compile(r'(?:\.|->)\s*map\s*\(' + ARGUMENT + ',' + ARGUMENT + r'\)')
 MMAP = re.compile(r'(?<![\w])(?:::)?mmap(?:64)?\s*\(')
-COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 
 
-def without_comments(text):
-    # Comments keep their line breaks, so that lines still count.
-    return COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
-
-
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
+def faults_in(rel, text):
+    text = without_comments(text)
     faults = []
-    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
-        text = without_comments(text)
-        for m in QFILE_MAP.finditer(text):
-            faults.append('%s:%d: a file mapped into memory (QFile::map): read it through platform/BlockFileReader'
-                          % (rel, text.count('\n', 0, m.start()) + 1))
-        if rel not in PIXEL_FILE_MAPPERS:
-            for m in MMAP.finditer(text):
-                faults.append('%s:%d: a file mapped into memory (mmap): read it through platform/BlockFileReader'
-                              % (rel, text.count('\n', 0, m.start()) + 1))
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    for m in QFILE_MAP.finditer(text):
+        faults.append('%s:%d: a file mapped into memory (QFile::map): read it through platform/BlockFileReader'
+                      % (rel, line_of(text, m.start())))
+    if rel not in PIXEL_FILE_MAPPERS:
+        for m in MMAP.finditer(text):
+            faults.append('%s:%d: a file mapped into memory (mmap): read it through platform/BlockFileReader'
+                          % (rel, line_of(text, m.start())))
+    return faults
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_in, SOURCE_EXTENSIONS))

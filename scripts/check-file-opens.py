@@ -27,11 +27,10 @@ library's own door (it links nothing of the program's).
 Usage: check-file-opens.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
 """
-import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check, without_comments
 
 DOORS = {
     'platform/OpenForReading.cpp',
@@ -53,14 +52,6 @@ FOPEN = re.compile(r'(?<![\w.>])(?:std::|::)?f(?:re)?open(?:64)?\s*\(')
 POSIX_OPEN = re.compile(r'(?<![\w.>])(?:::)?open(?:at)?(?:64)?\s*\(')
 ZIP_OPEN = re.compile(r'(?<![\w.>])zip_open\s*\(')
 INI_SETTINGS = re.compile(r'\bQSettings\b[^;]*?\bIniFormat\b')
-
-
-def without_comments(text):
-    # Comments keep their line breaks, so that lines still count; a "//" in
-    # a string is no comment.
-    def blank(m):
-        return m.group(0) if m.group(0).startswith('"') else '\n' * m.group(0).count('\n')
-    return re.sub(r'"(?:\\.|[^"\\\n])*"|//[^\n]*|/\*.*?\*/', blank, text, flags=re.S)
 
 
 def arguments(text, start):
@@ -103,7 +94,7 @@ def faults_in(rel, text):
     code = strings_blanked(text)
 
     def fault(at, what):
-        found.append((text.count('\n', 0, at) + 1, what))
+        found.append((line_of(text, at), what))
 
     not_files = set()
     for m in NOT_FILE_DECLARATION.finditer(code):
@@ -130,18 +121,10 @@ def faults_in(rel, text):
     return sorted(found)
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
-    faults = []
-    for rel, text in program_sources(root):
-        if rel in DOORS:
-            continue
-        for line, what in faults_in(rel, without_comments(text)):
-            faults.append('%s:%d: %s' % (rel, line, what))
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+def faults_of_file(rel, text):
+    # Strings stay: fopen's mode is read from them.
+    return ['%s:%d: %s' % (rel, line, what) for line, what in faults_in(rel, without_comments(text))]
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_of_file, skipped=DOORS))

@@ -22,11 +22,10 @@ The files allowed one of these, each for its reason, are in ALLOWED below.
 Usage: check-file-writes.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
 """
-import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check, without_comments
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp', '.c')
 
@@ -76,35 +75,20 @@ RULES = [
     ('setOutputFileName', re.compile(r'\bsetOutputFileName\s*\('), None, 'a printer writing a named file'),
 ]
 
-COMMENT_OR_STRING = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', re.S)
 
-
-def without_comments(text):
-    # Comments keep their line breaks, so that lines still count; strings stay
-    # (a mode such as "wb" is read from them).
-    return COMMENT_OR_STRING.sub(
-        lambda m: m.group(0) if m.group(0)[0] in '"\'' else '\n' * m.group(0).count('\n'), text)
-
-
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
-    faults = []
-    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
-        text = without_comments(text)
-        allowed = ALLOWED.get(rel, set())
-        found = []
-        for kind, pattern, test, what in RULES:
-            if kind in allowed:
-                continue
-            for m in pattern.finditer(text):
-                if test is None or test(m):
-                    found.append((text.count('\n', 0, m.start()) + 1, what))
-        for line, what in sorted(found):
-            faults.append('%s:%d: %s: write it through platform/SafeFileWrite.h' % (rel, line, what))
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+def faults_in(rel, text):
+    # Strings stay: a mode such as "wb" is read from them.
+    text = without_comments(text)
+    allowed = ALLOWED.get(rel, set())
+    found = []
+    for kind, pattern, test, what in RULES:
+        if kind in allowed:
+            continue
+        for m in pattern.finditer(text):
+            if test is None or test(m):
+                found.append((line_of(text, m.start()), what))
+    return ['%s:%d: %s: write it through platform/SafeFileWrite.h' % (rel, line, what) for line, what in sorted(found)]
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_in, SOURCE_EXTENSIONS))

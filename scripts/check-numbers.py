@@ -31,7 +31,7 @@ import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import check_root, line_of, program_sources, report
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp')
 LOCALE_NUMBER = re.compile(r'QLocale(?:\(\)|::system\(\))\s*\.\s*to(?:Double|Float|Int|UInt|Long|LongLong|Short)\s*\(')
@@ -72,12 +72,8 @@ PLAIN_FAULTS = (
 )
 
 
-def line_of(text, offset):
-    return text.count('\n', 0, offset) + 1
-
-
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
+    root = check_root(__file__)
     faults = []
     readers = listed_readers(root)
     if readers is None:
@@ -101,9 +97,7 @@ def main():
                 continue
             faults.append(f'{rel}:{line_of(text, m.start())}: LeadingNumber in a reader the list in '
                           f'{RULE_HEADER} does not name (read the whole text, or list the reader and why)')
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    return report(faults)
 
 
 if __name__ == '__main__':

@@ -27,11 +27,10 @@ Files allowed, each for its own reason:
 Usage: check-outside-text.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
 """
-import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check, without_comments
 
 ALLOWED = {
     'platform/Cp1252.cpp', 'platform/OutsideText.cpp', 'core/CodePage.cpp', 'core/Settings.cpp',
@@ -42,40 +41,24 @@ FROM_CP1252 = re.compile(r'(?<![\w])fromCp1252\s*\(')
 UTF8_DECODER = re.compile(r'Q(?:StringDecoder|StringConverter)::Utf8\b')
 HAS_ERROR = re.compile(r'\bhasError\s*\(')
 DECLARATION = re.compile(r'^[ \t]*(?:QString|QByteArray)[ \t]+fromCp1252[ \t]*\(', re.M)
-COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 
 
-def without_comments(text):
-    # Comments keep their line breaks, so that lines still count.
-    return COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
-
-
-def line_of(text, at):
-    return text.count('\n', 0, at) + 1
-
-
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
+def faults_in(rel, text):
+    text = without_comments(text)
     faults = []
-    for rel, text in program_sources(root):
-        if rel in ALLOWED:
-            continue
-        text = without_comments(text)
-        declared = {m.start() for m in DECLARATION.finditer(text)}
-        for m in FROM_CP1252.finditer(text):
-            line_start = text.rfind('\n', 0, m.start()) + 1
-            if line_start in declared:
-                continue   # the declaration in platform/Cp1252.h
-            faults.append('%s:%d: outside text decoded as code page 1252: use platform/OutsideText.h'
-                          % (rel, line_of(text, m.start())))
-        if HAS_ERROR.search(text):
-            for m in UTF8_DECODER.finditer(text):
-                faults.append('%s:%d: a UTF-8 test of its own: use platform/OutsideText.h (IsValidUtf8, '
-                              'DecodeOutsideLine)' % (rel, line_of(text, m.start())))
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+    declared = {m.start() for m in DECLARATION.finditer(text)}
+    for m in FROM_CP1252.finditer(text):
+        line_start = text.rfind('\n', 0, m.start()) + 1
+        if line_start in declared:
+            continue   # the declaration in platform/Cp1252.h
+        faults.append('%s:%d: outside text decoded as code page 1252: use platform/OutsideText.h'
+                      % (rel, line_of(text, m.start())))
+    if HAS_ERROR.search(text):
+        for m in UTF8_DECODER.finditer(text):
+            faults.append('%s:%d: a UTF-8 test of its own: use platform/OutsideText.h (IsValidUtf8, '
+                          'DecodeOutsideLine)' % (rel, line_of(text, m.start())))
+    return faults
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_in, skipped=ALLOWED))

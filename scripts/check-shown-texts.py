@@ -17,11 +17,10 @@ Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
 Usage: check-shown-texts.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
 """
-import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check, without_comments
 
 MESSAGE_BOX_FILE = 'core/MessageBox.cpp'
 STATUS_FILE = 'core/TaskControl.cpp'
@@ -29,35 +28,25 @@ MESSAGE_BOX = re.compile(r'QMessageBox\s*::\s*(?:information|warning|critical|qu
                          r'new\s+QMessageBox\b|\bQMessageBox\s+\w+\s*[({;]')
 STATUS_BAR = re.compile(r'(?:\.|->)\s*showMessage\s*\(')
 STATUS_TEXT = re.compile(r'\bStatusText\s*=[^=]')
-COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 
 
-def without_comments(text):
-    # Comments keep their line breaks, so that lines still count.
-    return COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
-
-
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
+def faults_in(rel, text):
+    text = without_comments(text)
     faults = []
-    for rel, text in program_sources(root):
-        text = without_comments(text)
 
-        def fault(match, what):
-            faults.append('%s:%d: %s' % (rel, text.count('\n', 0, match.start()) + 1, what))
+    def fault(match, what):
+        faults.append('%s:%d: %s' % (rel, line_of(text, match.start()), what))
 
-        if rel != MESSAGE_BOX_FILE:
-            for m in MESSAGE_BOX.finditer(text):
-                fault(m, 'a message box of its own: show the text through ShowMessage')
-        for m in STATUS_BAR.finditer(text):
-            fault(m, 'a status bar set directly: show the text through SetStatusText')
-        if rel != STATUS_FILE:
-            for m in STATUS_TEXT.finditer(text):
-                fault(m, 'the status text set directly: show the text through SetStatusText')
-    for line in faults:
-        print(line)
-    return 1 if faults else 0
+    if rel != MESSAGE_BOX_FILE:
+        for m in MESSAGE_BOX.finditer(text):
+            fault(m, 'a message box of its own: show the text through ShowMessage')
+    for m in STATUS_BAR.finditer(text):
+        fault(m, 'a status bar set directly: show the text through SetStatusText')
+    if rel != STATUS_FILE:
+        for m in STATUS_TEXT.finditer(text):
+            fault(m, 'the status text set directly: show the text through SetStatusText')
+    return faults
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_in))

@@ -31,7 +31,7 @@ import os
 import re
 import sys
 
-from source_walk import default_root, program_sources
+from source_walk import line_of, run_check, without_comments
 
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.cpp', '.c')
 DOOR = {'core/FrameMargins.cpp', 'core/FrameMargins.h'}
@@ -50,14 +50,6 @@ SELF_PLACING = re.compile(r'(?:(?<![\w.>:])|\bthis\s*->\s*)(move|setGeometry)\s*
 WINDOW_CLASS = re.compile(r'\bclass\s+\w+[^;{]*:\s*(?:public\s+)?(?:QDialog|QMainWindow)\b')
 WINDOW_NAME = re.compile(r'\b(?:frm\w*|QDialog|QMainWindow)\s*[*&]\s*(\w+)\s*[=;,)]|'
                          r'\bauto\s*\*?\s*(\w+)\s*=\s*new\s+frm\w*\b')
-COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
-STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
-
-
-def without_comments(text):
-    # Comments and texts keep their line breaks, so that lines still count.
-    text = COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
-    return STRING.sub('""', text)
 
 
 def is_window_file(rel, text):
@@ -68,7 +60,7 @@ def faults_in(rel, text):
     found = []
 
     def at(m):
-        return text.count('\n', 0, m.start()) + 1
+        return line_of(text, m.start())
 
     for m in FRAME_READS.finditer(text):
         found.append((at(m), "Qt's own frame read (%s): read it with OuterFrameOf or FrameMarginsOf" % m.group(1)))
@@ -86,18 +78,11 @@ def faults_in(rel, text):
     return sorted(set(found))
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else default_root(__file__))
-    faults = []
-    for rel, text in program_sources(root, SOURCE_EXTENSIONS):
-        if rel in DOOR or rel in KEPT:
-            continue
-        for line, what in faults_in(rel, without_comments(text)):
-            faults.append('%s:%d: %s (core/FrameMargins.h)' % (rel, line, what))
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+def faults_of_file(rel, text):
+    # A call written inside a text is no call: texts are emptied too.
+    return ['%s:%d: %s (core/FrameMargins.h)' % (rel, line, what)
+            for line, what in faults_in(rel, without_comments(text, strings=True))]
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_check(__file__, faults_of_file, SOURCE_EXTENSIONS, DOOR | KEPT))

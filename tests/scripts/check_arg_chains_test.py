@@ -3,10 +3,9 @@
 spread over lines and inside a call's values is refused with each named; calls
 in comments and literals, one multi-value call and test files pass; so does
 the real tree."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-arg-chains.py')
 
@@ -28,31 +27,17 @@ def clean_tree(root):
     write(root, 'tests/network/AnyTest.cpp', ONE_LINE)
 
 
-class CheckArgChains(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckArgChains(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_chain_is_named_with_its_line(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            write(root, 'overlays/CityList.cpp', '// a reader\n' + ONE_LINE)
-            write(root, 'network/UnitImportFiles.cpp', SPREAD)
-            write(root, 'overlays/TextObjectImport.cpp', INNER)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 1)
-            lines = result.stdout.splitlines()
-            self.assertEqual(len(lines), 3, result.stdout)
-            for place in ('network/UnitImportFiles.cpp:2: chained arg calls', 'overlays/CityList.cpp:2: chained arg calls',
-                          'overlays/TextObjectImport.cpp:1: chained arg calls'):
-                self.assertTrue(any(l.startswith(place) for l in lines), place + '\n' + result.stdout)
-
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        result = self.run_on_fixture([('overlays/CityList.cpp', '// a reader\n' + ONE_LINE),
+                                      ('network/UnitImportFiles.cpp', SPREAD),
+                                      ('overlays/TextObjectImport.cpp', INNER)])
+        self.assert_faults(result, 'network/UnitImportFiles.cpp:2: chained arg calls',
+                           'overlays/CityList.cpp:2: chained arg calls',
+                           'overlays/TextObjectImport.cpp:1: chained arg calls', in_order=False)
 
 
 if __name__ == '__main__':

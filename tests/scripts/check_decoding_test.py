@@ -4,10 +4,9 @@ image library's load, the platform's reader, a QImage's load of a file,
 bytes decoded, the run-length BMP reader) fails with each named at its
 line; the same calls in the decoder program's sources, in tests and in
 comments, and the real tree, pass."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-decoding.py')
 
@@ -29,13 +28,9 @@ def clean_tree(root):
           'const char* t = "FreeImage_' + 'Load(";\n')
 
 
-class CheckDecoding(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckDecoding(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_decode_in_the_program_is_named_with_its_line(self):
         cases = [
@@ -46,19 +41,8 @@ class CheckDecoding(unittest.TestCase):
             ('pictures/ImageLibrary.h', '\n\n' + RUN_LENGTH, 3, 'run-length BMP reader'),
         ]
         for path, text, line, named in cases:
-            with self.subTest(path=path), tempfile.TemporaryDirectory() as root:
-                clean_tree(root)
-                write(root, path, text)
-                result = run_script(SCRIPT, root)
-                self.assertEqual(result.returncode, 1, result.stdout)
-                lines = result.stdout.splitlines()
-                self.assertEqual(len(lines), 1, result.stdout)
-                self.assertTrue(lines[0].startswith('%s:%d: ' % (path, line)), result.stdout)
-                self.assertIn(named, lines[0])
-
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            with self.subTest(path=path):
+                self.assert_named_once(self.run_on_fixture([(path, text)]), path, line, named)
 
 
 if __name__ == '__main__':

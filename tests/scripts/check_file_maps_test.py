@@ -2,10 +2,9 @@
 """The file map check: a fixture tree mapping a file with QFile::map and with
 mmap fails with each named; the pixels' memory file mapped where it is
 allowed, maps in tests and comments, and the real tree pass."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-file-maps.py')
 
@@ -22,30 +21,20 @@ def clean_tree(root):
     write(root, 'tests/pictures/AnyTest.cpp', QFILE_MAP + MMAP)
 
 
-class CheckFileMaps(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckFileMaps(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_map_is_named_with_its_line(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            write(root, 'vltdecode/PictureHeader.cpp', '// read\n' + QFILE_MAP)
-            write(root, 'terrain/TileReader.cpp', 'int x;\n\n' + MMAP)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 1)
-            lines = result.stdout.splitlines()
-            self.assertEqual(len(lines), 2, result.stdout)
-            self.assertTrue(lines[0].startswith('terrain/TileReader.cpp:3: a file mapped into memory (mmap)'), result.stdout)
-            self.assertTrue(lines[1].startswith('vltdecode/PictureHeader.cpp:2: a file mapped into memory (QFile::map)'),
-                            result.stdout)
+        result = self.run_on_fixture([('vltdecode/PictureHeader.cpp', '// read\n' + QFILE_MAP),
+                                      ('terrain/TileReader.cpp', 'int x;\n\n' + MMAP)])
+        self.assert_faults(result, 'terrain/TileReader.cpp:3: a file mapped into memory (mmap)',
+                           'vltdecode/PictureHeader.cpp:2: a file mapped into memory (QFile::map)')
 
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+    def test_an_address_in_a_text_hides_nothing_after_it(self):
+        # The "//" of an address inside a string opens no comment.
+        result = self.run_on_fixture([('imagery/Tiles.cpp', 'const char* u = "http://tiles"; ' + MMAP)])
+        self.assert_named_once(result, 'imagery/Tiles.cpp', 1, 'a file mapped into memory (mmap)')
 
 
 if __name__ == '__main__':

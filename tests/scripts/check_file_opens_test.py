@@ -3,10 +3,9 @@
 every way the check knows fails with each named at its line; buffers, serial
 ports, writes, folders, the doors themselves, comments and tests pass, and so
 does the real tree."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-file-opens.py')
 
@@ -54,30 +53,15 @@ def clean_tree(root):
     write(root, 'fuzz/AnyFuzz.cpp', FAULTS[0][0])
 
 
-class CheckFileOpens(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckFileOpens(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_way_in_is_named_with_its_line(self):
         for text, line, what in FAULTS:
-            with self.subTest(what=what, text=text), tempfile.TemporaryDirectory() as root:
-                clean_tree(root)
-                write(root, 'overlays/Reader.cpp', 'int x;\n// two\n' + text)
-                result = run_script(SCRIPT, root)
-                self.assertEqual(result.returncode, 1, result.stdout)
-                lines = result.stdout.splitlines()
-                self.assertEqual(len(lines), 1, result.stdout)
-                self.assertTrue(lines[0].startswith('overlays/Reader.cpp:%d: ' % (line + 2)), result.stdout)
-                self.assertIn(what, lines[0])
-                self.assertIn('platform/OpenForReading.h', lines[0])
-
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            with self.subTest(what=what, text=text):
+                result = self.run_on_fixture([('overlays/Reader.cpp', 'int x;\n// two\n' + text)])
+                self.assert_named_once(result, 'overlays/Reader.cpp', line + 2, what, 'platform/OpenForReading.h')
 
 
 if __name__ == '__main__':

@@ -2,10 +2,9 @@
 """The file write check: a fixture tree writing a file in each way the check
 refuses fails with each named on its line; the road itself, the files allowed
 their one way, writes in tests and comments, reads, and the real tree pass."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-file-writes.py')
 
@@ -38,41 +37,25 @@ def clean_tree(root):
     write(root, 'tests/network/AnyTest.cpp', ''.join(w for w, _ in WRITES))
 
 
-class CheckFileWrites(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckFileWrites(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_way_of_writing_is_named_with_its_line(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            for i, (code, _) in enumerate(WRITES):
-                write(root, 'coverage/Writer%02d.cpp' % i, '// writes\n\n' + code)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 1)
-            lines = result.stdout.splitlines()
-            self.assertEqual(len(lines), len(WRITES), result.stdout)
-            for i, (_, what) in enumerate(WRITES):
-                self.assertTrue(lines[i].startswith('coverage/Writer%02d.cpp:3: ' % i), lines[i])
-                self.assertIn(what, lines[i])
-                self.assertTrue(lines[i].endswith('write it through platform/SafeFileWrite.h'), lines[i])
+        result = self.run_on_fixture([('coverage/Writer%02d.cpp' % i, '// writes\n\n' + code)
+                                      for i, (code, _) in enumerate(WRITES)])
+        self.assert_faults(result, *('coverage/Writer%02d.cpp:3: ' % i for i in range(len(WRITES))))
+        lines = result.stdout.splitlines()
+        for i, (_, what) in enumerate(WRITES):
+            self.assertIn(what, lines[i])
+            self.assertTrue(lines[i].endswith('write it through platform/SafeFileWrite.h'), lines[i])
 
     def test_a_file_allowed_one_way_is_refused_another(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            write(root, 'vltdlx32/FastDraw.cpp', 'std::FILE* f = std::' + 'fopen(temp.c_str(), "wb");\n'
-                  'file.open(QIODevice::ReadWrite);\n')
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 1)
-            self.assertTrue(result.stdout.startswith('vltdlx32/FastDraw.cpp:2: a file opened for writing (QIODevice'),
-                            result.stdout)
-
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        result = self.run_on_fixture([('vltdlx32/FastDraw.cpp', 'std::FILE* f = std::' + 'fopen(temp.c_str(), "wb");\n'
+                                       'file.open(QIODevice::ReadWrite);\n')])
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stdout.startswith('vltdlx32/FastDraw.cpp:2: a file opened for writing (QIODevice'),
+                        result.stdout)
 
 
 if __name__ == '__main__':

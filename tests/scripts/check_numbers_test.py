@@ -2,11 +2,9 @@
 """The number check: a fixture tree with a number read through the locale, a
 setting written from a box's text, a box's text read as a number and a
 leading-number reader the list does not name fails with each named; the same tree mended, and the real tree, pass."""
-import os
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-numbers.py')
 
@@ -15,10 +13,6 @@ RULE = ('#pragma once\n'
         '//   - route files (coverage/RouteFile): GPS programs pad their fields.\n'
         'enum class NumberRule { WholeText, LeadingNumber };\n'
         'double LeadingNumber(const QString& text);\n')
-
-
-def run_check(root):
-    return run_script(SCRIPT, root)
 
 
 # The faults the check refuses, put together here so that the tree itself
@@ -36,46 +30,27 @@ def clean_tree(root):
     write(root, 'tests/core/AnyTest.cpp', LOCALE_READ + '; LeadingNumber(t);\n')
 
 
-class CheckNumbers(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_check(root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckNumbers(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_fault_is_named_with_its_line(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            write(root, 'coverage/Waypoints.cpp', 'bool ok = false;\ndouble x = ' + LOCALE_READ + ';\n')
-            write(root, 'overlays/frmShadow.cpp',
-                  'void draw() {\n    ' + SETTING_FROM_TEXT + '\n}\n')
-            write(root, 'overlays/CityList.cpp', '// LeadingNumber in a comment is no call\ne.lat = LeadingNumber(f[1]);\n')
-            write(root, 'coverage/frmCoverage.cpp', 'auto v = ParseUserNumber(Text1->text());\n')
-            result = run_check(root)
-            self.assertEqual(result.returncode, 1)
-            lines = result.stdout.splitlines()
-            self.assertEqual(len(lines), 4, result.stdout)
-            self.assertTrue(any(l.startswith("coverage/frmCoverage.cpp:1: a box's text read as a number") for l in lines),
-                            result.stdout)
-            self.assertTrue(any(l.startswith('coverage/Waypoints.cpp:2: a number read through the locale') for l in lines),
-                            result.stdout)
-            self.assertTrue(any(l.startswith("overlays/frmShadow.cpp:2: a setting written from a box's text")
-                                for l in lines), result.stdout)
-            self.assertTrue(any(l.startswith('overlays/CityList.cpp:2: LeadingNumber in a reader') for l in lines),
-                            result.stdout)
+        result = self.run_on_fixture([
+            ('coverage/Waypoints.cpp', 'bool ok = false;\ndouble x = ' + LOCALE_READ + ';\n'),
+            ('overlays/frmShadow.cpp', 'void draw() {\n    ' + SETTING_FROM_TEXT + '\n}\n'),
+            ('overlays/CityList.cpp', '// LeadingNumber in a comment is no call\ne.lat = LeadingNumber(f[1]);\n'),
+            ('coverage/frmCoverage.cpp', 'auto v = ParseUserNumber(Text1->text());\n'),
+        ])
+        self.assert_faults(result, "coverage/frmCoverage.cpp:1: a box's text read as a number",
+                           'coverage/Waypoints.cpp:2: a number read through the locale',
+                           "overlays/frmShadow.cpp:2: a setting written from a box's text",
+                           'overlays/CityList.cpp:2: LeadingNumber in a reader', in_order=False)
 
     def test_a_missing_list_is_a_fault(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            write(root, 'core/NumberText.h', '#pragma once\ndouble LeadingNumber(const QString& text);\n')
-            result = run_check(root)
-            self.assertEqual(result.returncode, 1)
-            self.assertIn('the leading-number list beside the rule is missing', result.stdout)
-
-    def test_real_tree_passes(self):
-        result = run_check(SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        result = self.run_on_fixture([('core/NumberText.h',
+                                       '#pragma once\ndouble LeadingNumber(const QString& text);\n')])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('the leading-number list beside the rule is missing', result.stdout)
 
 
 if __name__ == '__main__':

@@ -2,10 +2,9 @@
 """The outside text check: a reader decoding file bytes as code page 1252, or
 with a UTF-8 test of its own, fails with each named; the allowed files, the
 declaration, comments and tests pass, and so does the real tree."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-outside-text.py')
 
@@ -25,30 +24,15 @@ def clean_tree(root):
     write(root, 'tests/overlays/LabelsTest.cpp', CP1252 + OWN_UTF8)
 
 
-class CheckOutsideText(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckOutsideText(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_decoder_is_named_with_its_line(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            write(root, 'live/Aprs.cpp', 'int x;\n' + CP1252)
-            write(root, 'pathviewer/Reader.cpp', '\n\n' + OWN_UTF8)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 1)
-            lines = result.stdout.splitlines()
-            self.assertEqual(len(lines), 2, result.stdout)
-            self.assertTrue(lines[0].startswith('live/Aprs.cpp:2: outside text decoded as code page 1252'),
-                            result.stdout)
-            self.assertTrue(lines[1].startswith('pathviewer/Reader.cpp:3: a UTF-8 test of its own'), result.stdout)
-
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        result = self.run_on_fixture([('live/Aprs.cpp', 'int x;\n' + CP1252),
+                                      ('pathviewer/Reader.cpp', '\n\n' + OWN_UTF8)])
+        self.assert_faults(result, 'live/Aprs.cpp:2: outside text decoded as code page 1252',
+                           'pathviewer/Reader.cpp:3: a UTF-8 test of its own')
 
 
 if __name__ == '__main__':

@@ -2,10 +2,9 @@
 """The shown-text check: a fixture tree with a message box, a status bar and a
 status text of their own fails with each named; the three roads that hide
 logins, such calls in tests and comments, and the real tree pass."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-shown-texts.py')
 
@@ -24,32 +23,17 @@ def clean_tree(root):
     write(root, 'tests/app/AnyTest.cpp', OWN_BOX + STATUS_BAR + STATUS_TEXT)
 
 
-class CheckShownTexts(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckShownTexts(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_road_of_its_own_is_named_with_its_line(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            write(root, 'imagery/TileMosaic.cpp', 'int x;\n' + OWN_BOX + NEW_BOX)
-            write(root, 'mainwindow/frmStatus.cpp', STATUS_BAR + '\n' + STATUS_TEXT)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 1)
-            lines = result.stdout.splitlines()
-            self.assertEqual(len(lines), 4, result.stdout)
-            self.assertTrue(lines[0].startswith('imagery/TileMosaic.cpp:2: a message box of its own'), result.stdout)
-            self.assertTrue(lines[1].startswith('imagery/TileMosaic.cpp:3: a message box of its own'), result.stdout)
-            self.assertTrue(lines[2].startswith('mainwindow/frmStatus.cpp:1: a status bar set directly'), result.stdout)
-            self.assertTrue(lines[3].startswith('mainwindow/frmStatus.cpp:3: the status text set directly'),
-                            result.stdout)
-
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        result = self.run_on_fixture([('imagery/TileMosaic.cpp', 'int x;\n' + OWN_BOX + NEW_BOX),
+                                      ('mainwindow/frmStatus.cpp', STATUS_BAR + '\n' + STATUS_TEXT)])
+        self.assert_faults(result, 'imagery/TileMosaic.cpp:2: a message box of its own',
+                           'imagery/TileMosaic.cpp:3: a message box of its own',
+                           'mainwindow/frmStatus.cpp:1: a status bar set directly',
+                           'mainwindow/frmStatus.cpp:3: the status text set directly')
 
 
 if __name__ == '__main__':

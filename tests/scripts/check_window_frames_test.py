@@ -3,10 +3,9 @@
 places a window by its client area fails with each named at its line; the
 frame door itself, the kept placings, child widgets moved inside their
 window, tests and comments pass, and so does the real tree."""
-import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, script, write
 
 SCRIPT = script('check-window-frames.py')
 
@@ -31,13 +30,9 @@ def clean_tree(root):
     write(root, 'core/Tiles.cpp', 'void Tiles::step() {\n    mo' + 've(next);\n}\n')
 
 
-class CheckWindowFrames(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            clean_tree(root)
-            result = run_script(SCRIPT, root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckWindowFrames(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(clean_tree)
 
     def test_each_frame_read_and_placing_is_named_with_its_line(self):
         cases = [
@@ -48,19 +43,8 @@ class CheckWindowFrames(unittest.TestCase):
             ('terrain/Chooser.h', DIALOG_CLASS, 2, 'placed by setGeometry'),
         ]
         for path, text, line, named in cases:
-            with self.subTest(path=path), tempfile.TemporaryDirectory() as root:
-                clean_tree(root)
-                write(root, path, text)
-                result = run_script(SCRIPT, root)
-                self.assertEqual(result.returncode, 1, result.stdout)
-                lines = result.stdout.splitlines()
-                self.assertEqual(len(lines), 1, result.stdout)
-                self.assertTrue(lines[0].startswith('%s:%d: ' % (path, line)), result.stdout)
-                self.assertIn(named, lines[0])
-
-    def test_real_tree_passes(self):
-        result = run_script(SCRIPT, SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            with self.subTest(path=path):
+                self.assert_named_once(self.run_on_fixture([(path, text)]), path, line, named)
 
 
 if __name__ == '__main__':
