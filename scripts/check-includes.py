@@ -30,6 +30,8 @@ import os
 import re
 import sys
 
+from source_walk import default_root, report
+
 SOURCE_EXTENSIONS = ('.h', '.hpp', '.c', '.cpp')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 USING_STATE = re.compile(r'^\s*using\s+((?:\w+::)+)state\s*;')
@@ -240,11 +242,9 @@ def check(root):
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = argv[1] if len(argv) > 1 else default_root(__file__)
     faults = check(root)
-    for fault in faults:
-        print(fault)
-    if faults:
+    if report(faults):
         print(f'{len(faults)} include fault(s); the folder order is in scripts/folder-order.txt')
         return 1
     return 0

@@ -24,7 +24,8 @@ def clean_tree(root):
     write(root, 'vltdecode/RunLengthBmp.cpp', RUN_LENGTH)
     write(root, 'tests/pictures/AnyTest.cpp', LIBRARY + READER + QIMAGE_LOAD + FROM_DATA + RUN_LENGTH)
     # A load of something that is no picture, and the calls in comments and texts.
-    write(root, 'terrain/Tiles.cpp', 'std::atomic<int> n;\nint v = n.load();\n// picture.' + 'load(path)\n'
+    write(root, 'terrain/Tiles.cpp', 'std::atomic<int> n;\nint v = n.load();\n'
+          '// picture.' + 'load(path), FreeImage_' + 'Load(\n'
           'const char* t = "FreeImage_' + 'Load(";\n')
 
 

@@ -8,7 +8,7 @@ import os
 import tempfile
 import unittest
 
-from script_fixtures import SOURCE_ROOT, run_script, script, write
+from script_fixtures import TreeCheckCases, run_script, script, write
 
 SCRIPT = script('check-includes.py')
 
@@ -36,13 +36,9 @@ class FixtureTree:
         write(root, 'side/Other.cpp', '#include "base/Numbers.h"\n')
 
 
-class CheckIncludes(unittest.TestCase):
-    def test_clean_tree_passes(self):
-        with tempfile.TemporaryDirectory() as root:
-            FixtureTree(root)
-            result = run_check(root)
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertEqual(result.stdout, '')
+class CheckIncludes(TreeCheckCases, unittest.TestCase):
+    SCRIPT = SCRIPT
+    clean_tree = staticmethod(FixtureTree)
 
     def test_upward_include_and_window_in_engine_fail_with_both_named(self):
         with tempfile.TemporaryDirectory() as root:
@@ -203,10 +199,6 @@ class CheckIncludes(unittest.TestCase):
                           "write middle::state()", result.stdout.splitlines())
             write(root, 'top/App.cpp', '#include "middle/frmThing.h"\nint f() { return middle::state().x; }\n')
             self.assertEqual(run_check(root).returncode, 0)
-
-    def test_the_real_tree_passes(self):
-        result = run_check(SOURCE_ROOT)
-        self.assertEqual(result.returncode, 0, result.stdout)
 
 
 if __name__ == '__main__':
