@@ -23,6 +23,9 @@ void writeSeeds(const QString& folder) {
     fuzz::WriteSeed(folder, QStringLiteral("short.txt"), file);
     fuzz::WriteSeed(folder, QStringLiteral("lf.txt"), QByteArray(file).replace("\r\n", "\n"));
     fuzz::WriteSeed(folder, QStringLiteral("no net.txt"), QByteArray(file).replace("0.150000", "0"));
+    // Two points and no frequency: nothing is drawn, and the plot says so.
+    const QList<QByteArray> lines = QByteArray(file).replace("0.150000", "0").split('\n');
+    fuzz::WriteSeed(folder, QStringLiteral("two points no net.txt"), lines.mid(0, 11).join('\n') + "\n");
     // The literal is split after \xB3: a hex escape runs on through every
     // hex digit, so "\xB3d" would be one (too large) escape.
     fuzz::WriteSeed(folder, QStringLiteral("utf8.txt"),

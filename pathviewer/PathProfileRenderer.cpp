@@ -134,6 +134,16 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
     picture.fill(kPictureBackground);
     plot.GroundCurvature = o.groundCurvature;
     plot.FresnelOptions = o.fresnel;
+    // The plot describes this profile even where nothing is drawn: the
+    // cursor reads it, and a plot kept from an earlier file would give a
+    // file without a frequency that file's Fresnel zones.
+    plot.HasFrequency = p.FrequencyGHz > 0;
+    plot.MinClearance = 1e20;
+    plot.MinClearanceDistance = 0;
+    plot.EarthBulge.fill(0);
+    plot.FresnelRadius.fill(0);
+    plot.ClearanceRatio.fill(0);
+    plot.Clearance.fill(0);
 
     const int n = DrawnPointCount(p);
     if (n < 3 || picture.isNull()) return out;
@@ -153,13 +163,6 @@ ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const Pa
     float hi = std::max(h1, h2);
     plot.HeightMin = elev(1);
     plot.HeightMax = std::max(h1, h2);
-    plot.MinClearance = 1e20;
-    plot.MinClearanceDistance = 0;
-    plot.HasFrequency = p.FrequencyGHz > 0;
-    plot.EarthBulge.fill(0);
-    plot.FresnelRadius.fill(0);
-    plot.ClearanceRatio.fill(0);
-    plot.Clearance.fill(0);
     double minClearance_m = 1e20;
 
     for (int i = 2; i <= n - 1; ++i) {

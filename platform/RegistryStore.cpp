@@ -44,8 +44,11 @@ QString unescapeValue(const QString& stored) {
 // other line goes back to the file exactly as it was read. A value typed into the file by
 // hand in Latin-1 is no UTF-8; decoded and encoded again it would become U+FFFD for good at
 // the next unrelated write.
+// A U+FEFF opening a key or a value is part of it (the file's own
+// byte-order mark is taken off before): the decoder would drop it, and the
+// key or value written would not read back.
 QString decodeText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     // Not UTF-8: a hand edit in the single-byte code page of the program's other files.
     if (utf8.hasError()) text = fromCp1252(bytes);

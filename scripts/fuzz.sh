@@ -11,6 +11,10 @@
 # it for a few seconds a harness (scripts/test.sh), compiled with
 # VLT_FUZZ_OPT_FLAGS="-O1 -g1" (about half the compile time of the default
 # "-O2 -g", which fuzzes faster over a long run).
+# With VLT_FUZZ_RUNS set, each harness instead runs its seeds and then that
+# many inputs in all, mutated from a fixed random seed: the same inputs on
+# every machine and every run, so that CI goes red on a change, never on the
+# luck of a run (SECONDS then only bounds a harness that runs slow).
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]     e.g. scripts/fuzz.sh 30 fuzz_map_file
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +34,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+how_long=(-max_total_time="$seconds")
+if [[ -n "${VLT_FUZZ_RUNS:-}" ]]; then
+  how_long=(-runs="$VLT_FUZZ_RUNS" -seed=1 -max_total_time="$seconds")
+fi
+
 harnesses=("$@")
 if [[ ${#harnesses[@]} -eq 0 ]]; then
   for h in build-fuzz/fuzzbin/fuzz_*; do harnesses+=("$(basename "$h")"); done
@@ -44,7 +53,7 @@ for name in "${harnesses[@]}"; do
   "build-fuzz/fuzzbin/$name" -write_seeds="$corpus" >/dev/null
   status=ok
   # -timeout: an input that takes this long (seconds) counts as a hang.
-  if ! "build-fuzz/fuzzbin/$name" "$corpus" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+  if ! "build-fuzz/fuzzbin/$name" "$corpus" "${how_long[@]}" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1; then
     status="FAILED (see $log and $findings/)"
     failed+=("$name")

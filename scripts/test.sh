@@ -5,8 +5,11 @@
 # and runs every test suite through ctest. A sanitizer finding fails its test;
 # the benchmarks are compiled, not linked or run (scripts/build.sh builds them).
 # Every fuzz harness is built with clang as scripts/fuzz.sh builds it and run
-# on its seeds for a few seconds (VLT_FUZZ_SECONDS, default 3): a harness
-# that no longer builds, or crashes, fails the run as a failed test does.
+# on its seeds and then on a fixed series of inputs mutated from them
+# (VLT_FUZZ_RUNS inputs, default 500, from a fixed random seed; at most
+# VLT_FUZZ_SECONDS, default 30, a harness): a harness that no longer builds,
+# or crashes or fails a check, fails the run as a failed test does, and it
+# does so on every run of the same code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests --fuzz
@@ -27,7 +30,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # (and their summary still closes the output) when one fails.
 fuzz_status=0
 fuzz_started=$(date +%s)
-VLT_FUZZ_OPT_FLAGS="${VLT_FUZZ_OPT_FLAGS:--O1 -g1}" ./scripts/fuzz.sh "${VLT_FUZZ_SECONDS:-3}" || fuzz_status=$?
+VLT_FUZZ_RUNS="${VLT_FUZZ_RUNS:-500}" VLT_FUZZ_OPT_FLAGS="${VLT_FUZZ_OPT_FLAGS:--O1 -g1}" \
+  ./scripts/fuzz.sh "${VLT_FUZZ_SECONDS:-30}" || fuzz_status=$?
 echo "fuzz harnesses built and run in $(( $(date +%s) - fuzz_started )) s"
 cd build-sanitize
 # One job more than there are cores: several tests spend part of their time

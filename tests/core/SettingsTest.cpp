@@ -153,6 +153,25 @@ TEST_F(SettingsStore, RegistryRoundTripWithKeysInAnyCase) {
     EXPECT_TRUE(platform::RegistryFilePath(ProductTitle()).contains(QStringLiteral("/Velatra/")));
 }
 
+// A key or a value that opens with U+FEFF (the byte-order mark's
+// character) keeps it: only a mark before the file's first line is the
+// file's own.
+TEST_F(SettingsStore, RegistryKeyAndValueOpeningWithAByteOrderMarkReadBack) {
+    useRegistry();
+    const QString app = QStringLiteral("MarkStore");
+    const QString mark(QChar(0xFEFF));
+    ASSERT_TRUE(platform::RegistryWrite(app, QStringLiteral("Settings"), QStringLiteral("First"), QStringLiteral("1")));
+    ASSERT_TRUE(platform::RegistryWrite(app, QStringLiteral("Settings"), mark + QStringLiteral("Key"), QStringLiteral("a")));
+    ASSERT_TRUE(platform::RegistryWrite(app, QStringLiteral("Settings"), QStringLiteral("Value"), mark + QStringLiteral("b")));
+    EXPECT_EQ(platform::RegistryRead(app, QStringLiteral("Settings"), mark + QStringLiteral("Key")), QStringLiteral("a"));
+    EXPECT_EQ(platform::RegistryRead(app, QStringLiteral("Settings"), QStringLiteral("Key")), std::nullopt);
+    EXPECT_EQ(platform::RegistryRead(app, QStringLiteral("Settings"), QStringLiteral("Value")), mark + QStringLiteral("b"));
+    // Written again, the key keeps one line.
+    ASSERT_TRUE(platform::RegistryWrite(app, QStringLiteral("Settings"), mark + QStringLiteral("Key"), QStringLiteral("c")));
+    EXPECT_EQ(ReadFile(platform::RegistryFilePath(app)).count("Key"), 1);
+    EXPECT_EQ(platform::RegistryRead(app, QStringLiteral("Settings"), QStringLiteral("First")), QStringLiteral("1"));
+}
+
 TEST_F(SettingsStore, RegistryEmptyValueReadsBackEmpty) {
     useRegistry();
     WriteSetting(QStringLiteral("K"), QString());

@@ -117,18 +117,28 @@ TEST_F(Renderer, NoFrequencyDrawsNoFresnelZone) {
                              [](const PictureText& t) { return t.text == kNoFrequencyNote; }));
 }
 
-// Fewer than three rising points: only the grey picture.
+// Fewer than three rising points: only the grey picture. The plot the
+// viewer keeps from the file before (here one at 0.3 GHz) says no frequency
+// and no Fresnel zone for a file without a frequency: the cursor reads it.
 TEST_F(Renderer, FewerThanThreeRisingPointsDrawNothing) {
     const std::vector<std::vector<float>> cases = {{0, 1}, {0, 1, 1, 2}, {0, 0, 5}, {0, 2, 1}};
     for (const auto& distances : cases) {
-        PathViewerProfile p;
-        for (std::size_t i = 0; i < distances.size(); ++i) p.PointDistance[i + 1] = distances[i];
+        PathViewerProfile before = flatPath(10, 20, 0, 100);
+        before.FrequencyGHz = 0.3;
         ProfilePlot plot;
         QImage picture(400, 200, QImage::Format_RGB32);
+        ASSERT_TRUE(DrawPathProfile(picture, testFont(), before, ViewerOptions{}, plot).drawn);
+        ASSERT_TRUE(plot.HasFrequency);
+        PathViewerProfile p;
+        p.FrequencyGHz = kNoFrequency;
+        for (std::size_t i = 0; i < distances.size(); ++i) p.PointDistance[i + 1] = distances[i];
         const ProfileDrawing d = DrawPathProfile(picture, testFont(), p, ViewerOptions{}, plot);
         EXPECT_FALSE(d.drawn) << distances.size();
         EXPECT_EQ(picture.pixel(200, 100), kPictureBackground);
         EXPECT_EQ(picture.pixel(0, 0), kPictureBackground);
+        EXPECT_FALSE(plot.HasFrequency) << distances.size();
+        EXPECT_TRUE(std::all_of(plot.FresnelRadius.begin(), plot.FresnelRadius.end(), [](float r) { return r == 0; }))
+            << distances.size();
     }
 }
 
