@@ -72,8 +72,9 @@ QMargins InLogicalPixels(const QMargins& native, const QWidget* window) {
 }
 
 // The frame round the window as the X server has it now, in logical
-// pixels: the extents its manager states, else the manager's frame window (the client's ancestor just below the
-// root) with its border, against the client's own area. Null when the
+// pixels: the extents its manager states, else the manager's frame window
+// (the client's ancestor just below the root) with its border, against the
+// client's own area. Null when the
 // window was not put in a frame (not yet, or by no manager), or when the
 // server cannot be asked.
 // Qt's own frameGeometry keeps the margins it last worked out until the
@@ -117,8 +118,7 @@ QMargins XFrameMarginsOf(const QWidget* window) {
 QMargins FrameMarginsOf(const QWidget* window) {
     if (!window->testAttribute(Qt::WA_WState_Created)) return {};
     if (const QMargins framed = XFrameMarginsOf(window); !framed.isNull()) return framed;
-    // No frame window on the X server: the frame a manager reports without
-    // putting the window in one (_NET_FRAME_EXTENTS), or another platform's.
+    // Not on X, or no frame there yet: the frame the platform reports.
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -230,6 +230,11 @@ void KeepFrameOnScreenOnceFramed(QWidget* window) {
 
 void MoveFrameTo(QWidget* window, QPoint frame_corner) {
     if (!window) return;
+    // A frameless window is its own frame: no manager frame to wait for.
+    if (window->windowFlags() & Qt::FramelessWindowHint) {
+        window->move(frame_corner);
+        return;
+    }
     const QMargins frame = KnownFrameMargins(window);
     window->setGeometry(QRect(frame_corner + QPoint(frame.left(), frame.top()), window->size()));
     if (!window->isVisible()) PlaceFrameCornerOnceFramed(window, frame_corner);

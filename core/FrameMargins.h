@@ -68,5 +68,6 @@ void KeepFrameOnScreenOnceFramed(QWidget* window);
 // that it puts the client area at the corner, and the title bar above it, off
 // the screen at its top edge. The client area is placed inside the frame the
 // window has, else the one its owner has (KnownFrameMargins), and the place
-// is checked again once the window is framed.
+// is checked again once the window is framed. A frameless window is moved
+// there at once.
 void MoveFrameTo(QWidget* window, QPoint frame_corner);
