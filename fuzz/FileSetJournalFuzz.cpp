@@ -1,21 +1,34 @@
 // The journal of a file set save, of any bytes: it is read as a journal only
-// when every member is an absolute path, and then reads back the same from
-// the text the writer makes of it; finishing a journal of that many members
-// (in a scratch folder) puts each waiting file in place and removes the
-// journal.
+// when it ends with its end mark and every member is a plain file name, and
+// then reads back the same from the text the writer makes of it. Put in a
+// scratch set's folder, it is finished only when it names exactly that set's
+// members as the files stand; otherwise nothing in the folder changes. A journal the writer makes for that set (half its members already
+// renamed) is finished: every member new, journal and staged files gone.
 #include "fuzz/FuzzSupport.h"
 #include "platform/SafeFileWrite.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
 namespace {
 
+const QByteArray kDigestA = QCryptographicHash::hash("old", QCryptographicHash::Sha256).toHex();
+const QByteArray kDigestB = QCryptographicHash::hash("new", QCryptographicHash::Sha256).toHex();
+
 void writeSeeds(const QString& folder) {
-    fuzz::WriteSeed(folder, QStringLiteral("two"), "file set journal 1\n/tmp/x.csv\n/tmp/x_Unit.csv\n");
-    fuzz::WriteSeed(folder, QStringLiteral("encoded"), "file set journal 1\n/tmp/a%0Ab.csv\n/tmp/caf%E9.csv\n");
-    fuzz::WriteSeed(folder, QStringLiteral("empty"), "file set journal 1\n");
-    fuzz::WriteSeed(folder, QStringLiteral("relative"), "file set journal 1\nx.csv\n");
+    const QByteArray a = kDigestA, b = kDigestB;
+    fuzz::WriteSeed(folder, QStringLiteral("two"),
+                    "file set journal 2\nm0 3 " + a + " 3 " + b + "\nm1 - - 3 " + b + "\nend of journal 2\n");
+    fuzz::WriteSeed(folder, QStringLiteral("encoded"),
+                    "file set journal 2\ncaf%E9.csv 3 " + a + " 3 " + b + "\nend of journal 1\n");
+    fuzz::WriteSeed(folder, QStringLiteral("cut"), "file set journal 2\nm0 3 " + a + " 3 " + b.left(20));
+    fuzz::WriteSeed(folder, QStringLiteral("path"), "file set journal 2\n%2Ftmp%2Fx - - 3 " + b + "\nend of journal 1\n");
+    fuzz::WriteSeed(folder, QStringLiteral("earlier"), "file set journal 1\n/tmp/x.csv\n");
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace
@@ -27,34 +40,51 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
-    QList<QByteArray> members;
-    if (!platform::ParseFileSetJournal(text, members)) {
-        fuzz::Check(members.isEmpty(), "a refused journal names members", QString::fromLatin1(text.left(80)));
-        return 0;
+    QList<platform::FileSetJournalEntry> entries;
+    if (!platform::ParseFileSetJournal(text, entries)) {
+        fuzz::Check(entries.isEmpty(), "a refused journal names members", QString::fromLatin1(text.left(80)));
+    } else {
+        for (const auto& e : entries)
+            fuzz::Check(!e.name.isEmpty() && !e.name.contains('/') && e.name != "." && e.name != ".." &&
+                            !e.name.contains('\0'),
+                        "a member that is no plain file name", QFile::decodeName(e.name));
+        QList<platform::FileSetJournalEntry> again;
+        fuzz::Check(platform::ParseFileSetJournal(platform::FileSetJournalText(entries), again) && again == entries,
+                    "the journal does not read back as written", QString::number(entries.size()));
     }
-    for (const QByteArray& m : members)
-        fuzz::Check(m.startsWith('/') && !m.contains('\0'), "a member that is no absolute path",
-                    QFile::decodeName(m));
-    QList<QByteArray> again;
-    fuzz::Check(platform::ParseFileSetJournal(platform::FileSetJournalText(members), again) && again == members,
-                "the journal does not read back as written", QString::number(members.size()));
 
-    // As many members in a scratch folder, every other one still waiting.
+    // The input as the journal of a two-member set, one member renamed.
     const QString folder = fuzz::EmptyScratchFolder(QStringLiteral("set"));
-    QList<QByteArray> local;
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const QString member = QDir(folder).filePath(QStringLiteral("m%1.csv").arg(i));
-        local << QFile::encodeName(member);
-        fuzz::WriteScratchFile(QStringLiteral("set/m%1.csv").arg(i), QByteArray("old"));
-        if (i % 2 == 0) fuzz::WriteScratchFile(QStringLiteral("set/m%1.csv.setnew").arg(i), QByteArray("new"));
-    }
+    const QStringList names{QStringLiteral("m0"), QStringLiteral("m1")};
+    fuzz::WriteScratchFile(QStringLiteral("set/m0"), QByteArray("old"));
+    fuzz::WriteScratchFile(QStringLiteral("set/m0.setnew"), QByteArray("new"));
+    fuzz::WriteScratchFile(QStringLiteral("set/m1"), QByteArray("new"));
     const QString journal = QDir(folder).filePath(QStringLiteral("set.journal"));
-    fuzz::WriteScratchFile(QStringLiteral("set/set.journal"), platform::FileSetJournalText(local));
-    QString error;
-    fuzz::Check(platform::CompleteFileSetSave(journal, &error), "a journal is not finished", error);
-    fuzz::Check(!QFile::exists(journal), "the journal stays", journal);
-    for (qsizetype i = 0; i < local.size(); ++i)
-        fuzz::Check(fuzz::ReadWholeFile(QFile::decodeName(local[i])) == QByteArray(i % 2 == 0 ? "new" : "old"),
-                    "a member is not the one saved last", QFile::decodeName(local[i]));
+    fuzz::WriteScratchFile(QStringLiteral("set/set.journal"), text);
+    const QStringList before = filesIn(folder);
+    const platform::FileSetState state = platform::FinishFileSetSave(journal, names);
+    if (!state.whole) {
+        fuzz::Check(filesIn(folder) == before, "a journal not finished changed the folder", journal);
+        fuzz::Check(fuzz::ReadWholeFile(QDir(folder).filePath(QStringLiteral("m0"))) == "old",
+                    "a journal not finished replaced a member", journal);
+    } else {
+        fuzz::Check(filesIn(folder) == names, "a finished journal leaves the journal or a staged file",
+                    filesIn(folder).join(' '));
+    }
+
+    // The writer's own journal for that set is finished.
+    QList<platform::FileSetJournalEntry> own;
+    own << platform::FileSetJournalEntry{"m0", 3, kDigestA, 3, kDigestB}
+        << platform::FileSetJournalEntry{"m1", 3, kDigestA, 3, kDigestB};
+    fuzz::EmptyScratchFolder(QStringLiteral("set"));
+    fuzz::WriteScratchFile(QStringLiteral("set/m0"), QByteArray("old"));
+    fuzz::WriteScratchFile(QStringLiteral("set/m0.setnew"), QByteArray("new"));
+    fuzz::WriteScratchFile(QStringLiteral("set/m1"), QByteArray("new"));
+    fuzz::WriteScratchFile(QStringLiteral("set/set.journal"), platform::FileSetJournalText(own));
+    const platform::FileSetState finished = platform::FinishFileSetSave(journal, names);
+    fuzz::Check(finished.whole, "the writer's journal is not finished", finished.problem);
+    fuzz::Check(filesIn(folder) == names, "the journal or a staged file stays", filesIn(folder).join(' '));
+    for (const QString& name : names)
+        fuzz::Check(fuzz::ReadWholeFile(QDir(folder).filePath(name)) == "new", "a member is not the one saved last", name);
     return 0;
 }

@@ -55,6 +55,79 @@ void install(NetworkFileContent& c, const TextSetReadResult& read) {
 
 QString TextSetJournalPath(const QString& mainPath) { return mainPath + QStringLiteral(".journal"); }
 
+QStringList TextSetMemberNames(const QString& mainPath) {
+    QStringList names{QFileInfo(mainPath).fileName()};
+    for (const TextSetFile file : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData})
+        names << QFileInfo(TextSetFilePath(mainPath, file)).fileName();
+    return names;
+}
+
+namespace {
+
+// Asks the way out of a save that cannot be finished as it was left; what
+// the user may do depends on what is still on disk.
+platform::UnfinishedSetSave askUnfinishedSave(const QString& journal, const platform::FileSetState& set) {
+    const QString notOpened = QStringLiteral("The network was not opened and no file was changed.");
+    if (set.journalRefused || (!set.canTakeNew && !set.canKeepOld)) {
+        const QString what = set.journalRefused
+                                 ? QStringLiteral("%1\r\n\r\nThis is not the journal of an unfinished save of this set. %2 "
+                                                  "If the set's files are the ones you want, delete %3 and open the "
+                                                  "set again; else open a copy of the set you keep elsewhere.")
+                                 : QStringLiteral("%1\r\n\r\nThe last save of this set was stopped, and its files are no "
+                                                  "longer all from one save. %2 Put the set back from a copy you keep "
+                                                  "elsewhere, or delete %3 and open the files as they are.");
+        ShowMessage(what.arg(set.problem, notOpened, journal), MsgStyle::Critical);
+        return platform::UnfinishedSetSave::Leave;
+    }
+    QString kept;
+    for (const QString& edited : set.edited) kept += QStringLiteral("\r\n    ") + edited + QStringLiteral(".kept");
+    const QString keptNote = kept.isEmpty() ? QString()
+                                            : QStringLiteral(" The files changed since are kept beside the set as:") + kept;
+    const QString head = QStringLiteral("%1\r\n\r\nThe last save of this set was stopped before it was finished, and "
+                                        "the set is no longer as that save left it.\r\n\r\n");
+    if (set.canTakeNew && set.canKeepOld) {
+        const int answer = ShowMessage(
+            (head + QStringLiteral("Yes: open the set as that save wrote it.%2\r\nNo: open the set as it was before "
+                                   "that save; what that save wrote is discarded.\r\nCancel: %3"))
+                .arg(set.problem, keptNote, notOpened),
+            MsgStyle::YesNoCancel | MsgStyle::Question | MsgStyle::DefaultButton3);
+        if (answer == MsgResult::Yes) return platform::UnfinishedSetSave::TakeNew;
+        if (answer == MsgResult::No) return platform::UnfinishedSetSave::KeepOld;
+        return platform::UnfinishedSetSave::Leave;
+    }
+    if (set.canTakeNew) {
+        const int answer = ShowMessage(
+            (head + QStringLiteral("Open the set as that save wrote it?%2\r\n(No: %3)")).arg(set.problem, keptNote, notOpened),
+            MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2);
+        return answer == MsgResult::Yes ? platform::UnfinishedSetSave::TakeNew : platform::UnfinishedSetSave::Leave;
+    }
+    const int answer = ShowMessage(
+        (head + QStringLiteral("Open the set as it was before that save? What that save wrote is discarded.\r\n(No: %2)"))
+            .arg(set.problem, notOpened),
+        MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2);
+    return answer == MsgResult::Yes ? platform::UnfinishedSetSave::KeepOld : platform::UnfinishedSetSave::Leave;
+}
+
+} // namespace
+
+bool MakeTextSetWhole(const QString& mainPath) {
+    const QString journal = TextSetJournalPath(mainPath);
+    const QStringList names = TextSetMemberNames(mainPath);
+    platform::FileSetState set = platform::FinishFileSetSave(journal, names);
+    if (set.whole) return true;
+    if (!set.journalFound) {
+        // The folder could not be opened or locked: nothing to choose.
+        ShowMessage(set.problem + QStringLiteral("\r\nThe network was not opened."), MsgStyle::Critical);
+        return false;
+    }
+    const platform::UnfinishedSetSave choice = askUnfinishedSave(journal, set);
+    if (choice == platform::UnfinishedSetSave::Leave) return false;
+    set = platform::FinishFileSetSave(journal, names, choice);
+    if (set.whole) return true;
+    ShowMessage(set.problem + QStringLiteral("\r\nThe network was not opened."), MsgStyle::Critical);
+    return false;
+}
+
 TextSetSource DiskTextSetSource() {
     TextSetSource source;
     source.read = [](const QString& path, QByteArray& bytes, QString& error) {
@@ -81,12 +154,9 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
     content.settings = currentSettings();
     content.hasCoverage = false;
     // A save of this set that was stopped once its journal was written is
-    // finished first, so the set read is the one saved last.
-    QString finishError;
-    if (!platform::CompleteFileSetSave(TextSetJournalPath(mainPath), &finishError)) {
-        ShowMessage(finishError + QStringLiteral("\r\nThe last save of this set could not be finished; the network "
-                                                 "was not opened."),
-                    MsgStyle::Critical);
+    // finished first, so the set read is the one saved last; one that cannot
+    // be finished as it was left is never finished in part.
+    if (!MakeTextSetWhole(mainPath)) {
         TextNetworkRead out;
         out.outcome = LoadOutcome::Failed;
         return out;

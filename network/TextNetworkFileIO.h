@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,16 @@ namespace network {
 // The journal of a set save in progress: "<main file>.journal", beside the
 // main file, there only until the save has replaced every file.
 QString TextSetJournalPath(const QString& mainPath);
+
+// The file names of the set of `mainPath` in its folder: the main file and
+// its four companions.
+QStringList TextSetMemberNames(const QString& mainPath);
+
+// Makes the set whole before it is read: a save that stopped is finished
+// when it can be; when it cannot be finished as it was left, the user is
+// told what happened and chooses (the set as that save wrote it, the set as
+// it was, or nothing changed). False when the set is not to be read.
+bool MakeTextSetWhole(const QString& mainPath);
 
 // Reads files from disk; the include chain follows canonical paths.
 TextSetSource DiskTextSetSource();

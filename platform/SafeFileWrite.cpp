@@ -3,19 +3,25 @@
 #include "platform/FileKind.h"
 #include "platform/NativeNames.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -283,24 +289,40 @@ bool PendingFile::commitTo(qint64 expected_bytes, const QByteArray& destination,
 }
 
 // A set of files saved together (the text network set) must never be left
-// half old, half new, whatever moment the save is killed at. It goes in
-// three steps:
-//   1. every member is written and flushed to a temporary file, which is
-//      then renamed to "<member>.setnew" beside the member (the file the
-//      member's links lead to);
-//   2. the journal is saved (itself whole or not at all, as any save): it
-//      names every member, and from the moment it exists the new set counts;
-//   3. each "<member>.setnew" is renamed over its member, then the journal
-//      is removed.
-// A save killed before step 2 leaves the old set as it was (its ".setnew"
-// files are ignored, and removed by the next save); one killed after it is
-// completed by CompleteFileSetSave, which the next open or save of the set
-// calls first: it renames what is still waiting and removes the journal.
+// half old, half new, whatever moment the save is killed at, and what it
+// leaves behind must never act on anything but the set. All members lie in
+// the set's folder; the save holds a lock on that folder from start to end
+// and goes in three steps:
+//   1. every member is written and flushed to "<member>.setnew" in the
+//      folder (the set's own name: a link found under it is replaced, not
+//      followed), and every rename the last step makes is checked;
+//   2. the journal is saved (whole or not at all, never through a link): it
+//      names each member by its file name in the folder, with the size and
+//      SHA-256 digest of what the member held before and of its staged file,
+//      and ends with an end mark; from the moment it exists the new set
+//      counts;
+//   3. each staged file is renamed over its member (a member that is a link
+//      gets it copied to the file the link leads to, as any save does), then
+//      the journal is removed. A rename that fails all the same is taken back.
+// A save killed before step 2 leaves the old set as it was; its staged files
+// are removed by the next open or save. One killed after it is finished by
+// FinishFileSetSave, which the next open or save of the set calls first, but
+// only when every staged file and every member is as the journal says: else
+// nothing is finished in part, and the caller is told what happened.
 namespace {
 
 constexpr char kStagedMark[] = ".setnew";
+constexpr char kKeptMark[] = ".kept";
 constexpr qsizetype kLargestJournal_bytes = 1 << 20;
 constexpr qsizetype kMostSetMembers = 64;
+// A member is read whole for its digest; the set's own reader takes no more.
+constexpr qint64 kLargestMember_bytes = qint64(1) << 30;
+constexpr char kJournalHead[] = "file set journal 2";
+constexpr char kEarlierJournalHead[] = "file set journal 1";
+constexpr char kJournalEnd[] = "end of journal";
+constexpr int kDigestHexChars = 64;
+// How long a save or an open waits for another save of the same set.
+constexpr int kLockWait_ms = 30000;
 
 // "<path>: <what it is>" for what is no regular file at `fd`, or "".
 QString notRegular(const QString& path, int fd, const QByteArray& native) {
@@ -311,118 +333,595 @@ QString notRegular(const QString& path, int fd, const QByteArray& native) {
     return path + QLatin1String(": ") + (kind.isEmpty() ? QStringLiteral("it is not a regular file") : kind);
 }
 
-constexpr char kJournalHead[] = "file set journal 1";
-
-QByteArray stagedName(const QByteArray& real) { return real + kStagedMark; }
-
-void syncFolderOf(const QByteArray& real) {
-    const int dirFd = ::open(folderPart(real).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+QString kindWords(mode_t mode) {
+    const QString kind = NotARegularFileMode(mode);
+    return kind.isEmpty() ? QStringLiteral("it is not a regular file") : kind;
 }
 
-bool readJournal(const QString& journalPath, QList<QByteArray>& members, bool& exists, QString& why) {
-    const QByteArray native = NativePath(journalPath);
+QByteArray digestOf(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+void syncFolder(int dirFd) { ::fsync(dirFd); }
+
+// Reads a whole regular file from an open descriptor (closed here).
+bool readAllFrom(int fd, const QString& shown, qint64 largest, QByteArray& bytes, QString& why) {
     struct stat st {};
-    exists = ::lstat(native.constData(), &st) == 0;
-    if (!exists) return true;
-    // The journal is our own small file; one that is not (a pipe, a huge
-    // file put in its place) is named, not waited for nor read whole.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (::fstat(fd, &st) != 0) why = reason(shown, errno);
+    else if (!S_ISREG(st.st_mode)) why = shown + QLatin1String(": ") + kindWords(st.st_mode);
+    else if (st.st_size > largest) why = shown + QStringLiteral(": it is larger than a file of a set can be");
+    bytes.clear();
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    while (why.isEmpty()) {
+        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = reason(shown, errno);
+        if (n <= 0) break;
+        bytes.append(block.constData(), n);
+        if (bytes.size() > largest) why = shown + QStringLiteral(": it is larger than a file of a set can be");
+    }
+    ::close(fd);
+    return why.isEmpty();
+}
+
+// The effective capability to replace another user's file in a sticky folder.
+bool mayOverrideOwner() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return ::geteuid() == 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("CapEff:")) {
+            bool ok = false;
+            const qulonglong caps = line.mid(7).trimmed().toULongLong(&ok, 16);
+            constexpr qulonglong kFowner = 1ull << 3;
+            return ok && (caps & kFowner) != 0;
+        }
+    return ::geteuid() == 0;
+}
+
+// True when the file at the path carries the immutable or append-only mark.
+bool markedUnchangeable(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool marked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    ::close(fd);
+    return marked;
+}
+
+// Why the file at `real` could not be replaced by a rename in its folder, or
+// "": a read-only file system or folder, a folder or file marked immutable,
+// another user's file in a shared (sticky) folder. Asked before a set's
+// journal is written, so that a save that cannot finish never starts.
+QString cannotReplace(const QString& shown, const QByteArray& real) {
+    const QByteArray folder = folderPart(real);
+    struct stat fst {};
+    if (::stat(folder.constData(), &fst) != 0) return reason(shown, errno);
+    struct statvfs vfs {};
+    if (::statvfs(folder.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return reason(shown, EROFS);
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) return reason(shown, errno);
+    if (markedUnchangeable(folder))
+        return reason(shown, EPERM) + QStringLiteral(" (its folder is marked immutable or append-only)");
+    struct stat tst {};
+    if (::lstat(real.constData(), &tst) != 0) return QString();   // a new file: the folder is all that counts
+    if (markedUnchangeable(real)) return reason(shown, EPERM) + QStringLiteral(" (the file is marked immutable or append-only)");
+    if ((fst.st_mode & S_ISVTX) && tst.st_uid != ::geteuid() && fst.st_uid != ::geteuid() && !mayOverrideOwner())
+        return reason(shown, EPERM) +
+               QStringLiteral(" (the file belongs to another user in a shared folder; only its owner can replace it)");
+    return QString();
+}
+
+// Writes the bytes as the file `name` of the folder: a temporary file there,
+// flushed, then renamed over the name, so that whatever stood under the name
+// (a link too) is replaced, never followed. The file takes the permissions of
+// `modeFrom` (else the usual ones). Used for the set's own files: the
+// journal, the staged members, a member put back or kept aside.
+bool writeOwnFile(int dirFd, const QByteArray& folder, const QByteArray& name, const QByteArray& bytes,
+                  const QByteArray& modeFrom, const QString& shown, QString& why) {
+    QByteArray pattern = folder + '/' + name + kTempMark + QByteArray::number(::getpid()) + '-' +
+                         QByteArray(kRandomChars, 'X');
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
+        why = reason(shown, errno);
+        return false;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    takeOverMode(fd, modeFrom);
+    const QByteArray temp = namePart(pattern);
+    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    struct stat st {};
+    if (ok && ::fstat(fd, &st) == 0 && st.st_size != bytes.size()) {
+        ok = false;
+        err = EIO;
+    }
+    ::close(fd);
+    if (ok && ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlinkat(dirFd, temp.constData(), 0);
+        why = reason(shown, err);
+        return false;
+    }
+    return true;
+}
+
+void removeStaged(int dirFd, const QList<QByteArray>& names) {
+    for (const QByteArray& name : names) ::unlinkat(dirFd, (name + kStagedMark).constData(), 0);
+}
+
+// The set's folder, open and locked while this lives.
+class LockedFolder {
+public:
+    LockedFolder(const QByteArray& folder, const QString& shown) {
+        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0 && errno == EACCES) {
+            // A folder that may be entered but not listed: no lock, as on a
+            // file system without locks.
+            m_fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_fd >= 0) return;
+        }
+        if (m_fd < 0) {
+            m_error = reason(shown, errno);
+            return;
+        }
+        // Two saves of one set at once would mix their members. The lock is
+        // on the folder: it needs no file of its own (a folder opened only
+        // for reading can be locked too) and nothing can be put in its place.
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return;   // a file system without locks: go on as before
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLockWait_ms)) {
+                m_error = shown + QStringLiteral(": another save of this set is still running (waited %1 s); "
+                                                 "try again when it has finished")
+                                      .arg(kLockWait_ms / 1000);
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            ::usleep(10000);
+        }
+    }
+    ~LockedFolder() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    int fd() const { return m_fd; }
+    const QString& error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    QString m_error;
+};
+
+// The absolute native path of a path given to the set functions.
+QByteArray absoluteNative(const QString& path) {
+    QByteArray native = NativePath(path);
+    if (!native.startsWith('/')) native = QFile::encodeName(QDir::currentPath()) + '/' + native;
+    return native;
+}
+
+QString shownFolderOf(const QString& journalPath) { return QFileInfo(journalPath).absolutePath(); }
+
+// One member as a journal left it and as it stands now.
+struct MemberLook {
+    FileSetJournalEntry entry;
+    QString path;          // the member as shown and as saved through its links
+    QString stagedPath;
+    bool isLink = false;
+    enum { Before, After, Other } now = Before;
+    QByteArray nowBytes;   // for Other: what the member holds, kept aside when the new set is taken
+    bool nowReadable = true;
+    bool nowExists = false;
+    enum { Missing, Valid, Bad } staged = Missing;
+    QByteArray stagedBytes;
+    QString problem;       // "<file>: <what>" when not as the journal says
+};
+
+void lookAt(int dirFd, MemberLook& m) {
+    const QByteArray& name = m.entry.name;
+    struct stat lst {};
+    m.isLink = ::fstatat(dirFd, name.constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+    // The member, through its links as every save of it goes.
+    QByteArray bytes;
+    QString why;
+    qint64 size = -1;
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        m.nowExists = true;
+        m.nowReadable = readAllFrom(fd, m.path, kLargestMember_bytes, bytes, why);
+        size = bytes.size();
+    } else if (errno != ENOENT) {
+        m.nowExists = true;
+        m.nowReadable = false;
+        why = reason(m.path, errno);
+    }
+    const QByteArray digest = size < 0 ? QByteArray() : digestOf(bytes);
+    if (m.nowReadable && size == m.entry.newSize && digest == m.entry.newDigest) m.now = MemberLook::After;
+    else if (m.nowReadable && size == m.entry.oldSize && (size < 0 || digest == m.entry.oldDigest)) m.now = MemberLook::Before;
+    else {
+        m.now = MemberLook::Other;
+        m.nowBytes = bytes;
+        if (why.isEmpty())
+            why = m.path + (size < 0 ? QStringLiteral(": it was removed after the save was stopped")
+                                     : QStringLiteral(": it was changed after the save was stopped"));
+    }
+    // The staged file: the set's own name, never a link.
+    const int sfd = ::openat(dirFd, (name + kStagedMark).constData(),
+                             O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    QString stagedWhy;
+    if (sfd < 0 && errno == ENOENT) {
+        m.staged = MemberLook::Missing;
+        stagedWhy = m.stagedPath + QStringLiteral(": the file the save wrote is missing");
+    } else if (sfd < 0) {
+        m.staged = MemberLook::Bad;
+        stagedWhy = errno == ELOOP ? m.stagedPath + QStringLiteral(": it is a link, not the file the save wrote")
+                                   : reason(m.stagedPath, errno);
+    } else if (!readAllFrom(sfd, m.stagedPath, kLargestMember_bytes, m.stagedBytes, stagedWhy)) {
+        m.staged = MemberLook::Bad;
+    } else if (m.stagedBytes.size() != m.entry.newSize || digestOf(m.stagedBytes) != m.entry.newDigest) {
+        m.staged = MemberLook::Bad;
+        stagedWhy = m.stagedPath + QStringLiteral(": it is not the file the save wrote (changed since)");
+    } else {
+        m.staged = MemberLook::Valid;
+    }
+    if (m.now == MemberLook::Other) m.problem = why;
+    else if (m.now == MemberLook::Before && m.staged != MemberLook::Valid) m.problem = stagedWhy;
+}
+
+// Puts the new member in place: its staged file renamed over it, or for a
+// member that is a link, copied to the file the link leads to. An edited
+// member is first kept aside as "<member>.kept".
+bool putInPlace(int dirFd, const QByteArray& folder, MemberLook& m, QString& why) {
+    if (m.now == MemberLook::After) return true;
+    const QByteArray staged = m.entry.name + kStagedMark;
+    if (m.now == MemberLook::Other && m.nowExists &&
+        !writeOwnFile(dirFd, folder, m.entry.name + kKeptMark, m.nowBytes, QByteArray(), m.path + kKeptMark, why))
+        return false;
+    if (!m.isLink) {
+        if (::renameat(dirFd, staged.constData(), dirFd, m.entry.name.constData()) != 0) {
+            why = reason(m.path, errno);
+            return false;
+        }
+    } else {
+        PendingFile pending(m.path);
+        if (!pending.write(m.stagedBytes, &why) || !pending.commit(m.stagedBytes.size(), &why)) return false;
+        ::unlinkat(dirFd, staged.constData(), 0);
+    }
+    m.now = MemberLook::After;
+    return true;
+}
+
+bool removeJournal(int dirFd, const QByteArray& journalName, const QString& journalPath, QString& why) {
+    if (::unlinkat(dirFd, journalName.constData(), 0) != 0 && errno != ENOENT) {
         why = reason(journalPath, errno);
         return false;
     }
-    why = notRegular(journalPath, fd, native);
-    QByteArray bytes;
-    QByteArray block(1 << 14, Qt::Uninitialized);
-    while (why.isEmpty() && bytes.size() <= kLargestJournal_bytes) {
-        const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) why = reason(journalPath, errno);
-        if (n <= 0) break;
-        bytes.append(block.constData(), n);
+    syncFolder(dirFd);
+    return true;
+}
+
+// What the journal says, or why it is not one of this set's (nothing in it
+// is used then).
+QString readJournal(int dirFd, const QByteArray& journalName, const QString& journalPath,
+                    const QList<QByteArray>& memberNames, QList<FileSetJournalEntry>& entries, bool& exists) {
+    struct stat st {};
+    exists = true;
+    if (::fstatat(dirFd, journalName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        exists = errno != ENOENT;
+        return exists ? reason(journalPath, errno) : QString();
     }
-    ::close(fd);
-    if (why.isEmpty() && !ParseFileSetJournal(bytes, members))
-        why = journalPath + QLatin1String(": not a journal of a file set save");
-    return why.isEmpty();
+    const QString head = journalPath + QLatin1String(": ");
+    if (S_ISLNK(st.st_mode)) return head + QStringLiteral("it is a link, not a journal this program wrote");
+    if (!S_ISREG(st.st_mode)) return head + kindWords(st.st_mode);
+    const int fd = ::openat(dirFd, journalName.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return reason(journalPath, errno);
+    QByteArray text;
+    QString why;
+    if (!readAllFrom(fd, journalPath, kLargestJournal_bytes, text, why)) return why;
+    if (text.isEmpty()) return head + QStringLiteral("it is empty");
+    if (text.startsWith(QByteArray(kEarlierJournalHead) + '\n'))
+        return head + QStringLiteral("it was left by an earlier version of the program, which did not record what "
+                                     "the staged files hold, so it cannot be checked");
+    if (!ParseFileSetJournal(text, entries)) {
+        entries.clear();
+        // A name that is a path is named: it is what a journal made to reach
+        // outside the set would hold.
+        const QList<QByteArray> lines = text.split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray name = QByteArray::fromPercentEncoding(lines[i].split(' ').first());
+            if (name.contains('/') || name == "..")
+                return head + QStringLiteral("it names \"%1\", which is not a file in the set's folder")
+                                  .arg(QFile::decodeName(name));
+        }
+        const bool ended = text.contains(QByteArray("\n") + kJournalEnd);
+        return head + (ended ? QStringLiteral("it is damaged: it is not a journal this program wrote")
+                             : QStringLiteral("it is cut short or damaged: its end mark is missing"));
+    }
+    for (const FileSetJournalEntry& e : entries)
+        if (!memberNames.contains(e.name)) {
+            const QString named = QFile::decodeName(e.name);
+            entries.clear();
+            return head + QStringLiteral("it names \"%1\", which is not a file of this set").arg(named);
+        }
+    // A save replaces every member: a journal of fewer would finish a part.
+    for (const QByteArray& name : memberNames)
+        if (std::none_of(entries.cbegin(), entries.cend(), [&name](const FileSetJournalEntry& e) { return e.name == name; })) {
+            entries.clear();
+            return head + QStringLiteral("it does not name \"%1\", a file of this set").arg(QFile::decodeName(name));
+        }
+    return QString();
+}
+
+FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& journalPath,
+                          const QList<QByteArray>& memberNames, UnfinishedSetSave choice) {
+    FileSetState state;
+    const QByteArray journalName = namePart(absoluteNative(journalPath));
+    QList<FileSetJournalEntry> entries;
+    bool exists = false;
+    const QString refused = readJournal(dirFd, journalName, journalPath, memberNames, entries, exists);
+    if (!exists) {
+        // Staged files without a journal are of a save stopped before it counted.
+        removeStaged(dirFd, memberNames);
+        state.whole = true;
+        return state;
+    }
+    state.journalFound = true;
+    if (!refused.isEmpty()) {
+        state.problem = refused;
+        state.journalRefused = true;
+        return state;
+    }
+    const QString shownFolder = shownFolderOf(journalPath);
+    QList<MemberLook> looks;
+    bool normal = true;
+    state.canTakeNew = state.canKeepOld = true;
+    QStringList problems;
+    for (const FileSetJournalEntry& e : entries) {
+        MemberLook m;
+        m.entry = e;
+        m.path = shownFolder + QLatin1Char('/') + QFile::decodeName(e.name);
+        m.stagedPath = m.path + QLatin1String(kStagedMark);
+        lookAt(dirFd, m);
+        const bool replaced = m.now == MemberLook::After && (m.entry.oldSize != m.entry.newSize ||
+                                                            m.entry.oldDigest != m.entry.newDigest);
+        normal = normal && (m.now == MemberLook::After || (m.now == MemberLook::Before && m.staged == MemberLook::Valid));
+        // An edited member that is a link leads out of the folder: only a
+        // save from the program replaces it, never a journal.
+        // What cannot be read cannot be kept aside, so it is not replaced either.
+        state.canTakeNew = state.canTakeNew &&
+                           (m.now == MemberLook::After ||
+                            (m.staged == MemberLook::Valid &&
+                             !(m.now == MemberLook::Other && (m.isLink || !m.nowReadable))));
+        // An edited member whose staged file is gone may be an edit of the
+        // new one: neither way out is whole then.
+        state.canKeepOld = state.canKeepOld && !replaced && !(m.now == MemberLook::Other && m.staged != MemberLook::Valid);
+        if (m.now == MemberLook::Other) state.edited << m.path;
+        if (!m.problem.isEmpty()) problems << m.problem;
+        looks << m;
+    }
+    QString why;
+    if (normal || (choice == UnfinishedSetSave::TakeNew && state.canTakeNew)) {
+        for (MemberLook& m : looks)
+            if (!putInPlace(dirFd, folder, m, why)) {
+                syncFolder(dirFd);
+                state.problem = why;
+                // The members put in place so far are new now.
+                state.canKeepOld = state.canKeepOld && std::none_of(looks.cbegin(), looks.cend(), [](const MemberLook& l) {
+                    return l.now == MemberLook::After && (l.entry.oldSize != l.entry.newSize ||
+                                                          l.entry.oldDigest != l.entry.newDigest);
+                });
+                return state;
+            }
+        syncFolder(dirFd);
+        if (!removeJournal(dirFd, journalName, journalPath, why)) {
+            state.problem = why;
+            return state;
+        }
+        removeStaged(dirFd, memberNames);
+        state = FileSetState{};
+        state.whole = true;
+        return state;
+    }
+    if (choice == UnfinishedSetSave::KeepOld && state.canKeepOld) {
+        // The journal first: staged files without it are a stopped save's.
+        if (!removeJournal(dirFd, journalName, journalPath, why)) {
+            state.problem = why;
+            return state;
+        }
+        removeStaged(dirFd, memberNames);
+        state = FileSetState{};
+        state.whole = true;
+        return state;
+    }
+    state.problem = problems.join(QStringLiteral("\r\n"));
+    return state;
+}
+
+bool isMemberName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0') &&
+           name.size() <= NAME_MAX;
+}
+
+bool isDigest(const QByteArray& hex) {
+    if (hex.size() != kDigestHexChars) return false;
+    for (const char c : hex)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+bool readSize(const QByteArray& text, qint64& size) {
+    if (text.isEmpty() || text.size() > 18) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    size = text.toLongLong();
+    return true;
 }
 
 } // namespace
 
-QByteArray FileSetJournalText(const QList<QByteArray>& members) {
+QByteArray FileSetJournalText(const QList<FileSetJournalEntry>& entries) {
     QByteArray text = QByteArray(kJournalHead) + '\n';
-    for (const QByteArray& member : members) text += member.toPercentEncoding("/") + '\n';
+    for (const FileSetJournalEntry& e : entries) {
+        text += e.name.toPercentEncoding() + ' ';
+        text += e.oldSize < 0 ? QByteArray("- -") : QByteArray(QByteArray::number(e.oldSize) + ' ' + e.oldDigest);
+        text += ' ' + QByteArray::number(e.newSize) + ' ' + e.newDigest + '\n';
+    }
+    text += QByteArray(kJournalEnd) + ' ' + QByteArray::number(entries.size()) + '\n';
     return text;
 }
 
-bool ParseFileSetJournal(const QByteArray& text, QList<QByteArray>& members) {
-    members.clear();
-    if (text.size() > kLargestJournal_bytes) return false;
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.first() != kJournalHead) return false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].isEmpty()) continue;
-        const QByteArray member = QByteArray::fromPercentEncoding(lines[i]);
-        // Members are absolute paths of files; anything else is no journal of ours.
-        if (!member.startsWith('/') || member.endsWith('/') || member.contains('\0') ||
-            members.size() == kMostSetMembers) {
-            members.clear();
-            return false;
-        }
-        members << member;
+bool ParseFileSetJournal(const QByteArray& text, QList<FileSetJournalEntry>& entries) {
+    entries.clear();
+    const auto refuse = [&entries] {
+        entries.clear();
+        return false;
+    };
+    if (text.size() > kLargestJournal_bytes || !text.endsWith('\n')) return refuse();
+    QList<QByteArray> lines = text.chopped(1).split('\n');
+    if (lines.size() < 2 || lines.first() != kJournalHead) return refuse();
+    const QList<QByteArray> end = lines.last().split(' ');
+    if (end.size() != 4 || end[0] + ' ' + end[1] + ' ' + end[2] != kJournalEnd) return refuse();
+    qint64 count = 0;
+    if (!readSize(end[3], count) || count != lines.size() - 2 || count > kMostSetMembers) return refuse();
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].split(' ');
+        if (f.size() != 5) return refuse();
+        FileSetJournalEntry e;
+        // Only the characters percent-encoding leaves, so that one name has one spelling.
+        if (f[0].toPercentEncoding("%") != f[0]) return refuse();
+        e.name = QByteArray::fromPercentEncoding(f[0]);
+        if (!isMemberName(e.name) || e.name.toPercentEncoding() != f[0]) return refuse();
+        for (const FileSetJournalEntry& seen : entries)
+            if (seen.name == e.name) return refuse();
+        if (f[1] == "-" && f[2] == "-") e.oldSize = -1;
+        else if (!readSize(f[1], e.oldSize) || !isDigest(f[2])) return refuse();
+        else e.oldDigest = f[2];
+        if (!readSize(f[3], e.newSize) || !isDigest(f[4])) return refuse();
+        e.newDigest = f[4];
+        entries << e;
     }
     return true;
 }
 
-bool CompleteFileSetSave(const QString& journalPath, QString* error) {
-    QList<QByteArray> members;
-    bool exists = false;
-    QString why;
-    if (!readJournal(journalPath, members, exists, why)) {
-        if (error) *error = why;
-        return false;
+FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& memberNames, UnfinishedSetSave choice) {
+    const QByteArray folder = folderPart(absoluteNative(journalPath));
+    QList<QByteArray> names;
+    for (const QString& member : memberNames) names << QFile::encodeName(member);
+    LockedFolder locked(folder, shownFolderOf(journalPath));
+    if (locked.fd() < 0) {
+        FileSetState state;
+        state.problem = locked.error();
+        return state;
     }
-    if (!exists) return true;
-    for (const QByteArray& real : members) {
-        // A member without its ".setnew" was renamed before the save stopped.
-        if (std::rename(stagedName(real).constData(), real.constData()) != 0 && errno != ENOENT) {
-            if (error) *error = reason(QFile::decodeName(real), errno);
-            return false;
-        }
-        syncFolderOf(real);
-    }
-    const QByteArray native = NativePath(journalPath);
-    if (::unlink(native.constData()) != 0 && errno != ENOENT) {
-        if (error) *error = reason(journalPath, errno);
-        return false;
-    }
-    syncFolderOf(native);
-    return true;
+    return finishLocked(locked.fd(), folder, journalPath, names, choice);
 }
 
 bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, QByteArray>>& files, QString* error) {
-    if (!CompleteFileSetSave(journalPath, error)) return false;
-    QList<QByteArray> reals;
-    for (const auto& [target, bytes] : files) {
-        PendingFile pending(target);
-        if (!pending.m_real.isEmpty()) ::unlink(stagedName(pending.m_real).constData());   // of a save cut short
-        if (!pending.write(bytes, error) || !pending.commitTo(bytes.size(), stagedName(pending.m_real), error)) {
-            for (const QByteArray& real : reals) ::unlink(stagedName(real).constData());
-            return false;
-        }
-        reals << pending.m_real;
-    }
-    const QByteArray journal = FileSetJournalText(reals);
-    // From here on the new set counts: an open completes it if we stop.
-    if (!WriteFileSafely(journalPath, journal, error)) {
-        for (const QByteArray& real : reals) ::unlink(stagedName(real).constData());
+    const auto fail = [error](const QString& why) {
+        if (error) *error = why;
         return false;
+    };
+    const QByteArray journalNative = absoluteNative(journalPath);
+    const QByteArray folder = folderPart(journalNative);
+    const QByteArray journalName = namePart(journalNative);
+    const QString shownFolder = shownFolderOf(journalPath);
+    QList<QByteArray> names;
+    for (const auto& [target, bytes] : files) {
+        const QByteArray native = absoluteNative(target);
+        if (folderPart(native) != folder || !isMemberName(namePart(native)))
+            return fail(target + QStringLiteral(": it is not in the folder of the set (%1)").arg(shownFolder));
+        if (names.contains(namePart(native))) return fail(target + QStringLiteral(": it is named twice in the set"));
+        names << namePart(native);
     }
-    return CompleteFileSetSave(journalPath, error);
+    if (files.size() > kMostSetMembers) return fail(journalPath + QStringLiteral(": too many files in one set"));
+    LockedFolder locked(folder, shownFolder);
+    if (locked.fd() < 0) return fail(locked.error());
+    const int dirFd = locked.fd();
+    removeStrayIn(folder);
+    // A save stopped earlier is finished first when it can be; when it
+    // cannot, this save replaces every member all the same.
+    (void)finishLocked(dirFd, folder, journalPath, names, UnfinishedSetSave::Leave);
+    removeStaged(dirFd, names);
+
+    QList<MemberLook> plan;
+    QList<QByteArray> oldBytes;
+    QString why;
+    const auto giveUp = [&](const QString& reasonText) {
+        removeStaged(dirFd, names);
+        return fail(reasonText);
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto& [target, bytes] = files[i];
+        MemberLook m;
+        m.path = target;
+        m.entry.name = names[i];
+        QByteArray real;
+        if (!resolveTarget(target, real, why)) return giveUp(why);
+        struct stat lst {};
+        m.isLink = ::fstatat(dirFd, names[i].constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+        QByteArray before;
+        const int fd = ::open(real.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (!readAllFrom(fd, target, kLargestMember_bytes, before, why)) return giveUp(why);
+            m.entry.oldSize = before.size();
+            m.entry.oldDigest = digestOf(before);
+        } else if (errno != ENOENT) {
+            return giveUp(reason(target, errno));
+        }
+        m.entry.newSize = bytes.size();
+        m.entry.newDigest = digestOf(bytes);
+        m.stagedBytes = bytes;
+        if (const QString no = cannotReplace(target, real); !no.isEmpty()) return giveUp(no);
+        if (!writeOwnFile(dirFd, folder, names[i] + kStagedMark, bytes, real, target, why)) return giveUp(why);
+        m.now = MemberLook::Before;
+        m.staged = MemberLook::Valid;
+        plan << m;
+        oldBytes << before;
+    }
+    syncFolder(dirFd);
+    QList<FileSetJournalEntry> entries;
+    for (const MemberLook& m : plan) entries << m.entry;
+    if (!writeOwnFile(dirFd, folder, journalName, FileSetJournalText(entries), QByteArray(), journalPath, why))
+        return giveUp(why);
+    syncFolder(dirFd);
+    // From here on the new set counts: an open finishes it if we stop.
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (putInPlace(dirFd, folder, plan[i], why)) continue;
+        // Checked before, failed all the same: the members already replaced
+        // get their old bytes back (their staged files first, so that the
+        // journal stays true at every moment), then the journal goes.
+        QString undo;
+        bool undone = true;
+        for (qsizetype j = 0; j < i && undone; ++j) {
+            MemberLook& m = plan[j];
+            const QByteArray real = m.isLink ? QByteArray() : folder + '/' + m.entry.name;
+            undone = writeOwnFile(dirFd, folder, m.entry.name + kStagedMark, m.stagedBytes, real, m.path, undo);
+            if (!undone) break;
+            if (m.entry.oldSize < 0 && !m.isLink)
+                undone = ::unlinkat(dirFd, m.entry.name.constData(), 0) == 0 || errno == ENOENT;
+            else if (m.entry.oldSize < 0)
+                undone = true;   // a link that led nowhere: the file it now leads to stays
+            else if (!m.isLink)
+                undone = writeOwnFile(dirFd, folder, m.entry.name, oldBytes[j], real, m.path, undo);
+            else
+                undone = WriteFileSafely(m.path, oldBytes[j], &undo);
+        }
+        syncFolder(dirFd);
+        if (undone && removeJournal(dirFd, journalName, journalPath, undo)) {
+            removeStaged(dirFd, names);
+            return fail(why + QStringLiteral("; the set was left as it was before this save"));
+        }
+        return fail(why + QStringLiteral("; the set will be finished when it is next opened"));
+    }
+    syncFolder(dirFd);
+    if (!removeJournal(dirFd, journalName, journalPath, why)) return fail(why);
+    removeStaged(dirFd, names);
+    return true;
 }
 
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error) {

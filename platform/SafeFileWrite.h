@@ -34,6 +34,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class QFileDevice;
 
@@ -81,7 +82,6 @@ public:
     bool commit(qint64 expected_bytes, QString* error = nullptr);
 
 private:
-    friend bool WriteFileSetSafely(const QString&, const QList<QPair<QString, QByteArray>>&, QString*);
     bool commitTo(qint64 expected_bytes, const QByteArray& destination, QString* error);
 
     QString m_target;
@@ -94,24 +94,65 @@ private:
 };
 
 // Saves several files together, whole or not at all: after a kill at any
-// moment the files are either all old or all new, once CompleteFileSetSave
-// has run. The journal (a small file beside the set, present only while a
-// save finishes) names the files to be replaced; see the .cpp for the steps.
-// Each file is saved as WriteFileSafely saves it (through its links, keeping
-// its permissions). On failure returns false with "<path>: <reason>".
+// moment the files are either all old or all new, once FinishFileSetSave has
+// run. All members lie in one folder, the set's; the journal (a small file in
+// that folder, present only while a save finishes) names them by their file
+// names there and says what each staged file and each member must hold; see
+// the .cpp for the steps. Each member is saved as WriteFileSafely saves it
+// (through its links, keeping its permissions); the journal and the staged
+// files are the set's own and never follow a link. Every rename is checked
+// before the journal is written, and a rename that fails all the same is
+// taken back: a failed save leaves the old set. A second save of the same set
+// waits for the first (a lock on the set's folder), and says why when it
+// waits too long. On failure returns false with "<path>: <reason>".
 bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, QByteArray>>& files,
                         QString* error = nullptr);
 
-// Finishes a set save that was stopped after its journal was saved, and
-// removes the journal; does nothing when there is no journal. Readers of a
-// set call it before reading. False with "<path>: <reason>" when a rename
-// fails (the journal then stays for the next try).
-bool CompleteFileSetSave(const QString& journalPath, QString* error = nullptr);
+// What to do with a save of a set that cannot be finished as it was left.
+enum class UnfinishedSetSave {
+    Leave,     // touch nothing
+    TakeNew,   // the saved members wherever they are whole (an edit is kept as "<member>.kept")
+    KeepOld,   // the members as they are (possible while no member was replaced)
+};
 
-// The journal's text naming the members (absolute native paths), and the
-// members read back from such a text; false for any other text.
-QByteArray FileSetJournalText(const QList<QByteArray>& members);
-bool ParseFileSetJournal(const QByteArray& text, QList<QByteArray>& members);
+struct FileSetState {
+    bool whole = false;        // the set on disk is one generation now
+    QString problem;           // when not whole: "<file>: <what happened>"
+    bool journalFound = false;     // a journal was there (else the folder could not be opened or locked)
+    bool journalRefused = false;   // the journal is not one of this set's (nothing it says is used)
+    bool canTakeNew = false;   // every saved member is there and checked
+    bool canKeepOld = false;   // no member was replaced yet
+    QStringList edited;        // members changed since the journal was written
+};
+
+// Makes the set of `memberNames` (file names in the journal's folder) whole
+// before it is read or saved: a journal left by a save that stopped is
+// finished when every file is as that save left it, and the staged files of
+// a save stopped before its journal are removed. Anything else (a journal of
+// another set or naming anything but these members, a cut or damaged
+// journal, a staged file missing or changed, a member changed since) is not
+// finished in part: the state says what happened and which way out there is,
+// and `choice` takes one of them. Holds the set's lock while it works.
+FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& memberNames,
+                               UnfinishedSetSave choice = UnfinishedSetSave::Leave);
+
+// One member in a journal: its file name in the set's folder, what it held
+// before the save (size -1: no file) and what its staged file holds, each as
+// a size and a SHA-256 digest (hexadecimal).
+struct FileSetJournalEntry {
+    QByteArray name;
+    qint64 oldSize = -1;
+    QByteArray oldDigest;
+    qint64 newSize = 0;
+    QByteArray newDigest;
+    bool operator==(const FileSetJournalEntry&) const = default;
+};
+
+// The journal's text, and the entries read back from such a text; false for
+// any other text (a cut one, one naming a path or "..", one of an earlier
+// version).
+QByteArray FileSetJournalText(const QList<FileSetJournalEntry>& entries);
+bool ParseFileSetJournal(const QByteArray& text, QList<FileSetJournalEntry>& entries);
 
 // Adds the bytes at the end of a log (created when missing, reached through
 // its links). The one write that does not replace a file: rewriting a long

@@ -10,6 +10,7 @@
 #include "network/TextNetworkFileIO.h"
 #include "network/frmCSV.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeFileWrite.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapGridLookup.h"
@@ -19,6 +20,7 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1440,6 +1442,96 @@ TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
               (QStringList{QStringLiteral("Club.csv"), QStringLiteral("Club_NetData.csv"),
                            QStringLiteral("Club_Network.csv"), QStringLiteral("Club_System.csv"),
                            QStringLiteral("Club_Unit.csv")}));
+}
+
+// A save of the set stopped after its journal, then spoiled: opening it never finishes it
+// in part. A journal that is not this set's is named with what to do, and nothing
+// changes; otherwise the user is asked which whole set to open (the one the save wrote,
+// the one before it) or to change nothing, and gets that set, or nothing at all.
+TEST_F(TextSetOnDisk, AnUnfinishedSaveIsNeverFinishedInPartAndTheUserChooses) {
+    const QString path = file(QStringLiteral("Club.csv"));
+    const QString journal = TextSetJournalPath(path);
+    const QStringList names = TextSetMemberNames(path);
+    ASSERT_EQ(names, (QStringList{QStringLiteral("Club.csv"), QStringLiteral("Club_Network.csv"), QStringLiteral("Club_Unit.csv"),
+                                  QStringLiteral("Club_System.csv"), QStringLiteral("Club_NetData.csv")}));
+    QString error;
+    // The bytes of generations 1 and 2, as saves write them.
+    std::map<QString, QByteArray> one, two;
+    makeGeneration(1);
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    for (const QString& n : names) one[n] = testsupport::ReadFile(file(n));
+    makeGeneration(2);
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    for (const QString& n : names) two[n] = testsupport::ReadFile(file(n));
+    QList<platform::FileSetJournalEntry> entries;
+    for (const QString& n : names) {
+        const auto digest = [](const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex(); };
+        entries << platform::FileSetJournalEntry{n.toUtf8(), one[n].size(), digest(one[n]), two[n].size(), digest(two[n])};
+    }
+    const QString units = file(QStringLiteral("Club_Unit.csv"));
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        int answer;
+        int generation;             // the set opened, 0 for none
+        const char* told;           // in the message
+        bool asked;                 // a question, not only an error
+    };
+    const std::vector<Case> cases = {
+        {"a journal naming a file outside the set",
+         [&] {
+             QByteArray text = platform::FileSetJournalText(entries);
+             text.replace("Club_Unit.csv ", QByteArray("../Club_Unit.csv").toPercentEncoding() + ' ');
+             testsupport::WriteFile(journal, text);
+         },
+         MsgResult::Ok, 0, "\"../Club_Unit.csv\", which is not a file in the set's folder", false},
+        {"a unit file edited after the stop, the save taken",
+         [&] { testsupport::WriteFile(units, one[QStringLiteral("Club_Unit.csv")] + "\r\n"); }, MsgResult::Yes, 2,
+         "Club_Unit.csv: it was changed after the save was stopped", true},
+        {"a unit file edited after the stop, the old set kept",
+         [&] { testsupport::WriteFile(units, one[QStringLiteral("Club_Unit.csv")] + "\r\n"); }, MsgResult::No, 1,
+         "Club_Unit.csv: it was changed after the save was stopped", true},
+        {"a unit file edited after the stop, nothing changed",
+         [&] { testsupport::WriteFile(units, one[QStringLiteral("Club_Unit.csv")] + "\r\n"); }, MsgResult::Cancel, 0,
+         "Club_Unit.csv: it was changed after the save was stopped", true},
+        {"a staged unit file missing", [&] { QFile::remove(units + QStringLiteral(".setnew")); }, MsgResult::Yes, 1,
+         "Club_Unit.csv.setnew: the file the save wrote is missing", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& n : names) {
+            testsupport::WriteFile(file(n), one[n]);
+            testsupport::WriteFile(file(n + QStringLiteral(".setnew")), two[n]);
+        }
+        testsupport::WriteFile(journal, platform::FileSetJournalText(entries));
+        c.spoil();
+        std::map<QString, QByteArray> before;
+        for (const QString& n : QDir(dir.path()).entryList(QDir::Files)) before[n] = testsupport::ReadFile(file(n));
+        makeGeneration(7);
+        MessageCapture messages(c.answer);
+        const LoadOutcome outcome = LoadTextNetworkSet(path).outcome;
+        ASSERT_EQ(messages.messages().size(), 1u);
+        const QString told = messages.messages()[0].text;
+        EXPECT_TRUE(told.contains(QLatin1String(c.told))) << qPrintable(told);
+        EXPECT_TRUE(told.contains(c.asked ? QStringLiteral("The last save of this set was stopped") : journal)) << qPrintable(told);
+        EXPECT_EQ((messages.messages()[0].style & MsgStyle::Question) != 0, c.asked);
+        std::string why;
+        if (c.generation == 0) {
+            EXPECT_EQ(outcome, LoadOutcome::Failed);
+            EXPECT_EQ(openedGeneration(why), 7) << why;   // the open network stays
+            std::map<QString, QByteArray> after;
+            for (const QString& n : QDir(dir.path()).entryList(QDir::Files)) after[n] = testsupport::ReadFile(file(n));
+            EXPECT_TRUE(after == before);
+            continue;
+        }
+        ASSERT_EQ(outcome, LoadOutcome::Loaded);
+        EXPECT_EQ(openedGeneration(why), c.generation) << why;
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.setnew")}, QDir::Files).isEmpty());
+        if (c.answer == MsgResult::Yes && c.generation == 2)
+            EXPECT_EQ(testsupport::ReadFile(units + QStringLiteral(".kept")), before[QStringLiteral("Club_Unit.csv")]);
+        QFile::remove(units + QStringLiteral(".kept"));
+    }
 }
 
 } // namespace

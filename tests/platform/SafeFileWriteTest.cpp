@@ -3,7 +3,9 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,9 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <grp.h>
+#include <linux/fs.h>
+#include <map>
+#include <pwd.h>
 #include <random>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -352,30 +361,236 @@ TEST(FileSet, IsSavedWholeOrNotAtAll) {
     EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv")}));
 }
 
+// The journal a save writes for a set of x.csv and x_Unit.csv, with what each member held
+// before and what its staged file holds.
+platform::FileSetJournalEntry journalEntry(const QByteArray& name, const QByteArray* before, const QByteArray& after) {
+    const auto digest = [](const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex(); };
+    return {name, before ? before->size() : -1, before ? digest(*before) : QByteArray(), after.size(), digest(after)};
+}
+
+const QStringList kSetNames{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv")};
+
+// Every file under a folder, links not followed, with what it holds (or where it leads).
+std::map<QString, QByteArray> snapshot(const QString& root) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isSymLink()) files[path] = "link to " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isFile()) files[path] = ReadFile(path);
+        else files[path] = info.isDir() ? "folder" : "other";
+    }
+    return files;
+}
+
+// A set save stopped once its journal was written: old members, new staged files, and
+// when `renamed` the main file already replaced.
+void leaveStoppedSave(const QString& folder, bool renamed) {
+    const QByteArray oldA = "old a", oldB = "old b";
+    WriteFile(folder + QStringLiteral("/x.csv"), renamed ? "new a" : oldA);
+    if (!renamed) WriteFile(folder + QStringLiteral("/x.csv.setnew"), "new a");
+    WriteFile(folder + QStringLiteral("/x_Unit.csv"), oldB);
+    WriteFile(folder + QStringLiteral("/x_Unit.csv.setnew"), "new b");
+    WriteFile(folder + QStringLiteral("/x.csv.journal"),
+              platform::FileSetJournalText({journalEntry("x.csv", &oldA, "new a"), journalEntry("x_Unit.csv", &oldB, "new b")}));
+}
+
 // A journal left by a save stopped after it was written is finished by the next reader:
-// what waits is renamed, members already renamed are passed over, the journal goes.
-// Without a journal, a staged file is no part of the set.
+// what waits is renamed, members already renamed are passed over, the journal and the
+// staged files go. Without a journal, the set's own staged files are of a save stopped
+// before it counted: they go, and nothing else does.
 TEST(FileSet, AJournalLeftBehindIsFinished) {
     QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("x.csv"));
-    const QString b = dir.filePath(QStringLiteral("x_Unit.csv"));
+    QTemporaryDir outside;
     const QString journal = dir.filePath(QStringLiteral("x.csv.journal"));
-    WriteFile(a, "new a");   // renamed before the stop
-    WriteFile(b, "old b");
-    WriteFile(b + QStringLiteral(".setnew"), "new b");
-    EXPECT_TRUE(platform::CompleteFileSetSave(journal));   // no journal: nothing to do
-    EXPECT_EQ(ReadFile(b), QByteArray("old b"));
-    WriteFile(journal, "file set journal 1\n" + QFile::encodeName(a).toPercentEncoding("/") + '\n' +
-                           QFile::encodeName(b).toPercentEncoding("/") + '\n');
-    QString error;
-    ASSERT_TRUE(platform::CompleteFileSetSave(journal, &error)) << error.toStdString();
-    EXPECT_EQ(ReadFile(a), QByteArray("new a"));
-    EXPECT_EQ(ReadFile(b), QByteArray("new b"));
-    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv")}));
+    WriteFile(dir.filePath(QStringLiteral("x.csv")), "old a");
+    WriteFile(dir.filePath(QStringLiteral("x_Unit.csv.setnew")), "new b");
+    WriteFile(dir.filePath(QStringLiteral("y_Unit.csv.setnew")), "another set's");
+    WriteFile(outside.filePath(QStringLiteral("notes.txt")), "the user's");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("notes.txt")), dir.filePath(QStringLiteral("x.csv.setnew"))));
+    platform::FileSetState state = platform::FinishFileSetSave(journal, kSetNames);
+    EXPECT_TRUE(state.whole) << state.problem.toStdString();
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("x.csv"), QStringLiteral("y_Unit.csv.setnew")}));
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("x.csv"))), QByteArray("old a"));
+    EXPECT_EQ(ReadFile(outside.filePath(QStringLiteral("notes.txt"))), QByteArray("the user's"));
 
-    WriteFile(journal, "something else\n");
-    EXPECT_FALSE(platform::CompleteFileSetSave(journal, &error));
-    EXPECT_TRUE(error.startsWith(journal)) << error.toStdString();
+    leaveStoppedSave(dir.path(), true);
+    state = platform::FinishFileSetSave(journal, kSetNames);
+    ASSERT_TRUE(state.whole) << state.problem.toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("x.csv"))), QByteArray("new a"));
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("x_Unit.csv"))), QByteArray("new b"));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv"),
+                                                QStringLiteral("y_Unit.csv.setnew")}));
+}
+
+// A journal that is not exactly what a save of this set left, or files that are no longer
+// as it says, are never finished in part: the set stays as it is (all old, or the main
+// file new and the unit file old, as the save was stopped) until the user chooses, the
+// problem names the file and what happened, and nothing outside the set's folder changes.
+// When a way out is offered, taking it leaves one whole generation.
+TEST(FileSet, AJournalIsFinishedOnlyWhenEverythingIsAsItSays) {
+    using Way = platform::UnfinishedSetSave;
+    struct Case {
+        const char* what;
+        bool renamed;                                      // the main file was replaced before the stop
+        std::function<void(const QString& set, const QString& outside)> spoil;
+        const char* problem;                               // in the text, after the file's path
+        const char* file;                                  // the file the problem names
+        bool refused;                                      // nothing the journal says is used
+        bool canTakeNew;
+        bool canKeepOld;
+    };
+    const QByteArray oldA = "old a", oldB = "old b";
+    const auto journalText = [&](const QList<platform::FileSetJournalEntry>& entries) {
+        return platform::FileSetJournalText(entries);
+    };
+    const auto rewriteJournal = [](const QString& set, const QByteArray& text) {
+        WriteFile(set + QStringLiteral("/x.csv.journal"), text);
+    };
+    const QByteArray full = platform::FileSetJournalText(
+        {journalEntry("x.csv", &oldA, "new a"), journalEntry("x_Unit.csv", &oldB, "new b")});
+    const std::vector<Case> cases = {
+        {"a foreign absolute path", false,
+         [&](const QString& set, const QString& outside) {
+             WriteFile(outside + QStringLiteral("/notes.txt.setnew"), "new b");
+             QByteArray text = full;
+             text.replace("x_Unit.csv ", QFile::encodeName(outside + QStringLiteral("/notes.txt")).toPercentEncoding() + ' ');
+             rewriteJournal(set, text);
+         },
+         "which is not a file in the set's folder", "x.csv.journal", true, false, false},
+        {"a journal of the earlier kind naming an outside file", false,
+         [&](const QString& set, const QString& outside) {
+             WriteFile(outside + QStringLiteral("/notes.txt.setnew"), "new b");
+             rewriteJournal(set, "file set journal 1\n" + QFile::encodeName(outside + QStringLiteral("/notes.txt")) + '\n');
+         },
+         "earlier version", "x.csv.journal", true, false, false},
+        {"a name with ..", false,
+         [&](const QString& set, const QString&) {
+             QByteArray text = full;
+             text.replace("x_Unit.csv ", QByteArray("../victim/notes.txt").toPercentEncoding() + ' ');
+             rewriteJournal(set, text);
+         },
+         "which is not a file in the set's folder", "x.csv.journal", true, false, false},
+        {"a name through a linked folder", false,
+         [&](const QString& set, const QString& outside) {
+             ASSERT_TRUE(QFile::link(outside, set + QStringLiteral("/linked")));
+             WriteFile(outside + QStringLiteral("/notes.txt.setnew"), "new b");
+             QByteArray text = full;
+             text.replace("x_Unit.csv ", QByteArray("linked/notes.txt").toPercentEncoding() + ' ');
+             rewriteJournal(set, text);
+         },
+         "which is not a file in the set's folder", "x.csv.journal", true, false, false},
+        {"the journal of another set", false,
+         [&](const QString& set, const QString&) {
+             QByteArray text = full;
+             text.replace("x_Unit.csv ", "y_Unit.csv ");
+             rewriteJournal(set, text);
+         },
+         "it names \"y_Unit.csv\", which is not a file of this set", "x.csv.journal", true, false, false},
+        {"a journal of one member only", true,
+         [&](const QString& set, const QString&) { rewriteJournal(set, journalText({journalEntry("x_Unit.csv", &oldB, "new b")})); },
+         "it does not name \"x.csv\"", "x.csv.journal", true, false, false},
+        {"cut inside a name", true,
+         [&](const QString& set, const QString&) { rewriteJournal(set, full.left(full.indexOf("x_Unit.csv") + 5)); },
+         "its end mark is missing", "x.csv.journal", true, false, false},
+        {"empty", false, [&](const QString& set, const QString&) { rewriteJournal(set, ""); }, "it is empty",
+         "x.csv.journal", true, false, false},
+        {"a pipe", false,
+         [&](const QString& set, const QString&) {
+             QFile::remove(set + QStringLiteral("/x.csv.journal"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(set + QStringLiteral("/x.csv.journal")).constData(), 0600), 0);
+         },
+         "pipe", "x.csv.journal", true, false, false},
+        {"a link to a journal", false,
+         [&](const QString& set, const QString& outside) {
+             WriteFile(outside + QStringLiteral("/journal"), full);
+             QFile::remove(set + QStringLiteral("/x.csv.journal"));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/journal"), set + QStringLiteral("/x.csv.journal")));
+         },
+         "it is a link", "x.csv.journal", true, false, false},
+        {"a staged file missing", false,
+         [&](const QString& set, const QString&) { QFile::remove(set + QStringLiteral("/x_Unit.csv.setnew")); },
+         "the file the save wrote is missing", "x_Unit.csv.setnew", false, false, true},
+        {"a staged file changed", true,
+         [&](const QString& set, const QString&) { WriteFile(set + QStringLiteral("/x_Unit.csv.setnew"), "new B"); },
+         "changed since", "x_Unit.csv.setnew", false, false, false},
+        {"a staged file that is a link to the right bytes", false,
+         [&](const QString& set, const QString& outside) {
+             WriteFile(outside + QStringLiteral("/staged"), "new b");
+             QFile::remove(set + QStringLiteral("/x_Unit.csv.setnew"));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/staged"), set + QStringLiteral("/x_Unit.csv.setnew")));
+         },
+         "it is a link", "x_Unit.csv.setnew", false, false, true},
+        {"a member edited in place after the stop", false,
+         [&](const QString& set, const QString&) {
+             QFile f(set + QStringLiteral("/x_Unit.csv"));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("OLD");   // same size, in place
+         },
+         "it was changed after the save was stopped", "x_Unit.csv", false, true, true},
+        {"a member saved by rename after the stop", true,
+         [&](const QString& set, const QString&) {
+             WriteFile(set + QStringLiteral("/edit.tmp"), "edited b");
+             ASSERT_EQ(std::rename(QFile::encodeName(set + QStringLiteral("/edit.tmp")).constData(),
+                                   QFile::encodeName(set + QStringLiteral("/x_Unit.csv")).constData()),
+                       0);
+         },
+         "it was changed after the save was stopped", "x_Unit.csv", false, true, false},
+        {"a replaced member edited after the stop", true,
+         [&](const QString& set, const QString&) { WriteFile(set + QStringLiteral("/x.csv"), "edited a"); },
+         "it was changed after the save was stopped", "x.csv", false, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const Way way : {Way::Leave, Way::TakeNew, Way::KeepOld}) {
+            SCOPED_TRACE(std::string(c.what) + (way == Way::Leave ? "" : way == Way::TakeNew ? ", taking the new" : ", keeping the old"));
+            QTemporaryDir root;
+            const QString set = root.filePath(QStringLiteral("set"));
+            const QString outside = root.filePath(QStringLiteral("victim"));
+            ASSERT_TRUE(QDir().mkpath(set) && QDir().mkpath(outside));
+            WriteFile(outside + QStringLiteral("/notes.txt"), "the user's notes");
+            leaveStoppedSave(set, c.renamed);
+            c.spoil(set, outside);
+            const QString journal = set + QStringLiteral("/x.csv.journal");
+            const auto before = snapshot(root.path());
+
+            const platform::FileSetState state = platform::FinishFileSetSave(journal, kSetNames);
+            ASSERT_FALSE(state.whole);
+            EXPECT_TRUE(state.problem.contains(set + QLatin1Char('/') + QLatin1String(c.file) + QLatin1String(": ")))
+                << state.problem.toStdString();
+            EXPECT_TRUE(state.problem.contains(QLatin1String(c.problem))) << state.problem.toStdString();
+            EXPECT_EQ(state.journalRefused, c.refused);
+            EXPECT_EQ(state.canTakeNew, c.canTakeNew);
+            EXPECT_EQ(state.canKeepOld, c.canKeepOld);
+            EXPECT_EQ(snapshot(root.path()), before);
+
+            const platform::FileSetState after = platform::FinishFileSetSave(journal, kSetNames, way);
+            const bool offered = (way == Way::TakeNew && c.canTakeNew) || (way == Way::KeepOld && c.canKeepOld);
+            ASSERT_EQ(after.whole, offered) << after.problem.toStdString();
+            std::map<QString, QByteArray> now = snapshot(root.path());
+            for (const auto& [path, bytes] : before)
+                if (!path.startsWith(set + QLatin1Char('/'))) EXPECT_EQ(now[path], bytes) << path.toStdString();
+            if (!offered) {
+                EXPECT_EQ(now, before);
+                continue;
+            }
+            const QByteArray a = ReadFile(set + QStringLiteral("/x.csv"));
+            const QByteArray b = ReadFile(set + QStringLiteral("/x_Unit.csv"));
+            if (way == Way::TakeNew) {
+                EXPECT_EQ(a, QByteArray("new a"));
+                EXPECT_EQ(b, QByteArray("new b"));
+                // The edit is kept beside the set.
+                EXPECT_EQ(before.at(set + QStringLiteral("/") + QLatin1String(c.file)),
+                          ReadFile(set + QStringLiteral("/") + QLatin1String(c.file) + QStringLiteral(".kept")));
+            } else {
+                EXPECT_EQ(a.left(3).toLower(), QByteArray("old"));
+                EXPECT_EQ(b.left(3).toLower(), QByteArray("old"));
+            }
+            EXPECT_FALSE(QFileInfo::exists(journal));
+            EXPECT_TRUE(QDir(set).entryList({QStringLiteral("*.setnew")}, QDir::AllEntries | QDir::System).isEmpty());
+        }
+    }
 }
 
 // A set save killed at moments spread over its saves: once the journal is finished, every
@@ -401,8 +616,9 @@ TEST(FileSet, KilledSavesLeaveTheOldSetOrTheNew) {
         ASSERT_TRUE(child.waitForFinished()) << kill;
         ASSERT_NE(child.exitCode(), 1) << kill << ": " << child.readAllStandardError().toStdString();
 
-        QString error;
-        ASSERT_TRUE(platform::CompleteFileSetSave(journal, &error)) << kill << ": " << error.toStdString();
+        const platform::FileSetState state = platform::FinishFileSetSave(
+            journal, {QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv"), QStringLiteral("x_System.csv")});
+        ASSERT_TRUE(state.whole) << kill << ": " << state.problem.toStdString();
         if (!QFileInfo::exists(members[0])) {
             ASSERT_EQ(last, 0) << kill << ": the set went";   // killed before the first save
             continue;
@@ -416,6 +632,204 @@ TEST(FileSet, KilledSavesLeaveTheOldSetOrTheNew) {
         if (kill % 3) ASSERT_GE(generation, kill * 100000L) << kill;
         last = generation;
     }
+}
+
+// A save writes the set's own files (the journal, the staged members) in the set's
+// folder whatever stands under their names: a link there, dangling or not, is replaced,
+// never written through; the members themselves still are saved through their links.
+TEST(FileSet, TheJournalAndStagedFilesNeverFollowALink) {
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("notes.txt"));
+    WriteFile(victim, "the user's notes");
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("x.csv.journal"))));
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("x.csv.setnew"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("new")), dir.filePath(QStringLiteral("x_Unit.csv.setnew"))));
+    const QString journal = dir.filePath(QStringLiteral("x.csv.journal"));
+    QString error;
+    // The journal is a link: it is no journal of this set, and the save replaces it.
+    ASSERT_TRUE(platform::WriteFileSetSafely(
+        journal, {{dir.filePath(QStringLiteral("x.csv")), "a"}, {dir.filePath(QStringLiteral("x_Unit.csv")), "b"}}, &error))
+        << error.toStdString();
+    EXPECT_EQ(ReadFile(victim), QByteArray("the user's notes"));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(filesIn(dir.path()), kSetNames);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), kSetNames);
+
+    // A member in another folder is no member of the set.
+    EXPECT_FALSE(platform::WriteFileSetSafely(journal, {{victim, "x"}}, &error));
+    EXPECT_TRUE(error.startsWith(victim + QStringLiteral(": it is not in the folder of the set"))) << error.toStdString();
+    EXPECT_EQ(ReadFile(victim), QByteArray("the user's notes"));
+}
+
+// Runs `work` in a child process as the user nobody; its exit code, or -1 when the
+// child could not become nobody.
+int runAsNobody(const std::function<int()>& work) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(99);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 99 ? -1 : WEXITSTATUS(status);
+}
+
+// In a shared folder (sticky, writable by all) where the unit file belongs to another
+// user, a save cannot replace that file. The save says so before anything is replaced
+// (no "two members new, then Operation not permitted"): the old set stays whole, opens,
+// and the next save fails the same clean way until the file is the user's; then it saves.
+// Root passes over the sticky folder's rule, so the saves run in a child that is nobody.
+TEST(FileSet, ASaveThatCannotReplaceAMemberLeavesTheOldSetOpenableAndSavable) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    // In /tmp itself: the test's own temporary folder may be closed to other users.
+    QTemporaryDir root(QStringLiteral("/tmp/vlt-shared-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const QString shared = root.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString main = shared + QStringLiteral("/x.csv");
+    const QString units = shared + QStringLiteral("/x_Unit.csv");
+    const QString journal = main + QStringLiteral(".journal");
+    WriteFile(main, "old a");
+    WriteFile(units, "old b");
+    ASSERT_EQ(::chown(QFile::encodeName(main).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(units).constData(), 0666), 0);   // root's, writable by all
+    const auto save = [&](const QByteArray& a, const QByteArray& b) {
+        QString error;
+        const bool saved = platform::WriteFileSetSafely(journal, {{main, a}, {units, b}}, &error);
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return saved ? 0 : 1;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int code = runAsNobody([&] {
+            if (save("new a", "new b") != 1) return 2;
+            if (!platform::FinishFileSetSave(journal, kSetNames).whole) return 3;
+            return 0;
+        });
+        if (code < 0) GTEST_SKIP() << "cannot act as nobody here";
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(ReadFile(main), QByteArray("old a"));
+        EXPECT_EQ(ReadFile(units), QByteArray("old b"));
+        EXPECT_EQ(filesIn(shared), kSetNames);
+    }
+    // The message names the file and why.
+    const QString error = [&] {
+        QString why;
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return why;
+        const int code = runAsNobody([&] {
+            ::close(pipeFds[0]);
+            QString e;
+            platform::WriteFileSetSafely(journal, {{main, "c"}, {units, "d"}}, &e);
+            const QByteArray bytes = e.toUtf8();
+            return ::write(pipeFds[1], bytes.constData(), size_t(bytes.size())) == bytes.size() ? 0 : 1;
+        });
+        ::close(pipeFds[1]);
+        char buffer[4096];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        ::close(pipeFds[0]);
+        if (code == 0 && n > 0) why = QString::fromUtf8(buffer, int(n));
+        return why;
+    }();
+    EXPECT_TRUE(error.startsWith(units + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EPERM))))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("another user"))) << error.toStdString();
+
+    // Once the file is the user's, the same save goes through.
+    ASSERT_EQ(::chown(QFile::encodeName(units).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(runAsNobody([&] { return save("new a", "new b"); }), 0);
+    EXPECT_EQ(ReadFile(main), QByteArray("new a"));
+    EXPECT_EQ(ReadFile(units), QByteArray("new b"));
+    EXPECT_EQ(filesIn(shared), kSetNames);
+}
+
+// A member marked immutable cannot be replaced even by root: the save says so before
+// anything is replaced, the old set stays whole and openable, and once the mark is gone
+// the next save goes through.
+TEST(FileSet, AnImmutableMemberIsNamedBeforeAnythingIsReplaced) {
+    QTemporaryDir dir;
+    const QString main = dir.filePath(QStringLiteral("x.csv"));
+    const QString units = dir.filePath(QStringLiteral("x_Unit.csv"));
+    const QString journal = main + QStringLiteral(".journal");
+    WriteFile(main, "old a");
+    WriteFile(units, "old b");
+    const auto mark = [&units](bool on) {
+        const int fd = ::open(QFile::encodeName(units).constData(), O_RDONLY);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) ::close(fd);
+        return done;
+    };
+    if (!mark(true)) GTEST_SKIP() << "the immutable mark cannot be set here";
+    QString error;
+    const bool saved = platform::WriteFileSetSafely(journal, {{main, "new a"}, {units, "new b"}}, &error);
+    mark(false);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(error.startsWith(units + QStringLiteral(": "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("immutable"))) << error.toStdString();
+    EXPECT_EQ(ReadFile(main), QByteArray("old a"));
+    EXPECT_EQ(filesIn(dir.path()), kSetNames);
+    EXPECT_TRUE(platform::FinishFileSetSave(journal, kSetNames).whole);
+    ASSERT_TRUE(platform::WriteFileSetSafely(journal, {{main, "new a"}, {units, "new b"}}, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(units), QByteArray("new b"));
+}
+
+// Two processes saving one set at once, many rounds: the saves take turns (the second
+// waits for the first), both say saved, and the set on disk is always of one generation.
+TEST(FileSet, TwoSavesOfOneSetAtOnceNeverMix) {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("x.csv.journal"));
+    const QStringList names{QStringLiteral("x.csv"), QStringLiteral("x_Unit.csv"), QStringLiteral("x_System.csv")};
+    constexpr int kSaves = 15;
+    for (int round = 1; round <= 8; ++round) {
+        QProcess first, second;
+        first.start(QStringLiteral(SAFE_SAVE_CHILD),
+                    {QStringLiteral("set"), dir.path(), QString::number(round * 1000), QString::number(kSaves)});
+        second.start(QStringLiteral(SAFE_SAVE_CHILD),
+                     {QStringLiteral("set"), dir.path(), QString::number(round * 1000 + 501), QString::number(kSaves)});
+        ASSERT_TRUE(first.waitForFinished(120000) && second.waitForFinished(120000)) << round;
+        ASSERT_EQ(first.exitCode(), 0) << round << ": " << first.readAllStandardError().toStdString();
+        ASSERT_EQ(second.exitCode(), 0) << round << ": " << second.readAllStandardError().toStdString();
+        EXPECT_EQ(first.readAllStandardOutput().count("saved"), kSaves);
+        EXPECT_EQ(second.readAllStandardOutput().count("saved"), kSaves);
+        const platform::FileSetState state = platform::FinishFileSetSave(journal, names);
+        ASSERT_TRUE(state.whole) << round << ": " << state.problem.toStdString();
+        const QByteArray tag = ReadFile(dir.filePath(names[0]));
+        const long generation = tag.mid(11).trimmed().toLong();
+        ASSERT_TRUE(generation == round * 1000 + kSaves - 1 || generation == round * 1000 + 501 + kSaves - 1)
+            << round << ": " << tag.constData();
+        const int units = generation % 2 ? 11 : 14;
+        ASSERT_EQ(ReadFile(dir.filePath(names[1])), tag.repeated(units)) << round;
+        ASSERT_EQ(ReadFile(dir.filePath(names[2])), tag.repeated(units * 100)) << round;
+        ASSERT_EQ(filesIn(dir.path()), (QStringList{names[0], names[2], names[1]})) << round;
+    }
+}
+
+// A save waits while another holds the set's lock, and goes on once it is free.
+TEST(FileSet, ASaveWaitsForTheSetsLock) {
+    QTemporaryDir dir;
+    // Not handed down to the saver, which would hold the lock through it.
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    QProcess saver;
+    saver.start(QStringLiteral(SAFE_SAVE_CHILD), {QStringLiteral("set"), dir.path(), QStringLiteral("7"), QStringLiteral("1")});
+    ASSERT_TRUE(saver.waitForStarted());
+    EXPECT_FALSE(saver.waitForFinished(700));   // still waiting
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.csv"))));
+    ::close(folder);
+    ASSERT_TRUE(saver.waitForFinished(60000));
+    EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("x.csv"))), QByteArray("generation 7\n"));
 }
 
 // A log gains its lines at its end, through a link to the log; a pipe is named at once

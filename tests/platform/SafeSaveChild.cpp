@@ -1,9 +1,11 @@
 // A process for the save tests to kill: SafeFileWrite under a SIGKILL.
 //   SafeSaveChild loop <target> <bytes>   saves the target again and again, each time every
 //                                         byte equal (1, 2, 3, ...), until killed
-//   SafeSaveChild set <folder> <first>   saves the set of folder/x.csv, x_Unit.csv and
+//   SafeSaveChild set <folder> <first> [<count>]
+//                                         saves the set of folder/x.csv, x_Unit.csv and
 //                                         x_System.csv together, generation after generation
 //                                         from <first>, printing "saved" after each, until killed
+//                                         (or <count> saves are done)
 //   SafeSaveChild hold <target>           opens a pending save of the target, prints its
 //                                         temporary file's path and waits to be killed
 #include "platform/SafeFileWrite.h"
@@ -29,9 +31,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (argc == 4 && std::strcmp(argv[1], "set") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "set") == 0) {
         const QString folder = QString::fromLocal8Bit(argv[2]);
-        for (long generation = std::atol(argv[3]);; ++generation) {
+        const long first = std::atol(argv[3]);
+        const long count = argc == 5 ? std::atol(argv[4]) : -1;
+        for (long generation = first; count < 0 || generation < first + count; ++generation) {
             // Every member names its generation; odd and even ones differ in length.
             const QByteArray tag = "generation " + QByteArray::number(generation) + '\n';
             const int units = generation % 2 ? 11 : 14;
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
             std::printf("saved\n");
             std::fflush(stdout);
         }
+        return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "hold") == 0) {
         platform::PendingFile pending(QString::fromLocal8Bit(argv[2]));
@@ -54,6 +59,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         for (;;) ::pause();
     }
-    std::fprintf(stderr, "usage: SafeSaveChild loop <target> <bytes> | set <folder> <first> | hold <target>\n");
+    std::fprintf(stderr, "usage: SafeSaveChild loop <target> <bytes> | set <folder> <first> [<count>] | hold <target>\n");
     return 2;
 }
