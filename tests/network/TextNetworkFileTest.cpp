@@ -1528,8 +1528,9 @@ TEST_F(TextSetOnDisk, AnUnfinishedSaveIsNeverFinishedInPartAndTheUserChooses) {
         EXPECT_EQ(openedGeneration(why), c.generation) << why;
         EXPECT_FALSE(QFileInfo::exists(journal));
         EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.setnew")}, QDir::Files).isEmpty());
-        if (c.answer == MsgResult::Yes && c.generation == 2)
+        if (c.answer == MsgResult::Yes && c.generation == 2) {
             EXPECT_EQ(testsupport::ReadFile(units + QStringLiteral(".kept")), before[QStringLiteral("Club_Unit.csv")]);
+        }
         QFile::remove(units + QStringLiteral(".kept"));
     }
 }
