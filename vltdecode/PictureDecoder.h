@@ -34,14 +34,19 @@ struct PictureHeader;
 // size 883 MB on every road.
 inline constexpr qint64 kDecoderAddressSpace = 1'920'000'000;
 
-// A file as it was looked at: which file it is (device and inode), its size
-// and its modification time. Two looks that differ mean that another
-// program changed or replaced it in between.
+// A file as it was looked at: which file it is (device and inode), its
+// size, its modification time and its change time. Two looks that differ
+// mean that another program changed or replaced it in between. The change
+// time counts because the others can be put back: a same-size rewrite
+// followed by `touch -r` (or `cp -p` over it) keeps size and modification
+// time, but every write or time set moves the change time to the clock's
+// now, and no call sets it back.
 struct FileStamp {
     bool known = false;   // false: the file could not be looked at
     quint64 device = 0, inode = 0;
     qint64 size = 0;
     qint64 modified_s = 0, modifiedNs = 0;
+    qint64 changed_s = 0, changedNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const QString& path);
@@ -112,9 +117,16 @@ void SetPictureDecoderIdleLimit(double seconds);
 // true decodes here, without the decoder's limits. Never set in the program.
 void DecodePicturesInThisProcess(bool here);
 
-// Where the decoder's standard error goes: its libraries' warnings
-// (~/.cache/Velatra/vltdecode.log), begun afresh by each run.
+// Where the decoder's standard error goes: its libraries' warnings, at most
+// 1 MB of them, in a log of this run's own
+// (~/.cache/Velatra/vltdecode-<process id>.log), begun afresh by each run and
+// locked while it lasts; the logs of runs that have ended are removed when a
+// run begins its own.
 QString PictureDecoderLogPath();
+
+// For tests: the cap in bytes of the decoder's log (default 1 MB), for the
+// decoders started from now on; 0 puts the default back.
+void SetPictureDecoderLogCap(qint64 bytes);
 
 // The decoder program's process id, 0 when none runs (for tests).
 qint64 PictureDecoderProcessId();
