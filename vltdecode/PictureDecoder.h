@@ -9,9 +9,11 @@
 // lasts runs as a long task the user can stop (see DecoderWait.h). Pixels come
 // back in a memory file that the program maps: one copy. The program maps it
 // only when it is sealed against resizing and holds the picture exactly. A decoder that
-// crashes, passes a limit or answers nothing in time is ended and named in
-// a refusal ("the picture's decoder failed on cut.psd (it ended with a
-// fault)"); the next picture starts a fresh one. The program's own memory is
+// passes a limit or answers nothing in time is ended and named in a refusal
+// ("the picture's decoder failed on big.png (it took longer than 300
+// seconds)"); one that crashes is the file's fault to the user ("the picture
+// cut.psd is damaged or in a form the picture decoder cannot read (it ended
+// with a fault)"); the next picture starts a fresh one. The program's own memory is
 // never touched by a decoder.
 #include "vltdecode/PictureDecoding.h"
 

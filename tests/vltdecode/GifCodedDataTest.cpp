@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -339,5 +340,92 @@ TEST(GifCodedData, ASmallGifAnnouncingALargePictureIsRefusedBeforeItIsDecoded) {
         QString error;
         EXPECT_TRUE(ReadPictureFile(plain, image, kGrey, &error)) << error.toStdString();
         EXPECT_EQ(image.pixel(0, 0), qRgb(0x33, 0x66, 0x99));
+    }
+}
+
+namespace {
+
+quint32 pngCrc(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    QByteArray length(4, '\0'), crc(4, '\0');
+    qToBigEndian(quint32(data.size()), length.data());
+    qToBigEndian(pngCrc(type + data), crc.data());
+    return length + type + data + crc;
+}
+
+// The PNG with the first half of its IDAT data in one IDAT chunk, closed
+// with IEND: every chunk whole, its CRC right.
+QByteArray pngCutAndClosed(const QByteArray& png) {
+    QByteArray head = png.left(8), data;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IDAT") data += png.mid(at + 8, length);
+        else if (data.isEmpty() && type != "IEND") head += png.mid(at, 12 + length);
+        at += 12 + length;
+    }
+    return head + pngChunk("IDAT", data.left(data.size() / 2)) + pngChunk("IEND", {});
+}
+
+// The little-endian TIFF of one strip with its byte count halved: the
+// strip's data ends half way, the file around it whole.
+QByteArray tiffStripHalved(QByteArray tiff) {
+    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const int entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (int k = 0; k < entries; ++k) {
+        char* e = tiff.data() + directory + 2 + 12 * k;
+        if (qFromLittleEndian<quint16>(e) != 279 || qFromLittleEndian<quint32>(e + 4) != 1) continue;
+        if (qFromLittleEndian<quint16>(e + 2) == 3) qToLittleEndian<quint16>(qFromLittleEndian<quint16>(e + 8) / 2, e + 8);
+        else qToLittleEndian<quint32>(qFromLittleEndian<quint32>(e + 8) / 2, e + 8);
+        return tiff;
+    }
+    return {};
+}
+
+} // namespace
+
+// Coded data that ends half way through its picture, in a file whose
+// structure was closed again, is refused for PNG, JPEG and LZW TIFF as for
+// GIF: by the decoder that found its data end, naming the file.
+TEST(GifCodedData, CodedDataEndingHalfWayIsRefusedForEveryType) {
+    REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    const QImage source = pattern(400, 300);
+    const struct {
+        const char* name;
+        QStringList options;
+        std::function<QByteArray(const QByteArray&)> cut;
+    } cases[] = {
+        {"half.png", {}, pngCutAndClosed},
+        {"half.jpg", {}, [](const QByteArray& b) { return b.left(b.size() / 2) + QByteArray("\xFF\xD9", 2); }},
+        {"half_lzw.tif", {"-compress", "LZW", "-define", "tiff:rows-per-strip=300"}, tiffStripHalved},
+        {"half.gif", {}, [](const QByteArray& b) {
+             const GifParts parts = splitGif(b);
+             return parts.head + subBlocks(parts.data.left(parts.data.size() / 2)) + char(0x3B);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString whole = dir.filePath(QStringLiteral("whole_") + QLatin1String(c.name));
+        ASSERT_TRUE(convertWithImageMagick(source, whole, c.options));
+        const QByteArray cutBytes = c.cut(testsupport::ReadFile(whole));
+        ASSERT_FALSE(cutBytes.isEmpty());
+        const QString path = dir.filePath(QLatin1String(c.name));
+        testsupport::WriteFile(path, cutBytes);
+        QImage image;
+        QString error;
+        EXPECT_FALSE(ReadPictureFile(path, image, kGrey, &error));
+        EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << error.toStdString();
+        PixelArray pixels;
+        EXPECT_FALSE(LoadImageToPixelsQuietly(path, pixels, &error));
+        EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << error.toStdString();
     }
 }
