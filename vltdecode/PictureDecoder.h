@@ -29,9 +29,10 @@ struct PictureHeader;
 // The decoder's address space: what the largest picture the size limits
 // admit needs on every road, and 38 MB of room for libraries that differ
 // from machine to machine. That picture is a floating-point RGB TIFF of
-// 8164 x 8164 (96 bits a pixel, 800 MB): its light is mapped into 8 bits a
-// channel through a working copy of the same size, and the decoder's
-// address space peaked at 1882 MB (1712 MB refused it). A 16-bit RGBA PNG of
+// 8164 x 8164 (96 bits a pixel, 800 MB): when its light was mapped into 8
+// bits a channel through a working copy of the same size, the decoder's
+// address space peaked at 1882 MB (1712 MB refused it); its samples now go
+// into a copy of 8 bits a channel, a third of that. A 16-bit RGBA PNG of
 // 10000 x 10000 needs 1426 MB through Qt's reader, a 24-bit picture of that
 // size 883 MB on every road.
 inline constexpr qint64 kDecoderAddressSpace = 1'920'000'000;
