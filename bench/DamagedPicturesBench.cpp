@@ -1,10 +1,14 @@
 // Damaged pictures: small files whose headers announce a picture of
-// 10000 x 10000 pixels that their data cannot fill (deflate and stored
-// TIFF, a PNG with a short IDAT), and one whose deflate data breaks off
-// inside a picture it could fill. Their time, and the decoder's peak
-// memory, should follow the file's size, not the picture's: the first three
-// are refused before the decoder is asked (they took 30 s and 800 MB each),
-// the last by the decoder when libtiff reports the break.
+// 10000 x 10000 pixels that their data cannot fill (deflate, LZW, PackBits
+// and stored TIFF, a PNG with a short IDAT, a GIF of 1 kB), one whose
+// deflate data breaks off inside a picture it could fill, and GIFs whose
+// coded data was cut at 10 % and 50 % and closed again. Their time, and the
+// decoder's peak memory, should follow the file's size, not the picture's:
+// the bombs are refused before the decoder is asked (deflate took 30 s and
+// 800 MB; LZW 0.95 s and 800 MB; the GIF 800 MB in the decoder and 811 MB in
+// the program), the broken deflate by the decoder when libtiff reports the
+// break, the cut GIFs by the decoder's walk of their codes before it
+// allocates the picture (they opened with black rows).
 //
 // Each run starts a fresh decoder, so that its peak (VmHWM, in MB; 0 when
 // no decoder was asked) belongs to the one file.
@@ -98,6 +102,89 @@ QByteArray brokenDeflateTiff() {
     return tiff(2000, 2000, 8, coded.left(coded.size() / 2));
 }
 
+// LZW codes of one symbol each (the simplest valid coding), a clear code
+// every 250 so that they stay at the first code size, and the end code;
+// TIFF packs them from the highest bit with codes of 9 bits and more, GIF
+// from the lowest with codes one bit longer than its minimum size.
+QByteArray literalLzw(const QByteArray& symbols, bool tiffOrder) {
+    const int least = 8, clear = 1 << least, size = least + 1;
+    QByteArray out;
+    quint64 bits = 0;
+    int held = 0;
+    auto put = [&](int code) {
+        if (tiffOrder) {
+            bits = (bits << size) | quint64(code);
+            held += size;
+            while (held >= 8) {
+                out += char((bits >> (held - 8)) & 0xFF);
+                held -= 8;
+            }
+        } else {
+            bits |= quint64(code) << held;
+            held += size;
+            while (held >= 8) {
+                out += char(bits & 0xFF);
+                bits >>= 8;
+                held -= 8;
+            }
+        }
+    };
+    for (qsizetype k = 0; k < symbols.size(); ++k) {
+        if (k % 250 == 0) put(clear);
+        put(quint8(symbols[k]));
+    }
+    put(clear + 1);
+    if (held > 0) out += char(tiffOrder ? (bits << (8 - held)) & 0xFF : bits & 0xFF);
+    return out;
+}
+
+// A GIF of a grey palette and one picture of the given coded data, in
+// sub-blocks, closed with its terminator and trailer.
+QByteArray gif(quint16 width, quint16 height, const QByteArray& coded) {
+    QByteArray b("GIF89a");
+    QByteArray word(2, '\0');
+    auto put16 = [&](quint16 v) {
+        qToLittleEndian(v, word.data());
+        b += word;
+    };
+    put16(width);
+    put16(height);
+    b += QByteArray("\xF7\0\0", 3);
+    for (int i = 0; i < 256; ++i) b += QByteArray(3, char(i));
+    b += char(0x2C);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    b += char(0);
+    b += char(8);
+    for (qsizetype at = 0; at < coded.size(); at += 255) {
+        const QByteArray part = coded.mid(at, 255);
+        b += char(part.size());
+        b += part;
+    }
+    return b + char(0) + char(0x3B);
+}
+
+QByteArray rampSymbols(int count) {
+    QByteArray symbols(count, '\0');
+    for (int i = 0; i < count; ++i) symbols[i] = char((i * 7 + i / 800 * 13) & 0xFF);
+    return symbols;
+}
+
+// An 800 x 600 GIF whose coded data was cut at `percent` and closed again.
+QByteArray cutGif(int percent) {
+    const QByteArray coded = literalLzw(rampSymbols(800 * 600), false);
+    return gif(800, 600, coded.left(coded.size() * percent / 100));
+}
+
+// PackBits runs of 128 zero bytes, two bytes each.
+QByteArray packBitsZeros(int runs) {
+    QByteArray b;
+    for (int k = 0; k < runs; ++k) b += QByteArray("\x81\0", 2);
+    return b;
+}
+
 // The decoder's peak resident memory in MB, 0 when none runs.
 double decoderPeak_MB() {
     const qint64 pid = pictures::PictureDecoderProcessId();
@@ -151,5 +238,26 @@ BENCHMARK(BM_PngWithAShortIdat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeflateTiffBrokenInside(benchmark::State& state) { refuse(state, brokenDeflateTiff(), "broken.tif"); }
 BENCHMARK(BM_DeflateTiffBrokenInside)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LzwTiffThatCannotFillItsPicture(benchmark::State& state) {
+    refuse(state, tiff(10000, 10000, 5, literalLzw(QByteArray(100, '\0'), true)), "lzw.tif");
+}
+BENCHMARK(BM_LzwTiffThatCannotFillItsPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PackBitsTiffThatCannotFillItsPicture(benchmark::State& state) {
+    refuse(state, tiff(10000, 10000, 32773, packBitsZeros(100)), "packbits.tif");
+}
+BENCHMARK(BM_PackBitsTiffThatCannotFillItsPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GifThatCannotFillItsPicture(benchmark::State& state) {
+    refuse(state, gif(10000, 10000, literalLzw(rampSymbols(900), false)), "bomb.gif");
+}
+BENCHMARK(BM_GifThatCannotFillItsPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GifCutAtTenPercent(benchmark::State& state) { refuse(state, cutGif(10), "cut10.gif"); }
+BENCHMARK(BM_GifCutAtTenPercent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GifCutHalfWay(benchmark::State& state) { refuse(state, cutGif(50), "cut50.gif"); }
+BENCHMARK(BM_GifCutHalfWay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

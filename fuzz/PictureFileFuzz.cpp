@@ -20,6 +20,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
+#include "vltdecode/GifCodedData.h"
 #include "vltdecode/PictureCompleteness.h"
 #include "vltdecode/PictureDecoder.h"
 #include "vltdecode/PictureHeader.h"
@@ -365,6 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     PictureBytesCutShort(bytes);
     PictureHeaderRefusal(ReadPictureHeader(bytes));
+    // The decoder's walk of a GIF's codes: in memory and from a file alike.
+    const QString gifShortfall = GifCodedDataShortfall(PictureBytes(bytes));
     // Decoded twice, it is the same: the roads below, with the heap
     // holding other bytes each time.
     if (IsRunLengthBmp(bytes)) {
@@ -394,6 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             fromFile.height == fromBytes.height && fromFile.problem == fromBytes.problem &&
                             fromFile.cutShort == fromBytes.cutShort && fromFile.inside == fromBytes.inside,
                         "a header read from the file differs from the one read from its bytes");
+            fuzz::Check(GifFileCodedDataShortfall(path) == gifShortfall, "a GIF's codes walked differently in a file and in memory");
             const QString cut = PictureBytesCutShort(bytes);
             fuzz::Check(PictureFileCutShort(path) == (cut.isEmpty() || size == 0 ? QString() : path + QStringLiteral(": the file is cut short: ") + cut),
                         "a file found cut short differently from its bytes");

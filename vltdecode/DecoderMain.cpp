@@ -3,6 +3,7 @@
 // limit; it answers one request after another until the socket closes. Every
 // picture gets a fresh memory file for its pixels, and the processor time
 // each one may take is set anew before it is decoded.
+#include "vltdecode/DecoderLog.h"
 #include "vltdecode/PictureDecoding.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,10 @@ bool serve(int socket, const RequestHead& head) {
     q.name = QString::fromUtf8(name);
     limitProcessorTime();
     clearStack();
+    BeginLoggedPicture(q.name);
+    struct EndLogged {
+        ~EndLogged() { EndLoggedPicture(); }
+    } endLogged;
     PixelFile pixels;
     Result result;
     try {
@@ -145,10 +150,21 @@ bool serve(int socket, const RequestHead& head) {
     return sendReply(socket, reply, error, result.ok ? pixels.fd : -1);
 }
 
+// Qt's own warnings (and libpng's, which Qt passes on) go to the log too,
+// bounded like every other.
+void logQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    LogDecoderLine(QStringLiteral("Qt: ") + text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     mallopt(M_PERTURB, kHeapFill);
+    // The program gives the log's cap in bytes: --log-bytes=<n>.
+    const QByteArray capOption = QByteArrayLiteral("--log-bytes=");
+    for (int k = 1; k < argc; ++k)
+        if (QByteArray(argv[k]).startsWith(capOption)) SetDecoderLogCap(QByteArray(argv[k]).mid(capOption.size()).toLongLong());
+    qInstallMessageHandler(logQtMessage);
     // The platform's image readers are plugins, found through the application.
     QCoreApplication app(argc, argv);
     // Qt converts and paints a large picture on a thread for each core, and

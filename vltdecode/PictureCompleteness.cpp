@@ -2,6 +2,7 @@
 
 #include "core/ArgText.h"
 
+#include "vltdecode/LzwCoding.h"
 #include "vltdecode/PictureBytes.h"
 
 #include <algorithm>
@@ -167,6 +168,7 @@ QString jpegCutShort(const Bytes& b) {
 }
 
 // --- Compressed data that cannot fill its picture ------------------------
+// (LZW's bound, for TIFF and GIF: LzwCoding.h.)
 // Deflate codes at most 258 bytes in a match of two bits at best (a length
 // and a distance code of one bit each), so a byte of deflate data gives at
 // most 1032 bytes (RFC 1951, 3.2.5). A decoder handed a picture whose data
@@ -186,6 +188,9 @@ qint64 product(qint64 a, qint64 b) {
     if (a <= 0 || b <= 0) return 0;
     return a > std::numeric_limits<qint64>::max() / b ? std::numeric_limits<qint64>::max() : a * b;
 }
+
+// a + b for a, b >= 0, or the largest number when that would not fit.
+qint64 total(qint64 a, qint64 b) { return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b; }
 
 // The bytes a picture's rows hold at least: `bits` a pixel, without padding.
 qint64 rowBytesAtLeast(qint64 width, qint64 bits) { return product(width, bits) / 8; }
@@ -263,17 +268,48 @@ qint64 skipSubBlocks(const Bytes& b, qint64 at) {
     return -1;
 }
 
+// The bytes of data in the sub-blocks from `at` up to their terminator.
+qint64 subBlockData(const Bytes& b, qint64 at) {
+    qint64 data = 0;
+    while (b.has(at, 1)) {
+        const std::uint8_t size = b.u8(at);
+        if (size == 0) break;
+        data += size;
+        at += 1 + size;
+    }
+    return data;
+}
+
+// The first picture (the one decoders show) must be one its LZW data can
+// fill (see LzwCoding.h): its codes are at least one bit longer than its
+// minimum code size. The decoder program walks the codes themselves; this
+// bound refuses a small file announcing a large picture before a decoder
+// is started at all.
+QString gifCannotFill(const Bytes& b, qint64 image) {
+    const qint64 width = b.le16(image + 5), height = b.le16(image + 7);
+    const qint64 codeSizeAt = image + kGifImage + colourTableBytes(b.u8(image + 9));
+    if (!b.has(codeSizeAt, 1)) return {};
+    const int leastSize = b.u8(codeSizeAt);
+    if (leastSize < 1 || leastSize > 11) return {};   // no GIF: the decoder's to refuse
+    const qint64 data = subBlockData(b, codeSizeAt + 1);
+    if (LzwMostSymbols(data, leastSize + 1) >= width * height) return {};
+    return QStringLiteral("its %1 bytes of LZW data cannot fill its picture of %2 x %3 pixels")
+        .arg(ArgText(data), ArgText(width), ArgText(height));
+}
+
 QString gifCutShort(const Bytes& b) {
     const QString noEnd = QStringLiteral("the data ends before the GIF trailer");
     if (!b.has(kGifHeader, kGifScreen)) return noEnd;
     qint64 at = kGifHeader + kGifScreen + colourTableBytes(b.u8(kGifHeader + 4));
+    qint64 firstImage = -1;
     while (b.has(at, 1)) {
         const std::uint8_t block = b.u8(at);
-        if (block == kGifTrailer) return {};
+        if (block == kGifTrailer) return firstImage < 0 ? QString() : gifCannotFill(b, firstImage);
         if (block == kGifExtension) {
             at = skipSubBlocks(b, at + 2);
         } else if (block == kGifImageMark) {
             if (!b.has(at, kGifImage)) return noEnd;
+            if (firstImage < 0) firstImage = at;
             at += kGifImage + colourTableBytes(b.u8(at + 9)) + 1;   // + LZW code size
             at = skipSubBlocks(b, at);
         } else {
@@ -288,17 +324,20 @@ QString gifCutShort(const Bytes& b) {
 // The decoder reads a strip cut by the end of the file as the rows it has
 // and repeats the last one down to the bottom, without an error. The first
 // image directory (the picture shown) lists where every strip or tile
-// starts and how many bytes it has: all of them must lie in the file.
-constexpr std::uint32_t kTiffVersion = 42;
+// starts and how many bytes it has: all of them must lie in the file, in a
+// TIFF as in a BigTIFF.
+constexpr std::uint32_t kTiffVersion = 42, kBigTiffVersion = 43;
 constexpr std::uint32_t kTagStripOffsets = 273, kTagStripByteCounts = 279;
 constexpr std::uint32_t kTagTileOffsets = 324, kTagTileByteCounts = 325;
 constexpr std::uint32_t kTagWidth = 256, kTagLength = 257, kTagBitsPerSample = 258, kTagCompression = 259;
 constexpr std::uint32_t kTagPhotometric = 262, kTagSamplesPerPixel = 277;
 // YCbCr samples may be subsampled: fewer bytes than pixels times samples.
 constexpr std::int64_t kPhotometricYCbCr = 6;
-constexpr std::uint32_t kTypeShort = 3, kTypeLong = 4;
+constexpr std::uint32_t kTypeShort = 3, kTypeLong = 4, kTypeLong8 = 16;
 constexpr qint64 kTiffEntry = 12;
-constexpr std::uint32_t kNoCompression = 1, kDeflate = 8, kOldDeflate = 32946, kPackBits = 32773;
+constexpr std::uint32_t kNoCompression = 1, kLzw = 5, kDeflate = 8, kOldDeflate = 32946, kPackBits = 32773;
+// TIFF's LZW codes are 9 to 12 bits long; each block is a stream of its own.
+constexpr int kTiffLzwLeastCodeBits = 9;
 
 struct TiffArray {
     std::uint32_t type = 0;
@@ -309,56 +348,71 @@ struct TiffArray {
 QString tiffCutShort(const Bytes& b, bool bigEndian) {
     auto u16 = [&](qint64 at) { return bigEndian ? b.be16(at) : b.le16(at); };
     auto u32 = [&](qint64 at) { return bigEndian ? b.be32(at) : b.le32(at); };
+    // Counts and offsets of 64 bits are kept where their products with a
+    // value's size stay far within 64 bits; a file holds none that large.
+    auto u64 = [&](qint64 at) {
+        const std::uint64_t v = bigEndian ? b.be64(at) : b.le64(at);
+        return qint64(std::min<std::uint64_t>(v, std::uint64_t(1) << 48));
+    };
     // Anything that is not a plain directory is the decoder's to refuse.
-    if (!b.has(0, 8) || u16(2) != kTiffVersion) return {};
-    const qint64 directory = u32(4);
-    if (!b.has(directory, 2)) return {};
-    const qint64 entries = u16(directory);
-    if (!b.has(directory + 2, entries * kTiffEntry)) return {};
+    // BigTIFF (version 43) has 64-bit counts and offsets, 20-byte entries
+    // and values of up to 8 bytes in the entry.
+    if (!b.has(0, 8)) return {};
+    const bool big = u16(2) == kBigTiffVersion;
+    if (!big && u16(2) != kTiffVersion) return {};
+    if (big && (!b.has(0, 16) || u16(4) != 8 || u16(6) != 0)) return {};
+    const qint64 directory = big ? u64(8) : qint64(u32(4));
+    const qint64 countBytes = big ? 8 : 2, entryBytes = big ? 20 : kTiffEntry, valueBytes = big ? 8 : 4;
+    if (!b.has(directory, countBytes)) return {};
+    const qint64 entries = big ? u64(directory) : qint64(u16(directory));
+    if (entries > b.size() / entryBytes || !b.has(directory + countBytes, entries * entryBytes)) return {};
+    auto typeBytes = [](std::uint32_t type) { return type == kTypeShort ? 2 : type == kTypeLong ? 4 : type == kTypeLong8 ? 8 : 0; };
+    auto valueOf = [&](std::uint32_t type, qint64 at) {
+        return type == kTypeShort ? qint64(u16(at)) : type == kTypeLong ? qint64(u32(at)) : type == kTypeLong8 ? u64(at) : -1;
+    };
     TiffArray offsets, counts;
     // The picture's size and coding (single values; the first of the bits
     // per sample, which are the same for every sample in the files read).
     qint64 width = 0, height = 0, bitsPerSample = 1, samples = 1;
     std::uint32_t compression = kNoCompression;
     for (qint64 k = 0; k < entries; ++k) {
-        const qint64 e = directory + 2 + k * kTiffEntry;
+        const qint64 e = directory + countBytes + k * entryBytes;
         const std::uint32_t tag = u16(e);
         const std::uint32_t type = u16(e + 2);
-        const qint64 count = u32(e + 4);
-        const qint64 first = type == kTypeShort ? qint64(u16(e + 8)) : type == kTypeLong ? qint64(u32(e + 8)) : -1;
+        const qint64 count = big ? u64(e + 4) : qint64(u32(e + 4));
+        const qint64 valueAt = e + (big ? 12 : 8);
+        // Where the values are: in the entry when all fit there.
+        const qint64 size = count * typeBytes(type);
+        const qint64 at = size <= valueBytes ? valueAt : big ? u64(valueAt) : qint64(u32(valueAt));
+        const qint64 first = valueOf(type, valueAt);
         if (tag == kTagWidth) width = first;
         if (tag == kTagLength) height = first;
         if (tag == kTagCompression) compression = std::uint32_t(first);
         if (tag == kTagSamplesPerPixel) samples = first;
         if (tag == kTagPhotometric && first == kPhotometricYCbCr) samples = 1;
-        if (tag == kTagBitsPerSample && type == kTypeShort) {
-            if (count <= 2) bitsPerSample = first;
-            else if (b.has(u32(e + 8), 2)) bitsPerSample = u16(u32(e + 8));
-        }
+        if (tag == kTagBitsPerSample && type == kTypeShort && b.has(at, 2)) bitsPerSample = u16(at);
         TiffArray* array = (tag == kTagStripOffsets || tag == kTagTileOffsets)        ? &offsets
                            : (tag == kTagStripByteCounts || tag == kTagTileByteCounts) ? &counts
                                                                                         : nullptr;
         if (!array) continue;
-        array->type = u16(e + 2);
-        array->count = u32(e + 4);
-        const qint64 size = array->count * (array->type == kTypeShort ? 2 : 4);
-        array->at = size <= 4 ? e + 8 : qint64(u32(e + 8));
-        if (array->type != kTypeShort && array->type != kTypeLong) return {};
+        if (typeBytes(type) == 0) return {};
+        array->type = type;
+        array->count = count;
+        array->at = at;
         if (!b.has(array->at, size))
             return QStringLiteral("the table of %1 pixel blocks lies past the end of the file").arg(array->count);
     }
     // Without byte counts (allowed for old uncompressed files) the decoder
     // works them out itself.
     if (offsets.at < 0 || counts.at < 0) return {};
-    auto value = [&](const TiffArray& a, qint64 i) {
-        return qint64(a.type == kTypeShort ? u16(a.at + 2 * i) : u32(a.at + 4 * i));
-    };
+    auto value = [&](const TiffArray& a, qint64 i) { return valueOf(a.type, a.at + typeBytes(a.type) * i); };
     const qint64 blocks = std::min(offsets.count, counts.count);
-    qint64 needed = 0, present = 0;
+    qint64 needed = 0, present = 0, lzwMost = 0;
     for (qint64 i = 0; i < blocks; ++i) {
         const qint64 start = value(offsets, i), length = value(counts, i);
-        needed += length;
-        present += std::clamp<qint64>(b.size() - start, 0, length);
+        needed = total(needed, length);
+        present = total(present, std::clamp<qint64>(b.size() - start, 0, length));
+        lzwMost = total(lzwMost, LzwMostSymbols(length, kTiffLzwLeastCodeBits));
     }
     if (present != needed)
         return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(ArgText(present), ArgText(needed));
@@ -378,6 +432,9 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
     case kPackBits:
         if (pictureBytes > product(needed + product(kPackBitsStreamSlack, blocks), kPackBitsMostPerByte))
             return cannotFill("PackBits", needed, width, height, pictureBytes);
+        break;
+    case kLzw:
+        if (pictureBytes > lzwMost) return cannotFill("LZW", needed, width, height, pictureBytes);
         break;
     default: break;
     }
@@ -452,8 +509,8 @@ QString cutShort(const Bytes& b) {
     if (b.startsWith(0, "\xFF\xD8\xFF", 3)) return jpegCutShort(b);
     if (b.startsWith(0, "\x89PNG\r\n\x1A\n", 8)) return pngCutShort(b);
     if (b.startsWith(0, "GIF87a", 6) || b.startsWith(0, "GIF89a", 6)) return gifCutShort(b);
-    if (b.startsWith(0, "II*\0", 4)) return tiffCutShort(b, false);
-    if (b.startsWith(0, "MM\0*", 4)) return tiffCutShort(b, true);
+    if (b.startsWith(0, "II*\0", 4) || b.startsWith(0, "II+\0", 4)) return tiffCutShort(b, false);
+    if (b.startsWith(0, "MM\0*", 4) || b.startsWith(0, "MM\0+", 4)) return tiffCutShort(b, true);
     if (isPcx(b)) return pcxCutShort(b);
     return {};
 }

@@ -10,7 +10,10 @@
 // removes (the last row, the end-of-image marker, the IEND chunk, the GIF
 // trailer); a TIFF lists where its strips or tiles lie, which a cut leaves
 // past the end of the file; a PCX's rows must decode to as many bytes as
-// its header gives them. Other types are taken as they are.
+// its header gives them. Compressed data (deflate, LZW, PackBits: PNG,
+// TIFF, GIF) must be able to fill its picture, by the most its coding gives
+// a byte. Other types are taken as they are; a GIF's codes themselves are
+// walked by the decoder program (GifCodedData.h).
 #include <QByteArray>
 #include <QString>
 

@@ -18,7 +18,9 @@
 
 #include <csignal>
 #include <optional>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -80,6 +82,8 @@ QString decoderProgram(const Decoder& d) {
     return inProgramFolder;
 }
 
+QString faultText() { return QStringLiteral("it ended with a fault"); }
+
 // Why a decoder process ended, for the refusal; waits for it (bounded).
 QString reapDecoder(Decoder& d, bool kill) {
     if (d.socket >= 0) ::close(d.socket);
@@ -118,21 +122,124 @@ QString reapDecoder(Decoder& d, bool kill) {
     case SIGFPE:
     case SIGABRT:
     case SIGSYS:
-    case SIGTRAP: return QStringLiteral("it ended with a fault");
+    case SIGTRAP: return faultText();
     default: return QStringLiteral("it ended with signal %1").arg(WTERMSIG(status));
     }
 }
 
 // The decoder's standard error: its libraries' warnings and notes, kept
 // for whoever looks into a picture, not printed where the program was
-// started. Begun afresh by the first decoder of each run.
-int openDecoderLog() {
-    static bool begun = false;
-    const QString path = PictureDecoderLogPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (begun ? O_APPEND : O_TRUNC);
-    begun = true;
-    return ::open(QFile::encodeName(path).constData(), flags, 0600);
+// started. Each run of the program has a log of its own (two programs
+// sharing one truncated each other's), named by its process id and locked
+// for as long as the run lasts; a log whose lock nobody holds belongs to a
+// run that has ended, and is removed by the next run. The folder and the
+// logs are taken only as what they are: a link, or a folder or file of
+// another user, is left alone and the decoder's words are lost rather
+// than written through it. The decoder bounds what it writes
+// (see DecoderLog.h).
+constexpr long long kDecoderLogBytes = 1'000'000;
+std::atomic<long long> g_decoderLogCap{kDecoderLogBytes};
+const char kDecoderLogPrefix[] = "vltdecode-";
+const char kDecoderLogSuffix[] = ".log";
+
+QString decoderLogName(qint64 pid) {
+    return QLatin1String(kDecoderLogPrefix) + QString::number(pid) + QLatin1String(kDecoderLogSuffix);
+}
+
+bool isDecoderLogName(const char* name) {
+    const QByteArray n(name);
+    if (!n.startsWith(kDecoderLogPrefix) || !n.endsWith(kDecoderLogSuffix)) return false;
+    const QByteArray digits = n.mid(qsizetype(sizeof kDecoderLogPrefix - 1)).chopped(qsizetype(sizeof kDecoderLogSuffix - 1));
+    if (digits.isEmpty()) return false;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The folder of the logs, opened without following a link; -1 when it is
+// not a folder of this user's.
+int openLogFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) return -1;
+    QDir().mkpath(cache);
+    const int base = ::open(QFile::encodeName(cache).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return -1;
+    ::mkdirat(base, "Velatra", 0700);
+    const int folder = ::openat(base, "Velatra", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(base);
+    struct stat info {};
+    if (folder >= 0 && (::fstat(folder, &info) != 0 || info.st_uid != ::getuid())) {
+        ::close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+// A log file in the folder, opened without following a link and without
+// waiting; -1 unless it is a plain file of this user's.
+int openLogFile(int folder, const char* name, int flags) {
+    const int fd = ::openat(folder, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the logs of runs that have ended: those whose lock is free.
+void removeEndedLogs(int folder, const QString& own) {
+    const int listed = ::dup(folder);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!isDecoderLogName(entry->d_name) || QLatin1String(entry->d_name) == own) continue;
+        const int fd = openLogFile(folder, entry->d_name, O_RDONLY);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(folder, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
+}
+
+struct DecoderLog {
+    bool opened = false;
+    int fd = -1;   // held, locked, for the whole run
+};
+
+// This run's log, begun afresh, opened once; -1 when there is none.
+int decoderLog() {
+    static DecoderLog log;
+    if (log.opened) return log.fd;
+    log.opened = true;
+    const int folder = openLogFolder();
+    if (folder < 0) return -1;
+    const QString own = decoderLogName(::getpid());
+    removeEndedLogs(folder, own);
+    const QByteArray name = QFile::encodeName(own);
+    // A run that ended long ago under the same process id may have left its
+    // log, and a run removing it may hold it for a moment: the file taken
+    // is the one the name still leads to, locked.
+    for (int attempt = 0; attempt < 5 && log.fd < 0; ++attempt) {
+        const int fd = openLogFile(folder, name.constData(), O_WRONLY | O_CREAT | O_APPEND);
+        if (fd < 0) break;
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino && ::ftruncate(fd, 0) == 0) {
+            log.fd = fd;
+            break;
+        }
+        ::close(fd);
+        ::usleep(10000);
+    }
+    ::close(folder);
+    return log.fd;
 }
 
 QString startDecoder(Decoder& d) {
@@ -152,12 +259,14 @@ QString startDecoder(Decoder& d) {
         ends[1] = moved;
     }
     const QByteArray path = QFile::encodeName(program);
-    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    QByteArray cap = "--log-bytes=" + QByteArray::number(g_decoderLogCap.load());
+    char* argv[] = {const_cast<char*>(path.constData()), cap.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // Without a log its words are lost rather than printed. Set first: the
-    // log may have been given the number the socket takes next.
-    const int log = openDecoderLog();
+    // log may have been given the number the socket takes next. The
+    // program keeps its own descriptor of the log (and the lock) open.
+    const int log = decoderLog();
     if (log >= 0) posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
     else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], kDecoderSocket);
@@ -166,7 +275,6 @@ QString startDecoder(Decoder& d) {
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (log >= 0) ::close(log);
     ::close(ends[1]);
     if (spawned != 0) {
         ::close(ends[0]);
@@ -370,6 +478,10 @@ QString sizeDisagreement(const PictureHeader& header, const QSize& decoded) {
 }
 
 QString decoderFailed(const QString& name, const QString& why) {
+    // A fault is the decoder's answer to bytes it could not take: to the
+    // user that is a file damaged, or of a kind it does not know.
+    if (why == faultText())
+        return QStringLiteral("the picture %1 is damaged or in a form the picture decoder cannot read (%2)").arg(name, why);
     return QStringLiteral("the picture's decoder failed on %1 (%2)").arg(name, why);
 }
 
@@ -385,6 +497,8 @@ FileStamp StampOf(const QString& path) {
     stamp.size = qint64(info.st_size);
     stamp.modified_s = qint64(info.st_mtim.tv_sec);
     stamp.modifiedNs = qint64(info.st_mtim.tv_nsec);
+    stamp.changed_s = qint64(info.st_ctim.tv_sec);
+    stamp.changedNs = qint64(info.st_ctim.tv_nsec);
     return stamp;
 }
 
@@ -519,8 +633,11 @@ void SetPictureDecoderIdleLimit(double seconds) {
 }
 
 QString PictureDecoderLogPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1String("/Velatra/vltdecode.log");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1String("/Velatra/") +
+           decoderLogName(::getpid());
 }
+
+void SetPictureDecoderLogCap(qint64 bytes) { g_decoderLogCap = bytes > 0 ? bytes : kDecoderLogBytes; }
 
 qint64 PictureDecoderProcessId() { return decoder().shownPid.load(); }
 

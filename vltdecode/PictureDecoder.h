@@ -9,9 +9,11 @@
 // lasts runs as a long task the user can stop (see DecoderWait.h). Pixels come
 // back in a memory file that the program maps: one copy. The program maps it
 // only when it is sealed against resizing and holds the picture exactly. A decoder that
-// crashes, passes a limit or answers nothing in time is ended and named in
-// a refusal ("the picture's decoder failed on cut.psd (it ended with a
-// fault)"); the next picture starts a fresh one. The program's own memory is
+// passes a limit or answers nothing in time is ended and named in a refusal
+// ("the picture's decoder failed on big.png (it took longer than 300
+// seconds)"); one that crashes is the file's fault to the user ("the picture
+// cut.psd is damaged or in a form the picture decoder cannot read (it ended
+// with a fault)"); the next picture starts a fresh one. The program's own memory is
 // never touched by a decoder.
 #include "vltdecode/PictureDecoding.h"
 
@@ -27,21 +29,27 @@ struct PictureHeader;
 // The decoder's address space: what the largest picture the size limits
 // admit needs on every road, and 38 MB of room for libraries that differ
 // from machine to machine. That picture is a floating-point RGB TIFF of
-// 8164 x 8164 (96 bits a pixel, 800 MB): its light is mapped into 8 bits a
-// channel through a working copy of the same size, and the decoder's
-// address space peaked at 1882 MB (1712 MB refused it). A 16-bit RGBA PNG of
+// 8164 x 8164 (96 bits a pixel, 800 MB): when its light was mapped into 8
+// bits a channel through a working copy of the same size, the decoder's
+// address space peaked at 1882 MB (1712 MB refused it); its samples now go
+// into a copy of 8 bits a channel, a third of that. A 16-bit RGBA PNG of
 // 10000 x 10000 needs 1426 MB through Qt's reader, a 24-bit picture of that
 // size 883 MB on every road.
 inline constexpr qint64 kDecoderAddressSpace = 1'920'000'000;
 
-// A file as it was looked at: which file it is (device and inode), its size
-// and its modification time. Two looks that differ mean that another
-// program changed or replaced it in between.
+// A file as it was looked at: which file it is (device and inode), its
+// size, its modification time and its change time. Two looks that differ
+// mean that another program changed or replaced it in between. The change
+// time counts because the others can be put back: a same-size rewrite
+// followed by `touch -r` (or `cp -p` over it) keeps size and modification
+// time, but every write or time set moves the change time to the clock's
+// now, and no call sets it back.
 struct FileStamp {
     bool known = false;   // false: the file could not be looked at
     quint64 device = 0, inode = 0;
     qint64 size = 0;
     qint64 modified_s = 0, modifiedNs = 0;
+    qint64 changed_s = 0, changedNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const QString& path);
@@ -112,9 +120,16 @@ void SetPictureDecoderIdleLimit(double seconds);
 // true decodes here, without the decoder's limits. Never set in the program.
 void DecodePicturesInThisProcess(bool here);
 
-// Where the decoder's standard error goes: its libraries' warnings
-// (~/.cache/Velatra/vltdecode.log), begun afresh by each run.
+// Where the decoder's standard error goes: its libraries' warnings, at most
+// 1 MB of them, in a log of this run's own
+// (~/.cache/Velatra/vltdecode-<process id>.log), begun afresh by each run and
+// locked while it lasts; the logs of runs that have ended are removed when a
+// run begins its own.
 QString PictureDecoderLogPath();
+
+// For tests: the cap in bytes of the decoder's log (default 1 MB), for the
+// decoders started from now on; 0 puts the default back.
+void SetPictureDecoderLogCap(qint64 bytes);
 
 // The decoder program's process id, 0 when none runs (for tests).
 qint64 PictureDecoderProcessId();

@@ -3,6 +3,7 @@
 #include "core/ArgText.h"
 
 #include "platform/OpenForReading.h"
+#include "vltdecode/GifCodedData.h"
 #include "vltdecode/ImageLibraryCalls.h"
 #include "vltdecode/RunLengthBmp.h"
 
@@ -95,20 +96,79 @@ Dib sixteenBitsTo32(FIBITMAP* dib) {
     return out;
 }
 
+// Signed and floating-point samples as 8 bits, by one rule, the one
+// ImageMagick shows them by; never stretched to the picture's own range (an
+// elevation grid with a nodata of -32768 or -9999 showed nearly white):
+// - a signed sample is shifted by half its range and then taken by value
+//   like an unsigned one: -32768 black, 0 mid-grey (127), 32767 white;
+// - a floating-point sample shows 0 and below black, 1 and above white, and
+//   in between v x 65535, rounded, / 257 (0.5 is 127); not-a-number black.
+// Unsigned 32-bit samples go by value as 16-bit ones do: v / (2^32 - 1) x 255.
+constexpr BYTE eightBitsOfSigned16(std::int16_t v) { return eightBitsOf(WORD(int(v) + 32768)); }
+constexpr BYTE eightBitsOf32(std::uint32_t v) { return BYTE(v / 16843009u); }
+constexpr BYTE eightBitsOfSigned32(std::int32_t v) { return eightBitsOf32(std::uint32_t(std::int64_t(v) + 2147483648LL)); }
+BYTE eightBitsOfLight(double v) {
+    if (!(v > 0)) return 0;   // and not-a-number
+    if (v >= 1) return 255;
+    return eightBitsOf(WORD(v * 65535 + 0.5));
+}
+
+// A grey picture of signed, 32-bit or floating-point samples, or a colour
+// one of floating-point channels, as 32-bit colour by the rule above. Null
+// for any other type, and when there is no memory.
+Dib gridTo32(FIBITMAP* dib) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    if (type != FIT_INT16 && type != FIT_UINT32 && type != FIT_INT32 && type != FIT_FLOAT && type != FIT_DOUBLE &&
+        type != FIT_RGBF && type != FIT_RGBAF)
+        return nullptr;
+    const unsigned width = FreeImage_GetWidth(dib), height = FreeImage_GetHeight(dib);
+    Dib out(FreeImage_Allocate(int(width), int(height), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    if (!out) return nullptr;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(dib, int(y));
+        BYTE* to = FreeImage_GetScanLine(out.get(), int(y));
+        for (unsigned x = 0; x < width; ++x, to += 4) {
+            BYTE red = 0, green = 0, blue = 0, alpha = 255;
+            switch (type) {
+            case FIT_INT16: red = eightBitsOfSigned16(reinterpret_cast<const std::int16_t*>(in)[x]); break;
+            case FIT_UINT32: red = eightBitsOf32(reinterpret_cast<const std::uint32_t*>(in)[x]); break;
+            case FIT_INT32: red = eightBitsOfSigned32(reinterpret_cast<const std::int32_t*>(in)[x]); break;
+            case FIT_FLOAT: red = eightBitsOfLight(reinterpret_cast<const float*>(in)[x]); break;
+            case FIT_DOUBLE: red = eightBitsOfLight(reinterpret_cast<const double*>(in)[x]); break;
+            case FIT_RGBF: {
+                const FIRGBF& p = reinterpret_cast<const FIRGBF*>(in)[x];
+                red = eightBitsOfLight(p.red), green = eightBitsOfLight(p.green), blue = eightBitsOfLight(p.blue);
+                break;
+            }
+            default: {
+                const FIRGBAF& p = reinterpret_cast<const FIRGBAF*>(in)[x];
+                red = eightBitsOfLight(p.red), green = eightBitsOfLight(p.green), blue = eightBitsOfLight(p.blue);
+                alpha = eightBitsOfLight(p.alpha);
+                break;
+            }
+            }
+            if (type != FIT_RGBF && type != FIT_RGBAF) green = blue = red;
+            to[FI_RGBA_RED] = red;
+            to[FI_RGBA_GREEN] = green;
+            to[FI_RGBA_BLUE] = blue;
+            to[FI_RGBA_ALPHA] = alpha;
+        }
+    }
+    return out;
+}
+
 // A 32-bit colour copy of any image the library holds: colour, grey,
-// palette, 16-bit channels (by value) and other grids (scaled to their
-// range) alike. Each step's input is let go as soon as the next exists, so
-// that the largest picture fits the decoder's memory.
+// palette, 16-bit channels (by value), signed, 32-bit and floating-point
+// samples (by the rule above) and other grids (complex numbers: their
+// magnitude scaled to its range) alike. Each step's input is let go as soon
+// as the next exists, so that the largest picture fits the decoder's memory.
 Dib to32Bits(Dib dib) {
     if (Dib reduced = sixteenBitsTo32(dib.get())) return reduced;
+    if (Dib reduced = gridTo32(dib.get())) return reduced;
     Dib converted(FreeImage_ConvertTo32Bits(dib.get()));
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib.get());
     if (!converted && type != FIT_BITMAP) {
         Dib standard(FreeImage_ConvertToStandardType(dib.get(), TRUE));
-        // Floating-point colour (Radiance HDR, PFM, OpenEXR) has no
-        // standard type: its light is mapped into 8 bits a channel.
-        if (!standard && (type == FIT_RGBF || type == FIT_RGBAF))
-            standard.reset(FreeImage_ToneMapping(dib.get(), FITMO_DRAGO03, 0, 0));
         dib.reset();
         if (standard) converted.reset(FreeImage_ConvertTo32Bits(standard.get()));
     }
@@ -267,6 +327,12 @@ void NoteLibraryError(const QString& words) {
 
 Result Decode(const Request& request, const PixelSink& sink) {
     jpegWatch() = JpegWatch{request.width, request.height, false, QString()};
+    // A GIF's decoders fill what its coded data does not reach and say
+    // nothing: its data is walked first, before they allocate the picture.
+    const QString gifShortfall = request.road == Road::LoaderBytes
+                                     ? GifCodedDataShortfall(PictureBytes(request.payload))
+                                     : GifFileCodedDataShortfall(QFile::decodeName(request.payload));
+    if (!gifShortfall.isEmpty()) return failed(QStringLiteral("%1: %2").arg(request.name, gifShortfall));
     Result r;
     switch (request.road) {
     case Road::Library: r = decodeWithLibrary(request, sink); break;

@@ -167,6 +167,23 @@ qint64 nextJpegMarker(const Bytes& b, qint64 at) {
 
 QString exifThumbnailRefusal(const Bytes& segment, int nesting);
 
+// The decoders here (libjpeg, 8 bits a sample, in both) read sequential and
+// progressive JPEGs of 8-bit samples, Huffman or arithmetic coded. Any
+// other kind is named for what it is, before a decoder says only "Unable to
+// read image data" ("" for a kind they read). The frame's marker gives the
+// process (T.81, B.1.1.3, table B.1), its header the sample precision.
+QString jpegKindRefusal(std::uint8_t frameMarker, qint64 precision) {
+    const bool lossless = frameMarker == 0xC3 || frameMarker == 0xC7 || frameMarker == 0xCB || frameMarker == 0xCF;
+    const bool hierarchical = (frameMarker >= 0xC5 && frameMarker <= 0xC7) || frameMarker >= 0xCD;
+    if (hierarchical)
+        return QStringLiteral("a hierarchical JPEG, which the picture decoders cannot read");
+    if (lossless)
+        return QStringLiteral("a lossless JPEG of %1-bit samples, which the picture decoders cannot read").arg(precision);
+    if (precision != 8)
+        return QStringLiteral("a JPEG of %1-bit samples; the picture decoders read JPEG samples of 8 bits only").arg(precision);
+    return {};
+}
+
 // The least coded data a frame needs, in bits, from its frame header at
 // `marker` (T.81, B.2.2: lines Y, samples a line X, components, each with
 // its sampling factors Hi and Vi); -1 when no bound holds. A component has
@@ -278,6 +295,9 @@ PictureHeader jpeg(const Bytes& b, int nesting = 0) {
             const qint64 bits = components * (isProgressive(m) ? 16 : precision);
             PictureHeader h = header("JPEG", b.be16(marker + 7), b.be16(marker + 5), bits);
             h.inside = inside;
+            // A picture inside another that no decoder reads leaves the
+            // other alone: only the file's own frame is named.
+            if (h.inside.isEmpty() && nesting == 0) h.inside = jpegKindRefusal(m, b.u8(marker + 4));
             h.cutShort = codedDataShort(b, marker, m, at + std::max<qint64>(2, length));
             return h;
         }
@@ -552,16 +572,17 @@ PictureHeader tiff(const Bytes& b, bool bigEndian, const char* type) {
     }
     if (width < 0 || height < 0)
         return unreadable(type, QStringLiteral("the first image directory gives no width or height"));
-    // The decoder holds a whole tile at once, however small the picture.
-    const bool tileLarger = tileWidth > 0 && tileHeight > 0 && tileWidth * tileHeight > width * height;
-    if (tileLarger) {
-        width = tileWidth;
-        height = tileHeight;
-    }
     // JPEG XR: up to four 32-bit channels; its pixel format is not read.
     PictureHeader h = header(type, width, height,
                              qstrcmp(type, "JXR") == 0 ? 128 : std::max<qint64>(1, samples) * std::max<qint64>(1, bits));
-    h.largestOfSeveral = tileLarger;
+    // The decoder holds a whole tile at once, however small the picture:
+    // the tile bounds its memory, the picture stays the size decoded (a
+    // picture of 600 x 400 in tiles of 512 x 512 was refused for coming out
+    // at 600 x 400).
+    if (tileWidth > 0 && tileHeight > 0 && tileWidth * tileHeight > h.width * h.height) {
+        h.bufferWidth = std::min(tileWidth, kHugeSide);
+        h.bufferHeight = std::min(tileHeight, kHugeSide);
+    }
     return h;
 }
 
@@ -1290,8 +1311,12 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
     if (h.width <= 0 || h.height <= 0)
         return QStringLiteral("the %1 header gives a picture of %2 x %3 pixels").arg(ArgText(h.type), ArgText(h.width), ArgText(h.height));
     // Sides are at most 2^31 and depths 2^24 (see header()): the products
-    // below fit in 64 bits.
-    const qint64 pixels = h.width * h.height;
+    // below fit in 64 bits. A buffer larger than the picture (a TIFF tile)
+    // is what the decoder allocates: it is measured instead.
+    const bool byBuffer = h.bufferWidth > 0 && h.bufferHeight > 0 && h.bufferWidth * h.bufferHeight > h.width * h.height;
+    const qint64 measuredWidth = byBuffer ? h.bufferWidth : h.width;
+    const qint64 measuredHeight = byBuffer ? h.bufferHeight : h.height;
+    const qint64 pixels = measuredWidth * measuredHeight;
     const qint64 bits = std::max<qint64>(32, h.bitsPerPixel);
     const bool tooMany = pixels > kMaxPicturePixels;
     const qint64 bytes = tooMany ? 0 : (pixels * bits + 7) / 8;
@@ -1309,9 +1334,10 @@ QString PictureHeaderRefusal(const PictureHeader& h) {
     const QString depth = h.bitsPerPixel == bits
                               ? QStringLiteral("at %1 bits a pixel, %2").arg(ArgText(bits), ArgText(asks))
                               : QStringLiteral("of %1 bits, %2 at the %3 bits a pixel decoders hold").arg(ArgText(h.bitsPerPixel), ArgText(asks), ArgText(bits));
-    return QStringLiteral("its %1 header asks for %2 x %3 pixels %4; pictures of at most %5 million pixels and %6 MB are "
+    return QStringLiteral("its %1 header asks for %2%3 x %4 pixels %5; pictures of at most %6 million pixels and %7 MB are "
                           "opened")
-        .arg(ArgText(h.type), ArgText(h.width), ArgText(h.height), ArgText(depth), ArgText(kMaxPicturePixels / kMegabyte), ArgText(kMaxPictureBytes / kMegabyte));
+        .arg(ArgText(h.type), ArgText(byBuffer ? QStringLiteral("tiles of ") : QString()), ArgText(measuredWidth),
+             ArgText(measuredHeight), ArgText(depth), ArgText(kMaxPicturePixels / kMegabyte), ArgText(kMaxPictureBytes / kMegabyte));
 }
 
 QString PictureFileRefusal(const QString& path, PictureHeader* header, const QString& libraryType) {

@@ -46,11 +46,16 @@ struct PictureHeader {
     // decoded: "its EXIF thumbnail: its JPEG header asks for ..."; "" when
     // none is over the limits.
     QString inside;
-    // True when width and height are the largest of several pictures or
-    // buffers (icon files, GIF frames, MNG, a TIFF tile larger than its
-    // picture): a decoder may return a smaller picture. Otherwise they are
-    // the size the decoder returns.
+    // True when width and height are the largest of several pictures (icon
+    // files, GIF frames, MNG): a decoder may return a smaller picture.
+    // Otherwise they are the size the decoder returns.
     bool largestOfSeveral = false;
+    // A buffer the decoder holds whole however small the picture, when it
+    // is larger than the picture (a TIFF tile of 512 x 512 over a picture of
+    // 600 x 400 holds 262144 pixels, one over 120 x 80 many times its
+    // pixels): it counts against the limits in the picture's place, and
+    // plays no part in the size the decoder returns. 0 x 0: none.
+    qint64 bufferWidth = 0, bufferHeight = 0;
 };
 
 // Reads the header of the picture in `bytes` (the whole file). A few types

@@ -8,8 +8,9 @@
 // with libtiff's own words (NoteLibraryError). Two kinds of words are no
 // fault of the file: warnings, and the image library's own look-ups of tags
 // libtiff does not know ("TIFFFieldWithTag: Internal error, unknown tag"),
-// some sixty for each picture. They go to the decoder's standard error,
-// which the program points at its decoder log, never at the terminal.
+// some sixty for each picture. Warnings go to the decoder's log (see
+// DecoderLog.h), never to the terminal; the look-ups go nowhere.
+#include "vltdecode/DecoderLog.h"
 #include "vltdecode/PictureDecoding.h"
 
 #include <tiffio.h>
@@ -29,15 +30,12 @@ QString wordsOf(const char* module, const char* format, va_list args) {
 }
 
 void logLine(const char* kind, const QString& words) {
-    std::fprintf(stderr, "vltdecode: libtiff %s: %s\n", kind, words.toLocal8Bit().constData());
+    pictures::decoding::LogDecoderLine(QStringLiteral("libtiff %1: %2").arg(QLatin1String(kind), words));
 }
 
 void onError(const char* module, const char* format, va_list args) {
+    if (module && std::strcmp(module, "TIFFFieldWithTag") == 0) return;
     const QString words = wordsOf(module, format, args);
-    if (module && std::strcmp(module, "TIFFFieldWithTag") == 0) {
-        logLine("look-up", words);
-        return;
-    }
     logLine("error", words);
     pictures::decoding::NoteLibraryError(words);
 }

@@ -187,15 +187,18 @@ TEST_F(LargestPicture, OpensOnEveryRoad) {
     expectOpens(tiff);
     expectPixelArray(tiff);
 
-    // The floating-point picture's light is mapped into 8 bits a channel,
-    // which changes its colours: places of one colour in the pattern stay
-    // alike, and the light grows towards the bottom right as it does there.
+    // The floating-point picture shows by the rule for floating-point
+    // samples, as ImageMagick shows them: 0 and below black, 1 and above
+    // white. Its samples, the pattern's 0 to 255, are 0 or at least 1: each
+    // channel is black where the pattern's is 0, white elsewhere.
     expectOpens(floatTiff, kFloatSide_px, [](const QImage& kept) {
+        const auto lit = [](int v) { return v > 0 ? 255 : 0; };
         const int last = kFloatSide_px - 1;
-        EXPECT_EQ(kept.pixel(0, 0), kept.pixel(63, 63));
-        EXPECT_EQ(kept.pixel(last, last), kept.pixel(last - 30, last - 30));
-        EXPECT_LT(qGray(kept.pixel(0, 0)), qGray(kept.pixel(4100, 4100)));
-        EXPECT_LT(qGray(kept.pixel(4100, 4100)), qGray(kept.pixel(last, last)));
+        for (const QPoint& p : {QPoint(0, 0), QPoint(63, 0), QPoint(64, 0), QPoint(0, 64), QPoint(5000, 5000), QPoint(last, last)}) {
+            const QRgb want = patternAt(p.x(), p.y());
+            EXPECT_EQ(kept.pixel(p) & 0xFFFFFFu, qRgb(lit(qRed(want)), lit(qGreen(want)), lit(qBlue(want))) & 0xFFFFFFu)
+                << p.x() << ", " << p.y();
+        }
     });
 }
 

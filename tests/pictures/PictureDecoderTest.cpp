@@ -22,16 +22,21 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 using namespace pictures;
@@ -93,6 +98,7 @@ TEST(PictureDecoder, AFailingDecoderIsARefusalNamingTheFileAndWhy) {
     const std::vector<Case> cases{
         {"crash.png", "PNG", QStringLiteral("it ended with a fault")},
         {"crash.bmp", "BMP", QStringLiteral("it ended with a fault")},
+        {"crash.tif", "TIFF", QStringLiteral("it ended with a fault")},
         {"spin.png", "PNG", QStringLiteral("it took longer than 2 seconds")},
         {"spin.jpg", "JPEG", QStringLiteral("it took longer than 2 seconds")},
         {"exit.tif", "TIFF", QStringLiteral("it ended with exit code 3")},
@@ -105,7 +111,10 @@ TEST(PictureDecoder, AFailingDecoderIsARefusalNamingTheFileAndWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = writePicture(dir.filePath(QLatin1String(c.file)), 40, 30, qRgb(1, 2, 3), c.format);
-        const QString expected = QStringLiteral("the picture's decoder failed on %1 (%2)").arg(path, c.reason);
+        // A fault is the file's to the user: damaged, or of a form not read.
+        const QString expected = c.reason == QLatin1String("it ended with a fault")
+                                     ? QStringLiteral("the picture %1 is damaged or in a form the picture decoder cannot read (%2)").arg(path, c.reason)
+                                     : QStringLiteral("the picture's decoder failed on %1 (%2)").arg(path, c.reason);
         QImage image(5, 5, QImage::Format_RGB32);
         image.fill(qRgb(9, 9, 9));
         QString error;
@@ -192,7 +201,7 @@ TEST_F(DecoderOpenRoad, AFailingDecoderLeavesTheOpenPicturesAsTheyWere) {
         EXPECT_EQ(LoadPictureFile(crash, 0), nullptr);
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_EQ(messages.messages()[0].text.toStdString(),
-                  (crash + QStringLiteral("\r\nThe picture's decoder failed on crash.png (it ended with a fault)")).toStdString());
+                  (crash + QStringLiteral("\r\nThe picture crash.png is damaged or in a form the picture decoder cannot read (it ended with a fault)")).toStdString());
     }
     EXPECT_EQ(PictureWindows().size(), windows);
     EXPECT_EQ(state().CurrentPicture, open);
@@ -334,6 +343,82 @@ TEST_F(DecoderOpenRoad, StopEndsTheDecoderAndLeavesEverythingAsItWas) {
     ASSERT_NE(next, nullptr);
     EXPECT_NE(PictureDecoderProcessId(), pid);
     EXPECT_GT(PictureDecoderProcessId(), 0);
+}
+
+// A file changed in place while the decoder reads it, its size kept and
+// its modification time put back (by `touch -r` from a copy kept with `cp
+// -p`, or by `cp -p` of a changed copy over it), is refused: its change
+// time moved, and no call sets that back. Such a file was shown as if
+// nothing had changed. A file left alone opens.
+TEST_F(DecoderOpenRoad, AFileChangedWithItsTimePutBackIsRefused) {
+    REQUIRE_TOOL("touch");
+    REQUIRE_TOOL("cp");
+    const WithTestDecoder decoder;
+    SetPictureDecoderTimeLimit(120);
+    // One byte in the middle, another value: the same size.
+    auto flipped = [](const QString& path) {
+        QByteArray bytes = testsupport::ReadFile(path);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5A);
+        return bytes;
+    };
+    auto inPlace = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));   // neither cut nor replaced
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+        bool refused;
+    } cases[] = {
+        {"slow_left_alone.png", [](const QString&) {}, false},
+        {"slow_touch_r.png",
+         [&](const QString& path) {
+             const QString kept = path + QStringLiteral(".kept");
+             ASSERT_EQ(testsupport::RunProgram(QStringLiteral("cp"), {QStringLiteral("-p"), path, kept}), 0);
+             inPlace(path, flipped(path));
+             ASSERT_EQ(testsupport::RunProgram(QStringLiteral("touch"), {QStringLiteral("-r"), kept, path}), 0);
+         },
+         true},
+        {"slow_cp_p.png",
+         [&](const QString& path) {
+             const QString other = path + QStringLiteral(".other");
+             testsupport::WriteFile(other, flipped(path));
+             ASSERT_EQ(testsupport::RunProgram(QStringLiteral("touch"), {QStringLiteral("-r"), path, other}), 0);
+             ASSERT_EQ(testsupport::RunProgram(QStringLiteral("cp"), {QStringLiteral("-p"), other, path}), 0);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writePicture(dir.filePath(QLatin1String(c.name)), 16, 16, qRgb(1, 2, 3), "PNG");
+        struct stat before {}, after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        WhileDecoding watch(QStringLiteral("Decoding %1...").arg(QLatin1String(c.name)), [&] {
+            // The clock moves on between the look and the change, as it
+            // does for any other program's.
+            QThread::msleep(20);
+            c.change(path);
+            testsupport::WriteFile(path + QStringLiteral(".go"), "go");
+        });
+        const std::size_t said = messages.messages().size();
+        frmPic* opened = LoadPictureFile(path, 0);
+        ASSERT_TRUE(watch.ranInLoop);
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        // What the old look compared: all as it was.
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        if (!c.refused) {
+            EXPECT_NE(opened, nullptr);
+            EXPECT_EQ(messages.messages().size(), said);
+            continue;
+        }
+        EXPECT_EQ(opened, nullptr);
+        ASSERT_EQ(messages.messages().size(), said + 1);
+        EXPECT_EQ(messages.messages().back().text.toStdString(), (path + QStringLiteral("\r\nChanged while it was read")).toStdString());
+    }
 }
 
 // A run-length coded BMP of 16 x 16 pixels in runs of one colour, with its
@@ -489,6 +574,162 @@ TEST(PictureDecoder, ADecoderThatCannotRunIsNamedForWhatItIs) {
         EXPECT_EQ(error, QStringLiteral("%1 cannot be decoded: the picture's decoder %2 %3").arg(picture, c.program, c.said));
         EXPECT_EQ(ends.end(), DecodeEnd::NoDecoder);
     }
+}
+
+// --- The decoder's log -----------------------------------------------------
+
+// A grey TIFF of 8 x 8 stored pixels that also gives the private tags
+// `unknown` (SHORT values), each of which libtiff warns of when it reads
+// the file ("Unknown field with tag 65000 (0xfde8) encountered").
+QByteArray tiffWithUnknownTags(const std::vector<quint16>& unknown) {
+    struct Entry {
+        quint16 tag, type;
+        quint32 value;
+    };
+    std::vector<Entry> entries{{256, 3, 8}, {257, 3, 8}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                               {273, 4, 0}, {277, 3, 1}, {278, 3, 8}, {279, 4, 64}};
+    for (const quint16 tag : unknown) entries.push_back({tag, 3, 7});
+    QByteArray b("II*\0", 4);
+    auto put16 = [&b](quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto put32 = [&put16](quint32 v) {
+        put16(quint16(v & 0xFFFF));
+        put16(quint16(v >> 16));
+    };
+    put32(8);
+    put16(quint16(entries.size()));
+    const quint32 data = quint32(8 + 2 + 12 * entries.size() + 4);
+    for (const Entry& e : entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(1);
+        if (e.type == 3) {
+            put16(quint16(e.value));
+            put16(0);
+        } else {
+            put32(e.tag == 273 ? data : e.value);
+        }
+    }
+    put32(0);
+    return b + QByteArray(64, char(0x60));
+}
+
+// The child's side of the run below: decodes pictures, each with its
+// program's decoders, in the cache folder the parent gave.
+void decoderLogChecks(const QString& mode, const QString& dir) {
+    if (mode == QLatin1String("cap")) SetPictureDecoderLogCap(2000);
+    std::vector<QString> files;
+    if (mode == QLatin1String("cap")) {
+        // Forty different warnings a file, none heard twice.
+        for (int f = 0; f < 10; ++f) {
+            std::vector<quint16> tags;
+            for (int t = 0; t < 40; ++t) tags.push_back(quint16(60000 + 40 * f + t));
+            files.push_back(dir + QStringLiteral("/many%1.tif").arg(f));
+            testsupport::WriteFile(files.back(), tiffWithUnknownTags(tags));
+        }
+    } else {
+        // One warning, heard again with every file; and plain TIFFs, whose
+        // reading gives the image library's look-ups of unknown tags.
+        for (int f = 0; f < 6; ++f) {
+            files.push_back(dir + QStringLiteral("/warned%1.tif").arg(f));
+            testsupport::WriteFile(files.back(), tiffWithUnknownTags({65000}));
+        }
+        for (int f = 0; f < 10; ++f)
+            files.push_back(writePicture(dir + QStringLiteral("/plain%1.tif").arg(f), 30, 20, qRgb(9, 8, 7), "TIFF"));
+    }
+    for (const QString& file : files) {
+        QImage image;
+        QString error;
+        EXPECT_TRUE(ReadImageWithLibrary(file, image, &error)) << error.toStdString();
+    }
+    std::printf("log: %s\n", qPrintable(PictureDecoderLogPath()));
+}
+
+// Each run of the program writes its decoder's words into a log of its own,
+// named by its process id: a second program no longer truncates the first
+// one's, and the logs of runs that have ended are removed, not those of a
+// run still going (it holds its lock), nor anything a link leads to. What a
+// log holds is bounded: a warning heard before is counted, not written;
+// the image library's look-ups of tags libtiff does not know (4.5 kB for
+// every TIFF) are not written; and the file stops at its cap with a note.
+// A cache folder that is a link is not followed: the words are lost.
+TEST(PictureDecoderLog, EachRunHasABoundedLogOfItsOwn) {
+    if (qEnvironmentVariableIsSet("VLT_DECODER_LOG_RUN")) {
+        decoderLogChecks(qEnvironmentVariable("VLT_DECODER_LOG_RUN"), qEnvironmentVariable("VLT_DECODER_LOG_DIR"));
+        return;
+    }
+    QTemporaryDir dir;
+    // Runs this test in a child with the cache folder given; the log it used.
+    auto run = [&dir](const QString& mode, const QString& cache) {
+        const QString work = dir.filePath(QStringLiteral("work_") + mode);
+        QDir().mkpath(work);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VLT_DECODER_LOG_RUN"), mode);
+        env.insert(QStringLiteral("VLT_DECODER_LOG_DIR"), work);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PictureDecoderLog.EachRunHasABoundedLogOfItsOwn")});
+        if (!child.waitForFinished(120000)) child.kill();
+        child.waitForFinished(5000);
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("log: (\\S+)")).match(output);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString logs = cache + QStringLiteral("/Velatra");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    // A run that ended, one still going (this test, holding its log's lock),
+    // a link to a file that is no log, and the old shared log.
+    const QString ended = logs + QStringLiteral("/vltdecode-999999999.log");
+    testsupport::WriteFile(ended, "an ended run's words\n");
+    const QString going = logs + QStringLiteral("/vltdecode-%1.log").arg(QCoreApplication::applicationPid());
+    testsupport::WriteFile(going, "a running program's words\n");
+    const int held = ::open(QFile::encodeName(going).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const QString target = dir.filePath(QStringLiteral("target.txt"));
+    testsupport::WriteFile(target, "not a log\n");
+    const QString link = logs + QStringLiteral("/vltdecode-424242424.log");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    const QString own = run(QStringLiteral("own"), cache);
+    EXPECT_TRUE(own.startsWith(logs + QStringLiteral("/vltdecode-"))) << own.toStdString();
+    EXPECT_NE(own, going);
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_EQ(testsupport::ReadFile(going), "a running program's words\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testsupport::ReadFile(target), "not a log\n");
+    const QByteArray words = testsupport::ReadFile(own);
+    EXPECT_EQ(words.count("Unknown field with tag 65000"), 1) << words.toStdString();
+    EXPECT_EQ(words.count("messages heard before were counted, not written"), 5) << words.toStdString();
+    EXPECT_FALSE(words.contains("TIFFFieldWithTag")) << words.toStdString();
+    EXPECT_FALSE(words.contains("plain")) << words.toStdString();
+    EXPECT_LT(words.size(), 2000) << words.toStdString();
+    // A second run: its own log; the first run's, now ended, goes.
+    const QString second = run(QStringLiteral("own"), cache);
+    EXPECT_NE(second, own);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_EQ(testsupport::ReadFile(going), "a running program's words\n");
+    ::close(held);
+
+    // The cap: the file stops there, with a note.
+    const QString capped = run(QStringLiteral("cap"), cache);
+    const QByteArray cappedWords = testsupport::ReadFile(capped);
+    EXPECT_LE(cappedWords.size(), 2000 + 100);
+    EXPECT_TRUE(cappedWords.endsWith("vltdecode: the log has reached its cap of 2000 bytes; later messages are left out\n"))
+        << cappedWords.toStdString();
+
+    // A cache folder that is a link is not followed.
+    const QString linkedCache = dir.filePath(QStringLiteral("linked_cache"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(linkedCache));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, linkedCache + QStringLiteral("/Velatra")));
+    run(QStringLiteral("own"), linkedCache);
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
 // --- Damaged files through the open road, the program under a limit ------

@@ -317,6 +317,58 @@ QByteArray tiff(quint32 width, quint32 height, quint16 compression, const QByteA
     return b + strip;
 }
 
+// The same as a BigTIFF: 64-bit counts and offsets, 20-byte entries.
+QByteArray bigTiff(quint32 width, quint32 height, quint16 compression, const QByteArray& strip) {
+    struct Entry {
+        quint16 tag, type;
+        quint64 value;
+    };
+    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, compression}, {262, 3, 1},
+                             {273, 16, 0}, {277, 3, 1}, {278, 4, height}, {279, 16, quint64(strip.size())}};
+    const int count = int(std::size(entries));
+    const quint64 dataAt = 16 + 8 + 20 * count + 8;
+    QByteArray b("II+\0\x08\0\0\0", 8);
+    QByteArray word(8, '\0');
+    auto put = [&](quint64 v, int bytes) {
+        qToLittleEndian(v, word.data());
+        b += word.left(bytes);
+    };
+    put(16, 8);
+    put(quint64(count), 8);
+    for (const Entry& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(1, 8);
+        put(e.tag == 273 ? dataAt : e.value, 8);
+    }
+    put(0, 8);
+    return b + strip;
+}
+
+// TIFF's LZW (TIFF 6.0, section 13) coding each byte as a code of its own,
+// packed from the highest bit: a clear code every 250 codes keeps them at
+// 9 bits; the end code closes them.
+QByteArray literalLzw(const QByteArray& bytes) {
+    QByteArray out;
+    quint32 bits = 0;
+    int held = 0;
+    auto put = [&](int code) {
+        bits = (bits << 9) | quint32(code);
+        held += 9;
+        while (held >= 8) {
+            out += char((bits >> (held - 8)) & 0xFF);
+            held -= 8;
+        }
+    };
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        if (k % 250 == 0) put(256);
+        put(quint8(bytes[k]));
+    }
+    put(257);
+    if (held > 0) out += char((bits << (8 - held)) & 0xFF);
+    return out;
+}
+
 } // namespace
 
 // A small file whose header announces a large picture its data cannot fill
@@ -324,7 +376,10 @@ QByteArray tiff(quint32 width, quint32 height, quint16 compression, const QByteA
 // half a minute and 800 MB to show such a TIFF black), naming the file and
 // the bytes; a whole picture of each kind opens. The refusal follows from
 // the coding's largest ratio (deflate 1032 : 1, PackBits 64 : 1, stored
-// 1 : 1), so that a file that might hold its picture is never refused.
+// 1 : 1; LZW's n codes at most 1 + 2 + ... + n bytes, 4096 a code once its
+// table is full), so that a file that might hold its picture is never
+// refused. A 195-byte LZW TIFF announcing 10000 x 10000 took the decoder to
+// 800 MB before its data ran out.
 TEST(PictureCompleteness, DataThatCannotFillItsPictureIsRefusedBeforeDecoding) {
     QTemporaryDir dir;
     const QByteArray thousandZeros(1000, '\0');
@@ -338,11 +393,18 @@ TEST(PictureCompleteness, DataThatCannotFillItsPictureIsRefusedBeforeDecoding) {
         {"stored.tif", tiff(10000, 10000, 1, thousandZeros),
          "its 1000 bytes of uncompressed data cannot fill its picture of 10000 x 10000 pixels"},
         {"packbits.tif", tiff(10000, 100, 32773, QByteArray(1000, '\x81')), "bytes of PackBits data cannot fill"},
+        {"lzw.tif", tiff(10000, 10000, 5, literalLzw(QByteArray(100, '\0'))),
+         "its 115 bytes of LZW data cannot fill its picture of 10000 x 10000 pixels (100000000 bytes)"},
+        {"lzw_bigtiff.tif", bigTiff(10000, 10000, 5, literalLzw(QByteArray(100, '\0'))),
+         "its 115 bytes of LZW data cannot fill its picture of 10000 x 10000 pixels (100000000 bytes)"},
+        {"deflate_bigtiff.tif", bigTiff(10000, 10000, 8, zlibStream(thousandZeros)), "bytes of deflate data cannot fill"},
         {"short_idat.png", png(10000, 10000, zlibStream(thousandZeros)), "bytes of deflate data cannot fill its picture"},
         // Whole pictures of the same kinds; a flat grey deflates near the
         // coding's limit and still opens.
         {"whole_deflate.tif", tiff(300, 200, 8, zlibStream(QByteArray(300 * 200, '\x40'))), ""},
         {"whole_stored.tif", tiff(300, 200, 1, QByteArray(300 * 200, '\x40')), ""},
+        {"whole_lzw.tif", tiff(300, 200, 5, literalLzw(QByteArray(300 * 200, '\x40'))), ""},
+        {"whole_lzw_bigtiff.tif", bigTiff(300, 200, 5, literalLzw(QByteArray(300 * 200, '\x40'))), ""},
         {"whole.png", png(300, 200, zlibStream(QByteArray(200 * (1 + 4 * 300), '\0'))), ""},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,31 @@
+#pragma once
+// Whether the coded data of a GIF's picture fills it, found by decoding its
+// LZW codes as the decoders do, without keeping a pixel.
+//
+// A GIF whose coded data stops half way (closed with its terminator and
+// trailer, so that the file's structure is whole) opened with its lower
+// rows black; one of 1 kB announcing 10000 x 10000 pixels opened all
+// black after its decoder had allocated 800 MB. Neither decoder says a
+// word: the picture's data must be walked to know. The walk keeps the
+// length of each table entry only, so its time follows the file's size and
+// its memory is a few kilobytes, and it runs in the decoder program before
+// any decoder allocates the picture.
+#include "vltdecode/PictureBytes.h"
+
+#include <QString>
+
+namespace pictures {
+
+// "" when the bytes are no GIF, hold no picture, or the coded data of
+// their first picture (the one the decoders show) gives every pixel of it;
+// otherwise why not, without a file's name: "the file is cut short: the
+// coded data of its picture of 800 x 600 ends after 240000 of its 480000
+// pixels", or the picture is damaged: a code its table does not hold yet.
+QString GifCodedDataShortfall(const PictureBytes& bytes);
+
+// The same for a file, read in blocks; a file that changed or failed while
+// it was read is that ("changed while it was read"). A file that cannot be
+// opened is left to the decoders to name.
+QString GifFileCodedDataShortfall(const QString& path);
+
+} // namespace pictures
