@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -106,7 +106,10 @@ void BM_OpenCityPicker(benchmark::State& state) {
     for (auto _ : state) {
         frmCity picker(nullptr, path);
         picker.show();
-        if (!QTest::qWaitForWindowExposed(&picker)) state.SkipWithError("the picker was not shown");
+        // Shown as the window system shows it: until its window is exposed.
+        for (int round = 0; round < 1000 && !(picker.windowHandle() && picker.windowHandle()->isExposed()); ++round)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!picker.windowHandle() || !picker.windowHandle()->isExposed()) state.SkipWithError("the picker was not shown");
         picker.List1->viewport()->repaint();
         QApplication::processEvents();
         if (picker.count() != kPlaces) state.SkipWithError("the list was not filled");

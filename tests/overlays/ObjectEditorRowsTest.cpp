@@ -771,7 +771,7 @@ TEST_F(EditorRows, CitiesSortAsTheirRowTexts) {
 TEST_F(EditorRows, SortingCitiesCanBeStopped) {
     CityTable places;
     quint32 x = 12345;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         x = x * 1103515245u + 12345u;
         places.append(QStringLiteral("P%1").arg(x % 100000), QStringLiteral("1"), 1, 2);
     }

@@ -316,7 +316,8 @@ TEST_F(ObjectEditor, LoadNamesTheLinesItLeavesOut) {
 
 // A labels file an editor saved as UTF-8 with its byte-order mark loads;
 // the quoted text shows whole in its box with the style after it, and Save
-// writes it back quoted. A row the map does not draw is named, not kept.
+// writes it back quoted, after the mark it was read with. A row the map
+// does not draw is named, not kept.
 TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
     const QString path = dir.filePath("hills.dat");
     testsupport::WriteFile(path, "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n"
@@ -339,7 +340,7 @@ TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
         EXPECT_TRUE(editor->grab().save(shots + "/object-editor-quoted-label.png"));
     }
     ASSERT_TRUE(editor->Save(path));
-    EXPECT_EQ(testsupport::ReadFile(path), "Velatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n");
 }
 
 // Labels under a track's name load as labels; Save will not write them
