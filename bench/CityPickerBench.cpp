@@ -1,16 +1,22 @@
-// The city picker over a cities.dat of 2 000 000 places, made at run time:
-// the file read (every line by the rule for outside text), the rows sorted
-// once, and the picker opened whole with them in its list. The goal is a
-// picker open within seconds; rows added one at a time to a sorted list took
-// minutes at this size.
+// The city picker over a cities.dat of 2 000 000 places, made at run time,
+// timed as the user meets it: from the click to the picker shown with its
+// list painted (offscreen), beside a plain sort of the same file (its lines
+// read and sorted as bytes, nothing more). The goal: the picker usable in at
+// most five times the plain sort. Also apart: the reading (every line by the
+// rule for outside text) and the one sort of the places.
+#include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
 #include "overlays/CityList.h"
 #include "overlays/frmCity.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -51,30 +57,66 @@ void BM_ReadCityList(benchmark::State& state) {
     const QString path = citiesFile();
     for (auto _ : state) {
         overlays::CityList list = overlays::ReadCityList(path);
-        benchmark::DoNotOptimize(list.entries.data());
+        benchmark::DoNotOptimize(list.entries.count());
     }
     state.SetItemsProcessed(state.iterations() * kPlaces);
 }
 BENCHMARK(BM_ReadCityList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SortCityRows(benchmark::State& state) {
+void BM_SortCities(benchmark::State& state) {
     const overlays::CityList list = overlays::ReadCityList(citiesFile());
     for (auto _ : state) {
-        std::vector<overlays::CityEntry> entries = list.entries;
-        const QStringList rows = overlays::SortCityRows(entries);
-        benchmark::DoNotOptimize(rows.constData());
+        state.PauseTiming();
+        overlays::CityTable places = list.entries;
+        state.ResumeTiming();
+        overlays::SortCities(places);
+        benchmark::DoNotOptimize(places.count());
     }
     state.SetItemsProcessed(state.iterations() * kPlaces);
 }
-BENCHMARK(BM_SortCityRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SortCities)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What the user waits for: the picker from nothing to its filled list.
+// The yardstick: the file's lines read and sorted as bytes.
+void BM_PlainSort(benchmark::State& state) {
+    const QString path = citiesFile();
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("the file cannot be read");
+        const QByteArray bytes = file.readAll();
+        std::vector<QByteArrayView> lines;
+        lines.reserve(kPlaces + 1);
+        qsizetype from = 0;
+        while (from < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', from);
+            if (end < 0) end = bytes.size();
+            lines.emplace_back(bytes.constData() + from, end - from);
+            from = end + 1;
+        }
+        std::sort(lines.begin(), lines.end());
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPlaces);
+}
+BENCHMARK(BM_PlainSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the user waits for: from the click to the picker shown, its list
+// filled and painted, a place clicked; then Cancel, the places let go.
 void BM_OpenCityPicker(benchmark::State& state) {
     const QString path = citiesFile();
     for (auto _ : state) {
         frmCity picker(nullptr, path);
-        if (picker.List1->count() < kPlaces / 2) state.SkipWithError("the list was not filled");
-        picker.hide();
+        picker.show();
+        // Shown as the window system shows it: until its window is exposed.
+        for (int round = 0; round < 1000 && !(picker.windowHandle() && picker.windowHandle()->isExposed()); ++round)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!picker.windowHandle() || !picker.windowHandle()->isExposed()) state.SkipWithError("the picker was not shown");
+        picker.List1->viewport()->repaint();
+        QApplication::processEvents();
+        if (picker.count() != kPlaces) state.SkipWithError("the list was not filled");
+        const QModelIndex row = picker.List1->model()->index(3, 0);
+        picker.List1->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
+        if (!picker.chosen()) state.SkipWithError("a click chose nothing");
+        picker.reject();
     }
     state.SetItemsProcessed(state.iterations() * kPlaces);
 }
@@ -86,9 +128,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::StartProgramState();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunComparing(argc, argv,
+                               {{"picker usable (goal: 5x)", "BM_OpenCityPicker", "BM_PlainSort",
+                                 "plain sort of the file"}});
 }

@@ -100,11 +100,13 @@ QString readUtf16Line(QIODevice& file, bool bigEndian) {
 QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding) {
     const platform::TextStart start = platform::DetectTextStart(bytes);
     if (start.form != platform::TextForm::Bytes || encoding == TextEncoding::Outside)
-        return platform::DecodeOutsideText(bytes);
+        return platform::DecodeOutsideText(
+            bytes, encoding == TextEncoding::Cp1252 ? platform::kOutsideCodePage : platform::kUserCodePage);
     return decodeLine(bytes, encoding);
 }
 
-QString ReadTextLine(QIODevice& file, TextEncoding encoding) {
+QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePage) {
+    if (readInCodePage) *readInCodePage = false;
     // Only a device that knows its place can tell its first line; a pipe
     // reports position 0 throughout.
     if (!file.isSequential() && file.pos() == 0) {
@@ -115,7 +117,6 @@ QString ReadTextLine(QIODevice& file, TextEncoding encoding) {
     const auto form = static_cast<platform::TextForm>(file.property(kFormProperty).toInt());
     if (form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE)
         return readUtf16Line(file, form == platform::TextForm::Utf16BE);
-    if (form == platform::TextForm::Utf8Marked) encoding = TextEncoding::Utf8;
     QByteArray bytes;
     char c = 0;
     while (file.getChar(&c)) {
@@ -127,6 +128,11 @@ QString ReadTextLine(QIODevice& file, TextEncoding encoding) {
         }
         bytes.append(c);
     }
+    // After a UTF-8 mark, as without one, a line that is not UTF-8 was typed
+    // in another editor: it is read in the code page, not as U+FFFD.
+    const bool lineByLine = encoding == TextEncoding::Outside || form == platform::TextForm::Utf8Marked;
+    if (encoding == TextEncoding::Utf8 || (lineByLine && platform::IsValidUtf8(bytes))) return QString::fromUtf8(bytes);
+    if (readInCodePage) *readInCodePage = true;
     return decodeLine(bytes, encoding);
 }
 

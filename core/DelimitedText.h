@@ -11,9 +11,11 @@ enum DelimiterMode : int { kDelimTab = 1, kDelimSemicolon = 5, kDelimComma = 0 }
 
 // Encoding of a text file's bytes. `Outside` is the program's rule for text
 // from outside (platform/OutsideText.h): each line UTF-8 when its bytes are
-// valid UTF-8, else code page 1252. `Cp1252` and `Utf8` are for formats that
-// fix their encoding. Whatever is asked, a byte-order mark at the start of
-// the file wins: UTF-8, UTF-16 LE or UTF-16 BE.
+// valid UTF-8, else the code page of the user's language. `Cp1252` and
+// `Utf8` are for formats that fix their encoding. Whatever is asked, a
+// byte-order mark at the start of the file wins: UTF-16 LE or UTF-16 BE, or
+// UTF-8, where a line that is not valid UTF-8 is still read in the code page
+// rather than as replacement characters.
 enum class TextEncoding { Outside, Cp1252, Utf8 };
 
 // Splits one line into fields. `fields` is the table to fill: its size is
@@ -36,7 +38,10 @@ int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode,
 // reading its first line passes over the mark, and that line and every later
 // one are read so. A device that cannot tell its place (a pipe) has no first
 // line to look at and is read by `encoding`.
-QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Outside);
+// `readInCodePage`, when given, tells whether the line's bytes were read in
+// a code page (they are not valid UTF-8) rather than as UTF-8 or UTF-16: a
+// writer that keeps the file's encoding writes such a line back so.
+QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Outside, bool* readInCodePage = nullptr);
 
 // The bytes of a whole text file as text, by the same rule: the encoding a
 // byte-order mark names (the mark passed over), else `encoding`.

@@ -3,6 +3,7 @@
 #include "core/DelimitedText.h"
 #include "core/Settings.h"
 #include "platform/OpenForReading.h"
+#include "platform/OutsideText.h"
 
 #include <QElapsedTimer>
 
@@ -80,7 +81,12 @@ bool RouteFileReader::open(const QString& path, const std::function<bool()>& kee
     if (!m_file.exists()) return fail(QStringLiteral("the file does not exist"));
     if (const QString refused = platform::OpenForReading(path, m_file); !refused.isEmpty()) return fail(refused);
     if (m_file.size() == 0 && !m_file.isSequential()) return fail(QStringLiteral("the file is empty"));
-    if (m_file.peek(kBinaryProbeBytes).contains('\0')) return fail(QStringLiteral("not a text file"));
+    // A file an editor saved as "Unicode" (UTF-16 after its mark) is text
+    // full of zero bytes: the line reader reads it, the binary probe is for
+    // the rest.
+    const platform::TextForm form = platform::DetectTextStart(m_file.peek(3)).form;
+    const bool wide = form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
+    if (!wide && m_file.peek(kBinaryProbeBytes).contains('\0')) return fail(QStringLiteral("not a text file"));
 
     ReadDelimitedLine(m_file, m_fields, kDelimComma);
     if (m_fields[0].left(3).toUpper() == QLatin1String("OZI")) {

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QString& note : r.notes) checkProblem(note, path, "an editor load note names no file");
         if (!r.loaded) continue;
         fuzz::Check(r.kind != ObjectKind::Track || r.rows.size() >= kTrackHeaderRows, "a track file loaded short");
-        const QByteArray saved = ObjectFileBytes(r.rows, r.kind);
+        const QByteArray saved = ObjectFileBytes(r.rows, r.kind, r.text);
         if (r.kind == ObjectKind::Track) {
             const QList<QByteArray> lines = saved.split('\n');
             const qsizetype points = r.rows.size() - kTrackHeaderRows;

@@ -4,11 +4,14 @@
 #include "core/NumberText.h"
 #include "overlays/ObjectFileReader.h"
 #include "platform/OpenForReading.h"
+#include "platform/OutsideText.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -20,89 +23,345 @@ constexpr int kRowPadding = 100;
 // Rows between two progress reports: often enough for a Stop to act at
 // once, rarely enough to cost nothing.
 constexpr int kRowsPerProgress = 4096;
+// Bytes read from the file at a time.
+constexpr qint64 kReadBlockBytes = 1 << 20;
+// Places sorted in one piece before the pieces are merged; each piece and
+// each merge ends with a progress report.
+constexpr qsizetype kSortPiece = 1 << 15;
+} // namespace
+
+// --- The table ---------------------------------------------------------------
+
+QStringView CityTable::name(qsizetype i) const {
+    const Place& p = m_places[std::size_t(i)];
+    return QStringView(m_pool).sliced(p.at, p.nameLength);
+}
+
+QStringView CityTable::latText(qsizetype i) const {
+    const Place& p = m_places[std::size_t(i)];
+    return QStringView(m_pool).sliced(p.at + p.nameLength, p.latLength);
+}
+
+CityEntry CityTable::operator[](qsizetype i) const {
+    CityEntry e;
+    e.name = name(i).toString();
+    e.latText = latText(i).toString();
+    e.lat_deg = lat_deg(i);
+    e.lon_deg = lon_deg(i);
+    return e;
+}
+
+void CityTable::append(QStringView name, QStringView latText, double lat_deg, double lon_deg) {
+    // A name longer than a record can say is cut there: two thousand
+    // million characters show nothing more than the first ones.
+    constexpr qsizetype kLongest = std::numeric_limits<std::int32_t>::max() / 4;
+    name = name.first(std::min(name.size(), kLongest));
+    latText = latText.first(std::min(latText.size(), kLongest));
+    Place p;
+    p.at = m_pool.size();
+    p.nameLength = std::int32_t(name.size());
+    p.latLength = std::int32_t(latText.size());
+    p.lat_deg = lat_deg;
+    p.lon_deg = lon_deg;
+    m_pool.append(name);
+    m_pool.append(latText);
+    m_places.push_back(p);
+}
+
+void CityTable::reorder(const std::vector<std::uint32_t>& order) {
+    std::vector<Place> sorted;
+    sorted.reserve(order.size());
+    for (const std::uint32_t i : order) sorted.push_back(m_places[i]);
+    m_places = std::move(sorted);
+}
+
+void CityTable::clear() {
+    m_pool = QString();
+    std::vector<Place>().swap(m_places);
+}
+
+// --- Reading -------------------------------------------------------------------
+
+namespace {
+
+// The lines of a file that is not UTF-16, read a block at a time: each line
+// without its end (CR LF, LF or CR), as ReadTextLine ends them.
+class ByteLines {
+public:
+    explicit ByteLines(QFile& file) : m_file(file) {}
+
+    bool next(QByteArrayView& line) {
+        for (;;) {
+            const char* data = m_buffer.constData();
+            const qsizetype size = m_buffer.size();
+            qsizetype end = m_at;
+            while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+            const bool ended = end < size && !(data[end] == '\r' && end + 1 == size && !m_eof);
+            if (ended || (m_eof && m_at < size)) {
+                line = QByteArrayView(data + m_at, end - m_at);
+                m_at = end;
+                if (m_at < size) {
+                    const bool crlf = data[m_at] == '\r' && m_at + 1 < size && data[m_at + 1] == '\n';
+                    m_at += crlf ? 2 : 1;
+                }
+                return true;
+            }
+            if (m_eof) return false;
+            // Keep the unfinished line, read on.
+            m_buffer.remove(0, m_at);
+            m_at = 0;
+            const QByteArray more = m_file.read(kReadBlockBytes);
+            if (more.isEmpty()) m_eof = true;
+            m_buffer += more;
+        }
+    }
+
+    qint64 consumed() const { return m_file.pos() - (m_buffer.size() - m_at); }
+
+private:
+    QFile& m_file;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    bool m_eof = false;
+};
+
+// A latitude or longitude written plainly ("-73.56", "45"): read at once.
+// Anything else goes to the program's one reading of file numbers.
+std::optional<double> cityNumber(QStringView field) {
+    field = field.trimmed();
+    char plain[32];
+    const qsizetype n = field.size();
+    if (n > 0 && n < qsizetype(sizeof plain)) {
+        bool simple = true, point = false, digitBefore = false, digitAfter = false;
+        for (qsizetype k = 0; k < n && simple; ++k) {
+            const char16_t c = field[k].unicode();
+            if (c >= u'0' && c <= u'9') {
+                (point ? digitAfter : digitBefore) = true;
+            } else if (c == u'.' && !point) {
+                point = true;
+            } else if (!(c == u'-' && k == 0)) {
+                simple = false;
+            }
+            plain[k] = char(c);
+        }
+        if (simple && digitBefore && (!point || digitAfter)) {
+            double v = 0;
+            const auto [end, ec] = std::from_chars(plain, plain + n, v);
+            if (ec == std::errc() && end == plain + n) return v;
+        }
+    }
+    return ParseFileNumber(field.toString());
+}
+
+// The fields of a row: split at every comma when the line holds no double
+// quote, else by the shared delimited-line reader (quotes group commas).
+struct RowFields {
+    QStringView f[kCityFields];
+    int count = 0;
+    QStringList quoted;   // the fields' storage when the line had quotes
+};
+
+void splitRow(const QString& line, RowFields& row) {
+    if (line.contains(QLatin1Char('"'))) {
+        row.quoted.resize(kCityFields);
+        row.count = SplitDelimitedLine(line, row.quoted, kDelimComma);
+        for (int k = 0; k < kCityFields; ++k) row.f[k] = row.quoted[k];
+        return;
+    }
+    const QStringView all(line);
+    qsizetype from = 0;
+    row.count = 0;
+    for (int k = 0; k < kCityFields; ++k) row.f[k] = QStringView();
+    for (;;) {
+        const qsizetype comma = all.indexOf(QLatin1Char(','), from);
+        const qsizetype end = comma < 0 ? all.size() : comma;
+        if (row.count < kCityFields) row.f[row.count] = all.sliced(from, end - from);
+        ++row.count;
+        if (comma < 0) break;
+        from = comma + 1;
+    }
+}
+
 } // namespace
 
 CityList ReadCityList(const QString& path, const CityProgress& progress) {
     CityList list;
     QFile file;
+    const QString shownName = QFileInfo(path).fileName();
     if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) {
-        list.problem = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), refused);
+        list.problem = QStringLiteral("%1: %2").arg(shownName, refused);
         return list;
     }
+    const platform::TextStart start = platform::DetectTextStart(file.peek(3));
+    const bool wide = start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE;
+    // One code page for the whole file, asked once.
+    const int codePage = platform::RegionalAnsiCodePage();
+    ByteLines bytes(file);
+    if (!wide && start.markBytes > 0) file.skip(start.markBytes);
+    QString line;
+    auto nextLine = [&]() {
+        if (wide) {
+            if (file.atEnd()) return false;
+            line = ReadTextLine(file);
+            return true;
+        }
+        QByteArrayView raw;
+        if (!bytes.next(raw)) return false;
+        line = platform::DecodeOutsideLine(raw, codePage);
+        return true;
+    };
+    auto readSoFar = [&]() { return wide ? file.pos() : bytes.consumed(); };
+
     // The first line is judged whole, by the rule the map drawing and the
     // object editor use, so that the picker never places a city on the
     // other side of the globe from where the map draws it.
     double lonSign = -1;
-    int line = 1;
-    if (!file.atEnd()) {
-        if (IsLabelsHeaderLine(ReadTextLine(file))) {
+    qint64 lineNumber = 0;
+    bool pending = nextLine();
+    if (pending) {
+        lineNumber = 1;
+        if (IsLabelsHeaderLine(line)) {
             lonSign = 1;
-            line = 2;
+            pending = false;
         } else {
-            file.seek(0);
-            list.note = LabelsHeaderMissingNote(QFileInfo(path).fileName());
+            list.note = LabelsHeaderMissingNote(shownName);
         }
     }
-    QStringList f;
-    f.resize(kCityFields);
-    int skipped = 0;
+    RowFields row;
+    qint64 skipped = 0;
     const double size = double(std::max<qint64>(1, file.size()));
-    for (; !file.atEnd(); ++line) {
-        if (progress && line % kRowsPerProgress == 0 && !progress(double(file.pos()) / size)) {
+    for (;;) {
+        if (!pending) {
+            if (!nextLine()) break;
+            ++lineNumber;
+        }
+        pending = false;
+        if (progress && lineNumber % kRowsPerProgress == 0 && !progress(double(readSoFar()) / size)) {
             list.stopped = true;
             break;
         }
-        const int n = ReadDelimitedLine(file, f, kDelimComma);
-        if (n < 4) continue;
+        splitRow(line, row);
+        if (row.count < 4) continue;
         // A place's position is the whole field: "45.5x" or "N45" is no
         // latitude, and the row is left out with a word rather than placed
         // at its leading digits or at 0.
-        const std::optional<double> lat = ParseFileNumber(f[1]);
-        const std::optional<double> lon = ParseFileNumber(f[2]);
+        const std::optional<double> lat = cityNumber(row.f[1]);
+        const std::optional<double> lon = lat ? cityNumber(row.f[2]) : std::nullopt;
         if (!lat || !lon) {
             if (skipped++ == 0)
                 list.problem = QStringLiteral("%1: line %2: the %3 \"%4\" is not a number; the row is left out")
-                                   .arg(QFileInfo(path).fileName(), QString::number(line),
+                                   .arg(shownName, QString::number(lineNumber),
                                         lat ? QStringLiteral("longitude") : QStringLiteral("latitude"),
-                                        (lat ? f[2] : f[1]).trimmed());
+                                        (lat ? row.f[2] : row.f[1]).trimmed().left(40).toString());
             continue;
         }
-        CityEntry e;
-        e.name = f[3].trimmed();
-        e.latText = f[1].trimmed();
-        e.lat_deg = *lat;
-        e.lon_deg = lonSign * *lon;
-        if (e.lon_deg == 0) e.lon_deg = 0;   // no "-0" in the list
-        list.entries.push_back(e);
+        double lon_deg = lonSign * *lon;
+        if (lon_deg == 0) lon_deg = 0;   // no "-0" in the list
+        list.entries.append(row.f[3].trimmed(), row.f[1].trimmed(), *lat, lon_deg);
     }
     if (skipped > 1) list.problem += QStringLiteral(" (and %1 more rows)").arg(skipped - 1);
     return list;
 }
 
-QStringList SortCityRows(std::vector<CityEntry>& entries) {
-    QStringList rows;
-    rows.reserve(qsizetype(entries.size()));
-    for (const CityEntry& e : entries) rows << CityRowText(e);
-    std::vector<qsizetype> order(entries.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    // QString's < compares UTF-16 code units, as the sorted list does.
-    std::stable_sort(order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) { return rows[a] < rows[b]; });
-    QStringList sortedRows;
-    sortedRows.reserve(rows.size());
-    std::vector<CityEntry> sortedEntries;
-    sortedEntries.reserve(entries.size());
-    for (const qsizetype i : order) {
-        sortedRows << std::move(rows[i]);
-        sortedEntries.push_back(std::move(entries[std::size_t(i)]));
-    }
-    entries = std::move(sortedEntries);
-    return sortedRows;
+// --- Order -------------------------------------------------------------------
+
+QString CityLongitudeText(double lon_deg) {
+    const QString lon = QString::number(lon_deg, 'g', 7);
+    return lon_deg < 0 ? lon : QLatin1Char(' ') + lon;
 }
 
 QString CityRowText(const CityEntry& e) {
-    const QString lon = QString::number(e.lon_deg, 'g', 7);
     return e.name + QString(kRowPadding, QLatin1Char(' ')) + QLatin1Char('\t') + e.latText + QLatin1Char('\t') +
-           (e.lon_deg < 0 ? lon : QLatin1Char(' ') + lon);
+           CityLongitudeText(e.lon_deg);
+}
+
+namespace {
+
+// Walks a row (name, blanks, TAB, latitude, TAB, longitude) code unit by
+// code unit without making it.
+class RowCursor {
+public:
+    RowCursor(QStringView name, QStringView lat, QStringView lon) : m_parts{name, kBlanks, kTab, lat, kTab, lon} {}
+    void skip(qsizetype n) { m_at = n; }   // within the name
+    int next() {
+        while (m_part < kParts && m_at >= m_parts[m_part].size()) {
+            ++m_part;
+            m_at = 0;
+        }
+        if (m_part == kParts) return -1;
+        return m_parts[m_part][m_at++].unicode();
+    }
+
+private:
+    static constexpr int kParts = 6;
+    static inline const QString kBlanksText = QString(kRowPadding, QLatin1Char(' '));
+    static inline const QStringView kBlanks = kBlanksText;
+    static inline const QStringView kTab = u"\t";
+    QStringView m_parts[kParts];
+    int m_part = 0;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+int CompareCityRows(const CityTable& places, qsizetype i, qsizetype j) {
+    const QStringView a = places.name(i), b = places.name(j);
+    const qsizetype common = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    const auto [ma, mb] = std::mismatch(pa, pa + common, pb);
+    if (ma != pa + common) return int(*ma) - int(*mb);
+    // One name begins the other (or both are equal): the rest of the rows
+    // decide, blanks and numbers included, as the sorted list box did.
+    const QString lonA = CityLongitudeText(places.lon_deg(i)), lonB = CityLongitudeText(places.lon_deg(j));
+    RowCursor ca(a, places.latText(i), lonA), cb(b, places.latText(j), lonB);
+    ca.skip(common);
+    cb.skip(common);
+    for (;;) {
+        const int x = ca.next(), y = cb.next();
+        if (x != y) return x - y;
+        if (x < 0) return 0;
+    }
+}
+
+bool SortCities(CityTable& places, const CityProgress& progress) {
+    const qsizetype n = places.count();
+    if (n < 2) return true;
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0u);
+    // Equal rows keep their file order: the index breaks the tie.
+    auto before = [&places](std::uint32_t x, std::uint32_t y) {
+        const int c = CompareCityRows(places, x, y);
+        return c != 0 ? c < 0 : x < y;
+    };
+    // Pieces sorted one by one, then merged pairwise: a report after each
+    // piece and each merge, so that a Stop acts within a fraction of a second
+    // also in a list of millions.
+    int passes = 0;
+    for (qsizetype w = kSortPiece; w < n; w *= 2) ++passes;
+    const double total = double(n) * (1 + passes);
+    double done = 0;
+    auto report = [&](qsizetype items) {
+        done += double(items);
+        return !progress || progress(std::min(1.0, done / total));
+    };
+    for (qsizetype from = 0; from < n; from += kSortPiece) {
+        const qsizetype to = std::min(n, from + kSortPiece);
+        std::sort(order.begin() + from, order.begin() + to, before);
+        if (!report(to - from)) return false;
+    }
+    std::vector<std::uint32_t> merged(order.size());
+    for (qsizetype width = kSortPiece; width < n; width *= 2) {
+        for (qsizetype from = 0; from < n; from += 2 * width) {
+            const qsizetype mid = std::min(n, from + width), to = std::min(n, from + 2 * width);
+            std::merge(order.begin() + from, order.begin() + mid, order.begin() + mid, order.begin() + to,
+                       merged.begin() + from, before);
+            if (!report(to - from)) return false;
+        }
+        order.swap(merged);
+    }
+    places.reorder(order);
+    return true;
 }
 
 } // namespace overlays

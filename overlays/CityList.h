@@ -6,14 +6,21 @@
 // (73.5 is 73.5 W), and the list's note says so. Rows of fewer than four fields are
 // not places; a row whose latitude or longitude is not wholly a number is
 // left out and named in the list's problem.
+//
+// A cities.dat may hold millions of places. They are kept compact: every
+// name and latitude text in one character pool, a small fixed record per
+// place, so that two million places take some hundred megabytes rather
+// than a string object or two each.
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace overlays {
 
+// One place, as a copy (the picker's click, tests).
 struct CityEntry {
     QString name;        // trimmed
     QString latText;     // the latitude as the file writes it
@@ -21,28 +28,85 @@ struct CityEntry {
     double lon_deg = 0;  // east positive
 };
 
+// The places in one pool. Row i is a place; SortCities puts them in the
+// picker's order.
+class CityTable {
+public:
+    std::size_t size() const { return m_places.size(); }
+    qsizetype count() const { return qsizetype(m_places.size()); }
+    bool empty() const { return m_places.empty(); }
+    QStringView name(qsizetype i) const;
+    QStringView latText(qsizetype i) const;
+    double lat_deg(qsizetype i) const { return m_places[std::size_t(i)].lat_deg; }
+    double lon_deg(qsizetype i) const { return m_places[std::size_t(i)].lon_deg; }
+    CityEntry operator[](qsizetype i) const;
+    CityEntry back() const { return (*this)[count() - 1]; }
+
+    void append(QStringView name, QStringView latText, double lat_deg, double lon_deg);
+    // Places in the order of `order` (each index once).
+    void reorder(const std::vector<std::uint32_t>& order);
+    // Gives the memory back at once.
+    void clear();
+
+    // Range-for over copies: `for (const CityEntry& e : table)`.
+    class Iterator {
+    public:
+        Iterator(const CityTable* t, qsizetype i) : m_t(t), m_i(i) {}
+        CityEntry operator*() const { return (*m_t)[m_i]; }
+        Iterator& operator++() {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        const CityTable* m_t;
+        qsizetype m_i;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, count()}; }
+
+private:
+    struct Place {
+        qsizetype at = 0;           // the name's first character in the pool; the latitude text follows it
+        std::int32_t nameLength = 0;
+        std::int32_t latLength = 0;
+        double lat_deg = 0;
+        double lon_deg = 0;
+    };
+    QString m_pool;
+    std::vector<Place> m_places;
+};
+
 struct CityList {
-    std::vector<CityEntry> entries;   // in file order
+    CityTable entries;                // in file order until sorted
     QString problem;                  // "" or why the file or a row could not be read
     QString note;                     // "" or that the file has no header (LabelsHeaderMissingNote)
     bool stopped = false;             // the reading was stopped: `entries` are the rows before
 };
 
-// Told the share of the file read (0 to 1) every few thousand rows; answers
-// false to stop. A file of millions of places takes a while.
+// Told the share of the work done (0 to 1) often enough for a Stop to act
+// within a fraction of a second; answers false to stop.
 using CityProgress = std::function<bool(double fraction)>;
 
 CityList ReadCityList(const QString& path, const CityProgress& progress = {});
 
-// The picker's rows (CityRowText) in the order of its sorted list: by text,
-// character code by character code, equal rows in file order. `entries` is
-// put in the same order, so row i is entries[i]. One sort of the whole list:
-// rows added one at a time to a sorted list cost time in the square of their
-// number.
-QStringList SortCityRows(std::vector<CityEntry>& entries);
+// Puts the places in the order of the picker's sorted list: by row text
+// (CityRowText), code unit by code unit, equal rows in file order. False
+// when `progress` stopped it: the places are then left as they were. One
+// sort of the whole list: rows added one at a time to a sorted list cost
+// time in the square of their number.
+bool SortCities(CityTable& places, const CityProgress& progress = {});
+
+// Orders places i and j of the table as their rows (CityRowText) order,
+// without making the rows: negative, 0 or positive.
+int CompareCityRows(const CityTable& places, qsizetype i, qsizetype j);
 
 // The picker's row: name, 100 blanks (pushing the numbers out of view), TAB,
 // latitude text, TAB, longitude (a blank before a value that is not negative).
 QString CityRowText(const CityEntry& entry);
+
+// The longitude as the row writes it (" 73.5", "-73.5").
+QString CityLongitudeText(double lon_deg);
 
 } // namespace overlays

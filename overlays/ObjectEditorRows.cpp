@@ -7,7 +7,6 @@
 #include "core/Settings.h"
 #include "overlays/ObjectFileReader.h"
 #include "overlays/ObjectFiles.h"
-#include "platform/Cp1252.h"
 #include "platform/OpenForReading.h"
 
 #include <QFile>
@@ -81,8 +80,23 @@ void noteDroppedFields(ObjectLoadResult& r, const QString& name, qint64 firstLin
     r.notes << ObjectLineProblem(name, firstLine, QStringLiteral("fields after the %1 are not kept%2").arg(kept, where));
 }
 
-void loadLabels(const QStringList& lines, const QString& name, const QString& header, ObjectLoadResult& r) {
-    r.rows << header;
+bool beyondAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F) return true;
+    return false;
+}
+
+// A row kept from line `i`: remembered as UTF-8 when the line was, so that
+// Save writes it as it was.
+void keepRow(ObjectLoadResult& r, const QString& row, const std::vector<bool>& codePageLine, qsizetype i) {
+    if (i < qsizetype(codePageLine.size()) && !codePageLine[std::size_t(i)] && beyondAscii(row))
+        r.text.utf8Rows.insert(row.trimmed());
+    r.rows << row;
+}
+
+void loadLabels(const QStringList& lines, const std::vector<bool>& codePageLine, const QString& name,
+                const QString& header, ObjectLoadResult& r) {
+    keepRow(r, header, codePageLine, 0);
     LabelRow label;
     qint64 firstExtra = 0, extra = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -98,14 +112,15 @@ void loadLabels(const QStringList& lines, const QString& name, const QString& he
         }
         for (const QString& remark : label.remarks)
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, remark));
-        r.rows << label.row;
+        keepRow(r, label.row, codePageLine, i);
         if (label.fields > kLabelFields && extra++ == 0) firstExtra = lineNumber;
     }
     noteDroppedFields(r, name, firstExtra, extra, QStringLiteral("sixth (colour, latitude, longitude, text, style, back)"));
 }
 
 // False when the file is no track file (r.problem says why).
-bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& r) {
+bool loadTrack(const QStringList& lines, const std::vector<bool>& codePageLine, const QString& name,
+               ObjectLoadResult& r) {
     TrackHeader h;
     int badLine = 0;
     const QString headerProblem = CheckTrackHeader(lines.mid(0, kTrackHeaderLines), true, h, &badLine);
@@ -144,7 +159,10 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
     }
     r.metric = h.metric;
     for (QString& line : header) line = line.trimmed();
-    r.rows = header;
+    if (countAsRead)
+        for (qsizetype i = 0; i < header.size(); ++i) keepRow(r, header[i], codePageLine, i);
+    else
+        r.rows = header;
     qint64 firstExtra = 0, extra = 0, points = 0;
     for (qsizetype i = firstPoint; i < lines.size(); ++i) {
         const qint64 lineNumber = i + 1;
@@ -157,7 +175,7 @@ bool loadTrack(const QStringList& lines, const QString& name, ObjectLoadResult& 
         }
         if (!point.remark.isEmpty())
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, point.remark));
-        r.rows << point.row;
+        keepRow(r, point.row, codePageLine, i);
         ++points;
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
     }
@@ -185,7 +203,10 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
         r.problem = QStringLiteral("%1: %2").arg(name, refused);
         return r;
     }
+    r.text.form = platform::DetectTextStart(file.peek(3)).form;
     QStringList lines;
+    std::vector<bool> codePageLine;
+    bool anyCodePage = false, anyUtf8 = false;
     while (!file.atEnd()) {
         if (lines.size() >= kMaxObjectFileLines) {
             r.truncated = true;
@@ -193,8 +214,15 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
                             .arg(ArgText(name), ArgText(kMaxObjectFileLines));
             break;
         }
-        lines << ReadTextLine(file);
+        bool inCodePage = false;
+        lines << ReadTextLine(file, TextEncoding::Outside, &inCodePage);
+        codePageLine.push_back(inCodePage);
+        anyCodePage = anyCodePage || inCodePage;
+        anyUtf8 = anyUtf8 || (!inCodePage && beyondAscii(lines.back()));
     }
+    // The code page this reading took: the one the user's language has now.
+    r.text.codePage = platform::RegionalAnsiCodePage();
+    r.text.utf8 = anyUtf8 && !anyCodePage;
 
     // The file's kind is its own, whatever its name: a labels list saved
     // under a track's name stays a labels list.
@@ -206,13 +234,13 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
     // map draws as a track stays a track.
     if (labelsHeader && !(pltName && trackHeader)) {
         r.kind = ObjectKind::Labels;
-        loadLabels(lines, name, JoinObjectFields({headerText}), r);
+        loadLabels(lines, codePageLine, name, JoinObjectFields({headerText}), r);
         if (!datName)
             r.notes << ObjectLineProblem(name, 1, QStringLiteral("the file holds labels; a map draws it as labels "
                                                                  "only under a name ending in .dat"));
     } else if (pltName || trackHeader) {
         r.kind = ObjectKind::Track;
-        if (!loadTrack(lines, name, r)) {
+        if (!loadTrack(lines, codePageLine, name, r)) {
             r.truncated = false;
             return r;
         }
@@ -241,7 +269,7 @@ QString SaveNameProblem(const QString& path, int kind) {
     return QString();
 }
 
-QByteArray ObjectFileBytes(const QStringList& rows, int kind) {
+QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form) {
     QStringList lines;
     if (kind == ObjectKind::Track) {
         const QStringList header = defaultTrackHeader(QDateTime::currentDateTime());
@@ -255,13 +283,44 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind) {
             lines << QString::fromLatin1(kLabelsHeader);
         lines << rows;
     }
-    QString text;
-    for (const QString& line : lines) text += line.trimmed() + QStringLiteral("\r\n");
-    // A file read as UTF-8 (after its byte-order mark) may hold characters
-    // the code page lacks: it is written back the same way rather than with
-    // "?" in their place.
-    if (!platform::isCp1252(text)) return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    return platform::toCp1252(text);
+    const QByteArray end("\r\n");
+    if (form.form == platform::TextForm::Utf16LE || form.form == platform::TextForm::Utf16BE) {
+        const bool bigEndian = form.form == platform::TextForm::Utf16BE;
+        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        auto put = [&](char16_t unit) {
+            const char hi = char(unit >> 8), lo = char(unit & 0xFF);
+            out += bigEndian ? hi : lo;
+            out += bigEndian ? lo : hi;
+        };
+        for (const QString& line : lines) {
+            for (const QChar c : line.trimmed()) put(c.unicode());
+            put(u'\r');
+            put(u'\n');
+        }
+        return out;
+    }
+    // Each row in the file's code page, as it was read (the bytes of an
+    // untouched name come out as they were), unless the row was UTF-8 or
+    // the code page cannot give it back: then as UTF-8, which every reader
+    // takes line by line whatever the user's language.
+    const int codePage = form.codePage == platform::kUserCodePage ? platform::RegionalAnsiCodePage() : form.codePage;
+    QByteArray out = form.form == platform::TextForm::Utf8Marked ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (const QString& line : lines) {
+        const QString row = line.trimmed();
+        if (!beyondAscii(row)) {
+            out += row.toLatin1() + end;
+            continue;
+        }
+        if (!form.utf8 && !form.utf8Rows.contains(row)) {
+            const QByteArray inCodePage = platform::EncodeCodePage(row, codePage);
+            if (platform::DecodeOutsideLine(inCodePage, codePage) == row) {
+                out += inCodePage + end;
+                continue;
+            }
+        }
+        out += row.toUtf8() + end;
+    }
+    return out;
 }
 
 QString TrackPointRow(double lat_deg, double lon_deg, bool startsSegment, double elevation_m, bool metric) {

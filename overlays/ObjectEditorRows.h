@@ -7,8 +7,11 @@
 //
 // Track file rows: 0..4 the header lines, 5 the point count as read (written
 // anew on save), 6.. the points. Labels file rows: 0 the header, 1.. labels.
+#include "platform/OutsideText.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +53,22 @@ QString HexColourText(std::int32_t colour);
 QStringList NewTrackRows(const QDateTime& created);
 QStringList NewLabelsRows();
 
+// How a file's text was written, so that Save writes it back the same way
+// and never makes a reading of its names permanent: a Shift-JIS file stays
+// Shift-JIS (its untouched names keep their bytes), a UTF-16 file UTF-16.
+struct ObjectTextForm {
+    platform::TextForm form = platform::TextForm::Bytes;   // the byte-order mark it began with
+    // The code page its lines that are not UTF-8 were read in; rows are
+    // written in it whenever it holds their characters. A new file's is the
+    // code page of the user's language, asked when it is saved.
+    int codePage = platform::kUserCodePage;
+    // Lines beyond ASCII were all UTF-8: rows are written as UTF-8.
+    bool utf8 = false;
+    // Rows (as kept) read from UTF-8 lines of a file that also had lines in
+    // the code page: they stay UTF-8.
+    QSet<QString> utf8Rows;
+};
+
 struct ObjectLoadResult {
     QStringList rows;
     int kind = ObjectKind::Track;
@@ -64,6 +83,7 @@ struct ObjectLoadResult {
     // the others counted in notesMore.
     QStringList notes;
     qint64 notesMore = 0;
+    ObjectTextForm text;       // how the file's text was written
 };
 
 // Loads a track or labels file as the drawing reads it. The kind is the
@@ -81,12 +101,14 @@ ObjectLoadResult LoadObjectRows(const QString& path);
 // track, so a file saved under the other kind's name would not be drawn.
 QString SaveNameProblem(const QString& path, int kind);
 
-// The file as Save writes it, in the code page (UTF-8 after a byte-order
-// mark when a row holds a character the code page lacks): every row trimmed
-// and ended by CR LF; for a
+// The file as Save writes it: every row trimmed and ended by CR LF; for a
 // track file the header rows (defaults for rows missing), the number of
 // point rows, then the points; a labels file always begins with its header.
-QByteArray ObjectFileBytes(const QStringList& rows, int kind);
+// The text is written as `form` says the file was: UTF-16 after its mark in
+// the same byte order; otherwise (after a UTF-8 mark when it had one) each
+// row in the file's code page when that gives the row back as the rule for
+// outside text reads it, else as UTF-8, which the rule reads line by line.
+QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form = {});
 
 // The row of a point added from a picture at the cursor. elevation_m is
 // written in feet when the file is not metric, rounded to a whole number.

@@ -3,23 +3,29 @@
 #include "coordinates/CoordinateText.h"
 #include "core/FormTranslation.h"
 #include "core/FrameMargins.h"
+#include "core/Language.h"
 #include "core/TaskControl.h"
 #include "overlays/CityList.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 // The list's font: a bold system face of 9.75 points.
@@ -28,25 +34,70 @@ constexpr double kListFontSize_pt = 9.75;
 // the picker opens first and shows its progress; a shorter one is read
 // before it shows.
 constexpr qint64 kShowWhileReadingBytes = 1024 * 1024;
+// Characters of a name the list and the details show: far more than a row
+// holds, and a bound on what is measured and painted, so that a name of
+// millions of characters costs what a short one does.
+constexpr qsizetype kShownNameChars = 256;
+// Share of the bar the reading takes; the sorting fills the rest.
+constexpr double kReadingShare = 0.7;
+
+QString shownName(QStringView name) {
+    if (name.size() <= kShownNameChars) return name.toString();
+    return name.first(kShownNameChars).toString() + QChar(0x2026);
+}
+
+std::function<void(frmCity&, frmCity::Phase)>& phaseHook() {
+    static std::function<void(frmCity&, frmCity::Phase)> hook;
+    return hook;
+}
 } // namespace
+
+// The places as list rows, made only for the rows the view asks for.
+class CityListModel : public QAbstractListModel {
+public:
+    CityListModel(const overlays::CityTable& places, QObject* parent) : QAbstractListModel(parent), m_places(places) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(m_places.count());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_places.count() || role != Qt::DisplayRole) return QVariant();
+        return shownName(m_places.name(index.row()));
+    }
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+
+private:
+    const overlays::CityTable& m_places;
+};
+
 
 frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCity"));
     setWindowTitle(QStringLiteral("Cities"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    List1 = new QListWidget(this);
+    List1 = new QListView(this);
     List1->setObjectName(QStringLiteral("List1"));
-    // Sorted by the reader in one pass (SortCityRows), not by the list.
-    List1->setSortingEnabled(false);
+    // Every row one line of one font: the view measures one row, not two
+    // million, and lays out none of them.
+    List1->setUniformItemSizes(true);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List1->setTextElideMode(Qt::ElideRight);
+    List1->setWordWrap(false);
     QFont font(QStringLiteral("System"));
     font.setPointSizeF(kListFontSize_pt);
     font.setBold(true);
     List1->setFont(font);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setMinimumSize(320, 300);
+    m_model = new CityListModel(m_places, this);
+    List1->setModel(m_model);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setMinimumHeight(60);
+    // The details never widen the picker, whatever the name.
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 1000);
@@ -74,10 +125,14 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     // that move the selection). Not on the current row alone: the list
     // makes its first row current, unselected, when it takes the focus as
     // the dialog shows, and OK must then leave the centre as it was.
-    connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
+    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { List1_Click(); });
     if (parent) placeOverOwner(parent);
     load(path.isEmpty() ? platform::ProgramFile(QStringLiteral("cities.dat")) : path);
 }
+
+frmCity::~frmCity() { letGo(); }
+
+void frmCity::setPhaseHook(std::function<void(frmCity&, Phase)> hook) { phaseHook() = std::move(hook); }
 
 void frmCity::placeOverOwner(QWidget* parent) {
     // Centred over the owner at the size it opens with, kept whole on the
@@ -95,77 +150,152 @@ void frmCity::placeOverOwner(QWidget* parent) {
     MoveFrameTo(this, place.topLeft());
 }
 
+bool frmCity::enter(Phase phase) {
+    if (phaseHook()) phaseHook()(*this, phase);
+    return !m_stopAsked;
+}
+
 void frmCity::load(const QString& path) {
     TaskCode() = 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A long file is read with the picker already open: its bar shows how far
-    // the reading is, and Cancel (or Esc) stops it with the places read so far.
+    // the reading and the sorting are, and Cancel (or Esc) acts in each.
+    const QString fileName = QFileInfo(path).fileName();
     const bool longFile = QFileInfo(path).size() >= kShowWhileReadingBytes;
     m_loading = true;
     if (longFile) {
         setWindowModality(Qt::ApplicationModal);
         Command3->setEnabled(false);
         ProgressBar->setVisible(true);
-        Label1->setText(QStringLiteral("Reading %1...").arg(QFileInfo(path).fileName()));
+        Label1->setText(QStringLiteral("Reading %1...").arg(fileName));
         show();
         LetWindowsCatchUp();
     }
-    overlays::CityProgress progress;
-    if (longFile) {
-        taskState().ProgressTotal = 0;   // the bar takes the fraction as it comes
-        progress = [this](double fraction) {
-            ProgressBar->setValue(int(fraction * ProgressBar->maximum()));
-            SetProgress(fraction);
+    // The bar from `from` to `from + share` of its length. A Stop from
+    // outside (TaskCode dropped to 0) counts as Cancel. A short file is read
+    // and sorted before the picker shows: nothing to show, nothing to stop.
+    auto progressOver = [this, longFile](double from, double share) -> overlays::CityProgress {
+        if (!longFile) return {};
+        return [this, from, share](double fraction) {
+            if (TaskCode() <= 0) {
+                m_stopAsked = true;
+                TaskCode() = 1;
+            }
+            ProgressBar->setValue(int((from + share * fraction) * ProgressBar->maximum()));
+            SetProgress(from + share * fraction);
             JobYield(false);
-            return TaskCode() > 0;
+            return !m_stopAsked;
         };
+    };
+    if (longFile) taskState().ProgressTotal = 0;   // the bar takes the fraction as it comes
+
+    // Reading: Cancel stops it; the places read so far are listed.
+    enter(Phase::Reading);
+    overlays::CityList list = overlays::ReadCityList(path, progressOver(0, kReadingShare));
+    m_stopAsked = false;
+    // Sorting, filling and showing: Cancel closes the picker.
+    bool open = enter(Phase::Sorting);
+    if (open) {
+        if (longFile) Label1->setText(QStringLiteral("Sorting %1 places...").arg(list.entries.count()));
+        open = overlays::SortCities(list.entries, progressOver(kReadingShare, 1 - kReadingShare));
     }
-    overlays::CityList list = overlays::ReadCityList(path, progress);
-    const QStringList rows = overlays::SortCityRows(list.entries);
-    m_entries = std::move(list.entries);
-    // The rows come sorted and go in at once; the list must not sort them
-    // again, since row i is m_entries[i].
-    List1->setUpdatesEnabled(false);
-    List1->insertItems(0, rows);
-    List1->setUpdatesEnabled(true);
-    QString count = QStringLiteral("%1 entries").arg(List1->count());
-    if (list.stopped) count += QStringLiteral("\nStopped: only the places read before Stop are listed");
-    if (!list.note.isEmpty()) count += QLatin1Char('\n') + list.note;
-    if (!list.problem.isEmpty()) count += QLatin1Char('\n') + list.problem;
-    Label1->setText(count);
-    ProgressBar->setVisible(false);
-    Command3->setEnabled(true);
+    if (open) open = enter(Phase::Filling);
+    if (open) {
+        m_model->beginReset();
+        m_places = std::move(list.entries);
+        m_model->endReset();
+        QString count = QStringLiteral("%1 entries").arg(m_places.count());
+        if (list.stopped) count += QStringLiteral("\nStopped: only the places read before Stop are listed");
+        if (!list.note.isEmpty()) count += QLatin1Char('\n') + list.note;
+        if (!list.problem.isEmpty()) count += QLatin1Char('\n') + list.problem;
+        Label1->setText(count);
+        ProgressBar->setVisible(false);
+        Command3->setEnabled(true);
+        open = enter(Phase::Showing);
+    }
+    if (open && longFile) {
+        // The filled list drawn before the picker counts as open: what the
+        // user sees first is the list, not a frozen bar.
+        List1->viewport()->repaint();
+        LetWindowsCatchUp();
+        open = !m_stopAsked;
+    }
     m_loading = false;
-    if (longFile) SetProgress(0);
+    m_stopAsked = false;
+    if (longFile) {
+        // The picker shows its progress outside a task: EndTask does not put
+        // the panel's word back, so it is done here and no percentage stays.
+        emit TaskNotifier::instance().progressLabelChanged(EditionText("Ready", "00500072006F006E0074006F"));
+        SetProgress(0);
+    }
     QApplication::restoreOverrideCursor();
     TaskCode() = 0;
+    if (!open) {
+        // Cancel before the list was ever usable: the picker closes with
+        // nothing chosen, and what was read is let go at once.
+        m_cancelled = true;
+        list.entries.clear();
+        letGo();
+        setResult(QDialog::Rejected);
+        hide();
+    }
+}
+
+void frmCity::letGo() {
+    // What was chosen stays chosen: the list going is no unselecting.
+    const QSignalBlocker quiet(List1->selectionModel());
+    if (m_model) m_model->beginReset();
+    m_places.clear();
+    if (m_model) m_model->endReset();
+#if defined(__GLIBC__)
+    // Millions of small strings made while reading leave the heap full of
+    // free pieces the C library keeps; hand them back to the system.
+    malloc_trim(0);
+#endif
 }
 
 void frmCity::reject() {
     if (m_loading) {
-        StopTask();
+        m_stopAsked = true;
         return;
     }
     QDialog::reject();
 }
 
+void frmCity::done(int result) {
+    QDialog::done(result);
+    // The list is not needed once the picker closes: its memory goes back
+    // now, not when the owner gets round to deleting the window.
+    letGo();
+}
+
+int frmCity::count() const { return int(m_places.count()); }
+
+QString frmCity::rowText(int row) const { return overlays::CityRowText(m_places[row]); }
+
+QString frmCity::shownText(int row) const { return m_model->data(m_model->index(row), Qt::DisplayRole).toString(); }
+
+void frmCity::selectRow(int row) {
+    List1->setCurrentIndex(m_model->index(row));
+    List1->selectionModel()->select(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
 void frmCity::List1_Click() {
-    const QList<QListWidgetItem*> selected = List1->selectedItems();
-    const QListWidgetItem* item = selected.isEmpty() ? nullptr : selected.front();
-    if (!item) {
+    const QModelIndexList selected = List1->selectionModel()->selectedIndexes();
+    if (selected.isEmpty() || selected.front().row() >= m_places.count()) {
         // A place unselected (Ctrl+click) is no longer chosen: OK then
         // keeps the centre, whatever was clicked before.
         Label1->clear();
         m_chosen = false;
         return;
     }
-    const overlays::CityEntry& e = m_entries[std::size_t(List1->row(item))];
-    m_lon = float(e.lon_deg);
-    m_lat = float(e.lat_deg);
-    m_name = e.name;
+    const qsizetype row = selected.front().row();
+    m_lon = float(m_places.lon_deg(row));
+    m_lat = float(m_places.lat_deg(row));
+    m_name = m_places.name(row).toString();
     m_chosen = true;
-    Label1->setText(m_name + QLatin1Char('\n') + FormatLatDms(m_lat) + QLatin1Char(' ') + FormatLonDms(m_lon) +
-                    QLatin1Char('\n') + FormatGridRef(m_lon, m_lat));
+    Label1->setText(shownName(m_name) + QLatin1Char('\n') + FormatLatDms(m_lat) + QLatin1Char(' ') +
+                    FormatLonDms(m_lon) + QLatin1Char('\n') + FormatGridRef(m_lon, m_lat));
 }
 
 void frmCity::Command3_Click() {
@@ -181,6 +311,7 @@ void frmCity::Command3_Click() {
 namespace overlays {
 bool SelectCity(QWidget* parent) {
     frmCity picker(parent);
+    if (picker.cancelled()) return false;
     return picker.exec() == QDialog::Accepted;
 }
 } // namespace overlays

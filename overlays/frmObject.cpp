@@ -280,6 +280,7 @@ void frmObject::NewLines() {
     wsns = false;
     FilePath = objectFolderWithSlash() + QStringLiteral("L1X-line00.plt");
     m_truncatedPath.clear();
+    m_textForm = {};
     ObjectLabelMode = ObjectKind::Track;
     m_fileOpen = true;
     addModeFlag() = true;
@@ -293,6 +294,7 @@ void frmObject::NewLabels() {
     replaceRows(NewLabelsRows());
     FilePath = objectFolderWithSlash() + QStringLiteral("labels.dat");
     m_truncatedPath.clear();
+    m_textForm = {};
     ObjectLabelMode = ObjectKind::Labels;
     m_fileOpen = true;
     addModeFlag() = true;
@@ -314,6 +316,7 @@ bool frmObject::Load(const QString& given) {
     ObjectLabelMode = r.kind;
     m_modified = false;
     m_truncatedPath.clear();
+    m_textForm = r.loaded ? r.text : overlays::ObjectTextForm{};
     if (!r.loaded) {
         replaceRows({});
         FilePath.clear();
@@ -361,7 +364,7 @@ QString frmObject::SaveObject(const QString& path) {
     QStringList rows;
     for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
     QString error;
-    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode), &error)) return error;
+    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode, m_textForm), &error)) return error;
     return QString();
 }
 

@@ -8,6 +8,8 @@
 // Unsaved changes are never dropped silently: New, Load and closing ask
 // first; Save writes through a temporary file and names the file and the
 // reason when it fails.
+#include "overlays/ObjectEditorRows.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -119,6 +121,9 @@ private:
     bool m_modified = false;
     bool m_fileOpen = false;   // a file was made by New or read by Load
     QString m_truncatedPath;   // loaded only in part: never saved over
+    // How the loaded file's text was written; Save writes it the same way.
+    // A new file's is the default (the user's code page, else UTF-8).
+    overlays::ObjectTextForm m_textForm;
 };
 
 namespace overlays {

@@ -258,13 +258,10 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
     };
 
     // Each line by itself: a file of UTF-8 names stays readable when a later
-    // line was typed in another code page. A UTF-8 byte-order mark makes
-    // every line UTF-8.
-    bool utf8Mark = false;
+    // line was typed in another code page, and so does a file an editor
+    // marked as UTF-8 whose site name was typed in Latin-1 ("Montr\xE9al").
     const int codePage = PathFileCodePage();
-    auto text = [&](const QByteArray& bytes) {
-        return utf8Mark ? QString::fromUtf8(bytes) : platform::DecodeOutsideLine(bytes, codePage);
-    };
+    auto text = [&](const QByteArray& bytes) { return platform::DecodeOutsideLine(bytes, codePage); };
 
     // Up to the first line that begins with "start".
     for (bool first = true;; first = false) {
@@ -273,10 +270,7 @@ RadioPathReadResult ReadRadioPath(QIODevice& device, const QString& fileName, co
         if (status != LineSource::Status::Line) return readFailed(status);
         source.countLine();
         static const QByteArray kUtf8Mark("\xEF\xBB\xBF");
-        if (first && raw.startsWith(kUtf8Mark)) {
-            utf8Mark = true;
-            raw.remove(0, kUtf8Mark.size());
-        }
+        if (first && raw.startsWith(kUtf8Mark)) raw.remove(0, kUtf8Mark.size());
         if (isStartLine(raw)) break;
     }
 

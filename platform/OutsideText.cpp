@@ -3,10 +3,14 @@
 #include "platform/Cp1252.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -46,18 +50,64 @@ TextStart DetectTextStart(QByteArrayView head) {
     return {};
 }
 
-QString DecodeCodePage(QByteArrayView bytes, int codePage) {
-    if (bytes.isEmpty()) return QString();
-    if (codePage != kOutsideCodePage && codePage != 0) {
-        // The platform's converters know Windows code pages as
-        // "windows-NNNN" (single byte) or "cpNNN" (the Far East ones).
-        const QByteArray number = QByteArray::number(codePage);
-        for (const QByteArray& name : {QByteArray("windows-" + number), QByteArray("cp" + number)}) {
-            QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
-            if (decoder.isValid()) return decoder.decode(bytes);
+namespace {
+
+// The platform's converters know Windows code pages as "windows-NNNN" (the
+// single-byte ones and most others) or "cpNNN". Code page 936 is read as
+// GB18030, which holds it whole and also the four-byte characters files
+// written under simplified Chinese settings carry.
+std::vector<QByteArray> converterNames(int codePage) {
+    const QByteArray number = QByteArray::number(codePage);
+    std::vector<QByteArray> names;
+    if (codePage == 936) names.push_back("GB18030");
+    names.push_back("windows-" + number);
+    names.push_back("cp" + number);
+    return names;
+}
+
+int resolved(int codePage) { return codePage == kUserCodePage ? RegionalAnsiCodePage() : codePage; }
+
+// One converter a thread, kept for the code page last asked: a file's lines
+// all ask the same one, and opening a converter costs far more than a line.
+template <typename Converter>
+Converter* keptConverter(int codePage) {
+    struct Kept {
+        int codePage = 0;
+        std::optional<Converter> converter;
+    };
+    thread_local Kept kept;
+    if (kept.codePage != codePage) {
+        kept.converter.reset();
+        kept.codePage = codePage;
+        for (const QByteArray& name : converterNames(codePage)) {
+            Converter c(name.constData(), Converter::Flag::Stateless);
+            if (c.isValid()) {
+                kept.converter.emplace(std::move(c));
+                break;
+            }
         }
     }
+    if (!kept.converter) return nullptr;
+    kept.converter->resetState();
+    return &*kept.converter;
+}
+
+} // namespace
+
+QString DecodeCodePage(QByteArrayView bytes, int codePage) {
+    if (bytes.isEmpty()) return QString();
+    codePage = resolved(codePage);
+    if (codePage != kOutsideCodePage && codePage != 0)
+        if (QStringDecoder* decoder = keptConverter<QStringDecoder>(codePage)) return decoder->decode(bytes);
     return fromCp1252(bytes.toByteArray());
+}
+
+QByteArray EncodeCodePage(QStringView text, int codePage) {
+    if (text.isEmpty()) return QByteArray();
+    codePage = resolved(codePage);
+    if (codePage != kOutsideCodePage && codePage != 0)
+        if (QStringEncoder* encoder = keptConverter<QStringEncoder>(codePage)) return encoder->encode(text);
+    return toCp1252(text.toString());
 }
 
 bool IsValidUtf8(QByteArrayView bytes) {
@@ -103,12 +153,24 @@ QString DecodeOutsideLine(QByteArrayView bytes, int codePage) {
 }
 
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
-    QString out;
-    out.reserve(bytes.size() / 2);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t unit = bigEndian ? char16_t(p[i] << 8 | p[i + 1]) : char16_t(p[i + 1] << 8 | p[i]);
-        out += QChar(unit);
+    const qsizetype units = bytes.size() / 2;
+    auto unitAt = [&](qsizetype k) {
+        const qsizetype i = 2 * k;
+        return bigEndian ? char16_t(p[i] << 8 | p[i + 1]) : char16_t(p[i + 1] << 8 | p[i]);
+    };
+    QString out(units, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype k = 0; k < units; ++k) {
+        const char16_t unit = unitAt(k);
+        if (QChar::isHighSurrogate(unit) && k + 1 < units && QChar::isLowSurrogate(unitAt(k + 1))) {
+            *o++ = QChar(unit);
+            *o++ = QChar(unitAt(++k));
+        } else if (QChar::isSurrogate(unit)) {
+            *o++ = QChar(QChar::ReplacementCharacter);
+        } else {
+            *o++ = QChar(unit);
+        }
     }
     return out;
 }
@@ -128,6 +190,7 @@ QString DecodeOutsideText(QByteArrayView bytes, int codePage) {
     // that opens with a byte-order mark loses it, and its own LF must not
     // then join the CR before into one CR LF where the line readers see an
     // empty line.
+    codePage = resolved(codePage);
     QString out;
     out.reserve(body.size());
     bool pendingCr = false;
@@ -140,7 +203,7 @@ QString DecodeOutsideText(QByteArrayView bytes, int codePage) {
         if (pendingCr) out += line.startsWith('\n') ? u'\r' : u'\n';
         pendingCr = line.endsWith('\r');
         if (pendingCr) line.chop(1);
-        out += start.form == TextForm::Utf8Marked ? QString::fromUtf8(line) : DecodeOutsideLine(line, codePage);
+        out += DecodeOutsideLine(line, codePage);
         from = end;
     }
     if (pendingCr) out += u'\r';
@@ -164,11 +227,22 @@ int AnsiCodePageOfLocale(const QString& localeName) {
 
 int RegionalAnsiCodePage() {
     // The order the C library gives these when it chooses the character type.
+    const char* value = nullptr;
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return AnsiCodePageOfLocale(QString::fromLocal8Bit(value));
+        value = std::getenv(name);
+        if (value && *value) break;
+        value = nullptr;
     }
-    return kOutsideCodePage;
+    if (!value) return kOutsideCodePage;
+    // Asked for every line of a file of millions: the answer is kept for
+    // the setting it was worked out from.
+    thread_local std::string keptSetting;
+    thread_local int keptCodePage = 0;
+    if (keptCodePage == 0 || keptSetting != value) {
+        keptSetting = value;
+        keptCodePage = AnsiCodePageOfLocale(QString::fromLocal8Bit(value));
+    }
+    return keptCodePage;
 }
 
 QByteArray TextFileForPeople(const QString& text) {

@@ -33,6 +33,16 @@ const QByteArray kPltHeader = "OziExplorer Track Point File Version 2.1\r\n"
                               "Reserved 3\r\n"
                               "0,2,255,Track,0,0,2,8421376\r\n";
 
+// ASCII text as UTF-16 with its byte-order mark.
+QByteArray utf16(const QByteArray& ascii, bool bigEndian) {
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
 std::vector<Case> Cases() {
     return {
         {"plt_in_feet_with_count",
@@ -70,6 +80,14 @@ std::vector<Case> Cases() {
         {"no_final_line_end", "1\t1\t1\n2\t2\t2\n3\t3\t3\n4\t4\t4\n5\t5\t5", RouteFileKind::Text, 5, 1,
          {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}},
         {"words_give_zero", "latitude\tlongitude\n45\t7\n", RouteFileKind::Text, 2, 1, {{0, 0, 0}, {45, 7, 0}}},
+        // Saved by an editor as "Unicode": UTF-16 after its mark, either order.
+        {"utf16_le_text", utf16("45.5\t-73.5\t120\r\n45.6\t-73.6\t130\r\n", false), RouteFileKind::Text, 2, 1,
+         {{45.5f, -73.5f, 120}, {45.6f, -73.6f, 130}}},
+        {"utf16_be_plt", utf16(kPltHeader + "1\r\n45.5,-73.5,1,1000\r\n", true), RouteFileKind::TrackPoints, 1,
+         0.3048f, {{45.5f, -73.5f, 304.8f, true}}},
+        {"utf16_le_nmea",
+         utf16("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n", false),
+         RouteFileKind::NmeaRmc, 1, 1, {{48.1173f, 11.516667f, 0}}},
     };
 }
 

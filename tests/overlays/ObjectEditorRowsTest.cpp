@@ -83,7 +83,7 @@ TEST_F(EditorRows, TrackFilesKeepFourFieldsAndReadTheAltitudeUnit) {
     ASSERT_EQ(r.notes.size(), 2) << r.notes.join("\n").toStdString();
     EXPECT_TRUE(r.notes[0].startsWith("t.PLT: line 7: fields after the fourth")) << r.notes[0].toStdString();
     EXPECT_TRUE(r.notes[1].startsWith("t.PLT: line 6: the point count 17 differs")) << r.notes[1].toStdString();
-    EXPECT_TRUE(ObjectFileBytes(r.rows, r.kind).endsWith("road,extra\r\n1\r\n45.1,-73.2,1,300\r\n"));
+    EXPECT_TRUE(ObjectFileBytes(r.rows, r.kind, r.text).endsWith("road,extra\r\n1\r\n45.1,-73.2,1,300\r\n"));
 }
 
 TEST_F(EditorRows, AShortTrackFileNeverSavesANegativeCount) {
@@ -91,7 +91,7 @@ TEST_F(EditorRows, AShortTrackFileNeverSavesANegativeCount) {
     ASSERT_TRUE(r.loaded);
     EXPECT_TRUE(r.headerPadded);
     ASSERT_EQ(r.rows.size(), kTrackHeaderRows);
-    const QList<QByteArray> lines = ObjectFileBytes(r.rows, r.kind).split('\n');
+    const QList<QByteArray> lines = ObjectFileBytes(r.rows, r.kind, r.text).split('\n');
     EXPECT_EQ(lines.at(5), QByteArray("0\r"));
     EXPECT_EQ(ObjectFileBytes({QStringLiteral("only")}, ObjectKind::Track).split('\n').at(5), QByteArray("0\r"));
 }
@@ -273,7 +273,7 @@ TEST_F(EditorRows, FilesOnceDamagedLoadWholeNameWhatTheyLeaveOutAndSaveDrawably)
 
         // Saved under a name of its kind, the map draws it whole and Load
         // reads back the same rows, without a remark.
-        const QByteArray saved = ObjectFileBytes(r.rows, r.kind);
+        const QByteArray saved = ObjectFileBytes(r.rows, r.kind, r.text);
         const QString back = write(c.kind == ObjectKind::Labels ? "saved.dat" : "saved.plt", saved);
         Canvas canvas;
         const ObjectDrawOutcome drawn = drawFile(back, canvas);
@@ -288,7 +288,7 @@ TEST_F(EditorRows, FilesOnceDamagedLoadWholeNameWhatTheyLeaveOutAndSaveDrawably)
     }
     // The blank-header track needs no change at all: saved byte for byte.
     const ObjectLoadResult blank = LoadObjectRows(dir.filePath("blankheader.plt"));
-    EXPECT_EQ(ObjectFileBytes(blank.rows, blank.kind), testsupport::ReadFile(dir.filePath("blankheader.plt")));
+    EXPECT_EQ(ObjectFileBytes(blank.rows, blank.kind, blank.text), testsupport::ReadFile(dir.filePath("blankheader.plt")));
 }
 
 TEST_F(EditorRows, FilesAreSavedOnlyUnderANameTheMapDrawsAsTheirKind) {
@@ -454,7 +454,7 @@ TEST_F(EditorRows, EveryTrackTheMapDrawsKeepsItsHeaderAndPointsThroughLoadAndSav
         ASSERT_TRUE(r.loaded) << r.problem.toStdString();
         EXPECT_EQ(r.kind, ObjectKind::Track);
         for (const QString& note : r.notes) EXPECT_TRUE(note.contains("fields after the fourth")) << note.toStdString();
-        const QString saved = write("L1m-saved.plt", ObjectFileBytes(r.rows, r.kind));
+        const QString saved = write("L1m-saved.plt", ObjectFileBytes(r.rows, r.kind, r.text));
 
         // The same picture, as lines and as areas.
         Canvas after, afterArea;
@@ -503,7 +503,7 @@ TEST_F(EditorRows, EveryLabelsFileTheMapDrawsKeepsItsLabelsThroughLoadAndSave) {
         const ObjectLoadResult r = LoadObjectRows(original);
         ASSERT_TRUE(r.loaded) << r.problem.toStdString() << bytes.toStdString();
         EXPECT_EQ(r.kind, ObjectKind::Labels);
-        const QString saved = write("saved.dat", ObjectFileBytes(r.rows, r.kind));
+        const QString saved = write("saved.dat", ObjectFileBytes(r.rows, r.kind, r.text));
         for (bool transparent : {true, false}) {
             Canvas before(transparent), after(transparent);
             const ObjectDrawOutcome drawn = drawFile(original, before);
@@ -577,7 +577,7 @@ TEST_F(EditorRows, ReportedLabelRowsAreDrawnAndLoadedAlike) {
         EXPECT_EQ(drawn.skipped.size(), note.isEmpty() ? 0 : 1);
         // Save writes the row as kept, a text with a comma in quotes.
         if (!row.isEmpty())
-            EXPECT_EQ(ObjectFileBytes(r.rows, r.kind), platform::toCp1252("Velatra Labels\r\n" + row + "\r\n"));
+            EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text), platform::toCp1252("Velatra Labels\r\n" + row + "\r\n"));
     }
     // The editor shows the quoted text whole, and the fields after it.
     const QString hill = QStringLiteral("FF,45.5,-73.5,\"Hill, North\",1,0");
@@ -587,14 +587,13 @@ TEST_F(EditorRows, ReportedLabelRowsAreDrawnAndLoadedAlike) {
 }
 
 // A labels file an editor saved as UTF-8 with a byte-order mark loads and
-// draws; Save keeps its characters (in the code page when it holds them all,
-// else as UTF-8 with the mark again).
+// draws; Save writes it as it was: UTF-8 after the mark.
 TEST_F(EditorRows, AByteOrderMarkIsPassedOver) {
     const QByteArray mark("\xEF\xBB\xBF");
     const struct {
         QString text;
         bool utf8Back;
-    } cases[] = {{QStringLiteral("Caf\u00E9"), false}, {QStringLiteral("Z\u00FCrich \u2713"), true}};
+    } cases[] = {{QStringLiteral("Caf\u00E9"), true}, {QStringLiteral("Z\u00FCrich \u2713"), true}};
     for (const auto& c : cases) {
         const QString path =
             write("bom.dat", mark + (QStringLiteral("Velatra Labels\r\nFF,45.5,7.5,") + c.text + "\r\n").toUtf8());
@@ -606,8 +605,9 @@ TEST_F(EditorRows, AByteOrderMarkIsPassedOver) {
         const ObjectDrawOutcome drawn = drawFile(path, canvas);
         EXPECT_TRUE(drawn.skipped.isEmpty());
         EXPECT_NE(canvas.image, Canvas().image);
-        const QByteArray saved = ObjectFileBytes(r.rows, r.kind);
+        const QByteArray saved = ObjectFileBytes(r.rows, r.kind, r.text);
         EXPECT_EQ(saved.startsWith(mark), c.utf8Back);
+        EXPECT_TRUE(saved.contains(c.text.toUtf8()));
         EXPECT_EQ(LoadObjectRows(write("back.dat", saved)).rows, r.rows);
     }
     // A track file too.
@@ -726,16 +726,69 @@ TEST_F(EditorRows, CityNamesAreReadLineByLineAndSortedOnce) {
     const CityList list = ReadCityList(write("cities.dat", "Velatra Labels\r\nFF,47.4,8.5,Z\xC3\xBCrich\r\n"
                                                            "FF,50.9,6.9,K\xF6ln\r\nFF,48.1,11.6,M\xC3\xBCnchen\r\n"
                                                            "FF,45.5,-73.6,Alpha\r\nFF,1,2,Alpha\r\n"));
-    std::vector<CityEntry> entries = list.entries;
-    const QStringList rows = SortCityRows(entries);
-    ASSERT_EQ(rows.size(), 5);
-    QStringList names;
-    for (const CityEntry& e : entries) names << e.name;
+    CityTable entries = list.entries;
+    ASSERT_TRUE(SortCities(entries));
+    ASSERT_EQ(entries.size(), 5u);
+    QStringList names, rows;
+    for (const CityEntry& e : entries) {
+        names << e.name;
+        rows << CityRowText(e);
+    }
     EXPECT_EQ(names, (QStringList{"Alpha", "Alpha", "K\u00F6ln", "M\u00FCnchen", "Z\u00FCrich"}));
-    for (qsizetype i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], CityRowText(entries[std::size_t(i)]));
     // Equal names order by the rest of the row, as the sorted list box did.
     EXPECT_TRUE(rows[0] < rows[1]);
     EXPECT_DOUBLE_EQ(entries[0].lat_deg, 1);
+}
+
+// The picker's order is that of its row texts (name, blanks, latitude,
+// longitude) compared code unit by code unit, equal rows in file order;
+// compared without making the rows. Names that begin one another, blanks
+// and TABs inside names, characters beyond the blank and beyond U+FFFF.
+TEST_F(EditorRows, CitiesSortAsTheirRowTexts) {
+    const QStringList names = {"Ab",        "A",          "A b",  "A\tb", "A!",   "a",  "",        "Ab",
+                               "\U0001F600", "\uFFFD",     "\u00E9", "A ",    "Ab c", "Ab", "\u20AC x"};
+    CityTable places;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        places.append(names[i], QString::number(i % 3), double(i % 3), i % 2 ? -double(i) : double(i));
+    std::vector<QString> expected;
+    for (const CityEntry& e : places) expected.push_back(CityRowText(e));
+    std::stable_sort(expected.begin(), expected.end());
+    for (qsizetype i = 0; i < places.count(); ++i)
+        for (qsizetype j = 0; j < places.count(); ++j) {
+            const int c = CompareCityRows(places, i, j);
+            const QString a = CityRowText(places[i]), b = CityRowText(places[j]);
+            EXPECT_EQ(c < 0, a < b) << i << " " << j;
+            EXPECT_EQ(c == 0, a == b) << i << " " << j;
+        }
+    ASSERT_TRUE(SortCities(places));
+    std::vector<QString> got;
+    for (const CityEntry& e : places) got.push_back(CityRowText(e));
+    EXPECT_EQ(got, expected);
+}
+
+// Sorting many places reports as it goes and can be stopped; stopped, the
+// places stay in file order.
+TEST_F(EditorRows, SortingCitiesCanBeStopped) {
+    CityTable places;
+    quint32 x = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        x = x * 1103515245u + 12345u;
+        places.append(QStringLiteral("P%1").arg(x % 100000), QStringLiteral("1"), 1, 2);
+    }
+    const CityTable before = places;
+    int calls = 0;
+    EXPECT_FALSE(SortCities(places, [&calls](double) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+    for (qsizetype i = 0; i < places.count(); i += 997) EXPECT_EQ(places.name(i), before.name(i));
+    std::vector<double> seen;
+    EXPECT_TRUE(SortCities(places, [&seen](double f) {
+        seen.push_back(f);
+        return true;
+    }));
+    EXPECT_GT(seen.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+    for (qsizetype i = 1; i < places.count(); ++i) ASSERT_LE(CompareCityRows(places, i - 1, i), 0) << i;
 }
 
 // Stop while the list is read keeps the places read before it.

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QLocale>
 #include <QMdiArea>
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 using namespace pictures;
 using namespace overlays;
@@ -313,7 +316,8 @@ TEST_F(ObjectEditor, LoadNamesTheLinesItLeavesOut) {
 
 // A labels file an editor saved as UTF-8 with its byte-order mark loads;
 // the quoted text shows whole in its box with the style after it, and Save
-// writes it back quoted. A row the map does not draw is named, not kept.
+// writes it back quoted, after the mark it was read with. A row the map
+// does not draw is named, not kept.
 TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
     const QString path = dir.filePath("hills.dat");
     testsupport::WriteFile(path, "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n"
@@ -336,7 +340,7 @@ TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
         EXPECT_TRUE(editor->grab().save(shots + "/object-editor-quoted-label.png"));
     }
     ASSERT_TRUE(editor->Save(path));
-    EXPECT_EQ(testsupport::ReadFile(path), "Velatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n");
 }
 
 // Labels under a track's name load as labels; Save will not write them
@@ -443,12 +447,13 @@ TEST(CityPicker, OkWritesTheChosenPlaceOnly) {
         frmCity picker(nullptr, path);
         EXPECT_EQ(picker.Label1->text(),
                   QStringLiteral("3 entries\ncities.dat: no header on line 1: longitudes read as west-positive"));
-        EXPECT_TRUE(picker.List1->item(0)->text().startsWith(QStringLiteral("Alpha ")));
+        EXPECT_TRUE(picker.rowText(0).startsWith(QStringLiteral("Alpha ")));
+        EXPECT_EQ(picker.shownText(0), QStringLiteral("Alpha"));
         picker.Command3_Click();   // nothing chosen yet
         EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
     }
     frmCity picker(nullptr, path);
-    picker.List1->setCurrentRow(1);
+    picker.selectRow(1);
     EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Montreal\n")));
     picker.Command3_Click();
     EXPECT_FLOAT_EQ(terrain::state().pendingMapHeader.lon, -73.5f);
@@ -482,9 +487,9 @@ TEST(CityPicker, OnAShownWindowOkWithoutAPickKeepsTheCentre) {
     frmCity picker(nullptr, path);
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-    QListWidgetItem* quebec = picker.List1->item(1);
-    ASSERT_TRUE(quebec->text().startsWith(QStringLiteral("Quebec")));
-    QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {}, picker.List1->visualItemRect(quebec).center());
+    ASSERT_TRUE(picker.rowText(1).startsWith(QStringLiteral("Quebec")));
+    const QRect quebec = picker.List1->visualRect(picker.List1->model()->index(1, 0));
+    QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {}, quebec.center());
     EXPECT_TRUE(picker.chosen());
     EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Quebec\n")));
     QTest::mouseClick(picker.Command3, Qt::LeftButton);
@@ -504,20 +509,114 @@ TEST(CityPicker, OkAfterUnselectingThePlaceKeepsTheCentre) {
     frmCity picker(nullptr, path);
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-    QListWidgetItem* quebec = picker.List1->item(1);
-    ASSERT_TRUE(quebec->text().startsWith(QStringLiteral("Quebec")));
-    const QPoint at = picker.List1->visualItemRect(quebec).center();
+    ASSERT_TRUE(picker.rowText(1).startsWith(QStringLiteral("Quebec")));
+    const QPoint at = picker.List1->visualRect(picker.List1->model()->index(1, 0)).center();
     QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(picker.chosen());
     ASSERT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Quebec\n")));
     QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    EXPECT_TRUE(picker.List1->selectedItems().isEmpty());
+    EXPECT_TRUE(picker.List1->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_TRUE(picker.Label1->text().isEmpty());
     EXPECT_FALSE(picker.chosen());
     QTest::mouseClick(picker.Command3, Qt::LeftButton);
     EXPECT_EQ(picker.result(), QDialog::Rejected);
     EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
     EXPECT_EQ(terrain::state().pendingMapHeader.lat, 6.0f);
+}
+
+// Cancel in each phase of opening a long list (the picker shows while it
+// reads). Reading: the reading stops and the places read so far are
+// listed. Sorting, filling, first showing: the picker closes unused, its
+// places let go, nothing chosen. Every time no task is left running and no
+// percentage stays beside the main window's status text.
+TEST(CityPicker, CancelActsInEveryPhase) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cities.dat");
+    constexpr int kPlaces = 60000;
+    QByteArray bytes = "Velatra Labels\r\n";
+    for (int i = 0; i < kPlaces; ++i)
+        bytes += "FF,45.5,7.5,Place " + QByteArray::number((i * 7919) % kPlaces) + "\r\n";
+    testsupport::WriteFile(path, bytes);
+    ASSERT_GE(bytes.size(), 1024 * 1024);   // long enough to be read with the picker open
+    QString progressWord;
+    QObject listener;
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressLabelChanged, &listener,
+                     [&progressWord](const QString& text) { progressWord = text; });
+    const struct {
+        const char* name;
+        frmCity::Phase phase;
+        bool closes;
+    } cases[] = {{"reading", frmCity::Phase::Reading, false},
+                 {"sorting", frmCity::Phase::Sorting, true},
+                 {"filling", frmCity::Phase::Filling, true},
+                 {"showing", frmCity::Phase::Showing, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool pressed = false;
+        std::vector<frmCity::Phase> seen;
+        frmCity::setPhaseHook([&](frmCity& picker, frmCity::Phase phase) {
+            seen.push_back(phase);
+            if (phase != c.phase || pressed) return;
+            pressed = true;
+            ASSERT_TRUE(picker.isVisible());
+            QTest::mouseClick(picker.Command4, Qt::LeftButton);
+        });
+        terrain::state().pendingMapHeader.lon = 5;
+        frmCity picker(nullptr, path);
+        frmCity::setPhaseHook({});
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(progressWord.endsWith(QLatin1Char('%'))) << progressWord.toStdString();
+        EXPECT_EQ(picker.cancelled(), c.closes);
+        EXPECT_EQ(picker.isVisible(), !c.closes);
+        // No phase after the one cancelled in runs once the picker closes.
+        EXPECT_EQ(seen.back(), c.closes ? c.phase : frmCity::Phase::Showing);
+        if (c.closes) {
+            EXPECT_EQ(picker.count(), 0);
+            EXPECT_EQ(picker.List1->model()->rowCount(), 0);
+            EXPECT_EQ(picker.result(), QDialog::Rejected);
+        } else {
+            EXPECT_GT(picker.count(), 0);
+            EXPECT_LT(picker.count(), kPlaces);
+            EXPECT_TRUE(picker.Label1->text().contains(QStringLiteral("Stopped"))) << picker.Label1->text().toStdString();
+            // What was read is listed in order and can be chosen.
+            for (int i = 1; i < picker.count(); ++i) ASSERT_LE(picker.rowText(i - 1), picker.rowText(i));
+            picker.selectRow(0);
+            EXPECT_TRUE(picker.chosen());
+        }
+        EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
+    }
+}
+
+// A name of ten million characters is listed and shown cut; choosing it
+// neither widens the picker nor holds up the next click.
+TEST(CityPicker, AVeryLongNameIsShownCut) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cities.dat");
+    testsupport::WriteFile(path, "Velatra Labels\r\nFF,45.5,7.5,Alpha\r\nFF,46.5,8.5," + QByteArray(10'000'000, 'W') +
+                                     "\r\nFF,47.5,9.5,Zug\r\n");
+    frmCity picker(nullptr, path);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_EQ(picker.count(), 3);
+    const int width = picker.frameGeometry().width();
+    EXPECT_EQ(picker.rowText(1).size(), 10'000'000 + 100 + 1 + 4 + 1 + 4);
+    EXPECT_LT(picker.shownText(1).size(), 1000);
+    EXPECT_TRUE(picker.shownText(1).startsWith(QStringLiteral("WWW")));
+    auto click = [&picker](int row) {
+        QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {},
+                          picker.List1->visualRect(picker.List1->model()->index(row, 0)).center());
+        QApplication::processEvents();
+    };
+    click(1);
+    ASSERT_TRUE(picker.chosen());
+    EXPECT_FLOAT_EQ(picker.chosenLat(), 46.5f);
+    EXPECT_LT(picker.Label1->text().size(), 1000);
+    EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("WWW")));
+    EXPECT_EQ(picker.frameGeometry().width(), width);
+    click(2);
+    EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Zug\n")));
+    EXPECT_EQ(picker.frameGeometry().width(), width);
 }
 
 // --- Object folders on a picture window --------------------------------------

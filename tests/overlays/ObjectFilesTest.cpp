@@ -597,7 +597,7 @@ TEST_F(ObjectFileTest, DrawAndLoadTakeTheSameFirstLinesAsTheHeader) {
         EXPECT_EQ(loaded.kind, ObjectKind::Labels);
         EXPECT_TRUE(loaded.notes.isEmpty()) << loaded.notes.join("\n").toStdString();
         // Saved and drawn again: the same picture.
-        const QString saved = write("saved.dat", ObjectFileBytes(loaded.rows, loaded.kind));
+        const QString saved = write("saved.dat", ObjectFileBytes(loaded.rows, loaded.kind, loaded.text));
         Canvas again;
         const ObjectDrawOutcome redrawn = DrawLabelsFile(saved, false, again.target);
         EXPECT_TRUE(redrawn.skipped.isEmpty()) << redrawn.skipped.join("\n").toStdString();

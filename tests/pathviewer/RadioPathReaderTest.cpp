@@ -370,6 +370,11 @@ TEST(RadioPathReader, Utf8AndTheOlderCodePage) {
          QStringLiteral("Gda\u0144sk")},
         {"utf8_mark", "\xEF\xBB\xBFStart\r\n" + lodz.toUtf8() + "\r\n10\r\nB\r\n20\r\n1.5\r\n1.2\r\n" + records(2), lodz,
          QStringLiteral("B")},
+        // A mark before a file whose other site was typed in Latin-1: that
+        // line is read in the code page, not as a replacement character.
+        {"utf8_mark_and_a_latin1_line",
+         "\xEF\xBB\xBFStart\r\n" + lodz.toUtf8() + "\r\n10\r\nMontr\xE9" "al\r\n20\r\n1.5\r\n1.2\r\n" + records(2), lodz,
+         QStringLiteral("Montr\u00E9al")},
         {"utf8_title_line", "Velatra \xE2\x80\x94 path\r\nStart\r\n" + lodz.toUtf8() + "\r\n10\r\nB\r\n20\r\n1.5\r\n1.2\r\n" +
                                 records(2),
          lodz, QStringLiteral("B")},
