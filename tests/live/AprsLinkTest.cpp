@@ -186,7 +186,9 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
     live::settings().AprsHost = QStringLiteral("127.0.0.1");
     live::settings().AprsPort = port;
     live::ConnectPacketNode();
-    ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
+    // Events only until the link is up: the peer floods at once, and the
+    // first report would replace "Listening to Packet node" on the status line.
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
 
     const qint64 before_kB = livetest::HeldMemoryKb();
     qint64 peak_kB = before_kB;
@@ -257,7 +259,7 @@ TEST_F(AprsLink, AReportRightBehindAFloodIsReadAndLogged) {
     live::settings().AprsLog = 1;
     QFile::remove(live::AprsLogPath());
     live::ConnectPacketNode();
-    ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
     auto pollTick = [] {
         bool anything = false;
         while (live::PollPacketNode()) {

@@ -1054,9 +1054,11 @@ TEST_F(TextSetOnDisk, EveryMemberCellThatIsNoNumberIsNamed) {
 
     ReDimNetwork(1, 1, 1);
     MessageCapture messages;
-    ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
-    QString said;
-    for (const auto& m : messages.messages()) said += m.text;
+    const TextNetworkRead read = LoadTextNetworkSet(path);
+    ASSERT_EQ(read.outcome, LoadOutcome::Loaded);
+    // The message after opening, once the set's map is open (it has none).
+    ASSERT_TRUE(read.afterMap);
+    const QString said = read.afterMap(QString());
     for (int grid = 0; grid < 2; ++grid)
         for (int u = 1; u <= 4; ++u) {
             const QString what = grid == 0 ? QStringLiteral("antenna height") : QStringLiteral("antenna azimuth");
