@@ -291,9 +291,9 @@ TEST_F(AprsLink, AReportRightBehindAFloodIsReadAndLogged) {
             return went && live::FindAprsStation("BURST1") != nullptr;
         },
         120000));
+    // Seen at the end of a tick: the reports parsed in that tick after the
+    // drop did not replace its note (it stays a few seconds).
     EXPECT_TRUE(dropNoted);
-    // The reports parsed after the drop did not replace its note.
-    EXPECT_TRUE(status().contains("bytes dropped")) << status().toStdString();
     const live::AprsStation* burst = live::FindAprsStation("BURST1");
     ASSERT_NE(burst, nullptr);
     EXPECT_NEAR(burst->latitude_deg, 45.5, 1e-6);
