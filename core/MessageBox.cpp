@@ -149,15 +149,26 @@ MessageLayout layOutLines(const QString& text) {
     }
     // A list that a reader already cut ends in "... and N more.": those N
     // are left out too, so the face counts them rather than that one line.
-    qint64 more = 0;
+    // The details hold only the lines of the text, so the face says how
+    // many of those left out they list when a reader counted the rest.
+    qint64 listed = 0;
+    qint64 counted = 0;
     for (qsizetype i = at; i < lines.size(); ++i) {
         if (lines[i].trimmed().isEmpty()) continue;
-        const std::optional<qint64> counted = MoreNotesCount(lines[i]);
-        more += counted ? *counted : 1;
+        if (const std::optional<qint64> n = MoreNotesCount(lines[i]))
+            counted += *n;
+        else
+            ++listed;
     }
-    if (more > 0)
+    const qint64 more = listed + counted;
+    if (more > 0 && counted == 0)
         head << QStringLiteral("%1 and %2 more (Show Details... lists them all)")
             .arg(ArgText(QChar(0x2026)), ArgText(more));
+    else if (more > 0 && listed > 0)
+        head << QStringLiteral("%1 and %2 more (Show Details... lists %3 of them)")
+            .arg(ArgText(QChar(0x2026)), ArgText(more), ArgText(listed));
+    else if (more > 0)
+        head << QStringLiteral("%1 and %2 more (counted, not listed)").arg(ArgText(QChar(0x2026)), ArgText(more));
     else if (at < lines.size() || longLine)
         head << QStringLiteral("(Show Details... shows the whole text)");
     if (!tail.isEmpty()) head << QString() << tail;

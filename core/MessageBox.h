@@ -12,7 +12,10 @@ int ShowMessageBox(const QString& text, int style = MsgStyle::OkOnly);
 // How a message is laid out in the box. A text of kMessageRows rows or
 // fewer (a long line counts as the rows it wraps to) is shown whole. A longer
 // one shows its first lines, then "… and N more", with N the lines left out
-// that are not empty; a short closing paragraph (the question the buttons
+// that are not empty (a reader's own "... and M more." line counting as its
+// M), and what of them the details list: "lists them all", "lists K of
+// them" when a reader counted some without listing them, or "counted, not
+// listed"; a short closing paragraph (the question the buttons
 // answer) stays after them; a line longer than kMessageLineChars is cut at a
 // blank with "…". A run of more than
 // kMessageWordChars characters without a blank (a path) gets zero-width

@@ -55,7 +55,20 @@ void ShowRefusedText(QLineEdit* box, bool refused) {
         box->setProperty(kOwnPaletteProperty, box->testAttribute(Qt::WA_SetPalette) ? QVariant::fromValue(box->palette())
                                                                                     : QVariant(false));
         QPalette palette = box->palette();
-        palette.setColor(QPalette::Text, RefusedTextColour(box));
+        const QColor refused = RefusedTextColour(box);
+        palette.setColor(QPalette::Text, refused);
+        // Selected (a box shows a value wholly selected, so that typing
+        // replaces it) the text would take the highlight's own colour and
+        // its red would be hidden. The selection is shown in a pale tint of
+        // the highlight instead, the text red on it.
+        const QColor base = palette.color(QPalette::Base);
+        const QColor mark = palette.color(QPalette::Highlight);
+        constexpr double kTint = 0.3;   // share of the highlight colour in the pale selection
+        const QColor pale = QColor::fromRgbF(float(base.redF() + (mark.redF() - base.redF()) * kTint),
+                                             float(base.greenF() + (mark.greenF() - base.greenF()) * kTint),
+                                             float(base.blueF() + (mark.blueF() - base.blueF()) * kTint));
+        palette.setColor(QPalette::Highlight, pale);
+        palette.setColor(QPalette::HighlightedText, ReadableOn(refused, pale));
         box->setPalette(palette);
         return;
     }

@@ -8,6 +8,7 @@
 #include "live/AprsLogReplay.h"
 #include "live/AprsPosition.h"
 #include "live/AprsStations.h"
+#include "live/AprsText.h"
 
 #include <QList>
 
@@ -46,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const live::AprsReport r = live::ParseAprsFrame(frame);
         fuzz::Check(r.info.size() <= frame.size(), "information longer than the frame");
         if (!r.dropped) fuzz::Check(r.call.size() >= 1 && r.call.size() <= 9, "call of a wrong length");
+        // Nothing from the air acts on the text around it (the frame's own
+        // end, a CR, apart).
+        QString status = r.status;
+        if (status.endsWith(u'\r')) status.chop(1);
+        fuzz::Check(live::InertAirText(status) == status, "a character that acts on its neighbours in the status");
+        fuzz::Check(live::InertAirText(r.headerText) == r.headerText, "a character that acts on its neighbours in the path");
         float lat = 0, lon = 0;
         if (!live::DecodeAprsCompressed(r.info, lat, lon).isEmpty())
             fuzz::Check(lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180, "compressed position off the globe");

@@ -1,7 +1,7 @@
 #include "live/AprsFrame.h"
 
 #include "live/AprsPosition.h"
-#include "platform/OutsideText.h"
+#include "live/AprsText.h"
 
 #include <QtGlobal>
 
@@ -75,7 +75,7 @@ Header agwpeHeader(const QByteArray& frame) {
     QByteArray line;
     qsizetype i = kAgwpeHeader + 1;
     for (; i <= frame.size() && slot(frame, i) != '\r'; ++i) line += char(slot(frame, i));
-    h.text = platform::DecodeOutsideLine(line);
+    h.text = AirText(line);
     if (i <= frame.size()) h.infoStart = i + 1;
     return h;
 }
@@ -111,7 +111,7 @@ Header tnc2Header(const QByteArray& frame) {
         }
         text += c;
     }
-    h.text = platform::DecodeOutsideLine(text);
+    h.text = AirText(text);
     return h;
 }
 
@@ -242,7 +242,7 @@ AprsReport ParseAprsFrame(const QByteArray& frame) {
         } else {
             const QByteArray group = DecodeAprsCompressed(info, r.latitude_deg, r.longitude_deg);
             if (group.isEmpty()) {
-                r.status = QLatin1Char('[') + call + QStringLiteral("] ??lat/lon?? ") + platform::DecodeOutsideLine(info);
+                r.status = QLatin1Char('[') + call + QStringLiteral("] ??lat/lon?? ") + AirText(info);
                 r.positionMissing = true;
                 return r;
             }
@@ -263,13 +263,13 @@ AprsReport ParseAprsFrame(const QByteArray& frame) {
 
     const QString prefix = QLatin1Char('[') + call + QStringLiteral("] ");
     if (info.startsWith('$')) {
-        r.status = prefix + platform::DecodeOutsideLine(info);
+        r.status = prefix + AirText(info);
         r.icon = AprsSsidIcon(call);
     } else {
         if (decoded) {
-            r.status = prefix + platform::DecodeOutsideLine(info);
+            r.status = prefix + AirText(info);
         } else {
-            r.status = prefix + platform::DecodeOutsideLine(info.mid(ew + 1));
+            r.status = prefix + AirText(info.mid(ew + 1));
             table = charAt(info, ns + 1);
             code = charAt(info, ew + 1);
         }

@@ -10,8 +10,10 @@
 #include "live/PositionChannel.h"
 #include "live/SocketBacklog.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTime>
 #include <QTimer>
 
 #include <memory>
@@ -33,7 +35,15 @@ struct LinkState {
     std::unique_ptr<QTimer> connectTimer;
     AprsFrameAssembly assembly;
     bool listening = false;
-    qint64 takenThisPoll_bytes = 0;
+    AprsBacklog backlog;
+    // The poll tick under way: its clock runs from its first call.
+    bool tickRunning = false;
+    QElapsedTimer tick;
+    // A drop cut a frame: the bytes up to the next frame end belong to it.
+    bool skipping = false;
+    char lastSkipped = 0;
+    qint64 dropped_bytes = 0;   // since the link connected
+    QElapsedTimer sinceDropNote;   // valid while a drop note was shown
 };
 
 LinkState& link() {
@@ -101,40 +111,62 @@ void connected() {
     updateRxLight();
 }
 
-void takeFrames(AprsFrameAssembly& assembly, const QByteArray& bytes) {
-    assembly.feed(bytes, [](const QByteArray& frame) {
-        ApplyAprsReport(ParseAprsFrame(frame));
+// The note of a drop stays on the status line for a while: the reports
+// parsed right after it show their texts only in the station table then.
+bool dropNoteShown(const LinkState& l) {
+    return l.sinceDropNote.isValid() && l.sinceDropNote.elapsed() < qint64(kAprsDropNoteHold_s * 1000);
+}
+
+void takeFrames(LinkState& l, QByteArrayView bytes) {
+    const bool quiet = dropNoteShown(l);
+    l.assembly.feed(QByteArray::fromRawData(bytes.data(), bytes.size()), [quiet](const QByteArray& frame) {
+        ApplyAprsReport(ParseAprsFrame(frame), quiet ? ReportStatus::Kept : ReportStatus::Shown);
         brightRx();
     });
 }
 
-// Where the first frame that begins in `bytes` starts: after the first end of
-// a frame (CR NUL or CR LF); -1 when there is none.
-qsizetype firstWholeFrame(const QByteArray& bytes) {
-    for (qsizetype i = 1; i < bytes.size(); ++i)
-        if (bytes[i - 1] == '\r' && (bytes[i] == '\0' || bytes[i] == '\n')) return i + 1;
-    return -1;
+// After a drop, the bytes up to the first end of a frame (CR NUL or CR LF)
+// are the rest of a frame that lost its start; what follows them.
+QByteArrayView skipCutFrame(LinkState& l, QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char previous = i > 0 ? bytes[i - 1] : l.lastSkipped;
+        if (previous == '\r' && (bytes[i] == '\0' || bytes[i] == '\n')) {
+            l.skipping = false;
+            return bytes.sliced(i + 1);
+        }
+    }
+    if (!bytes.isEmpty()) l.lastSkipped = bytes.back();
+    return {};
 }
 
-// Drops what waits beyond a tick's share (a flood's backlog would take
-// minutes to work off). The frame being assembled lost its rest and goes too.
-// The newest bytes are still read: from the first frame that begins among
-// them, as the frame they begin inside lost its start.
-void dropBacklog(QTcpSocket& socket, AprsFrameAssembly& assembly) {
-    QByteArray newest;
-    const qint64 dropped = DropSocketBacklog(socket, kAprsDroppedPerPoll_bytes, &newest, kAprsKeptAfterDrop_bytes);
-    if (dropped == 0) {
-        takeFrames(assembly, newest);
-        return;
-    }
-    assembly.reset();
-    const qsizetype start = firstWholeFrame(newest);
-    if (start >= 0) takeFrames(assembly, newest.mid(start));
-    // Said after the reports among the newest bytes, whose own status texts
-    // would hide it: the drop is the news of this tick.
-    SetStatusText(QStringLiteral("APRS link: %1 bytes dropped, more than the link takes in a poll (%2 bytes)")
-                      .arg(ArgText(dropped), ArgText(kAprsBytesPerPoll)));
+// Said on the status line (where it stays a while), in the record file when
+// stations are recorded, and by the APRS window.
+void noteDrop(LinkState& l, qint64 dropped) {
+    l.dropped_bytes += dropped;
+    const QString note = QStringLiteral("APRS link: %1 bytes dropped since it connected, more than the %2 bytes it "
+                                        "keeps waiting to be read")
+                             .arg(ArgText(l.dropped_bytes), ArgText(kAprsBacklog_bytes));
+    SetStatusText(note);
+    l.sinceDropNote.start();
+    if (settings().AprsLog != 0)
+        AppendAprsLogNote(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + note);
 }
+
+// What waits on the connection into the backlog. A backlog past its bound
+// loses its oldest bytes; the frame they cut goes too, both the part the
+// assembly holds and the rest at the backlog's new front.
+void takeWaiting(LinkState& l) {
+    qint64 dropped = 0;
+    TakeSocketBytes(*l.socket, kAprsTakenPerPoll_bytes,
+                    [&](QByteArrayView piece) { dropped += l.backlog.append(piece, kAprsBacklog_bytes); });
+    if (dropped == 0) return;
+    l.assembly.reset();
+    l.skipping = true;
+    l.lastSkipped = 0;
+    noteDrop(l, dropped);
+}
+
+void endTick(LinkState& l) { l.tickRunning = false; }
 
 } // namespace
 
@@ -195,14 +227,18 @@ void ConnectPacketNode() {
     l.connectTimer->setSingleShot(true);
     QTcpSocket* socket = l.socket.get();
     socket->setReadBufferSize(kAprsReadBuffer_bytes);
-    l.takenThisPoll_bytes = 0;
+    l.backlog.clear();
+    l.tickRunning = false;
+    l.skipping = false;
+    l.dropped_bytes = 0;
+    l.sinceDropNote.invalidate();
     QObject::connect(l.connectTimer.get(), &QTimer::timeout, socket,
                      [] { linkFailed(QStringLiteral("Not able to connect to Packet node")); });
     QObject::connect(socket, &QTcpSocket::connected, socket, [] { connected(); });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [](QAbstractSocket::SocketError) {
         // Bytes the peer sent before it closed are still taken by the poll.
         if (link().listening) {
-            if (link().socket && link().socket->bytesAvailable() > 0) return;
+            if (link().socket && (link().socket->bytesAvailable() > 0 || link().backlog.size() > 0)) return;
             linkFailed(QStringLiteral("Packet node closed the connection"));
         } else {
             linkFailed(QStringLiteral("Not able to connect to Packet node"));
@@ -212,28 +248,63 @@ void ConnectPacketNode() {
     l.connectTimer->start(kAprsConnectTimeout_ms);
 }
 
+qint64 AprsBacklog::append(QByteArrayView bytes, qint64 limit_bytes) {
+    bytes_.append(bytes.data(), bytes.size());
+    qint64 dropped = 0;
+    if (size() > limit_bytes) {
+        dropped = size() - limit_bytes;
+        head_ += dropped;
+    }
+    // Taken and dropped bytes are let go once they are the larger part, so
+    // that moving the rest costs less than what came meanwhile.
+    if (head_ > 0 && head_ >= qint64(bytes_.size()) / 2) {
+        bytes_.remove(0, head_);
+        head_ = 0;
+    }
+    return dropped;
+}
+
+QByteArray AprsBacklog::take(qint64 n) {
+    const qint64 count = std::min(n, size());
+    QByteArray piece = bytes_.mid(head_, count);
+    head_ += count;
+    if (head_ == qint64(bytes_.size())) clear();
+    return piece;
+}
+
+void AprsBacklog::clear() {
+    bytes_.clear();
+    head_ = 0;
+}
+
 bool PollPacketNode() {
     LinkState& l = link();
     if (!l.socket || !l.listening) return false;
     QTcpSocket* socket = l.socket.get();
-    if (l.takenThisPoll_bytes >= kAprsBytesPerPoll) {
-        // This tick's share is taken: the next tick starts afresh.
-        l.takenThisPoll_bytes = 0;
-        dropBacklog(*socket, l.assembly);
-        return false;
+    if (!l.tickRunning) {
+        l.tickRunning = true;
+        l.tick.start();
+        takeWaiting(l);
     }
-    if (socket->bytesAvailable() <= 0) {
-        l.takenThisPoll_bytes = 0;
-        if (socket->state() != QAbstractSocket::ConnectedState)
+    if (l.backlog.size() == 0) {
+        endTick(l);
+        if (socket->bytesAvailable() <= 0 && socket->state() != QAbstractSocket::ConnectedState)
             linkFailed(QStringLiteral("Packet node closed the connection"));
         return false;
     }
-    const QByteArray bytes = socket->read(kAprsBytesPerPoll - l.takenThisPoll_bytes);
-    l.takenThisPoll_bytes += bytes.size();
-    if (bytes.isEmpty()) return true;
-    takeFrames(l.assembly, bytes);
+    const QByteArray piece = l.backlog.take(kAprsBytesPerCall);
+    QByteArrayView bytes = piece;
+    if (l.skipping) bytes = skipCutFrame(l, bytes);
+    takeFrames(l, bytes);
+    if (l.tick.elapsed() >= kAprsPollBudget_ms) {
+        // The tick's share of time is spent: the rest waits for the next.
+        endTick(l);
+        return false;
+    }
     return true;
 }
+
+qint64 AprsBytesDropped() { return link().dropped_bytes; }
 
 void ClosePacketNode() {
     dropSocket();

@@ -8,6 +8,7 @@
 // The connect runs in the background with a time limit, so a silent peer
 // never holds the window; a peer that closes the connection is noticed.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -19,19 +20,25 @@ inline constexpr int kAgwpeHeaderSize = 36;
 inline constexpr int kAprsFrameSlots = 512;
 inline constexpr int kAprsConnectTimeout_ms = 5000;
 // What the link takes in. A busy APRS-IS feed brings a few kilobytes a
-// second; a flooding peer once brought 1.6 GB in a minute, which an
-// unbounded socket buffer held whole and the parser worked through for
-// minutes after the peer stopped.
-inline constexpr qint64 kAprsReadBuffer_bytes = 128 * 1024;   // held by the socket
-inline constexpr qint64 kAprsBytesPerPoll = 64 * 1024;        // parsed per poll tick
-// Bytes waiting beyond a tick's share are dropped, from the system's queue
-// too (so that the link is quiet soon after a flood ends), up to this much
-// per tick.
-inline constexpr qint64 kAprsDroppedPerPoll_bytes = 64 * 1024 * 1024;
-// The newest bytes of a dropped backlog are still read: a report sent right
-// behind a flood is the one that counts. Two frames' worth, so that it
-// arrives whole together with the end of the frame before it.
-inline constexpr qint64 kAprsKeptAfterDrop_bytes = 2 * kAprsFrameSlots;
+// second, and everything that waited while a long task ran (the poll timer
+// does not read the link then) comes at once when it ends: 400 reports a
+// second over a 7 s plot are some 200 KB. A flooding peer once brought
+// 1.6 GB in a minute.
+//
+// Each poll tick takes what waits into the link's own backlog and parses
+// from it for at most kAprsPollBudget_ms, a piece at a time with the window's
+// events handled between pieces, so that the window stays responsive and a
+// backlog is worked off over the next ticks. Only a backlog beyond
+// kAprsBacklog_bytes (a flood, never a long task's share) loses its oldest
+// bytes, counted and said.
+inline constexpr qint64 kAprsReadBuffer_bytes = 128 * 1024;            // held by the socket
+inline constexpr int kAprsPollBudget_ms = 100;                         // parsing per poll tick
+inline constexpr qint64 kAprsBytesPerCall = 4 * 1024;                  // parsed between two event passes
+inline constexpr qint64 kAprsBacklog_bytes = 8 * 1024 * 1024;          // kept unparsed at most
+inline constexpr qint64 kAprsTakenPerPoll_bytes = 64 * 1024 * 1024;    // taken off the connection per tick
+// The note of a drop stays on the status line this long: the reports parsed
+// right after it would otherwise replace it at once.
+inline constexpr double kAprsDropNoteHold_s = 5.0;
 
 // The login line of an APRS-IS server (CR LF before and after).
 QByteArray AprsLoginLine(const QString& filter, const QString& version);
@@ -57,14 +64,35 @@ private:
     char previous_ = 0;
 };
 
+// Bytes taken off the connection and not parsed yet, oldest first. Appending
+// beyond the limit drops the oldest bytes: a flood's newest reports (the
+// one sent right behind it) are those still read.
+class AprsBacklog {
+public:
+    // Appends the bytes; the bytes dropped from the front to stay within
+    // limit_bytes.
+    qint64 append(QByteArrayView bytes, qint64 limit_bytes);
+    // Takes up to n bytes from the front.
+    QByteArray take(qint64 n);
+    qint64 size() const { return qint64(bytes_.size()) - head_; }
+    void clear();
+
+private:
+    QByteArray bytes_;
+    qint64 head_ = 0;   // bytes before it are taken or dropped
+};
+
 // Closes the link, then opens it when AprsMode enables it.
 void ConnectPacketNode();
-// Takes the bytes waiting; true when there were some. The poll tick calls it
-// while it answers true: once a tick's share (kAprsBytesPerPoll) is taken
-// it answers false, and what is still waiting is dropped with a note on the
-// status line, as is the frame it cut; the newest bytes of what it dropped
-// are still read, from the first frame that begins among them.
+// One call of the poll tick, which calls it while it answers true: the first
+// call of a tick takes what waits on the connection into the backlog (a
+// backlog past kAprsBacklog_bytes loses its oldest bytes, with a note on the
+// status line, in the record file and in the APRS window), then each call
+// parses a piece of the backlog. False once the backlog is empty or the
+// tick's kAprsPollBudget_ms are spent; the next call begins the next tick.
 bool PollPacketNode();
+// The bytes the link dropped since it connected.
+qint64 AprsBytesDropped();
 // Closes the link (exit, tests).
 void ClosePacketNode();
 // The link is connected and the request was sent.

@@ -3,11 +3,11 @@
 #include "coordinates/CoordinateText.h"
 #include "core/TaskControl.h"
 #include "core/ValueHelpers.h"
+#include "live/AprsText.h"
 #include "live/LivePositions.h"
 #include "network/NetworkModel.h"
 #include "network/UnitPositionCheck.h"
 #include "network/UnitPositionText.h"
-#include "platform/OutsideText.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapGridLookup.h"
 #include "platform/SafeFileWrite.h"
@@ -213,9 +213,15 @@ bool MoveUnitToStation(int unit, const QString& call, float lon_deg, float lat_d
     return true;
 }
 
-void ApplyAprsReport(const AprsReport& r) {
+void AppendAprsLogNote(const QString& text) {
+    QString line = text;
+    line.replace(u'\t', u' ');
+    appendLog(line.toUtf8() + "\r\n");
+}
+
+void ApplyAprsReport(const AprsReport& r, ReportStatus status) {
     if (r.dropped) return;
-    SetStatusText(r.status);
+    if (status == ReportStatus::Shown) SetStatusText(r.status);
     if (r.positionMissing) return;
     const LiveSettings& s = settings();
     float column = 0, row = 0, elevation_m = 0;
@@ -227,7 +233,7 @@ void ApplyAprsReport(const AprsReport& r) {
     station->longitude_deg = r.longitude_deg;
     if (r.icon != kIconUnchanged) station->icon = std::uint8_t(r.icon);
     station->text = FormatLatDms(r.latitude_deg) + u'/' + FormatLonDms(r.longitude_deg) + QStringLiteral("\r\n") +
-                    r.headerText + QStringLiteral("\r\n") + platform::DecodeOutsideLine(r.info);
+                    r.headerText + QStringLiteral("\r\n") + AirText(r.info);
 
     if (TaskCode() != 0) return;
     if (s.AprsLog != 0)

@@ -82,8 +82,16 @@ struct AprsHooks {
 };
 AprsHooks& aprsHooks();
 
+// Whether a report's text goes to the status line: Kept while a note of the
+// link's own must stay there (a drop the user is to see).
+enum class ReportStatus { Shown, Kept };
+
 // Applies a parsed report: status line, map filter, station table, record
 // file, unit, path.
-void ApplyAprsReport(const AprsReport& report);
+void ApplyAprsReport(const AprsReport& report, ReportStatus status = ReportStatus::Shown);
+
+// A note of the link's own in the record file, on a line of its own without
+// TABs (the replay passes over such lines).
+void AppendAprsLogNote(const QString& text);
 
 } // namespace live

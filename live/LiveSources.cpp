@@ -4,6 +4,7 @@
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "live/AprsText.h"
 #include "live/ChannelLog.h"
 #include "live/LivePositions.h"
 #include "live/NmeaSentence.h"
@@ -480,7 +481,9 @@ void LogMulticastLine(const QString& line) {
     if (runtime().MulticastMonitorOpen && liveHooks().monitorChange) {
         QString shown = line;
         shown.replace(u'\t', u' ');
-        liveHooks().monitorChange(int(std::lround(LeadingNumber(line.left(4)))), shown + u' ');
+        // The line came from another machine: nothing in it may act on the
+        // monitor's text.
+        liveHooks().monitorChange(int(std::lround(LeadingNumber(line.left(4)))), InertAirText(shown) + u' ');
     }
     if (status() & GpsBit::RecordChannel) {
         const LiveSettings& s = settings();

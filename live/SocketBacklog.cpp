@@ -42,4 +42,28 @@ qint64 DropSocketBacklog(QTcpSocket& socket, qint64 limit_bytes, QByteArray* new
     return taken - tail.size();
 }
 
+qint64 TakeSocketBytes(QTcpSocket& socket, qint64 limit_bytes, const std::function<void(QByteArrayView)>& sink) {
+    static char piece[64 * 1024];
+    qint64 taken = 0;
+    while (socket.bytesAvailable() > 0 && taken < limit_bytes) {
+        const qint64 n = socket.read(piece, std::min<qint64>({qint64(sizeof piece), socket.bytesAvailable(),
+                                                              limit_bytes - taken}));
+        if (n <= 0) break;
+        taken += n;
+        sink(QByteArrayView(piece, n));
+    }
+    // As above: the socket refills its buffer only between polls.
+    const qintptr fd = socket.socketDescriptor();
+    if (fd >= 0 && socket.bytesAvailable() == 0) {
+        while (taken < limit_bytes) {
+            const ssize_t n =
+                ::recv(int(fd), piece, std::size_t(std::min<qint64>(qint64(sizeof piece), limit_bytes - taken)), MSG_DONTWAIT);
+            if (n <= 0) break;   // nothing more waiting (or the peer closed: the poll sees it)
+            taken += n;
+            sink(QByteArrayView(piece, n));
+        }
+    }
+    return taken;
+}
+
 } // namespace live

@@ -7,7 +7,10 @@
 // system's queue and keep the link working off a backlog long after it
 // stopped; the links drop the backlog instead and count what they dropped.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
+
+#include <functional>
 
 class QTcpSocket;
 
@@ -20,5 +23,10 @@ namespace live {
 // start of the line the drop cut, which the bytes still to come complete.
 qint64 DropSocketBacklog(QTcpSocket& socket, qint64 limit_bytes, QByteArray* newest = nullptr,
                          qint64 keep_bytes = 0);
+
+// Takes up to `limit_bytes` waiting on `socket` (its buffer first, then the
+// system's queue, without waiting) and hands them to `sink` piece by piece,
+// in order; the bytes taken. For a link that keeps its own backlog.
+qint64 TakeSocketBytes(QTcpSocket& socket, qint64 limit_bytes, const std::function<void(QByteArrayView)>& sink);
 
 } // namespace live

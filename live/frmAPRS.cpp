@@ -202,7 +202,13 @@ void frmAPRS::update() {
         List1->addItem(st.call);
         ++listed;
     }
-    SetElidedWords(Label5, QStringLiteral(" %1 entries").arg(listed));
+    // What the link dropped of a flood stays in sight here: the status line
+    // moves on.
+    const qint64 dropped = AprsBytesDropped();
+    SetElidedWords(Label5, dropped > 0 ? QStringLiteral(" %1 entries; the link dropped %2 bytes since it connected, "
+                                                        "more than it keeps waiting to be read")
+                                             .arg(ArgText(listed), ArgText(dropped))
+                                       : QStringLiteral(" %1 entries").arg(listed));
     m_checking = false;
     const int minUnit = settings().AprsMinUnit;
     if (minUnit >= 1 && minUnit <= List2->count()) List2->item(minUnit - 1)->setCheckState(Qt::Checked);

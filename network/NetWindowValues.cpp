@@ -100,10 +100,46 @@ void RestoreNetWindowSnapshot(const NetWindowSnapshot& s, NetworkTables& t) {
     }
 }
 
+namespace {
+
+// A field that is no number (a NaN a file brought) in both: made equal, so
+// that a value kept as it was counts as no change (NaN never equals itself).
+template <class T>
+void sameWhenBothNaN(T& a, T& b) {
+    if (std::isnan(a) && std::isnan(b)) a = b = T(0);
+}
+
+void matchNaNs(NetworkTables& a, NetworkTables& b) {
+    static constexpr float NetRecord::*kNetFloats[] = {
+        &NetRecord::minFrequency_MHz, &NetRecord::maxFrequency_MHz, &NetRecord::permittivity,
+        &NetRecord::conductivity_Spm, &NetRecord::refractivity_N,   &NetRecord::timePercent,
+        &NetRecord::locationPercent,  &NetRecord::situationPercent};
+    for (int n = 1; n <= a.nets.count() && n <= b.nets.count(); ++n) {
+        for (float NetRecord::*f : kNetFloats) sameWhenBothNaN(a.nets[n].*f, b.nets[n].*f);
+        if (double* x = a.additionalLossPercent.at(n))
+            if (double* y = b.additionalLossPercent.at(n)) sameWhenBothNaN(*x, *y);
+        for (int u = 1; u <= a.units.count() && u <= b.units.count(); ++u)
+            if (float* x = a.antennaHeight_m.at(n, u))
+                if (float* y = b.antennaHeight_m.at(n, u)) sameWhenBothNaN(*x, *y);
+    }
+    static constexpr float SystemRecord::*kSystemFloats[] = {
+        &SystemRecord::txPower_W, &SystemRecord::rxThreshold_dBm, &SystemRecord::lineLoss_dB,
+        &SystemRecord::antennaGain_dBi, &SystemRecord::antennaHeight_m};
+    for (int k = 1; k <= a.systems.count() && k <= b.systems.count(); ++k) {
+        for (float SystemRecord::*f : kSystemFloats) sameWhenBothNaN(a.systems[k].*f, b.systems[k].*f);
+        if (SystemExtra* x = a.systemExtras.at(k))
+            if (SystemExtra* y = b.systemExtras.at(k)) sameWhenBothNaN(x->supplementalLoss_dBpm, y->supplementalLoss_dBpm);
+    }
+}
+
+} // namespace
+
 bool DiffersFromSnapshot(const NetWindowSnapshot& s, const NetworkTables& t) {
     NetworkTables restored = t;
     RestoreNetWindowSnapshot(s, restored);
-    return !(restored == t);
+    NetworkTables now = t;
+    matchNaNs(restored, now);
+    return !(restored == now);
 }
 
 void CopyNetToClipboard(NetWindowSnapshot& s, const NetworkTables& t, int net) {

@@ -4,6 +4,7 @@
 #include "network/NetParameterNames.h"
 #include "network/NetWindowValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,7 +17,20 @@ constexpr int kRoleCount = 3;   // the roles every topology names
 // 359.9 degrees in the tenths the tables hold.
 constexpr int kLastAzimuthTenths = int(kAzimuthRange_deg.max * kTenthsPerDegree + 0.5);
 
-QString numberText(double v) { return ShownNumber(v, 'g', 7); }
+// A value of a field of type T with the fewest digits that give that value
+// back, so that a value just outside a range never prints as its limit
+// (249.99998 as a float, not "250": "250 lies outside 250..400").
+template <class T>
+QString numberText(T value) {
+    const double v = double(value);
+    if (!std::isfinite(v)) return ShownNumber(v, 'g', 7);
+    // Never fewer digits than the whole part has, or 600 would print as 6e+02.
+    const int wholeDigits = std::fabs(v) < 1 ? 1 : int(std::floor(std::log10(std::fabs(v)))) + 1;
+    constexpr int kMostDigits = 17;   // enough for any double
+    for (int digits = std::max(1, wholeDigits); digits < kMostDigits; ++digits)
+        if (T(QString::number(v, 'g', digits).toDouble()) == value) return ShownNumber(v, 'g', digits);
+    return ShownNumber(v, 'g', kMostDigits);
+}
 
 class RangeNotes {
 public:
@@ -37,8 +51,8 @@ public:
         if (quiet || (v >= double(T(range.min)) && v <= double(T(range.max)))) return;
         note(place, ownerText(owner),
              QStringLiteral("%1 %2 lies outside %3..%4; read as %5")
-                 .arg(QLatin1String(what), numberText(v), numberText(range.min), numberText(range.max),
-                      numberText(double(fallback))));
+                 .arg(QLatin1String(what), numberText(value), numberText(T(range.min)), numberText(T(range.max)),
+                      numberText(fallback)));
         value = fallback;
     }
 

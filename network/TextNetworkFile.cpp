@@ -665,8 +665,12 @@ private:
         const QString text = cell.trimmed();
         if (text.isEmpty()) return 0.0;
         if (const std::optional<double> v = ParseFileNumber(text)) return v;
-        noteCell(column, header, QStringLiteral("\"%1\" is not a number; %2").arg(text, consequence));
+        noteCell(column, header, notANumber(text, consequence));
         return std::nullopt;
+    }
+    static QString notANumber(const QString& cell,
+                              const QString& consequence = QStringLiteral("the value was left unset")) {
+        return QStringLiteral("\"%1\" is not a number; %2").arg(cell.trimmed(), consequence);
     }
     // A latitude or longitude cell: an empty one is named like one that is
     // no number, since 0 there would put the unit on the equator or the
@@ -988,7 +992,16 @@ private:
 
     void gridCell(int n, int u, const QString& cell, int column) {
         const QString trimmed = cell.trimmed();
-        if (trimmed.startsWith(kKeptMark, Qt::CaseInsensitive)) return keptCell(n, u, trimmed.mid(1), column);
+        if (trimmed.startsWith(kKeptMark, Qt::CaseInsensitive)) {
+            // "n" marks what a non-member keeps; a member's own cells are
+            // numbers (or aims). "NaN", "nonsense" or "nU7" in a member's
+            // cell is no value of it, and is named as "abc" is.
+            if (t_.membership(n, u) & kMemberBit) {
+                noteCell(column, gridHeader(u), notANumber(trimmed));
+                return;
+            }
+            return keptCell(n, u, trimmed.mid(1), column, trimmed);
+        }
         switch (section_) {
         case kNetRole: {
             const auto v = wholeCell(cell, column, gridHeader(u), std::numeric_limits<std::int16_t>::min(),
@@ -1029,10 +1042,18 @@ private:
 
     // A value a non-member keeps ("n" cells); a member's cells in the other
     // grids are its own and win.
-    void keptCell(int n, int u, const QString& value, int column) {
+    void keptCell(int n, int u, const QString& value, int column, const QString& cell) {
         const bool member = (t_.membership(n, u) & kMemberBit) != 0;
         if (member || value.trimmed().isEmpty()) return;
         const QString v = value.trimmed();
+        // The kept value is a number, or an aim ("U" and a unit) in the
+        // direction grids; anything else is named by the whole cell ("NaN",
+        // not its "aN").
+        const bool aim = (section_ == kNetAntAzt || section_ == kNetAntElv) && v.startsWith(QLatin1Char('u'), Qt::CaseInsensitive);
+        if (!ParseFileNumber(aim ? v.mid(1).trimmed() : v)) {
+            noteCell(column, gridHeader(u), notANumber(cell));
+            return;
+        }
         switch (section_) {
         case kNetRole: {
             const auto role = wholeCell(v, column, gridHeader(u), 1, kRoleMask + 1);

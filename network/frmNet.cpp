@@ -223,7 +223,16 @@ NetRecord* frmNet::net() {
     return s.nets.contains(s.CurrentNet) ? &s.nets[s.CurrentNet] : nullptr;
 }
 
+void frmNet::beginLook() {
+    if (m_looking++ == 0) m_beforeLook = TakeNetWindowSnapshot(state());
+}
+
+void frmNet::endLook() {
+    if (--m_looking == 0) RestoreNetWindowSnapshot(m_beforeLook, state());
+}
+
 void frmNet::updatefields() {
+    const Look look(*this);
     NetworkState& s = state();
     const int n = MinVar(s.nets.count(), MaxVar(1, int(s.CurrentNet)));
     NetRecord& record = s.nets[n];

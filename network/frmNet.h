@@ -204,6 +204,24 @@ private:
     void removeFromLibrary();
     QString libraryPath() const;
 
+    // Showing a net, a member or a system fills boxes whose handlers store
+    // what they show (a value clamped into the box's range, or the box's
+    // last number for a text that is none): while something is only shown,
+    // what the handlers stored is put back when the showing ends, so that
+    // looking changes nothing. Nested showings put back once, at the end of
+    // the outermost.
+    struct Look {
+        explicit Look(frmNet& window) : w(window) { w.beginLook(); }
+        ~Look() { w.endLook(); }
+        Look(const Look&) = delete;
+        Look& operator=(const Look&) = delete;
+        frmNet& w;
+    };
+    void beginLook();
+    void endLook();
+    int m_looking = 0;
+    network::NetWindowSnapshot m_beforeLook;
+
     network::NetWindowSnapshot m_snapshot;
     // The tables and the Style page as the window showed them once opened
     // (names trimmed, values clamped): Cancel asks before throwing away

@@ -121,6 +121,12 @@ void frmNet::UpdateMemberPanel(int entry) {
     const int u = entry + 1;
     if (!s.units.contains(u) || !s.nets.contains(s.CurrentNet) || TaskCode() != 0) return;
     const int net = s.CurrentNet;
+    // A tick that differs from the membership is the user's: it counts. The
+    // panel showing the unit changes nothing.
+    QListWidgetItem* item = List2->item(entry);
+    const bool ticked = item && item->checkState() == Qt::Checked;
+    if (ticked != ((s.membership(net, u) & kMemberBit) != 0)) ApplyMemberTick(s, net, u, ticked, Combo2->count());
+    const Look look(*this);
     int role = s.membership(net, u) & kRoleMask;
     if (role > Combo2->count() - 1) role = 0;
     Combo2->setCurrentIndex(role < Combo2->count() ? role : -1);
@@ -130,9 +136,6 @@ void frmNet::UpdateMemberPanel(int entry) {
     Combo3->setCurrentIndex(system >= 1 && system <= Combo3->count() ? system - 1 : -1);
     Label10->setText(QStringLiteral("Role of ") + s.units[u].name.trimmed());
 
-    QListWidgetItem* item = List2->item(entry);
-    const bool ticked = item && item->checkState() == Qt::Checked;
-    ApplyMemberTick(s, net, u, ticked, Combo2->count());
     if (ticked) {
         SetControlCaption(Frame1, QStringLiteral("Member of ") + s.nets[net].name.trimmed());
         setCaptionColour(Frame1, QColor());

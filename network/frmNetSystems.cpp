@@ -159,6 +159,7 @@ SystemRecord* frmNet::shownSystem() {
 }
 
 void frmNet::showSystem(int row) {
+    const Look look(*this);
     NetworkState& s = state();
     const int k = row + 1;
     if (!s.systems.contains(k)) return;

@@ -153,12 +153,24 @@ TEST_P(CutLists, TheFaceCountsEveryLineLeftOut) {
     const qsizetype notesOnFace = std::count_if(face.begin(), face.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("/home/u/bad.dat: line "));
     });
-    const QRegularExpression moreLine(QStringLiteral("^\u2026 and (\\d+) more \\(Show Details\\.\\.\\. lists them all\\)$"));
+    // "lists them all", "lists K of them" or "counted, not listed": what
+    // the details (the text itself) really list of the lines left out.
+    const QRegularExpression moreLine(QStringLiteral(
+        "^\u2026 and (\\d+) more \\((?:Show Details\\.\\.\\. lists (?:(them all)|(\\d+) of them)|(counted, not listed))\\)$"));
     qint64 leftOut = -1;
+    qint64 listedInDetails = -1;
     for (const QString& line : face)
-        if (const QRegularExpressionMatch m = moreLine.match(line); m.hasMatch()) leftOut = m.captured(1).toLongLong();
+        if (const QRegularExpressionMatch m = moreLine.match(line); m.hasMatch()) {
+            leftOut = m.captured(1).toLongLong();
+            listedInDetails = !m.captured(2).isEmpty() ? leftOut : !m.captured(3).isEmpty() ? m.captured(3).toLongLong() : 0;
+        }
     ASSERT_GE(leftOut, 0) << layout.shown.toStdString();
     EXPECT_EQ(notesOnFace + leftOut, total) << layout.shown.toStdString();
+    const QStringList details = layout.details.split(QLatin1Char('\n'));
+    const qsizetype notesInDetails = std::count_if(details.begin(), details.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("/home/u/bad.dat: line "));
+    });
+    EXPECT_EQ(listedInDetails, notesInDetails - notesOnFace) << layout.shown.toStdString();
     if (c.question) EXPECT_TRUE(layout.shown.endsWith(QStringLiteral("\n\nDraw the rest anyway?")));
 }
 
@@ -166,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Lists, CutLists,
                          ::testing::Values(CutListCase{"million", int(kLineNotesKept), 1000000 - kLineNotesKept, false},
                                            CutListCase{"million_and_question", int(kLineNotesKept), 1000000 - kLineNotesKept, true},
                                            CutListCase{"kept_only", 40, 0, false},
-                                           CutListCase{"few_counted", int(kLineNotesKept), 3, false}),
+                                           CutListCase{"few_counted", int(kLineNotesKept), 3, false},
+                                           // As Draw objects reports them: 15 notes kept in its message.
+                                           CutListCase{"fifteen_of_a_million", 15, 1000000 - 15, false},
+                                           CutListCase{"fifteen_and_question", 15, 1000000 - 15, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

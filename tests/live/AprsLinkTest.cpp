@@ -5,9 +5,11 @@
 #include "core/TaskControl.h"
 #include "live/AprsFrame.h"
 #include "live/AprsLink.h"
+#include "live/AprsLogReplay.h"
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
+#include "live/frmAPRS.h"
 #include "network/NetworkModel.h"
 #include "tests/live/LiveTestSupport.h"
 
@@ -16,7 +18,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -182,7 +186,9 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
     live::settings().AprsHost = QStringLiteral("127.0.0.1");
     live::settings().AprsPort = port;
     live::ConnectPacketNode();
-    ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
+    // Events only until the link is up: the peer floods at once, and the
+    // first report would replace "Listening to Packet node" on the status line.
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
 
     const qint64 before_kB = livetest::HeldMemoryKb();
     qint64 peak_kB = before_kB;
@@ -205,11 +211,13 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
         120000);
     ASSERT_TRUE(floodEnded);
     EXPECT_TRUE(dropNoted);
-    // Quiet soon: the backlog went with the ticks that dropped it; what is
-    // left is the last line, then nothing.
+    // Quiet soon: what the link kept of the flood (its backlog bound) is
+    // parsed within a bounded number of ticks, each limited to its share of
+    // time; the 400 MB sent would take thousands.
+    constexpr int kQuietTicks = 250;
     int ticks = 0;
     bool quiet = false;
-    while (!quiet && ticks < 10) {
+    while (!quiet && ticks < kQuietTicks) {
         QCoreApplication::processEvents();
         QThread::msleep(20);
         ++ticks;
@@ -237,9 +245,11 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
     standIn.waitForFinished(5000);
 }
 
-// A report sent right behind a flood, all of it queued before the next poll
-// tick: the backlog goes, the newest bytes of it are still read, so the
-// station is heard and logged.
+// A report sent right behind a flood far beyond what the link keeps: the
+// oldest of the backlog goes, the newest is still read, so the station is
+// heard and logged. The drop stays said: on the status line after the
+// reports parsed behind it, in the record file (which still replays) and in
+// the APRS window.
 TEST_F(AprsLink, AReportRightBehindAFloodIsReadAndLogged) {
     QProcess standIn;
     const int port = livetest::StartPythonStandIn(standIn, "aprs_flood_standin.py", {QString::number(1 << 20)});
@@ -249,7 +259,7 @@ TEST_F(AprsLink, AReportRightBehindAFloodIsReadAndLogged) {
     live::settings().AprsLog = 1;
     QFile::remove(live::AprsLogPath());
     live::ConnectPacketNode();
-    ASSERT_TRUE(pollUntilStatus("Listening to Packet node")) << status().toStdString();
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
     auto pollTick = [] {
         bool anything = false;
         while (live::PollPacketNode()) {
@@ -264,22 +274,83 @@ TEST_F(AprsLink, AReportRightBehindAFloodIsReadAndLogged) {
     }));
     livetest::EventLoopUntil([&] { return !pollTick() && standIn.bytesAvailable() == 0; }, 5000);
     ASSERT_EQ(live::FindAprsStation("BURST1"), nullptr);
+    // 1 MiB and no more: nothing was dropped.
+    EXPECT_FALSE(recorded(live::AprsLogPath()).contains("bytes dropped"));
 
-    standIn.write("burst\n");
-    ASSERT_TRUE(livetest::EventLoopUntil([&] { return standIn.canReadLine() && standIn.readLine().trimmed() == "went"; }));
+    // Five times the backlog bound, polled as the timer does while it comes.
+    constexpr qint64 kBlock_bytes = 64 * 1024;
+    const qint64 blocks = 5 * live::kAprsBacklog_bytes / kBlock_bytes;
+    standIn.write("burst " + QByteArray::number(blocks) + "\n");
+    bool went = false;
     bool dropNoted = false;
-    EXPECT_TRUE(livetest::EventLoopUntil([&] {
-        pollTick();
-        dropNoted = dropNoted || status().contains("bytes dropped");
-        return live::FindAprsStation("BURST1") != nullptr;
-    }));
+    EXPECT_TRUE(livetest::EventLoopUntil(
+        [&] {
+            pollTick();
+            dropNoted = dropNoted || status().contains("bytes dropped");
+            went = went || (standIn.canReadLine() && standIn.readLine().trimmed() == "went");
+            return went && live::FindAprsStation("BURST1") != nullptr;
+        },
+        120000));
+    // Seen at the end of a tick: the reports parsed in that tick after the
+    // drop did not replace its note (it stays a few seconds).
     EXPECT_TRUE(dropNoted);
     const live::AprsStation* burst = live::FindAprsStation("BURST1");
     ASSERT_NE(burst, nullptr);
     EXPECT_NEAR(burst->latitude_deg, 45.5, 1e-6);
     EXPECT_NEAR(burst->longitude_deg, -73.5, 1e-6);
-    EXPECT_TRUE(recorded(live::AprsLogPath()).contains("BURST1"));
+    const QByteArray log = recorded(live::AprsLogPath());
+    EXPECT_TRUE(log.contains("BURST1"));
+    EXPECT_TRUE(log.contains("bytes dropped since it connected")) << log.right(400).toStdString();
     for (const auto& s : live::AprsStationTable()) EXPECT_TRUE(live::IsAprsCallSign(s.call.toLatin1())) << s.call.toStdString();
+    // The window says how much went.
+    live::frmAPRS window;
+    ASSERT_GT(live::AprsBytesDropped(), 0);
+    const QString label = window.Label5->toolTip();   // the whole text; the label may shorten it
+    EXPECT_TRUE(label.contains(QStringLiteral("dropped %1 bytes").arg(live::AprsBytesDropped()))) << label.toStdString();
+    // The record file with its note still replays without an error.
+    live::ClosePacketNode();
+    EXPECT_EQ(live::ReplayAprsLog(live::AprsLogPath()), QString());
+    standIn.kill();
+    standIn.waitForFinished(5000);
+}
+
+// Reports that come while a long task runs wait (the poll timer does not
+// read the link then, though the window's events go on): every one of
+// them is parsed and recorded over the ticks after it, none dropped.
+TEST_F(AprsLink, ReportsThatWaitedThroughALongTaskAreAllRecordedAfterIt) {
+    constexpr int kReports = 1200;
+    constexpr int kPerSecond = 400;   // a busy feed: three seconds of it
+    QProcess standIn;
+    const int port = livetest::StartPythonStandIn(standIn, "aprs_paced_standin.py",
+                                                  {QString::number(kReports), QString::number(kPerSecond)});
+    ASSERT_GT(port, 0);
+    live::settings().AprsHost = QStringLiteral("127.0.0.1");
+    live::settings().AprsPort = port;
+    live::settings().AprsLog = 1;
+    QFile::remove(live::AprsLogPath());
+    live::ConnectPacketNode();
+    // The long task begins as the link comes up: events only, no poll,
+    // until everything was sent.
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
+    ASSERT_TRUE(livetest::EventLoopUntil([&] { return standIn.canReadLine() && standIn.readLine().trimmed() == "sent"; },
+                                         60000));
+    EXPECT_TRUE(live::AprsStationTable().empty());
+    // Then the poll timer's ticks.
+    const auto allHeard = [&] { return live::AprsStationTable().size() >= std::size_t(kReports); };
+    ASSERT_TRUE(livetest::EventLoopUntil([&] {
+        while (live::PollPacketNode()) QCoreApplication::processEvents();
+        return allHeard();
+    })) << live::AprsStationTable().size();
+    EXPECT_EQ(live::AprsBytesDropped(), 0);
+    EXPECT_FALSE(status().contains("dropped")) << status().toStdString();
+
+    const QList<QByteArray> lines = recorded(live::AprsLogPath()).split('\n');
+    QSet<QByteArray> logged;
+    for (const QByteArray& line : lines)
+        if (!line.trimmed().isEmpty()) logged.insert(line.split('\t').front());
+    EXPECT_EQ(logged.size(), kReports);
+    for (int n = 1; n <= kReports; ++n)
+        EXPECT_TRUE(logged.contains(QByteArray("P") + QByteArray::number(n).rightJustified(5, '0'))) << n;
     live::ClosePacketNode();
     standIn.kill();
     standIn.waitForFinished(5000);

@@ -9,8 +9,9 @@ among lines whose call signs are binary, lines with no end, and AGWPE
 headers announcing more data than follows. Prints "sent" once all of it is
 handed to the system. A line "burst" on its standard input sends a burst of
 the same blocks (four polls' worth) and right behind it one good line (call
-BURST1), then prints "went" once all of it is handed to the system; any
-other line sends one last good line (call LAST1). It keeps the connection
+BURST1), then prints "went" once all of it is handed to the system; "burst N"
+sends N blocks (of 64 KiB) before that line instead. Any other line sends
+one last good line (call LAST1). It keeps the connection
 open until the program closes it (30 s at most).
 """
 import socket
@@ -46,8 +47,12 @@ while sent < total:
     sent += len(block)
 print("sent", flush=True)
 for line in sys.stdin:
-    if line.strip() == "burst":
-        conn.sendall(block * 4 + b"\r\nBURST1>APRS,TCPIP*:!4530.00N/07330.00W-burst\r\n")
+    words = line.split()
+    if words and words[0] == "burst":
+        blocks = int(words[1]) if len(words) > 1 else 4
+        for _ in range(blocks):
+            conn.sendall(block)
+        conn.sendall(b"\r\nBURST1>APRS,TCPIP*:!4530.00N/07330.00W-burst\r\n")
         print("went", flush=True)
         continue
     conn.sendall(b"LAST1>APRS,TCPIP*" + REPORT + b"last\r\n")

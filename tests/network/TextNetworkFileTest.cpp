@@ -1026,6 +1026,55 @@ TEST_F(TextSetOnDisk, WhatANonMemberKeepsSurvivesTheRoundTrip) {
     EXPECT_TRUE(netData.contains("\"n2\"")) << netData.constData();
 }
 
+// A member's cell that is no number is named, whatever letter it begins
+// with: "NaN", "nonsense" and "nU7" ("n" marks what a non-member keeps) as
+// "abc" is, each in the height and in the azimuth grid, and the value stays
+// unset (no own height, a fixed azimuth of 0).
+TEST_F(TextSetOnDisk, EveryMemberCellThatIsNoNumberIsNamed) {
+    ReDimNetwork(1, 4, 1);
+    NetworkState& s = state();
+    for (int u = 1; u <= 4; ++u) {
+        s.membership(1, u) = kMemberBit;
+        s.systemNumber(1, u) = 1;
+    }
+    const QString path = file(QStringLiteral("Cells.csv"));
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const QString dataPath = TextSetFilePath(path, TextSetFile::NetData);
+    QList<QByteArray> lines = testsupport::ReadFile(dataPath).split('\n');
+    const QList<QByteArray> cells = {"NaN", "nonsense", "nU7", "abc"};
+    for (const char* grid : {"$NetAntHeight", "$NetAntAzt"}) {
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.contains(grid); });
+        ASSERT_NE(at, lines.end()) << grid;
+        // The keyword, the header of units, then the row of net 1.
+        QByteArray& row = *(at + 2);
+        row = "\"1\"";
+        for (const QByteArray& cell : cells) row += ",\"" + cell + "\"";
+        row += "\r";
+    }
+    testsupport::WriteFile(dataPath, lines.join('\n'));
+
+    ReDimNetwork(1, 1, 1);
+    MessageCapture messages;
+    const TextNetworkRead read = LoadTextNetworkSet(path);
+    ASSERT_EQ(read.outcome, LoadOutcome::Loaded);
+    // The message after opening, once the set's map is open (it has none).
+    ASSERT_TRUE(read.afterMap);
+    const QString said = read.afterMap(QString());
+    for (int grid = 0; grid < 2; ++grid)
+        for (int u = 1; u <= 4; ++u) {
+            const QString what = grid == 0 ? QStringLiteral("antenna height") : QStringLiteral("antenna azimuth");
+            const QString note = QStringLiteral("\"unit %1 %2\": \"%3\" is not a number; the value was left unset")
+                                     .arg(QString::number(u), what, QString::fromLatin1(cells[u - 1]));
+            EXPECT_TRUE(said.contains(note)) << note.toStdString() << "\n" << said.toStdString();
+        }
+    for (int u = 1; u <= 4; ++u) {
+        EXPECT_EQ(state().antennaHeight_m(1, u), 0.0f) << u;
+        EXPECT_EQ(state().antennaAzimuth(1, u), 0) << u;
+        EXPECT_EQ(state().membership(1, u), kMemberBit) << u;
+    }
+}
+
 // A set keeps the values of a net without members and of units outside it
 // as written, out of range or not, and says nothing. Ticked into the net,
 // the units bring those values into use: OK of the networks window names

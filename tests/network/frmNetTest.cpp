@@ -30,13 +30,17 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QImage>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace network;
@@ -806,7 +810,10 @@ TEST_F(NetWindow, PlacesAreKeptBetweenOpenings) {
     EXPECT_EQ(again.List5->currentRow(), -1);
 }
 
-TEST_F(NetWindow, StoredValuesOutOfRangeAreShownClampedWithoutACrash) {
+// Stored values out of their ranges are shown (red where a box holds them)
+// without a crash, and showing them changes none of them: looking is not a
+// change.
+TEST_F(NetWindow, StoredValuesOutOfRangeAreShownWithoutACrashAndKept) {
     NetworkState& s = state();
     s.membership(2, 5) = kMemberBit | 2;              // role 2 in a star net
     s.systemNumber(2, 6) = 9;                          // no such system
@@ -816,24 +823,183 @@ TEST_F(NetWindow, StoredValuesOutOfRangeAreShownClampedWithoutACrash) {
     s.systems[1].rxThreshold_dBm = -200;
     s.nets[1].refractivity_N = 10;
     s.nets[1].climate = 12;
-    const std::int16_t aimedBefore = s.antennaAzimuth(2, 7);
+    const QByteArray before = fileBytes();
     frmNet& w = open();
     w.switchPage(frmNet::kMembership);
     showNet(2);
     for (int u = 1; u <= 10; ++u) showUnit(u);
-    EXPECT_EQ(s.membership(2, 5), kMemberBit);
-    EXPECT_EQ(s.systemNumber(2, 6), 9);
-    EXPECT_EQ(s.antennaAzimuth(2, 7), aimedBefore);
-    EXPECT_EQ(s.antennaAzimuth(2, 8), 0);
-    EXPECT_EQ(s.antennaElevation(2, 8), 0);
-    EXPECT_EQ(s.antennaHeight_m(2, 4), 0.5f);
     showNet(1);
-    EXPECT_EQ(s.nets[1].refractivity_N, 250);
-    EXPECT_EQ(s.nets[1].climate, 7);
+    EXPECT_TRUE(red(w.Text7));
     w.switchPage(frmNet::kSystems);
     showSystem(1);
-    EXPECT_FLOAT_EQ(s.systems[1].rxThreshold_dBm, -187);
     EXPECT_TRUE(red(w.Text13));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(s.membership(2, 5), kMemberBit | 2);
+    EXPECT_EQ(s.antennaAzimuth(2, 8), 5000);
+    EXPECT_EQ(s.antennaHeight_m(2, 4), 0.3f);
+    EXPECT_EQ(s.nets[1].refractivity_N, 10);
+    EXPECT_EQ(s.nets[1].climate, 12);
+    EXPECT_FLOAT_EQ(s.systems[1].rxThreshold_dBm, -200);
+}
+
+// The number a note says a value is read as ("...; read as 301").
+double readAs(const QString& note) { return note.section(QStringLiteral("; read as "), 1).toDouble(); }
+
+// A network as its file brings it: values out of range in a net in use
+// (named and read as their defaults on opening) and in nets nobody uses
+// (kept as they stand). The window stores only what the user changes; a
+// value a tick brings into use is named at OK in the words and with the
+// default of the opening note, and each value once.
+TEST_F(NetWindow, OnlyWhatTheUserChangesIsStoredAndEachDefaultIsNamedOnce) {
+    ReDimNetwork(4, 10, 3);
+    NetworkState& s = state();
+    s.nets[1].name.set(QStringLiteral("Used"));
+    s.nets[1].refractivity_N = 600;
+    for (int u = 1; u <= 2; ++u) {
+        s.membership(1, u) = kMemberBit;
+        s.systemNumber(1, u) = 1;
+    }
+    s.nets[2].name.set(QStringLiteral("Spare"));
+    s.nets[2].refractivity_N = 600;
+    s.nets[2].timePercent = 150;
+    s.nets[3].name.set(QStringLiteral("Blank"));
+    s.nets[3].refractivity_N = std::numeric_limits<float>::quiet_NaN();
+    s.nets[3].conductivity_Spm = -5;
+    s.nets[4].name.set(QStringLiteral("Edge"));
+    s.nets[4].refractivity_N = 249.99998f;
+    NetworkFileSettings settings;
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(EncodeNetworkFile(s, settings, bytes, error)) << error.toStdString();
+    NetworkFileContent opened;
+    ASSERT_TRUE(DecodeNetworkFile(bytes, dir.filePath(QStringLiteral("Club.net")), opened, error)) << error.toStdString();
+    ASSERT_EQ(opened.changedValues.size(), 1) << opened.changedValues.join('\n').toStdString();
+    const QString openingNote = opened.changedValues[0];
+    EXPECT_TRUE(openingNote.endsWith(QStringLiteral("net 1 \"Used\": refractivity (N) 600 lies outside 250..400; read as 301")))
+        << openingNote.toStdString();
+    static_cast<NetworkTables&>(s) = opened.tables;
+    EXPECT_EQ(s.nets[1].refractivity_N, float(readAs(openingNote)));
+    const QByteArray asOpened = fileBytes();
+
+    // Looking at every net, unit and page, then Escape: nothing is asked,
+    // nothing changed.
+    {
+        testsupport::MessageCapture asked(MsgResult::No);
+        frmNet& w = open();
+        for (int page = 0; page < frmNet::kPages; ++page) {
+            w.switchPage(page);
+            for (int n = 1; n <= 4; ++n) {
+                showNet(n);
+                for (int u = 1; u <= 10; ++u) showUnit(u);
+                if (page == frmNet::kParameters && n == 2) EXPECT_TRUE(red(w.Text7));
+                if (page == frmNet::kParameters && n == 3) EXPECT_TRUE(red(w.Text7) && red(w.Text8));
+            }
+        }
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_TRUE(asked.messages().empty()) << asked.messages()[0].text.toStdString();
+        window.reset();
+    }
+    EXPECT_EQ(fileBytes(), asOpened);
+
+    // Looking at the unused nets, then OK: nothing named, NaN and -5 kept.
+    {
+        testsupport::MessageCapture said(MsgResult::Ok);
+        frmNet& w = open();
+        showNet(3);
+        showNet(2);
+        w.Command1->click();
+        EXPECT_TRUE(said.messages().empty()) << said.messages()[0].text.toStdString();
+        window.reset();
+    }
+    EXPECT_EQ(fileBytes(), asOpened);
+    EXPECT_TRUE(std::isnan(s.nets[3].refractivity_N));
+    EXPECT_EQ(s.nets[3].conductivity_Spm, -5.0f);
+
+    // Typing is a change: the typed value alone is stored.
+    {
+        testsupport::MessageCapture said(MsgResult::Ok);
+        frmNet& w = open();
+        showNet(3);
+        w.Text9->setText(QStringLiteral("20"));
+        w.Command1->click();
+        window.reset();
+    }
+    EXPECT_EQ(s.nets[3].permittivity, 20.0f);
+    EXPECT_TRUE(std::isnan(s.nets[3].refractivity_N));
+    EXPECT_EQ(s.nets[3].conductivity_Spm, -5.0f);
+
+    // Units 1 and 2 ticked into the spare net bring its values into use:
+    // OK names each once and reads it as the default the note gives.
+    const auto tickIntoNet = [&](int net, std::initializer_list<int> units) {
+        testsupport::MessageCapture said(MsgResult::Ok);
+        frmNet& w = open();
+        w.switchPage(frmNet::kMembership);
+        showNet(net);
+        for (int u : units) w.List2->item(u - 1)->setCheckState(Qt::Checked);
+        w.Command1->click();
+        window.reset();
+        QStringList notes;
+        for (const auto& m : said.messages()) notes << m.text.split(QRegularExpression(QStringLiteral("\r\n|\n")));
+        return notes;
+    };
+    const QStringList notes = tickIntoNet(2, {1, 2});
+    const auto noteOf = [&](const QString& what) {
+        QStringList found;
+        for (const QString& n : notes)
+            if (n.contains(what)) found << n;
+        return found;
+    };
+    const QStringList refractivity = noteOf(QStringLiteral("net 2 \"Spare\": refractivity (N) 600 lies outside 250..400; read as "));
+    const QStringList time = noteOf(QStringLiteral("net 2 \"Spare\": time percentage 150 lies outside 0.001..99.999; read as "));
+    ASSERT_EQ(refractivity.size(), 1) << notes.join('\n').toStdString();
+    ASSERT_EQ(time.size(), 1) << notes.join('\n').toStdString();
+    // The default is the one the opening note gives for the same value.
+    EXPECT_EQ(readAs(refractivity[0]), readAs(openingNote));
+    EXPECT_EQ(s.nets[2].refractivity_N, float(readAs(refractivity[0])));
+    EXPECT_EQ(s.nets[2].timePercent, float(readAs(time[0])));
+    EXPECT_EQ(s.membership(2, 1) & kMemberBit, kMemberBit);
+
+    // Opened again and OK: nothing is named a second time.
+    {
+        testsupport::MessageCapture said(MsgResult::Ok);
+        frmNet& w = open();
+        showNet(2);
+        w.Command1->click();
+        EXPECT_TRUE(said.messages().empty()) << said.messages()[0].text.toStdString();
+        window.reset();
+    }
+
+    // A value just outside its range never reads as its limit.
+    const QStringList edge = tickIntoNet(4, {3});
+    EXPECT_TRUE(edge.contains(QStringLiteral("net 4 \"Edge\": refractivity (N) 249.99998 lies outside 250..400; read as 301")))
+        << edge.join('\n').toStdString();
+}
+
+// A value out of range shown wholly selected keeps its red: the selection
+// does not paint over it.
+TEST_F(NetWindow, AValueOutOfRangeStaysRedUnderTheSelection) {
+    state().nets[2].refractivity_N = 600;
+    frmNet& w = open();
+    w.switchPage(frmNet::kParameters);
+    w.show();
+    showNet(2);
+    const auto redPixels = [](QLineEdit* box) {
+        box->setFocus();
+        box->selectAll();
+        const QImage image = box->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        return count;
+    };
+    ASSERT_TRUE(red(w.Text7));
+    EXPECT_GT(redPixels(w.Text7), 0);
+    EXPECT_TRUE(w.Text7->hasSelectedText());
+    // A value inside its range shows no red, selected or not.
+    EXPECT_EQ(redPixels(w.Text8), 0);
 }
 
 // Under xvfb-run with VLT_SCREENSHOT_DIR set, a picture of every page.

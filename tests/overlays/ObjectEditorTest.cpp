@@ -6,6 +6,7 @@
 // rather than its temporary copy, the search order of the object folders, and
 // the city picker's OK (also after a place was unselected again).
 #include "coordinates/CoordinateState.h"
+#include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -433,6 +435,47 @@ TEST_F(ObjectEditor, TextLabelsNameTheLinesTheyPassOver) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
     EXPECT_GT(red, 0);
+}
+
+// Draw objects over a labels file of many lines, half of them bad: the
+// message keeps a few notes and counts the rest; its face says how many of
+// the lines it leaves out its details really list, never "them all".
+TEST_F(ObjectEditor, AMessageOfManyBadLinesSaysWhatItsDetailsList) {
+    constexpr int kLines = 20000;
+    QByteArray content = "Velatra Labels\r\n";
+    for (int i = 0; i < kLines; ++i)
+        content += i % 2 ? QByteArray("FF,45.5,-73.5,Good,0,-1\r\n") : QByteArray("FF,45.9 N,-73.1,Bad,0,-1\r\n");
+    testsupport::WriteFile(dir.filePath("hills.dat"), content);
+    frmPic w;
+    w.Pictype = 1;
+    w.lon1 = w.lon4 = -74.0f;
+    w.lon2 = w.lon3 = -72.5f;
+    w.lat1 = w.lat2 = 46.3f;
+    w.lat3 = w.lat4 = 45.0f;
+    w.Picture1->setPictureSize(480, 360);
+    TaskCode() = 1;
+    DrawObjectFilesOnPicture(&w, QStringLiteral("*.dat"), false);
+    TaskCode() = 0;
+    testsupport::MessageCapture ok(MsgResult::Ok);
+    ReportObjectFileProblems();
+    ASSERT_EQ(ok.messages().size(), 1u);
+    const QString text = ok.messages()[0].text;
+    const MessageLayout layout = LayOutMessage(text);
+    const auto notes = [](const QString& lines) {
+        const QStringList all = lines.split(QRegularExpression(QStringLiteral("\r\n|\n")));
+        return std::count_if(all.begin(), all.end(), [](const QString& l) { return l.contains(QStringLiteral("hills.dat: line ")); });
+    };
+    const qint64 onFace = notes(layout.shown);
+    const qint64 inDetails = notes(layout.details);
+    ASSERT_GT(inDetails, onFace);
+    const QRegularExpression moreLine(QStringLiteral("^\u2026 and (\\d+) more \\(Show Details\\.\\.\\. lists (\\d+) of them\\)$"));
+    const QStringList face = layout.shown.split(QLatin1Char('\n'));
+    QRegularExpressionMatch m;
+    for (const QString& line : face)
+        if (const QRegularExpressionMatch found = moreLine.match(line); found.hasMatch()) m = found;
+    ASSERT_TRUE(m.hasMatch()) << layout.shown.toStdString();
+    EXPECT_EQ(m.captured(1).toLongLong(), kLines / 2 - onFace);
+    EXPECT_EQ(m.captured(2).toLongLong(), inDetails - onFace);
 }
 
 // --- The city picker ------------------------------------------------------------

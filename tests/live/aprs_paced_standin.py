@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""An APRS-IS server stand-in on 127.0.0.1 that sends reports at a steady pace.
+
+usage: aprs_paced_standin.py COUNT PER_SECOND
+
+Prints its port, takes one connection, reads the program's request, then
+sends COUNT position reports, PER_SECOND of them a second, each from a call
+of its own: P00001, P00002, ... Prints "sent" once the last is handed to the
+system, then keeps the connection open until the program closes it (30 s at
+most), so that what it sent is read from an open link.
+"""
+import socket
+import sys
+import time
+
+count = int(sys.argv[1])
+per_second = float(sys.argv[2])
+server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+print(server.getsockname()[1], flush=True)
+server.settimeout(30)
+conn, _ = server.accept()
+conn.settimeout(0.5)
+try:
+    conn.recv(4096)
+except socket.timeout:
+    pass
+conn.settimeout(None)
+
+start = time.monotonic()
+for n in range(1, count + 1):
+    conn.sendall(b"P%05d>APRS,TCPIP*:!4530.00N/07330.00W-report %d of %d\r\n" % (n, n, count))
+    # Sent on a schedule, not after a sleep each, so that the pace holds.
+    wait = start + n / per_second - time.monotonic()
+    if wait > 0:
+        time.sleep(wait)
+print("sent", flush=True)
+conn.settimeout(30)
+try:
+    while conn.recv(4096):
+        pass
+except (socket.timeout, ConnectionError):
+    pass
+conn.close()
+server.close()
