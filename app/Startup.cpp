@@ -111,6 +111,15 @@ void checkWebVersion() {
 
 void openStartupFile(frmMain* main, const QString& commandLine) {
     const StartupFile file = ChooseStartupFile(commandLine, network::state().ProjectFile);
+    // A file named on the command line that could not be reached says why
+    // (no alias could be made for its name, a loop of links), rather than
+    // being looked for under a spelling that names no file.
+    if (file.fromCommandLine) {
+        if (const QStringList problems = platform::ArgumentProblems(); !problems.isEmpty()) {
+            ShowMessage(problems.join(QLatin1Char('\n')), MsgStyle::Exclamation);
+            return;
+        }
+    }
     switch (file.kind) {
     case StartupFile::Kind::Nothing:
         break;

@@ -66,7 +66,7 @@ CacheLookup lookUpCache(const MosaicRun& run, const TileCell& cell, const QStrin
     QDir().mkpath(QFileInfo(names->nested).absolutePath());
     // Older caches kept every tile in the folder itself: move it on first use.
     if (QFileInfo::exists(names->flat)) {
-        if (!QFileInfo::exists(names->nested)) platform::CopyFileSafely(names->flat, names->nested);
+        if (!QFileInfo::exists(names->nested)) platform::CopyFileSafely(names->flat, names->nested, nullptr, platform::WriteMode::OwnFile);
         if (QFileInfo::exists(names->nested)) QFile::remove(names->flat);
         else out.name = names->flat;
     }
@@ -162,7 +162,7 @@ RunEnd drawTile(PixelArray& picture, const TileCell& cell, MosaicRun& run) {
     // be taken from there at every later run.
     if (keepInCache) {
         // A cache entry that cannot be written is not kept; the tile is drawn all the same.
-        platform::CopyFileSafely(run.tempFile, cache.name);
+        platform::CopyFileSafely(run.tempFile, cache.name, nullptr, platform::WriteMode::OwnFile);
     }
     mergeTile(picture, pixels, cell, run);
     run.outcome.drew();

@@ -131,7 +131,7 @@ QString sheetFile(SheetRun& run, const QString& gifName, const NtsFolders& folde
     const QString jpeg = QDir(run.workFolder).filePath(name);
     if (!fetchSheet(run, gifName, jpeg)) return {};
     if (cacheUsable && run.cacheMode == 1 && QFileInfo(columnFolder).isDir()) {
-        if (platform::CopyFileSafely(jpeg, path)) {
+        if (platform::CopyFileSafely(jpeg, path, nullptr, platform::WriteMode::OwnFile)) {
             QFile::remove(jpeg);
             return path;
         }

@@ -156,7 +156,7 @@ private:
     bool open() {
         m_opened = true;
         QFile::remove(m_destination);   // a missing file is no error
-        m_pending = std::make_unique<platform::PendingFile>(m_destination);
+        m_pending = std::make_unique<platform::PendingFile>(m_destination, platform::WriteMode::OwnFile);
         if (m_pending->tempPath().isEmpty()) {
             m_error = m_pending->error();
             m_outcome = Outcome::CreateFailed;
@@ -379,7 +379,7 @@ std::int16_t copyLocalFile(const Call& call) {
         return DownloadResult::Refused;
     }
     QFile in;
-    platform::PendingFile pending(call.destination);
+    platform::PendingFile pending(call.destination, platform::WriteMode::OwnFile);
     bool ok = !pending.tempPath().isEmpty();
     QString why = pending.error();
     if (const QString refused = ok ? platform::OpenForReading(source, in) : QString(); !refused.isEmpty()) {

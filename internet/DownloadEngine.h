@@ -15,6 +15,9 @@
 //      stopped (or none was running), or the local source does not exist.
 // A destination is only ever replaced by a complete, accepted file: what
 // has arrived goes to a temporary file beside it, which a failure removes.
+// Every destination is a file of the program's own (a temporary file, a tile
+// of a cache): a link standing under its name is replaced, never written
+// through.
 #include <QString>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "core/TaskControl.h"
 #include "internet/ZipAesAuthentication.h"
+#include "platform/FileKind.h"
 #include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -69,6 +71,22 @@ QString bareName(const QString& name) {
     return name.mid(at + 1);
 }
 
+// What an entry made on a Unix system is, when it is no regular file: a
+// symbolic link ("zip --symlinks" stores the link's target text as its
+// bytes), a folder, a pipe or a device. "" for a regular file, and for an
+// entry that says nothing of its kind (made on another system).
+QString notARegularEntry(zip_t* z, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+        return QString();
+    const unsigned mode = attributes >> 16;   // st_mode in the high half
+    const unsigned kind = mode & S_IFMT;
+    if (kind == 0 || kind == S_IFREG) return QString();
+    if (kind == S_IFLNK) return QStringLiteral("it is a symbolic link, not a file");
+    return platform::NotARegularFileMode(mode);
+}
+
 QString entryName(zip_t* z, zip_uint64_t index) {
     const char* raw = zip_get_name(z, index, ZIP_FL_ENC_GUESS);
     return raw ? QString::fromUtf8(raw) : QString();
@@ -115,7 +133,9 @@ bool garbledData(zip_file_t* entry) {
 // nothing of it stays.
 class EntryFile {
 public:
-    explicit EntryFile(const QString& target) : m_pending(target) { m_error = m_pending.error(); }
+    explicit EntryFile(const QString& target) : m_pending(target, platform::WriteMode::OwnFile) {
+        m_error = m_pending.error();
+    }
     bool isOpen() const { return !m_pending.tempPath().isEmpty(); }
     const QString& error() const { return m_error; }
     qint64 written() const { return m_written_bytes; }
@@ -432,6 +452,15 @@ bool UnzipFile(const QString& zipPath, const QString& folder, const internet::Un
         p.bare = bareName(p.name);
         if (p.bare.isEmpty() || p.bare == QLatin1String(".")) continue;   // a folder entry
         if (options.wanted && !options.wanted(p.bare)) continue;
+        // A link stored in the archive would become a file of its target
+        // text under the tile's name, and that file would stand in the
+        // tile's place at every later look. Passed over; the archive's other
+        // entries still come out.
+        if (const QString kind = notARegularEntry(archive.get(), p.index); !kind.isEmpty()) {
+            zipState().messages << zipPath + QLatin1String(": ") + p.name + QLatin1String(": ") + kind +
+                                       QLatin1String("; not extracted");
+            continue;
+        }
         zip_stat_init(&p.stat);
         if (zip_stat_index(archive.get(), p.index, 0, &p.stat) != 0) zip_stat_init(&p.stat);
         if (p.stat.valid & ZIP_STAT_SIZE) {

@@ -4,7 +4,11 @@
 // folder under the entry's bare file name, replacing files of the same name
 // without asking. An archive with an entry name that climbs out of its
 // folder (".."), or one that would write more than any tile archive holds,
-// is refused whole, before anything is written.
+// is refused whole, before anything is written. The folders extracted into
+// are the program's own (tile caches, temporary folders): a link standing
+// under an entry's name is replaced by the entry, never written through, and
+// an entry that is itself a link (or a device, a pipe) is not extracted: its
+// bytes are the link's target text, no tile.
 #include <QString>
 
 #include <functional>
@@ -57,7 +61,8 @@ UnzipProgress UnzipProgressOfTask();
 
 // Extracts the entries of the archive into the folder (which must exist),
 // flat, under their bare file names. True when every entry wanted was
-// written.
+// written; an entry that is a symbolic link, a folder, a pipe or a device is
+// not wanted: it is passed over, and UnzipMessages() names it.
 //
 // The archive is refused whole, before anything is written, when an entry
 // name climbs out of the folder, when it lists more than mostEntries

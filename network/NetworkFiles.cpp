@@ -8,6 +8,7 @@
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
+#include "platform/FileKind.h"
 #include "platform/NativeNames.h"
 #include "platform/OpenForReading.h"
 #include "platform/ProgramFolder.h"
@@ -250,7 +251,9 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     if (const QString refused = platform::CheckFileKind(path, platform::FileTakes::RegularFile); !refused.isEmpty()) {
         // A FIFO or a folder given that name is no missing file: it is named
         // for what it is, wherever the name came from.
-        const bool present = QFileInfo::exists(path);
+        // A path that cannot be looked at (a loop of links, a folder that
+        // may not be entered) is named with the system's reason.
+        const bool present = platform::KindOfPath(path) != platform::PathKind::Missing;
         if (present)
             tellUser(QStringLiteral("%1: %2").arg(path, refused), MsgStyle::Exclamation);
         else if (missing == MissingFile::Report)

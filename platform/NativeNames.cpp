@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,12 @@ namespace platform {
 namespace {
 
 constexpr char kRootPrefix[] = "velatra-names-";
+// The name a root is made and locked under before it takes its own.
+constexpr char kStagedPrefix[] = ".velatra-names-new-";
+// Names tried for a root: the process number, then "-2", "-3", ... after it
+// while live runs of other PID namespaces hold the names before.
+constexpr int kMostRootNames = 16;
+constexpr int kMostStagingAttempts = 3;
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -81,26 +89,74 @@ QString withinNameLimit(const QString& spelled) {
     return stem + QStringLiteral("~1") + extension;
 }
 
-bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+// The deepest an alias root goes: the root, its numbered alias folders, and
+// the links in them. Anything deeper under a name of ours is not ours.
+constexpr int kDeepestRemoval = 4;
 
-// Removes a tree of folders and links without following any link: alias
-// folders hold only links, and what they lead to is the user's.
-void removeTree(const QByteArray& folder) {
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..") continue;
-            const QByteArray path = folder + '/' + name;
-            struct stat st {};
-            if (::lstat(path.constData(), &st) != 0) continue;
-            if (S_ISDIR(st.st_mode))
-                removeTree(path);
-            else
-                ::unlink(path.constData());
-        }
-        ::closedir(dir);
+// The entry names of the folder open at `fd` (the descriptor stays open).
+std::vector<QByteArray> namesIn(int fd) {
+    std::vector<QByteArray> names;
+    const int listed = ::dup(fd);
+    if (listed < 0) return names;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return names;
     }
-    ::rmdir(folder.constData());
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+void removeContentsOf(int folderFd, int depth);
+
+// Removes the entry `name` of the folder open at `folderFd` and, when it is
+// a folder, what it holds, without following any link: every step is taken
+// relative to a folder already open, and a link is removed itself, never
+// what it leads to (the user's files). A name swapped for a link between two
+// steps is refused by the kernel (O_NOFOLLOW), not followed.
+void removeEntryAt(int folderFd, const QByteArray& name, int depth) {
+    if (::unlinkat(folderFd, name.constData(), 0) == 0 || (errno != EISDIR && errno != EPERM)) return;
+    if (depth >= kDeepestRemoval) return;
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    removeContentsOf(fd, depth + 1);
+    ::close(fd);
+    ::unlinkat(folderFd, name.constData(), AT_REMOVEDIR);
+}
+
+void removeContentsOf(int folderFd, int depth) {
+    for (const QByteArray& name : namesIn(folderFd)) removeEntryAt(folderFd, name, depth);
+}
+
+// Why the folder open at `fd` is no alias root this program made: one is a
+// real folder of this user's that no one else may enter (made 0700). ""
+// when it is one.
+QString notAnOwnRoot(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errnoText();
+    if (!S_ISDIR(st.st_mode)) return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::geteuid()) return QStringLiteral("it belongs to another user (%1)").arg(st.st_uid);
+    if ((st.st_mode & 07777) != 0700)
+        return QStringLiteral("others may enter it (permissions %1, not 700)")
+            .arg(st.st_mode & 07777, 3, 8, QLatin1Char('0'));
+    return QString();
+}
+
+// Why what stands under `name` in the runtime folder is no alias root of
+// this program's; "" when it is one.
+QString notAnOwnRootAt(int runtimeFd, const QByteArray& name) {
+    struct stat st {};
+    if (::fstatat(runtimeFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errnoText();
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("it is a symbolic link, not a folder");
+    const int fd = ::openat(runtimeFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOTDIR ? QStringLiteral("it is not a folder") : errnoText();
+    const QString why = notAnOwnRoot(fd);
+    ::close(fd);
+    return why;
 }
 
 QByteArray readLink(const QByteArray& link) {
@@ -135,7 +191,16 @@ struct AliasFolder {
 class Aliases {
 public:
     ~Aliases() {
-        if (!m_root.isEmpty()) removeTree(QFile::encodeName(m_root));
+        if (m_rootFd < 0) return;
+        // The lock is held until the root is gone: no other run takes it for
+        // a stale one meanwhile and starts removing it too.
+        removeContentsOf(m_rootFd, 1);
+        const int runtimeFd = ::open(m_runtime.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (runtimeFd >= 0) {
+            ::unlinkat(runtimeFd, m_rootName.constData(), AT_REMOVEDIR);
+            ::close(runtimeFd);
+        }
+        ::close(m_rootFd);
     }
 
     // The alias folder of a real folder, made or brought up to date.
@@ -153,7 +218,8 @@ public:
             AliasFolder folder;
             folder.native = native;
             folder.alias = m_root + QLatin1Char('/') + QString::number(m_folders.size() + 1);
-            if (::mkdir(QFile::encodeName(folder.alias).constData(), 0700) != 0 && errno != EEXIST) {
+            const QByteArray number = QByteArray::number(qsizetype(m_folders.size() + 1));
+            if (::mkdirat(m_rootFd, number.constData(), 0700) != 0 && errno != EEXIST) {
                 if (error) *error = folder.alias + QLatin1String(": ") + errnoText();
                 return {};
             }
@@ -174,37 +240,142 @@ public:
     QString root() const { return m_root; }
 
 private:
+    // Makes this run's alias root: a fresh folder in the runtime folder,
+    // private (0700), locked for as long as the program runs (an flock on the
+    // folder itself, which the kernel drops when the program ends, however
+    // it ends). A root is made, never found: it is made and locked under a
+    // name of its own, then renamed to the root's name only where nothing
+    // stands, so no other run ever sees it unlocked. What stands under the
+    // name is either refused by name (a link, a file, a folder of another
+    // user's or that others may enter: no root of ours) or, when it is a
+    // root that a live run holds (the same process number in another PID
+    // namespace sharing the runtime folder), left to it while this run takes
+    // the next name.
     bool ensureRoot(QString* error) {
-        if (!m_root.isEmpty()) return true;
+        if (m_rootFd >= 0) return true;
         const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (runtime.isEmpty()) {
-            if (error) *error = QStringLiteral("no runtime folder for aliases of file names");
+            if (error) *error = runtimeFolderProblem();
             return false;
         }
-        removeStaleRoots(QFile::encodeName(runtime));
-        const QString root = runtime + QLatin1Char('/') + QLatin1String(kRootPrefix) + QString::number(::getpid());
-        if (::mkdir(QFile::encodeName(root).constData(), 0700) != 0 && errno != EEXIST) {
-            if (error) *error = root + QLatin1String(": ") + errnoText();
+        const QByteArray runtimeNative = QFile::encodeName(runtime);
+        const int runtimeFd = ::open(runtimeNative.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (runtimeFd < 0) {
+            if (error) *error = runtime + QLatin1String(": ") + errnoText();
             return false;
         }
-        m_root = root;
-        return true;
+        removeStaleRoots(runtimeFd);
+        const QByteArray base = QByteArray(kRootPrefix) + QByteArray::number(::getpid());
+        QString why;
+        QByteArray staged;
+        const int rootFd = makeLockedFolder(runtimeNative, staged, &why);
+        if (rootFd < 0) why = runtime + QLatin1Char('/') + QFile::decodeName(base) + QLatin1String(": ") + why;
+        for (int n = 1; n <= kMostRootNames && rootFd >= 0 && why.isEmpty(); ++n) {
+            const QByteArray name = n == 1 ? base : base + '-' + QByteArray::number(n);
+            const QString shown = runtime + QLatin1Char('/') + QFile::decodeName(name);
+            if (::renameat2(runtimeFd, staged.constData(), runtimeFd, name.constData(), RENAME_NOREPLACE) == 0) {
+                m_runtime = runtimeNative;
+                m_rootName = name;
+                m_root = shown;
+                m_rootFd = rootFd;
+                break;
+            }
+            if (errno != EEXIST) {
+                why = shown + QLatin1String(": ") + errnoText();
+            } else if (const QString foreign = notAnOwnRootAt(runtimeFd, name); !foreign.isEmpty()) {
+                why = shown + QLatin1String(": ") + foreign +
+                      QLatin1String("; the folder for aliases of file names is made only where nothing stands "
+                                    "(remove it)");
+            }
+            // Without a reason: a live run holds the name, the next is tried.
+        }
+        if (m_rootFd < 0 && rootFd >= 0) {
+            removeEntryAt(runtimeFd, staged, 0);
+            ::close(rootFd);
+        }
+        ::close(runtimeFd);
+        if (m_rootFd >= 0) return true;
+        if (why.isEmpty())
+            why = runtime + QLatin1String(": every name for the folder of aliases of file names is taken");
+        if (error) *error = why;
+        return false;
     }
 
-    // Alias roots of runs that ended without removing theirs.
-    static void removeStaleRoots(const QByteArray& runtime) {
-        DIR* dir = ::opendir(runtime.constData());
-        if (!dir) return;
-        std::vector<QByteArray> stale;
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (!name.startsWith(kRootPrefix)) continue;
-            bool ok = false;
-            const long pid = name.mid(int(std::strlen(kRootPrefix))).toLong(&ok);
-            if (ok && pid > 0 && pid != ::getpid() && !processAlive(pid_t(pid))) stale.push_back(runtime + '/' + name);
+    // A new private folder in the runtime folder under a name of its own
+    // (kStagedPrefix and random characters), locked; its descriptor, or -1
+    // with *why set. A run that removes stale roots meanwhile may take it
+    // for one in the moment between its making and its lock: then another
+    // is made.
+    static int makeLockedFolder(const QByteArray& runtime, QByteArray& name, QString* why) {
+        for (int attempt = 0; attempt < kMostStagingAttempts; ++attempt) {
+            QByteArray pattern = runtime + '/' + kStagedPrefix + "XXXXXX";
+            if (!::mkdtemp(pattern.data())) {
+                *why = errnoText();
+                return -1;
+            }
+            name = pattern.mid(runtime.size() + 1);
+            const int fd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            // The process's umask may have taken bits from 0700.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, 0700) != 0) {
+                *why = errnoText();
+                ::close(fd);
+                ::rmdir(pattern.constData());
+                return -1;
+            }
+            // Still the folder under its name, now that it is locked?
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) != 0 || ::lstat(pattern.constData(), &named) != 0 || held.st_ino != named.st_ino ||
+                held.st_dev != named.st_dev) {
+                ::close(fd);
+                continue;
+            }
+            if (const QString foreign = notAnOwnRoot(fd); !foreign.isEmpty()) {
+                *why = foreign;
+                ::close(fd);
+                ::rmdir(pattern.constData());
+                return -1;
+            }
+            return fd;
         }
-        ::closedir(dir);
-        for (const QByteArray& path : stale) removeTree(path);
+        *why = QStringLiteral("its folder was removed each time it was made");
+        return -1;
+    }
+
+    // Why there is no runtime folder: the one the environment names, and
+    // what is wrong with it.
+    static QString runtimeFolderProblem() {
+        QString text = QStringLiteral("no runtime folder for aliases of file names");
+        const QByteArray named = qgetenv("XDG_RUNTIME_DIR");
+        if (named.isEmpty()) return text + QLatin1String(" (XDG_RUNTIME_DIR is not set)");
+        struct stat st {};
+        QString why;
+        if (::stat(named.constData(), &st) != 0) why = errnoText();
+        else if (!S_ISDIR(st.st_mode)) why = QStringLiteral("it is not a folder");
+        else if (st.st_uid != ::geteuid()) why = QStringLiteral("it belongs to another user (%1)").arg(st.st_uid);
+        else why = QStringLiteral("it is not private to this user");
+        return text + QLatin1String(": XDG_RUNTIME_DIR ") + QFile::decodeName(named) + QLatin1String(": ") + why;
+    }
+
+    // Removes the alias roots of runs that ended without removing theirs,
+    // and folders a run was making when it was killed: one is stale when its
+    // lock can be taken, which the kernel allows only once the program that
+    // held it has ended, in whatever PID namespace it ran. A process number
+    // says nothing across namespaces that share the runtime folder. What is
+    // no root of ours (a link, a file, another user's folder) is never
+    // entered, and nothing in a root is followed.
+    static void removeStaleRoots(int runtimeFd) {
+        for (const QByteArray& name : namesIn(runtimeFd)) {
+            if (!name.startsWith(kRootPrefix) && !name.startsWith(kStagedPrefix)) continue;
+            const int rootFd = ::openat(runtimeFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (rootFd < 0) continue;
+            // Held while removing: a third run sees it in use.
+            if (notAnOwnRoot(rootFd).isEmpty() && ::flock(rootFd, LOCK_EX | LOCK_NB) == 0) {
+                removeContentsOf(rootFd, 1);
+                ::unlinkat(runtimeFd, name.constData(), AT_REMOVEDIR);
+            }
+            ::close(rootFd);
+        }
     }
 
     // One link per entry of the real folder; links of entries gone are removed.
@@ -253,6 +424,9 @@ private:
     }
 
     QString m_root;
+    QByteArray m_runtime;    // the runtime folder the root is in
+    QByteArray m_rootName;   // its name there
+    int m_rootFd = -1;       // holds the root's lock for the life of the program
     std::vector<AliasFolder> m_folders;
 };
 
@@ -274,6 +448,11 @@ std::vector<QByteArray>& keptArguments() {
 bool& argumentsKept() {
     static bool kept = false;
     return kept;
+}
+
+QStringList& argumentProblems() {
+    static QStringList problems;
+    return problems;
 }
 
 QString absoluteClean(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
@@ -411,21 +590,35 @@ QString WithUserPaths(const QString& text) {
 
 void KeepNativeArguments(int argc, const char* const* argv) {
     keptArguments().clear();
+    argumentProblems().clear();
     for (int i = 0; i < argc; ++i) keptArguments().emplace_back(argv[i]);
     argumentsKept() = true;
 }
 
+QStringList ArgumentProblems() { return argumentProblems(); }
+
 QStringList SpellableArguments() {
     if (!argumentsKept()) return QCoreApplication::arguments().mid(1);
     QStringList spelled;
+    QStringList& problems = argumentProblems();
+    problems.clear();
     const std::vector<QByteArray>& kept = keptArguments();
     for (std::size_t i = 1; i < kept.size(); ++i) {
         // An argument that is no file's name (or names none that exists) is
-        // kept as Qt reads it.
+        // kept as Qt reads it. One that names a file Qt cannot reach without
+        // an alias, where none can be made (or a path that cannot be looked
+        // at: a loop of links), is noted with the system's reason: the file
+        // is there, and "it does not exist" would be wrong.
         QString path;
         if (!IsSpellableName(kept[i])) {
             struct stat st {};
-            if (::stat(kept[i].constData(), &st) == 0) path = SpellablePath(kept[i]);
+            if (::stat(kept[i].constData(), &st) == 0) {
+                QString why;
+                path = SpellablePath(kept[i], &why);
+                if (path.isEmpty()) problems << why;
+            } else if (errno != ENOENT && errno != ENOTDIR) {
+                problems << SpelledName(kept[i]) + QLatin1String(": ") + errnoText();
+            }
         }
         spelled.append(path.isEmpty() ? QFile::decodeName(kept[i]) : path);
     }

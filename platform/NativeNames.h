@@ -17,6 +17,13 @@
 // behind a link (the link stays a link), and a new file named in an alias
 // folder is made in the real folder. The alias folders are removed when the
 // program ends; those of a run that was killed go at the next run.
+//
+// The alias folders live under one root per run, "velatra-names-<pid>" in the
+// runtime folder, made fresh and private (0700) and holding a lock for the
+// life of the program. A root is stale only when its lock can be taken (the
+// program that held it has ended, in whatever PID namespace); what is no
+// root of ours (a link, a file, another user's folder) is never entered,
+// and removal never follows a link.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -66,5 +73,13 @@ void KeepNativeArguments(int argc, const char* const* argv);
 // The kept arguments after the program name, each spelled as SpellablePath()
 // does. Without kept arguments: Qt's own.
 QStringList SpellableArguments();
+
+// What the last SpellableArguments() could not do, one text per argument,
+// "<the name as SpelledName() spells it>: <the reason>": an argument naming
+// a file whose name Qt cannot spell, for which no alias could be made ("...:
+// Read-only file system"), or one that cannot be looked at ("Too many
+// levels of symbolic links"). Such an argument comes back as Qt reads it,
+// which names no file.
+QStringList ArgumentProblems();
 
 }   // namespace platform

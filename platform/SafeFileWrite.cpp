@@ -54,7 +54,10 @@ constexpr int kMostLinkHops = 40;
 // yet, is created where the name (or the last link) points. A folder, pipe
 // or device at the end is refused: a rename would put a file in its place.
 // Returns false with the reason in *why.
-bool resolveTarget(const QString& target, QByteArray& real, QString& why) {
+//
+// A file of the program's own (WriteMode::OwnFile) is the name itself: a
+// link there is replaced, never followed.
+bool resolveTarget(const QString& target, WriteMode mode, QByteArray& real, QString& why) {
     real = NativePath(target);
     if (!real.startsWith('/')) real = QFile::encodeName(QDir::currentPath()) + '/' + real;
     for (int hops = 0;; ++hops) {
@@ -65,6 +68,7 @@ bool resolveTarget(const QString& target, QByteArray& real, QString& why) {
             return false;
         }
         if (S_ISREG(st.st_mode)) return true;
+        if (S_ISLNK(st.st_mode) && mode == WriteMode::OwnFile) return true;
         if (!S_ISLNK(st.st_mode)) {
             const QString kind = NotARegularFile(QFile::decodeName(real));
             why = target + QLatin1String(": ") +
@@ -165,10 +169,12 @@ int makeTempBeside(const QByteArray& real, QString& tempName, int* folderFd) {
 // 0666 less the process's umask) and, where the process may, its owner and
 // group, so that a save by an administrator does not take a user's file.
 // Neither is a reason to refuse the save: some file systems (a memory stick's)
-// keep no permissions at all.
-void takeOverMode(int fd, const QByteArray& real) {
+// keep no permissions at all. A file of the program's own takes nothing from
+// a link under its name: what the link leads to is not the file replaced.
+void takeOverMode(int fd, const QByteArray& real, WriteMode mode) {
     struct stat st {};
-    if (::stat(real.constData(), &st) != 0) {
+    const int looked = mode == WriteMode::OwnFile ? ::lstat(real.constData(), &st) : ::stat(real.constData(), &st);
+    if (looked != 0 || !S_ISREG(st.st_mode)) {
         const mode_t mask = umask(0);
         umask(mask);
         (void)::fchmod(fd, 0666 & ~mask);
@@ -215,20 +221,20 @@ bool IsSaveTempFileName(const QString& fileName) { return tempOwner(QFile::encod
 
 int RemoveStrayTempFiles(const QString& folder) { return removeStrayIn(NativePath(folder)); }
 
-bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error) {
-    PendingFile pending(path);
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode) {
+    PendingFile pending(path, mode);
     return pending.write(bytes, error) && pending.commit(bytes.size(), error);
 }
 
-PendingFile::PendingFile(const QString& target) : m_target(target) {
-    if (!resolveTarget(target, m_real, m_error)) return;
+PendingFile::PendingFile(const QString& target, WriteMode mode) : m_target(target) {
+    if (!resolveTarget(target, mode, m_real, m_error)) return;
     QString temp;
     m_lockFd = makeTempBeside(m_real, temp, &m_folderFd);
     if (m_lockFd < 0) {
         m_error = reason(target, errno);
         return;
     }
-    takeOverMode(m_lockFd, m_real);
+    takeOverMode(m_lockFd, m_real, mode);
     m_temp = temp;
 }
 
@@ -948,7 +954,7 @@ bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error) 
     return why.isEmpty();
 }
 
-bool CopyFileSafely(const QString& from, const QString& to, QString* error) {
+bool CopyFileSafely(const QString& from, const QString& to, QString* error, WriteMode mode) {
     const QByteArray native = NativePath(from);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -961,7 +967,7 @@ bool CopyFileSafely(const QString& from, const QString& to, QString* error) {
         if (error) *error = why;
         return false;
     }
-    PendingFile pending(to);
+    PendingFile pending(to, mode);
     QByteArray block(1 << 16, Qt::Uninitialized);
     qint64 copied_bytes = 0;
     bool ok = pending.error().isEmpty();

@@ -40,9 +40,26 @@ class QFileDevice;
 
 namespace platform {
 
+// Whose file a write replaces.
+enum class WriteMode {
+    // The user's own file (a network, a set, the settings, a picture, an
+    // export): a link under its name stays a link and the file at the end of
+    // its chain is replaced, as described above.
+    UserFile,
+    // A file of the program's own folders (tile caches, downloads, unpacked
+    // archives, temporary folders): the program chose the name, not the user,
+    // so a link standing under it (dangling or not) was put there by someone
+    // else and leads where the program has no business writing. The new file
+    // takes the link's place (the link itself is renamed over, what it led
+    // to is left alone); a folder, pipe or device under the name is refused
+    // by name, as in the user's case.
+    OwnFile,
+};
+
 // Writes the bytes to `path` as described above. On failure returns false
 // with "<path>: <reason>" in *error.
-bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                     WriteMode mode = WriteMode::UserFile);
 
 // Removes the temporary files of saves into `folder` that were killed before
 // they finished (see above); returns how many were removed.
@@ -61,7 +78,7 @@ bool IsSaveTempFileName(const QString& fileName);
 // it, and a short file must never replace a good one.
 class PendingFile {
 public:
-    explicit PendingFile(const QString& target);
+    explicit PendingFile(const QString& target, WriteMode mode = WriteMode::UserFile);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -163,8 +180,10 @@ bool ParseFileSetJournal(const QByteArray& text, QList<FileSetJournalEntry>& ent
 bool AppendToFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Copies a regular file to `to` as WriteFileSafely saves (whole or not at
-// all). On failure returns false with "<path>: <reason>" (either path).
-bool CopyFileSafely(const QString& from, const QString& to, QString* error = nullptr);
+// all), in the given mode. On failure returns false with "<path>: <reason>"
+// (either path).
+bool CopyFileSafely(const QString& from, const QString& to, QString* error = nullptr,
+                    WriteMode mode = WriteMode::UserFile);
 
 // Writes every byte to an open file. A full disk first takes what fits and
 // the write reports that part as done, without a reason (QFile's text is then

@@ -30,6 +30,9 @@ namespace {
 
 enum DownloadMode { kDownloadForThisUse = 0, kDownloadAndKeep = 1, kLocalFilesOnly = 2 };
 
+// The bytes of a land-cover tile: one class byte per cell.
+constexpr qint64 kWholeTile_bytes = qint64(kLandCoverTileSide) * kLandCoverTileSide;
+
 LandCoverLoadReport& report() {
     static LandCoverLoadReport r;
     return r;
@@ -39,6 +42,14 @@ QString localTileFolder() {
     QString local = programSettings().landCover.LCVlocalPath.trimmed();
     local.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return local.isEmpty() ? TempPath() : WithFinalSlash(local);
+}
+
+// What the user can do about a kept file shorter than a tile while no tile
+// may be downloaded.
+QString shortKeptTile(const QString& path, qint64 size) {
+    return QStringLiteral("%1 is %2 bytes, not a land-cover tile of %3 bytes; delete it, or allow land-cover "
+                          "downloads in the Internet options, so that the tile can be fetched again")
+        .arg(ArgText(path), ArgText(size), ArgText(kWholeTile_bytes));
 }
 
 // Fetches one tile archive and unpacks the tile. The archive counts only
@@ -80,7 +91,7 @@ public:
             *why = TempPath() + QLatin1String(": no temporary folder could be made");
             return QString();
         }
-        const qint64 full = qint64(kLandCoverTileSide) * kLandCoverTileSide;
+        const qint64 full = kWholeTile_bytes;
         // Only the tile itself is unpacked, and nothing larger than a tile.
         internet::UnzipOptions unpackTile;
         unpackTile.wanted = [this](const QString& name) { return name.compare(m_tile, Qt::CaseInsensitive) == 0; };
@@ -99,7 +110,9 @@ public:
         }
         if (!keep) return unpacked;
         const QString kept = localTileFolder() + m_tile;
-        if (!platform::CopyFileSafely(unpacked, kept)) {
+        // The local folder is the program's to fill: a link standing under
+        // the tile's name is replaced by the tile, never written through.
+        if (!platform::CopyFileSafely(unpacked, kept, nullptr, platform::WriteMode::OwnFile)) {
             *why = kept + QLatin1String(": the downloaded tile could not be kept; it is used for this map only");
             return unpacked;
         }
@@ -231,7 +244,20 @@ void LoadLandCover() {
             } else {
                 const QString tile = LandCoverTileName(float(lat), float(lon));
                 if (!folder.isEmpty()) path = FindTileFile(folder, tile);
-                if (path.isEmpty()) path = FindTileFile(localTileFolder(), tile);
+                if (path.isEmpty()) {
+                    path = FindTileFile(localTileFolder(), tile);
+                    // A kept file shorter than a tile (a copy cut short, a
+                    // link to some other file) would stand in the tile's
+                    // place for good: it is fetched again, and the download
+                    // takes its place; without downloads the user is told
+                    // what to do.
+                    const qint64 size = path.isEmpty() ? 0 : QFileInfo(path).size();
+                    if (!path.isEmpty() && size < kWholeTile_bytes) {
+                        if (mode == kLocalFilesOnly)
+                            r.failedTiles << tile + QLatin1String(": ") + shortKeptTile(path, size);
+                        path.clear();
+                    }
+                }
                 if (path.isEmpty() && mode != kLocalFilesOnly) {
                     const QString label = tile + QLatin1Char(' ') + QString::number(done + 1) + QLatin1Char('/') +
                                           QString::number(r.squares);

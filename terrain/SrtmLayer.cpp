@@ -153,20 +153,37 @@ private:
 
     Outcome fromLocalFolderOrDownload() {
         QString local = m_settings.localFolder;
-        bool available = !TileFilesMatching(local, m_tile + QLatin1String("*.hgt")).isEmpty();
-        std::unique_ptr<QTemporaryDir> forThisUse;
-        if (!available && m_settings.downloadMode != kLocalFilesOnly) {
-            if (m_settings.downloadMode == kDownloadForThisUse) {
-                forThisUse = privateTempFolder();
-                if (!forThisUse) {
-                    m_reasons << TempPath() + QLatin1String(": no temporary folder could be made");
-                    return Outcome::Missing;
-                }
-                local = WithFinalSlash(forThisUse->path());
+        const bool mayDownload = m_settings.downloadMode != kLocalFilesOnly;
+        if (!TileFilesMatching(local, m_tile + QLatin1String("*.hgt")).isEmpty()) {
+            const int read = ReadSrtmTile(local, m_tile, m_at, &m_reasons);
+            if (read == 1 || TaskCode() == 0) return afterReading(read);
+            // Files under the tile's name that hold no tile (a copy cut
+            // short, the link target text an older version unpacked from an
+            // archive, a link to some other file) would stand in the tile's
+            // place for good: the tile is fetched again, and the download
+            // takes their place.
+            const QString unusable = local + QLatin1String(": holds no usable file of tile ") + m_tile;
+            if (!mayDownload) {
+                m_reasons << unusable + QLatin1String("; delete the files named above, or allow SRTM downloads in "
+                                                      "the Internet options, so that the tile can be fetched again");
+                return Outcome::Missing;
             }
-            const Outcome fetched = download(local, available);
-            if (fetched != Outcome::NotHere) return fetched;
+            m_reasons << unusable + QLatin1String("; it was fetched again");
+        } else if (!mayDownload) {
+            return Outcome::Missing;
         }
+        std::unique_ptr<QTemporaryDir> forThisUse;
+        if (m_settings.downloadMode == kDownloadForThisUse) {
+            forThisUse = privateTempFolder();
+            if (!forThisUse) {
+                m_reasons << TempPath() + QLatin1String(": no temporary folder could be made");
+                return Outcome::Missing;
+            }
+            local = WithFinalSlash(forThisUse->path());
+        }
+        bool available = false;
+        const Outcome fetched = download(local, available);
+        if (fetched != Outcome::NotHere) return fetched;
         if (!available) return Outcome::Missing;
         const int read = ReadSrtmTile(local, m_tile, m_at, &m_reasons);
         if (read == 0) m_reasons << local + QLatin1String(": holds no usable file of tile ") + m_tile;
@@ -201,6 +218,11 @@ private:
         if (result != DownloadResult::Done) m_reasons << NameTempFileAs(LastDownloadError(), zip, url);
         else if (UnzipFile(zip, into, tileUnzipOptions(m_tile), &why)) available = true;
         else m_reasons << url + QLatin1String(": ") + NameTempFileAs(why, zip, m_tile + QLatin1String(".hgt.zip"));
+        // Entries passed over (a link stored in the archive) explain a tile
+        // that is then not found.
+        if (available && !internet::UnzipMessages().isEmpty())
+            m_reasons << url + QLatin1String(": ") +
+                             NameTempFileAs(internet::UnzipMessages(), zip, m_tile + QLatin1String(".hgt.zip"));
         QFile::remove(zip);
         if (TaskCode() == 0) return Outcome::Stopped;
         return Outcome::NotHere;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -436,6 +437,41 @@ TEST_F(DownloadFileTest, LocalCopyWithoutATaskIsRemoved) {
     EXPECT_EQ(DownloadFile(src.filePath("n.txt"), dest("n.txt"), "", false, false, false),
               DownloadResult::Refused);
     EXPECT_FALSE(QFile::exists(dest("n.txt")));
+}
+
+// Every destination is a file of the program's own: a link standing under
+// its name, dangling or not, is replaced by the download (over the internet
+// or copied from a path), and what it led to is left as it was.
+TEST_F(DownloadFileTest, ALinkUnderTheDestinationIsReplacedNeverWrittenThrough) {
+    QTemporaryDir src;
+    WriteFile(src.filePath("N45W074.hgt.zip"), kZip);
+    const struct {
+        const char* name;
+        QString from;
+    } sources[] = {{"internet", url("/files/tile.zip")}, {"local copy", src.filePath("N45W074.hgt.zip")}};
+    for (const auto& source : sources) {
+        for (const bool dangling : {true, false}) {
+            SCOPED_TRACE(std::string(source.name) + (dangling ? ", dangling link" : ", link to a file of the user's"));
+            QTemporaryDir outside;
+            const QString target = outside.filePath(dangling ? "newfile" : "notes.txt");
+            if (!dangling) WriteFile(target, "the user's notes");
+            const QString to = dest("vltmp1234.zip");
+            QFile::remove(to);
+            ASSERT_TRUE(QFile::link(target, to));
+            BeginTask(Task::ExtractSrtm);
+            EXPECT_EQ(fetch(source.from, to), DownloadResult::Done) << LastDownloadError().toStdString();
+            EndTask();
+            EXPECT_FALSE(QFileInfo(to).isSymLink());
+            EXPECT_EQ(ReadFile(to), kZip);
+            if (dangling) {
+                EXPECT_FALSE(QFileInfo::exists(target)) << "written through the link";
+            } else {
+                EXPECT_EQ(ReadFile(target), "the user's notes");
+            }
+            EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), dangling ? 0 : 1);
+            QFile::remove(to);
+        }
+    }
 }
 
 TEST(DownloadCaptions, Texts) {

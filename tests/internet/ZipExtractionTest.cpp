@@ -742,4 +742,59 @@ TEST_F(UnzipFileTest, AnEntryThatDoesNotFitIsNamedWithTheSystemsReasonAndLeavesN
     }
 }
 
+// A link stored in an archive ("zip --symlinks": its bytes are the link's
+// target text) is no tile: it is passed over and named, wherever it stands
+// among the entries, and neither a file of its text nor a link comes out
+// under the tile's name. A link already in the folder under an entry's name
+// is replaced by the entry, never written through.
+TEST_F(UnzipFileTest, LinksInTheArchiveOrInTheFolderNeverTakeTheTilesPlace) {
+    const QString src = m_work.filePath("src");
+    QDir().mkpath(src + "/real");
+    QDir().mkpath(src + "/link");
+    QDir().mkpath(m_work.filePath("outside"));
+    const QString outside = m_work.filePath("outside/newfile");
+    WriteFile(src + "/real/N45W074.hgt", "the tile's posts");
+    ASSERT_TRUE(QFile::link(outside, src + "/link/N45W074.hgt"));
+    const struct {
+        const char* name;
+        QStringList entries;
+        const char* inFolder;   // what stands under the name before: "", "dangling", "file"
+    } cases[] = {
+        {"link after the tile", {"real/N45W074.hgt", "link/N45W074.hgt"}, ""},
+        {"link before the tile", {"link/N45W074.hgt", "real/N45W074.hgt"}, ""},
+        {"tile over a dangling link in the folder", {"real/N45W074.hgt"}, "dangling"},
+        {"tile over a link to a file of the user's", {"real/N45W074.hgt"}, "file"},
+        {"link after the tile, over a dangling link", {"real/N45W074.hgt", "link/N45W074.hgt"}, "dangling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_work.filePath("t.zip"));
+        QDir(m_out).removeRecursively();
+        QDir().mkpath(m_out);
+        QDir(m_work.filePath("outside")).removeRecursively();
+        QDir().mkpath(m_work.filePath("outside"));
+        zipIn(src, QStringList{"--symlinks", m_work.filePath("t.zip")} + c.entries);
+        const QString tile = m_out + "/N45W074.hgt";
+        if (QByteArray(c.inFolder) == "dangling") QFile::link(outside, tile);
+        if (QByteArray(c.inFolder) == "file") {
+            WriteFile(m_work.filePath("outside/notes.txt"), "the user's notes");
+            QFile::link(m_work.filePath("outside/notes.txt"), tile);
+        }
+        QString error;
+        ASSERT_TRUE(UnzipFile(m_work.filePath("t.zip"), m_out, &error)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo(tile).isSymLink());
+        EXPECT_EQ(ReadFile(tile), "the tile's posts");
+        EXPECT_EQ(extracted(), QStringList{"N45W074.hgt"});
+        EXPECT_FALSE(QFileInfo::exists(outside)) << "written through a link";
+        if (QByteArray(c.inFolder) == "file") {
+            EXPECT_EQ(ReadFile(m_work.filePath("outside/notes.txt")), "the user's notes");
+        }
+        const bool archivedLink = c.entries.contains("link/N45W074.hgt");
+        EXPECT_EQ(internet::UnzipMessages().contains("link/N45W074.hgt: it is a symbolic link, not a file; "
+                                                     "not extracted"),
+                  archivedLink)
+            << internet::UnzipMessages().toStdString();
+    }
+}
+
 } // namespace

@@ -369,6 +369,21 @@ TEST_F(FailedOpen, MissingFileIsReportedAndChangesNothing) {
     expectNothingChanged();
 }
 
+// A name that cannot be looked at is no missing file: a loop of links is
+// named with the system's reason.
+TEST_F(FailedOpen, ALoopOfLinksIsNamedWithTheSystemsReason) {
+    const QString path = file(QStringLiteral("Loop.net"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Loop.net"), path));
+    MessageCapture messages;
+    LoadNetwork(path);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(path + QStringLiteral(": "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Too many levels of symbolic links"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("does not exist"))) << text.toStdString();
+    expectNothingChanged();
+}
+
 TEST_F(FailedOpen, LowerCaseNameOfAMixedCaseFileIsNotTakenForIt) {
     testsupport::WriteFile(file(QStringLiteral("Mixed.net")), QByteArray());
     MessageCapture messages;

@@ -4,6 +4,7 @@
 #include "platform/SafeFileWrite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -295,4 +296,221 @@ TEST_F(NativeNames, CommandLineArgumentsKeepTheirBytes) {
     EXPECT_EQ(arguments[1], QFile::decodeName(plain));
     EXPECT_EQ(arguments[2],
               QFile::decodeName("-x\xe9"));   // names no file: as Qt reads it
+}
+
+// A loop of links named on the command line cannot be looked at: the system's
+// reason is kept for the message, never "the file does not exist".
+TEST_F(NativeNames, ALoopOfLinksOnTheCommandLineKeepsTheSystemsReason) {
+    const QByteArray loop = folder + "/boucl\xe9.net";
+    ASSERT_EQ(::symlink("boucl\xe9.net", loop.constData()), 0);
+    const char* argv[] = {"vlteng", loop.constData()};
+    KeepNativeArguments(2, argv);
+    const QStringList arguments = SpellableArguments();
+    const QStringList problems = ArgumentProblems();
+    KeepNativeArguments(0, nullptr);
+    ASSERT_EQ(arguments.size(), 1);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith(SpelledName(loop) + ": ")) << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].contains("Too many levels of symbolic links")) << problems[0].toStdString();
+}
+
+// ------------------------------------------------------- alias roots
+
+namespace {
+
+// A process number that is alive nowhere here: that of a program that ended.
+qint64 deadPid() {
+    QProcess gone;
+    gone.start("true");
+    gone.waitForStarted();
+    const qint64 pid = gone.processId();
+    gone.waitForFinished();
+    return pid;
+}
+
+// A second copy of the program's file-name layer (AliasRootChild.cpp),
+// ended on every path.
+class Copy {
+public:
+    Copy(const QString& runtime, const QStringList& arguments, const QString& program = SpellingChild()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        m_process.setProcessEnvironment(env);
+        m_process.start(program, arguments);
+        m_process.waitForStarted();
+    }
+    ~Copy() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    static QString SpellingChild() { return QStringLiteral(ALIAS_ROOT_CHILD); }
+
+    // Its report lines, once it has made its aliases ("hold" keeps running).
+    QStringList report() {
+        QElapsedTimer waited;
+        waited.start();
+        m_out += m_process.readAllStandardOutput();
+        while (!m_out.contains('\n') && m_process.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+            m_process.waitForReadyRead(200);
+            m_out += m_process.readAllStandardOutput();
+        }
+        return QString::fromUtf8(m_out).split('\n', Qt::SkipEmptyParts);
+    }
+    QStringList finish() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+        m_out += m_process.readAllStandardOutput();
+        m_err += m_process.readAllStandardError();
+        return QString::fromUtf8(m_out).split('\n', Qt::SkipEmptyParts);
+    }
+    QString errors() const { return QString::fromUtf8(m_err); }
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // The alias root its first spelling lies in: <root>/<n>/<name>.
+    QString root() {
+        for (const QString& line : report())
+            if (line.startsWith("SPELLED ")) return QFileInfo(QFileInfo(line.mid(8)).absolutePath()).absolutePath();
+        return {};
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_out, m_err;
+};
+
+QString spelledLine(const QStringList& report) {
+    for (const QString& line : report)
+        if (line.startsWith("SPELLED ")) return line.mid(8);
+    return {};
+}
+
+QString problemLine(const QStringList& report) {
+    for (const QString& line : report)
+        if (line.startsWith("PROBLEM ")) return line.mid(8);
+    return {};
+}
+
+// Each test has a runtime folder of its own, shared by the copies it starts
+// as two PID namespaces share one.
+class AliasRoots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid() && files.isValid() && victim.isValid());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The user's files that a followed link would reach.
+        writeNative(QFile::encodeName(victim.filePath("thesis.txt")), "years of work");
+        ASSERT_TRUE(QDir(victim.path()).mkdir("photos"));
+        writeNative(QFile::encodeName(victim.filePath("photos/one.jpg")), "a photo");
+    }
+    void TearDown() override { QProcess::execute("rm", {"-rf", runtime.path(), files.path()}); }
+
+    void expectVictimWhole() {
+        EXPECT_EQ(readNative(QFile::encodeName(victim.filePath("thesis.txt"))), "years of work");
+        EXPECT_EQ(readNative(QFile::encodeName(victim.filePath("photos/one.jpg"))), "a photo");
+    }
+    QByteArray runtimeNative() const { return QFile::encodeName(runtime.path()); }
+
+    QTemporaryDir runtime, files, victim;
+};
+
+}   // namespace
+
+// A link in the runtime folder with a root's name is never entered: neither
+// as a stale root of a run that ended (its number is alive nowhere) nor as
+// the root of this run, which is refused by name.
+TEST_F(AliasRoots, ALinkedRootIsNeverFollowed) {
+    const QByteArray linked = runtimeNative() + "/velatra-names-" + QByteArray::number(deadPid());
+    ASSERT_EQ(::symlink(QFile::encodeName(victim.path()).constData(), linked.constData()), 0);
+    {
+        Copy copy(runtime.path(), {"open", files.path()});
+        const QStringList report = copy.finish();
+        EXPECT_FALSE(spelledLine(report).isEmpty()) << report.join('\n').toStdString() << copy.errors().toStdString();
+    }
+    expectVictimWhole();
+    EXPECT_TRUE(isLink(QFile::decodeName(linked))) << "the link is not ours to remove";
+
+    Copy planted(runtime.path(), {"plant-link", files.path(), victim.path()});
+    const QStringList report = planted.finish();
+    const QString problem = problemLine(report);
+    EXPECT_TRUE(spelledLine(report).isEmpty());
+    EXPECT_TRUE(problem.contains(QString::fromUtf8("caf\xc3\xa9.net"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(runtime.path() + "/velatra-names-")) << problem.toStdString();
+    EXPECT_TRUE(problem.contains("symbolic link")) << problem.toStdString();
+    expectVictimWhole();
+    EXPECT_EQ(QDir(victim.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"photos", "thesis.txt"}))
+        << "nothing was made in what the link led to";
+}
+
+// What stands under the name of this run's root and is no root of ours is
+// refused by name, whatever it is.
+TEST_F(AliasRoots, WhatIsNoRootOfOursUnderTheNameIsRefusedByName) {
+    const struct {
+        const char* mode;
+        const char* says;
+    } cases[] = {{"plant-file", "not a folder"}, {"plant-folder", "permissions 755"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Copy copy(runtime.path(), {c.mode, files.path()});
+        const QString problem = problemLine(copy.finish());
+        EXPECT_TRUE(problem.contains(runtime.path() + "/velatra-names-")) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(c.says)) << problem.toStdString();
+    }
+}
+
+// Two copies of the program share the runtime folder from two PID
+// namespaces: the first one's number means nothing to the second (here: it
+// is a number alive nowhere). Its root is held by its lock, and the second
+// copy leaves it alone and makes one of its own.
+TEST_F(AliasRoots, ARootHeldByALiveCopyIsLeftToIt) {
+    Copy first(runtime.path(), {"hold", files.path()});
+    const QString firstRoot = first.root();
+    ASSERT_FALSE(firstRoot.isEmpty()) << first.errors().toStdString();
+    const QString otherNamespace = runtime.path() + "/velatra-names-" + QString::number(deadPid());
+    ASSERT_TRUE(QDir().rename(firstRoot, otherNamespace));
+    const QString firstAlias = otherNamespace + QString::fromUtf8("/1/caf\xc3\xa9.net");
+    ASSERT_TRUE(isLink(firstAlias));
+
+    Copy second(runtime.path(), {"open", files.path()});
+    const QString secondSpelled = spelledLine(second.finish());
+    EXPECT_FALSE(secondSpelled.isEmpty()) << second.errors().toStdString();
+    EXPECT_FALSE(secondSpelled.startsWith(otherNamespace + "/"));
+    EXPECT_TRUE(isLink(firstAlias)) << "the live copy's alias folder was removed";
+    EXPECT_EQ(readQt(firstAlias), "network\n");
+
+    // Once the first copy is killed, its lock goes with it: its root is
+    // stale, and the next run removes it (and nothing its links led to).
+    first.kill();
+    ASSERT_TRUE(QDir(otherNamespace).exists());
+    Copy third(runtime.path(), {"open", files.path()});
+    EXPECT_FALSE(spelledLine(third.finish()).isEmpty());
+    EXPECT_FALSE(QDir(otherNamespace).exists()) << "the killed copy's root stays";
+    EXPECT_EQ(readNative(QFile::encodeName(files.path()) + "/caf\xe9.net"), "network\n");
+}
+
+// A runtime folder where nothing can be made: the message says why, with the
+// system's words. Running as root, permission bits are no obstacle, so the
+// folder is a file system mounted read-only, in a mount namespace of the
+// copy's own (unshare(1)); where no namespace can be made the test is
+// skipped.
+TEST_F(AliasRoots, AReadOnlyRuntimeFolderIsNamedWithTheSystemsReason) {
+    QStringList arguments{"--mount", "--propagation", "private"};
+    if (::geteuid() != 0) arguments << "--map-root-user";
+    arguments << "sh" << "-c"
+              << "mount -t tmpfs -o ro,mode=0700 velatra-test \"$0\" || exit 97; exec \"$1\" open \"$2\""
+              << runtime.path() << Copy::SpellingChild() << files.path();
+    Copy copy(runtime.path(), arguments, QStringLiteral("unshare"));
+    const QStringList report = copy.finish();
+    if (report.isEmpty()) GTEST_SKIP() << "no mount namespace here: " << copy.errors().toStdString();
+    const QString problem = problemLine(report);
+    EXPECT_TRUE(spelledLine(report).isEmpty());
+    EXPECT_TRUE(problem.contains(QString::fromUtf8("caf\xc3\xa9.net"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(runtime.path() + "/velatra-names-")) << problem.toStdString();
+    EXPECT_TRUE(problem.contains("Read-only file system")) << problem.toStdString();
+    EXPECT_FALSE(problem.contains("does not exist")) << problem.toStdString();
 }

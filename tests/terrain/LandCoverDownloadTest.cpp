@@ -6,6 +6,10 @@
 #include "tests/internet/LoopbackServer.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <unistd.h>
 
 using namespace terrain;
 using namespace terraintest;
@@ -145,6 +149,67 @@ TEST_F(LandCoverDownloadTest, ArchiveWithoutTheTile) {
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_TRUE(messages->messages()[0].text.contains("N44W074.lcv")) << messages->messages()[0].text.toStdString();
     EXPECT_TRUE(localFiles().isEmpty());
+}
+
+// The local tile folder is the program's own: a tile kept there takes the
+// place of what stood under its name (a link, dangling or not, a file
+// shorter than a tile) and is never written through a link; nothing outside
+// the folder changes.
+TEST_F(LandCoverDownloadTest, AKeptTileTakesThePlaceOfWhatStoodUnderItsName) {
+    const QByteArray tileBytes = testsupport::ReadFile(s_tile->filePath("N45W074.lcv"));
+    const struct {
+        const char* name;
+        std::function<void(const QString& kept, const QString& outside)> make;
+    } cases[] = {
+        {"a dangling link to a file not made yet",
+         [](const QString& kept, const QString& outside) {
+             ::symlink(QFile::encodeName(outside + "/newfile").constData(), QFile::encodeName(kept).constData());
+         }},
+        {"a link to a file of the user's",
+         [](const QString& kept, const QString& outside) {
+             testsupport::WriteFile(outside + "/notes.txt", "the user's notes");
+             ::symlink(QFile::encodeName(outside + "/notes.txt").constData(), QFile::encodeName(kept).constData());
+         }},
+        {"a file shorter than a tile",
+         [](const QString& kept, const QString&) { testsupport::WriteFile(kept, "/elsewhere/x"); }},
+    };
+    programSettings().landCover.LCVinternet = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outside;
+        const QString kept = local.filePath("N45W074.lcv");
+        ::unlink(QFile::encodeName(kept).constData());
+        c.make(kept, outside.path());
+        const QStringList outsideBefore = QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ForgetTileFolderListings();
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        LoadLandCover();
+        EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
+        EXPECT_GT(distinctClasses(), 1);
+        EXPECT_TRUE(messages->messages().empty());
+        EXPECT_FALSE(QFileInfo(kept).isSymLink());
+        EXPECT_EQ(testsupport::ReadFile(kept), tileBytes);
+        EXPECT_EQ(localFiles(), QStringList{"N45W074.lcv"});
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outsideBefore);
+        if (outsideBefore.contains("notes.txt")) {
+            EXPECT_EQ(testsupport::ReadFile(outside.filePath("notes.txt")), "the user's notes");
+        }
+        EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+    }
+}
+
+// Without downloads, a kept file shorter than a tile is named with what the
+// user can do, and left as it is.
+TEST_F(LandCoverDownloadTest, WithLocalFilesOnlyAShortKeptTileIsNamedWithWhatToDo) {
+    programSettings().landCover.LCVinternet = 2;
+    const QString kept = local.filePath("N45W074.lcv");
+    testsupport::WriteFile(kept, "/elsewhere/x");
+    LoadLandCover();
+    EXPECT_TRUE(allNoClass());
+    expectOneMessageNaming("is 12 bytes, not a land-cover tile");
+    EXPECT_TRUE(messages->messages()[0].text.contains("allow land-cover downloads"))
+        << messages->messages()[0].text.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(kept), "/elsewhere/x");
 }
 
 } // namespace

@@ -1,0 +1,270 @@
+// The SRTM local folder is the program's own: what it downloads and keeps
+// there never goes through a link standing under a tile's name, a link
+// stored in a tile archive never becomes a file under the tile's name, and a
+// file there that holds no tile is fetched again or named with what to do.
+// Tiles come from an HTTP server on 127.0.0.1.
+#include "SrtmFixture.h"
+
+#include "core/TaskControl.h"
+#include "terrain/SrtmLayer.h"
+#include "terrain/SrtmTiles.h"
+#include "tests/internet/LoopbackServer.h"
+#include "tests/terrain/ElevationTiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace terrain;
+using namespace terraintest;
+
+namespace {
+
+int rampPost(int c, int r) { return 200 + c + r; }
+
+bool isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isRegular(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void makeLink(const QString& to, const QString& at) {
+    ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0)
+        << at.toStdString();
+}
+
+QStringList everythingIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+// The archives a site may serve for N45W074: the tile alone, and the tile
+// with a link of the same name stored before or after it ("zip --symlinks"),
+// and the link alone. The link leads to a file outside every folder of the
+// program's, under the name `linkTarget` of the outside folder.
+struct Archives {
+    QString plain, linkAfter, linkBefore, linkOnly;
+};
+
+class SrtmKeptTilesTest : public SrtmTest {
+protected:
+    static void SetUpTestSuite() {
+        testsupport::ClearProxyEnvironment();
+        s_site = std::make_unique<QTemporaryDir>();
+        s_archives = std::make_unique<QTemporaryDir>();
+        s_outside = std::make_unique<QTemporaryDir>();
+        QTemporaryDir work;
+        QDir(work.path()).mkpath("real");
+        QDir(work.path()).mkpath("link");
+        ASSERT_FALSE(GdalSrtmTile(work.filePath("real"), 45, -74, kSrtm3Intervals, rampPost).isEmpty());
+        s_tileBytes = testsupport::ReadFile(work.filePath("real/N45W074.hgt"));
+        makeLink(linkTarget(), work.filePath("link/N45W074.hgt"));
+        const QString real = work.filePath("real/N45W074.hgt");
+        const QString link = work.filePath("link/N45W074.hgt");
+        auto zip = [&](const QString& name, const QStringList& entries) {
+            const QString path = s_archives->filePath(name);
+            ASSERT_EQ(testsupport::RunProgram("zip", QStringList{"--symlinks", "-q", path} + entries), 0)
+                << name.toStdString();
+        };
+        zip("plain.zip", {real});
+        zip("link-after.zip", {real, link});
+        zip("link-before.zip", {link, real});
+        zip("link-only.zip", {link});
+        s_server = std::make_unique<testsupport::LoopbackServer>();
+        ASSERT_TRUE(s_server->start("http_test_server.py", {s_site->path()})) << s_server->error().toStdString();
+    }
+    static void TearDownTestSuite() {
+        s_server.reset();
+        s_site.reset();
+        s_archives.reset();
+        s_outside.reset();
+    }
+
+    // Where the archived link leads: a file not made yet, outside.
+    static QString linkTarget() { return s_outside->filePath("newfile"); }
+
+    void SetUp() override {
+        SrtmTest::SetUp();
+        ASSERT_TRUE(s_server && s_server->port() > 0);
+        QDir(s_outside->path()).removeRecursively();
+        QDir().mkpath(s_outside->path());
+        WriteSetting("SRTMinternetPath", s_server->url("/files"));
+        WriteSetting("SRTMinternet", "1");
+        serve("plain.zip");
+        makeMap(45.5, -73.5, 20.0, 21, 21);
+        state().elevationGrid.fill(-1);
+    }
+
+    // The archive the site answers for N45W074 from now on.
+    static void serve(const QString& archive) {
+        QFile::remove(s_site->filePath("N45W074.hgt.zip"));
+        ASSERT_TRUE(QFile::copy(s_archives->filePath(archive), s_site->filePath("N45W074.hgt.zip")));
+    }
+
+    static double ramp(int x, int y) {
+        double lon = 0, lat = 0;
+        cellPosition(x, y, lon, lat);
+        return 200 + (lon + 74) * 1200 + (46 - lat) * 1200;
+    }
+    bool gridIsRamp() const {
+        const auto& g = state().elevationGrid;
+        for (int y = 0; y < g.rows(); ++y)
+            for (int x = 0; x < g.columns(); ++x)
+                if (std::abs(g(x, y) - ramp(x, y)) > 0.5 + 1e-6) return false;
+        return true;
+    }
+    bool gridUntouched() const {
+        for (std::int16_t v : state().elevationGrid.cells())
+            if (v != -1) return false;
+        return true;
+    }
+    QString keptTile() const { return local.filePath("N45W074.hgt"); }
+    QString messageText() const {
+        QStringList texts;
+        for (const auto& m : messages->messages()) texts << m.text;
+        return texts.join("\n---\n");
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_site, s_archives, s_outside;
+    static inline std::unique_ptr<testsupport::LoopbackServer> s_server;
+    static inline QByteArray s_tileBytes;
+};
+
+// What stands under the tile's name in the local folder before the layer
+// runs; each time the tile is downloaded and kept in its place, and nothing
+// outside the folder changes.
+struct StandingCase {
+    const char* name;
+    std::function<void(const QString& tile, const QString& outside)> make;
+};
+
+TEST_F(SrtmKeptTilesTest, ATileIsKeptInPlaceOfWhatStoodUnderItsNameNeverThroughIt) {
+    const StandingCase cases[] = {
+        {"a dangling link to a file not made yet",
+         [](const QString& tile, const QString& outside) { makeLink(outside + "/newfile", tile); }},
+        {"a link to a file of the user's",
+         [](const QString& tile, const QString& outside) {
+             testsupport::WriteFile(outside + "/notes.txt", "the user's notes");
+             makeLink(outside + "/notes.txt", tile);
+         }},
+        {"a link to itself", [](const QString& tile, const QString&) { makeLink("N45W074.hgt", tile); }},
+        {"what an archived link left in an older version: its target text",
+         [](const QString& tile, const QString& outside) {
+             testsupport::WriteFile(tile, QFile::encodeName(outside + "/newfile"));
+         }},
+        {"a tile cut short",
+         [](const QString& tile, const QString&) { testsupport::WriteFile(tile, s_tileBytes.left(1000)); }},
+    };
+    for (const StandingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(QFile::encodeName(keptTile()).constData());
+        QDir(s_outside->path()).removeRecursively();
+        QDir().mkpath(s_outside->path());
+        c.make(keptTile(), s_outside->path());
+        const QStringList outsideBefore = everythingIn(s_outside->path());
+        const QByteArray notesBefore = testsupport::ReadFile(s_outside->filePath("notes.txt"));
+        ForgetTileFolderListings();
+        state().elevationGrid.fill(-1);
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+
+        ASSERT_TRUE(ExtractSrtm(layer.path()));
+        EXPECT_TRUE(gridIsRamp());
+        EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
+        EXPECT_TRUE(isRegular(keptTile()));
+        EXPECT_EQ(testsupport::ReadFile(keptTile()), s_tileBytes);
+        EXPECT_EQ(everythingIn(local.path()), QStringList{"N45W074.hgt"});
+        EXPECT_EQ(everythingIn(s_outside->path()), outsideBefore) << "a file was made outside the folder";
+        EXPECT_EQ(testsupport::ReadFile(s_outside->filePath("notes.txt")), notesBefore);
+        EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+    }
+}
+
+// A tile the user linked in from a collection of their own is read through
+// the link: the link is the user's, and nothing is written.
+TEST_F(SrtmKeptTilesTest, ALinkToAWholeTileIsReadAndLeftAsItIs) {
+    const QString collection = s_outside->filePath("N45W074.hgt");
+    testsupport::WriteFile(collection, s_tileBytes);
+    makeLink(collection, keptTile());
+    WriteSetting("SRTMinternetPath", s_server->url("/missing/"));   // a download would fail
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    EXPECT_TRUE(gridIsRamp());
+    EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
+    EXPECT_TRUE(isLink(keptTile()));
+    EXPECT_EQ(testsupport::ReadFile(collection), s_tileBytes);
+}
+
+// A link stored in the archive, before or after the tile, is passed over:
+// the tile comes out whole, no file of the link's text takes its name, and
+// the next map finds the tile kept.
+TEST_F(SrtmKeptTilesTest, ALinkInTheArchiveNeverBecomesTheTile) {
+    for (const char* archive : {"link-after.zip", "link-before.zip"}) {
+        SCOPED_TRACE(archive);
+        for (const char* mode : {"1", "0"}) {
+            SCOPED_TRACE(std::string("SRTMinternet ") + mode);
+            WriteSetting("SRTMinternet", mode);
+            serve(archive);
+            ::unlink(QFile::encodeName(keptTile()).constData());
+            ForgetTileFolderListings();
+            state().elevationGrid.fill(-1);
+            ASSERT_TRUE(ExtractSrtm(layer.path()));
+            EXPECT_TRUE(gridIsRamp());
+            EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(linkTarget()));
+            EXPECT_FALSE(isLink(linkTarget()));
+            EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+            if (QByteArray(mode) == "1") {
+                EXPECT_TRUE(isRegular(keptTile()));
+                EXPECT_EQ(testsupport::ReadFile(keptTile()), s_tileBytes);
+            } else {
+                EXPECT_TRUE(everythingIn(local.path()).isEmpty());
+            }
+        }
+    }
+}
+
+// An archive holding only the link holds no tile: the tile is missing, the
+// question says what the archive held, and nothing stays to block the next
+// download.
+TEST_F(SrtmKeptTilesTest, AnArchiveOfALinkAloneLeavesTheTileMissingAndSaysWhy) {
+    serve("link-only.zip");
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    EXPECT_TRUE(gridUntouched());
+    ASSERT_EQ(messages->messages().size(), 1u);
+    const QString text = messageText();
+    EXPECT_TRUE(text.contains("N45W074.hgt.zip")) << text.toStdString();
+    EXPECT_TRUE(text.contains("symbolic link")) << text.toStdString();
+    EXPECT_TRUE(everythingIn(local.path()).isEmpty()) << everythingIn(local.path()).join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(linkTarget()));
+
+    // The site mends its archive: the next map gets the tile.
+    serve("plain.zip");
+    messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    EXPECT_TRUE(gridIsRamp());
+    EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
+}
+
+// Without downloads a kept file that holds no tile is named, with what the
+// user can do, and left as it is.
+TEST_F(SrtmKeptTilesTest, WithLocalFilesOnlyAnUnusableKeptTileIsNamedWithWhatToDo) {
+    WriteSetting("SRTMinternet", "2");
+    testsupport::WriteFile(keptTile(), "/elsewhere/x");
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    EXPECT_TRUE(gridUntouched());
+    ASSERT_EQ(messages->messages().size(), 1u);
+    const QString text = messageText();
+    EXPECT_TRUE(text.contains(keptTile() + ": 12 bytes is too short")) << text.toStdString();
+    EXPECT_TRUE(text.contains("delete")) << text.toStdString();
+    EXPECT_TRUE(text.contains("allow SRTM downloads")) << text.toStdString();
+    EXPECT_EQ(testsupport::ReadFile(keptTile()), "/elsewhere/x");
+}
+
+} // namespace
