@@ -258,7 +258,7 @@ TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, c
     // libcurl's texts may quote an address, or a piece of one it could not
     // read: no login of this transfer leaves here.
     result.error = platform::WithoutPasswordsOf(platform::WithoutLogins(result.error),
-                                                {options.url, options.proxy, options.userPassword});
+                                                {options.url, options.proxy});
     return result;
 }
 

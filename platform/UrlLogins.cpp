@@ -31,7 +31,7 @@ bool endsAuthority(QChar c) {
 // signs that end a login or an address part.
 bool isUserChar(QChar c) {
     return !endsAddress(c) && !endsAuthority(c) && c != QLatin1Char(':') && c != QLatin1Char('@') &&
-           c != QLatin1Char('\\');
+           c != QLatin1Char('\\') && c != QLatin1Char('(') && c != QLatin1Char('[');
 }
 
 // Where a word of a sentence may begin: the start, or after a blank, a
@@ -179,7 +179,7 @@ bool HoldsLoginPassword(const QString& text) {
     return std::any_of(spans.begin(), spans.end(), [](const Span& s) { return s.colon >= 0; });
 }
 
-QString WithoutPasswordsOf(const QString& text, const QStringList& addressesOrLogins) {
+QString WithoutPasswordsOf(const QString& text, const QStringList& addresses) {
     QStringList secrets;
     const auto addLogin = [&](const QString& login) {
         const qsizetype colon = login.indexOf(QLatin1Char(':'));
@@ -188,12 +188,8 @@ QString WithoutPasswordsOf(const QString& text, const QStringList& addressesOrLo
         if (password.isEmpty()) return;
         secrets << login << password << QUrl::fromPercentEncoding(password.toUtf8());
     };
-    for (const QString& address : addressesOrLogins) {
-        const std::vector<Span> spans = loginSpans(address);
-        // A bare "user:password", as a login option takes it.
-        if (spans.empty() && !address.contains(QLatin1String("://")) && !address.contains(QLatin1Char('@')))
-            addLogin(address);
-        for (const Span& s : spans) addLogin(address.mid(s.from, s.at - s.from));
+    for (const QString& address : addresses) {
+        for (const Span& s : loginSpans(address)) addLogin(address.mid(s.from, s.at - s.from));
     }
     // The longest first: a login holds its password.
     std::sort(secrets.begin(), secrets.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });

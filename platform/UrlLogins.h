@@ -24,10 +24,10 @@ QString WithoutLogins(const QString& text);
 // settings file private.
 bool HoldsLoginPassword(const QString& text);
 
-// The text with every password of the given addresses (or "user:password"
-// logins) removed wherever it stands, also outside any address: a library's
-// error text may quote a piece of an address it could not read.
-QString WithoutPasswordsOf(const QString& text, const QStringList& addressesOrLogins);
+// The text with every password of the given addresses removed wherever it
+// stands, also outside any address: a library's error text may quote a
+// piece of an address it could not read.
+QString WithoutPasswordsOf(const QString& text, const QStringList& addresses);
 
 // From now on every line of the program's log (qWarning and the rest) goes
 // through WithoutLogins before the handler that was in place: what Qt or a

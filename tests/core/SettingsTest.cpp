@@ -633,7 +633,7 @@ INSTANTIATE_TEST_SUITE_P(
     Values, KeptValue,
     ::testing::Values(
         KeptValueCase{"polish_path_in_code_page_1250", "pl_PL.UTF-8", "Kept\tyes\r\n",
-                      "/home/u\xC5\xBCytkownik/sieci/\xC5\x82\xC3\xB3d\xC5\xBA.net",
+                      "/home/u\xC5\xBCytkownik/sieci/\xC5\x82\xC3\xB3" "d\xC5\xBA.net",
                       "/home/u\xBFytkownik/sieci/\xB3\xF3\x64\x9F.net", "yes"},
         KeptValueCase{"cyrillic_and_japanese_under_polish", "pl_PL.UTF-8", "Kept\tyes\r\n",
                       "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB-\xE6\x97\xA5\xE6\x9C\xAC.TXT",

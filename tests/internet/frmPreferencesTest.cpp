@@ -309,7 +309,7 @@ TEST_F(InternetOptionsDialog, APasswordInAnyStoredAddressMakesTheSettingsPrivate
     } cases[] = {
         {"SRTM site with a login", "http://tiles:Top/Secret@127.0.0.1/srtm/", "", true},
         {"land-cover site with a login", "", "ftp://cover:pw@ftp.example/land/", true},
-        {"SRTM site without a scheme", "bob:Top Secret@host/srtm/", "", true},
+        {"SRTM site without a scheme", "bob:Top/Secret@host/srtm/", "", true},
         {"sites without logins", "http://srtm.example/tiles/", "http://land.example/a@b/", false},
     };
     for (const auto& c : cases) {

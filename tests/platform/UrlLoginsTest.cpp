@@ -1,6 +1,7 @@
 // Addresses in texts lose their logins and nothing else.
 #include "platform/UrlLogins.h"
 
+#include <QDebug>
 #include <QStringList>
 #include <QtGlobal>
 #include <gtest/gtest.h>
