@@ -2,11 +2,14 @@
 #include "app/Startup.h"
 #include "core/Language.h"
 #include "platform/NativeNames.h"
+#include "platform/UrlLogins.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Logins in download addresses are never written to the log either.
+    platform::HideLoginsInTheLog();
     // The file names of the command line as bytes: Qt's text loses those
     // that are not UTF-8.
     platform::KeepNativeArguments(argc, argv);

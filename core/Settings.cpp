@@ -1,9 +1,11 @@
 #include "core/Settings.h"
 
 #include "core/Language.h"
-#include "platform/Cp1252.h"
-#include "platform/RegistryStore.h"
 #include "platform/KeptFile.h"
+#include "platform/OutsideText.h"
+#include "platform/RegistryStore.h"
+#include "platform/SettingsText.h"
+#include "platform/UrlLogins.h"
 
 #include <QDebug>
 #include <QFile>
@@ -111,30 +113,50 @@ QString unescapeControls(const QString& stored) {
     return out;
 }
 
-// Lines of the settings file without their CR LF, kept in memory between reads
-// (platform/KeptFile.h). The file is code page 1252, whose 256 bytes all decode
-// to distinct characters and encode back to the same bytes. A UTF-8 byte-order
-// mark that an editor put before the first line is no part of its key; the
-// next write leaves it out.
+// The settings file's text, kept in memory between reads
+// (platform/KeptFile.h) and decoded by the one rule of settings files
+// (platform/SettingsText.h): a byte-order mark names UTF-8 or UTF-16; a file
+// without one is read line by line, UTF-8 where a line is valid UTF-8, else
+// the system's code page. A write keeps the file's form and mark.
+//
+// Lines this program writes into a file without a mark are in the system's
+// code page, as earlier versions wrote them, when the value fits it and the
+// file holds no UTF-8 line yet; otherwise in UTF-8. A value is never turned
+// into "?": a folder "/home/użytkownik" under Polish regional settings is
+// code page 1250, a Cyrillic or Japanese name is UTF-8, and the per-line rule
+// reads both back. The lines of other keys keep their bytes.
 enum class ReadResult { Ok, Missing, Failed };
-ReadResult readSettingsLines(const QString& path, QStringList& lines, QString& error) {
+ReadResult readSettingsText(const QString& path, platform::SettingsText& text, QString& error) {
     const platform::KeptLines file = platform::ReadKeptLines(path);
     switch (file.status) {
     case platform::KeptLines::Status::Missing: return ReadResult::Missing;
     case platform::KeptLines::Status::Failed: error = file.error; return ReadResult::Failed;
     case platform::KeptLines::Status::Ok: break;
     }
-    lines.reserve(file.lines.size());
-    for (const QByteArray& line : file.lines) {
-        QByteArray bytes = line.endsWith('\r') ? line.chopped(1) : line;
-        if (lines.isEmpty() && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-        lines.append(platform::fromCp1252(bytes));
-    }
+    text = platform::ReadSettingsText(file.bytes, platform::RegionalAnsiCodePage());
     return ReadResult::Ok;
 }
 
 QString registryApplication() {
     return ProductTitle();
+}
+
+QString storePath() {
+    return SettingsFilePath().isEmpty() ? platform::RegistryFilePath(registryApplication()) : SettingsFilePath();
+}
+
+// A value holding an address with a password (a download site, a proxy, a
+// map service with its login) is no business of other users of the machine:
+// the store that holds it is made readable by its owner only, when it is
+// written and whenever the program reads it from a file an editor or an
+// older version left readable. There is no keyring to hold it instead.
+void keepPrivateWhenItHoldsALogin(const QString& value) {
+    if (!value.contains(QLatin1Char('@')) || !platform::HoldsLoginPassword(value)) return;
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString path = storePath();
+    if (QFileInfo::exists(path) && (QFile::permissions(path) & kOthers)) KeepSettingsPrivate();
 }
 
 } // namespace
@@ -154,9 +176,7 @@ QString ChooseSettingsStore(const QString& programFolder) {
 
 void ReportSettingsReadError(const QString& error) { reportReadError(error); }
 void KeepSettingsPrivate() {
-    const QString path = SettingsFilePath().isEmpty() ? platform::RegistryFilePath(registryApplication())
-                                                      : SettingsFilePath();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void SetSettingsErrorHandler(std::function<void(const QString&)> handler) {
@@ -171,20 +191,24 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
         std::optional<QString> value =
             platform::RegistryRead(registryApplication(), QLatin1String(kSettingsSection), key, &error);
         if (!error.isEmpty()) reportReadError(error);
+        if (value) keepPrivateWhenItHoldsALogin(*value);
         return value.value_or(defaultValue);
     }
-    QStringList lines;
+    platform::SettingsText text;
     QString error;
-    switch (readSettingsLines(path, lines, error)) {
+    switch (readSettingsText(path, text, error)) {
     case ReadResult::Failed: reportReadError(error); return defaultValue;
     case ReadResult::Missing: return defaultValue;
     case ReadResult::Ok: break;
     }
     QString lineKeyText;
-    for (const QString& line : lines) {
+    for (const platform::SettingsLine& line : text.lines) {
         // The first matching line wins; later duplicates are never read.
-        if (lineKey(line, lineKeyText) && sameKey(lineKeyText, key))
-            return unescapeControls(line.mid(line.indexOf(QLatin1Char('\t')) + 1));
+        if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) {
+            const QString value = unescapeControls(line.text.mid(line.text.indexOf(QLatin1Char('\t')) + 1));
+            keepPrivateWhenItHoldsALogin(value);
+            return value;
+        }
     }
     return defaultValue;
 }
@@ -196,6 +220,8 @@ void WriteSetting(const QString& key, const QString& value) {
         if (!platform::RegistryWrite(registryApplication(), QLatin1String(kSettingsSection), key,
                                      value, &error))
             reportError(QStringLiteral("Settings not saved: %1").arg(error));
+        else
+            keepPrivateWhenItHoldsALogin(value);
         return;
     }
 
@@ -203,9 +229,9 @@ void WriteSetting(const QString& key, const QString& value) {
     if (stored == QLatin1String("False")) stored = QStringLiteral("0");
     else if (stored == QLatin1String("True")) stored = QStringLiteral("1");
 
-    QStringList lines;
+    platform::SettingsText text;
     QString error;
-    switch (readSettingsLines(path, lines, error)) {
+    switch (readSettingsText(path, text, error)) {
     case ReadResult::Failed:
         // Rewriting a file we cannot read would throw away every other setting.
         reportError(QStringLiteral("%1: cannot be read (%2); the setting %3 was not saved.")
@@ -223,30 +249,35 @@ void WriteSetting(const QString& key, const QString& value) {
         return;
     }
 
-    QStringList out;
-    out.reserve(lines.size() + 1);
+    const int codePage = platform::RegionalAnsiCodePage();
+    const platform::SettingsLine newLine = platform::NewSettingsLine(
+        text, key + QLatin1Char('\t') + escapeControls(stored), platform::NewLineEncoding::CodePageWhenItFits, codePage);
+    QList<platform::SettingsLine> out;
+    out.reserve(text.lines.size() + 1);
     bool matched = false;
     QString lineKeyText;
-    for (const QString& line : lines) {
-        if (lineKey(line, lineKeyText) && sameKey(lineKeyText, key)) {
+    for (const platform::SettingsLine& line : text.lines) {
+        if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) {
             // The first match keeps its place with the caller's spelling;
             // later duplicates disappear; an empty value removes the key.
-            if (!matched && !stored.isEmpty()) out.append(key + QLatin1Char('\t') + escapeControls(stored));
+            if (!matched && !stored.isEmpty()) out.append(newLine);
             matched = true;
             continue;
         }
         out.append(line);
     }
-    if (!matched && !stored.isEmpty()) out.append(key + QLatin1Char('\t') + escapeControls(stored));
+    if (!matched && !stored.isEmpty()) out.append(newLine);
+    text.lines = out;
 
-    QByteArray bytes;
-    for (const QString& line : out) {
-        bytes += platform::toCp1252(line);
-        bytes += "\r\n";
-    }
+    // Lines of the settings file end with CR LF, and a file of LF lines is
+    // given them. A UTF-16 file keeps the line ends it came with: it is an
+    // editor's file, given back as the editor wrote it.
+    const bool utf16 = text.form == platform::SettingsForm::Utf16LE || text.form == platform::SettingsForm::Utf16BE;
     QString writeError;
-    if (!platform::WriteKeptFile(path, bytes, &writeError))
+    if (!platform::WriteKeptFile(path, platform::SettingsTextBytes(text, !utf16), &writeError))
         reportError(QStringLiteral("%1; the setting %2 was not saved.").arg(writeError, key));
+    else
+        keepPrivateWhenItHoldsALogin(stored);
 }
 
 bool ConvertSettingBool(const QString& text, bool& target) {

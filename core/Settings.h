@@ -6,6 +6,12 @@
 // ProductTitle and the section "Settings". Callers supply every default; keys
 // match in any letter case. Either store is read from disk once and kept in
 // memory until the file changes (platform/KeptFile.h).
+// Either file may be UTF-8 (with or without a byte-order mark), UTF-16 with
+// its mark, or lines in the system's code page; a write keeps its form
+// (platform/SettingsText.h). In vlt.ini a value the code page cannot hold is
+// written as a UTF-8 line, never as "?".
+// A store holding an address with a password is made readable by its owner
+// only, when such a value is written or read.
 #include "core/NumberText.h"
 
 #include <QString>
@@ -62,7 +68,8 @@ bool ConvertSettingNumber(const QString& text, double& target);
 // LeadingNumber ("num") is in core/NumberText.h.
 
 // Makes the settings file readable and writable by its owner only (a
-// setting holds a password); later writes keep that.
+// setting holds a password); later writes keep that. The store does it by
+// itself for every value that holds an address with a password.
 void KeepSettingsPrivate();
 
 // The store reports failures that would otherwise lose settings silently

@@ -123,6 +123,20 @@ void writeSeeds(const QString& folder) {
     WriteSetting(QStringLiteral("DataFolder"), QStringLiteral("/maps/two\nlines \x1b[ and C:\\Maps\\"));
     SetSettingsFilePath(QString());
     fuzz::WriteSeed(folder, QStringLiteral("vlt.ini"), fuzz::ReadWholeFile(file));
+    // Files an editor saved as UTF-16 with its mark (both byte orders) and
+    // as UTF-8 with its mark, each after a write of the program.
+    const QString text = QStringLiteral("ColorFile\tdefault.col\r\nJournal\t\u0416\u0443\u0440\u043D\u0430\u043B\r\n");
+    const std::pair<const char*, QByteArray> forms[] = {
+        {"utf16le.ini", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
+        {"utf8mark.ini", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+    };
+    for (const auto& [name, bytes] : forms) {
+        const QString marked = fuzz::WriteScratchFile(QStringLiteral("seed-") + QLatin1String(name), bytes);
+        SetSettingsFilePath(marked);
+        WriteSetting(QStringLiteral("UseLandCover"), QStringLiteral("True"));
+        SetSettingsFilePath(QString());
+        fuzz::WriteSeed(folder, QLatin1String(name), fuzz::ReadWholeFile(marked));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "internet/CurlTransfer.h"
 
+#include "platform/UrlLogins.h"
+
 #include <QStringList>
 
 #include <curl/curl.h>
@@ -14,6 +16,12 @@ constexpr char kRedirectProtocols[] = "http,https,ftp";
 constexpr long kMaxRedirects = 10;
 // Below one byte per second for the stall time-out counts as stalled.
 constexpr long kStallSpeed_Bps = 1;
+// The login methods offered to a proxy, and to a site whose address carries
+// a login: whichever of these the server asks for. Basic alone was refused
+// by a proxy that takes Digest only; Negotiate is left out, since it would
+// be chosen over Basic where both are offered and needs a Kerberos ticket
+// the user may not have.
+constexpr unsigned long kLoginMethods = CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM;
 
 struct CallContext {
     const BodySink* sink;
@@ -140,7 +148,9 @@ CurlHandle::~CurlHandle() {
     if (m_handle) curl_easy_cleanup(static_cast<CURL*>(m_handle));
 }
 
-TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, const BodySink& sink,
+namespace {
+
+TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, const BodySink& sink,
                            const TransferPoll& poll) {
     TransferResult result;
     CURL* h = static_cast<CURL*>(handle.get());
@@ -169,6 +179,8 @@ TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, c
     else curl_easy_setopt(h, CURLOPT_PROXY, proxy.isEmpty() ? nullptr : proxy.constData());
     curl_easy_setopt(h, CURLOPT_FTPPORT, options.ftpMode == FtpMode::Active ? "-" : nullptr);
     curl_easy_setopt(h, CURLOPT_USERPWD, login.isEmpty() ? nullptr : login.constData());
+    curl_easy_setopt(h, CURLOPT_PROXYAUTH, kLoginMethods);
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, kLoginMethods);
     curl_easy_setopt(h, CURLOPT_CAINFO, caFile.isEmpty() ? nullptr : caFile.constData());
     // An error status is a failure, never a body to be saved as the file.
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
@@ -235,6 +247,18 @@ TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, c
     else if (ctx.pollStopped && code == CURLE_ABORTED_BY_CALLBACK) result.status = TransferStatus::StoppedByPoll;
     else if (code == CURLE_HTTP_RETURNED_ERROR) result.status = TransferStatus::HttpError;
     else result.status = TransferStatus::Failed;
+    return result;
+}
+
+} // namespace
+
+TransferResult RunTransfer(CurlHandle& handle, const TransferOptions& options, const BodySink& sink,
+                           const TransferPoll& poll) {
+    TransferResult result = runTransfer(handle, options, sink, poll);
+    // libcurl's texts may quote an address, or a piece of one it could not
+    // read: no login of this transfer leaves here.
+    result.error = platform::WithoutPasswordsOf(platform::WithoutLogins(result.error),
+                                                {options.url, options.proxy});
     return result;
 }
 

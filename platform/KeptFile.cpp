@@ -44,6 +44,7 @@ Stamp stampOf(const QString& path) {
 struct Kept {
     Stamp stamp;
     QList<QByteArray> lines;
+    QByteArray bytes;
 };
 
 // Settings are read from the interface thread and from workers alike.
@@ -86,6 +87,7 @@ KeptLines ReadKeptLines(const QString& path) {
         if (it != keptFiles().constEnd() && it->stamp == before) {
             out.status = KeptLines::Status::Ok;
             out.lines = it->lines;
+            out.bytes = it->bytes;
             return out;
         }
     }
@@ -100,10 +102,11 @@ KeptLines ReadKeptLines(const QString& path) {
     }
     out.status = KeptLines::Status::Ok;
     out.lines = SplitKeptLines(bytes);
+    out.bytes = bytes;
     // Kept only when nothing changed while reading; otherwise the next read looks again.
     if (stampOf(path) == before) {
         const std::lock_guard lock(keptMutex());
-        keptFiles().insert(path, Kept{before, out.lines});
+        keptFiles().insert(path, Kept{before, out.lines, out.bytes});
     }
     return out;
 }
@@ -113,7 +116,7 @@ bool WriteKeptFile(const QString& path, const QByteArray& bytes, QString* error)
     keptFiles().remove(path);
     if (!WriteFileSafely(path, bytes, error)) return false;
     const Stamp after = stampOf(path);
-    if (after.exists) keptFiles().insert(path, Kept{after, SplitKeptLines(bytes)});
+    if (after.exists) keptFiles().insert(path, Kept{after, SplitKeptLines(bytes), bytes});
     return true;
 }
 

@@ -22,6 +22,7 @@ struct KeptLines {
     enum class Status { Ok, Missing, Failed };
     Status status = Status::Missing;
     QList<QByteArray> lines;   // without their LF; no empty piece after a final LF
+    QByteArray bytes;          // the whole file: a UTF-16 file splits into lines at its own LF
     QString error;             // "<path>: <reason>" when Failed
 };
 

@@ -1,12 +1,12 @@
 #include "platform/RegistryStore.h"
 
-#include "platform/Cp1252.h"
 #include "platform/KeptFile.h"
+#include "platform/OutsideText.h"
+#include "platform/SettingsText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 namespace platform {
 namespace {
@@ -40,28 +40,16 @@ QString unescapeValue(const QString& stored) {
     return out;
 }
 
-// Lines are handled as bytes: only the line of the key being written is encoded anew, every
-// other line goes back to the file exactly as it was read. A value typed into the file by
-// hand in Latin-1 is no UTF-8; decoded and encoded again it would become U+FFFD for good at
-// the next unrelated write.
-// A U+FEFF opening a key or a value is part of it (the file's own
-// byte-order mark is taken off before): the decoder would drop it, and the
-// key or value written would not read back.
-QString decodeText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8(bytes);
-    // Not UTF-8: a hand edit in the single-byte code page of the program's other files.
-    if (utf8.hasError()) text = fromCp1252(bytes);
-    return text;
-}
-
-QByteArray withoutCr(const QByteArray& line) { return line.endsWith('\r') ? line.chopped(1) : line; }
+// The file's text by the one rule of settings files (platform/SettingsText.h).
+// A line the write does not touch goes back byte for byte: a value typed
+// into the file by hand in a code page, decoded and encoded again as UTF-8,
+// would no longer be what an older copy of the file holds.
+SettingsText readText(const KeptLines& file) { return ReadSettingsText(file.bytes, RegionalAnsiCodePage()); }
 
 // The section name of a "[Section]" line.
-bool sectionOf(const QByteArray& rawLine, QString& section) {
-    const QByteArray line = withoutCr(rawLine);
-    if (!line.startsWith('[') || !line.endsWith(']')) return false;
-    section = decodeText(line.mid(1, line.size() - 2));
+bool sectionOf(const SettingsLine& line, QString& section) {
+    if (!line.text.startsWith(QLatin1Char('[')) || !line.text.endsWith(QLatin1Char(']'))) return false;
+    section = line.text.mid(1, line.text.size() - 2);
     return true;
 }
 
@@ -70,25 +58,15 @@ bool sameName(const QString& a, const QString& b) {
 }
 
 // The key of a "key<TAB>value" line.
-bool keyOf(const QByteArray& line, QString& key) {
-    const qsizetype tab = line.indexOf('\t');
+bool keyOf(const SettingsLine& line, QString& key) {
+    const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
     if (tab < 0) return false;
-    key = decodeText(line.left(tab));
+    key = line.text.left(tab);
     return true;
 }
 
-QString valueOf(const QByteArray& line) {
-    return unescapeValue(decodeText(withoutCr(line.mid(line.indexOf('\t') + 1))));
-}
-
-constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
-
-// An editor's byte-order mark before the first line hides its "[Settings]":
-// the lines are read without it and written back with it.
-bool takeByteOrderMark(QList<QByteArray>& lines) {
-    if (lines.isEmpty() || !lines.first().startsWith(kUtf8Bom)) return false;
-    lines.first().remove(0, 3);
-    return true;
+QString valueOf(const SettingsLine& line) {
+    return unescapeValue(line.text.mid(line.text.indexOf(QLatin1Char('\t')) + 1));
 }
 
 } // namespace
@@ -103,10 +81,9 @@ std::optional<QString> RegistryRead(const QString& application, const QString& s
     KeptLines file = ReadKeptLines(RegistryFilePath(application));
     if (file.status == KeptLines::Status::Failed && error) *error = file.error;
     if (file.status != KeptLines::Status::Ok) return std::nullopt;
-    takeByteOrderMark(file.lines);
     bool inSection = false;
     QString name;
-    for (const QByteArray& line : file.lines) {
+    for (const SettingsLine& line : readText(file).lines) {
         if (sectionOf(line, name)) {
             inSection = sameName(name, section);
             continue;
@@ -125,12 +102,12 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
         if (error) *error = file.error;
         return false;
     }
-    QList<QByteArray>& lines = file.lines;
-    const bool byteOrderMark = takeByteOrderMark(lines);
-    // Lines added to a file of CR LF lines end the same way.
-    const QByteArray lineEnd = !lines.isEmpty() && lines.first().endsWith('\r') ? "\r" : "";
-
-    const QByteArray newLine = (key + QLatin1Char('\t') + escapeValue(value)).toUtf8() + lineEnd;
+    SettingsText text = readText(file);
+    QList<SettingsLine>& lines = text.lines;
+    const auto newLine = [&](const QString& line) {
+        return NewSettingsLine(text, line, NewLineEncoding::Utf8, RegionalAnsiCodePage());
+    };
+    const SettingsLine keyLine = newLine(key + QLatin1Char('\t') + escapeValue(value));
     bool inSection = false;
     qsizetype sectionEnd = -1;   // where a new key of the section goes
     bool written = false;
@@ -147,17 +124,17 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
             if (written) {
                 lines.removeAt(i--);
             } else {
-                lines[i] = newLine;
+                lines[i] = keyLine;
                 written = true;
             }
         }
     }
     if (!written) {
         if (sectionEnd < 0) {
-            lines.append('[' + section.toUtf8() + ']' + lineEnd);
-            lines.append(newLine);
+            lines.append(newLine(QLatin1Char('[') + section + QLatin1Char(']')));
+            lines.append(keyLine);
         } else {
-            lines.insert(sectionEnd, newLine);
+            lines.insert(sectionEnd, keyLine);
         }
     }
 
@@ -165,9 +142,7 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
         if (error) *error = QFileInfo(path).absolutePath() + QLatin1String(": cannot create folder");
         return false;
     }
-    QByteArray bytes = byteOrderMark ? QByteArray(kUtf8Bom) : QByteArray();
-    for (const QByteArray& line : lines) bytes += line + '\n';
-    return WriteKeptFile(path, bytes, error);
+    return WriteKeptFile(path, SettingsTextBytes(text, false), error);
 }
 
 } // namespace platform

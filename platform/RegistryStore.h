@@ -5,11 +5,14 @@
 // made of "[Section]" lines and "key<TAB>value" lines. Key names match in any
 // letter case, as registry value names do; a rewritten key keeps its place.
 // Line breaks and backslashes inside values are escaped (\n, \r, \\).
-// A file saved by an editor with a UTF-8 byte-order mark or CR LF lines reads
-// the same; a write keeps both.
-// A write re-encodes only the line of its own key: every other line keeps its
-// bytes, and a value typed in by hand in a single-byte code page (no UTF-8)
-// reads as code page 1252 and survives unrelated writes byte for byte. The
+// The file's text follows the one rule of settings files
+// (platform/SettingsText.h): a file an editor saved with a UTF-8 byte-order
+// mark, or as UTF-16 with its mark (little or big endian), reads the same,
+// and a write keeps its form, its mark and its CR LF lines. A write
+// re-encodes only the line of its own key (as UTF-8, or UTF-16 in a UTF-16
+// file): every other line keeps its bytes, and a value typed in by hand in
+// the system's code page (no UTF-8) reads in that code page and survives
+// unrelated writes byte for byte. The
 // file is read once and kept in memory until it changes (platform/KeptFile.h).
 #include <QString>
 #include <optional>

@@ -3,12 +3,35 @@
 // site or a proxy that asks for one. The login goes to the server, never to
 // the screen: every text the program shows or logs passes through
 // WithoutLogins, which drops the "user:password@" part of each address in it.
+//
+// Addresses come from people and from settings edited by hand, so the login
+// is looked for in addresses that are not well formed too: a password
+// holding an unescaped "/", "?", "#" or blank ("http://bob:Top/Secret@host"),
+// and an address without its scheme ("bob:Top/Secret@host/path", which
+// libcurl reads as http). Where a text leaves it unclear how far a password
+// runs, more is hidden rather than less.
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
-// The text with the login part of every "scheme://user[:password]@host"
-// address removed; other text, and addresses without a login, unchanged.
+// The text with the login part of every address removed; other text, and
+// addresses without a login, unchanged.
 QString WithoutLogins(const QString& text);
+
+// True when the text holds an address with a password ("user:password@"),
+// by the rule WithoutLogins finds them: a setting holding one makes its
+// settings file private.
+bool HoldsLoginPassword(const QString& text);
+
+// The text with every password of the given addresses removed wherever it
+// stands, also outside any address: a library's error text may quote a
+// piece of an address it could not read.
+QString WithoutPasswordsOf(const QString& text, const QStringList& addresses);
+
+// From now on every line of the program's log (qWarning and the rest) goes
+// through WithoutLogins before the handler that was in place: what Qt or a
+// library logs of an address is as safe as what the program shows.
+void HideLoginsInTheLog();
 
 } // namespace platform

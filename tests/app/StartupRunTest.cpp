@@ -240,6 +240,51 @@ TEST_F(StartAndExit, WithoutArgumentTheLastNetworkOpens) {
     EXPECT_EQ(unitName(1), "Ridge");
 }
 
+// Polish regional settings for as long as the object lives: the system's
+// code page of the settings file is then 1250.
+class PolishRegionalSettings {
+public:
+    PolishRegionalSettings() : m_had(qEnvironmentVariableIsSet("LC_ALL")), m_all(qgetenv("LC_ALL")) {
+        qputenv("LC_ALL", "pl_PL.UTF-8");
+    }
+    ~PolishRegionalSettings() {
+        if (m_had) qputenv("LC_ALL", m_all);
+        else qunsetenv("LC_ALL");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_all;
+};
+
+// With vlt.ini, a network opened from a folder named in Polish is the one
+// the next start opens: the exit keeps its path in code page 1250, where
+// "ż" exists (never "u?ytkownik", a path that leads nowhere).
+TEST_F(StartAndExit, TheLastNetworkOfAPolishFolderReopensFromTheSettingsFile) {
+    const PolishRegionalSettings polish;
+    const QString ini = program.filePath("vlt.ini");
+    WriteFile(ini, "DrawFontbold\t0\r\n");
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("użytkownik/sieci")));
+    const QString path = work.filePath(QStringLiteral("użytkownik/sieci/łódź.net"));
+    writeNetwork(path, "Ridge");
+    {
+        MessageCapture answers(6);
+        ASSERT_TRUE(Main("\"" + path + "\""));
+        EXPECT_EQ(network::state().ProjectFile, path);
+        ASSERT_TRUE(closeProgram());
+    }
+    const QByteArray stored = testsupport::ReadFile(ini);
+    EXPECT_TRUE(stored.contains("/u\xBFytkownik/sieci/\xB3\xF3" "d\x9F.net")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains('?')) << stored.toStdString();
+
+    programrun::resetProgramState();
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    EXPECT_EQ(network::state().ProjectFile, path);
+    EXPECT_EQ(unitName(1), "Ridge");
+    EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), path);
+}
+
 TEST_F(StartAndExit, TemporaryFilesOfKilledSavesLeaveTheProgramsFolders) {
     // Left by saves killed part-way: a process id no system hands out, so no
     // running save can own them. A file of another pattern stays.

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -295,6 +299,60 @@ TEST_P(OddSettingsFile, IsNamedOnceAndTheDefaultsAreUsed) {
     }
 }
 
+// A settings file an editor saved as UTF-16 ("Unicode" in Notepad), with
+// its mark, in either byte order and with either line end: every value
+// reads, and a write leaves a UTF-16 file of the same form in which only
+// the written lines changed. No 8-bit section is appended after the UTF-16
+// text and no byte CR is put into it.
+struct Utf16Case {
+    const char* name;
+    QStringConverter::Encoding encoding;
+    const char* lineEnd;
+};
+
+class Utf16SettingsFile : public EitherStore {
+protected:
+    static QByteArray utf16(const QString& text, QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return encoder.encode(text);
+    }
+};
+
+TEST_P(Utf16SettingsFile, IsReadAndKeepsItsFormThroughWrites) {
+    const QString section = GetParam() == Store::File ? QString() : QStringLiteral("[Settings]%1");
+    for (const Utf16Case& c : {Utf16Case{"little endian, CR LF", QStringConverter::Utf16LE, "\r\n"},
+                               Utf16Case{"big endian, CR LF", QStringConverter::Utf16BE, "\r\n"},
+                               Utf16Case{"little endian, LF", QStringConverter::Utf16LE, "\n"}}) {
+        SCOPED_TRACE(c.name);
+        const QString end = QString::fromLatin1(c.lineEnd);
+        const QString untouched = QStringLiteral("Journal\tЖурнал-日本.TXT") + end;
+        const QString before = section.arg(end) + QStringLiteral("GPStx\t33") + end + untouched +
+                               QStringLiteral("HomeLat\t45.5") + end;
+        const QString path = useStore(utf16(before, c.encoding));
+        EXPECT_EQ(ReadSettingInt(QStringLiteral("GPStx"), 60), 33);
+        EXPECT_EQ(ReadSetting(QStringLiteral("Journal"), QString()), QStringLiteral("Журнал-日本.TXT"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("homelat"), QString()), QStringLiteral("45.5"));
+
+        WriteSetting(QStringLiteral("GPStx"), QStringLiteral("34"));
+        WriteSetting(QStringLiteral("LastProject"), QStringLiteral("/home/użytkownik/sieci/łódź.net"));
+        const QByteArray after = ReadFile(path);
+        const QByteArray mark = utf16(QString(), c.encoding);
+        ASSERT_TRUE(after.startsWith(mark)) << "the byte-order mark stays";
+        QStringDecoder decoder(c.encoding);
+        const QString text = decoder.decode(after);
+        EXPECT_FALSE(decoder.hasError());
+        EXPECT_EQ(text, section.arg(end) + QStringLiteral("GPStx\t34") + end + untouched + QStringLiteral("HomeLat\t45.5") +
+                            end + QStringLiteral("LastProject\t/home/użytkownik/sieci/łódź.net") + end);
+        // The line no write touched keeps its bytes.
+        EXPECT_TRUE(after.contains(utf16(untouched, c.encoding).mid(mark.size())));
+        EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), QStringLiteral("/home/użytkownik/sieci/łódź.net"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("Journal"), QString()), QStringLiteral("Журнал-日本.TXT"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Utf16SettingsFile, ::testing::Values(Store::File, Store::PerUser),
+                         [](const auto& info) { return std::string(info.param == Store::File ? "File" : "PerUser"); });
+
 INSTANTIATE_TEST_SUITE_P(Stores, EitherStore, ::testing::Values(Store::File, Store::PerUser),
                          [](const auto& info) { return std::string(info.param == Store::File ? "File" : "PerUser"); });
 INSTANTIATE_TEST_SUITE_P(Stores, OddSettingsFile, ::testing::Values(Store::File, Store::PerUser),
@@ -488,6 +546,151 @@ TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughItsLink) {
                   QStringList());
         QFile::remove(link);   // the next test gets a store of its own again
         SetSettingsFilePath(QString());
+    }
+}
+
+// vlt.ini saved by an editor as UTF-8, with or without its byte-order mark:
+// read as UTF-8 (not as "cafÃ©"), and a write keeps the mark and writes UTF-8,
+// also a value the code page could hold.
+TEST_F(SettingsStore, AUtf8SettingsFileIsReadAsUtf8AndKeepsItsMark) {
+    for (const QByteArray mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without a mark" : "with a mark");
+        useFile(mark + "File\tcaf\xC3\xA9-Z\xC3\xBCrich.TXT\r\nGPStx\t33\r\n");
+        EXPECT_EQ(ReadSetting(QStringLiteral("File"), QString()), QStringLiteral("café-Zürich.TXT"));
+        WriteSetting(QStringLiteral("GPStx"), QStringLiteral("34"));
+        WriteSetting(QStringLiteral("Operator"), QStringLiteral("José Müller"));
+        EXPECT_EQ(ReadFile(iniPath()), mark + "File\tcaf\xC3\xA9-Z\xC3\xBCrich.TXT\r\nGPStx\t34\r\n"
+                                              "Operator\tJos\xC3\xA9 M\xC3\xBCller\r\n");
+        EXPECT_EQ(ReadSetting(QStringLiteral("Operator"), QString()), QStringLiteral("José Müller"));
+    }
+}
+
+// What a second start of the program reads: a process of its own, under
+// the regional settings of `locale`.
+QString ChildRead(const QString& folder, const QString& key, const QString& locale) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(SETTINGS_CHILD), {QStringLiteral("read"), folder, key});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return QStringLiteral("<no answer>");
+    }
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+class RegionalSettings {
+public:
+    explicit RegionalSettings(const char* locale) : m_all(qgetenv("LC_ALL")), m_had(qEnvironmentVariableIsSet("LC_ALL")) {
+        qputenv("LC_ALL", locale);
+    }
+    ~RegionalSettings() {
+        if (m_had) qputenv("LC_ALL", m_all);
+        else qunsetenv("LC_ALL");
+    }
+
+private:
+    QByteArray m_all;
+    bool m_had;
+};
+
+// No value of vlt.ini is turned into "?": a path the system's code page
+// holds is written in it (code page 1250 under Polish regional settings, as
+// that system's editors read it), one it cannot hold is a UTF-8 line, and a
+// second start reads every value back as it was written, whatever else the
+// file held.
+struct KeptValueCase {
+    const char* name;
+    const char* locale;
+    QByteArray before;        // the file before the write
+    const char* value;        // UTF-8
+    QByteArray storedLine;    // what the file holds for it
+    const char* kept;         // the value of the line "Kept" before (UTF-8)
+};
+
+class KeptValue : public SettingsStore, public ::testing::WithParamInterface<KeptValueCase> {};
+
+TEST_P(KeptValue, ReadsBackInASecondRun) {
+    const KeptValueCase& c = GetParam();
+    useFile(c.before);
+    const QString value = QString::fromUtf8(c.value);
+    {
+        RegionalSettings regional(c.locale);
+        WriteSetting(QStringLiteral("LastProject"), value);
+    }
+    const QByteArray file = ReadFile(iniPath());
+    EXPECT_TRUE(file.contains("LastProject\t" + c.storedLine + "\r\n")) << file.toStdString();
+    EXPECT_FALSE(file.contains('?')) << file.toStdString();
+    EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("lastproject"), QString::fromLatin1(c.locale)), value);
+    // What the file held before reads as it did.
+    EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Kept"), QString::fromLatin1(c.locale)), QString::fromUtf8(c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, KeptValue,
+    ::testing::Values(
+        KeptValueCase{"polish_path_in_code_page_1250", "pl_PL.UTF-8", "Kept\tyes\r\n",
+                      "/home/u\xC5\xBCytkownik/sieci/\xC5\x82\xC3\xB3" "d\xC5\xBA.net",
+                      "/home/u\xBFytkownik/sieci/\xB3\xF3\x64\x9F.net", "yes"},
+        KeptValueCase{"cyrillic_and_japanese_under_polish", "pl_PL.UTF-8", "Kept\tyes\r\n",
+                      "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB-\xE6\x97\xA5\xE6\x9C\xAC.TXT",
+                      "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB-\xE6\x97\xA5\xE6\x9C\xAC.TXT", "yes"},
+        KeptValueCase{"cyrillic_in_a_western_file", "C", "Kept\tCaf\xE9\r\n",
+                      "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB",
+                      "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB", "Caf\xC3\xA9"},
+        KeptValueCase{"polish_path_in_a_utf8_file", "pl_PL.UTF-8", "Kept\tyes \xE2\x9C\x93\r\n",
+                      "/home/u\xC5\xBCytkownik", "/home/u\xC5\xBCytkownik", "yes \xE2\x9C\x93"},
+        KeptValueCase{"western_value_in_code_page_1252", "en_US.UTF-8", "Kept\tyes\r\n", "Caf\xC3\xA9", "Caf\xE9", "yes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A setting that holds an address with a password (a download site of
+// either tile kind, a proxy, written well formed or not) makes its store
+// readable by its owner only, in either store; so does reading one from a
+// file left readable. An address without a password leaves the file as the
+// user had it.
+TEST_F(SettingsStore, AStoredPasswordMakesTheStorePrivate) {
+    const struct {
+        const char* key;
+        const char* value;
+        bool secret;
+    } cases[] = {
+        {"SRTMinternetPath", "http://tiles:TopSecret@127.0.0.1/srtm/", true},
+        {"SRTMinternetPath", "http://tiles:Top/Secret@127.0.0.1/srtm/", true},
+        {"LCVinternetPath", "ftp://cover:pw@ftp.example/land/", true},
+        {"Proxyname", "club:s3cret@proxy.lan:3128", true},
+        {"Proxyname", "http://club:s%40cret@proxy.lan:3128", true},
+        {"SRTMinternetPath", "bob:Top/Secret@host/path", true},
+        {"SRTMinternetPath", "http://host:8080/files/", false},
+        {"Operator", "someone@example.org", false},
+        {"LCVinternetPath", "http://host/files/a@b.zip", false},
+    };
+    constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const bool registry : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(registry ? "per-user: " : "vlt.ini: ") + c.key + " " + c.value);
+            const QString path = registry ? platform::RegistryFilePath(ProductTitle()) : iniPath();
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            WriteFile(path, registry ? QByteArray("[Settings]\nGPStx\t33\n") : QByteArray("GPStx\t33\r\n"));
+            QFile::setPermissions(path, kShared);
+            if (registry) useRegistry();
+            else ASSERT_EQ(ChooseSettingsStore(dir.path()), iniPath());
+            WriteSetting(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+            EXPECT_EQ(QFile::permissions(path) & (kShared | others), c.secret ? kPrivate : kShared);
+
+            // The same value put there by an editor, the file left readable:
+            // the program's first read of it closes the file.
+            QFile::setPermissions(path, kShared);
+            EXPECT_EQ(ReadSetting(QString::fromLatin1(c.key), QString()), QString::fromLatin1(c.value));
+            EXPECT_EQ(QFile::permissions(path) & kShared, c.secret ? kPrivate : kShared);
+            QFile::remove(path);
+            SetSettingsFilePath(QString());
+        }
     }
 }
 

@@ -356,6 +356,91 @@ TEST_F(DownloadFileTest, ALoginInTheAddressIsNeverShown) {
     for (const QString& text : {statusLine, error, shown.join(' ')}) EXPECT_FALSE(text.contains("TopSecret"));
 }
 
+// A login written as no address should be (a password holding "/", "?",
+// "#" or a blank, unescaped; no scheme at all) fails as such an address
+// fails, and still never reaches the status line, the message or the
+// failure's text: neither as typed, nor inside what libcurl says of it.
+TEST_F(DownloadFileTest, ALoginInAnAddressThatIsNotWellFormedIsNeverShown) {
+    const QString hostPort = "127.0.0.1:" + QString::number(s_http->port());
+    const QString password = "Top%1Secret";
+    const struct {
+        const char* name;
+        QString from;
+    } cases[] = {
+        {"slash", "http://bob:" + password.arg('/') + "@" + hostPort + "/files/note.txt"},
+        {"question mark", "http://bob:" + password.arg('?') + "@" + hostPort + "/files/note.txt"},
+        {"hash", "http://bob:" + password.arg('#') + "@" + hostPort + "/files/note.txt"},
+        {"blank", "http://bob:" + password.arg(' ') + "@" + hostPort + "/files/note.txt"},
+        {"all four", "ftp://bob:T/o?p#S ecret@" + hostPort + "/files/note.txt"},
+        {"no scheme", "bob:" + password.arg('/') + "@" + hostPort + "/files/note.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shown;
+        SetMessageResponder([&](const QString& text, int) {
+            shown << text;
+            return MsgResult::Ok;
+        });
+        // Shown in boxes, and announced with the address as its label, as
+        // the SRTM reader does.
+        const std::int16_t result = DownloadFile(c.from, dest("note.txt"), c.from, true, true, false);
+        const QString statusLine = taskState().StatusText;
+        const QString error = LastDownloadError();
+        ShowMessage("SRTM file not found\r\n" + error);
+        SetStatusText(error);
+        SetMessageResponder({});
+        EXPECT_NE(result, DownloadResult::Done);
+        EXPECT_FALSE(error.isEmpty());
+        for (const QString& text : {statusLine, error, shown.join(' '), taskState().StatusText}) {
+            EXPECT_FALSE(text.contains("Secret") || text.contains("ecret") || text.contains("Top"))
+                << text.toStdString();
+        }
+        EndTask();
+    }
+}
+
+// A proxy that takes a login by Digest only, never by Basic: the program
+// offers what the proxy asks for, and the download goes through it. A wrong
+// password is still told as refused. A site that asks for Digest takes the
+// login of its address the same way.
+TEST_F(DownloadFileTest, ADigestOnlyProxyAndSiteTakeTheirLogins) {
+    QTemporaryDir empty;
+    LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start("http_test_server.py",
+                            {s_served->path(), "--name", "D", "--proxy-digest", "club:s3cret", "--site-digest", "ann:pw x"}))
+        << proxy.error().toStdString();
+    const QString hostPort = "127.0.0.1:" + QString::number(proxy.port());
+    const QString far = "http://tiles.example.invalid/t/1.txt";
+
+    WriteSetting("Proxyname", "club:s3cret@" + hostPort);
+    CloseInternet();
+    ASSERT_EQ(fetch(far, dest("1.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+    EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy D ") + far.toLatin1());
+    // The same session goes on taking the proxy's login.
+    ASSERT_EQ(fetch(far, dest("2.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+    EndTask();
+
+    WriteSetting("Proxyname", "club:guess@" + hostPort);
+    CloseInternet();
+    EXPECT_EQ(fetch(far, dest("3.txt")), DownloadResult::Failed);
+    EXPECT_EQ(LastDownloadError(), far + ": the proxy " + hostPort +
+                                       " refused the user name and password it was given (it answered 407, Proxy "
+                                       "Authentication Required); give the proxy's user name and password in "
+                                       "Options > Internet, page \"Proxy\"");
+    EndTask();
+
+    WriteSetting("Proxyname", QString());
+    CloseInternet();
+    const QString site = "http://ann:pw%20x@" + hostPort + "/digest/note.txt";
+    ASSERT_EQ(fetch(site, dest("note.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+    EXPECT_EQ(ReadFile(dest("note.txt")), kText);
+    EndTask();
+    const QString wrong = "http://ann:nope@" + hostPort + "/digest/note.txt";
+    EXPECT_NE(fetch(wrong, dest("wrong.txt")), DownloadResult::Done);
+    EXPECT_FALSE(QFile::exists(dest("wrong.txt")));
+    EXPECT_FALSE(LastDownloadError().contains("nope")) << LastDownloadError().toStdString();
+}
+
 // A proxy that is not there, or that drops the connection, is named as the
 // proxy: the tile server was never reached and is not to blame.
 TEST_F(DownloadFileTest, AProxyThatFailsIsNamedAsTheProxy) {

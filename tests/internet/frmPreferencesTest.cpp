@@ -295,6 +295,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The login given in the window is the one the proxy receives, signs and all.
+// A password in any address the options store, not only the proxy's,
+// keeps the settings file from the machine's other users; an address
+// without one leaves the file as the user had it.
+TEST_F(InternetOptionsDialog, APasswordInAnyStoredAddressMakesTheSettingsPrivate) {
+    const QString path = SettingsFilePath().isEmpty() ? platform::RegistryFilePath(ProductTitle()) : SettingsFilePath();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const struct {
+        const char* name;
+        const char* srtmUrl;
+        const char* landUrl;
+        bool secret;
+    } cases[] = {
+        {"SRTM site with a login", "http://tiles:Top/Secret@127.0.0.1/srtm/", "", true},
+        {"land-cover site with a login", "", "ftp://cover:pw@ftp.example/land/", true},
+        {"SRTM site without a scheme", "bob:Top/Secret@host/srtm/", "", true},
+        {"sites without logins", "http://srtm.example/tiles/", "http://land.example/a@b/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& k : kKeys) WriteSetting(k, QString());
+        WriteSetting("GPStx", "33");   // the file exists, shared as a new file is
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | others));
+        internet::InternetOptions o = internet::CurrentInternetOptions();
+        o.srtmUrl = QString::fromUtf8(c.srtmUrl);
+        o.landUrl = QString::fromUtf8(c.landUrl);
+        internet::StoreInternetOptions(o);
+        EXPECT_EQ(ReadSetting("SRTMinternetPath", ""), QString::fromUtf8(c.srtmUrl));
+        EXPECT_EQ(QFile::permissions(path) & others, c.secret ? QFileDevice::Permissions{} : others);
+    }
+}
+
 TEST_F(InternetOptionsDialog, TheWindowsLoginPassesTheProxy) {
     testsupport::ClearProxyEnvironment();
     QTemporaryDir served;

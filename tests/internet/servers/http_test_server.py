@@ -2,6 +2,7 @@
 """Loopback HTTP (or HTTPS) server for the download tests.
 
 usage: http_test_server.py FOLDER [--name NAME] [--tls CERT KEY] [--proxy-login USER:PASSWORD]
+                           [--proxy-digest USER:PASSWORD] [--site-digest USER:PASSWORD]
 
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /files/<name>     the file FOLDER/<name>
@@ -17,12 +18,18 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
                     address holds "/drop/" is closed without an answer, as a
                     proxy that drops the connection
   CONNECT ...       refused with 403, as a proxy that allows no tunnel
+  /digest/<name>    the file FOLDER/<name> to a client that gives the
+                    --site-digest login by HTTP Digest; 401 otherwise
 With --proxy-login, a request in proxy form and CONNECT are answered 407
-(Proxy Authentication Required) unless they carry that login.
+(Proxy Authentication Required) unless they carry that login. With
+--proxy-digest the same, but the proxy takes the login by Digest only
+(RFC 7616 with MD5 and qop "auth") and never by Basic.
 """
 import argparse
 import base64
+import hashlib
 import os
+import secrets
 import sys
 import time
 
@@ -32,14 +39,74 @@ HTML_PAGE = (b"<html><head><title>Not here</title></head><body>"
              b"<h1>The requested file is not on this server</h1></body></html>")
 
 
+def md5_hex(text):
+    return hashlib.md5(text.encode()).hexdigest()
+
+
+def digest_fields(header):
+    """The name="value" pairs of a Digest authorization header, or None when
+    the header is no Digest one."""
+    if not header or not header.startswith("Digest "):
+        return None
+    fields = {}
+    rest = header[len("Digest "):]
+    while rest:
+        rest = rest.lstrip(" ,")
+        if "=" not in rest:
+            break
+        name, rest = rest.split("=", 1)
+        if rest.startswith('"'):
+            value, rest = rest[1:].split('"', 1)
+        else:
+            value, _, rest = rest.partition(",")
+        fields[name.strip()] = value.strip()
+    return fields
+
+
 class Handler(QuietHandler):
     folder = "."
     name = "server"
     proxy_login = None
+    proxy_digest = None
+    site_digest = None
+    nonce = secrets.token_hex(16)
+    realm = "loopback"
+
+    def digest_ok(self, header, login):
+        """True when the header answers the challenge with the login: the
+        response digest over the method and the address the client names."""
+        fields = digest_fields(header)
+        if not fields:
+            return False
+        user, password = login.split(":", 1)
+        if fields.get("username") != user or fields.get("nonce") != self.nonce:
+            return False
+        ha1 = md5_hex("%s:%s:%s" % (user, fields.get("realm", ""), password))
+        ha2 = md5_hex("%s:%s" % (self.command, fields.get("uri", "")))
+        if fields.get("qop") == "auth":
+            expected = md5_hex(":".join([ha1, self.nonce, fields.get("nc", ""), fields.get("cnonce", ""),
+                                         "auth", ha2]))
+        else:
+            expected = md5_hex("%s:%s:%s" % (ha1, self.nonce, ha2))
+        return fields.get("response") == expected
+
+    def digest_challenge(self, status, header):
+        self.send_response(status)
+        self.send_header(header, 'Digest realm="%s", qop="auth", nonce="%s", algorithm=MD5'
+                         % (self.realm, self.nonce))
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(HTML_PAGE)))
+        self.end_headers()
+        self.wfile.write(HTML_PAGE)
 
     def proxy_allows(self):
         """True when no login is asked for or the request gives it; else
         answers 407 and False."""
+        if self.proxy_digest:
+            if self.digest_ok(self.headers.get("Proxy-Authorization"), self.proxy_digest):
+                return True
+            self.digest_challenge(407, "Proxy-Authenticate")
+            return False
         if not self.proxy_login:
             return True
         expected = "Basic " + base64.b64encode(self.proxy_login.encode()).decode()
@@ -76,6 +143,13 @@ class Handler(QuietHandler):
             if not os.path.isfile(file_path):
                 self.send_body(404, HTML_PAGE, "text/html")
                 return
+            with open(file_path, "rb") as f:
+                self.send_body(200, f.read())
+        elif kind == "digest":
+            if not self.digest_ok(self.headers.get("Authorization"), self.site_digest or ":"):
+                self.digest_challenge(401, "WWW-Authenticate")
+                return
+            file_path = os.path.join(self.folder, os.path.basename(rest))
             with open(file_path, "rb") as f:
                 self.send_body(200, f.read())
         elif kind == "missing":
@@ -122,10 +196,14 @@ def main():
     parser.add_argument("--name", default="server")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--proxy-login")
+    parser.add_argument("--proxy-digest")
+    parser.add_argument("--site-digest")
     args = parser.parse_args()
     Handler.folder = args.folder
     Handler.name = args.name
     Handler.proxy_login = args.proxy_login
+    Handler.proxy_digest = args.proxy_digest
+    Handler.site_digest = args.site_digest
     serve(Handler, tls=args.tls)
     return 0
 
