@@ -631,6 +631,49 @@ TEST_F(CombinedLevels, SUnitColoursFollowTheLevelOfThePlottedDirection) {
 
 // ---- What a plot leaves to the next map ----
 
+// A fixed unit the map holds on its very edge or corner gets its blocks: in
+// single precision a unit on the east or north edge got no block at all.
+TEST_F(Combined, AFixedUnitOnAnEdgeOrCornerOfTheMapGetsItsBlocks) {
+    SetCoverageOption(CoverageOption::BestUnit, true);
+    const terrain::MapCorners k = terrain::state().mapCorners;
+    const float lonMid = (k.lon1 + k.lon3) / 2, latMid = (k.lat3 + k.lat1) / 2;
+    const struct {
+        const char* name;
+        float lon, lat;
+    } places[] = {
+        {"East", k.lon3, latMid}, {"North", lonMid, k.lat1}, {"NorthEast", k.lon3, k.lat1},
+        {"SouthEast", k.lon3, k.lat3}, {"NorthWest", k.lon1, k.lat1}, {"SouthWest", k.lon1, k.lat3},
+    };
+    for (const auto& at : places) {
+        SCOPED_TRACE(at.name);
+        network::state().units[2].longitude_deg = at.lon;
+        network::state().units[2].latitude_deg = at.lat;
+        const CombinedCoverageRun run = plot();
+        ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+        EXPECT_TRUE(run.plot.note.isEmpty()) << run.plot.note.toStdString();
+        const QImage& kept = window->Picture1->Picture();
+        int blue = 0;
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x) blue += kept.pixel(x, y) == kUnit2Colour ? 1 : 0;
+        EXPECT_GT(blue, 0);
+        window->Picture1->image() = map.copy();
+        window->Picture1->MakePersistent();
+    }
+}
+
+// No fixed unit reaching any block is said, naming them, and the plot is not
+// completed.
+TEST_F(Combined, NoProfileToAnyBlockIsSaidNotCompleted) {
+    network::state().units[1].name.set(QStringLiteral("Red"));
+    network::state().units[2].name.set(QStringLiteral("Blue"));
+    terrain::state().mapHeader.size = 0;   // the grid builders make no profile at all
+    const CombinedCoverageRun run = plot();
+    EXPECT_EQ(run.plot.end, PlotEnd::Failed);
+    EXPECT_EQ(run.plot.failure, QStringLiteral("No block of the picture got a terrain profile from \"Red\" and "
+                                               "\"Blue\": the picture's blocks or the unit lie off the map's "
+                                               "elevation grid."));
+}
+
 TEST_F(Combined, ARainbowPlotLeavesTheElevationLegendToTheNextMap) {
     pictures::colorScales().LegendPlace = 1;
     pictures::state().ColorScaleKind = pictures::ScaleKind::Elevation;
