@@ -77,9 +77,9 @@ struct PointSample {
 };
 
 // A point is without ground wherever the elevation data hold none, whatever
-// the fill elevation: no tile layer answers there, it lies off the map, or a
-// map cell it reads is a void or holds the fill (IsNoDataCell). The fill
-// elevation the answer then carries is never taken for ground.
+// the fill elevation: no tile layer answers there, or a map cell it reads is
+// a void or holds the fill (IsNoDataCell). The fill elevation the answer
+// then carries is never taken for ground.
 PointSample samplePoint(double lat_deg, double lon_deg) {
     PointSample s;
     if (terrain::state().SRTMuse != 0) {
@@ -88,7 +88,7 @@ PointSample samplePoint(double lat_deg, double lon_deg) {
     } else {
         s.found = GeoToGrid(float(lon_deg), float(lat_deg), s.column, s.row, s.elevation_m, 0);
         // A point beside a void cell blends no ground into its value.
-        s.noGround = !s.found || !GridCellsHoldGround(s.column, s.row);
+        s.noGround = s.found && !GridCellsHoldGround(s.column, s.row);
     }
     if (IsVoidElevation(s.elevation_m)) s.noGround = true;
     return s;
