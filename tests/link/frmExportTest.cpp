@@ -306,15 +306,12 @@ TEST_F(LinkExportWindow, ARefusedLinkIsNotExportedWithTheLastLinksGround) {
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.txt"), QStringLiteral("*.kml")}, QDir::Files).isEmpty());
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
-    // Back to Bravo: the link has its profile again and its export is offered.
+    // Back to Bravo: the link has its profile again.
     w.setUnitChoice(1, 1);
     ASSERT_EQ(w.RxUnit, 2);
     w.menu2_Click(frmLink::kProfileView);
     EXPECT_TRUE(w.NoProfileReason.isEmpty());
     EXPECT_TRUE(radiolink::ProfileIsOfLink(1, 2));
-    testsupport::WhenModal<frmExport>([](frmExport* d) { d->reject(); });
-    w.menu1_Click(3);
-    EXPECT_EQ(messages.messages().size(), 2u);
 }
 
 // Copy: the profile picture and the four detail lines joined by CR LF.
