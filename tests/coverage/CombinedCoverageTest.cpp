@@ -126,24 +126,28 @@ TEST_F(Combined, ABlockComputedInParallelEqualsTheSharedLinkPath) {
 
 // A block's grid profile as it was built before its points were sampled in
 // one run (the map looked up per point, floor and nearbyint from the
-// library), kept here to compare with.
+// library), kept here to compare with; positions as the builders take them.
 int PlainProfileBetween(float fromLon, float fromLat, float toLon, float toLat, radiolink::PathProfile& profile) {
     profile.landCoverClasses.fill(0);
     profile.elevations.fill(0);
     const terrain::MapState& map = terrain::state();
     const terrain::MapCorners& k = map.mapCorners;
     const terrain::ElevationGrid& g = map.elevationGrid;
-    const float sx = float(g.lastColumn()) / (k.lon2 - k.lon1);
-    const float sy = float(g.lastRow()) / (k.lat2 - k.lat3);
-    const float ax = (fromLon - k.lon1) * sx, ay = (fromLat - k.lat3) * sy;
-    const float bx = (toLon - k.lon1) * sx, by = (toLat - k.lat3) * sy;
-    const float dx = bx - ax, dy = by - ay;
-    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    // Grid positions in double precision: the ends by the map's one on-map
+    // rule, the points at fraction p / n between them.
+    const double width = double(k.lon3) - k.lon1, height = double(k.lat1) - k.lat3;
+    const double ax = (double(fromLon) - k.lon1) / width * g.lastColumn();
+    const double ay = (double(fromLat) - k.lat3) / height * g.lastRow();
+    const double bx = (double(toLon) - k.lon1) / width * g.lastColumn();
+    const double by = (double(toLat) - k.lat3) / height * g.lastRow();
+    const double dx = bx - ax, dy = by - ay;
+    const double d = std::sqrt(dx * dx + dy * dy);
     const int n = int(std::nearbyint(std::min(d, double(radiolink::ProfileIntervalLimit()))));
     if (n <= 1) return 0;
     profile.elevations[2] = d / g.lastRow() * map.mapHeader.size / n * 1000.0;
     for (int p = 0; p <= n; ++p) {
-        const float x = ax + float(p) * (dx / float(n)), y = ay + float(p) * (dy / float(n));
+        const double t = double(p) / n;
+        const float x = float(ax + t * dx), y = float(ay + t * dy);
         float e = float(map.elevationSources.mapNoData);
         std::uint8_t cls = 0;
         if (x >= 0.0f && x < float(g.columns()) && y >= 0.0f && y < float(g.rows())) {
