@@ -431,7 +431,7 @@ bool writeOwnFile(int dirFd, const QByteArray& folder, const QByteArray& name, c
         return false;
     }
     ::flock(fd, LOCK_EX | LOCK_NB);
-    takeOverMode(fd, modeFrom);
+    takeOverMode(fd, modeFrom, WriteMode::UserFile);
     const QByteArray temp = namePart(pattern);
     bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
@@ -867,7 +867,7 @@ bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, Q
         m.path = target;
         m.entry.name = names[i];
         QByteArray real;
-        if (!resolveTarget(target, real, why)) return giveUp(why);
+        if (!resolveTarget(target, WriteMode::UserFile, real, why)) return giveUp(why);
         struct stat lst {};
         m.isLink = ::fstatat(dirFd, names[i].constData(), &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
         QByteArray before;
