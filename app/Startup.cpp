@@ -135,7 +135,11 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
         break;
     case StartupFile::Kind::Picture:
         main->setWindowTitle(QString());
+        // A large picture decodes for a while: Stop (menu, button, Esc)
+        // answers meanwhile, as for any other picture.
+        main->setEnabled(true);
         if (const frmPic* window = pictures::LoadPictureFile(file.path, 0)) NoteWorkFile(window->filename);
+        main->setEnabled(false);
         break;
     }
 }
@@ -241,11 +245,12 @@ bool Main(const QString& commandLine) {
     // 10. The main window's load puts the help file in the program folder.
 
     // 11. The main window, disabled until the start-up ends; the start-up
-    // counts as a running task meanwhile.
+    // counts as a running task meanwhile, whose Stop is the one command
+    // left when the window takes input (a picture decoding).
     auto* main = new frmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->setEnabled(false);
-    TaskCode() = 1;
+    BeginQuietTask(Task::Draw2DMap);
     ConnectSubsystems(main);
     main->show();
     WaitSeconds(startupWaits().mainWindow_s);
@@ -286,8 +291,10 @@ bool Main(const QString& commandLine) {
     runStep(31, setStartupSignalColors);
     runStep(32, [] { pictures::LoadColorFile(pictures::colorScales().SignalColorFile, pictures::ColorFileMode::Signal); });
     runStep(33, ReadLastSettings);
+    // A Stop during the start-up (a picture decoding) left the task open
+    // with no code: it ends all the same, saying so.
     runStep(34, [] {
-        if (TaskCode() > 0) EndTask();
+        if (TaskCode() > 0 || TaskOpen()) EndTask();
     });
 
     // 35-36.

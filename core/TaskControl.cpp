@@ -236,6 +236,10 @@ void BeginTask(std::int16_t code) {
     complib::Callback(reinterpret_cast<std::intptr_t>(&ProgressCallback));
 
     if (st.TaskCode == 0) st.TilesDone = 0;
+    // A step begun inside a task the user stopped keeps the stop: the
+    // task's end says "Stopped by user.", not "Completed.".
+    if (!st.taskOpen) st.stoppedByUser = false;
+    st.taskOpen = true;
     st.TaskCode = code;
     SetStatusText(TaskStatusText(code));
     float total = 0;
@@ -246,6 +250,19 @@ void BeginTask(std::int16_t code) {
     for (int i = 0; i < kSettleRounds; ++i) processEvents();
 }
 
+void BeginQuietTask(std::int16_t code) {
+    TaskState& st = taskState();
+    if (st.TaskCode == 0) st.TilesDone = 0;
+    if (!st.taskOpen) st.stoppedByUser = false;
+    st.taskOpen = true;
+    st.TaskCode = code;
+    emit TaskNotifier::instance().commandsLocked(true);
+}
+
+bool TaskOpen() { return taskState().taskOpen; }
+
+bool TaskStoppedByUser() { return taskState().stoppedByUser; }
+
 void EndTask() { EndTask(QString()); }
 
 void EndTask(const QString& lastWord) {
@@ -253,13 +270,16 @@ void EndTask(const QString& lastWord) {
     TaskNotifier& notifier = TaskNotifier::instance();
     emit notifier.commandsLocked(false);
     // The task's own last word, even over a held text.
-    showStatusText(st.TaskCode == 0 ? TaskStoppedText() : !lastWord.isEmpty() ? lastWord : TaskCompletedText());
+    const bool stopped = st.TaskCode == 0 || st.stoppedByUser;
+    showStatusText(stopped ? TaskStoppedText() : !lastWord.isEmpty() ? lastWord : TaskCompletedText());
     emit notifier.progressLabelChanged(EditionText("Ready", "00500072006F006E0074006F"));
     SetProgress(0);
     processEvents();
     emit notifier.taskEnded();
     processEvents();
     st.TaskCode = 0;
+    st.taskOpen = false;
+    st.stoppedByUser = false;
     emit notifier.layoutRequested();
 }
 
@@ -313,7 +333,13 @@ void JobYield(bool force) {
     if (!yieldForUser(force)) processEvents();
 }
 
-void StopTask() { taskState().TaskCode = Task::None; }
+void StopTask() {
+    TaskState& st = taskState();
+    // Only a task begun through BeginTask ends through EndTask, which
+    // forgets the stop again.
+    if (st.TaskCode > 0 && st.taskOpen) st.stoppedByUser = true;
+    st.TaskCode = Task::None;
+}
 
 bool HandleTaskKey(int key) {
     TaskState& st = taskState();

@@ -56,6 +56,13 @@ struct TaskState {
     bool JobPaused = false;
     bool JobSlow = false;
     QString StatusText;           // the main window's status field
+    // BeginTask ran and the EndTask that ends it has not yet: a task that
+    // begins another step inside itself (BeginTask again) stays one task.
+    bool taskOpen = false;
+    // Stop was pressed during the open task, also in a step of it that
+    // has ended (a picture decoded inside a network's opening): every
+    // EndTask of the task says so, whatever step runs when it ends.
+    bool stoppedByUser = false;
     int statusHolds = 0;          // HoldStatusText calls not yet released
     QString heldStatusText;       // what stays while held
     // SetProgress's memory between calls.
@@ -107,6 +114,18 @@ signals:
 };
 
 void BeginTask(std::int16_t code);
+// A task that shows nothing of its own while it runs (the start-up, whose
+// splash says what happens): TaskCode is set and the commands are locked
+// down to Stop, with no status text and no progress bar. EndTask ends it
+// like any other.
+void BeginQuietTask(std::int16_t code);
+// A task was begun and has not been ended yet (also when it was told to
+// stop and has not noticed).
+bool TaskOpen();
+// The user stopped the open task (Stop, Esc), also when a step begun inside
+// it after the stop runs now; false once the task has ended. A task that
+// goes on through several steps leaves the rest when this is set.
+bool TaskStoppedByUser();
 void EndTask();
 // Ends the task with `lastWord` on the status line instead of "Completed."
 // (a task that failed says why).

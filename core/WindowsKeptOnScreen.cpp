@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QPointer>
 #include <QScreen>
@@ -100,6 +101,51 @@ public:
     }
 };
 
+// A screen that changed its size or its free part (a resolution set
+// smaller, a panel added, a monitor unplugged) while windows were shown on
+// it: each shown window that no longer lies whole on the free part of its
+// screen is fitted to it and brought onto it, as when it is shown. Windows
+// that still lie whole on it stay where they are.
+void PlaceWindowsOnChangedScreens() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !IsFramedWindow(window)) continue;
+        const QScreen* screen = window->screen();
+        if (!screen) continue;
+        const QRect area = screen->availableGeometry();
+        if (area.contains(OuterFrameOf(window))) continue;
+        FitWindowToScreen(window);
+        KeepFrameOnScreenOnceFramed(window);
+    }
+}
+
+// Several signals come for one change (the screen's size, then its free
+// part once the manager has worked it out): the windows are looked at once
+// the window system has settled, and again when a later signal comes.
+class ScreenWatcher : public QObject {
+public:
+    explicit ScreenWatcher(QObject* parent) : QObject(parent) {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(kSettle_ms);
+        connect(&m_settle, &QTimer::timeout, this, &PlaceWindowsOnChangedScreens);
+        for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+            watch(screen);
+            m_settle.start();
+        });
+        connect(qApp, &QGuiApplication::screenRemoved, this, [this] { m_settle.start(); });
+    }
+
+private:
+    static constexpr int kSettle_ms = 100;
+
+    void watch(QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, [this] { m_settle.start(); });
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { m_settle.start(); });
+    }
+
+    QTimer m_settle;
+};
+
 } // namespace
 
 void KeepWindowsOnScreen() {
@@ -107,4 +153,5 @@ void KeepWindowsOnScreen() {
     if (keeper || !qApp) return;
     keeper = new WindowKeeper(qApp);
     qApp->installEventFilter(keeper);
+    new ScreenWatcher(keeper);
 }

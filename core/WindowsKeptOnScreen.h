@@ -15,4 +15,9 @@
 // larger controls, a list shown) is moved the same way when it lay whole on
 // the screen before it grew. A window the user drags partly off the screen
 // is let be until it is shown again or grows.
+//
+// When a screen changes its size or its free part while the program runs
+// (a smaller resolution, a panel added, a monitor unplugged), every shown
+// window that no longer lies whole on the free part of its screen is fitted
+// and brought onto it the same way; the others stay where they are.
 void KeepWindowsOnScreen();

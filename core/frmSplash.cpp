@@ -126,6 +126,12 @@ void frmSplash::keyPressEvent(QKeyEvent* event) {
         HandleTaskKey(Qt::Key_Space);
         return;
     }
+    // The splash stands over the main window while the start-up opens a
+    // picture: Esc stops it there as in a picture window.
+    if (event->key() == Qt::Key_Escape && TaskCode() > 0) {
+        StopTask();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -236,10 +236,15 @@ void frmLink::placeOnScreen() {
     // the frame its owner has is counted (or the window's bottom would open
     // under the screen's edge), and the frame's corner is put in place once
     // the window is framed.
-    const QSize whole = size().expandedTo(sizeHint()).grownBy(KnownFrameMargins(this));
-    const QPoint corner(area.left() + MaxVar(0, MinVar(area.width() - whole.width(), left_px)),
-                        area.top() + MaxVar(0, MinVar(area.height() - whole.height(), top_px)));
-    MoveFrameTo(this, corner);
+    // The stored corner is the frame's on the screen, as savePosition took
+    // it: a panel at the top or on the left is inside it already, and is
+    // only kept clear of, never added again.
+    QRect whole(QPoint(left_px, top_px), size().expandedTo(sizeHint()).grownBy(KnownFrameMargins(this)));
+    whole.moveRight(MinVar(whole.right(), area.right()));
+    whole.moveBottom(MinVar(whole.bottom(), area.bottom()));
+    whole.moveLeft(MaxVar(whole.left(), area.left()));
+    whole.moveTop(MaxVar(whole.top(), area.top()));
+    MoveFrameTo(this, whole.topLeft());
 }
 
 int frmLink::activeNet() const { return state().linkPair.Net; }

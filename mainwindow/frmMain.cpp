@@ -28,6 +28,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -387,6 +388,17 @@ void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     setWindowIcon(ProgramIcon());
     MDIForm_Resize();
+}
+
+// Esc stops a running task from the main window too, not only from a
+// picture window: a picture decoding has no window of its own yet.
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && TaskCode() > 0) {
+        StopTask();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -208,6 +208,9 @@ void bringMapAndPicturesInLine(const QStringList& pictures, const std::function<
         BeginTask(Task::Draw2DMap);
         SetStatusText(taskState().StatusText + QLatin1Char(' ') + FileNameOf(picture));
         if (hooks.openPicture) hooks.openPicture(picture);
+        // Stop pressed while a picture decoded: the pictures after it are
+        // left closed too (the user can open them from the File menu).
+        if (TaskStoppedByUser()) break;
     }
     if (hooks.drawNetwork) hooks.drawNetwork(0);
 }
@@ -303,8 +306,9 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     }
     if (takeNotes && !notesTaken) takeNotes(QStringLiteral("%1: the map was not opened").arg(CurrentMapFile()));
     // The map reader and the drawing end the task; whatever stopped them,
-    // the menus come back.
-    if (TaskCode() != 0) EndTask();
+    // the menus come back (a Stop during a picture's decode left the task
+    // open with no code), and a stop is what the line says.
+    if (TaskCode() != 0 || TaskOpen()) EndTask();
     if (!notes.isEmpty()) tellUser(notes, MsgStyle::Exclamation);
     if (!missingPictures.isEmpty())
         tellUser(MissingPicturesMessage(path, missingPictures), MsgStyle::Exclamation);

@@ -263,7 +263,7 @@ void DrawNetwork(int what) {
 
     if (computeLinks && hooks.shrinkLinkMatrix) hooks.shrinkLinkMatrix();
     if (clock_s() - start_s > kSlowNetworkDrawing_s && hooks.uncheckAutoRedraw) hooks.uncheckAutoRedraw();
-    const bool stopped = TaskCode() == 0;
+    const bool stopped = TaskCode() == 0 || TaskStoppedByUser();
     EndTask();
     // Said after the task's own end text, which would otherwise replace it at once.
     if (interference && !stopped) SetStatusText(QStringLiteral("Interference propagation mode"));

@@ -1,6 +1,7 @@
 #include "views/frmAnimate.h"
 
 #include "core/FormTranslation.h"
+#include "core/FrameMargins.h"
 #include "core/TaskControl.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
@@ -9,6 +10,7 @@
 #include "views/Observation.h"
 #include "views/ObservationView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -112,13 +115,33 @@ void frmAnimate::keyPressEvent(QKeyEvent* event) {
 
 void frmAnimate::closeEvent(QCloseEvent* event) {
     TaskCode() = 0;
+    // The window is only hidden: it opens again where its frame stands now
+    // (the client corner Qt keeps would put it lower by the title bar
+    // under some managers at every opening).
+    if (isVisible()) m_keptFrameCorner = OuterFrameOf(this).topLeft();
     QDialog::closeEvent(event);
+}
+
+void frmAnimate::placeForShowing() {
+    if (isVisible()) return;
+    if (m_keptFrameCorner) {
+        MoveFrameTo(this, *m_keptFrameCorner);
+        return;
+    }
+    const QWidget* over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    QRect room;
+    if (over && over != this && over->isVisible()) room = OuterFrameOf(over);
+    else if (const QScreen* s = screen()) room = s->availableGeometry();
+    if (room.isEmpty()) return;
+    const QSize whole = size().grownBy(ExpectedFrameMargins(this));
+    MoveFrameTo(this, room.center() - QPoint(whole.width() / 2, whole.height() / 2));
 }
 
 namespace views {
 
 void CreateFlight(float fieldOfView_deg, std::int16_t observer, std::int16_t target, std::int16_t net, bool stereo) {
     frmAnimate* w = frmAnimate::instance();
+    w->placeForShowing();
     w->show();
     w->Command1->setEnabled(false);
     w->HScroll1->setEnabled(false);
@@ -150,6 +173,7 @@ void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
     w->Command1->setEnabled(true);
     w->Command1->show();
     w->HScroll1->show();
+    w->placeForShowing();
     w->show();
     TaskCode() = kPlaying;
     w->Command1->setText(QStringLiteral("Pause"));

@@ -5,8 +5,10 @@
 // state is TaskCode: 1 playing, 2 paused, 0 stopped (any key, closing the
 // window or the Stop command).
 #include <QDialog>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class PictureBox;
 class QPushButton;
@@ -27,10 +29,20 @@ public:
     // Pause/Play.
     void Command1_Click();
 
+    // Puts the hidden window where it opens: where its frame was when it
+    // was last closed, else with its frame centred over its owner (the
+    // window the user works in when it has none). Both flights call it
+    // before they show the window.
+    void placeForShowing();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The corner of the window's frame when it was last closed.
+    std::optional<QPoint> m_keptFrameCorner;
 };
 
 namespace views {

@@ -65,6 +65,8 @@ inline void resetProgramState() {
     coordinateState() = CoordinateState{};
     ForgetWorkFiles();
     TaskCode() = 0;
+    taskState().taskOpen = false;
+    taskState().stoppedByUser = false;
 }
 
 class ProgramRun : public ::testing::Test {

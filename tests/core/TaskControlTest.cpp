@@ -260,6 +260,90 @@ TEST_F(TaskControl, EndTaskReportsCompletedOrStopped) {
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Stopped by user."));
 }
 
+// A Stop pressed in one step of a task that goes on with another step
+// (a picture decoded while a network opens, then the network drawn) is the
+// task's last word, whatever step ends it; the next task starts afresh.
+TEST_F(TaskControl, AStopInOneStepIsTheLastWordOfTheWholeTask) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;   // from idle to the end of the task
+        QString last;
+    };
+    const std::vector<Case> cases{
+        {"stop, then a later step that completes", [] {
+             BeginTask(Task::Draw2DMap);
+             StopTask();
+             BeginTask(Task::NetworkLinks);
+             EXPECT_EQ(TaskCode(), Task::NetworkLinks);   // the step itself runs
+             EXPECT_TRUE(TaskStoppedByUser());
+             EndTask();
+         }, TaskStoppedText()},
+        {"stop, then a step that fails with its own word", [] {
+             BeginTask(Task::Draw2DMap);
+             StopTask();
+             BeginTask(Task::DecodePicture);
+             EndTask(QStringLiteral("the decoder failed"));
+         }, TaskStoppedText()},
+        {"stop in the last step", [] {
+             BeginTask(Task::OpenMapFile);
+             BeginTask(Task::Draw2DMap);
+             StopTask();
+             EndTask();
+         }, TaskStoppedText()},
+        {"no stop: nested steps complete", [] {
+             BeginTask(Task::OpenMapFile);
+             BeginTask(Task::Draw2DMap);
+             EndTask();
+         }, TaskCompletedText()},
+        // A code set by hand is no task begun: a stop of it is not kept
+        // for the next task.
+        {"a stop of a code set by hand", [] {
+             TaskCode() = 1;
+             StopTask();
+             EXPECT_FALSE(TaskStoppedByUser());
+             BeginTask(Task::Draw2DMap);
+             EndTask();
+         }, TaskCompletedText()},
+        {"a quiet task stopped", [] {
+             BeginQuietTask(Task::Draw2DMap);
+             StopTask();
+             EXPECT_TRUE(TaskOpen());
+             EndTask();
+         }, TaskStoppedText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_EQ(taskState().StatusText, c.last);
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskOpen());
+        EXPECT_FALSE(TaskStoppedByUser());
+        // The next task knows nothing of it.
+        BeginTask(Task::MapStatistics);
+        EndTask();
+        EXPECT_EQ(taskState().StatusText, TaskCompletedText());
+    }
+}
+
+// The start-up's task: the commands locked down to Stop, nothing written on
+// the status line or the bar until it ends.
+TEST_F(TaskControl, AQuietTaskLocksTheCommandsAndShowsNothing) {
+    SetStatusText(QStringLiteral("before"));
+    seen = Observed{};
+    BeginQuietTask(Task::Draw2DMap);
+    EXPECT_EQ(TaskCode(), Task::Draw2DMap);
+    EXPECT_TRUE(TaskOpen());
+    EXPECT_EQ(seen.locks, std::vector<bool>{true});
+    EXPECT_TRUE(seen.statuses.empty());
+    EXPECT_TRUE(seen.percents.empty());
+    EXPECT_TRUE(seen.labels.empty());
+    EXPECT_EQ(seen.overlayClears, 0);
+    EndTask();
+    EXPECT_EQ(seen.locks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(taskState().StatusText, TaskCompletedText());
+    EXPECT_FALSE(TaskOpen());
+}
+
 TEST_F(TaskControl, YieldWritesTheModeAndForgetsAPauseWithoutTask) {
     TaskState& st = taskState();
     st.JobPaused = true;

@@ -511,6 +511,40 @@ TEST_F(NetworkFiles, AFailureAfterTheReadEndsTheTaskSoTheMenusComeBack) {
     EXPECT_FALSE(locks.back());
 }
 
+// Stop pressed while the first of the network's pictures opens: the
+// pictures after it are not opened, the network is, and whether the drawing
+// ends the task or nothing does, the line keeps the stop and the menus come
+// back.
+TEST_F(NetworkFiles, AStopWhileAPictureOpensEndsThePicturesAndStaysSaid) {
+    openPicture(QStringLiteral("first.png"));
+    openPicture(QStringLiteral("second.png"));
+    const QString path = file(QStringLiteral("two.net"));
+    ASSERT_TRUE(SaveNetwork(path));
+    closePictures();
+    for (const bool withDrawing : {true, false}) {
+        SCOPED_TRACE(withDrawing ? "the drawing ends the task" : "no drawing");
+        NewNetwork(false);
+        QStringList opened;
+        neighbours().openPicture = [&opened](const QString& picture) {
+            opened << picture;
+            StopTask();   // as Stop pressed while it decodes
+        };
+        if (!withDrawing) neighbours().drawNetwork = nullptr;
+        std::vector<bool> locks;
+        QObject context;
+        QObject::connect(&TaskNotifier::instance(), &TaskNotifier::commandsLocked, &context,
+                         [&locks](bool locked) { locks.push_back(locked); });
+        LoadNetwork(path);
+        EXPECT_EQ(opened, QStringList{file(QStringLiteral("first.png"))});
+        EXPECT_EQ(state().ProjectFile, path);
+        EXPECT_EQ(taskState().StatusText, TaskStoppedText());
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskOpen());
+        ASSERT_FALSE(locks.empty());
+        EXPECT_FALSE(locks.back());
+    }
+}
+
 TEST_F(NetworkFiles, WithoutTheDrawingTheTaskStillEnds) {
     openPicture(QStringLiteral("a.png"));
     const QString path = file(QStringLiteral("bare.net"));

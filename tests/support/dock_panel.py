@@ -4,7 +4,10 @@ screen that reserves its strip (_NET_WM_STRUT_PARTIAL and _NET_WM_STRUT), as
 a desktop's task bar does, so that the window manager takes it out of the
 work area it reports (_NET_WORKAREA). It stays until it is ended.
 
-    dock_panel.py [--edge top|bottom] [--height PX]
+    dock_panel.py [--edge top|bottom|left] [--height PX]
+
+--height is the panel's thickness: its height along the top or the
+bottom, its width along the left edge.
 
 Written against libX11 through ctypes, so it needs nothing beyond Python and
 the X library every X program has. It prints "ready" once the window is
@@ -25,7 +28,7 @@ PROP_MODE_REPLACE = 0
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--edge", choices=("top", "bottom"), default="bottom")
+    parser.add_argument("--edge", choices=("top", "bottom", "left"), default="bottom")
     parser.add_argument("--height", type=int, default=40)
     args = parser.parse_args()
 
@@ -57,8 +60,12 @@ def main():
     root = x.XRootWindow(display, screen)
     width = x.XDisplayWidth(display, screen)
     height = x.XDisplayHeight(display, screen)
-    top = 0 if args.edge == "top" else height - args.height
-    window = x.XCreateSimpleWindow(display, root, 0, top, width, args.height, 0, 0, 0x303030)
+    thick = args.height
+    if args.edge == "left":
+        left, top, panel_width, panel_height = 0, 0, thick, height
+    else:
+        left, top, panel_width, panel_height = 0, (0 if args.edge == "top" else height - thick), width, thick
+    window = x.XCreateSimpleWindow(display, root, left, top, panel_width, panel_height, 0, 0, 0x303030)
 
     def atom(text):
         return x.XInternAtom(display, text.encode(), 0)
@@ -70,15 +77,17 @@ def main():
     set_longs("_NET_WM_WINDOW_TYPE", XA_ATOM, [atom("_NET_WM_WINDOW_TYPE_DOCK")])
     # left, right, top, bottom, then the start and end of each strip.
     if args.edge == "top":
-        strut = [0, 0, args.height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0]
+        strut = [0, 0, thick, 0, 0, 0, 0, 0, 0, width - 1, 0, 0]
+    elif args.edge == "left":
+        strut = [thick, 0, 0, 0, 0, height - 1, 0, 0, 0, 0, 0, 0]
     else:
-        strut = [0, 0, 0, args.height, 0, 0, 0, 0, 0, 0, 0, width - 1]
+        strut = [0, 0, 0, thick, 0, 0, 0, 0, 0, 0, 0, width - 1]
     set_longs("_NET_WM_STRUT_PARTIAL", XA_CARDINAL, strut)
     set_longs("_NET_WM_STRUT", XA_CARDINAL, strut[:4])
     set_longs("_NET_WM_DESKTOP", XA_CARDINAL, [0xFFFFFFFF])
     # Its place and size are the user's (a manager leaves them as they are):
     # flags, x, y, width, height, then 13 fields left unset.
-    hints = [US_POSITION | US_SIZE | P_POSITION | P_SIZE, 0, top, width, args.height] + [0] * 13
+    hints = [US_POSITION | US_SIZE | P_POSITION | P_SIZE, left, top, panel_width, panel_height] + [0] * 13
     set_longs("WM_NORMAL_HINTS", XA_WM_SIZE_HINTS, hints)
     x.XMapWindow(display, window)
     x.XSync(display, 0)
