@@ -195,18 +195,20 @@ QString writeNetworkWithPictures(const QString& netPath, const QStringList& pict
 // Opening a network runs the map, each picture and the drawing as steps of
 // one task: a Stop in a picture's decode stays the task's last word, the
 // pictures after it are not decoded, the network itself is open.
-// Not run yet: opened through File > Open networks (not at start-up), Stop
-// is still greyed while the network's picture decodes, so the decode runs
-// to its time limit. Enable once Stop is offered on that road.
-TEST_F(StopWhileDecoding, DISABLED_StopInANetworksPictureOpenedFromTheFileMenuStaysSaid) {
+TEST_F(StopWhileDecoding, StopInANetworksPictureOpenedFromTheFileMenuStaysSaid) {
     const QString busy = writePicture(QStringLiteral("busy.png"));
     // The test decoder answers this one at once: it would open if the
     // opening went on after the stop.
     const QString after = writePicture(QStringLiteral("after.png"));
     const QString net = writeNetworkWithPictures(work.filePath(QStringLiteral("ridge.net")), {busy, after});
+    // The network saved last is the one the start-up reopens: a plain one,
+    // so that the start-up decodes nothing no one stops.
+    const QString plain = writeNetworkWithPictures(work.filePath(QStringLiteral("plain.net")), {});
     programrun::resetProgramState();
     MessageCapture answers(6);
     ASSERT_TRUE(Main(QString()));
+    ASSERT_EQ(network::state().ProjectFile, plain);
+    ASSERT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
 
     stopWhenShown(QStringLiteral("Decoding busy.png..."), StopBy::StopCommand);
     testsupport::WhenModal<QFileDialog>([net](QFileDialog* d) { testsupport::AnswerFileDialog(d, net, 5000); });
