@@ -43,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -334,83 +335,116 @@ protected:
         settled(window);
     }
 
+    // One opening of a window that keeps its place: it lies whole on the
+    // free area and, after the first, where its frame was when it was
+    // closed; the first is moved away. `kept` becomes where its frame
+    // stands before it is closed.
+    void keptPlaceOpening(const std::string& what, int k, QWidget* window, std::optional<QPoint>& kept) {
+        const std::string time = what + " (opening " + std::to_string(k) + ")";
+        expectWhole(window, time);
+        if (!window) return;
+        const QRect frame = XFrameOf(window->winId());
+        if (kept) {
+            EXPECT_EQ(frame.topLeft(), *kept) << time << ": its frame opened at " << Describe(frame).toStdString()
+                                              << ", it was closed at " << kept->x() << ", " << kept->y();
+            EXPECT_EQ(OuterFrameOf(window).topLeft(), *kept) << time << " (as Qt has it)";
+        }
+        if (k == 1) {
+            // Somewhere else on the free area, away from its edges (where
+            // a window opening off them would be pulled back anyway), with
+            // its whole frame still on it (the radio link window is nearly
+            // as wide as the small screen).
+            const QRect free = XWorkArea();
+            const QSize spare = free.size() - frame.size();
+            const QPoint corner =
+                free.topLeft() + QPoint(std::clamp(spare.width() / 2, 0, free.width() / 8),
+                                        std::clamp(spare.height() / 2, 0, free.height() / 8));
+            moveFrame(window, corner);
+            EXPECT_EQ(XFrameOf(window->winId()).topLeft(), corner) << time << ": the move did not take";
+        }
+        kept = XFrameOf(window->winId()).topLeft();
+    }
+
     // Opens, moves, closes and opens the window again: it opens where its
     // frame was when it was closed, every time. `open` opens it and gives
-    // it (nullptr when it did not open); `close` closes it.
-    void walkKeptPlace(const std::string& what, const std::function<QWidget*()>& open,
-                       const std::function<void(QWidget*)>& close) {
-        const QRect free = XWorkArea();
+    // it (nullptr when it did not open).
+    void walkKeptPlace(const std::string& what, const std::function<QWidget*()>& open) {
         std::optional<QPoint> kept;
         for (int k = 1; k <= kKeptPlaceOpenings; ++k) {
-            const std::string time = what + " (opening " + std::to_string(k) + ")";
             QWidget* window = open();
-            expectWhole(window, time);
+            keptPlaceOpening(what, k, window, kept);
             if (!window) return;
-            const QRect frame = XFrameOf(window->winId());
-            if (kept) {
-                EXPECT_EQ(frame.topLeft(), *kept)
-                    << time << ": its frame opened at " << Describe(frame).toStdString() << ", it was closed at "
-                    << kept->x() << ", " << kept->y();
-                EXPECT_EQ(OuterFrameOf(window).topLeft(), *kept) << time << " (as Qt has it)";
-            }
-            if (k == 1) {
-                // Somewhere else on the free area, away from its edges (where
-                // a window opening off them would be pulled back anyway).
-                const QPoint corner = free.topLeft() + QPoint(free.width() / 8, free.height() / 8);
-                moveFrame(window, corner);
-                EXPECT_EQ(XFrameOf(window->winId()).topLeft(), corner) << time << ": the move did not take";
-            }
-            kept = XFrameOf(window->winId()).topLeft();
-            close(window);
+            window->close();
+            QTest::qWait(100);
+        }
+    }
+
+    // The flight's animation window opened by the Flight command. The
+    // command returns only when the playback ends (it waits for the frames
+    // to come in between), so each opening is checked from inside that
+    // wait, and the window's closing is what ends the playback and lets the
+    // command return.
+    void walkFlightWindow() {
+        const std::string what = "the flight's animation window";
+        std::optional<QPoint> kept;
+        for (int k = 1; k <= kKeptPlaceOpenings; ++k) {
+            bool checkedInside = false;
+            bool closedByGuard = false;
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                frmAnimate* window = frmAnimate::current();
+                if (!window || !window->isVisible()) return;
+                poll.stop();
+                checkedInside = true;
+                keptPlaceOpening(what, k, window, kept);
+                window->close();
+            });
+            // Should a check stop short of the closing, the window is closed
+            // anyway after a while, so the command returns.
+            QTimer guard;
+            guard.setSingleShot(true);
+            guard.setInterval(60000);
+            QObject::connect(&guard, &QTimer::timeout, [&] {
+                if (frmAnimate* window = frmAnimate::current(); window && window->isVisible()) {
+                    closedByGuard = true;
+                    window->close();
+                }
+            });
+            poll.start();
+            guard.start();
+            const bool ran = main->runCommand(QStringLiteral("mnuViewFlight"));
+            poll.stop();
+            guard.stop();
+            ASSERT_TRUE(ran) << what << ": the Flight command did not run";
+            EXPECT_TRUE(checkedInside) << what << " (opening " << k << ") was not shown while the flight played";
+            EXPECT_FALSE(closedByGuard) << what << " (opening " << k << ") was still open a minute later";
+            const frmAnimate* window = frmAnimate::current();
+            EXPECT_FALSE(window && window->isVisible()) << what << ": the flight ended with its window open";
             QTest::qWait(100);
         }
     }
 
     void walkKeptPlaces() {
-        walkKeptPlace(
-            "the radio link window",
-            [this]() -> QWidget* {
-                if (!main->runCommand(QStringLiteral("mnuRadioLink"))) return nullptr;
-                QTest::qWait(20);
-                return frmLink::current();
-            },
-            [](QWidget* w) { w->close(); });
-        walkKeptPlace(
-            "the channel monitor",
-            [this]() -> QWidget* {
-                if (!main->runCommand(QStringLiteral("mnuMonitor"))) return nullptr;
-                QTest::qWait(20);
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == QLatin1String("frmDebug") && w->isVisible()) return w;
-                return nullptr;
-            },
-            [](QWidget* w) { w->close(); });
-        // The flight plays while the window is open: the checks run from
-        // inside the playback's wait, the window's closing ends it.
-        walkKeptPlace(
-            "the flight's animation window",
-            [this]() -> QWidget* {
-                pendingFlight = true;
-                QTimer::singleShot(0, main, [this] {
-                    main->runCommand(QStringLiteral("mnuViewFlight"));
-                    pendingFlight = false;
-                });
-                for (int i = 0; i < 100 && !(frmAnimate::current() && frmAnimate::current()->isVisible()); ++i)
-                    QTest::qWait(20);
-                return frmAnimate::current();
-            },
-            [this](QWidget* w) {
-                w->close();
-                for (int i = 0; i < 100 && pendingFlight; ++i) QTest::qWait(20);
-                EXPECT_FALSE(pendingFlight) << "the flight did not end when its window closed";
-            });
+        walkKeptPlace("the radio link window", [this]() -> QWidget* {
+            if (!main->runCommand(QStringLiteral("mnuRadioLink"))) return nullptr;
+            QTest::qWait(20);
+            return frmLink::current();
+        });
+        walkKeptPlace("the channel monitor", [this]() -> QWidget* {
+            if (!main->runCommand(QStringLiteral("mnuMonitor"))) return nullptr;
+            QTest::qWait(20);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmDebug") && w->isVisible()) return w;
+            return nullptr;
+        });
+        walkFlightWindow();
     }
 
     QTemporaryDir desktopHome;
     QProcess manager;
     QProcess panel;
     QProcess screenSize;
-    bool pendingFlight = false;
     int checked = 0;
 };
 
@@ -444,9 +478,7 @@ TEST_P(WindowsUnderAManager, TheFirstWindowsOpenWholeOnTheFreeAreaEveryTime) {
     EXPECT_EQ(manager.state(), QProcess::Running) << c.manager << " ended during the walk";
 }
 
-// Not run yet: its first run under openbox had not ended after five
-// minutes (the flight's playback is the likely wait); enable once it ends.
-TEST_P(WindowsUnderAManager, DISABLED_WindowsThatKeepTheirPlaceReopenWhereTheyWereClosed) {
+TEST_P(WindowsUnderAManager, WindowsThatKeepTheirPlaceReopenWhereTheyWereClosed) {
     const ManagerCase& c = GetParam();
     if (!InnerRun()) return RunUnderX(c, work.path(), false);
     startWorld();
@@ -463,7 +495,13 @@ class ScreenMadeSmaller : public WindowsUnderAManager {};
 // The screen shrinks under open windows placed far right and low on the
 // large screen: each one that no longer fits comes onto the new screen,
 // whole on its free area; the Qt screen follows the server's.
-// Not run yet: not seen to pass here before the work was handed over.
+// Disabled: it runs to its end (about 15 s), but the radio link window
+// stays 4 px taller than the free area of the smaller screen. Laid out on
+// the large screen it takes a least size of 978 x 548 (a frame of 980 x 569
+// under openbox), more than the 560 px the smaller screen leaves free, and
+// fitting it to the new screen does not bring it below that least size;
+// the grid and the main window do come whole onto it. Enable once the link window
+// can be fitted below the size it was laid out at.
 TEST_P(ScreenMadeSmaller, DISABLED_WindowsThatNoLongerFitArePlacedOnTheNewScreen) {
     const ManagerCase& c = GetParam();
     if (!InnerRun()) return RunUnderX(c, work.path(), true);
