@@ -111,7 +111,9 @@ Header tnc2Header(const QByteArray& frame) {
         }
         text += c;
     }
-    h.text = AirText(text);
+    // A CR inside the path is no frame end: AirText keeps a last CR for the
+    // information field only, so the path's is made inert like any other.
+    h.text = InertAirText(AirText(text));
     return h;
 }
 

@@ -131,4 +131,14 @@ TEST_F(AirText, AnOverrideInThePathIsShownInert) {
     EXPECT_FALSE(live::AprsStationTable()[0].text.contains(QChar(0x202E)));
 }
 
+// Only the information field ends with the frame's CR; a CR that ends the
+// path (fuzzing found one) moves the cursor in the station text like any
+// other control character.
+TEST_F(AirText, ACarriageReturnEndingThePathIsShownInert) {
+    const live::AprsReport r = live::ParseAprsFrame(frameOf("EE1E>APRS,WIDE1-1\r:!4903.50N/07201.75W-ok"));
+    ASSERT_FALSE(r.dropped);
+    EXPECT_FALSE(r.headerText.contains(u'\r')) << r.headerText;
+    EXPECT_EQ(live::InertAirText(r.headerText), r.headerText);
+}
+
 } // namespace
