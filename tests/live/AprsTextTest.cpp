@@ -137,7 +137,7 @@ TEST_F(AirText, AnOverrideInThePathIsShownInert) {
 TEST_F(AirText, ACarriageReturnEndingThePathIsShownInert) {
     const live::AprsReport r = live::ParseAprsFrame(frameOf("EE1E>APRS,WIDE1-1\r:!4903.50N/07201.75W-ok"));
     ASSERT_FALSE(r.dropped);
-    EXPECT_FALSE(r.headerText.contains(u'\r')) << r.headerText;
+    EXPECT_FALSE(r.headerText.contains(u'\r')) << r.headerText.toStdString();
     EXPECT_EQ(live::InertAirText(r.headerText), r.headerText);
 }
 
