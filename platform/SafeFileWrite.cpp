@@ -711,6 +711,17 @@ FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& jo
         looks << m;
     }
     QString why;
+    // The journal first: staged files without it are a stopped save's.
+    const auto closeSave = [&] {
+        if (!removeJournal(dirFd, journalName, journalPath, why)) {
+            state.problem = why;
+            return state;
+        }
+        removeStaged(dirFd, memberNames);
+        FileSetState whole;
+        whole.whole = true;
+        return whole;
+    };
     if (normal || (choice == UnfinishedSetSave::TakeNew && state.canTakeNew)) {
         for (MemberLook& m : looks)
             if (!putInPlace(dirFd, folder, m, why)) {
@@ -724,26 +735,9 @@ FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& jo
                 return state;
             }
         syncFolder(dirFd);
-        if (!removeJournal(dirFd, journalName, journalPath, why)) {
-            state.problem = why;
-            return state;
-        }
-        removeStaged(dirFd, memberNames);
-        state = FileSetState{};
-        state.whole = true;
-        return state;
+        return closeSave();
     }
-    if (choice == UnfinishedSetSave::KeepOld && state.canKeepOld) {
-        // The journal first: staged files without it are a stopped save's.
-        if (!removeJournal(dirFd, journalName, journalPath, why)) {
-            state.problem = why;
-            return state;
-        }
-        removeStaged(dirFd, memberNames);
-        state = FileSetState{};
-        state.whole = true;
-        return state;
-    }
+    if (choice == UnfinishedSetSave::KeepOld && state.canKeepOld) return closeSave();
     state.problem = problems.join(QStringLiteral("\r\n"));
     return state;
 }
