@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
@@ -184,10 +185,21 @@ void PlaceOnceFramed(QPointer<QWidget> window, std::optional<QPoint> frame_corne
             });
         return;
     }
+    // The frame a window is first seen in can still be growing: a manager
+    // may put the client in its frame window before it adds the title bar,
+    // and a frame of a border alone reads as framed. A later look that finds
+    // the frame grew places the asked corner again with the frame as it is
+    // now; one that finds the same frame follows the manager's own moves.
+    auto placedWith = std::make_shared<QMargins>(FrameMarginsOf(window));
     PlaceFramed(window, frame_corner);
     for (const int after_ms : kSecondLooks_ms)
-        QTimer::singleShot(after_ms, window, [window] {
-            if (window && window->isVisible() && !FrameMarginsOf(window).isNull()) PlaceFramed(window, std::nullopt);
+        QTimer::singleShot(after_ms, window, [window, frame_corner, placedWith] {
+            if (!window || !window->isVisible()) return;
+            const QMargins now = FrameMarginsOf(window);
+            if (now.isNull()) return;
+            const bool frameChanged = now != *placedWith;
+            *placedWith = now;
+            PlaceFramed(window, frameChanged ? frame_corner : std::nullopt);
         });
 }
 

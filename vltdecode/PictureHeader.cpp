@@ -950,6 +950,7 @@ PictureHeader sunRaster(const Bytes& b) {
 constexpr qint64 kPsdHeader = 26;
 constexpr std::uint32_t kPsdThumbnailOld = 1033, kPsdThumbnail = 1036;
 constexpr qint64 kPsdThumbnailHeader = 28;
+constexpr qint64 kPsdThumbnailCompressedSizeAt = 20;   // in the thumbnail's header
 
 // The image resources: "8BIM", a 2-byte identifier, a name (a length byte
 // and its text, padded to an even size), a 4-byte data size and the data,
@@ -965,6 +966,16 @@ QString psdThumbnailRefusal(const Bytes& resources) {
         const qint64 size = resources.be32(sizeAt);
         if ((id == kPsdThumbnailOld || id == kPsdThumbnail) && size > kPsdThumbnailHeader) {
             const QString what = QStringLiteral("its thumbnail (image resource %1)").arg(id);
+            // The image library takes the stream's size from the header's
+            // "size after compression", not from the resource: a size beyond
+            // the resource (or one it reads as negative) has it allocate
+            // and read what the file does not hold.
+            const qint64 streamBytes = resources.has(sizeAt + 4 + kPsdThumbnailCompressedSizeAt, 4)
+                                           ? qint64(resources.be32(sizeAt + 4 + kPsdThumbnailCompressedSizeAt))
+                                           : 0;
+            if (streamBytes > size - kPsdThumbnailHeader)
+                return QStringLiteral("%1: its header gives %2 bytes of JPEG data, the resource holds %3")
+                    .arg(what, ArgText(streamBytes), ArgText(size - kPsdThumbnailHeader));
             const Bytes stream = resources.part(sizeAt + 4 + kPsdThumbnailHeader, size - kPsdThumbnailHeader);
             if (QString refused = embeddedJpegRefusal(what, stream, 0); !refused.isEmpty()) return refused;
         }

@@ -31,6 +31,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <optional>
 #include <functional>
 #include <vector>
 
@@ -310,11 +311,13 @@ QByteArray exrWithTwoDataWindows() {
 
 // A 10 x 10 grey PSD, its pixels stored, with a thumbnail resource (1036)
 // holding `jfif` after the resource's 28-byte header.
-QByteArray psdWithThumbnail(const QByteArray& jfif) {
+// A PSD whose thumbnail resource holds `jfif`; its header gives the
+// stream's size as `statedBytes` (the stream's own size when not given).
+QByteArray psdWithThumbnail(const QByteArray& jfif, std::optional<quint32> statedBytes = std::nullopt) {
     QByteArray head("8BPS");
     head += be16(1) + QByteArray(6, '\0') + be16(1) + be32(10) + be32(10) + be16(8) + be16(1);
     QByteArray resource = QByteArray("8BIM") + be16(1036) + QByteArray(2, '\0') + be32(quint32(28 + jfif.size()));
-    resource += be32(1) + be32(16000) + be32(16000) + be32(48000) + be32(0) + be32(quint32(jfif.size())) + be16(24) + be16(1);
+    resource += be32(1) + be32(16000) + be32(16000) + be32(48000) + be32(0) + be32(statedBytes.value_or(quint32(jfif.size()))) + be16(24) + be16(1);
     resource += jfif;
     if (resource.size() % 2) resource += '\0';
     return head + be32(0) + be32(quint32(resource.size())) + resource + be32(0) + be16(0) + QByteArray(100, char(0x40));
@@ -431,6 +434,7 @@ std::vector<HugeCase> hugeCases() {
         {"fill.jpg", jpegWithFillBeforeFrame(16000, 16000), "16000 x 16000"},
         {"windows.exr", exrWithTwoDataWindows(), "dataWindow) twice"},
         {"thumbnail.psd", psdWithThumbnail(frameOnlyJpeg(16000, 16000)), "thumbnail (image resource 1036)"},
+        {"thumbnail_stream_size.psd", psdWithThumbnail(realJpeg(), 0xFFDA000Cu), "4292476940 bytes of JPEG data"},
         {"exif.jfif", withApp1(realJpeg(), exifWithThumbnail(frameOnlyJpeg(16000, 16000))), "EXIF thumbnail"},
         {"exif.jpg", withApp1(realJpeg(), exifWithThumbnail(frameOnlyJpeg(16000, 16000))), "EXIF thumbnail"},
         {"stream.jng", jng(frameOnlyJpeg(16000, 16000)), "16000 x 16000"},
@@ -963,6 +967,12 @@ TEST(PictureHeader, SizesTheDecoderReadsElsewhereAreChecked) {
         {"psd_thumbnail.psd", psdWithThumbnail(frameOnlyJpeg(16000, 16000)), "",
          "its thumbnail (image resource 1036): its JPEG header asks for 16000 x 16000 pixels"},
         {"psd_small_thumbnail.psd", psdWithThumbnail(realJpeg()), "", "", 10, 10},
+        // The library allocates and reads the size the thumbnail's header
+        // states: one beyond the resource, or one it would read as negative.
+        {"psd_thumbnail_size_beyond.psd", psdWithThumbnail(realJpeg(), 1u << 20), "",
+         "its thumbnail (image resource 1036): its header gives 1048576 bytes of JPEG data, the resource holds"},
+        {"psd_thumbnail_size_negative.psd", psdWithThumbnail(realJpeg(), 0xFFDA000Cu), "",
+         "its header gives 4292476940 bytes of JPEG data"},
         {"exif_thumbnail.jfif", withApp1(realJpeg(), exifWithThumbnail(frameOnlyJpeg(16000, 16000))), "",
          "its EXIF thumbnail: its JPEG header asks for 16000 x 16000 pixels"},
         {"exif_inside_exif.jfif", withApp1(realJpeg(), exifWithThumbnail(exifInsideExif)), "", "16000 x 16000"},
