@@ -2,6 +2,7 @@
 // folders, with the real files changed and nothing else.
 #include "platform/NativeNames.h"
 #include "platform/SafeFileWrite.h"
+#include "tests/support/OddFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,11 +54,6 @@ QList<QByteArray> nativeEntries(const QByteArray& folder) {
 QByteArray readQt(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : "<cannot open " + path.toUtf8() + ">";
-}
-
-bool isLink(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // The alias folders of this test program live in a runtime folder of its
@@ -147,7 +143,7 @@ TEST_F(NativeNames, AFileNamedInCodePage1252OpensAndSavesInPlace) {
     QString error;
     ASSERT_TRUE(WriteFileSafely(path, "saved network", &error)) << error.toStdString();
     EXPECT_EQ(readNative(native), "saved network");
-    EXPECT_TRUE(isLink(path)) << "the save replaced the alias, not the file";
+    EXPECT_TRUE(testsupport::IsLink(path)) << "the save replaced the alias, not the file";
     EXPECT_EQ(readQt(path), "saved network");
     EXPECT_EQ(nativeEntries(folder), (QList<QByteArray>{"caf\xe9.net", "companion.txt"}));
 }
@@ -432,7 +428,7 @@ TEST_F(AliasRoots, ALinkedRootIsNeverFollowed) {
         EXPECT_FALSE(spelledLine(report).isEmpty()) << report.join('\n').toStdString() << copy.errors().toStdString();
     }
     expectVictimWhole();
-    EXPECT_TRUE(isLink(QFile::decodeName(linked))) << "the link is not ours to remove";
+    EXPECT_TRUE(testsupport::IsLink(QFile::decodeName(linked))) << "the link is not ours to remove";
 
     Copy planted(runtime.path(), {"plant-link", files.path(), victim.path()});
     const QStringList report = planted.finish();
@@ -474,13 +470,13 @@ TEST_F(AliasRoots, ARootHeldByALiveCopyIsLeftToIt) {
     const QString otherNamespace = runtime.path() + "/velatra-names-" + QString::number(deadPid());
     ASSERT_TRUE(QDir().rename(firstRoot, otherNamespace));
     const QString firstAlias = otherNamespace + QString::fromUtf8("/1/caf\xc3\xa9.net");
-    ASSERT_TRUE(isLink(firstAlias));
+    ASSERT_TRUE(testsupport::IsLink(firstAlias));
 
     Copy second(runtime.path(), {"open", files.path()});
     const QString secondSpelled = spelledLine(second.finish());
     EXPECT_FALSE(secondSpelled.isEmpty()) << second.errors().toStdString();
     EXPECT_FALSE(secondSpelled.startsWith(otherNamespace + "/"));
-    EXPECT_TRUE(isLink(firstAlias)) << "the live copy's alias folder was removed";
+    EXPECT_TRUE(testsupport::IsLink(firstAlias)) << "the live copy's alias folder was removed";
     EXPECT_EQ(readQt(firstAlias), "network\n");
 
     // Once the first copy is killed, its lock goes with it: its root is

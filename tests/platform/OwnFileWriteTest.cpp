@@ -6,6 +6,7 @@
 // two apart.
 #include "platform/SafeFileWrite.h"
 
+#include "tests/support/OddFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -21,16 +22,6 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 namespace {
-
-bool isLink(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool isRegular(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 QStringList everythingIn(const QString& folder) {
     QStringList names =
@@ -95,7 +86,7 @@ struct Folders {
         QStringList state;
         for (const QString& name : everythingIn(outside)) {
             const QString path = outside + "/" + name;
-            state << name + (isLink(path) ? QStringLiteral(" -> ") + QFile::symLinkTarget(path)
+            state << name + (testsupport::IsLink(path) ? QStringLiteral(" -> ") + QFile::symLinkTarget(path)
                                           : QStringLiteral(" = ") + QString::fromLatin1(ReadFile(path)));
         }
         return state;
@@ -135,7 +126,7 @@ TEST(OwnFileWrite, ALinkUnderTheNameIsReplacedAndWhatItLedToIsLeftAlone) {
             const QStringList before = f.outsideState();
             QString error;
             ASSERT_TRUE(write(tile, tileBytes, &error, platform::WriteMode::OwnFile)) << error.toStdString();
-            EXPECT_TRUE(isRegular(tile)) << "the link was not replaced";
+            EXPECT_TRUE(testsupport::IsRegularFile(tile)) << "the link was not replaced";
             EXPECT_EQ(ReadFile(tile), tileBytes);
             EXPECT_EQ(f.outsideState(), before) << "something was written outside the cache";
             EXPECT_EQ(everythingIn(f.cache), QStringList{"N45W074.hgt"}) << "no temporary file is left";
@@ -152,7 +143,7 @@ TEST(OwnFileWrite, TheUsersOwnFilesAreStillSavedThroughTheirLinks) {
     makeLink(QFile::encodeName(f.outside + "/Demo.net"), network);
     QString error;
     ASSERT_TRUE(platform::WriteFileSafely(network, "new network", &error)) << error.toStdString();
-    EXPECT_TRUE(isLink(network));
+    EXPECT_TRUE(testsupport::IsLink(network));
     EXPECT_EQ(ReadFile(f.outside + "/Demo.net"), "new network");
 }
 
@@ -177,7 +168,7 @@ TEST(OwnFileWrite, AFolderOrPipeUnderTheNameIsRefusedByName) {
             EXPECT_FALSE(write(tile, "tile", &error, platform::WriteMode::OwnFile));
             EXPECT_TRUE(error.startsWith(tile + ": ")) << error.toStdString();
             EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
-            EXPECT_FALSE(isRegular(tile));
+            EXPECT_FALSE(testsupport::IsRegularFile(tile));
             EXPECT_EQ(everythingIn(f.cache), QStringList{"N45W074.hgt"});
         }
     }

@@ -26,6 +26,19 @@
 
 namespace testsupport {
 
+// What the name itself is, its link not followed: a test that a writer
+// replaced a link, or left one standing, asks this and not QFileInfo, which
+// answers for the link's target.
+inline bool IsLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+inline bool IsRegularFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 enum class OddName { Fifo, Folder, DevZeroLink };
 
 inline const char* OddNameText(OddName kind) {

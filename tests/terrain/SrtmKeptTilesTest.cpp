@@ -10,6 +10,7 @@
 #include "terrain/SrtmTiles.h"
 #include "tests/internet/LoopbackServer.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "tests/support/OddFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,16 +25,6 @@ using namespace terraintest;
 namespace {
 
 int rampPost(int c, int r) { return 200 + c + r; }
-
-bool isLink(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool isRegular(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void makeLink(const QString& to, const QString& at) {
     ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0)
@@ -178,7 +169,7 @@ TEST_F(SrtmKeptTilesTest, ATileIsKeptInPlaceOfWhatStoodUnderItsNameNeverThroughI
         ASSERT_TRUE(ExtractSrtm(layer.path()));
         EXPECT_TRUE(gridIsRamp());
         EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
-        EXPECT_TRUE(isRegular(keptTile()));
+        EXPECT_TRUE(testsupport::IsRegularFile(keptTile()));
         EXPECT_EQ(testsupport::ReadFile(keptTile()), s_tileBytes);
         EXPECT_EQ(everythingIn(local.path()), QStringList{"N45W074.hgt"});
         EXPECT_EQ(everythingIn(s_outside->path()), outsideBefore) << "a file was made outside the folder";
@@ -197,7 +188,7 @@ TEST_F(SrtmKeptTilesTest, ALinkToAWholeTileIsReadAndLeftAsItIs) {
     ASSERT_TRUE(ExtractSrtm(layer.path()));
     EXPECT_TRUE(gridIsRamp());
     EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
-    EXPECT_TRUE(isLink(keptTile()));
+    EXPECT_TRUE(testsupport::IsLink(keptTile()));
     EXPECT_EQ(testsupport::ReadFile(collection), s_tileBytes);
 }
 
@@ -218,10 +209,10 @@ TEST_F(SrtmKeptTilesTest, ALinkInTheArchiveNeverBecomesTheTile) {
             EXPECT_TRUE(gridIsRamp());
             EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
             EXPECT_FALSE(QFileInfo::exists(linkTarget()));
-            EXPECT_FALSE(isLink(linkTarget()));
+            EXPECT_FALSE(testsupport::IsLink(linkTarget()));
             EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
             if (QByteArray(mode) == "1") {
-                EXPECT_TRUE(isRegular(keptTile()));
+                EXPECT_TRUE(testsupport::IsRegularFile(keptTile()));
                 EXPECT_EQ(testsupport::ReadFile(keptTile()), s_tileBytes);
             } else {
                 EXPECT_TRUE(everythingIn(local.path()).isEmpty());
