@@ -101,6 +101,28 @@ public:
     }
 };
 
+// The window's frame lies partly off the free part of its screen.
+bool LiesOffItsScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen && !screen->availableGeometry().contains(OuterFrameOf(window));
+}
+
+// A window of a fixed size that is fitted becomes one the user can resize,
+// and a manager may frame such a window anew, with more room (openbox adds
+// a grip under it): fitted inside the old frame, it then stands a few
+// pixels past the screen's edge. Once the manager has framed it again, a
+// window that still lies off the screen is fitted inside its new frame.
+void FitAgainOnceReframed(QWidget* fitted) {
+    constexpr int kReframed_ms[] = {150, 400, 1000};
+    QPointer<QWidget> window(fitted);
+    for (const int after_ms : kReframed_ms)
+        QTimer::singleShot(after_ms, fitted, [window] {
+            if (!window || !window->isVisible() || !IsFramedWindow(window) || !LiesOffItsScreen(window)) return;
+            FitWindowToScreen(window);
+            KeepFrameOnScreenOnceFramed(window);
+        });
+}
+
 // A screen that changed its size or its free part (a resolution set
 // smaller, a panel added, a monitor unplugged) while windows were shown on
 // it: each shown window that no longer lies whole on the free part of its
@@ -108,12 +130,8 @@ public:
 // that still lie whole on it stay where they are.
 void PlaceWindowsOnChangedScreens() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || !IsFramedWindow(window)) continue;
-        const QScreen* screen = window->screen();
-        if (!screen) continue;
-        const QRect area = screen->availableGeometry();
-        if (area.contains(OuterFrameOf(window))) continue;
-        FitWindowToScreen(window);
+        if (!window->isVisible() || !IsFramedWindow(window) || !LiesOffItsScreen(window)) continue;
+        if (FitWindowToScreen(window)) FitAgainOnceReframed(window);
         KeepFrameOnScreenOnceFramed(window);
     }
 }
