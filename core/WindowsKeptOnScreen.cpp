@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QPointer>
 #include <QScreen>
@@ -101,6 +102,38 @@ public:
     }
 };
 
+// The window's frame lies partly off the free part of its screen.
+bool LiesOffItsScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen && !screen->availableGeometry().contains(OuterFrameOf(window));
+}
+
+// A window of a fixed size: the manager frames it as one the user cannot
+// resize.
+bool IsPinned(const QWidget* window) {
+    if (const QLayout* layout = window->layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize)
+        return true;
+    return window->minimumSize() == window->maximumSize();
+}
+
+// A window of a fixed size that is fitted becomes one the user can resize,
+// and a manager may frame such a window anew, with more room (openbox adds
+// a grip under it): fitted inside the old frame, it then stands a few
+// pixels past the screen's edge. Once the manager has framed it anew, a
+// window that lies off the screen is fitted inside its new frame.
+void FitAgainOnceReframed(QWidget* fitted, QMargins fitted_in) {
+    constexpr int kReframed_ms[] = {150, 400, 1000};
+    QPointer<QWidget> window(fitted);
+    for (const int after_ms : kReframed_ms)
+        QTimer::singleShot(after_ms, fitted, [window, fitted_in] {
+            if (!window || !window->isVisible() || !IsFramedWindow(window)) return;
+            const QMargins frame = FrameMarginsOf(window);
+            if (frame.isNull() || frame == fitted_in || !LiesOffItsScreen(window)) return;
+            FitWindowToScreen(window);
+            KeepFrameOnScreenOnceFramed(window);
+        });
+}
+
 // A screen that changed its size or its free part (a resolution set
 // smaller, a panel added, a monitor unplugged) while windows were shown on
 // it: each shown window that no longer lies whole on the free part of its
@@ -108,12 +141,10 @@ public:
 // that still lie whole on it stay where they are.
 void PlaceWindowsOnChangedScreens() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || !IsFramedWindow(window)) continue;
-        const QScreen* screen = window->screen();
-        if (!screen) continue;
-        const QRect area = screen->availableGeometry();
-        if (area.contains(OuterFrameOf(window))) continue;
-        FitWindowToScreen(window);
+        if (!window->isVisible() || !IsFramedWindow(window) || !LiesOffItsScreen(window)) continue;
+        const bool pinned = IsPinned(window);
+        const QMargins frame = FrameMarginsOf(window);
+        if (FitWindowToScreen(window) && pinned && !frame.isNull()) FitAgainOnceReframed(window, frame);
         KeepFrameOnScreenOnceFramed(window);
     }
 }

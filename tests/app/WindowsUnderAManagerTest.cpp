@@ -495,14 +495,11 @@ class ScreenMadeSmaller : public WindowsUnderAManager {};
 // The screen shrinks under open windows placed far right and low on the
 // large screen: each one that no longer fits comes onto the new screen,
 // whole on its free area; the Qt screen follows the server's.
-// Disabled: it runs to its end (about 15 s), but the radio link window
-// stays 4 px taller than the free area of the smaller screen. Laid out on
-// the large screen it takes a least size of 978 x 548 (a frame of 980 x 569
-// under openbox), more than the 560 px the smaller screen leaves free, and
-// fitting it to the new screen does not bring it below that least size;
-// the grid and the main window do come whole onto it. Enable once the link window
-// can be fitted below the size it was laid out at.
-TEST_P(ScreenMadeSmaller, DISABLED_WindowsThatNoLongerFitArePlacedOnTheNewScreen) {
+// The radio link window, laid out at a fixed size on the large screen, is
+// taller than the smaller screen's free area: fitted, it becomes resizable
+// and openbox frames it anew with a grip under it, which must not leave it
+// standing past the screen's edge.
+TEST_P(ScreenMadeSmaller, WindowsThatNoLongerFitArePlacedOnTheNewScreen) {
     const ManagerCase& c = GetParam();
     if (!InnerRun()) return RunUnderX(c, work.path(), true);
     startWorld();
