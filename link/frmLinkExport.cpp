@@ -49,6 +49,16 @@ void frmLink::copyLink() {
 }
 
 void frmLink::exportLink() {
+    // The profile in memory is the last link computed anywhere (a coverage,
+    // the network matrix, another window): this link is computed again when
+    // it is not its own, and a link the window has no profile for is refused
+    // with the window's reason, for every destination and record form.
+    if (!ProfileIsOfLink(TxUnit, RxUnit)) refreshProfile();
+    if (!ProfileIsOfLink(TxUnit, RxUnit)) {
+        ShowMessage(NoProfileReason.isEmpty() ? QStringLiteral("No valid data to export") : NoProfileReason,
+                    MsgStyle::Exclamation);
+        return;
+    }
     const int points = state().pathProfile.intervals() + 1;
     int destination = frmExport::kCancelled;
     {

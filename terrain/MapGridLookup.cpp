@@ -17,13 +17,27 @@ std::optional<MapGridGeometry> CurrentMapGridGeometry() {
                            map.elevationGrid.lastRow()};
 }
 
+std::optional<MapGridSpot> MapGridSpotOf(double lon_deg, double lat_deg) {
+    const auto geometry = CurrentMapGridGeometry();
+    if (!geometry) return std::nullopt;
+    MapGridSpot spot;
+    if (!MapGridPositionOnMap(*geometry, lon_deg, lat_deg, spot.column, spot.row)) return std::nullopt;
+    return spot;
+}
+
 bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& elevation_m,
                std::int16_t roundFlag) {
     const auto geometry = CurrentMapGridGeometry();
     if (!geometry) return false;
     if (!MapGridPosition(*geometry, lon_deg, lat_deg, roundFlag != 0, column, row)) return false;
+    // On the map or not by the one rule, judged before any rounding.
+    if (!MapGridSpotOf(lon_deg, lat_deg)) return false;
     std::uint8_t landCoverClass = 0;   // not wanted here
     return terrain::InterpolateElevation(column, row, elevation_m, landCoverClass);
+}
+
+bool IsNoDataCell(std::int16_t cell_m) {
+    return cell_m < kLowestGroundCell_m || cell_m == terrain::state().elevationSources.mapNoData;
 }
 
 bool GridCellsHoldGround(float column, float row) {
@@ -36,7 +50,7 @@ bool GridCellsHoldGround(float column, float row) {
     const int i1 = std::min(i + 1, grid.lastColumn());
     const int j1 = std::min(j + 1, grid.lastRow());
     for (const auto& [c, r] : {std::pair{i, j}, std::pair{i1, j}, std::pair{i, j1}, std::pair{i1, j1}})
-        if (!grid.contains(c, r) || grid(c, r) < kLowestGroundCell_m) return false;
+        if (!grid.contains(c, r) || IsNoDataCell(grid(c, r))) return false;
     return true;
 }
 
