@@ -78,8 +78,8 @@ struct PointSample {
 
 // A point is without ground wherever the elevation data hold none, whatever
 // the fill elevation: no tile layer answers there, or a map cell it reads is
-// a void or holds the fill (IsNoDataCell). The fill elevation the answer
-// then carries is never taken for ground.
+// a void or one no source covered, which extraction filled (IsNoDataCell).
+// The fill elevation the answer then carries is never taken for ground.
 PointSample samplePoint(double lat_deg, double lon_deg) {
     PointSample s;
     if (terrain::state().SRTMuse != 0) {

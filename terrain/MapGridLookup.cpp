@@ -36,8 +36,13 @@ bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& e
     return terrain::InterpolateElevation(column, row, elevation_m, landCoverClass);
 }
 
-bool IsNoDataCell(std::int16_t cell_m) {
-    return cell_m < kLowestGroundCell_m || cell_m == terrain::state().elevationSources.mapNoData;
+bool IsNoDataCell(int column, int row) {
+    const terrain::MapState& map = terrain::state();
+    if (!map.elevationGrid.contains(column, row)) return true;
+    if (map.elevationGrid(column, row) < kLowestGroundCell_m) return true;
+    const terrain::FilledCellGrid& filled = map.filledCells;
+    return filled.columns() == map.elevationGrid.columns() && filled.rows() == map.elevationGrid.rows() &&
+           filled(column, row) != 0;
 }
 
 bool GridCellsHoldGround(float column, float row) {
@@ -50,7 +55,7 @@ bool GridCellsHoldGround(float column, float row) {
     const int i1 = std::min(i + 1, grid.lastColumn());
     const int j1 = std::min(j + 1, grid.lastRow());
     for (const auto& [c, r] : {std::pair{i, j}, std::pair{i1, j}, std::pair{i, j1}, std::pair{i1, j1}})
-        if (!grid.contains(c, r) || IsNoDataCell(grid(c, r))) return false;
+        if (IsNoDataCell(c, r)) return false;
     return true;
 }
 

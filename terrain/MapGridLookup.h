@@ -33,13 +33,16 @@ bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& e
 // sources (-32768, -32767, -9999).
 inline constexpr int kLowestGroundCell_m = -4999;
 
-// Whether a cell of the current map holds no ground: a void its sources
-// carried (below kLowestGroundCell_m) or the fill elevation the user chose
-// for what no source covers (mapNoData, 0 included). The map statistics
-// leave the same cells out. One rule for every road that reads the map's
-// ground: the link window, its exports, the network matrix, the unit's
-// own ground.
-bool IsNoDataCell(std::int16_t cell_m);
+// Whether a cell of the current map holds no ground: off the grid, a void
+// its sources carried (below kLowestGroundCell_m), or a cell no source
+// covered, which extraction filled with the fill elevation the user chose
+// and recorded as such (MapState::filledCells), whatever that fill is, 0
+// included. A map without that record (one read from a file written before
+// it was kept) has only the voids below kLowestGroundCell_m: its cells of
+// the fill elevation are ground. Real ground at 0 m is ground either way.
+// One rule for every road that reads the map's ground: the link window, its
+// exports, the network matrix, the unit's own ground.
+bool IsNoDataCell(int column, int row);
 
 // Every cell the interpolation at a grid position reads (the floor and its
 // neighbours east and north) lies on the grid and holds ground, no void

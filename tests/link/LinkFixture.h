@@ -46,10 +46,6 @@ protected:
         network::ReDimNetwork(3, 10, 3);
         terrain::state() = terrain::MapState{};
         terrain::state().mapHeader = terrain::DefaultMapHeader();
-        // The maps of these tests hold real ground at 0 m (a flat sea-level
-        // map, ramps from 0): the fill standing for "no data" is the tiles'
-        // void, not the default 0. Tests of the fill set their own.
-        terrain::state().elevationSources.mapNoData = -32768;
         terrain::neighbours() = terrain::MapNeighbours{};
         ASSERT_TRUE(terrain::ReallocateMapGrids(terrain::kStartGridSide, terrain::kStartGridSide));
         terrain::clutterTable() = terrain::ClutterTable{};

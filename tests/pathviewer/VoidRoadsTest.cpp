@@ -14,6 +14,7 @@
 #include "link/ProfileVoids.h"
 #include "pathviewer/PathProfileRenderer.h"
 #include "pathviewer/RadioPathReader.h"
+#include "terrain/MapFile.h"
 #include "tests/link/LinkFixture.h"
 
 #include <QFile>
@@ -78,8 +79,22 @@ protected:
                 if (c >= first && c <= last) return int(fill);
             return int(std::lround(ramp_m(c)));
         });
+        // As extraction records them: the cells no source covered, which
+        // hold the fill. Without this record a fill of 0 would be ground.
+        terrain::FilledCellGrid& filled = terrain::state().filledCells;
+        ASSERT_TRUE(filled.reallocate(101, 101));
+        for (const auto& [first, last] : pattern.voidColumns)
+            for (int r = 0; r < 101; ++r)
+                for (int c = first; c <= last; ++c) filled(c, r) = 1;
         terrain::state().holdsGround = true;
         terrain::state().UseLandCover = false;
+        // The map as the user has it: saved, and opened again.
+        const QString mapPath = dir.filePath(QStringLiteral("Voids %1.map").arg(fill));
+        ASSERT_TRUE(terrain::SaveMapFile(mapPath));
+        ASSERT_TRUE(terrain::ReallocateMapGrids(3, 3));
+        QString error;
+        ASSERT_TRUE(terrain::OpenMapFile(mapPath, &error)) << error.toStdString();
+        ASSERT_EQ(terrain::state().filledCells.columns(), 101);
         network::NetworkState& s = network::state();
         network::SystemRecord& system = s.systems[1];
         system.txPower_W = 100;
