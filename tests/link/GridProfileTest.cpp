@@ -296,10 +296,10 @@ TEST_F(GridProfile, EveryEdgeAndCornerUnitHasAProfileToTheCentre) {
                 float column = 0, row = 0, elevation = 0;
                 ASSERT_TRUE(GeoToGrid(unit.longitude_deg, unit.latitude_deg, column, row, elevation, 0));
                 // The edge column and row themselves.
-                if (x == 0) EXPECT_EQ(column, 0.0f);
-                if (x == 2) EXPECT_EQ(column, float(lastColumn));
-                if (y == 0) EXPECT_EQ(row, 0.0f);
-                if (y == 2) EXPECT_EQ(row, float(lastRow));
+                if (x == 0) { EXPECT_EQ(column, 0.0f); }
+                if (x == 2) { EXPECT_EQ(column, float(lastColumn)); }
+                if (y == 0) { EXPECT_EQ(row, 0.0f); }
+                if (y == 2) { EXPECT_EQ(row, float(lastRow)); }
 
                 EXPECT_GT(ExtractGridProfile(1, 2), 1);
                 EXPECT_GT(radiolink::BuildLinkProfile(1, 2, 0), 1);

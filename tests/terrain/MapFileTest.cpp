@@ -186,7 +186,9 @@ TEST_F(MapFileTest, CellsWithoutDataAreKeptWithTheMap) {
         SCOPED_TRACE(landCover ? "land cover" : "no land cover");
         makeSampleMap();
         state().UseLandCover = landCover;
-        if (!landCover) ASSERT_TRUE(state().landCoverGrid.reallocate(1, 1));
+        if (!landCover) {
+            ASSERT_TRUE(state().landCoverGrid.reallocate(1, 1));
+        }
         state().elevationSources.mapNoData = 0;
         // Cells (0, 0), (4, 0) and (2, 3) were filled with 0; (1, 1) is real
         // ground at 0 m.
