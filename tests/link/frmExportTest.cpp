@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
+
 using namespace linktest;
 
 // Stands in for the desktop's opener of files.
@@ -264,10 +266,10 @@ TEST_F(LinkExportWindow, CancelAndNoValidData) {
 }
 
 // A link the window has no profile for is not exported with the ground of
-// the link shown before: Export to... says the window's own reason, for
-// either record form and before any destination is asked, and starts no
-// viewer, editor or globe; the link shown before is forgotten, so that no
-// other road takes its ground for this link's.
+// the link shown before: once a destination is chosen, Export to... says the
+// window's own reason, for every destination and either record form, asks
+// for no file and starts no viewer, editor or globe; the link shown before is
+// forgotten, so that no other road takes its ground for this link's.
 TEST_F(LinkExportWindow, ARefusedLinkIsNotExportedWithTheLastLinksGround) {
     // Charlie stands on cells the map holds no data for.
     placeOnExactMap(3, 60, 60, 60);
@@ -292,15 +294,24 @@ TEST_F(LinkExportWindow, ARefusedLinkIsNotExportedWithTheLastLinksGround) {
     const QString viewerFolder = standInViewer();
     OpenedUrls opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
-    for (const std::int32_t records : {0, 160}) {
-        SCOPED_TRACE(records);
-        programSettings().link.ExportRecordCount = records;
-        const std::size_t before = messages.messages().size();
-        const QStringList dialogs = testsupport::ModalWindowsOpenedBy([&w] { w.menu1_Click(3); });
-        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char(',')).toStdString();
-        ASSERT_EQ(messages.messages().size(), before + 1);
-        EXPECT_EQ(messages.messages().back().text, reason);
-    }
+    for (const int destination : {0, 1, 2})
+        for (const std::int32_t records : {0, 160}) {
+            SCOPED_TRACE(std::to_string(destination) + " " + std::to_string(records));
+            programSettings().link.ExportRecordCount = records;
+            const std::size_t before = messages.messages().size();
+            // Any window after the choice (a file dialog) is closed and named.
+            std::optional<testsupport::CloseEveryModal> after;
+            testsupport::WhenModal<frmExport>([destination, &after](frmExport* d) {
+                d->Option1[std::size_t(destination)]->click();
+                after.emplace();
+                d->Command1->click();
+            });
+            w.menu1_Click(3);
+            ASSERT_TRUE(after.has_value());
+            EXPECT_TRUE(after->opened().isEmpty()) << after->opened().join(QLatin1Char(',')).toStdString();
+            ASSERT_EQ(messages.messages().size(), before + 1);
+            EXPECT_EQ(messages.messages().back().text, reason);
+        }
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_FALSE(QFile::exists(viewerFolder + QStringLiteral("/args.txt")));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.txt"), QStringLiteral("*.kml")}, QDir::Files).isEmpty());
