@@ -96,24 +96,43 @@ bool PictureToGeo(const PictureGeoRef& p, float x, float y, float& lon_deg, floa
     return *u >= 0 && *u <= 1 && *v >= 0 && *v <= 1;
 }
 
-bool MapGridPosition(const MapGridGeometry& m, float lon_deg, float lat_deg, bool round,
-                     float& column, float& row) {
-    double lon = lon_deg;
+namespace {
+
+// Column and row of the position, unrounded; false when the geometry cannot
+// place it.
+bool gridPosition(const MapGridGeometry& m, double lon, double lat, double& c, double& r) {
     if (m.lon1_deg < -180 && lon > 0) lon -= 360;
     if (m.lon3_deg > 180 && lon < 0) lon += 360;
     const auto u = ratio(lon - m.lon1_deg, double(m.lon3_deg) - m.lon1_deg);
-    const auto v = ratio(lat_deg - double(m.lat3_deg), double(m.lat1_deg) - m.lat3_deg);
+    const auto v = ratio(lat - double(m.lat3_deg), double(m.lat1_deg) - m.lat3_deg);
     if (!u || !v) return false;
-    double c = *u * m.lastColumn;
-    double r = *v * m.lastRow;
+    c = *u * m.lastColumn;
+    r = *v * m.lastRow;
+    return std::isfinite(c) && std::isfinite(r);
+}
+
+} // namespace
+
+bool MapGridPosition(const MapGridGeometry& m, float lon_deg, float lat_deg, bool round,
+                     float& column, float& row) {
+    double c = 0, r = 0;
+    if (!gridPosition(m, lon_deg, lat_deg, c, r)) return false;
     if (round) {
         c = std::nearbyint(c);
         r = std::nearbyint(r);
     }
-    if (!std::isfinite(c) || !std::isfinite(r)) return false;
     column = float(c);
     row = float(r);
     return true;
+}
+
+bool MapGridPositionOnMap(const MapGridGeometry& m, double lon_deg, double lat_deg, double& column,
+                          double& row) {
+    double c = 0, r = 0;
+    if (!gridPosition(m, lon_deg, lat_deg, c, r)) return false;
+    column = c;
+    row = r;
+    return c >= 0 && c <= double(m.lastColumn) && r >= 0 && r <= double(m.lastRow);
 }
 
 CornerBounds CornerBoundsOf(const PictureGeoRef& p) {

@@ -57,3 +57,12 @@ struct MapGridGeometry {
 // a point (a map of no width or height).
 bool MapGridPosition(const MapGridGeometry& map, float lon_deg, float lat_deg, bool round,
                      float& column, float& row);
+
+// The same position unrounded and in double precision, and whether it lies
+// on the map: column 0..lastColumn and row 0..lastRow, both ends included.
+// A position exactly on the east or north edge gets the edge column or row:
+// in single precision (lon - lon1) * (lastColumn / width) may come out a
+// few millionths past it. Every question "is this place on the map?" goes
+// through here. False as well when the geometry cannot place a point.
+bool MapGridPositionOnMap(const MapGridGeometry& map, double lon_deg, double lat_deg, double& column,
+                          double& row);

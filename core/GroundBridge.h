@@ -8,9 +8,18 @@
 // such points, from the ground before the run to the ground after it, and
 // say where they did.
 //
+// Each run of such points is named on its own: two voids 16 km apart are
+// two stretches of guessed ground, not one 21 km long.
+//
 // Header only: the path viewer is a program of its own and shares no more
 // of the main program than the core.
+#include "core/NumberText.h"
+
+#include <QString>
+
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 // Gives every marked point first..last the ground of the straight line
 // between the unmarked points on either side of its run, interpolated by
@@ -53,4 +62,50 @@ bool BridgeGroundRuns(int first, int last, const Marked& marked, const Ground& g
         i = end + 1;
     }
     return true;
+}
+
+// The runs of marked points among first..last, each as its first and last
+// point, in order.
+template <class Marked>
+std::vector<std::pair<int, int>> MarkedRuns(int first, int last, const Marked& marked) {
+    std::vector<std::pair<int, int>> runs;
+    for (int i = first; i <= last; ++i) {
+        if (!marked(i)) continue;
+        int end = i;
+        while (end + 1 <= last && marked(end + 1)) ++end;
+        runs.emplace_back(i, end);
+        i = end;
+    }
+    return runs;
+}
+
+// Where a run of ground without data lies along the path, km from end A.
+struct GroundRun {
+    double from_km = 0;
+    double to_km = 0;
+};
+
+// The stretches, each on its own: "3.2 to 4.4 km" for one,
+// "0.4-2.7 and 18.9-21.2 km" or "0.4-2.7, 9.0-9.5 and 18.9-21.2 km" for
+// several; "" for none.
+inline QString GroundRunsSpan(const std::vector<GroundRun>& runs) {
+    if (runs.empty()) return {};
+    const QString tenth = QStringLiteral("0.0");
+    if (runs.size() == 1)
+        return QStringLiteral("%1 to %2 km").arg(FormatNumber(runs[0].from_km, tenth), FormatNumber(runs[0].to_km, tenth));
+    QString text;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        if (k > 0) text += k + 1 == runs.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        text += FormatNumber(runs[k].from_km, tenth) + QLatin1Char('-') + FormatNumber(runs[k].to_km, tenth);
+    }
+    return text + QStringLiteral(" km");
+}
+
+// The short note a picture and a status line give a profile with bridged
+// ground, "" for none: "The profile crosses ground without data from 3.2 to
+// 4.4 km (hatched)", or "... at 0.4-2.7 and 18.9-21.2 km (hatched)".
+inline QString BridgedRunsNote(const std::vector<GroundRun>& runs) {
+    if (runs.empty()) return {};
+    return QStringLiteral("The profile crosses ground without data %1 (hatched)")
+        .arg((runs.size() == 1 ? QStringLiteral("from ") : QStringLiteral("at ")) + GroundRunsSpan(runs));
 }

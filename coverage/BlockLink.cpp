@@ -19,6 +19,7 @@
 #include "network/NetworkModel.h"
 #include "terrain/ElevationSampler.h"
 #include "terrain/LandCover.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 
 #include <atomic>
@@ -40,25 +41,6 @@ constexpr int kForestLoss = 2;
 
 using LRnewFunction = decltype(::LRnew);
 std::atomic<LRnewFunction*> boundLRnew{nullptr};
-
-struct GridPoint {
-    float x = 0;
-    float y = 0;
-};
-
-// As the grid profile places a unit: a map reaching past 180 degrees keeps
-// its longitudes, so the position moves by a whole turn to meet it.
-GridPoint gridPointOf(float longitude_deg, float latitude_deg, const terrain::MapCorners& corners, float sx,
-                      float sy) {
-    float x = longitude_deg - corners.lon1;
-    if (x > 180) x -= 360;
-    if (x < -180) x += 360;
-    return {x * sx, (latitude_deg - corners.lat3) * sy};
-}
-
-bool onGrid(const GridPoint& p, int lastColumn, int lastRow) {
-    return p.x >= 0 && p.x <= float(lastColumn) && p.y >= 0 && p.y <= float(lastRow);
-}
 
 // [HAV] and [AZ]: the bearing from the unit toward the block, degrees; -1
 // when there is none (one place, a pole).
@@ -88,32 +70,29 @@ int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, flo
     profile.angleSpacing_m = 0;   // toward a cell, not a unit: its own spacing serves the angles
     const terrain::MapState& map = terrain::state();
     if (!(map.mapHeader.size > 0)) return 0;
-    const terrain::MapCorners& corners = map.mapCorners;
-    const int lastColumn = map.elevationGrid.lastColumn();
     const int lastRow = map.elevationGrid.lastRow();
-    const float sx = float(lastColumn) / (corners.lon2 - corners.lon1);
-    const float sy = float(lastRow) / (corners.lat2 - corners.lat3);
-    const GridPoint pa = gridPointOf(fromLongitude_deg, fromLatitude_deg, corners, sx, sy);
-    const GridPoint pb = gridPointOf(toLongitude_deg, toLatitude_deg, corners, sx, sy);
-    if (!onGrid(pa, lastColumn, lastRow) || !onGrid(pb, lastColumn, lastRow)) return 0;
+    // The map's one on-map rule (GeoToGrid's): a unit on the east or north
+    // edge is on the map and gets the edge column or row.
+    const std::optional<MapGridSpot> pa = MapGridSpotOf(fromLongitude_deg, fromLatitude_deg);
+    const std::optional<MapGridSpot> pb = MapGridSpotOf(toLongitude_deg, toLatitude_deg);
+    if (!pa || !pb) return 0;
 
-    const float dx = pb.x - pa.x;
-    const float dy = pb.y - pa.y;
-    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    const double dx = pb->column - pa->column;
+    const double dy = pb->row - pa->row;
+    const double d = std::sqrt(dx * dx + dy * dy);
     const double distance_km = d / lastRow * map.mapHeader.size;
     const int n = int(std::nearbyint(MinVar(d, double(radiolink::ProfileIntervalLimit()))));
     if (n <= 1) return 0;
     const std::size_t first = radiolink::kFirstPointIndex;
     profile.elevations[2] = distance_km / n * 1000.0;
-    const float stepX = dx / float(n);
-    const float stepY = dy / float(n);
     const terrain::ElevationSampler sampler(map);
     double* const elevation_m = profile.elevations.data() + first;
     std::uint8_t* const landCover = profile.landCoverClasses.data() + first;
     for (int i = 0; i <= n; ++i) {
         float e = 0;
         std::uint8_t landCoverClass = 0;
-        sampler.sample(pa.x + float(i) * stepX, pa.y + float(i) * stepY, e, landCoverClass);
+        const double t = double(i) / n;
+        sampler.sample(float(pa->column + t * dx), float(pa->row + t * dy), e, landCoverClass);
         elevation_m[i] = e;
         landCover[i] = landCoverClass;
     }

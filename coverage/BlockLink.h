@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -68,6 +69,10 @@ struct BlockWorkspace {
     // Calls that failed on this worker, and why the first did.
     int failures = 0;
     QString failureReason;
+    // Links of this worker that got a terrain profile, by the caller's
+    // index of its transmitter (the interference plot: 0 wanted, 1
+    // interferer): a transmitter that got none at any block is said.
+    std::array<std::int64_t, 2> linksWithProfile{};
 };
 
 // The workers' failed calls added to the shared report of failed

@@ -119,6 +119,8 @@ struct CombinedRunState {
     long long coveredBlocks = 0;
     double area_km2 = 0;
     std::optional<PixelBounds> selection;
+    // Fixed units that got no terrain profile to any block, quoted.
+    QStringList unitsWithoutProfile;
 };
 
 CombinedStyle styleOfPlot() {
@@ -218,6 +220,7 @@ bool unitPass(CombinedRunState& run, CoverageDrawing& drawing, std::int16_t u, i
     const double progressDivisor = MaxVar(1, layout.rows - 1);
     const double unitsDone = double(j - 1);
     bool stopped = false;
+    long long withProfile = 0, withoutProfile = 0;
     {
         RowPipeline pipeline(layout.rows, workspaces, computeRow);
         for (int r = 0; r < layout.rows; ++r) {
@@ -229,8 +232,10 @@ bool unitPass(CombinedRunState& run, CoverageDrawing& drawing, std::int16_t u, i
             for (int c = 0; c < layout.cols; ++c) {
                 const BlockCell& cell = row[std::size_t(c)];
                 if (cell.outcome == BlockLinkOutcome::NoProfile) {
+                    ++withoutProfile;
                     RecordNoProfile(run.grids, c, r);
                 } else if (cell.outcome == BlockLinkOutcome::Computed) {
+                    ++withProfile;
                     const std::int16_t v = LevelCode(double(cell.netLoss) - double(limits.FromLoss));
                     RecordUnitLevel(run.grids, c, r, v, u, si10, amplitudeSum);
                     if (const auto colour = UnitBlockColour(cell.netLoss, v, limits, run.style))
@@ -254,6 +259,10 @@ bool unitPass(CombinedRunState& run, CoverageDrawing& drawing, std::int16_t u, i
     }
     MergeBlockLinkFailures(workspaces);
     if (stopped) return false;
+    // A unit that reached no block is named at the plot's end, not passed
+    // over in silence.
+    if (withProfile == 0 && withoutProfile > 0)
+        run.unitsWithoutProfile << QStringLiteral("\"%1\"").arg(network.units[u].name.trimmed());
 
     if (!run.framesFolder.isEmpty()) {
         JobYield(false);
@@ -472,7 +481,13 @@ CombinedCoverageRun DrawCombinedCoverage() {
             ++j;
             if (!unitPass(*run, drawing, u, j, baseStatus, workspaces)) return;
         }
+        // Not one unit reached a block: there is no plot to keep.
+        if (!run->fixedUnits.empty() && run->unitsWithoutProfile.size() == qsizetype(run->fixedUnits.size()))
+            throw CoverageFailure(NoTerrainProfileText(run->unitsWithoutProfile));
         combinedPass(*run, drawing, baseStatus);
+    };
+    plot.note = [run] {
+        return run->unitsWithoutProfile.isEmpty() ? QString() : NoTerrainProfileText(run->unitsWithoutProfile);
     };
     plot.drawPatterns = [run](CoverageDrawing& drawing) { drawLegendAndPatterns(*run, drawing); };
     plot.takeSignalLayer = [run](frmPic* receiving) {

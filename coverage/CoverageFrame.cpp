@@ -147,6 +147,17 @@ bool CoverageDrawing::stopped() const { return TaskCode() == 0; }
 
 // -------------------------------------------------------------- the frame
 
+QString NoTerrainProfileText(const QStringList& quotedNames) {
+    QString names = quotedNames.join(QStringLiteral(", "));
+    if (quotedNames.size() > 1) {
+        const qsizetype lastComma = names.lastIndexOf(QStringLiteral(", "));
+        names.replace(lastComma, 2, QStringLiteral(" and "));
+    }
+    return QStringLiteral("No block of the picture got a terrain profile from %1: the picture's blocks or the "
+                          "unit lie off the map's elevation grid.")
+        .arg(names);
+}
+
 QString AreaCoveredText(double area_km2) {
     return QStringLiteral("Area covered is ") + QString::number(std::nearbyint(area_km2), 'f', 0) +
            QStringLiteral(" square km");
@@ -217,6 +228,10 @@ PlotResult RunCoveragePlot(const CoveragePlot& plot) {
         if (!failureShown) ShowMessage(PlotFailedMessageText(plot.what, result.failure), MsgStyle::Critical);
     } else if (plot.coveredArea_km2 && (result.end == PlotEnd::Completed || plot.areaAfterStop)) {
         reportArea(plot, result);
+    }
+    if (result.end == PlotEnd::Completed && plot.note) {
+        result.note = plot.note();
+        if (!result.note.isEmpty()) SetStatusText(result.note);
     }
 
     radiolink::ReportPropagationFailure();

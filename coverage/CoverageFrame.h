@@ -30,6 +30,7 @@
 
 #include <QPainter>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,10 @@ struct CoveragePlot {
     // The area of a stopped plot is reported too (the polar plot reports
     // the radials drawn until the stop).
     bool areaAfterStop = false;
+    // Read once the computation completed: what the plot lacked (a unit
+    // that got no terrain profile anywhere), "" for nothing. A note is said
+    // in the status line in place of the plain end of the task.
+    std::function<QString()> note;
 };
 
 enum class PlotEnd {
@@ -128,9 +133,18 @@ struct PlotResult {
     QString failure;     // what failed (PlotEnd::Failed)
     bool kept = false;   // the plot became part of the plotted picture
     double area_km2 = 0;
+    // A completed plot in which some unit got no terrain profile to any
+    // block: what the status line said at its end ("" when every unit had
+    // its profiles).
+    QString note;
 };
 
 PlotResult RunCoveragePlot(const CoveragePlot& plot);
+
+// What a plot says of the units that got no terrain profile to any block
+// of the picture: "No block of the picture got a terrain profile from
+// \"Hill\" and \"Tower\": ..." (names quoted by the caller).
+QString NoTerrainProfileText(const QStringList& quotedNames);
 
 // "Area covered is " + the whole number of square kilometres + " square km".
 QString AreaCoveredText(double area_km2);

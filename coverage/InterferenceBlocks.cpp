@@ -48,6 +48,8 @@ VerdictRow ComputeInterferenceRow(const InterferenceBlocks& in, int r, BlockWork
         if (!PictureToGeo(in.picture, float(x), float(y), lon, lat)) continue;
         const auto wanted = linkToBlock(in.transmitters[0], lon, lat, in, workspace);
         const auto interferer = linkToBlock(in.transmitters[1], lon, lat, in, workspace);
+        if (wanted) ++workspace.linksWithProfile[0];
+        if (interferer) ++workspace.linksWithProfile[1];
         row[std::size_t(c)] = JudgeInterferenceBlock(in.test, wanted, interferer);
     }
     return row;

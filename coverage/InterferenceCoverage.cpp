@@ -7,6 +7,7 @@
 #include "coordinates/CoordinateState.h"
 #include "core/TaskControl.h"
 #include "coverage/BlockLink.h"
+#include "coverage/CoverageFailure.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
 #include "coverage/InterferenceBlocks.h"
@@ -151,7 +152,18 @@ PlotResult DrawInterferenceCoverage() {
             rows.stop();
         }
         MergeBlockLinkFailures(workspaces);
-        if (!stopped) SetProgress(nr);
+        if (stopped) return;
+        SetProgress(nr);
+        // A transmitter without a profile to any block leaves every block
+        // unpainted: said, never passed off as a finished plot.
+        QStringList without;
+        for (std::size_t i = 0; i < tx.size(); ++i) {
+            std::int64_t links = 0;
+            for (const BlockWorkspace& w : workspaces) links += w.linksWithProfile[i];
+            if (links == 0) without << QStringLiteral("\"%1\"").arg(nw.units[tx[i].unit].name.trimmed());
+        }
+        if (!without.isEmpty())
+            throw CoverageFailure(NoTerrainProfileText(without));
     };
     plot.drawPatterns = [&](CoverageDrawing& drawing) {
         for (const Transmitter& t : tx)

@@ -12,7 +12,7 @@ using namespace terrain;
 namespace {
 
 QByteArray encode(const MapFileContent& c) {
-    return EncodeMapFile(c.header, c.corners, c.elevation, c.landCover);
+    return EncodeMapFile(c.header, c.corners, c.elevation, c.landCover, c.filledCells);
 }
 
 MapFileContent sampleMap(int columns, int rows, bool landCover) {
@@ -35,6 +35,14 @@ MapFileContent sampleMap(int columns, int rows, bool landCover) {
 void writeSeeds(const QString& folder) {
     fuzz::WriteSeed(folder, QStringLiteral("landcover.map"), encode(sampleMap(5, 4, true)));
     fuzz::WriteSeed(folder, QStringLiteral("plain.map"), encode(sampleMap(3, 3, false)));
+    // Cells no source covered, after whole and 1 by 1 land cover.
+    for (const bool landCover : {true, false}) {
+        MapFileContent filled = sampleMap(5, 4, landCover);
+        filled.filledCells.reallocate(5, 4);
+        filled.filledCells(0, 0) = filled.filledCells(4, 3) = 1;
+        fuzz::WriteSeed(folder, landCover ? QStringLiteral("filled_landcover.map") : QStringLiteral("filled.map"),
+                        encode(filled));
+    }
     // A file that ends right after its elevations.
     const QByteArray full = encode(sampleMap(2, 2, false));
     fuzz::WriteSeed(folder, QStringLiteral("short.map"), full.left(kMapGridOffset + 2 * 4));

@@ -76,14 +76,19 @@ struct PointSample {
     float column = 0, row = 0;   // grid position; 0 when read from the tiles
 };
 
+// A point is without ground wherever the elevation data hold none, whatever
+// the fill elevation: no tile layer answers there, or a map cell it reads is
+// a void or one no source covered, which extraction filled (IsNoDataCell).
+// The fill elevation the answer then carries is never taken for ground.
 PointSample samplePoint(double lat_deg, double lon_deg) {
     PointSample s;
     if (terrain::state().SRTMuse != 0) {
         s.found = terrain::GetSourceElevation(lat_deg, lon_deg, s.elevation_m) >= 0;
+        s.noGround = !s.found;
     } else {
         s.found = GeoToGrid(float(lon_deg), float(lat_deg), s.column, s.row, s.elevation_m, 0);
         // A point beside a void cell blends no ground into its value.
-        if (s.found && !GridCellsHoldGround(s.column, s.row)) s.noGround = true;
+        s.noGround = s.found && !GridCellsHoldGround(s.column, s.row);
     }
     if (IsVoidElevation(s.elevation_m)) s.noGround = true;
     return s;
@@ -106,7 +111,10 @@ bool ExtractProfile(const ProfileEnd& a, const ProfileEnd& b, std::int32_t count
     LinkSummary& summary = link.linkSummary;
     profile.landCoverClasses.fill(0);
     profile.pathLosses.fill(0);
-    if (mode == ProfileMode::Build) link.profileVoids = {};
+    if (mode == ProfileMode::Build) {
+        link.profileVoids = {};
+        link.profileUnitA = link.profileUnitB = 0;   // a new profile, no link's yet
+    }
 
     const double phiA = a.lat_deg * kRadPerDeg, lambdaA = a.lon_deg * kRadPerDeg;
     const double phiB = b.lat_deg * kRadPerDeg, lambdaB = b.lon_deg * kRadPerDeg;

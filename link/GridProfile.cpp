@@ -12,34 +12,9 @@
 #include "terrain/MapState.h"
 
 #include <cmath>
+#include <optional>
 
 namespace radiolink {
-
-namespace {
-
-struct GridPoint {
-    float x = 0;   // column from the west edge
-    float y = 0;   // row from the south edge
-};
-
-// The unit's place on the grid with the scales of the map; a map reaching
-// past 180 degrees keeps its longitudes, so the unit's longitude is moved by
-// a whole turn to meet it.
-GridPoint gridPointOf(const network::UnitRecord& unit, const terrain::MapCorners& corners, float sx,
-                      float sy) {
-    float x = unit.longitude_deg - corners.lon1;
-    if (x > 180) x -= 360;
-    if (x < -180) x += 360;
-    return {x * sx, (unit.latitude_deg - corners.lat3) * sy};
-}
-
-bool onGrid(const GridPoint& p, int lastColumn, int lastRow) {
-    // Written so that a scale that is not a number (a map of no width)
-    // counts as off the map.
-    return p.x >= 0 && p.x <= float(lastColumn) && p.y >= 0 && p.y <= float(lastRow);
-}
-
-} // namespace
 
 std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     LinkState& link = state();
@@ -53,6 +28,7 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     profile.drawingHeights.fill(0);
     profile.elevations.fill(0);
     link.profileVoids = {};
+    link.profileUnitA = link.profileUnitB = 0;   // a new profile, no link's yet
     profile.angleSpacing_m = 0;
 
     coverage::GetUnitBearings(unitA, unitB, summary.ForwardAzimuth, summary.ReverseAzimuth);
@@ -64,21 +40,18 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     // A grid of zeros (no map loaded, a new network) is no terrain.
     if (!a || !b || !(map.mapHeader.size > 0) || !map.holdsGround) return 0;
 
-    const terrain::MapCorners& corners = map.mapCorners;
-    const int lastColumn = map.elevationGrid.lastColumn();
     const int lastRow = map.elevationGrid.lastRow();
-    const float sx = float(lastColumn) / (corners.lon2 - corners.lon1);
-    const float sy = float(lastRow) / (corners.lat2 - corners.lat3);
-    const GridPoint pa = gridPointOf(*a, corners, sx, sy);
-    const GridPoint pb = gridPointOf(*b, corners, sx, sy);
-    if (!onGrid(pa, lastColumn, lastRow) || !onGrid(pb, lastColumn, lastRow)) return 0;
+    // The map's one on-map rule: a unit GeoToGrid places on the map is on it here.
+    const std::optional<MapGridSpot> pa = MapGridSpotOf(a->longitude_deg, a->latitude_deg);
+    const std::optional<MapGridSpot> pb = MapGridSpotOf(b->longitude_deg, b->latitude_deg);
+    if (!pa || !pb) return 0;
 
     summary.TerrainMaximum = kTerrainMaximumStart_m;
     summary.TerrainMinimum = kTerrainMinimumStart_m;
 
-    const float dx = pb.x - pa.x;
-    const float dy = pb.y - pa.y;
-    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);   // grid cells
+    const double dx = pb->column - pa->column;
+    const double dy = pb->row - pa->row;
+    const double d = std::sqrt(dx * dx + dy * dy);   // grid cells
     // The map extraction makes cells square on the ground, so the
     // north-south scale serves both directions.
     summary.Distance = d / lastRow * map.mapHeader.size;
@@ -90,13 +63,14 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     // The elevation angles measure on the length the aim is taken over.
     profile.angleSpacing_m = coverage::UnitPathLength_m(unitA, unitB) / n;
 
-    const float stepX = dx / float(n);
-    const float stepY = dy / float(n);
     VoidMarks voids{};
     for (int i = 0; i <= n; ++i) {
         float e = 0;
         std::uint8_t landCoverClass = 0;
-        const float x = pa.x + float(i) * stepX, y = pa.y + float(i) * stepY;
+        // The last point is B's own position, not a sum of n steps that may
+        // fall past the edge B stands on.
+        const double t = double(i) / n;
+        const float x = float(pa->column + t * dx), y = float(pa->row + t * dy);
         terrain::InterpolateElevation(x, y, e, landCoverClass);
         profile.elevation_m(i) = e;
         profile.landCover(i) = landCoverClass;

@@ -119,7 +119,8 @@ void FillLinkDetailTexts(std::int16_t unitA, std::int16_t unitB, std::int16_t ne
     // obstruction of 0.8 F1 reads -0.8F1, not like a clearance of 0.8 F1.
     lines[2] = QStringLiteral(" Propagation mode is ") + propagationModeText(record, link.pathProfile) +
                FormatSigned(double(summary.WorstClearance), QStringLiteral("0.0")) + QStringLiteral("F1 at ") +
-               FormatNumber(double(summary.WorstClearanceDistance), QStringLiteral("0.0km"));
+               FormatNumber(double(summary.WorstClearanceDistance), QStringLiteral("0.0km")) +
+               (link.profileVoids.bridged(link.linkProfileState.WorstClearancePoint) ? kBridgedMark : QString());
 
     // The loss, part by part; statistics is what the others leave of the total.
     const double freeSpace_dB = getField(record, field::freeSpaceLoss_dB);

@@ -43,20 +43,4 @@ std::int16_t ComputeLinkDetails(PictureBox* picture, std::int16_t unitA, std::in
     return n;
 }
 
-QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB) {
-    const network::NetworkState& network = network::state();
-    QStringList lines;
-    const std::pair<const char*, std::int16_t> ends[] = {{"Tx", unitA}, {"Rx", unitB}};
-    for (const auto& [label, unit] : ends) {
-        if (!network.units.contains(unit)) continue;
-        const network::UnitRecord& u = network.units[unit];
-        const GroundAnswer answer = GroundElevationWithReason(u.longitude_deg, u.latitude_deg);
-        if (!answer.elevation_m)
-            lines << QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(label), u.name.trimmed(), answer.noGroundReason);
-    }
-    if (lines.isEmpty()) return QString();
-    lines.prepend(QStringLiteral("No profile of this link, for want of ground at an end:"));
-    return lines.join(QLatin1Char('\n'));
-}
-
 } // namespace radiolink

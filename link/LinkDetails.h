@@ -2,6 +2,8 @@
 // The radio link window's refresh of a link: the profile drawn into its
 // picture, the picture's horizontal scale in profile points, and the four
 // lines describing the link (state().linkDetailLines, state().lossParts).
+#include "link/ProfileVoids.h"   // LinkEndsWithoutGround
+
 #include <QString>
 
 #include <cstdint>
@@ -18,11 +20,5 @@ namespace radiolink {
 // Without a profile the texts keep their previous contents. Returns the
 // number of profile intervals, 0 or less when there is no profile.
 std::int16_t ComputeLinkDetails(PictureBox* picture, std::int16_t unitA, std::int16_t unitB, std::int16_t net);
-
-// Why a link has no profile for want of ground at an end, one line per end
-// that has none ("Tx \"Hill\": off the map", "Rx \"Tower\": no map holds
-// ground (none is loaded)") under a first line; "" when both ends have
-// ground.
-QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB);
 
 } // namespace radiolink

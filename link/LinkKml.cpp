@@ -74,6 +74,7 @@ QByteArray LinkKml(const LinkExportInput& in) {
     const int n = profile.intervals();
     const network::NetworkState& net = network::state();
     if (n < 3 || !net.units.contains(in.unitA) || !net.units.contains(in.unitB)) return {};
+    if (!ProfileIsOfLink(in.unitA, in.unitB)) return {};   // another link's ground under these names
     const network::UnitRecord& a = net.units[in.unitA];
     const network::UnitRecord& b = net.units[in.unitB];
     const bool withNet = in.net >= 1 && net.nets.contains(in.net);

@@ -10,6 +10,8 @@ namespace radiolink {
 
 int BuildLinkProfile(std::int16_t unitA, std::int16_t unitB, std::int16_t net) {
     PathProfile& profile = state().pathProfile;
+    // Until this pair's profile is whole the profile is no link's.
+    state().profileUnitA = state().profileUnitB = 0;
     const network::NetworkState& network = network::state();
     if (!network.units.contains(unitA) || !network.units.contains(unitB)) {
         profile.elevations[1] = 0;
@@ -31,6 +33,8 @@ int BuildLinkProfile(std::int16_t unitA, std::int16_t unitB, std::int16_t net) {
         // the map or the tiles give at their places.
         profile.elevation_m(0) = a.elevation_m;
         profile.elevation_m(n) = b.elevation_m;
+        state().profileUnitA = unitA;
+        state().profileUnitB = unitB;
     }
     return n;
 }

@@ -128,6 +128,7 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
 
     summary.WorstClearance = kNoClearance;
     summary.WorstClearanceDistance = 0;
+    link.linkProfileState.WorstClearancePoint = -1;
 
     // The profile, with the units' own ground at its ends.
     const int n = BuildLinkProfile(unitA, unitB, net);
@@ -280,6 +281,7 @@ std::int16_t DrawLinkProfileImage(QImage& image, std::int16_t unitA, std::int16_
                 if (ratio < summary.WorstClearance) {
                     summary.WorstClearance = float(ratio);
                     summary.WorstClearanceDistance = float(f * distance_km);
+                    link.linkProfileState.WorstClearancePoint = i;
                 }
             }
         }

@@ -114,6 +114,8 @@ ReadoutResult ComputeReadout(const ReadoutInput& in) {
     // no loss: there is nothing received to show.
     if (!(loss_dB > 0)) return out;
 
+    // The worst clearance lies on bridged ground: a figure over a guess.
+    const bool worstBridged = link.profileVoids.bridged(link.linkProfileState.WorstClearancePoint);
     double elevationAngle_deg = 0;
     if (i == 0 || i == n) {
         const QString label = summary.WorstClearance > 0 ? QStringLiteral("Clearance") : QStringLiteral("Obstruction");
@@ -122,11 +124,12 @@ ReadoutResult ComputeReadout(const ReadoutInput& in) {
             label + QStringLiteral(" at ") + FormatSigned(summary.WorstClearanceDistance, QStringLiteral("0.00km"));
         out.cells[0][3].text =
             QStringLiteral("Worst Fresnel=") + FormatSigned(summary.WorstClearance, QStringLiteral("0.0")) +
-            QStringLiteral("F1");
+            QStringLiteral("F1") + (worstBridged ? kBridgedMark : QString());
         elevationAngle_deg = summary.ElevationAngleForward;
     } else {
-        out.cells[0][0].text =
-            QStringLiteral("Elevation=") + FormatSigned(profile.elevation_m(i), QStringLiteral("0.0m"));
+        // Ground the data did not hold is a guess: said so where it is read.
+        out.cells[0][0].text = QStringLiteral("Elevation=") + FormatSigned(profile.elevation_m(i), QStringLiteral("0.0m")) +
+                               (link.profileVoids.bridged(i) ? kBridgedMark : QString());
         const float clearance_m = float((1 - f) * in.txTop_m + f * in.rxTop_m -
                                         profile.drawingHeights[std::size_t(kFirstPointIndex + i)]);
         const QString label = clearance_m > 0 ? QStringLiteral("Clearance") : QStringLiteral("Obstruction");
@@ -136,7 +139,8 @@ ReadoutResult ComputeReadout(const ReadoutInput& in) {
         out.cells[0][2].text = ClearanceText(label, clearance_m);
         const bool worst = RoundHalfEven(ratio, 3) == RoundHalfEven(summary.WorstClearance, 3);
         out.cells[0][3].text = (worst ? QStringLiteral("Worst ") : QString()) + QStringLiteral("Fresnel=") +
-                               FormatSigned(ratio, QStringLiteral("0.0")) + QStringLiteral("F1");
+                               FormatSigned(ratio, QStringLiteral("0.0")) + QStringLiteral("F1") +
+                               (worst && worstBridged ? kBridgedMark : QString());
         elevationAngle_deg = GetProfileElevationAngle(std::int16_t(i), false);
     }
     out.cells[0][1].text =

@@ -100,6 +100,10 @@ struct LinkProfileState {
     float PicWidth = 0;    // px, width of the picture drawn into
     double TxTop = 0;      // m above sea level, top of the transmitter's antenna
     double RxTop = 0;      // m above sea level, top of the receiver's antenna
+    // The profile point of the worst Fresnel clearance the drawing found
+    // (LinkSummary.WorstClearance), -1 when none: the read-out and the
+    // details mark it when its ground is bridged.
+    int WorstClearancePoint = -1;
     // The horizontal user scale ComputeLinkDetails gives the radio link
     // window's picture, in point indices: the left edge reads UserScaleLeft,
     // the right edge UserScaleLeft + UserScaleWidth (ProfilePointAtX). Width

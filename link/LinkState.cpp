@@ -10,6 +10,22 @@ LinkState& state() {
     return link;
 }
 
+bool ProfileIsOfLink(std::int16_t unitA, std::int16_t unitB) {
+    const LinkState& link = state();
+    return unitA > 0 && unitB > 0 && link.profileUnitA == unitA && link.profileUnitB == unitB &&
+           link.pathProfile.intervals() >= 1;
+}
+
+void ForgetLinkProfile() {
+    LinkState& link = state();
+    link.pathProfile.elevations[1] = 0;
+    link.profileVoids = {};
+    link.profileUnitA = 0;
+    link.profileUnitB = 0;
+    link.kmlPathPoints.assign(1, KmlPathPoint{});
+    link.kmlPathClasses.assign(1, 0);
+}
+
 int ProfileIntervalLimit() {
     // A settings file edited by hand may hold any number. No interval, or
     // fewer, is no limit a profile can keep: it reads as the default. The

@@ -60,6 +60,12 @@ struct LinkState {
     // The points without ground the last profile built crossed (Build mode
     // and the grid builder set it).
     ProfileVoids profileVoids;
+    // The unit pair (A, B) whose profile pathProfile holds, set by
+    // BuildLinkProfile; 0, 0 while it holds no whole link (a builder started
+    // over or failed, or the radio link window refused the link). The
+    // exports write a link only from its own profile.
+    std::int16_t profileUnitA = 0;
+    std::int16_t profileUnitB = 0;
     std::array<QString, 4> linkDetailLines;
     std::array<QString, 5> lossParts;
 
@@ -77,6 +83,14 @@ struct LinkState {
 };
 
 LinkState& state();
+
+// pathProfile holds the profile built for the link from unit A to unit B.
+bool ProfileIsOfLink(std::int16_t unitA, std::int16_t unitB);
+
+// Forgets the last profile: no intervals, no bridged points, no link it
+// belongs to, no export path. What a refused link leaves behind, so that
+// nothing later reads another link's ground as its own.
+void ForgetLinkProfile();
 
 // The largest interval count a builder may use: MaxPflPts, at most
 // kMaxProfileIntervals.

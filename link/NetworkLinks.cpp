@@ -8,6 +8,7 @@
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 #include "link/PathProfile.h"
+#include "link/ProfileVoids.h"
 #include "network/NetworkModel.h"
 
 #include <chrono>
@@ -95,8 +96,12 @@ bool computePairs(bool allNets) {
                 if (!member(s.membership(net, a)) || !member(s.membership(net, b))) continue;
                 if (!pairLinked(s, net, a, b, setSlave)) continue;
                 // One profile per pair, for the first net that links it.
+                // An end without ground is refused as the radio link window
+                // refuses it: no antenna base, no link.
                 if (!profileBuilt) {
-                    n = BuildLinkProfile(std::int16_t(a), std::int16_t(b), std::int16_t(net));
+                    n = LinkEndsWithoutGround(std::int16_t(a), std::int16_t(b)).isEmpty()
+                            ? BuildLinkProfile(std::int16_t(a), std::int16_t(b), std::int16_t(net))
+                            : 0;
                     profileBuilt = true;
                 }
                 if (n <= 0) break;

@@ -2,9 +2,13 @@
 
 #include "core/GroundBridge.h"
 #include "core/NumberText.h"
+#include "network/NetworkModel.h"
 #include "terrain/MapGridLookup.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <utility>
 
 namespace radiolink {
 
@@ -29,6 +33,8 @@ ProfileVoids BridgeProfileVoids(PathProfile& profile, int n, const VoidMarks& ma
     voids.fromKm = first * spacing_km;
     voids.toKm = last * spacing_km;
     voids.marks = marks;
+    for (const auto& [from, to] : MarkedRuns(0, n, [&marks](int i) { return marks[std::size_t(i)]; }))
+        voids.runs.push_back({from * spacing_km, to * spacing_km});
     BridgeGroundRuns(
         0, n, [&marks](int i) { return marks[std::size_t(i)]; },
         [&profile](int i) -> double& { return profile.elevation_m(i); }, [](int i) { return double(i); });
@@ -45,16 +51,30 @@ void BridgeKmlVoids(std::vector<KmlPathPoint>& points, const std::vector<bool>& 
 QString ProfileVoidsText(const ProfileVoids& voids, const QString& nameA) {
     if (voids.points == 0 || voids.noGroundAtAll) return {};
     const QString count = voids.points == 1 ? QStringLiteral("1 point") : QString::number(voids.points) + QStringLiteral(" points");
-    return QStringLiteral(" The path crosses %1 without ground data (%2 to %3 from %4); the ground there is taken "
+    return QStringLiteral(" The path crosses %1 without ground data (%2 from %3); the ground there is taken "
                           "as a straight line between the ground on either side.")
-        .arg(count, FormatNumber(voids.fromKm, QStringLiteral("0.0")), FormatNumber(voids.toKm, QStringLiteral("0.0 km")),
-             nameA);
+        .arg(count, GroundRunsSpan(voids.runs), nameA);
 }
 
 QString BridgedGroundNote(const ProfileVoids& voids) {
     if (voids.points == 0 || voids.noGroundAtAll) return {};
-    return QStringLiteral("The profile crosses ground without data from %1 to %2 (hatched)")
-        .arg(FormatNumber(voids.fromKm, QStringLiteral("0.0")), FormatNumber(voids.toKm, QStringLiteral("0.0 km")));
+    return BridgedRunsNote(voids.runs);
+}
+
+QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB) {
+    const network::NetworkState& network = network::state();
+    QStringList lines;
+    const std::pair<const char*, std::int16_t> ends[] = {{"Tx", unitA}, {"Rx", unitB}};
+    for (const auto& [label, unit] : ends) {
+        if (!network.units.contains(unit)) continue;
+        const network::UnitRecord& u = network.units[unit];
+        const GroundAnswer answer = GroundElevationWithReason(u.longitude_deg, u.latitude_deg);
+        if (!answer.elevation_m)
+            lines << QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(label), u.name.trimmed(), answer.noGroundReason);
+    }
+    if (lines.isEmpty()) return QString();
+    lines.prepend(QStringLiteral("No profile of this link, for want of ground at an end:"));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace radiolink

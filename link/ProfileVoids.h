@@ -7,6 +7,7 @@
 // instead the straight line between the ground on either side of each run of
 // them (a run touching an end takes the ground of its one neighbour); the
 // link's description names them.
+#include "core/GroundBridge.h"
 #include "link/LinkRecords.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ struct ProfileVoids {
     int points = 0;           // points of the profile without ground
     double fromKm = 0;        // the first and last of them, km from end A
     double toKm = 0;
+    // Each run of them on its own, km from end A, in order.
+    std::vector<GroundRun> runs;
     bool noGroundAtAll = false;   // not one point had ground: no profile
     // Which points carry bridged ground. The picture hatches them and the
     // exports write them as "NODATA": a bridge is a guess, not a height.
@@ -51,13 +54,26 @@ void BridgeKmlVoids(std::vector<KmlPathPoint>& points, const std::vector<bool>& 
 // The sentence the link's description adds for them, empty when the path
 // had ground everywhere: " The path crosses 12 points without ground data
 // (3.2 to 4.4 km from A); the ground there is taken as a straight line
-// between the ground on either side."
+// between the ground on either side." Several runs are named each on its
+// own: "(0.4-2.7 and 18.9-21.2 km from A)".
 QString ProfileVoidsText(const ProfileVoids& voids, const QString& nameA);
 
 // The short note the radio link window's status line and its picture give
 // a profile with bridged ground, empty when there is none: "The profile
-// crosses ground without data from 3.2 to 4.4 km (hatched)".
+// crosses ground without data from 3.2 to 4.4 km (hatched)", "... at
+// 0.4-2.7 and 18.9-21.2 km (hatched)" (BridgedRunsNote).
 QString BridgedGroundNote(const ProfileVoids& voids);
+
+// The mark the cursor read-out and the worst-clearance headline put after
+// a figure computed over bridged ground (the path viewer writes the same).
+inline const QString kBridgedMark = QStringLiteral(" bridged");
+
+// Why a link has no profile for want of ground at an end, one line per end
+// that has none ("Tx \"Hill\": off the map", "Rx \"Tower\": no map holds
+// ground (none is loaded)") under a first line; "" when both ends have
+// ground.
+QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB);
+// The radio link window and the network matrix both refuse such a link.
 
 // The word the picture writes under a bridged stretch.
 inline const QString kBridgedGroundLegend = QStringLiteral("no ground data");

@@ -77,6 +77,7 @@ QByteArray RadioPathFile(const LinkExportInput& in) {
     const int n = profile.intervals();
     const network::NetworkState& net = network::state();
     if (n < 3 || !net.units.contains(in.unitA) || !net.units.contains(in.unitB)) return {};
+    if (!ProfileIsOfLink(in.unitA, in.unitB)) return {};   // another link's ground under these names
     const network::UnitRecord& a = net.units[in.unitA];
     const network::UnitRecord& b = net.units[in.unitB];
     const auto& record = link.propagationRecord;
@@ -143,6 +144,13 @@ LinkExportResult ExportLink(const QString& fileName, const LinkExportInput& in) 
     if (state().pathProfile.intervals() < 3) {
         result.error =
             QStringLiteral("%1: the profile has fewer than 3 intervals; nothing was written").arg(fileName);
+        return result;
+    }
+    // The profile in memory is the last link computed anywhere; written under
+    // this link's names it would be another link's ground and losses.
+    if (!ProfileIsOfLink(in.unitA, in.unitB)) {
+        result.error = QStringLiteral("%1: the profile in memory is not that of this link; nothing was written")
+                           .arg(fileName);
         return result;
     }
     const QByteArray bytes = IsKmlFileName(fileName) ? LinkKml(in) : RadioPathFile(in);

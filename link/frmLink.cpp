@@ -402,6 +402,10 @@ void frmLink::applyTypedEdits() {
 void frmLink::refreshProfile() { menu2_Click(kProfileView); }
 
 void frmLink::showNoProfile(const QString& why) {
+    NoProfileReason = why.isEmpty() ? QStringLiteral("No profile of this link: the elevation data give no ground "
+                                                     "between its units.")
+                                    : why;
+    ForgetLinkProfile();
     Line1.setVisible(false);
     Picture3->hide();
     clearLinkMeters();
@@ -438,6 +442,7 @@ void frmLink::profileView(int entry) {
             showNoProfile(noGround);
             return;
         }
+        NoProfileReason.clear();
 
         if (netNumber > 0)
             if (const network::SystemRecord* rx = unitSystem(netNumber, RxUnit))

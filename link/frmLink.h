@@ -149,6 +149,9 @@ public:
     bool RefreshBusy = false;
     bool EditBusy = false;
     bool PatternsDrawn = false;
+    // Why the window has no profile of its link ("" while it has one): the
+    // text the picture shows, and the answer an export of the link gets.
+    QString NoProfileReason;
     float RequiredEField = 0;                    // dBµV/m
     double TxAntennaAzimuth = 0, RxAntennaAzimuth = 0;
     double TxAntennaTilt = 0, RxAntennaTilt = 0;
@@ -170,7 +173,9 @@ private:
     // The views between the shared steps of menu2_Click; entry is the chosen
     // entry of the net list.
     bool viewLinkChosen(int entry) const;
-    // The profile view of a link that has none: why, and no figures.
+    // The profile view of a link that has none: why, and no figures; the
+    // last link's profile is forgotten, so that no export or read-out takes
+    // it for this link's.
     void showNoProfile(const QString& why);
     void profileView(int entry);
     void detailsView();

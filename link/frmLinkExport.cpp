@@ -49,6 +49,10 @@ void frmLink::copyLink() {
 }
 
 void frmLink::exportLink() {
+    // The profile in memory is the last link computed anywhere (a coverage,
+    // the network matrix, another window): this link is computed again when
+    // it is not its own, so that the dialog counts this link's points.
+    if (!ProfileIsOfLink(TxUnit, RxUnit)) refreshProfile();
     const int points = state().pathProfile.intervals() + 1;
     int destination = frmExport::kCancelled;
     {
@@ -70,6 +74,14 @@ void frmLink::writeAndOpen(int destination) {
     const std::int16_t net = entry >= 0 && entry < int(NetChoices.size()) ? NetChoices[std::size_t(entry)] : 0;
     if (TxUnit <= 0 || RxUnit <= 0 || TxUnit == RxUnit) {
         ShowMessage(QStringLiteral("No valid data to export"));
+        return;
+    }
+    // A link the window has no profile for is refused with the window's
+    // reason, whatever the destination and record form: its file would carry
+    // another link's ground under this link's names.
+    if (!ProfileIsOfLink(TxUnit, RxUnit)) {
+        ShowMessage(NoProfileReason.isEmpty() ? QStringLiteral("No valid data to export") : NoProfileReason,
+                    MsgStyle::Exclamation);
         return;
     }
     const bool kml = destination == frmExport::kGlobeViewer;

@@ -1,6 +1,7 @@
 // The path profile picture (see PathProfileRenderer.h).
 #include "pathviewer/PathProfileRenderer.h"
 
+#include "core/GroundBridge.h"
 #include "core/NumberText.h"
 
 #include <QFontMetrics>
@@ -112,20 +113,16 @@ int DrawnPointCount(const PathViewerProfile& p) {
 
 QString BridgedGroundNote(const PathViewerProfile& p, int n) {
     n = std::min(n, kMaxPathPoints);
-    int first = 0, last = 0, withData = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (!p.PointNoData[std::size_t(i)]) {
-            ++withData;
-            continue;
-        }
-        if (first == 0) first = i;
-        last = i;
-    }
-    if (first == 0) return {};
-    if (withData == 0) return QStringLiteral("The file gives no ground data: the ground is drawn at 0 m");
-    return QStringLiteral("The profile crosses ground without data from %1 to %2 (hatched)")
-        .arg(FormatNumber(p.PointDistance[std::size_t(first)], QStringLiteral("0.0")),
-             FormatNumber(p.PointDistance[std::size_t(last)], QStringLiteral("0.0 km")));
+    const auto noData = [&p](int i) { return bool(p.PointNoData[std::size_t(i)]); };
+    const std::vector<std::pair<int, int>> runs = MarkedRuns(1, n, noData);
+    if (runs.empty()) return {};
+    if (runs.size() == 1 && runs[0] == std::pair{1, n})
+        return QStringLiteral("The file gives no ground data: the ground is drawn at 0 m");
+    // Each run on its own: two voids apart are two guesses, not one.
+    std::vector<GroundRun> stretches;
+    for (const auto& [first, last] : runs)
+        stretches.push_back({p.PointDistance[std::size_t(first)], p.PointDistance[std::size_t(last)]});
+    return BridgedRunsNote(stretches);
 }
 
 ProfileDrawing DrawPathProfile(QImage& picture, const QFont& scaleFont, const PathViewerProfile& p,

@@ -9,6 +9,9 @@
 #include "terrain/MapState.h"
 #include "terrain/MapStatistics.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace terrain {
 
 namespace {
@@ -50,6 +53,7 @@ struct MapBeforeExtraction {
     MapCorners mapCorners;
     ElevationGrid elevationGrid;
     LandCoverGrid landCoverGrid;
+    FilledCellGrid filledCells;
     bool holdsGround;
     bool MapModified;
 };
@@ -59,6 +63,7 @@ MapBeforeExtraction takeMap(MapState& s) {
             s.mapCorners,
             std::move(s.elevationGrid),
             std::move(s.landCoverGrid),
+            std::move(s.filledCells),
             s.holdsGround,
             s.MapModified};
 }
@@ -68,6 +73,7 @@ void putBack(MapState& s, MapBeforeExtraction& kept) {
     s.mapCorners = kept.mapCorners;
     s.elevationGrid = std::move(kept.elevationGrid);
     s.landCoverGrid = std::move(kept.landCoverGrid);
+    s.filledCells = std::move(kept.filledCells);
     s.holdsGround = kept.holdsGround;
     s.MapModified = kept.MapModified;
 }
@@ -80,6 +86,34 @@ ExtractionResult stopped(MapBeforeExtraction& kept) {
     if (running) EndTask();
     SetStatusText(MapKeptText());
     return {ExtractionStatus::Stopped, QString()};
+}
+
+// What the grid holds before the layers run: no layer writes it (a layer
+// writes only values from valid posts, all far above it), so a cell that
+// still holds it afterwards was covered by none. A source's own void of this
+// value is no ground either.
+constexpr std::int16_t kUncoveredCell = std::numeric_limits<std::int16_t>::min();
+
+// Gives every cell no layer covered the fill elevation and records it as
+// filled, so that a fill of 0 stays "no data" and is never taken for ground
+// at sea level. The record stays empty when every cell was covered.
+void fillUncoveredCells(MapState& s, std::int16_t fill) {
+    ElevationGrid& grid = s.elevationGrid;
+    s.filledCells = FilledCellGrid{};
+    auto cells = grid.cells();
+    const auto first = std::find(cells.begin(), cells.end(), kUncoveredCell);
+    if (first == cells.end()) return;
+    FilledCellGrid marks;
+    // Without memory for the record the map stays usable: only the cells
+    // below the lowest ground then count as no data.
+    const bool recorded = marks.reallocate(grid.columns(), grid.rows());
+    auto marked = marks.cells();
+    for (auto it = first; it != cells.end(); ++it) {
+        if (*it != kUncoveredCell) continue;
+        *it = fill;
+        if (recorded) marked[std::size_t(it - cells.begin())] = 1;
+    }
+    if (recorded) s.filledCells = std::move(marks);
 }
 
 } // namespace
@@ -111,6 +145,7 @@ ExtractionResult ExtractMap(int columns, int rows) {
     }
     MapBeforeExtraction kept = takeMap(s);
     s.elevationGrid = std::move(grid);
+    s.filledCells = FilledCellGrid{};
     // What the layers leave uncovered holds the fill elevation the user chose.
     s.holdsGround = true;
     s.landCoverGrid.reallocate(1, 1);
@@ -122,8 +157,9 @@ ExtractionResult ExtractMap(int columns, int rows) {
     s.MapModified = true;
 
     const ElevationSources sources = s.elevationSources;
-    if (sources.mapNoData != 0 && !FillElevationGrid(sources.mapNoData)) return stopped(kept);
+    if (!FillElevationGrid(kUncoveredCell)) return stopped(kept);
     if (!runLayers(sources)) return stopped(kept);
+    fillUncoveredCells(s, sources.mapNoData);
     if (!ComputeMapStatistics()) return stopped(kept);
     // The units are moved onto the ground only once nothing can stop the
     // map any more: a stopped extraction leaves them where they were.

@@ -56,6 +56,7 @@ void call(const std::function<void()>& hook) {
 void adoptMap(MapFileContent& content, const QString& path) {
     MapState& s = state();
     s.elevationGrid = std::move(content.elevation);
+    s.filledCells = std::move(content.filledCells);
     s.mapHeader = content.header;
     s.mapCorners = content.corners;
     s.holdsGround = true;
@@ -145,7 +146,7 @@ bool OpenMapFile(const QString& path, QString* error) {
 bool SaveMapFile(const QString& path) {
     MapState& s = state();
     BusyCursor busy;
-    const QByteArray bytes = EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid, s.landCoverGrid);
+    const QByteArray bytes = EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid, s.landCoverGrid, s.filledCells);
     QString error;
     if (!platform::WriteFileSafely(path, bytes, &error)) {
         ShowMessage(error, MsgStyle::Critical);

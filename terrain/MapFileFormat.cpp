@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -44,9 +45,67 @@ void appendCells(QByteArray& out, const Grid<Cell>& grid) {
     }
 }
 
+bool anyMarked(const FilledCellGrid& cells) {
+    return std::any_of(cells.cells().begin(), cells.cells().end(), [](std::uint8_t v) { return v != 0; });
+}
+
+qint64 filledCellBytes(std::int32_t columns, std::int32_t rows) { return (qint64(columns) * rows + 7) / 8; }
+
+void appendFilledCells(QByteArray& out, const FilledCellGrid& cells) {
+    unsigned char head[kFilledCellsHeaderSize];
+    putU32(head, kFilledCellsMagic);
+    putI32(head + 4, cells.columns());
+    putI32(head + 8, cells.rows());
+    out.append(reinterpret_cast<const char*>(head), kFilledCellsHeaderSize);
+    QByteArray bits(filledCellBytes(cells.columns(), cells.rows()), '\0');
+    const auto marks = cells.cells();
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        if (marks[k] != 0) bits[qsizetype(k / 8)] = char(bits[qsizetype(k / 8)] | (1 << (k % 8)));
+    out.append(bits);
+}
+
 // Reads exactly `size` bytes; false at a short read.
 bool readExactly(QFile& file, void* into, qint64 size) {
     return file.read(static_cast<char*>(into), size) == size;
+}
+
+// Reads the filled cells that may follow the land-cover part into `cells`
+// (left empty when the file has none, or none is marked). "" unless the part
+// is this file's own and damaged: cut, or of another shape than the grid.
+// What follows the land-cover part without the marker is not ours to read.
+QString readFilledCells(QFile& file, std::int32_t columns, std::int32_t rows, FilledCellGrid& cells) {
+    const qint64 start = file.pos();
+    const qint64 left = file.size() - start;
+    unsigned char head[kFilledCellsHeaderSize];
+    if (left < 4 || !readExactly(file, head, 4) || getU32(head) != kFilledCellsMagic) return QString();
+    if (left < kFilledCellsHeaderSize || !readExactly(file, head + 4, kFilledCellsHeaderSize - 4))
+        return QStringLiteral("byte %1: the file ends inside the header of the cells without data (%2 bytes, "
+                              "%3 present)")
+            .arg(ArgText(start), ArgText(kFilledCellsHeaderSize), ArgText(left));
+    const std::int32_t markColumns = getI32(head + 4);
+    const std::int32_t markRows = getI32(head + 8);
+    if (markColumns != columns || markRows != rows)
+        return QStringLiteral("byte %1: the cells without data are recorded for a grid of %2 by %3, the map's "
+                              "grid is %4 by %5")
+            .arg(ArgText(start + 4), ArgText(markColumns), ArgText(markRows), ArgText(columns), ArgText(rows));
+    const qint64 bytes = filledCellBytes(columns, rows);
+    QByteArray bits(bytes, '\0');
+    if (left - kFilledCellsHeaderSize < bytes || !readExactly(file, bits.data(), bytes))
+        return QStringLiteral("byte %1: the file ends inside the cells without data: %2 bytes announced, %3 "
+                              "present")
+            .arg(ArgText(start + kFilledCellsHeaderSize), ArgText(bytes),
+                 ArgText(std::max<qint64>(0, left - kFilledCellsHeaderSize)));
+    FilledCellGrid marks;
+    QString error;
+    if (!marks.reallocate(columns, rows, &error)) return error;
+    auto out = marks.cells();
+    bool any = false;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k] = std::uint8_t((std::uint8_t(bits[qsizetype(k / 8)]) >> (k % 8)) & 1);
+        any = any || out[k] != 0;
+    }
+    if (any) cells = std::move(marks);
+    return QString();
 }
 
 // File offsets of the placement fields.
@@ -186,7 +245,7 @@ MapCorners UnpackMapCorners(const unsigned char* i) {
 }
 
 QByteArray EncodeMapFile(const MapHeader& header, const MapCorners& corners, const ElevationGrid& elevation,
-                         const LandCoverGrid& landCover) {
+                         const LandCoverGrid& landCover, const FilledCellGrid& filledCells) {
     QByteArray out;
     out.reserve(kMapGridOffset + qsizetype(elevation.cells().size_bytes()) + kGridDimensionsSize +
                 qsizetype(landCover.cells().size()));
@@ -204,6 +263,9 @@ QByteArray EncodeMapFile(const MapHeader& header, const MapCorners& corners, con
     putI32(dims + 4, landCover.rows());
     out.append(reinterpret_cast<const char*>(dims), kGridDimensionsSize);
     appendCells(out, landCover);
+    if (anyMarked(filledCells) && filledCells.columns() == elevation.columns() &&
+        filledCells.rows() == elevation.rows())
+        appendFilledCells(out, filledCells);
     return out;
 }
 
@@ -259,9 +321,20 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
         for (auto& v : cells) v = qFromLittleEndian(v);
 
     // The land-cover part is optional; it is read only when it matches the
-    // elevation grid's shape.
+    // elevation grid's shape, and passed over when it is whole but of
+    // another shape (1 by 1 while land cover is off).
     unsigned char dims[kGridDimensionsSize];
-    if (readExactly(file, dims, kGridDimensionsSize) && getI32(dims) == columns && getI32(dims + 4) == rows) {
+    const bool hasDims = readExactly(file, dims, kGridDimensionsSize);
+    const std::int32_t landColumns = hasDims ? getI32(dims) : 0;
+    const std::int32_t landRows = hasDims ? getI32(dims + 4) : 0;
+    if (hasDims && !(landColumns == columns && landRows == rows)) {
+        if (landColumns >= 1 && landRows >= 1 && landColumns <= LandCoverGrid::kMaxSide &&
+            landRows <= LandCoverGrid::kMaxSide && file.size() - file.pos() >= qint64(landColumns) * landRows &&
+            file.seek(file.pos() + qint64(landColumns) * landRows))
+            result.error = readFilledCells(file, columns, rows, content.filledCells);
+        if (!result.error.isEmpty()) return result;
+    }
+    if (hasDims && landColumns == columns && landRows == rows) {
         const qint64 landCoverBytes = qint64(columns) * rows;
         if (file.size() - file.pos() < landCoverBytes) {
             result.error = QStringLiteral("the file ends inside the land-cover grid: %1 bytes announced, "
@@ -275,6 +348,8 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
             return result;
         }
         content.hasLandCover = true;
+        result.error = readFilledCells(file, columns, rows, content.filledCells);
+        if (!result.error.isEmpty()) return result;
     }
     result.status = MapReadStatus::Ok;
     return result;

@@ -19,6 +19,20 @@
 //
 // The land-cover part is always written (1 by 1 while land cover is off) and
 // optional when read: a file may end right after the elevation grid.
+//
+// A map with cells no elevation source covered (FilledCellGrid) carries
+// them after the land-cover part:
+//
+//   0             4       marker, u32 0x4C4C4946 ("FILL")
+//   4             4       W3, i32, columns: always W
+//   8             4       H3, i32, rows: always H
+//   12            ceil(W3*H3/8)  one bit a cell, column fastest, row 0 first;
+//                                bit k (least significant first) of byte k/8
+//
+// A map without such cells ends after the land-cover part, as before. A
+// reader that knows nothing of the part stops before it; this one ignores
+// whatever else follows the land-cover part, and refuses a part of its own
+// that is cut or of another shape than the grid.
 #include "terrain/MapRecords.h"
 
 #include <QByteArray>
@@ -32,6 +46,8 @@ inline constexpr std::uint32_t kMapFileMagic = 0x459C4000;   // f32 5000.0
 inline constexpr int kMapHeaderFileSize = 50;
 inline constexpr int kMapCornersFileSize = 34;
 inline constexpr int kMapGridOffset = 12 + kMapHeaderFileSize + kMapCornersFileSize;   // 96
+inline constexpr std::uint32_t kFilledCellsMagic = 0x4C4C4946;   // "FILL"
+inline constexpr int kFilledCellsHeaderSize = 12;
 
 // What a .map file holds.
 struct MapFileContent {
@@ -42,6 +58,9 @@ struct MapFileContent {
     // shape; otherwise empty and hasLandCover false.
     LandCoverGrid landCover;
     bool hasLandCover = false;
+    // The cells that hold the fill for want of data; empty when the file
+    // records none.
+    FilledCellGrid filledCells;
 };
 
 enum class MapReadStatus {
@@ -55,9 +74,10 @@ struct MapReadResult {
     QString error;   // the failure's description, without the path
 };
 
-// The whole file in its stored form.
+// The whole file in its stored form. The filled cells are written only when
+// some cell is marked and the record has the elevation grid's shape.
 QByteArray EncodeMapFile(const MapHeader& header, const MapCorners& corners, const ElevationGrid& elevation,
-                         const LandCoverGrid& landCover);
+                         const LandCoverGrid& landCover, const FilledCellGrid& filledCells = FilledCellGrid{});
 
 // Reads the file at `path` into `content`. The grid size is checked against
 // the file's length before any grid is allocated, and the centre, size and

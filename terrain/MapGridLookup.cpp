@@ -17,13 +17,32 @@ std::optional<MapGridGeometry> CurrentMapGridGeometry() {
                            map.elevationGrid.lastRow()};
 }
 
+std::optional<MapGridSpot> MapGridSpotOf(double lon_deg, double lat_deg) {
+    const auto geometry = CurrentMapGridGeometry();
+    if (!geometry) return std::nullopt;
+    MapGridSpot spot;
+    if (!MapGridPositionOnMap(*geometry, lon_deg, lat_deg, spot.column, spot.row)) return std::nullopt;
+    return spot;
+}
+
 bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& elevation_m,
                std::int16_t roundFlag) {
     const auto geometry = CurrentMapGridGeometry();
     if (!geometry) return false;
     if (!MapGridPosition(*geometry, lon_deg, lat_deg, roundFlag != 0, column, row)) return false;
+    // On the map or not by the one rule, judged before any rounding.
+    if (!MapGridSpotOf(lon_deg, lat_deg)) return false;
     std::uint8_t landCoverClass = 0;   // not wanted here
     return terrain::InterpolateElevation(column, row, elevation_m, landCoverClass);
+}
+
+bool IsNoDataCell(int column, int row) {
+    const terrain::MapState& map = terrain::state();
+    if (!map.elevationGrid.contains(column, row)) return true;
+    if (map.elevationGrid(column, row) < kLowestGroundCell_m) return true;
+    const terrain::FilledCellGrid& filled = map.filledCells;
+    return filled.columns() == map.elevationGrid.columns() && filled.rows() == map.elevationGrid.rows() &&
+           filled(column, row) != 0;
 }
 
 bool GridCellsHoldGround(float column, float row) {
@@ -36,7 +55,7 @@ bool GridCellsHoldGround(float column, float row) {
     const int i1 = std::min(i + 1, grid.lastColumn());
     const int j1 = std::min(j + 1, grid.lastRow());
     for (const auto& [c, r] : {std::pair{i, j}, std::pair{i1, j}, std::pair{i, j1}, std::pair{i1, j1}})
-        if (!grid.contains(c, r) || grid(c, r) < kLowestGroundCell_m) return false;
+        if (IsNoDataCell(c, r)) return false;
     return true;
 }
 

@@ -156,6 +156,14 @@ using ElevationGrid = Grid<std::int16_t>;
 using LandCoverGrid = Grid<std::uint8_t>;
 inline constexpr std::uint8_t kNoLandCoverClass = 15;
 
+// Which cells of a map no elevation source covered, so that extraction wrote
+// the fill elevation there: 1 for such a cell, 0 for ground. The fill is
+// only a code for "no data", and may be any value the user chose, 0 among
+// them; this record is what tells a filled 0 from real ground at sea level.
+// Empty when the map has no filled cell, or came from a file without the
+// record: then only cells below the lowest ground count as no data.
+using FilledCellGrid = Grid<std::uint8_t>;
+
 // The elevation grid as the computation library receives it.
 inline vlt_grid_i16 LibraryGrid(ElevationGrid& grid) {
     return vlt_grid_i16{grid.cells().data(), grid.columns(), grid.rows()};

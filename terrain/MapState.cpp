@@ -54,6 +54,7 @@ bool ReallocateMapGrids(int columns, int rows, QString* error) {
         return false;
     s.elevationGrid = std::move(elevation);
     s.landCoverGrid = std::move(landCover);
+    s.filledCells = FilledCellGrid{};
     s.holdsGround = true;
     return true;
 }

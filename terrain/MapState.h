@@ -41,6 +41,10 @@ struct MapState {
     MapCorners mapCorners;
     ElevationGrid elevationGrid;
     LandCoverGrid landCoverGrid;
+    // The cells that hold the fill elevation for want of data; empty, or of
+    // the elevation grid's shape. Whoever replaces the elevation grid
+    // replaces this too.
+    FilledCellGrid filledCells;
     PendingMapHeader pendingMapHeader{};
     ElevationSources elevationSources;
     QString MapFile;            // path of the current map file

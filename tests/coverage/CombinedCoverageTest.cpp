@@ -126,24 +126,28 @@ TEST_F(Combined, ABlockComputedInParallelEqualsTheSharedLinkPath) {
 
 // A block's grid profile as it was built before its points were sampled in
 // one run (the map looked up per point, floor and nearbyint from the
-// library), kept here to compare with.
+// library), kept here to compare with; positions as the builders take them.
 int PlainProfileBetween(float fromLon, float fromLat, float toLon, float toLat, radiolink::PathProfile& profile) {
     profile.landCoverClasses.fill(0);
     profile.elevations.fill(0);
     const terrain::MapState& map = terrain::state();
     const terrain::MapCorners& k = map.mapCorners;
     const terrain::ElevationGrid& g = map.elevationGrid;
-    const float sx = float(g.lastColumn()) / (k.lon2 - k.lon1);
-    const float sy = float(g.lastRow()) / (k.lat2 - k.lat3);
-    const float ax = (fromLon - k.lon1) * sx, ay = (fromLat - k.lat3) * sy;
-    const float bx = (toLon - k.lon1) * sx, by = (toLat - k.lat3) * sy;
-    const float dx = bx - ax, dy = by - ay;
-    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    // Grid positions in double precision: the ends by the map's one on-map
+    // rule, the points at fraction p / n between them.
+    const double width = double(k.lon3) - k.lon1, height = double(k.lat1) - k.lat3;
+    const double ax = (double(fromLon) - k.lon1) / width * g.lastColumn();
+    const double ay = (double(fromLat) - k.lat3) / height * g.lastRow();
+    const double bx = (double(toLon) - k.lon1) / width * g.lastColumn();
+    const double by = (double(toLat) - k.lat3) / height * g.lastRow();
+    const double dx = bx - ax, dy = by - ay;
+    const double d = std::sqrt(dx * dx + dy * dy);
     const int n = int(std::nearbyint(std::min(d, double(radiolink::ProfileIntervalLimit()))));
     if (n <= 1) return 0;
     profile.elevations[2] = d / g.lastRow() * map.mapHeader.size / n * 1000.0;
     for (int p = 0; p <= n; ++p) {
-        const float x = ax + float(p) * (dx / float(n)), y = ay + float(p) * (dy / float(n));
+        const double t = double(p) / n;
+        const float x = float(ax + t * dx), y = float(ay + t * dy);
         float e = float(map.elevationSources.mapNoData);
         std::uint8_t cls = 0;
         if (x >= 0.0f && x < float(g.columns()) && y >= 0.0f && y < float(g.rows())) {
@@ -630,6 +634,49 @@ TEST_F(CombinedLevels, SUnitColoursFollowTheLevelOfThePlottedDirection) {
 }
 
 // ---- What a plot leaves to the next map ----
+
+// A fixed unit the map holds on its very edge or corner gets its blocks: in
+// single precision a unit on the east or north edge got no block at all.
+TEST_F(Combined, AFixedUnitOnAnEdgeOrCornerOfTheMapGetsItsBlocks) {
+    SetCoverageOption(CoverageOption::BestUnit, true);
+    const terrain::MapCorners k = terrain::state().mapCorners;
+    const float lonMid = (k.lon1 + k.lon3) / 2, latMid = (k.lat3 + k.lat1) / 2;
+    const struct {
+        const char* name;
+        float lon, lat;
+    } places[] = {
+        {"East", k.lon3, latMid}, {"North", lonMid, k.lat1}, {"NorthEast", k.lon3, k.lat1},
+        {"SouthEast", k.lon3, k.lat3}, {"NorthWest", k.lon1, k.lat1}, {"SouthWest", k.lon1, k.lat3},
+    };
+    for (const auto& at : places) {
+        SCOPED_TRACE(at.name);
+        network::state().units[2].longitude_deg = at.lon;
+        network::state().units[2].latitude_deg = at.lat;
+        const CombinedCoverageRun run = plot();
+        ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+        EXPECT_TRUE(run.plot.note.isEmpty()) << run.plot.note.toStdString();
+        const QImage& kept = window->Picture1->Picture();
+        int blue = 0;
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x) blue += kept.pixel(x, y) == kUnit2Colour ? 1 : 0;
+        EXPECT_GT(blue, 0);
+        window->Picture1->image() = map.copy();
+        window->Picture1->MakePersistent();
+    }
+}
+
+// No fixed unit reaching any block is said, naming them, and the plot is not
+// completed.
+TEST_F(Combined, NoProfileToAnyBlockIsSaidNotCompleted) {
+    network::state().units[1].name.set(QStringLiteral("Red"));
+    network::state().units[2].name.set(QStringLiteral("Blue"));
+    terrain::state().mapHeader.size = 0;   // the grid builders make no profile at all
+    const CombinedCoverageRun run = plot();
+    EXPECT_EQ(run.plot.end, PlotEnd::Failed);
+    EXPECT_EQ(run.plot.failure, QStringLiteral("No block of the picture got a terrain profile from \"Red\" and "
+                                               "\"Blue\": the picture's blocks or the unit lie off the map's "
+                                               "elevation grid."));
+}
 
 TEST_F(Combined, ARainbowPlotLeavesTheElevationLegendToTheNextMap) {
     pictures::colorScales().LegendPlace = 1;

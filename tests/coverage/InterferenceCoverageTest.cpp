@@ -206,4 +206,57 @@ TEST_F(Interference, ATransmitterOffTheMapEndsSilently) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+
+// An interferer the map holds on its very edge or corner (where "Fit map to
+// units" puts units) gets its profiles: the plot paints blocks and ends
+// completed. In single precision a unit on the east or north edge fell past
+// the builders' last column or row: no block was painted, yet the plot said
+// "Completed.".
+TEST_F(Interference, AnInterfererOnAnEdgeOrCornerOfTheMapPaintsItsBlocks) {
+    const terrain::MapCorners k = terrain::state().mapCorners;
+    const float lonMid = (k.lon1 + k.lon3) / 2, latMid = (k.lat3 + k.lat1) / 2;
+    const struct {
+        const char* name;
+        float lon, lat;
+    } places[] = {
+        {"East", k.lon3, latMid}, {"North", lonMid, k.lat1}, {"NorthEast", k.lon3, k.lat1},
+        {"SouthEast", k.lon3, k.lat3}, {"NorthWest", k.lon1, k.lat1}, {"SouthWest", k.lon1, k.lat3},
+        {"West", k.lon1, latMid}, {"South", lonMid, k.lat3},
+    };
+    for (const auto& at : places) {
+        SCOPED_TRACE(at.name);
+        network::UnitRecord& interferer = network::state().units[kInterferer];
+        interferer.longitude_deg = at.lon;
+        interferer.latitude_deg = at.lat;
+        map->Picture1->image().fill(Qt::black);
+        const PlotResult r = plot();
+        ASSERT_EQ(r.end, PlotEnd::Completed) << r.failure.toStdString();
+        const QImage& image = map->Picture1->image();
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+                painted += c == (Rgb(kArea) & 0xFFFFFF) || c == (Rgb(kRed) & 0xFFFFFF) ? 1 : 0;
+            }
+        EXPECT_GT(painted, 0);
+    }
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// A plot in which a transmitter still gets no profile to any block says so
+// and names it; it never ends as completed with nothing painted.
+TEST_F(Interference, NoProfileToAnyBlockIsSaidNotCompleted) {
+    network::state().units[kWanted].name.set(QStringLiteral("Wanted"));
+    network::state().units[kInterferer].name.set(QStringLiteral("Other"));
+    // A map of no size: the grid builders make no profile at all.
+    terrain::state().mapHeader.size = 0;
+    const PlotResult r = plot();
+    EXPECT_EQ(r.end, PlotEnd::Failed);
+    EXPECT_EQ(r.failure, QStringLiteral("No block of the picture got a terrain profile from \"Wanted\" and \"Other\": "
+                                        "the picture's blocks or the unit lie off the map's elevation grid."));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(r.failure));
+    EXPECT_NE(taskState().StatusText, QStringLiteral("Completed."));
+}
+
 } // namespace

@@ -167,6 +167,14 @@ TEST_F(DirectProfile, AVoidAcrossTheLinkIsBridgedNotAPit) {
     const radiolink::PathProfile& p = link().pathProfile;
     for (int i = 0; i <= p.intervals(); ++i) EXPECT_GT(p.elevation_m(i), 0) << "point " << i;
     EXPECT_NEAR(bridged_dB, whole_dB, 1.0);
+
+    // The default fill of 0 is as much "no data": the same points bridged,
+    // the same loss, never a pit at 0 m.
+    const int points = voids.points;
+    terrain::state().elevationSources.mapNoData = 0;
+    EXPECT_DOUBLE_EQ(loss(), bridged_dB);
+    EXPECT_EQ(link().profileVoids.points, points);
+    for (int i = 0; i <= p.intervals(); ++i) EXPECT_GT(p.elevation_m(i), 0) << "point " << i;
 }
 
 } // namespace

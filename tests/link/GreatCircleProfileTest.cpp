@@ -91,13 +91,13 @@ TEST_F(GreatCircleProfile, UnitAtZeroZeroGetsItsProfile) {
     ASSERT_TRUE(ExtractProfile({0.001, -0.001, 0}, {0, 0, 0}, 0, ProfileMode::Build));
     EXPECT_GE(profile().intervals(), 5);
 
-    // The same through the link builder, directly from the (absent) tiles.
+    // Through the link builder, directly from the tiles: absent tiles give
+    // no ground anywhere on the path, at (0, 0) as anywhere else, and so no
+    // profile; the place itself is refused by nothing.
     terrain::state().SRTMuse = 1;
     placeUnit(1, 0, 0, 10);
     placeUnit(2, 0.02, 0.01, 20);
-    ASSERT_GT(radiolink::BuildLinkProfile(1, 2, 1), 0);
-    EXPECT_EQ(profile().elevation_m(0), 10);
-    EXPECT_EQ(profile().elevation_m(profile().intervals()), 20);
+    EXPECT_EQ(radiolink::BuildLinkProfile(1, 2, 1), 0);
 }
 
 // Failed computations leave no profile, never the previous link's.
@@ -112,11 +112,15 @@ TEST_F(GreatCircleProfile, NoProfileForAntipodalOrCoincidentEnds) {
     EXPECT_EQ(profile().intervals(), 0);
 }
 
-// With SRTMuse 2 a path on which no tile answers fails; with 1 it stands.
+// A path on which no tile answers has no ground at all to stand on or to
+// bridge from: no profile, whatever the fill elevation and SRTMuse.
 TEST_F(GreatCircleProfile, NoDataAtAllFailsOnlyWithSrtmUse2) {
     terrain::state().elevationSources.DRV[0] = dir.filePath(QStringLiteral("no-tiles"));
     terrain::state().SRTMuse = 1;
-    EXPECT_TRUE(build(equatorPath(5'000)));
+    for (const std::int16_t fill : {std::int16_t(0), std::int16_t(-32768)}) {
+        terrain::state().elevationSources.mapNoData = fill;
+        EXPECT_FALSE(build(equatorPath(5'000))) << fill;
+    }
     terrain::state().SRTMuse = 2;
     EXPECT_FALSE(build(equatorPath(5'000)));
     EXPECT_EQ(profile().intervals(), 0);

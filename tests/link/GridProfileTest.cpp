@@ -2,7 +2,11 @@
 // heights.
 #include "LinkFixture.h"
 
+#include "coverage/BlockLink.h"
+#include "link/LinkState.h"
 #include "link/PathProfile.h"
+#include "terrain/MapGeometry.h"
+#include "terrain/MapGridLookup.h"
 
 #include <cmath>
 #include <cstdint>
@@ -241,3 +245,78 @@ TEST_F(GridProfile, RebuildClearsTheDrawingHeightsAndTheOldPoints) {
 }
 
 } // namespace
+
+// Every place the map says it holds has a profile: units on each edge and
+// corner of maps of several sizes, laid out as the map extraction lays them
+// (corners in single precision, not on a power of two), each get a profile to
+// the map's centre from both grid builders, and GeoToGrid agrees. In single
+// precision a unit on the east edge of a 401-column map came out at column
+// 400.00003, off the map for the builders while GeoToGrid held it.
+TEST_F(GridProfile, EveryEdgeAndCornerUnitHasAProfileToTheCentre) {
+    const struct {
+        const char* name;
+        int columns, rows;
+        float lat_deg, lon_deg, size_km;
+    } maps[] = {
+        {"Alps401", 401, 401, 45.8f, 7.3f, 40.0f},
+        {"Sydney1201x801", 1201, 801, -33.87f, 151.21f, 100.0f},
+        {"Iceland97x211", 97, 211, 64.13f, -21.9f, 13.7f},
+        {"Quito300x150", 300, 150, -0.22f, -78.51f, 7.5f},
+        {"Antimeridian160", 160, 160, 51.9f, 179.95f, 30.0f},
+    };
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(terrain::ReallocateMapGrids(m.columns, m.rows));
+        terrain::MapState& map = terrain::state();
+        map.mapHeader.lat = m.lat_deg;
+        map.mapHeader.lon = m.lon_deg;
+        map.mapHeader.size = m.size_km;
+        terrain::ComputeMapCorners(map.mapHeader);
+        map.holdsGround = true;
+        for (int r = 0; r < m.rows; ++r)
+            for (int c = 0; c < m.columns; ++c) map.elevationGrid(c, r) = std::int16_t(100 + c % 50 + r % 40);
+        const terrain::MapCorners k = map.mapCorners;
+        const int lastColumn = m.columns - 1, lastRow = m.rows - 1;
+
+        // The centre unit at the middle grid point.
+        const terrain::GeoPosition centre =
+            terrain::GridPointPosition(k, m.columns, m.rows, lastColumn / 2, lastRow / 2);
+        placeUnit(2, centre.lat_deg, centre.lon_deg);
+
+        const float lons[] = {k.lon1, float(centre.lon_deg), k.lon3};
+        const float lats[] = {k.lat3, float(centre.lat_deg), k.lat1};
+        const char* const sides[3][3] = {{"SW", "S", "SE"}, {"W", "", "E"}, {"NW", "N", "NE"}};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                if (x == 1 && y == 1) continue;
+                SCOPED_TRACE(sides[y][x]);
+                network::UnitRecord& unit = network::state().units[1];
+                unit.longitude_deg = lons[x];
+                unit.latitude_deg = lats[y];
+                float column = 0, row = 0, elevation = 0;
+                ASSERT_TRUE(GeoToGrid(unit.longitude_deg, unit.latitude_deg, column, row, elevation, 0));
+                // The edge column and row themselves.
+                if (x == 0) { EXPECT_EQ(column, 0.0f); }
+                if (x == 2) { EXPECT_EQ(column, float(lastColumn)); }
+                if (y == 0) { EXPECT_EQ(row, 0.0f); }
+                if (y == 2) { EXPECT_EQ(row, float(lastRow)); }
+
+                EXPECT_GT(ExtractGridProfile(1, 2), 1);
+                EXPECT_GT(radiolink::BuildLinkProfile(1, 2, 0), 1);
+                radiolink::PathProfile profile;
+                EXPECT_GT(coverage::BuildGridProfileBetween(unit.longitude_deg, unit.latitude_deg,
+                                                            float(centre.lon_deg), float(centre.lat_deg), profile),
+                          1);
+                // The other way too: the corner is the profile's far end.
+                EXPECT_GT(ExtractGridProfile(2, 1), 1);
+            }
+
+        // A hair past the east edge is off the map for every one of them.
+        network::UnitRecord& unit = network::state().units[1];
+        unit.longitude_deg = std::nextafter(k.lon3, 1000.0f);
+        unit.latitude_deg = float(centre.lat_deg);
+        float column = 0, row = 0, elevation = 0;
+        EXPECT_FALSE(GeoToGrid(unit.longitude_deg, unit.latitude_deg, column, row, elevation, 0));
+        EXPECT_EQ(ExtractGridProfile(1, 2), 0);
+    }
+}

@@ -85,6 +85,9 @@ protected:
         link().linkDetailLines = {QStringLiteral("Line one"), QStringLiteral("Line <two>"),
                                   QStringLiteral("Line three"), QStringLiteral("Line four")};
         link().linkPair = radiolink::LinkPair{1, 2, std::int16_t(withNet ? 1 : 0)};
+        // The hand-made profile stands for the link from unit 1 to unit 2.
+        link().profileUnitA = 1;
+        link().profileUnitB = 2;
         input.unitA = 1;
         input.unitB = 2;
         input.net = withNet ? 1 : 0;
@@ -356,3 +359,87 @@ TEST_F(LinkExport, KmlLandCover) {
 }
 
 } // namespace
+
+namespace {
+
+// A link whose profile is not the one in memory: the profile of another link
+// (the last one computed anywhere), or none since the window refused the
+// link and forgot the last one.
+class RefusedLinkExport : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        makeExactMap(101, 101, 100.0, [](int c, int) { return 100 + 10 * c; });
+        terrain::state().holdsGround = true;
+        terrain::state().UseLandCover = false;
+        network::NetworkState& s = network::state();
+        placeOnExactMap(1, 10, 50, 200);
+        placeOnExactMap(2, 60, 50, 700);
+        placeOnExactMap(3, 20, 80, 300);
+        placeOnExactMap(4, 70, 20, 800);
+        for (int u = 1; u <= 4; ++u) join(1, u);
+        s.units[3].name.set(QStringLiteral("B4a"));
+        s.units[4].name.set(QStringLiteral("B4b"));
+    }
+};
+
+} // namespace
+
+// Every destination (a radio path file for the viewer or a text editor, a
+// KML document) and both record forms refuse a link whose profile is not in
+// memory: nothing is written, an older file stays whole, and the error names
+// the file.
+TEST_F(RefusedLinkExport, NothingIsWrittenFromAnotherLinksProfile) {
+    const struct {
+        const char* name;
+        bool forgotten;   // the window refused the link and forgot the last profile
+    } states[] = {{"AnotherLinksProfile", false}, {"ProfileForgotten", true}};
+    const struct {
+        const char* name;
+        const char* file;
+    } destinations[] = {{"Viewer", "path.txt"}, {"TextEditor", "notes.TXT"}, {"GoogleEarth", "link.kml"}};
+    for (const auto& st : states)
+        for (const auto& d : destinations)
+            for (const std::int32_t records : {0, 160}) {
+                SCOPED_TRACE(std::string(st.name) + " " + d.name + " " + std::to_string(records));
+                // The last link computed: units 1 and 2.
+                ASSERT_GT(radiolink::BuildLinkProfile(1, 2, 1), 3);
+                ASSERT_TRUE(radiolink::ProfileIsOfLink(1, 2));
+                if (st.forgotten) {
+                    radiolink::ForgetLinkProfile();
+                    EXPECT_EQ(link().pathProfile.intervals(), 0);
+                    EXPECT_FALSE(radiolink::ProfileIsOfLink(1, 2));
+                }
+                const QString path = dir.filePath(QLatin1String(d.file));
+                {
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write("older file");
+                }
+                LinkExportInput in;
+                in.unitA = 3;
+                in.unitB = 4;
+                in.net = 1;
+                in.recordCount = records;
+                const radiolink::LinkExportResult r = radiolink::ExportLink(path, in);
+                EXPECT_FALSE(r.written);
+                EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
+                EXPECT_EQ(readAll(path), QByteArray("older file"));
+                // Neither writer gives the other link's bytes either.
+                EXPECT_TRUE(radiolink::RadioPathFile(in).isEmpty());
+                EXPECT_TRUE(radiolink::LinkKml(in).isEmpty());
+            }
+
+    // The same units the other way are another link too: B to A is not A to B.
+    ASSERT_GT(radiolink::BuildLinkProfile(1, 2, 1), 3);
+    LinkExportInput back;
+    back.unitA = 2;
+    back.unitB = 1;
+    back.net = 1;
+    EXPECT_FALSE(radiolink::ExportLink(dir.filePath(QStringLiteral("back.txt")), back).written);
+    // And the link's own profile is written.
+    LinkExportInput own = back;
+    own.unitA = 1;
+    own.unitB = 2;
+    EXPECT_TRUE(radiolink::ExportLink(dir.filePath(QStringLiteral("own.txt")), own).written);
+}

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QUrl>
+
+#include <optional>
 
 using namespace linktest;
 
@@ -260,6 +263,66 @@ TEST_F(LinkExportWindow, CancelAndNoValidData) {
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("No valid data to export"));
     EXPECT_TRUE(opened.urls.isEmpty());
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// A link the window has no profile for is not exported with the ground of
+// the link shown before: once a destination is chosen, Export to... says the
+// window's own reason, for every destination and either record form, asks
+// for no file and starts no viewer, editor or globe; the link shown before is
+// forgotten, so that no other road takes its ground for this link's.
+TEST_F(LinkExportWindow, ARefusedLinkIsNotExportedWithTheLastLinksGround) {
+    // Charlie stands on cells the map holds no data for.
+    placeOnExactMap(3, 60, 60, 60);
+    network::state().units[3].name.set(QStringLiteral("Charlie"));
+    join(1, 3);
+    for (int c = 60; c <= 61; ++c)
+        for (int r = 60; r <= 61; ++r) terrain::state().elevationGrid(c, r) = -32768;
+    frmLink& w = open();
+    w.menu2_Click(frmLink::kProfileView);
+    ASSERT_TRUE(radiolink::ProfileIsOfLink(1, 2));
+    ASSERT_TRUE(w.NoProfileReason.isEmpty());
+
+    w.setUnitChoice(1, 2);   // the receiver becomes Charlie
+    ASSERT_EQ(w.RxUnit, 3);
+    w.menu2_Click(frmLink::kProfileView);
+    const QString reason = QStringLiteral("No profile of this link, for want of ground at an end:\n"
+                                          "Rx \"Charlie\": the map has no data there");
+    EXPECT_EQ(w.NoProfileReason, reason);
+    EXPECT_EQ(link().pathProfile.intervals(), 0);
+    EXPECT_FALSE(radiolink::ProfileIsOfLink(1, 2));
+
+    const QString viewerFolder = standInViewer();
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    for (const int destination : {0, 1, 2})
+        for (const std::int32_t records : {0, 160}) {
+            SCOPED_TRACE(std::to_string(destination) + " " + std::to_string(records));
+            programSettings().link.ExportRecordCount = records;
+            const std::size_t before = messages.messages().size();
+            // Any window after the choice (a file dialog) is closed and named.
+            std::optional<testsupport::CloseEveryModal> after;
+            testsupport::WhenModal<frmExport>([destination, &after](frmExport* d) {
+                d->Option1[std::size_t(destination)]->click();
+                after.emplace();
+                d->Command1->click();
+            });
+            w.menu1_Click(3);
+            ASSERT_TRUE(after.has_value());
+            EXPECT_TRUE(after->opened().isEmpty()) << after->opened().join(QLatin1Char(',')).toStdString();
+            ASSERT_EQ(messages.messages().size(), before + 1);
+            EXPECT_EQ(messages.messages().back().text, reason);
+        }
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_FALSE(QFile::exists(viewerFolder + QStringLiteral("/args.txt")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.txt"), QStringLiteral("*.kml")}, QDir::Files).isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    // Back to Bravo: the link has its profile again.
+    w.setUnitChoice(1, 1);
+    ASSERT_EQ(w.RxUnit, 2);
+    w.menu2_Click(frmLink::kProfileView);
+    EXPECT_TRUE(w.NoProfileReason.isEmpty());
+    EXPECT_TRUE(radiolink::ProfileIsOfLink(1, 2));
 }
 
 // Copy: the profile picture and the four detail lines joined by CR LF.

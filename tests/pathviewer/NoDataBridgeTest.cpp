@@ -55,7 +55,8 @@ TEST(NoDataBridge, RunsTakeTheGroundEitherSide) {
         {"AtTheEnd", {{0, 100}, {1, 120}, {2, kNoData}, {3, kNoData}}, {100, 120, 120, 120},
          "The profile crosses ground without data from 2.0 to 3.0 km (hatched)"},
         {"TwoRuns", {{0, 0}, {1, kNoData}, {2, 20}, {3, kNoData}, {4, 60}}, {0, 10, 20, 40, 60},
-         "The profile crosses ground without data from 1.0 to 3.0 km (hatched)"},
+         // Each run named on its own, not one stretch from the first to the last.
+         "The profile crosses ground without data at 1.0-1.0 and 3.0-3.0 km (hatched)"},
         {"NoDataAnywhere", {{0, kNoData}, {1, kNoData}, {2, kNoData}}, {0, 0, 0},
          "The file gives no ground data: the ground is drawn at 0 m"},
         {"GroundEverywhere", {{0, 5}, {1, 6}, {2, 7}}, {5, 6, 7}, ""},

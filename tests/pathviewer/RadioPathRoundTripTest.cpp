@@ -49,6 +49,9 @@ protected:
         r.txHeight_m = 10;
         r.rxHeight_m = 20;
         link().linkPair = radiolink::LinkPair{1, 2, std::int16_t(withNet ? 1 : 0)};
+        // The hand-made profile stands for the link from unit 1 to unit 2.
+        link().profileUnitA = 1;
+        link().profileUnitB = 2;
         input.unitA = 1;
         input.unitB = 2;
         input.net = withNet ? 1 : 0;
@@ -148,8 +151,11 @@ TEST_F(RadioPathRoundTrip, LongRecordsWithNodataAndTheReceiverEnd) {
             std::size_t lastWithData = last;
             while (lastWithData > 1 && r.profile.PointNoData[lastWithData]) --lastWithData;
             ASSERT_GT(lastWithData, 1u);
-            // The map rises 10 m per column to 1000 m at its east edge.
-            EXPECT_GT(r.profile.PointElevation[lastWithData], 900);
+            // The map rises 10 m per column to 1000 m at its east edge. The
+            // great circle bends the point at column 100 a little past that
+            // edge, off the map, so the last point with data may be the one
+            // 10 columns before it.
+            EXPECT_GE(r.profile.PointElevation[lastWithData], 900);
             for (std::size_t k = lastWithData + 1; k <= last; ++k)
                 EXPECT_FLOAT_EQ(r.profile.PointElevation[k], r.profile.PointElevation[lastWithData]) << k;
             // Evenly spaced from the transmitter to the receiver.

@@ -3,6 +3,7 @@
 #include "core/TaskControl.h"
 #include "terrain/ElevationLayers.h"
 #include "terrain/MapGeometry.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapNeighbours.h"
 #include "TerrainFixture.h"
 
@@ -130,6 +131,36 @@ TEST_F(Extraction, HigherLayersOverwriteOnlyWhereTheyHaveData) {
     EXPECT_FLOAT_EQ(state().mapHeader.maxx, 300);
 }
 
+// The cells no layer covers hold the fill the user chose and are recorded
+// as filled, whatever the fill: a fill of 0 is no data there, while a layer's
+// own 0 m (the sea shore) is ground. A map every layer covers records none.
+TEST_F(Extraction, CellsNoLayerCoversAreRecordedAsFilledWhateverTheFill) {
+    // The west half at sea level, a hole at (2, 1) where the tile had a void.
+    fakeLayer(SourceType::Srtm, 0, [](int c, int r) { return c < 5 && !(c == 2 && r == 1); });
+    useLayer(0, SourceType::Srtm, "/data/SRTM");
+    for (const std::int16_t fill : {std::int16_t(0), std::int16_t(-32768), std::int16_t(250)}) {
+        SCOPED_TRACE(fill);
+        state().elevationSources.mapNoData = fill;
+        ASSERT_EQ(ExtractMap(10, 4).status, ExtractionStatus::Completed);
+        const MapState& s = state();
+        ASSERT_EQ(s.filledCells.columns(), 10);
+        ASSERT_EQ(s.filledCells.rows(), 4);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 10; ++c) {
+                const bool covered = c < 5 && !(c == 2 && r == 1);
+                EXPECT_EQ(s.elevationGrid(c, r), covered ? 0 : fill) << c << "," << r;
+                EXPECT_EQ(s.filledCells(c, r), covered ? 0 : 1) << c << "," << r;
+                EXPECT_EQ(IsNoDataCell(c, r), !covered) << c << "," << r;
+            }
+    }
+
+    // Everywhere covered: nothing is recorded, and the previous record goes.
+    fakeLayer(SourceType::Srtm, 0, [](int, int) { return true; });
+    ASSERT_EQ(ExtractMap(10, 4).status, ExtractionStatus::Completed);
+    EXPECT_TRUE(state().filledCells.empty());
+    EXPECT_FALSE(IsNoDataCell(7, 3));
+}
+
 // A stop in any layer (Stop, or Abort at a missing tile), the first or a
 // later one: the extraction ends there and the map that was there before is
 // back whole, with its statistics, land cover and unmodified state; no
@@ -158,6 +189,8 @@ TEST_P(StoppedExtraction, PutsBackTheMapThatWasThere) {
     state().mapHeader.hmax = 74;
     state().MapModified = false;
     state().holdsGround = true;
+    ASSERT_TRUE(state().filledCells.reallocate(8, 5));
+    state().filledCells(6, 4) = 1;   // the one cell of that map no source covered
     const MapHeader headerBefore = state().mapHeader;
     const MapCorners cornersBefore = state().mapCorners;
     const std::vector<std::int16_t> cellsBefore(state().elevationGrid.cells().begin(),
@@ -171,6 +204,9 @@ TEST_P(StoppedExtraction, PutsBackTheMapThatWasThere) {
     EXPECT_EQ(s.elevationGrid.columns(), 8);
     EXPECT_EQ(s.landCoverGrid.columns(), 8);
     EXPECT_EQ(s.landCoverGrid(3, 2), 7);
+    ASSERT_EQ(s.filledCells.columns(), 8);
+    EXPECT_EQ(s.filledCells(6, 4), 1);
+    EXPECT_EQ(s.filledCells(5, 4), 0);
     EXPECT_EQ(std::memcmp(&s.mapHeader, &headerBefore, sizeof(MapHeader)), 0);
     EXPECT_FLOAT_EQ(s.mapCorners.lon1, cornersBefore.lon1);
     EXPECT_FLOAT_EQ(s.mapCorners.lat3, cornersBefore.lat3);

@@ -3,6 +3,7 @@
 #include "core/UserMessages.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapFileFormat.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapNeighbours.h"
 #include "TerrainFixture.h"
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,7 @@
 #include <QtEndian>
 
 #include <limits>
+#include <utility>
 
 
 using namespace terrain;
@@ -50,7 +52,7 @@ protected:
     // Everything a map file holds, for comparisons.
     static QByteArray snapshot() {
         const MapState& s = state();
-        return EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid, s.landCoverGrid);
+        return EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid, s.landCoverGrid, s.filledCells);
     }
 
     // A map file whose bytes are `bytes`.
@@ -169,6 +171,70 @@ TEST_F(MapFileTest, LandCoverOfAnotherShapeIsSkipped) {
     EXPECT_EQ(state().landCoverGrid.columns(), 1);
 }
 
+// The part after the land cover that says which cells of a 5 by 4 map hold
+// the fill for want of data: `bits` as given, after the marker and a shape.
+QByteArray FilledPart(std::int32_t columns, std::int32_t rows, const QByteArray& bits) {
+    return I32(std::int32_t(kFilledCellsMagic)) + I32(columns) + I32(rows) + bits;
+}
+
+// The cells no source covered are kept with the map, whether its land cover
+// is written whole or 1 by 1, so that a fill of 0 there is still no data
+// while the map's real 0 m cells stay ground; an old file without the part
+// opens as before, with no cell marked.
+TEST_F(MapFileTest, CellsWithoutDataAreKeptWithTheMap) {
+    for (const bool landCover : {true, false}) {
+        SCOPED_TRACE(landCover ? "land cover" : "no land cover");
+        makeSampleMap();
+        state().UseLandCover = landCover;
+        if (!landCover) {
+            ASSERT_TRUE(state().landCoverGrid.reallocate(1, 1));
+        }
+        state().elevationSources.mapNoData = 0;
+        // Cells (0, 0), (4, 0) and (2, 3) were filled with 0; (1, 1) is real
+        // ground at 0 m.
+        for (const auto& [c, r] : {std::pair{0, 0}, std::pair{4, 0}, std::pair{2, 3}}) state().elevationGrid(c, r) = 0;
+        state().elevationGrid(1, 1) = 0;
+        ASSERT_TRUE(state().filledCells.reallocate(5, 4));
+        for (const auto& [c, r] : {std::pair{0, 0}, std::pair{4, 0}, std::pair{2, 3}}) state().filledCells(c, r) = 1;
+        const QString p = path(landCover ? "filled lc.map" : "filled.map");
+        ASSERT_TRUE(SaveMapFile(p));
+        const QByteArray saved = ReadFile(p);
+        const qsizetype landCoverEnd = 96 + 40 + 8 + (landCover ? 20 : 1);
+        ASSERT_EQ(saved.size(), landCoverEnd + 12 + 3);
+        // Bits 0, 4 and 17 (cell index row * 5 + column).
+        EXPECT_EQ(saved.mid(landCoverEnd), FilledPart(5, 4, QByteArray("\x11\x00\x02", 3)));
+
+        makeGrid(3, 3, [](int, int) { return 0; });
+        EXPECT_TRUE(state().filledCells.empty());
+        MessageCapture messages;
+        ASSERT_TRUE(OpenMapFile(p));
+        EXPECT_TRUE(messages.messages().empty());
+        ASSERT_EQ(state().filledCells.columns(), 5);
+        ASSERT_EQ(state().filledCells.rows(), 4);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c) {
+                const bool filled = (c == 0 && r == 0) || (c == 4 && r == 0) || (c == 2 && r == 3);
+                EXPECT_EQ(state().filledCells(c, r), filled ? 1 : 0) << c << "," << r;
+                EXPECT_EQ(IsNoDataCell(c, r), filled) << c << "," << r;
+            }
+        const QString again = path("again.map");
+        ASSERT_TRUE(SaveMapFile(again));
+        EXPECT_EQ(ReadFile(again), saved);
+
+        // The same map from a program that kept no such part: nothing is
+        // marked, and its fill of 0 reads as ground.
+        const QString old = writeMap("old.map", saved.left(landCoverEnd));
+        ASSERT_TRUE(OpenMapFile(old));
+        EXPECT_TRUE(state().filledCells.empty());
+        EXPECT_FALSE(IsNoDataCell(0, 0));
+        // Bytes after the land cover that are not this part are not ours:
+        // passed over as before.
+        const QString foreign = writeMap("foreign.map", saved.left(landCoverEnd) + QByteArray("notes of another tool"));
+        ASSERT_TRUE(OpenMapFile(foreign));
+        EXPECT_TRUE(state().filledCells.empty());
+    }
+}
+
 TEST_F(MapFileTest, QuotedPathsAndExtensionTest) {
     makeSampleMap();
     const QString p = path("q.map");
@@ -276,6 +342,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "ends inside the elevation grid"},
         BadFile{"cut_in_land_cover", [](const QByteArray& g) { return g.left(g.size() - 1); }, true,
                 "ends inside the land-cover grid"},
+        // The part naming the cells without data, damaged.
+        BadFile{"cut_in_filled_cells_header",
+                [](const QByteArray& g) { return g + FilledPart(5, 4, {}).left(8); }, true,
+                "ends inside the header of the cells without data"},
+        BadFile{"cut_in_filled_cells",
+                [](const QByteArray& g) { return g + FilledPart(5, 4, QByteArray("\x01\x00", 2)); }, true,
+                "ends inside the cells without data: 3 bytes announced, 2 present"},
+        BadFile{"filled_cells_of_another_map",
+                [](const QByteArray& g) { return g + FilledPart(4, 5, QByteArray("\x01\x00\x00", 3)); }, true,
+                "recorded for a grid of 4 by 5, the map's grid is 5 by 4"},
         BadFile{"zero_columns", [](const QByteArray& g) { return QByteArray(g).replace(4, 4, I32(0)); }, true,
                 "grid size 0 by 4"},
         BadFile{"negative_rows", [](const QByteArray& g) { return QByteArray(g).replace(8, 4, I32(-4)); }, true,
