@@ -1,6 +1,7 @@
 // Zip extraction on any bytes: a refusal names the archive, nothing is ever
 // written outside the extraction folder, no half-written file is left
-// behind, and every entry of an archive that was extracted is there. Run
+// behind, and every regular file entry of an archive that was extracted is
+// there (links, folders, pipes and devices are skipped and named). Run
 // again with small bounds and only the tile's files wanted, nothing else is
 // written and nothing beyond the bounds stays.
 #include "fuzz/FuzzSupport.h"
@@ -11,9 +12,14 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
+
 namespace {
 
 const QByteArray kPassword = "fuzz";
+constexpr std::time_t kSeedTime = 1700000000;   // 2023-11-14, any fixed time
 
 // An archive written with the zip library: plain, deflated, in a folder and
 // encrypted entries (classic or AES).
@@ -30,6 +36,9 @@ QByteArray makeArchive(const QString& path, zip_uint16_t encryption) {
     zip_source_t* note = zip_source_buffer(z, kNote, sizeof kNote - 1, 0);
     const zip_int64_t n = zip_file_add(z, "docs/readme.txt", note, ZIP_FL_OVERWRITE);
     zip_set_file_compression(z, zip_uint64_t(n), ZIP_CM_STORE, 0);
+    // A fixed time on every entry, so that the plain seed is the same bytes
+    // on every run (the encrypted ones still differ by their random salt).
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) zip_file_set_mtime(z, zip_uint64_t(i), kSeedTime, 0);
     if (encryption != ZIP_EM_NONE) zip_file_set_encryption(z, zip_uint64_t(t), encryption, kPassword.constData());
     fuzz::Check(zip_close(z) == 0, "cannot write a seed archive");
     return fuzz::ReadWholeFile(path);
@@ -43,7 +52,20 @@ void writeSeeds(const QString& folder) {
         fuzz::WriteSeed(folder, QStringLiteral("aes.zip"), makeArchive(scratch, ZIP_EM_AES_256));
 }
 
-// The bare names of the archive's file entries, read with the zip library.
+// Whether the entry says it was made on a Unix system as something other
+// than a regular file (a link, folder, pipe, device or a kind no system
+// has): the extraction skips those and names them.
+bool saysItIsNoRegularFile(zip_t* z, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+        return false;
+    const unsigned kind = (attributes >> 16) & S_IFMT;
+    return kind != 0 && kind != S_IFREG;
+}
+
+// The bare names of the archive's regular file entries, read with the zip
+// library.
 QStringList entryFiles(const QString& path) {
     QStringList names;
     int error = 0;
@@ -51,6 +73,7 @@ QStringList entryFiles(const QString& path) {
     if (!z) return names;
     const zip_int64_t count = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (saysItIsNoRegularFile(z, zip_uint64_t(i))) continue;
         const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         QString name = raw ? QString::fromUtf8(raw) : QString();
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
