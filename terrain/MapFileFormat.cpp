@@ -108,6 +108,15 @@ QString readFilledCells(QFile& file, std::int32_t columns, std::int32_t rows, Fi
     return QString();
 }
 
+// Passes over a whole land-cover part of another shape than the grid;
+// false when it is no such part (then nothing after it is read).
+bool passOverLandCover(QFile& file, std::int32_t landColumns, std::int32_t landRows) {
+    if (landColumns < 1 || landRows < 1 || landColumns > LandCoverGrid::kMaxSide || landRows > LandCoverGrid::kMaxSide)
+        return false;
+    const qint64 bytes = qint64(landColumns) * landRows;
+    return file.size() - file.pos() >= bytes && file.seek(file.pos() + bytes);
+}
+
 // File offsets of the placement fields.
 constexpr int kHeaderLonOffset = 12, kHeaderLatOffset = 16, kHeaderSizeOffset = 20;
 constexpr int kCornerLonOffset = 12 + kMapHeaderFileSize;   // lon1..lon4, then lat1..lat4
@@ -324,32 +333,32 @@ MapReadResult ReadMapFile(const QString& path, MapFileContent& content) {
     // elevation grid's shape, and passed over when it is whole but of
     // another shape (1 by 1 while land cover is off).
     unsigned char dims[kGridDimensionsSize];
-    const bool hasDims = readExactly(file, dims, kGridDimensionsSize);
-    const std::int32_t landColumns = hasDims ? getI32(dims) : 0;
-    const std::int32_t landRows = hasDims ? getI32(dims + 4) : 0;
-    if (hasDims && !(landColumns == columns && landRows == rows)) {
-        if (landColumns >= 1 && landRows >= 1 && landColumns <= LandCoverGrid::kMaxSide &&
-            landRows <= LandCoverGrid::kMaxSide && file.size() - file.pos() >= qint64(landColumns) * landRows &&
-            file.seek(file.pos() + qint64(landColumns) * landRows))
+    if (readExactly(file, dims, kGridDimensionsSize)) {
+        const std::int32_t landColumns = getI32(dims);
+        const std::int32_t landRows = getI32(dims + 4);
+        bool atFilledCells = false;
+        if (landColumns == columns && landRows == rows) {
+            const qint64 landCoverBytes = qint64(columns) * rows;
+            if (file.size() - file.pos() < landCoverBytes) {
+                result.error = QStringLiteral("the file ends inside the land-cover grid: %1 bytes announced, "
+                                              "%2 present")
+                                   .arg(ArgText(landCoverBytes), ArgText(file.size() - file.pos()));
+                return result;
+            }
+            if (!content.landCover.reallocate(columns, rows, &result.error)) return result;
+            if (!readExactly(file, content.landCover.cells().data(), landCoverBytes)) {
+                result.error = QStringLiteral("reading the land-cover grid failed: %1").arg(file.errorString());
+                return result;
+            }
+            content.hasLandCover = true;
+            atFilledCells = true;
+        } else {
+            atFilledCells = passOverLandCover(file, landColumns, landRows);
+        }
+        if (atFilledCells) {
             result.error = readFilledCells(file, columns, rows, content.filledCells);
-        if (!result.error.isEmpty()) return result;
-    }
-    if (hasDims && landColumns == columns && landRows == rows) {
-        const qint64 landCoverBytes = qint64(columns) * rows;
-        if (file.size() - file.pos() < landCoverBytes) {
-            result.error = QStringLiteral("the file ends inside the land-cover grid: %1 bytes announced, "
-                                          "%2 present")
-                               .arg(ArgText(landCoverBytes), ArgText(file.size() - file.pos()));
-            return result;
+            if (!result.error.isEmpty()) return result;
         }
-        if (!content.landCover.reallocate(columns, rows, &result.error)) return result;
-        if (!readExactly(file, content.landCover.cells().data(), landCoverBytes)) {
-            result.error = QStringLiteral("reading the land-cover grid failed: %1").arg(file.errorString());
-            return result;
-        }
-        content.hasLandCover = true;
-        result.error = readFilledCells(file, columns, rows, content.filledCells);
-        if (!result.error.isEmpty()) return result;
     }
     result.status = MapReadStatus::Ok;
     return result;
