@@ -55,8 +55,16 @@ CoveredRow ComputeBestSiteRow(const BestSiteGrid& grid, const BestSiteTarget& ta
         // A block whose centre lies beyond the picture is not computed.
         float lon = 0, lat = 0;
         if (!PictureToGeo(grid.picture, grid.centreX(c), grid.centreY(r), lon, lat)) continue;
-        const int n = BuildGridProfileBetween(lon, lat, target.longitude_deg, target.latitude_deg, profile);
+        ProfileGround ground;
+        const int n = BuildGridProfileBetween(lon, lat, target.longitude_deg, target.latitude_deg, profile, &ground);
         if (n < 1) continue;
+        // The ground rule of the radio link window: no antenna base where
+        // the map holds no ground data.
+        if (!ground.fromOnGround) {
+            row[std::size_t(c)] = kBlockWithoutGround;
+            continue;
+        }
+        if (!ground.toOnGround && !target.endElevationFromFile) continue;
         if (target.endElevation_m) profile.elevation_m(n) = *target.endElevation_m;
         // The interval count travels in the record, as ComputeLinkLoss(..., 1) passes it.
         vltdlx32::setField(call.record, field::pointCount, n);

@@ -58,6 +58,11 @@ struct BestSiteTarget {
     // The elevation the target's end of every profile takes; none keeps the
     // map's.
     std::optional<float> endElevation_m;
+    // The elevation came from the waypoint file, not from the ground under
+    // the target: the target's end then stands there even where the map
+    // holds no ground data. Otherwise a target where the map has none is
+    // reached by no block, as the radio link window refuses such a link.
+    bool endElevationFromFile = false;
     // The system gain the loss is measured against (CovDir), dB.
     double level_dB = 0;
     // Prepared with PrepareLongleyRiceCall after SetLinkParameters(centre,
@@ -76,8 +81,11 @@ struct BestSiteWorkspace {
 };
 
 // Per block of a row: 1 when it reaches the target, 0 when it does not or
-// was not computed (outside the selection, the picture or the map).
+// was not computed (outside the selection, the picture or the map),
+// kBlockWithoutGround when its centre stands where the map holds no ground
+// data (no antenna base for the centre: it reaches nothing).
 using CoveredRow = std::vector<std::uint8_t>;
+inline constexpr std::uint8_t kBlockWithoutGround = 2;
 
 CoveredRow ComputeBestSiteRow(const BestSiteGrid& grid, const BestSiteTarget& target, int r,
                               BestSiteWorkspace& workspace);

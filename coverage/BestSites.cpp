@@ -131,6 +131,8 @@ struct SearchState {
     QString framesFolder;
     BestSiteGrid grid;
     BlockCoverCount counts;
+    // 1 for a block whose centre stands where the map holds no ground data.
+    BlockCoverCount blocksWithoutGround;
     int processed = 0;   // k
 };
 
@@ -170,6 +172,7 @@ bool prepareTarget(SearchState& run, int t, BestSiteTarget& target) {
         target.longitude_deg = w.longitude_deg;
         target.latitude_deg = w.latitude_deg;
         target.endElevation_m.reset();
+        target.endElevationFromFile = run.useFileElevation;
         if (run.useFileElevation) target.endElevation_m = w.elevation_m;
     }
     target.level_dB = targetLevel_dB();
@@ -230,7 +233,9 @@ bool targetPass(SearchState& run, CoverageDrawing& drawing, int t, int n, std::v
             const CoveredRow row = rows.take(r);
             std::vector<int> covered;
             for (int c = 0; c <= grid.lastColumn; ++c) {
-                if (row[std::size_t(c)]) {
+                if (row[std::size_t(c)] == kBlockWithoutGround) {
+                    run.blocksWithoutGround.at(c, r) = 1;
+                } else if (row[std::size_t(c)]) {
                     ++run.counts.at(c, r);
                     covered.push_back(c);
                 }
@@ -271,6 +276,8 @@ bool paintShares(const SearchState& run, CoverageDrawing& drawing) {
         drawing.paint([&](QPainter& p) {
             for (int c = 0; c <= grid.lastColumn; ++c) {
                 if (!grid.blockTaken(c, r)) continue;
+                // No site where the map holds no ground data: left as it is.
+                if (run.blocksWithoutGround.at(c, r)) continue;
                 const int j = BestSiteColourIndex(run.counts.at(c, r), run.processed, run.minPercent, run.maxPercent);
                 p.fillRect(QRect(c * b, r * b, b, b), colourOf(colours[std::size_t(j)]));
                 afterBlock();
@@ -348,6 +355,7 @@ BestSitesRun FindBestSites(const QString& source, float minPercent, float maxPer
         if (!run->networkMode) radiolink::SetLinkParameters(run->centre, run->mobile, run->net);
         run->grid = BestSiteGridFor(GeoRefOf(*drawing.window()), CoverageBlockSize_px(), drawing.selection());
         run->counts.reset(run->grid);
+        run->blocksWithoutGround.reset(run->grid);
         std::vector<BestSiteWorkspace> workspaces(std::size_t(MaxVar(1, CoverageWorkerCount())));
         const int n = run->networkMode ? network::state().units.count() : int(run->waypoints.size());
         for (int t = 1; t <= n; ++t)
@@ -355,6 +363,11 @@ BestSitesRun FindBestSites(const QString& source, float minPercent, float maxPer
         paintShares(*run, drawing);
     };
     plot.drawPatterns = [run](CoverageDrawing& drawing) { drawLegend(*run, drawing); };
+    plot.note = [run] {
+        std::int64_t blocks = 0;
+        for (const std::int32_t b : run->blocksWithoutGround.count) blocks += b;
+        return PlacesWithoutGroundNote(blocks, QStringLiteral("blocks"));
+    };
     // The search draws no signal: the picture keeps its signal layer.
     plot.takeSignalLayer = [](frmPic*) {};
 

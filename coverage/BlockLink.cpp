@@ -16,6 +16,7 @@
 #include "link/LinkParameters.h"
 #include "link/LinkState.h"
 #include "link/ProfileElevationAngle.h"
+#include "link/ProfileVoids.h"
 #include "network/NetworkModel.h"
 #include "terrain/ElevationSampler.h"
 #include "terrain/LandCover.h"
@@ -64,12 +65,14 @@ double bearing_deg(float fromLon, float fromLat, float toLon, float toLat) {
 } // namespace
 
 int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, float toLongitude_deg,
-                            float toLatitude_deg, radiolink::PathProfile& profile) {
+                            float toLatitude_deg, radiolink::PathProfile& profile, ProfileGround* ground) {
+    if (ground) *ground = ProfileGround{};
     profile.landCoverClasses.fill(0);
     profile.elevations.fill(0);
     profile.angleSpacing_m = 0;   // toward a cell, not a unit: its own spacing serves the angles
     const terrain::MapState& map = terrain::state();
-    if (!(map.mapHeader.size > 0)) return 0;
+    // A grid of zeros (no map loaded, a new network) is no terrain.
+    if (!(map.mapHeader.size > 0) || !map.holdsGround) return 0;
     const int lastRow = map.elevationGrid.lastRow();
     // The map's one on-map rule (GeoToGrid's): a unit on the east or north
     // edge is on the map and gets the edge column or row.
@@ -88,13 +91,29 @@ int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, flo
     const terrain::ElevationSampler sampler(map);
     double* const elevation_m = profile.elevations.data() + first;
     std::uint8_t* const landCover = profile.landCoverClasses.data() + first;
+    radiolink::VoidMarks voids{};
+    bool anyVoid = false;
     for (int i = 0; i <= n; ++i) {
         float e = 0;
         std::uint8_t landCoverClass = 0;
+        bool onGround = false;
         const double t = double(i) / n;
-        sampler.sample(float(pa->column + t * dx), float(pa->row + t * dy), e, landCoverClass);
+        sampler.sampleGround(float(pa->column + t * dx), float(pa->row + t * dy), e, landCoverClass, onGround);
         elevation_m[i] = e;
         landCover[i] = landCoverClass;
+        voids[std::size_t(i)] = !onGround;
+        anyVoid = anyVoid || !onGround;
+    }
+    if (anyVoid) {
+        const radiolink::ProfileVoids bridged = radiolink::BridgeProfileVoids(profile, n, voids);
+        if (bridged.noGroundAtAll) return 0;
+        if (ground) ground->bridgedPoints = bridged.points;
+    }
+    if (ground) {
+        ground->fromOnGround = !voids[0];
+        ground->toOnGround = !voids[std::size_t(n)];
+        // The ends are no bridge: they stand where the units stand.
+        ground->bridgedPoints -= int(voids[0]) + int(voids[std::size_t(n)]);
     }
     profile.elevations[1] = n;
     return n;
@@ -129,6 +148,7 @@ UnitLinkSetup TakeUnitLinkSetup(std::int16_t unit, std::int16_t net, AntennaSlot
         s.longitude_deg = u->longitude_deg;
         s.latitude_deg = u->latitude_deg;
         s.ground_m = u->elevation_m;
+        s.onGround = MapGroundWithReason(u->longitude_deg, u->latitude_deg).elevation_m.has_value();
     }
     const radiolink::LinkState& link = radiolink::state();
     s.parametersComplete = link.linkParametersComplete;
@@ -176,10 +196,22 @@ BlockLinkResult ComputeBlockLink(const UnitLinkSetup& unit, float longitude_deg,
         result.outcome = BlockLinkOutcome::OutOfRange;
         return result;
     }
+    if (!unit.onGround) {
+        result.outcome = BlockLinkOutcome::NoGround;
+        return result;
+    }
     radiolink::PathProfile& profile = workspace.profile;
-    const int n = BuildGridProfileBetween(unit.longitude_deg, unit.latitude_deg, longitude_deg, latitude_deg, profile);
+    ProfileGround ground;
+    const int n =
+        BuildGridProfileBetween(unit.longitude_deg, unit.latitude_deg, longitude_deg, latitude_deg, profile, &ground);
     if (n <= 0) {
         result.outcome = BlockLinkOutcome::NoProfile;
+        return result;
+    }
+    // The radio link window refuses a link with an end where the map holds
+    // no ground: the block is left as it refuses it.
+    if (!ground.fromOnGround || !ground.toOnGround) {
+        result.outcome = BlockLinkOutcome::NoGround;
         return result;
     }
     profile.elevation_m(0) = unit.ground_m;

@@ -32,6 +32,10 @@ struct UnitLinkSetup {
     float longitude_deg = 0;
     float latitude_deg = 0;
     float ground_m = 0;
+    // The map holds ground where the unit stands (GroundElevationAt): a unit
+    // on ground without data, like one off the map, gets no link anywhere,
+    // as the radio link window refuses its links.
+    bool onGround = false;
     // The record SetLinkParameters filled, with what ComputeLinkLoss adds
     // before its call (city or forest percentage, propagation mode).
     PropagationRecord record{};
@@ -73,6 +77,9 @@ struct BlockWorkspace {
     // index of its transmitter (the interference plot: 0 wanted, 1
     // interferer): a transmitter that got none at any block is said.
     std::array<std::int64_t, 2> linksWithProfile{};
+    // Blocks this worker left unpainted because they stand where the map
+    // holds no ground data (counted by the engine, once a block).
+    std::int64_t blocksWithoutGround = 0;
 };
 
 // The workers' failed calls added to the shared report of failed
@@ -83,6 +90,7 @@ void MergeBlockLinkFailures(std::vector<BlockWorkspace>& workspaces);
 enum class BlockLinkOutcome {
     OutOfRange,   // beyond the unit's maximum range: nothing to record
     NoProfile,    // no usable grid profile to the block
+    NoGround,     // the block or the unit stands where the map holds no ground data
     Computed,
 };
 
@@ -97,13 +105,25 @@ struct BlockLinkResult {
 // approximation over the 6367 km sphere.
 double BlockDistance_km(const UnitLinkSetup& unit, float longitude_deg, float latitude_deg);
 
+// What the ground of a profile BuildGridProfileBetween built held.
+struct ProfileGround {
+    bool fromOnGround = false;   // the map holds ground at either end
+    bool toOnGround = false;
+    int bridgedPoints = 0;       // points without ground data the profile bridged
+};
+
 // The grid profile between two positions into `profile`, built as
 // ExtractGridProfile builds it between two units standing there (map
-// elevations at both ends); n, 0 when there is none (an end off the map,
-// ends less than 1.5 grid cells apart). Safe on any number of threads, each
-// with its own profile.
+// elevations at both ends, the same sampling, the same rule for ground
+// without data: such points inside the path take the straight line between
+// the ground either side); n, 0 when there is none (an end off the map, ends
+// less than 1.5 grid cells apart, not one point with ground, a map that
+// holds no ground). An end without ground is only reported in `ground`:
+// the radio link window refuses such a link, and so do the block links;
+// a caller that gives the end its own elevation may still use the profile.
+// Safe on any number of threads, each with its own profile.
 int BuildGridProfileBetween(float fromLongitude_deg, float fromLatitude_deg, float toLongitude_deg,
-                            float toLatitude_deg, radiolink::PathProfile& profile);
+                            float toLatitude_deg, radiolink::PathProfile& profile, ProfileGround* ground = nullptr);
 
 // The link from the unit to the block at the position. Safe on any number of
 // threads at once, each with its own workspace.

@@ -121,6 +121,11 @@ struct CombinedRunState {
     std::optional<PixelBounds> selection;
     // Fixed units that got no terrain profile to any block, quoted.
     QStringList unitsWithoutProfile;
+    // Fixed units left out for want of ground under them, and why.
+    std::vector<UnitLeftOut> unitsLeftOut;
+    // Per block (row after row): it stands where the map holds no ground
+    // data, so no unit's link reached it.
+    std::vector<std::uint8_t> blockWithoutGround;
 };
 
 CombinedStyle styleOfPlot() {
@@ -234,6 +239,9 @@ bool unitPass(CombinedRunState& run, CoverageDrawing& drawing, std::int16_t u, i
                 if (cell.outcome == BlockLinkOutcome::NoProfile) {
                     ++withoutProfile;
                     RecordNoProfile(run.grids, c, r);
+                } else if (cell.outcome == BlockLinkOutcome::NoGround) {
+                    // Left as the radio link window leaves a link it refuses.
+                    run.blockWithoutGround[std::size_t(r) * std::size_t(layout.cols) + std::size_t(c)] = 1;
                 } else if (cell.outcome == BlockLinkOutcome::Computed) {
                     ++withProfile;
                     const std::int16_t v = LevelCode(double(cell.netLoss) - double(limits.FromLoss));
@@ -431,14 +439,19 @@ CombinedCoverageRun DrawCombinedCoverage() {
             return report;
         }
 
+    // A fixed unit off the map or where it holds no ground data has no link
+    // to any block (the radio link window refuses its links): left out, and
+    // named on the plot's note.
     for (int u = 1; u <= network.unitExtras.count(); ++u) {
         if (!(coverageBitsOf(u) & 1) || u == run->mobile || !isMember(run->net, u) || !network.units.contains(u)) continue;
-        float column = 0, row = 0, elevation = 0;
-        const network::UnitRecord& r = network.units[u];
-        if (!GeoToGrid(r.longitude_deg, r.latitude_deg, column, row, elevation, 1)) continue;
+        if (const QString reason = UnitWithoutGroundReason(std::int16_t(u)); !reason.isEmpty()) {
+            run->unitsLeftOut.push_back({QStringLiteral("\"%1\"").arg(network.units[u].name.trimmed()), reason});
+            continue;
+        }
         run->fixedUnits.push_back(std::int16_t(u));
     }
     report.fixedUnits = int(run->fixedUnits.size());
+    report.unitsLeftOut = int(run->unitsLeftOut.size());
     run->style = styleOfPlot();
     const std::uint16_t options = run->style.options;
     const bool frames = (options & CoverageOption::SaveFrames) != 0;
@@ -455,6 +468,9 @@ CombinedCoverageRun DrawCombinedCoverage() {
     plot.movedUnit = run->mobile;
     bool declined = false;
     plot.compute = [run, frames, &declined](CoverageDrawing& drawing) {
+        // Nothing to plot is a failure, never "Completed." over the map.
+        if (run->fixedUnits.empty() && !run->unitsLeftOut.empty())
+            throw CoverageFailure(NoUnitToPlotText(QStringLiteral("fixed unit"), run->unitsLeftOut));
         const QString baseStatus = taskState().StatusText;
         drawing.setProgressTotal(double(run->fixedUnits.size()));
         run->selection = drawing.selection();
@@ -471,6 +487,7 @@ CombinedCoverageRun DrawCombinedCoverage() {
         if (run->layout.cols < 1 || run->layout.rows < 1)
             throw CoverageFailure(QStringLiteral("The picture is smaller than one block."));
         run->grids.reset(run->layout);
+        run->blockWithoutGround.assign(std::size_t(run->layout.cols) * std::size_t(run->layout.rows), 0);
         if (!drawing.rowDone(0)) return;
 
         QString reason;
@@ -487,7 +504,11 @@ CombinedCoverageRun DrawCombinedCoverage() {
         combinedPass(*run, drawing, baseStatus);
     };
     plot.note = [run] {
-        return run->unitsWithoutProfile.isEmpty() ? QString() : NoTerrainProfileText(run->unitsWithoutProfile);
+        std::int64_t blocksWithoutGround = 0;
+        for (const std::uint8_t b : run->blockWithoutGround) blocksWithoutGround += b;
+        return JoinedNotes({UnitsLeftOutNote(run->unitsLeftOut),
+                            run->unitsWithoutProfile.isEmpty() ? QString() : NoTerrainProfileText(run->unitsWithoutProfile),
+                            PlacesWithoutGroundNote(blocksWithoutGround, QStringLiteral("blocks"))});
     };
     plot.drawPatterns = [run](CoverageDrawing& drawing) { drawLegendAndPatterns(*run, drawing); };
     plot.takeSignalLayer = [run](frmPic* receiving) {

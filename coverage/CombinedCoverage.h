@@ -40,6 +40,9 @@ CombinedCoverageHooks& combinedCoverageHooks();
 struct CombinedCoverageRun {
     PlotResult plot;
     int fixedUnits = 0;
+    // Fixed units left out because they lie off the map or where it holds
+    // no ground data (named on the plot's note; every one: the plot fails).
+    int unitsLeftOut = 0;
     QString framesFolder;   // "" without frames, or when the plot left it empty
     QString dataFile;       // "" when none was written
     int unplacedUnit = 0;   // the unit with no place yet that refused the plot

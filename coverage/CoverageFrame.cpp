@@ -17,6 +17,7 @@
 #include "pictures/MapOverlays.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureState.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 
 #include <QMdiArea>
@@ -147,12 +148,64 @@ bool CoverageDrawing::stopped() const { return TaskCode() == 0; }
 
 // -------------------------------------------------------------- the frame
 
-QString NoTerrainProfileText(const QStringList& quotedNames) {
+QString JoinedNames(const QStringList& quotedNames) {
     QString names = quotedNames.join(QStringLiteral(", "));
     if (quotedNames.size() > 1) {
         const qsizetype lastComma = names.lastIndexOf(QStringLiteral(", "));
         names.replace(lastComma, 2, QStringLiteral(" and "));
     }
+    return names;
+}
+
+QString UnitWithoutGroundReason(std::int16_t unit) {
+    const network::NetworkState& network = network::state();
+    if (!network.units.contains(unit)) return QStringLiteral("not in the units table");
+    const network::UnitRecord& u = network.units[unit];
+    // The plots read the map in memory, whatever the settings say of the
+    // tiles: the map's answer, as the radio link window gives it from a map.
+    const GroundAnswer answer = MapGroundWithReason(u.longitude_deg, u.latitude_deg);
+    return answer.elevation_m ? QString() : answer.noGroundReason;
+}
+
+QString UnitsLeftOutList(const std::vector<UnitLeftOut>& units) {
+    QStringList named;
+    for (const UnitLeftOut& u : units) named << QStringLiteral("%1 (%2)").arg(u.quotedName, u.reason);
+    return JoinedNames(named);
+}
+
+QString UnitsLeftOutNote(const std::vector<UnitLeftOut>& units) {
+    if (units.empty()) return {};
+    return QStringLiteral("Left out of the plot, for want of ground under them: %1.").arg(UnitsLeftOutList(units));
+}
+
+QString NoUnitToPlotText(const QString& role, const std::vector<UnitLeftOut>& units) {
+    const QString who = units.size() == 1 ? QStringLiteral("The ") + role : QStringLiteral("Every ") + role;
+    return QStringLiteral("%1 lies where the map holds no ground for it: %2. Nothing was plotted.")
+        .arg(who, UnitsLeftOutList(units));
+}
+
+QString NoTransmitterToPlotText(const std::vector<UnitLeftOut>& units) {
+    return QStringLiteral("An interference plot needs the wanted unit and the interferer where the map holds ground: "
+                          "%1. Nothing was plotted.")
+        .arg(UnitsLeftOutList(units));
+}
+
+QString PlacesWithoutGroundNote(std::int64_t count, const QString& kind) {
+    if (count <= 0) return {};
+    return QStringLiteral("%1 %2 stand where the map holds no ground data and were left unpainted, as the radio "
+                          "link window refuses a link there.")
+        .arg(QString::number(count), kind);
+}
+
+QString JoinedNotes(const QStringList& notes) {
+    QStringList kept;
+    for (const QString& n : notes)
+        if (!n.isEmpty()) kept << n;
+    return kept.join(QLatin1Char(' '));
+}
+
+QString NoTerrainProfileText(const QStringList& quotedNames) {
+    const QString names = JoinedNames(quotedNames);
     return QStringLiteral("No block of the picture got a terrain profile from %1: the picture's blocks or the "
                           "unit lie off the map's elevation grid.")
         .arg(names);
@@ -231,7 +284,12 @@ PlotResult RunCoveragePlot(const CoveragePlot& plot) {
     }
     if (result.end == PlotEnd::Completed && plot.note) {
         result.note = plot.note();
-        if (!result.note.isEmpty()) SetStatusText(result.note);
+        if (!result.note.isEmpty()) {
+            SetStatusText(result.note);
+            // The log keeps what the plot lacked beside its area.
+            WriteCoverageLog((plot.logTitle.isEmpty() ? capitalised(plot.what) : plot.logTitle) +
+                             QStringLiteral("\r\n") + result.note);
+        }
     }
 
     radiolink::ReportPropagationFailure();

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class PictureBox;
 class frmPic;
@@ -145,6 +146,42 @@ PlotResult RunCoveragePlot(const CoveragePlot& plot);
 // of the picture: "No block of the picture got a terrain profile from
 // \"Hill\" and \"Tower\": ..." (names quoted by the caller).
 QString NoTerrainProfileText(const QStringList& quotedNames);
+
+// Quoted names joined for a sentence: "\"A\"", "\"A\" and \"B\"",
+// "\"A\", \"B\" and \"C\"".
+QString JoinedNames(const QStringList& quotedNames);
+
+// A unit a plot could not take, and why: "off the map", "the map has no
+// data there" (the reason GroundElevationWithReason gives).
+struct UnitLeftOut {
+    QString quotedName;
+    QString reason;
+};
+// The unit's place has no ground on the map in memory (no map, off the map,
+// no data there), the reason as the radio link window words it; "" when it
+// has ground.
+QString UnitWithoutGroundReason(std::int16_t unit);
+// ""Hill" (off the map) and "Tower" (the map has no data there)".
+QString UnitsLeftOutList(const std::vector<UnitLeftOut>& units);
+// The note of a plot that left units out: "Left out of the plot, for want
+// of ground under them: "Hill" (off the map)."
+QString UnitsLeftOutNote(const std::vector<UnitLeftOut>& units);
+// The failure of a plot none of whose transmitters could be taken: "Every
+// fixed unit lies where the map holds no ground for it: \"Hill\" (off the
+// map). Nothing was plotted." `role` names them ("fixed unit", ...).
+QString NoUnitToPlotText(const QString& role, const std::vector<UnitLeftOut>& units);
+// The failure of a plot a transmitter of which has no ground under it (the
+// interference plot needs both): "An interference plot needs the wanted
+// unit and the interferer where the map holds ground: interferer \"B\"
+// (off the map). Nothing was plotted."
+QString NoTransmitterToPlotText(const std::vector<UnitLeftOut>& units);
+// The note of a plot that left places without ground data unpainted:
+// "12 blocks stand where the map holds no ground data and were left
+// unpainted, as the radio link window refuses a link there." `kind` is
+// the plural ("blocks", "samples", "cells"); "" for none.
+QString PlacesWithoutGroundNote(std::int64_t count, const QString& kind);
+// Notes joined into one line, empty ones left out.
+QString JoinedNotes(const QStringList& notes);
 
 // "Area covered is " + the whole number of square kilometres + " square km".
 QString AreaCoveredText(double area_km2);

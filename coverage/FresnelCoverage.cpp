@@ -20,7 +20,7 @@
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/RasterHelpers.h"
-#include "terrain/MapGeometry.h"
+#include "terrain/ElevationSampler.h"
 #include "terrain/MapState.h"
 
 namespace coverage {
@@ -55,6 +55,19 @@ PlotResult DrawFresnelCoverage() {
         return {};
     }
     const network::UnitRecord& c = nw.units[centre];
+    // Every ray starts at the centre's antenna: with no ground under it (off
+    // the map, or where the map has no data) the radio link window refuses
+    // its links, and the plot would end over nothing. Said, never silent.
+    if (const QString reason = UnitWithoutGroundReason(centre); !reason.isEmpty()) {
+        PlotResult refused;
+        refused.end = PlotEnd::Failed;
+        refused.failure =
+            NoUnitToPlotText(QStringLiteral("centre unit"), {{QStringLiteral("\"%1\"").arg(c.name.trimmed()), reason}});
+        const QString what = QStringLiteral("Fresnel coverage");
+        SetStatusText(PlotFailedStatusText(what, refused.failure));
+        ShowMessage(PlotFailedMessageText(what, refused.failure), MsgStyle::Critical);
+        return refused;
+    }
     float cx = 0, cy = 0;
     if (!GeoToPicture(*window, c.longitude_deg, c.latitude_deg, cx, cy)) return {};
     if (cx < 0 || cy < 0 || cx > window->Picture1->ScaleWidth() || cy > window->Picture1->ScaleHeight()) return {};
@@ -80,12 +93,17 @@ PlotResult DrawFresnelCoverage() {
     in.maxRatio = cs.FresnelMaxRatio;
     in.colour = nw.coverage.ColorArea;
     in.solid = HasCoverageOption(CoverageOption::SolidBlocks);
-    in.elevation = [](float column, float row) {
+    // The map does not change under a running plot: one sampler serves
+    // every ray, reading ground as the radio link window does.
+    const terrain::ElevationSampler sampler(map);
+    in.elevation = [&sampler](float column, float row) {
         float e = 0;
         std::uint8_t landCover = 0;
-        terrain::InterpolateElevation(column, row, e, landCover);
+        sampler.sample(column, row, e, landCover);
         return e;
     };
+    in.holdsGround = [&sampler](float column, float row) { return sampler.holdsGround(column, row); };
+    std::int64_t cellsWithoutGround = 0;
 
     CoveragePlot plot;
     plot.what = QStringLiteral("Fresnel coverage");
@@ -108,9 +126,11 @@ PlotResult DrawFresnelCoverage() {
                 return drawing.rowDone(progress);
             },
             [&](int) { show(); });
+        cellsWithoutGround = rays.cellsWithoutGround();
         // A stopped plot keeps what its rays painted, as the block plots do.
         if (!finished) show();
     };
+    plot.note = [&cellsWithoutGround] { return PlacesWithoutGroundNote(cellsWithoutGround, QStringLiteral("cells")); };
     return RunCoveragePlot(plot);
 }
 

@@ -4,6 +4,7 @@
 #include "coverage/FresnelRays.h"
 
 #include "coordinates/SphereGeometry.h"
+#include "core/GroundBridge.h"
 #include "vltdlx32/VectorState.h"
 
 #include <algorithm>
@@ -85,8 +86,23 @@ void FresnelRays::walkRay(PixelArray& pixels, int x, int y) {
     float px = float(m_in.centreX);
     float py = float(m_in.centreY);
     float d = 0;
+    int lastGround = -1;   // the last point of the ray with ground
     for (int a = 0; a <= steps; ++a) {
-        m_profile[std::size_t(a)] = m_in.elevation(px, float(m_in.lastRow) - py);
+        const float column = px, row = float(m_in.lastRow) - py;
+        m_profile[std::size_t(a)] = m_in.elevation(column, row);
+        const bool ground = !m_in.holdsGround || m_in.holdsGround(column, row);
+        if (ground) {
+            // The points since the last ground take the straight line from
+            // it to this one (or this one's ground where the ray began on
+            // none), bridged as the window's profile bridges them.
+            if (a > lastGround + 1) {
+                const int from = std::max(lastGround, 0);
+                BridgeGroundRuns(
+                    from, a, [lastGround, a](int i) { return i > lastGround && i < a; },
+                    [this](int i) -> float& { return m_profile[std::size_t(i)]; }, [](int i) { return double(i); });
+            }
+            lastGround = a;
+        }
         if (d >= m_in.minDistance_km && d <= m_in.maxDistance_km) {
             const int i = int(std::nearbyint(px)) + 1;
             const int j = int(std::nearbyint(py)) + 1;
@@ -94,7 +110,11 @@ void FresnelRays::walkRay(PixelArray& pixels, int x, int y) {
             const bool inside = i >= 1 && j >= 1 && i <= w && j <= h && i <= pixels.width() && j <= pixels.height();
             if (d > 0 && inside) {
                 std::uint8_t& cell = m_decisions[std::size_t(j - 1) * std::size_t(w) + std::size_t(i - 1)];
-                if (cell == std::uint8_t(CellDecision::Undecided)) {
+                if (cell == std::uint8_t(CellDecision::Undecided) && !ground) {
+                    // No clearance over ground the map has no data for.
+                    cell = std::uint8_t(CellDecision::WithoutGround);
+                    ++m_cellsWithoutGround;
+                } else if (cell == std::uint8_t(CellDecision::Undecided)) {
                     const double ratio = worstRatio(a, d);
                     if (ratio >= m_in.minRatio && ratio <= m_in.maxRatio) {
                         std::uint32_t& p = pixels(i, j);

@@ -42,6 +42,12 @@ struct FresnelRayInputs {
     bool solid = false;          // the pixel takes the colour; else each byte is ANDed
     // Ground elevation at a (fractional) grid point.
     std::function<float(float column, float row)> elevation;
+    // Whether the map holds ground data at a grid point (none: everywhere).
+    // A ray reads its points as the radio link window reads a profile: a
+    // cell standing where there is none is left unpainted (its decision
+    // WithoutGround), and a stretch of them inside a ray takes the straight
+    // line between the ground either side for the cells beyond.
+    std::function<bool(float column, float row)> holdsGround;
 };
 
 // True when the ray of bearing az belongs to the sector minAz..maxAz: from
@@ -49,7 +55,7 @@ struct FresnelRayInputs {
 // 360 and from 0 up to maxAz excluded, and no ray at all when they are equal.
 bool RayInSector(double azimuth_deg, double minAzimuth_deg, double maxAzimuth_deg);
 
-enum class CellDecision : std::uint8_t { Undecided = 0, Painted = 1, Rejected = 2 };
+enum class CellDecision : std::uint8_t { Undecided = 0, Painted = 1, Rejected = 2, WithoutGround = 3 };
 
 class FresnelRays {
 public:
@@ -66,6 +72,8 @@ public:
     void walkRay(PixelArray& pixels, int x, int y);
 
     CellDecision decision(int column, int row) const;
+    // Cells left unpainted because they stand where the map holds no ground.
+    std::int64_t cellsWithoutGround() const { return m_cellsWithoutGround; }
     // The worst clearance ratio over the intermediate points of a ray of
     // `a` steps ending at distance d, the profile of the ray in profile();
     // 1e19 without intermediate points.
@@ -76,6 +84,7 @@ private:
     double m_bulge = 0;   // earth bulge coefficient, m per km^2
     std::vector<std::uint8_t> m_decisions;
     std::vector<float> m_profile;
+    std::int64_t m_cellsWithoutGround = 0;
 };
 
 } // namespace coverage

@@ -13,8 +13,10 @@ namespace {
 // transmitter t at a mobile on the block at (lon, lat); nothing without a
 // profile.
 std::optional<TransmitterAtBlock> linkToBlock(const InterferenceTransmitter& t, float lon, float lat,
-                                              const InterferenceBlocks& in, BlockWorkspace& workspace) {
+                                              const InterferenceBlocks& in, BlockWorkspace& workspace,
+                                              bool& withoutGround) {
     const BlockLinkResult link = ComputeBlockLink(t.link, lon, lat, workspace);
+    withoutGround = withoutGround || link.outcome == BlockLinkOutcome::NoGround;
     if (link.outcome != BlockLinkOutcome::Computed) return std::nullopt;
     TransmitterAtBlock at;
     at.level_dB = float(t.nominalGain_dB - link.netLoss());
@@ -46,10 +48,17 @@ VerdictRow ComputeInterferenceRow(const InterferenceBlocks& in, int r, BlockWork
         if (in.selection && !in.selection->contains(x, y)) continue;
         float lon = 0, lat = 0;
         if (!PictureToGeo(in.picture, float(x), float(y), lon, lat)) continue;
-        const auto wanted = linkToBlock(in.transmitters[0], lon, lat, in, workspace);
-        const auto interferer = linkToBlock(in.transmitters[1], lon, lat, in, workspace);
+        bool withoutGround = false;
+        const auto wanted = linkToBlock(in.transmitters[0], lon, lat, in, workspace, withoutGround);
+        const auto interferer = linkToBlock(in.transmitters[1], lon, lat, in, workspace, withoutGround);
         if (wanted) ++workspace.linksWithProfile[0];
         if (interferer) ++workspace.linksWithProfile[1];
+        // A block where the map holds no ground data: the radio link window
+        // refuses both links to it, so it is judged by neither.
+        if (withoutGround) {
+            ++workspace.blocksWithoutGround;
+            continue;
+        }
         row[std::size_t(c)] = JudgeInterferenceBlock(in.test, wanted, interferer);
     }
     return row;

@@ -6,6 +6,7 @@
 #include "antenna/AntennaPattern.h"
 #include "coordinates/CoordinateState.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "coverage/BlockLink.h"
 #include "coverage/CoverageFailure.h"
 #include "coverage/CoverageOptions.h"
@@ -44,12 +45,6 @@ struct Transmitter {
     AntennaSlot slot = 0;
 };
 
-bool unitOnMap(std::int16_t unit) {
-    const network::UnitRecord& u = network::state().units[unit];
-    float column = 0, row = 0, elevation = 0;
-    return GeoToGrid(u.longitude_deg, u.latitude_deg, column, row, elevation, 0);
-}
-
 pictures::ScaleColor verdictColour(BlockVerdict v) {
     switch (v) {
     case BlockVerdict::SIMet: return network::state().coverage.ColorArea;
@@ -73,10 +68,30 @@ PlotResult DrawInterferenceCoverage() {
     tx[0].unit = pair.CentreUnit;
     tx[1].unit = std::int16_t(cs.InterfererUnit);
 
-    // F1: every unit in its table and both transmitters on the map.
+    // F1: every unit in its table.
     if (!nw.units.contains(mobile) || !nw.nets.contains(net)) return {};
     for (const Transmitter& t : tx)
-        if (!nw.units.contains(t.unit) || !unitOnMap(t.unit)) return {};
+        if (!nw.units.contains(t.unit)) return {};
+    // Both transmitters where the map holds ground: the radio link window
+    // refuses the links of one off the map or on ground without data, and a
+    // plot without them would end over nothing. Said, never silent.
+    {
+        std::vector<UnitLeftOut> without;
+        const QString roles[2] = {QStringLiteral("wanted unit"), QStringLiteral("interferer")};
+        for (std::size_t i = 0; i < tx.size(); ++i)
+            if (const QString reason = UnitWithoutGroundReason(tx[i].unit); !reason.isEmpty())
+                without.push_back({QStringLiteral("%1 \"%2\"").arg(roles[i], nw.units[tx[i].unit].name.trimmed()),
+                                   reason});
+        if (!without.empty()) {
+            PlotResult refused;
+            refused.end = PlotEnd::Failed;
+            refused.failure = NoTransmitterToPlotText(without);
+            const QString what = QStringLiteral("interference coverage");
+            SetStatusText(PlotFailedStatusText(what, refused.failure));
+            ShowMessage(PlotFailedMessageText(what, refused.failure), MsgStyle::Critical);
+            return refused;
+        }
+    }
 
     for (Transmitter& t : tx) {
         const network::UnitExtra& extra = nw.unitExtras[t.unit];
@@ -92,8 +107,10 @@ PlotResult DrawInterferenceCoverage() {
     const double earthRadius_m =
         LocalEarthRadius_m(terrain::state().mapHeader.lat, grid.SemiMajorAxis, grid.SemiMinorAxis);
 
+    std::int64_t blocksWithoutGround = 0;
     CoveragePlot plot;
     plot.what = QStringLiteral("interference coverage");
+    plot.note = [&blocksWithoutGround] { return PlacesWithoutGroundNote(blocksWithoutGround, QStringLiteral("blocks")); };
     plot.askGray = true;
     plot.readSelection = cs.PlotInSelection;
     plot.solid = HasCoverageOption(CoverageOption::SolidBlocks);
@@ -151,6 +168,7 @@ PlotResult DrawInterferenceCoverage() {
             }
             rows.stop();
         }
+        for (const BlockWorkspace& w : workspaces) blocksWithoutGround += w.blocksWithoutGround;
         MergeBlockLinkFailures(workspaces);
         if (stopped) return;
         SetProgress(nr);

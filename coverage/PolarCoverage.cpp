@@ -37,6 +37,7 @@ PolarPlotReport& lastReport() {
 
 // What the computation leaves for the end of the plot.
 struct PolarRun {
+    std::int64_t samplesWithoutGround = 0;
     double areaSum = 0;
     float aztInc_deg = 0;
     double spacing_m = 0;
@@ -48,6 +49,14 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
     CoverageState& cs = coverageState();
     const radiolink::LinkPair pair = radiolink::state().linkPair;
     const terrain::MapState& map = terrain::state();
+
+    // Every radial is a link from the centre: where the radio link window
+    // refuses the centre's links for want of ground under it, there is
+    // nothing to plot.
+    if (const QString reason = UnitWithoutGroundReason(pair.CentreUnit); !reason.isEmpty())
+        throw CoverageFailure(NoUnitToPlotText(
+            QStringLiteral("centre unit"),
+            {{QStringLiteral("\"%1\"").arg(net.units[pair.CentreUnit].name.trimmed()), reason}}));
 
     float x0 = 0, y0 = 0;
     GeoToPicture(*drawing.window(), net.units[pair.CentreUnit].longitude_deg,
@@ -168,6 +177,7 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
         painter.paintRadial(drawing.box()->image(), drawing.fillMode(), i, azimuths[std::size_t(i)], radial, dMin_km,
                             size_km, H);
         run.areaSum = painter.areaSum();
+        run.samplesWithoutGround += radial.samplesWithoutGround;
         if (i % kProgressEvery == 0) {
             drawing.box()->update();
             if (!drawing.rowDone(i)) break;
@@ -227,8 +237,12 @@ void DrawPolarCoverage(unsigned threads) {
     plot.coveredArea_km2 = [run] { return PolarArea_km2(run->areaSum, run->aztInc_deg, run->spacing_m); };
     plot.logTitle = QStringLiteral("Polar coverage centered at ") + net.units[pair.CentreUnit].name.text();
     plot.areaAfterStop = true;
+    plot.note = [run] { return PlacesWithoutGroundNote(run->samplesWithoutGround, QStringLiteral("samples")); };
     const PlotResult result = RunCoveragePlot(plot);
     lastReport().area_km2 = result.area_km2;
+    lastReport().samplesWithoutGround = run->samplesWithoutGround;
+    lastReport().note = result.note;
+    lastReport().failure = result.failure;
 }
 
 } // namespace coverage

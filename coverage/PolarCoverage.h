@@ -13,6 +13,8 @@
 // question, task, progress every tenth radial, the legend, the centre's
 // pattern, the end sound and the keep question; its area is reported even
 // after a stop.
+#include <QString>
+
 #include <cstdint>
 
 namespace coverage {
@@ -30,6 +32,11 @@ struct PolarPlotReport {
     double spacing_m = 0;
     float gain_dB = 0;        // G
     double area_km2 = 0;
+    // Samples left unpainted where the map holds no ground data, and what
+    // the plot said at its end: its note, or why it failed.
+    std::int64_t samplesWithoutGround = 0;
+    QString note;
+    QString failure;
 };
 const PolarPlotReport& LastPolarPlot();
 

@@ -106,10 +106,13 @@ void PolarPainter::paintRadial(QImage& image, QPainter::CompositionMode fillMode
         std::uint8_t previous = 0;
         for (int j = 1; j <= count; ++j) {
             const float L = levels.level_dB[std::size_t(j)];
-            const std::uint8_t c = (m_style.contour && L > m_style.lowMargin_dB) ? 1 : 0;
+            // A sample where the map holds no ground data has no level: left
+            // unpainted, uncovered and outside the contour.
+            const bool noGround = levels.withoutGroundAt(j);
+            const std::uint8_t c = (!noGround && m_style.contour && L > m_style.lowMargin_dB) ? 1 : 0;
             if (j > hidden) {
                 const std::array<QPoint, 4> k = PolarCellCorners(edges, j, m_x0, m_y0);
-                if (m_style.fillArea) {
+                if (m_style.fillArea && !noGround) {
                     const CellPaint cell = PolarCellPaint(m_style, L);
                     if (cell.painted) {
                         p.setBrush(qColour(cell.colour));

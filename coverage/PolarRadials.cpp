@@ -3,8 +3,9 @@
 #include "coverage/PolarRadials.h"
 
 #include "link/ProfileElevationAngle.h"
+#include "link/ProfileVoids.h"
 #include "platform/MachineInfo.h"
-#include "terrain/MapGeometry.h"
+#include "terrain/ElevationSampler.h"
 #include "vltdlx32/VectorState.h"
 
 #include <algorithm>
@@ -23,38 +24,55 @@ constexpr int kWindowPerWorker = 16;
 
 } // namespace
 
-int BuildPolarProfile(const PolarRadialInput& in, float azimuth_deg, radiolink::PathProfile& profile) {
+int BuildPolarProfile(const PolarRadialInput& in, float azimuth_deg, radiolink::PathProfile& profile,
+                      std::vector<std::uint8_t>* withoutGround) {
     // The per-point arrays of a new profile, as every builder leaves them.
     profile.elevations.fill(0.0);
     profile.angleSpacing_m = 0;   // a radial ends at no unit: its own spacing serves the angles
     profile.landCoverClasses.fill(0);
     profile.pathLosses.fill(0.0);
     profile.drawingHeights.fill(0.0);
+    if (withoutGround) withoutGround->clear();
 
     const double angle_rad = (double(azimuth_deg) - kBearingToPictureAngle_deg) * kRadPerDeg;
     const double ux = double(in.step_px) * std::cos(angle_rad);
     const double uy = double(in.step_px) * std::sin(angle_rad);
     const int n = std::min(in.samples, radiolink::kMaxProfileIntervals);
+    const terrain::ElevationSampler sampler;
+    radiolink::VoidMarks voids{};
+    bool anyVoid = false;
     int count = 0;
     for (int j = 1; j <= n; ++j) {
         const double column = std::nearbyint(j * ux + in.x0_px);
         const double row = in.lastRow - std::nearbyint(j * uy + in.y0_px);
         float elevation_m = 0;
         std::uint8_t landCover = 0;
-        if (!terrain::InterpolateElevation(float(column), float(row), elevation_m, landCover)) break;
+        bool onGround = false;
+        if (!sampler.sampleGround(float(column), float(row), elevation_m, landCover, onGround)) break;
         profile.elevation_m(j) = elevation_m;
         profile.landCover(j) = landCover;
+        voids[std::size_t(j)] = !onGround;
+        anyVoid = anyVoid || !onGround;
         count = j;
     }
     profile.elevations[1] = count;
     profile.elevations[2] = in.spacing_m;
     profile.elevation_m(0) = in.centreGround_m;
+    if (anyVoid) {
+        // Point 0 is the centre's own ground, never a void here: the plot
+        // refuses a centre without ground before any radial.
+        radiolink::BridgeProfileVoids(profile, count, voids);
+        if (withoutGround) {
+            withoutGround->assign(std::size_t(count) + 1, 0);
+            for (int j = 1; j <= count; ++j) (*withoutGround)[std::size_t(j)] = voids[std::size_t(j)] ? 1 : 0;
+        }
+    }
     return count;
 }
 
 RadialLevels ComputePolarRadial(const PolarRadialInput& in, float azimuth_deg, radiolink::PathProfile& profile) {
     RadialLevels out;
-    out.count = BuildPolarProfile(in, azimuth_deg, profile);
+    out.count = BuildPolarProfile(in, azimuth_deg, profile, &out.withoutGround);
     out.level_dB.assign(std::size_t(out.count) + 1, 0.0f);
     if (out.count == 0) return out;
 
@@ -65,6 +83,10 @@ RadialLevels ComputePolarRadial(const PolarRadialInput& in, float azimuth_deg, r
         out.failure = reason;
     }
     for (int j = 1; j <= out.count; ++j) {
+        if (out.withoutGroundAt(j)) {
+            ++out.samplesWithoutGround;
+            continue;   // no level: the painter leaves it
+        }
         const double e_deg = radiolink::ProfileElevationAngle(profile, in.txHeight_m, in.rxHeight_m, j, false,
                                                                in.earthRadius_m);
         const double g_dB =

@@ -57,6 +57,14 @@ struct PolarRadialInput {
 struct RadialLevels {
     int count = 0;               // samples on the grid: 1..count
     std::vector<float> level_dB; // index 1..count (0 unused)
+    // Index 1..count: the sample stands where the map holds no ground data.
+    // The radio link window refuses a link to such a place, so the sample
+    // has no level and is left unpainted; empty when every sample has ground.
+    std::vector<std::uint8_t> withoutGround;
+    int samplesWithoutGround = 0;
+    bool withoutGroundAt(int j) const {
+        return j >= 0 && std::size_t(j) < withoutGround.size() && withoutGround[std::size_t(j)] != 0;
+    }
     bool propagationFailed = false;
     QString failure;             // why the call gave no number
 };
@@ -65,9 +73,15 @@ struct RadialLevels {
 RadialLevels ComputePolarRadial(const PolarRadialInput& in, float azimuth_deg, radiolink::PathProfile& profile);
 
 // Fills `profile` with the radial's samples (point 0 the centre's ground)
-// and returns their count (0: the first sample is off the grid). Used by
-// ComputePolarRadial; open for tests that check the loss of a sub-profile.
-int BuildPolarProfile(const PolarRadialInput& in, float azimuth_deg, radiolink::PathProfile& profile);
+// and returns their count (0: the first sample is off the grid). Samples are
+// read as the radio link window reads its profile: a sample where the map
+// holds no ground data is marked in `withoutGround` (index 0..count, when
+// given) and carries the straight line between the ground either side, so
+// the samples beyond it see the ground the window's profile to them has.
+// Used by ComputePolarRadial; open for tests that check the loss of a
+// sub-profile.
+int BuildPolarProfile(const PolarRadialInput& in, float azimuth_deg, radiolink::PathProfile& profile,
+                      std::vector<std::uint8_t>* withoutGround = nullptr);
 
 // Radials 0..count-1 computed by `threads` workers (0: every core; 1: on
 // the calling thread, as each is taken) at most `window` radials ahead of

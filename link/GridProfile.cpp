@@ -6,6 +6,7 @@
 #include "link/PathProfile.h"
 #include "link/ProfileVoids.h"
 #include "network/NetworkModel.h"
+#include "terrain/ElevationSampler.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapGridLookup.h"
@@ -63,19 +64,23 @@ std::int16_t ExtractGridProfile(std::int16_t unitA, std::int16_t unitB) {
     // The elevation angles measure on the length the aim is taken over.
     profile.angleSpacing_m = coverage::UnitPathLength_m(unitA, unitB) / n;
 
+    // The one way every grid profile reads the map: the elevation and
+    // whether it is ground (the map's record of filled cells included).
+    const terrain::ElevationSampler sampler(map);
     VoidMarks voids{};
     for (int i = 0; i <= n; ++i) {
         float e = 0;
         std::uint8_t landCoverClass = 0;
+        bool onGround = false;
         // The last point is B's own position, not a sum of n steps that may
         // fall past the edge B stands on.
         const double t = double(i) / n;
         const float x = float(pa->column + t * dx), y = float(pa->row + t * dy);
-        terrain::InterpolateElevation(x, y, e, landCoverClass);
+        sampler.sampleGround(x, y, e, landCoverClass, onGround);
         profile.elevation_m(i) = e;
         profile.landCover(i) = landCoverClass;
         // A point next to a void cell blends no ground into its value.
-        voids[std::size_t(i)] = !GridCellsHoldGround(x, y);
+        voids[std::size_t(i)] = !onGround;
         if (voids[std::size_t(i)]) continue;
         if (e < summary.TerrainMinimum) summary.TerrainMinimum = e;
         const float top_m = e + terrain::GetLandHeight(landCoverClass);

@@ -7,6 +7,12 @@
 //
 // A sampler reads the map as it was when it was made: make a new one after
 // the map's grids or its land-cover switch change.
+//
+// It also says whether a point stands on ground (holdsGround): the rule of
+// GridCellsHoldGround (terrain/MapGridLookup.h), with the map's record of
+// the cells no source covered looked up once per run too. Every profile a
+// link is computed over reads its points this way, so a void or a filled
+// cell never passes for ground.
 #include "core/NearestWhole.h"
 #include "terrain/MapState.h"
 
@@ -24,6 +30,10 @@ public:
           m_width(float(m_columns)),
           m_height(float(m_rows)),
           m_fill_m(float(map.elevationSources.mapNoData)),
+          m_filled(map.filledCells.columns() == m_columns && map.filledCells.rows() == m_rows
+                       ? map.filledCells.cells().data()
+                       : nullptr),
+          m_holdsGround(map.holdsGround),
           m_landCover(map.UseLandCover && map.landCoverGrid.rows() == map.elevationGrid.rows() ? &map.landCoverGrid
                                                                                                : nullptr) {}
 
@@ -63,13 +73,46 @@ public:
         return true;
     }
 
+    // Cells below this hold no ground (kLowestGroundCell_m).
+    static constexpr int kLowestGround_m = -4999;
+
+    // Whether the map holds ground at all and every cell the interpolation
+    // at (x, y) reads (the floor and its neighbours east and north, the last
+    // column and row standing for themselves) is on the grid, no void and
+    // none the extraction filled for want of a source.
+    bool holdsGround(float x, float y) const {
+        if (!m_holdsGround || !(x >= 0.0f && y >= 0.0f && x < m_width && y < m_height)) return false;
+        const int i = int(x);
+        const int j = int(y);
+        if (!(i < m_columns && j < m_rows)) return false;
+        const int i1 = i + 1 < m_columns ? i + 1 : i;
+        const int j1 = j + 1 < m_rows ? j + 1 : j;
+        return cellHoldsGround(i, j) && cellHoldsGround(i1, j) && cellHoldsGround(i, j1) && cellHoldsGround(i1, j1);
+    }
+
+    // sample() and holdsGround() at once: true when the point lies on the
+    // grid (its elevation and class written as sample() writes them);
+    // `ground` says whether that elevation is ground.
+    bool sampleGround(float x, float y, float& elevation, std::uint8_t& landCoverClass, bool& ground) const {
+        const bool onGrid = sample(x, y, elevation, landCoverClass);
+        ground = onGrid && holdsGround(x, y);
+        return onGrid;
+    }
+
 private:
+    bool cellHoldsGround(int i, int j) const {
+        const std::ptrdiff_t k = std::ptrdiff_t(j) * m_columns + i;
+        return m_cells[k] >= kLowestGround_m && !(m_filled && m_filled[k] != 0);
+    }
+
     const std::int16_t* m_cells;
     int m_columns;
     int m_rows;
     float m_width;    // the sides as floats, for the test of every point
     float m_height;
     float m_fill_m;
+    const std::uint8_t* m_filled;   // the cells no source covered; null without the record
+    bool m_holdsGround;
     const LandCoverGrid* m_landCover;
 };
 

@@ -78,7 +78,12 @@ GroundAnswer GroundElevationWithReason(float lon_deg, float lat_deg) {
         else answer.noGroundReason = QStringLiteral("the elevation tiles have no data there");
         return answer;
     }
-    if (!map.holdsGround) {
+    return MapGroundWithReason(lon_deg, lat_deg);
+}
+
+GroundAnswer MapGroundWithReason(float lon_deg, float lat_deg) {
+    GroundAnswer answer;
+    if (!terrain::state().holdsGround) {
         answer.noGroundReason = QStringLiteral("no map holds ground (none is loaded)");
         return answer;
     }

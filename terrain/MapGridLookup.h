@@ -72,6 +72,10 @@ struct GroundAnswer {
 };
 GroundAnswer GroundElevationWithReason(float lon_deg, float lat_deg);
 
+// The same answer from the map in memory alone, whatever the settings say
+// of the tiles: what the coverage plots, which read the map, ask of a unit.
+GroundAnswer MapGroundWithReason(float lon_deg, float lat_deg);
+
 // Lets the map extraction sample the map through GeoToGrid (its unit
 // elevation adjustment). Called once at start-up.
 void ConnectMapElevationHook();
