@@ -28,8 +28,6 @@ inline void MakeHillyMap(int side) {
     terrain::ComputeMapCorners(map.mapHeader);
     for (int r = 0; r < side; ++r)
         for (int c = 0; c < side; ++c) map.elevationGrid(c, r) = HillyTerrainAt(c, r);
-    // Ground everywhere, as a map extracted from tiles holds it.
-    map.holdsGround = true;
 }
 
 } // namespace bench

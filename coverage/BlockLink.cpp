@@ -196,8 +196,9 @@ BlockLinkResult ComputeBlockLink(const UnitLinkSetup& unit, float longitude_deg,
         result.outcome = BlockLinkOutcome::OutOfRange;
         return result;
     }
+    // A unit without ground under it has no link anywhere, as one off the map.
     if (!unit.onGround) {
-        result.outcome = BlockLinkOutcome::NoGround;
+        result.outcome = BlockLinkOutcome::NoProfile;
         return result;
     }
     radiolink::PathProfile& profile = workspace.profile;

@@ -32,9 +32,9 @@ struct UnitLinkSetup {
     float longitude_deg = 0;
     float latitude_deg = 0;
     float ground_m = 0;
-    // The map holds ground where the unit stands (GroundElevationAt): a unit
-    // on ground without data, like one off the map, gets no link anywhere,
-    // as the radio link window refuses its links.
+    // The map holds ground where the unit stands (MapGroundWithReason): a
+    // unit on ground without data, like one off the map, gets no link
+    // anywhere (NoProfile), as the radio link window refuses its links.
     bool onGround = false;
     // The record SetLinkParameters filled, with what ComputeLinkLoss adds
     // before its call (city or forest percentage, propagation mode).
@@ -90,7 +90,7 @@ void MergeBlockLinkFailures(std::vector<BlockWorkspace>& workspaces);
 enum class BlockLinkOutcome {
     OutOfRange,   // beyond the unit's maximum range: nothing to record
     NoProfile,    // no usable grid profile to the block
-    NoGround,     // the block or the unit stands where the map holds no ground data
+    NoGround,     // the block stands where the map holds no ground data (the window refuses such a link)
     Computed,
 };
 

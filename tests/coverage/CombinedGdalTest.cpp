@@ -24,6 +24,7 @@
 #include "tests/core/ModalDriver.h"
 #include "tests/terrain/ElevationTiles.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -189,6 +190,51 @@ TEST_F(CombinedGdal, KeepInANewPictureMovesTheSignalLayerThere) {
     EXPECT_NE(kept->Picture1->Picture().convertToFormat(QImage::Format_RGB32), map);
     // The read-out of the new window shows a level under the mouse.
     EXPECT_TRUE(kept->CurSig(std::int16_t(55), std::int16_t(105)).endsWith(QStringLiteral("dBm")));
+}
+
+// Fixed units off the map have no link to any block. With every one off,
+// the plot fails naming them and leaves the picture as it was; with some
+// off, it plots the others and its note (status line and covlog.txt)
+// names those left out.
+TEST_F(CombinedGdal, EveryFixedUnitOffTheMapFailsNamingThem) {
+    network::NetworkState& s = network::state();
+    s.units[1].name.set(QStringLiteral("Mont Aigu"));
+    s.units[2].name.set(QStringLiteral("Tour Est"));
+    for (const int u : {1, 2}) s.units[u].longitude_deg += 2.0f;   // about 150 km east
+    const CombinedCoverageRun run = plot();
+    EXPECT_EQ(run.plot.end, PlotEnd::Failed);
+    EXPECT_EQ(run.fixedUnits, 0);
+    EXPECT_EQ(run.unitsLeftOut, 2);
+    EXPECT_EQ(run.plot.failure, QStringLiteral("Every fixed unit lies where the map holds no ground for it: "
+                                               "\"Mont Aigu\" (off the map) and \"Tour Est\" (off the map). "
+                                               "Nothing was plotted."));
+    ASSERT_FALSE(messages.messages().empty());
+    EXPECT_TRUE(messages.messages().back().text.contains(run.plot.failure));
+    EXPECT_NE(taskState().StatusText, QStringLiteral("Completed."));
+    EXPECT_EQ(window->Picture1->Picture().convertToFormat(QImage::Format_RGB32), map);
+}
+
+TEST_F(CombinedGdal, FixedUnitsOffTheMapAreNamedOnThePlotsNote) {
+    network::NetworkState& s = network::state();
+    s.units[1].name.set(QStringLiteral("Mont Aigu"));
+    s.units[2].name.set(QStringLiteral("Tour Est"));
+    s.units[2].longitude_deg += 2.0f;
+    SetCoverageOption(CoverageOption::BestUnit, true);
+    const CombinedCoverageRun run = plot();
+    ASSERT_EQ(run.plot.end, PlotEnd::Completed) << run.plot.failure.toStdString();
+    EXPECT_EQ(run.fixedUnits, 1);
+    EXPECT_EQ(run.unitsLeftOut, 1);
+    EXPECT_EQ(run.plot.note, QStringLiteral("Left out of the plot, for want of ground under them: "
+                                            "\"Tour Est\" (off the map)."));
+    EXPECT_EQ(taskState().StatusText, run.plot.note);
+    QFile log(dir.filePath(QStringLiteral("program/covlog.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(run.plot.note));
+    // Unit 1's blocks are painted, none in unit 2's colour.
+    const QImage& kept = window->Picture1->Picture();
+    EXPECT_EQ(blockPixel(kept, 5, 10), kUnit1Colour);
+    for (int r = 0; r < kSide / kBlock; ++r)
+        for (int c = 0; c < kSide / kBlock; ++c) EXPECT_NE(blockPixel(kept, c, r), kUnit2Colour) << c << "," << r;
 }
 
 } // namespace

@@ -105,6 +105,22 @@ TEST_F(Fresnel, AStopKeepsWhatTheRaysPainted) {
     EXPECT_GT(paintedPixels(true), shown);
 }
 
+// A centre off the map (or where it holds no data) has no ray to walk: the
+// plot fails naming it instead of ending without a word.
+TEST_F(Fresnel, ACentreOffTheMapFailsNamingIt) {
+    network::state().units[kCentre].name.set(QStringLiteral("Pic Sud"));
+    network::state().units[kCentre].longitude_deg += 1.0f;
+    const QImage before = map->Picture1->Picture();
+    const PlotResult r = DrawFresnelCoverage();
+    EXPECT_EQ(r.end, PlotEnd::Failed);
+    EXPECT_EQ(r.failure, QStringLiteral("The centre unit lies where the map holds no ground for it: \"Pic Sud\" "
+                                        "(off the map). Nothing was plotted."));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(r.failure));
+    EXPECT_EQ(map->Picture1->Picture(), before);
+    EXPECT_EQ(TaskCode(), 0);
+}
+
 TEST_F(Fresnel, NoNetOrTheSameUnitTwiceEndsSilently) {
     setPair(kCentre, kCentre, 1);
     EXPECT_EQ(DrawFresnelCoverage().end, PlotEnd::NotStarted);

@@ -198,14 +198,42 @@ TEST_F(InterferenceOnHills, OneThreadAndFourGiveTheSamePicture) {
     }
 }
 
-TEST_F(Interference, ATransmitterOffTheMapEndsSilently) {
-    network::state().units[kInterferer].longitude_deg = 20;
-    const PlotResult r = plot();
-    EXPECT_EQ(r.end, PlotEnd::NotStarted);
-    EXPECT_EQ(TaskCode(), 0);
-    EXPECT_TRUE(messages.messages().empty());
+// A transmitter off the map has no link to any block: the plot says so,
+// naming it, and never ends "Completed." over nothing; both off are both
+// named. A transmitter on the map starts the plot as before.
+TEST_F(Interference, ATransmitterOffTheMapFailsNamingIt) {
+    network::NetworkState& s = network::state();
+    s.units[kWanted].name.set(QStringLiteral("Relais Crêt"));
+    s.units[kInterferer].name.set(QStringLiteral("Voisin 2"));
+    const QImage before = map->Picture1->Picture();
+    const float onMapLon = s.units[kWanted].longitude_deg;
+    const struct {
+        bool wantedOff, interfererOff;
+        const char* named;
+    } cases[] = {
+        {false, true, "interferer \"Voisin 2\" (off the map)"},
+        {true, false, "wanted unit \"Relais Crêt\" (off the map)"},
+        {true, true, "wanted unit \"Relais Crêt\" (off the map) and interferer \"Voisin 2\" (off the map)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        s.units[kWanted].longitude_deg = c.wantedOff ? 20 : onMapLon;
+        s.units[kInterferer].longitude_deg = c.interfererOff ? 20 : onMapLon;
+        const std::size_t shown = messages.messages().size();
+        const PlotResult r = plot();
+        EXPECT_EQ(r.end, PlotEnd::Failed);
+        EXPECT_TRUE(r.failure.contains(QString::fromUtf8(c.named))) << r.failure.toStdString();
+        EXPECT_TRUE(r.failure.contains(QStringLiteral("Nothing was plotted.")));
+        ASSERT_EQ(messages.messages().size(), shown + 1);
+        EXPECT_TRUE(messages.messages().back().text.contains(r.failure));
+        EXPECT_TRUE(taskState().StatusText.contains(QStringLiteral("not completed")));
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_EQ(map->Picture1->Picture(), before);
+    }
+    s.units[kWanted].longitude_deg = onMapLon;
+    s.units[kInterferer].longitude_deg = onMapLon;
+    EXPECT_EQ(plot().end, PlotEnd::Completed);
 }
-
 
 // An interferer the map holds on its very edge or corner (where "Fit map to
 // units" puts units) gets its profiles: the plot paints blocks and ends
