@@ -506,8 +506,9 @@ CombinedCoverageRun DrawCombinedCoverage() {
     plot.note = [run] {
         std::int64_t blocksWithoutGround = 0;
         for (const std::uint8_t b : run->blockWithoutGround) blocksWithoutGround += b;
-        return JoinedNotes({UnitsLeftOutNote(run->unitsLeftOut),
-                            run->unitsWithoutProfile.isEmpty() ? QString() : NoTerrainProfileText(run->unitsWithoutProfile),
+        const QString withoutProfile =
+            run->unitsWithoutProfile.isEmpty() ? QString() : NoTerrainProfileText(run->unitsWithoutProfile);
+        return JoinedNotes({UnitsLeftOutNote(run->unitsLeftOut), withoutProfile,
                             PlacesWithoutGroundNote(blocksWithoutGround, QStringLiteral("blocks"))});
     };
     plot.drawPatterns = [run](CoverageDrawing& drawing) { drawLegendAndPatterns(*run, drawing); };

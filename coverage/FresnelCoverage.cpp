@@ -61,8 +61,8 @@ PlotResult DrawFresnelCoverage() {
     if (const QString reason = UnitWithoutGroundReason(centre); !reason.isEmpty()) {
         PlotResult refused;
         refused.end = PlotEnd::Failed;
-        refused.failure =
-            NoUnitToPlotText(QStringLiteral("centre unit"), {{QStringLiteral("\"%1\"").arg(c.name.trimmed()), reason}});
+        const UnitLeftOut named{QStringLiteral("\"%1\"").arg(c.name.trimmed()), reason};
+        refused.failure = NoUnitToPlotText(QStringLiteral("centre unit"), std::vector<UnitLeftOut>{named});
         const QString what = QStringLiteral("Fresnel coverage");
         SetStatusText(PlotFailedStatusText(what, refused.failure));
         ShowMessage(PlotFailedMessageText(what, refused.failure), MsgStyle::Critical);

@@ -110,7 +110,9 @@ PlotResult DrawInterferenceCoverage() {
     std::int64_t blocksWithoutGround = 0;
     CoveragePlot plot;
     plot.what = QStringLiteral("interference coverage");
-    plot.note = [&blocksWithoutGround] { return PlacesWithoutGroundNote(blocksWithoutGround, QStringLiteral("blocks")); };
+    plot.note = [&blocksWithoutGround] {
+        return PlacesWithoutGroundNote(blocksWithoutGround, QStringLiteral("blocks"));
+    };
     plot.askGray = true;
     plot.readSelection = cs.PlotInSelection;
     plot.solid = HasCoverageOption(CoverageOption::SolidBlocks);

@@ -53,10 +53,10 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
     // Every radial is a link from the centre: where the radio link window
     // refuses the centre's links for want of ground under it, there is
     // nothing to plot.
-    if (const QString reason = UnitWithoutGroundReason(pair.CentreUnit); !reason.isEmpty())
-        throw CoverageFailure(NoUnitToPlotText(
-            QStringLiteral("centre unit"),
-            {{QStringLiteral("\"%1\"").arg(net.units[pair.CentreUnit].name.trimmed()), reason}}));
+    if (const QString reason = UnitWithoutGroundReason(pair.CentreUnit); !reason.isEmpty()) {
+        const UnitLeftOut centre{QStringLiteral("\"%1\"").arg(net.units[pair.CentreUnit].name.trimmed()), reason};
+        throw CoverageFailure(NoUnitToPlotText(QStringLiteral("centre unit"), std::vector<UnitLeftOut>{centre}));
+    }
 
     float x0 = 0, y0 = 0;
     GeoToPicture(*drawing.window(), net.units[pair.CentreUnit].longitude_deg,

@@ -89,7 +89,8 @@ struct Case {
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     const char* grounds[] = {"SeaAtZero", "OneVoidPost", "VoidRun", "UnitOnVoid"};
     const std::int16_t f = info.param.fill;
-    return std::string(grounds[int(info.param.ground)]) + "Fill" + (f < 0 ? "Minus" + std::to_string(-f) : std::to_string(f));
+    const std::string fill = f < 0 ? "Minus" + std::to_string(-f) : std::to_string(f);
+    return std::string(grounds[int(info.param.ground)]) + "Fill" + fill;
 }
 
 // What the radio link window gives for the link from unit 1 to a mobile
