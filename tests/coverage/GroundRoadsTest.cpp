@@ -20,6 +20,7 @@
 #include "coverage/InterferenceJudgement.h"
 #include "coverage/PolarRadials.h"
 #include "link/LinkParameters.h"
+#include "link/ProfileElevationAngle.h"
 #include "link/ProfileVoids.h"
 #include "pictures/PixelArray.h"
 #include "terrain/ElevationSampler.h"
@@ -252,7 +253,9 @@ TEST_P(GroundRoads, EveryEngineGivesTheWindowsLossOrLeavesThePlaceAsItRefuses) {
     BlockWorkspace workspace;
 
     int compared = 0, refused = 0;
-    for (int j = 2; j <= radial.count; ++j) {
+    // The last sample lies on the east edge, where a place a hundredth of a
+    // cell further east is off the map.
+    for (int j = 2; j < radial.count; ++j) {
         SCOPED_TRACE(testing::Message() << "sample " << j);
         float lon = 0, lat = 0;
         placeOf(kCentre + j, kCentre, lon, lat);
@@ -261,7 +264,9 @@ TEST_P(GroundRoads, EveryEngineGivesTheWindowsLossOrLeavesThePlaceAsItRefuses) {
         const BlockLinkResult block = ComputeBlockLink(centre, lon, lat, workspace);
         if (w.refused) {
             ++refused;
-            if (centreGround) EXPECT_TRUE(radial.withoutGroundAt(j));
+            if (centreGround) {
+                EXPECT_TRUE(radial.withoutGroundAt(j));
+            }
             EXPECT_EQ(block.outcome, centreGround ? BlockLinkOutcome::NoGround : BlockLinkOutcome::NoProfile);
             continue;
         }
@@ -278,7 +283,7 @@ TEST_P(GroundRoads, EveryEngineGivesTheWindowsLossOrLeavesThePlaceAsItRefuses) {
     }
     if (centreGround) {
         int unpainted = 0;
-        for (int j = 2; j <= radial.count; ++j) unpainted += radial.withoutGroundAt(j) ? 1 : 0;
+        for (int j = 2; j < radial.count; ++j) unpainted += radial.withoutGroundAt(j) ? 1 : 0;
         EXPECT_EQ(unpainted, refused);
     }
     switch (GetParam().ground) {
@@ -332,7 +337,11 @@ TEST_P(GroundRoads, TheInterferencePlotJudgesOnlyLinksTheWindowGives) {
     for (int c = kCentre + 2; c < kSide; ++c) {
         SCOPED_TRACE(testing::Message() << "block " << c);
         float lon = 0, lat = 0;
-        ASSERT_TRUE(PictureToGeo(p, float(c + 0.5), float(r + 0.5), lon, lat));
+        // A block whose centre lies beyond the picture is not computed.
+        if (!PictureToGeo(p, float(c + 0.5), float(r + 0.5), lon, lat)) {
+            EXPECT_EQ(row[std::size_t(c)], BlockVerdict::Unpainted);
+            continue;
+        }
         moveTo(2, lon, lat);
         std::optional<TransmitterAtBlock> at[2];
         bool anyRefused = false;
@@ -355,8 +364,9 @@ TEST_P(GroundRoads, TheInterferencePlotJudgesOnlyLinksTheWindowGives) {
         // Within rounding of the levels: a block right at the S/I line may
         // fall either way.
         const double si = at[0]->level_dB - at[1]->level_dB;
-        if (std::abs(si - blocks.test.minimumSI_dB) > 0.5)
+        if (std::abs(si - blocks.test.minimumSI_dB) > 0.5) {
             EXPECT_EQ(row[std::size_t(c)], JudgeInterferenceBlock(blocks.test, at[0], at[1]));
+        }
     }
     if (!centreOnGround()) {
         EXPECT_EQ(judged, 0);
@@ -429,7 +439,9 @@ TEST_P(GroundRoads, TheFresnelRayJudgesOverTheWindowsGround) {
         // Only the points before the cell: a stretch without ground at the
         // ray's far end stays unbridged in the walk's last profile.
         const float d_km = float(a * in.cellSize_km);
-        EXPECT_NEAR(rays.worstRatio(a, d_km), reference.worstRatio(a, d_km), 0.05);
+        // Within the hundredth of a cell between the two places; a void
+        // taken for ground would be off by whole units.
+        EXPECT_NEAR(rays.worstRatio(a, d_km), reference.worstRatio(a, d_km), 0.25);
         ++compared;
     }
     EXPECT_EQ(rays.cellsWithoutGround(), withoutGround);
