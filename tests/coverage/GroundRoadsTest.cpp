@@ -276,8 +276,10 @@ TEST_P(GroundRoads, EveryEngineGivesTheWindowsLossOrLeavesThePlaceAsItRefuses) {
         // of a cell off them: across a steep shore that is metres of
         // ground, and the loss may differ by up to a decibel past it.
         double offsetGround_m = 0;
-        for (int i = 1; i <= j && i < int(w.ground_m.size()); ++i)
-            offsetGround_m = std::max(offsetGround_m, std::abs(radialProfile.elevation_m(i) - w.ground_m[std::size_t(i)]));
+        for (int i = 1; i <= j && i < int(w.ground_m.size()); ++i) {
+            const double apart_m = std::abs(radialProfile.elevation_m(i) - w.ground_m[std::size_t(i)]);
+            offsetGround_m = std::max(offsetGround_m, apart_m);
+        }
         EXPECT_NEAR(-radial.level_dB[std::size_t(j)], w.loss_dB, offsetGround_m > 0.5 ? 1.5 : 0.25);
         ASSERT_EQ(block.outcome, BlockLinkOutcome::Computed);
         EXPECT_NEAR(block.totalLoss_dB, w.loss_dB, 0.25);
