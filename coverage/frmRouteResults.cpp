@@ -240,6 +240,8 @@ void frmRoute::ProcessJob(const QString& dataFile) {
     mnuStop->setEnabled(false);
     m_jobRunning = false;
     if (!r.message.isEmpty() && m_state != Closing) ShowMessage(r.message);
+    // Points left without a level are said where a plot says what it lacked.
+    if (results && !r.note.isEmpty()) SetStatusText(r.note);
     if (m_closeAfterJob) QDialog::done(QDialog::Rejected);
 }
 
