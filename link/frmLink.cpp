@@ -68,9 +68,6 @@ const QColor kActiveHeightBack(160, 255, 160);
 const QColor kReadoutEven = QColor::fromRgb(kReadoutCellEven);
 const QColor kReadoutOdd = QColor::fromRgb(kReadoutCellOdd);
 
-// A link the window refuses has no level to colour its line on the maps:
-// it is drawn in the grey of a link shown without one.
-constexpr QRgb kNoLevelLinkColour = qRgb(200, 200, 200);
 // Why a link whose ends have ground got no profile all the same.
 const QString kNoProfileBetweenUnits =
     QStringLiteral("No profile of this link: the elevation data give no ground between its units.");
@@ -430,9 +427,9 @@ void frmLink::showNoProfile(const QString& why) {
     if (why != kNoProfileBetweenUnits) showRefusal(Picture1);
     else showRefusalOnMeters();
     // The maps showed the last link's line in the colour of its level: this
-    // link has none. The line of the refused pair stays, in the grey of a
-    // link without level, where both units lie on a picture.
-    ShowLinkLine(TxUnit, RxUnit, kNoLevelLinkColour);
+    // link has none. The refused pair gets the grey of a link that is not
+    // computed, where both units lie on a picture.
+    ShowLinkLine(TxUnit, RxUnit, kLevelNotComputed);
     // The status bar read the last link's figures; they are not this one's.
     SetStatusText(QString());
 }
