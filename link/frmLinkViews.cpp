@@ -173,14 +173,13 @@ void frmLink::largeWindowView(int entry) {
 
     // The cursor goes into the large picture unless it stands at the receiver.
     const int n = state().pathProfile.intervals();
-    bool withCursor = std::abs(n - w.CursorPoint) > 1;
+    const bool withCursor = std::abs(n - w.CursorPoint) > 1;
     if (withCursor) Line1.setVisible(true);
     // The link is computed again as the Profile refresh computes it, with
     // its refusal: a link without ground at an end gets the window's
     // reason in the large picture, and no profile, read-out or figure.
     const QString refusal = computeOrRefuse(netNumber);
     if (!refusal.isEmpty()) {
-        withCursor = false;
         Picture1->Cls();
         showNoProfile(refusal);
     } else {

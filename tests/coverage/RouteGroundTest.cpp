@@ -233,7 +233,8 @@ TEST_P(RouteGround, EveryPointHasTheWindowsLossOrNoLevel) {
             // Omnidirectional, centre transmitting: the level is the nominal
             // gain less the loss.
             EXPECT_NEAR(p.relLevel, w.nominalGain_dB - w.loss_dB, 0.05);
-            if (p.lon < kCoast_deg - 0.002) {
+            // Two cells off the coast the map holds nothing but the sea.
+            if (p.lon < kCoast_deg - 0.004) {
                 ++onSea;
                 EXPECT_NEAR(p.groundElevation, 0, 0.05) << "real sea level is ground";
             }

@@ -68,7 +68,7 @@ int post(Ground ground, int c, int r) {
     }
     if (lon < kCoast_deg) return 0;
     if (onPlateau) return kPlateau_m;
-    return int(std::lround(120 + 40 * std::sin(c / 25.0) * std::cos(r / 30.0)));
+    return int(std::lround(60 + 20 * std::sin(c / 25.0) * std::cos(r / 30.0)));
 }
 
 class VisualGround : public LinkTest, public ::testing::WithParamInterface<GroundCase> {
@@ -109,7 +109,8 @@ protected:
         network::state().units[1].name.set(QStringLiteral("Lookout"));
     }
 
-    // The observer on the centre of the map, 30 m above its ground.
+    // The observer on the centre of the map, 200 m above its ground: it sees
+    // much of the sea over the low hills.
     views::VisualCoverageInput observerInput() {
         const terrain::MapState& map = terrain::state();
         float column = 0, row = 0, e = 0;
@@ -122,7 +123,7 @@ protected:
         in.y0_px = float(in.lastRow) - row;
         const GroundAnswer under = views::MapGroundWithReason(float(kCentreLon), float(kCentreLat));
         in.observerGround_m = under.elevation_m.value_or(0);
-        in.eye_m = in.observerGround_m + 30;
+        in.eye_m = in.observerGround_m + 200;
         in.targetH_m = 2;
         in.aztMin_deg = 0;
         in.aztMax_deg = 359;
