@@ -149,11 +149,13 @@ protected:
     }
 
     // Whether the radio link window refuses a link to a unit standing on the
-    // cell (a hair inside it, so that its position reads back as the cell).
+    // cell (a little inside it, so that its position reads back as the cell
+    // in single precision; on the east and north edges, inside the map).
     static bool windowRefusesUnitOn(QPoint cell) {
         const terrain::MapCorners& k = terrain::state().mapCorners;
         const terrain::ElevationGrid& g = terrain::state().elevationGrid;
-        const double x = (cell.x() + 0.01) / g.lastColumn(), y = (cell.y() + 0.01) / g.lastRow();
+        const auto inside = [](int i, int last) { return (i < last ? i + 0.05 : i - 0.05) / last; };
+        const double x = inside(cell.x(), g.lastColumn()), y = inside(cell.y(), g.lastRow());
         placeUnit(2, k.lat3 + y * (k.lat1 - k.lat3), k.lon1 + x * (k.lon3 - k.lon1), 0);
         return !radiolink::LinkEndsWithoutGround(1, 2).isEmpty();
     }
