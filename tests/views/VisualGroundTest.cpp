@@ -214,9 +214,11 @@ TEST_P(VisualGround, CellsWithoutGroundAreUnpaintedAndTheRestSeenAsOverRealGroun
 
 // The visual horizon over the same maps: its skyline is the one over real
 // ground, and no horizon point lies on a cell without ground.
-TEST_P(VisualGround, TheHorizonLooksOverTheBridgeAndNeverEndsOnAVoid) {
+// (An observer on a void has no horizon: the window test refuses it.)
+class HorizonGround : public VisualGround {};
+
+TEST_P(HorizonGround, TheHorizonLooksOverTheBridgeAndNeverEndsOnAVoid) {
     const Ground ground = GetParam().ground;
-    if (ground == Ground::UnitOnVoid) GTEST_SKIP() << "no eye there (the first test)";
     for (const std::int16_t fill : {std::int16_t(0), std::int16_t(-32768), std::int16_t(250)}) {
         SCOPED_TRACE(fill);
         const auto horizon = [] {
@@ -257,6 +259,8 @@ const GroundCase kGroundCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grounds, VisualGround, ::testing::ValuesIn(kGroundCases),
+                         [](const ::testing::TestParamInfo<GroundCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grounds, HorizonGround, ::testing::ValuesIn(kGroundCases, kGroundCases + 3),
                          [](const ::testing::TestParamInfo<GroundCase>& info) { return std::string(info.param.name); });
 
 } // namespace
