@@ -13,10 +13,12 @@
 #include "link/ProfileElevationAngle.h"
 #include "network/NetworkModel.h"
 #include "platform/MachineInfo.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 #include "vltdlx32/VectorState.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -195,6 +197,20 @@ RouteLink ComputeRouteLink(const RouteLinkSetup& s, float fileElevation_m) {
     radiolink::LinkState& link = radiolink::state();
     const network::UnitRecord& centre = network::state().units[s.centre];
     const network::UnitRecord& mobile = network::state().units[s.mobile];
+    // The link window's rule: an end where the elevation data hold no
+    // ground has no antenna base, and its link is not computed. The
+    // profile builders would bridge such an end from its neighbours and
+    // give the point a level from ground that is not there.
+    for (const network::UnitRecord* end : {&mobile, &centre}) {
+        const GroundAnswer ground = GroundElevationWithReason(end->longitude_deg, end->latitude_deg);
+        if (ground.elevation_m) continue;
+        out.noGround = true;
+        out.noGroundReason = ground.noGroundReason;
+        out.groundElevation_m = s.useFileElevation ? fileElevation_m : 0;
+        // Nothing later reads the last point's ground as this one's.
+        radiolink::ForgetLinkProfile();
+        return out;
+    }
     int n = 0;
     if (terrain::state().SRTMuse != 0) {
         const radiolink::ProfileEnd a{centre.latitude_deg, centre.longitude_deg, centre.elevation_m};
@@ -224,6 +240,7 @@ RouteLink ComputeRouteLink(const RouteLinkSetup& s, float fileElevation_m) {
     const double gain = GetAntennaGain(float(out.azimuth_deg), float(out.elevationAngle_deg), s.antennaAzimuth_deg,
                                        s.antennaTilt_deg, s.slot);
     out.relativeLevel_dB = out.level_dB + gain - rec.totalLoss_dB;
+    out.totalLoss_dB = rec.totalLoss_dB;
     out.cityLoss_dB = rec.city;
     out.forestLoss_dB = rec.forest;
     out.lineOfSight = rec.lineOfSight != 0;
@@ -251,6 +268,16 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
         return fail(QStringLiteral("Choose a centre unit, a different mobile unit and a network they share."));
     }
     radiolink::state().linkPair = radiolink::LinkPair{in.centreUnit, in.mobileUnit, in.net};
+    // A centre without ground under it has no antenna base: no point of the
+    // route could have a level, as the radio link window refuses its links.
+    {
+        const network::UnitRecord& c = net.units[in.centreUnit];
+        const GroundAnswer ground = GroundElevationWithReason(c.longitude_deg, c.latitude_deg);
+        if (!ground.elevation_m)
+            return fail(QStringLiteral("No route coverage from \"%1\": it has no antenna base, for want of ground "
+                                       "under it (%2).")
+                            .arg(c.name.trimmed(), ground.noGroundReason));
+    }
 
     // Antenna and direction.
     CoverageState& cs = coverageState();
@@ -381,6 +408,7 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
                 mobile.moveTo(record.latitude_deg, record.longitude_deg);
                 const RouteLink l = ComputeRouteLink(setup, record.elevation_m);
                 RouteDataLink d;
+                d.noGround = l.noGround;
                 if (!l.hasProfile) return d;
                 d.distance_km = l.distance_km;
                 d.azimuth_deg = l.azimuth_deg;
@@ -424,6 +452,7 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
 
     // The link at every point.
     taskState().ProgressTotal = float(points.size());
+    QStringList noGroundReasons;
     for (std::size_t i = 0; i < points.size(); ++i) {
         RoutePoint& p = points[i];
         if (!clock.yieldDue()) {
@@ -434,6 +463,11 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
         mobile.moveTo(p.lat, p.lon);
         const RouteLink l = ComputeRouteLink(setup, p.fileElevation);
         p.groundElevation = l.groundElevation_m;
+        if (l.noGround) {
+            p.noGround = 1;
+            ++result.pointsWithoutGround;
+            if (!noGroundReasons.contains(l.noGroundReason)) noGroundReasons << l.noGroundReason;
+        }
         if (l.hasProfile) {
             p.distance = float(l.distance_km);
             p.azimuth = float(l.azimuth_deg);
@@ -447,6 +481,11 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
                                                                  p.fileElevation));
         }
     }
+    if (result.pointsWithoutGround > 0)
+        result.note = QStringLiteral("%1 of the %2 route points have no level: the mobile unit has no ground "
+                                     "there (%3).")
+                          .arg(ArgText(result.pointsWithoutGround), ArgText(int(points.size())),
+                               noGroundReasons.join(QStringLiteral("; ")));
     rs.RoutePoints = std::move(points);
     result.outcome = RouteJobOutcome::Results;
     return result;

@@ -35,6 +35,11 @@ struct RoutePoint {
     float elevationAngle = 0;    // degrees at the centre; 0 without profile
     std::uint8_t runStart = 0;   // 1 on the first point of each run inside the picture
     std::uint8_t lineOfSight = 0;
+    // 1 where the mobile unit stood on no ground (off the map, a void, no
+    // tile answering): the radio link window refuses such a link, and the
+    // point has no level at all, not a level of 0. The chart and the map
+    // leave it out; the job's note counts it.
+    std::uint8_t noGround = 0;
 };
 
 // What the route window and drawing read after a job.
@@ -104,6 +109,10 @@ struct RouteJobResult {
     QString message;
     int pointCount = 0;      // points kept
     int recordsWritten = 0;  // lines of the data file
+    // After results: the points left without a level for want of ground
+    // under the mobile unit, and the note that names them ("" for none).
+    int pointsWithoutGround = 0;
+    QString note;
 };
 
 // Runs the job. Sets TaskCode to 1 and back to 0. Plays the end sound only
@@ -114,6 +123,12 @@ RouteJobResult RunRouteJob(const RouteJobInput& input);
 // the job's set-up in place (exposed for the tests and the data file).
 struct RouteLink {
     bool hasProfile = false;
+    // An end stands on no ground, as the radio link window judges it
+    // (GroundElevationWithReason): no profile, no level; the reason names
+    // the end ("the map has no data there").
+    bool noGround = false;
+    QString noGroundReason;
+    double totalLoss_dB = 0;     // of the propagation result
     float groundElevation_m = 0;
     double distance_km = 0;      // as the profile builder left it
     double azimuth_deg = 0;

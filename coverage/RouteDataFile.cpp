@@ -18,6 +18,10 @@ constexpr double kDegToRad = 0.017453292519943278;
 constexpr double kEarthRadius_km = 6367.0;
 constexpr double kMetresToKm = 0.001;
 constexpr char kLineEnd[] = "\r\n";
+// The link's columns of a line: distance, azimuth, level, dBm, U, F.
+constexpr int kLinkFields = 6;
+// What they read where the mobile unit stood on no ground.
+const QString kNoGroundField = QStringLiteral("NODATA");
 
 QString Tabbed(const QStringList& fields) { return fields.join(QLatin1Char('\t')); }
 
@@ -88,16 +92,21 @@ bool RouteDataWriter::writeRecord(const RouteRecord& r, const std::function<Rout
                                                   m_previous.elevation_m, r.latitude_deg, r.longitude_deg,
                                                   r.elevation_m);
     }
-    line(Tabbed({FormatSigned(r.latitude_deg, QStringLiteral("00.00000")),
-                 FormatSigned(r.longitude_deg, QStringLiteral("000.00000")),
-                 FormatSigned(r.elevation_m, QStringLiteral("0000.0")),
-                 FormatSigned(m_odometer_km, QStringLiteral("000.000")),
-                 FormatSigned(m_link.distance_km, QStringLiteral("000.000")),
-                 FormatSigned(m_link.azimuth_deg, QStringLiteral("000.0")),
-                 FormatSigned(m_link.relativeLevel_dB, QStringLiteral("0.0")),
-                 FormatSigned(m_link.relativeLevel_dB + m_link.threshold_dBm, QStringLiteral("0.0")),
-                 FormatSigned(m_link.cityLoss_dB, QStringLiteral("0.0")),
-                 FormatSigned(m_link.forestLoss_dB, QStringLiteral("0.0"))}));
+    QStringList fields{FormatSigned(r.latitude_deg, QStringLiteral("00.00000")),
+                       FormatSigned(r.longitude_deg, QStringLiteral("000.00000")),
+                       FormatSigned(r.elevation_m, QStringLiteral("0000.0")),
+                       FormatSigned(m_odometer_km, QStringLiteral("000.000"))};
+    if (m_link.noGround) {
+        for (int k = 0; k < kLinkFields; ++k) fields << kNoGroundField;
+    } else {
+        fields << FormatSigned(m_link.distance_km, QStringLiteral("000.000"))
+               << FormatSigned(m_link.azimuth_deg, QStringLiteral("000.0"))
+               << FormatSigned(m_link.relativeLevel_dB, QStringLiteral("0.0"))
+               << FormatSigned(m_link.relativeLevel_dB + m_link.threshold_dBm, QStringLiteral("0.0"))
+               << FormatSigned(m_link.cityLoss_dB, QStringLiteral("0.0"))
+               << FormatSigned(m_link.forestLoss_dB, QStringLiteral("0.0"));
+    }
+    line(Tabbed(fields));
     m_previous = r;
     m_havePrevious = true;
     return true;

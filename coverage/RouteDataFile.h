@@ -27,6 +27,9 @@ struct RouteDataLink {
     double threshold_dBm = 0;   // of the receiving unit's system; 0 without profile
     double cityLoss_dB = 0;
     double forestLoss_dB = 0;
+    // The mobile unit stood on no ground: the link values of the line read
+    // "NODATA", as the link exports write a point without ground.
+    bool noGround = false;
 };
 
 class RouteDataWriter {

@@ -124,7 +124,7 @@ RouteChartScale MakeRouteChartScale(int pointCount, int width_px, int height_px,
 RouteGroundScale RouteGroundScaleOf(const std::vector<RoutePoint>& points) {
     double lo = 10000, hi = -10000;
     for (const RoutePoint& p : points) {
-        if (p.groundElevation > kNoGround_m) {
+        if (p.noGround == 0 && p.groundElevation > kNoGround_m) {
             lo = std::min(lo, double(p.groundElevation));
             hi = std::max(hi, double(p.groundElevation));
         }
@@ -172,9 +172,15 @@ void DrawRouteChart(QImage& chart, const RouteChartScale& scale, const std::vect
             Pen curve(p);
             curve.width(2);
             QRgb c = kGroundSeen;
+            bool gap = false;   // a point on no ground has none to draw
             for (int i = 1; i <= n; ++i) {
                 const RoutePoint& pt = points[std::size_t(i - 1)];
-                if (pt.runStart == 1 || i == 1) {
+                if (pt.noGround != 0) {
+                    gap = true;
+                    continue;
+                }
+                if (pt.runStart == 1 || i == 1 || gap) {
+                    gap = false;
                     curve.dot(ground.toPixel(i, pt.groundElevation), c);
                     continue;
                 }
@@ -194,15 +200,21 @@ void DrawRouteChart(QImage& chart, const RouteChartScale& scale, const std::vect
     Pen curve(p);
     curve.width(2);
     bool started = false;
+    bool gap = false;   // the last point had no level: the curve starts anew
     for (int i = 1; i <= n; ++i) {
         const RoutePoint& pt = points[std::size_t(i - 1)];
         QPointF map;
         if (!OnPicture(picture, pt, map)) continue;
+        if (pt.noGround != 0) {
+            gap = true;
+            continue;
+        }
         const double s = pt.relLevel;
         const QRgb k = RouteQualityColour(RouteQualityOf(s, t));
-        if (pt.runStart == 1 || !started || i == 1) {
+        if (pt.runStart == 1 || !started || i == 1 || gap) {
             curve.dot(at(i, s), k);
             started = true;
+            gap = false;
             continue;
         }
         const double before = points[std::size_t(i - 2)].relLevel;
@@ -222,22 +234,36 @@ void DrawRouteOnMap(QImage& map, const PictureGeoRef& picture, const std::vector
     if (options.blackOutline) {
         Pen outline(p);
         outline.width(4);
+        bool gap = false;
         for (const RoutePoint& pt : points) {
             QPointF at;
             if (!OnPicture(picture, pt, at)) continue;
-            if (pt.runStart == 1) outline.dot(at, qRgb(0, 0, 0));
+            if (pt.noGround != 0) {
+                gap = true;
+                continue;
+            }
+            if (pt.runStart == 1 || gap) outline.dot(at, qRgb(0, 0, 0));
             else outline.lineTo(at, qRgb(0, 0, 0));
+            gap = false;
         }
     }
 
+    // Points without a level (no ground under the mobile unit) leave the
+    // route open there: no colour says a level that was not computed.
     Pen route(p);
     route.width(2);
+    bool gap = false;
     for (const RoutePoint& pt : points) {
         QPointF at;
         if (!OnPicture(picture, pt, at)) continue;
+        if (pt.noGround != 0) {
+            gap = true;
+            continue;
+        }
         const QRgb k = RouteQualityColour(RouteQualityOf(pt.relLevel, options.thresholds));
-        if (pt.runStart == 1) route.dot(at, k);
+        if (pt.runStart == 1 || gap) route.dot(at, k);
         else route.lineTo(at, k);
+        gap = false;
     }
 
     if (options.showWaypoints) {

@@ -31,6 +31,14 @@ RouteReadout MakeRouteReadout(const RouteReadoutInput& in) {
     r.texts[6] = QStringLiteral("Rx level=") + FormatSigned(double(p.relLevel) + in.threshold_dBm, QStringLiteral("0.0dBm"));
     r.texts[7] = QStringLiteral("Rx Relative=") + FormatSigned(p.relLevel, QStringLiteral("0.0dB"));
     r.relativeInRed = p.relLevel < 0;
+    if (p.noGround != 0) {
+        // No ground under the mobile unit: no path and no level, not 0.
+        const QString none = QStringLiteral("no ground data");
+        r.texts[3] = QStringLiteral("Radio path=") + none;
+        r.texts[6] = QStringLiteral("Rx level=") + none;
+        r.texts[7] = QStringLiteral("Rx Relative=") + none;
+        r.relativeInRed = false;
+    }
     return r;
 }
 

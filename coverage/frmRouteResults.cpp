@@ -12,6 +12,7 @@
 #include "link/LinkParameters.h"
 #include "link/LinkProfilePicture.h"
 #include "link/LinkState.h"
+#include "link/ProfileVoids.h"
 #include "link/frmLink.h"
 #include "network/NetworkModel.h"
 #include "pictures/CursorReadout.h"
@@ -240,6 +241,8 @@ void frmRoute::ProcessJob(const QString& dataFile) {
     mnuStop->setEnabled(false);
     m_jobRunning = false;
     if (!r.message.isEmpty() && m_state != Closing) ShowMessage(r.message);
+    // Points left without a level are said where a plot says what it lacked.
+    if (results && !r.note.isEmpty()) SetStatusText(r.note);
     if (m_closeAfterJob) QDialog::done(QDialog::Rejected);
 }
 
@@ -296,6 +299,23 @@ void frmRoute::DrawP() {
     const network::NetworkState& net = network::state();
     const QString centreName = net.units[pair.CentreUnit].name.trimmed();
     const QString mobileName = net.units[pair.MobileUnit].name.trimmed();
+    // A point where the mobile has no ground is the radio link window's
+    // refused link: its reason, not a profile over bridged ground.
+    const QString refusal = radiolink::LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit);
+    if (!refusal.isEmpty()) {
+        Picture3->Cls();
+        QPainter p(&Picture3->image());
+        p.setPen(Qt::black);
+        const QFontMetricsF m(p.font());
+        double top = 0;
+        for (const QString& row : refusal.split(QLatin1Char('\n'))) {
+            p.drawText(QPointF(4, top + m.ascent()), row);
+            top += m.height();
+        }
+        p.end();
+        Picture3->update();
+        return;
+    }
     QString left = centreName, right = mobileName;
     if (centreReceives) {
         radiolink::DrawLinkProfile(Picture3, pair.MobileUnit, pair.CentreUnit, pair.Net);

@@ -68,6 +68,10 @@ const QColor kActiveHeightBack(160, 255, 160);
 const QColor kReadoutEven = QColor::fromRgb(kReadoutCellEven);
 const QColor kReadoutOdd = QColor::fromRgb(kReadoutCellOdd);
 
+// Why a link whose ends have ground got no profile all the same.
+const QString kNoProfileBetweenUnits =
+    QStringLiteral("No profile of this link: the elevation data give no ground between its units.");
+
 // The read-out box is this many text rows high beyond its rows.
 constexpr double kReadoutExtraRows = 0.2;
 // Text in a read-out cell starts this far right of the cell's left edge and
@@ -401,10 +405,17 @@ void frmLink::applyTypedEdits() {
 
 void frmLink::refreshProfile() { menu2_Click(kProfileView); }
 
+QString frmLink::computeOrRefuse(std::int16_t netNumber) {
+    // An end without ground (off the map, on a void, no map at all) has
+    // no antenna base to compute from: said rather than computed.
+    const QString noGround = LinkEndsWithoutGround(TxUnit, RxUnit);
+    if (!noGround.isEmpty()) return noGround;
+    if (ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0) return kNoProfileBetweenUnits;
+    return QString();
+}
+
 void frmLink::showNoProfile(const QString& why) {
-    NoProfileReason = why.isEmpty() ? QStringLiteral("No profile of this link: the elevation data give no ground "
-                                                     "between its units.")
-                                    : why;
+    NoProfileReason = why.isEmpty() ? kNoProfileBetweenUnits : why;
     ForgetLinkProfile();
     Line1.setVisible(false);
     Picture3->hide();
@@ -413,20 +424,36 @@ void frmLink::showNoProfile(const QString& why) {
     for (QString& line : state().linkDetailLines) line.clear();
     for (auto& [index, label] : Label5)
         if (index <= 17) label->clear();
-    if (!why.isEmpty()) {
-        const QFontMetricsF metrics(Picture1->DrawFont());
-        Picture1->draw([&](QPainter& p) {
-            p.setFont(Picture1->DrawFont());
-            p.setPen(Qt::black);
-            double top = 0;
-            for (const QString& row : why.split(QLatin1Char('\n'))) {
-                p.drawText(QPointF(0, top + metrics.ascent()), row);
-                top += metrics.height();
-            }
-        });
-    }
+    if (why != kNoProfileBetweenUnits) showRefusal(Picture1);
+    else showRefusalOnMeters();
+    // The maps showed the last link's line in the colour of its level: this
+    // link has none. The refused pair gets the grey of a link that is not
+    // computed, where both units lie on a picture.
+    ShowLinkLine(TxUnit, RxUnit, kLevelNotComputed);
     // The status bar read the last link's figures; they are not this one's.
     SetStatusText(QString());
+}
+
+void frmLink::showRefusalOnMeters() {
+    for (std::int16_t meter = 0; meter < 2; ++meter) {
+        Picture2[std::size_t(meter)]->setToolTip(NoProfileReason);
+        Label1[std::size_t(meter)]->setToolTip(NoProfileReason);
+    }
+}
+
+void frmLink::showRefusal(PictureBox* picture) {
+    showRefusalOnMeters();
+    if (!picture) return;
+    const QFontMetricsF metrics(picture->DrawFont());
+    picture->draw([&](QPainter& p) {
+        p.setFont(picture->DrawFont());
+        p.setPen(Qt::black);
+        double top = 0;
+        for (const QString& row : NoProfileReason.split(QLatin1Char('\n'))) {
+            p.drawText(QPointF(0, top + metrics.ascent()), row);
+            top += metrics.height();
+        }
+    });
 }
 
 void frmLink::profileView(int entry) {
@@ -434,12 +461,10 @@ void frmLink::profileView(int entry) {
         Line1.setVisible(true);
         const std::int16_t netNumber = NetChoices[std::size_t(entry)];
         state().linkPair = LinkPair{TxUnit, RxUnit, netNumber};
-        // An end without ground (off the map, on a void, no map at all) has
-        // no antenna base to compute from: said rather than computed.
-        const QString noGround = LinkEndsWithoutGround(TxUnit, RxUnit);
-        if (!noGround.isEmpty() || ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0) {
+        const QString refusal = computeOrRefuse(netNumber);
+        if (!refusal.isEmpty()) {
             Picture1->Cls();
-            showNoProfile(noGround);
+            showNoProfile(refusal);
             return;
         }
         NoProfileReason.clear();

@@ -177,6 +177,16 @@ private:
     // last link's profile is forgotten, so that no export or read-out takes
     // it for this link's.
     void showNoProfile(const QString& why);
+    // The window refused its link (NoProfileReason is set): the views show
+    // the reason in `picture`, the S-meters carry it as their tip, and no
+    // figure of another link is left anywhere.
+    bool linkRefused() const { return !NoProfileReason.isEmpty(); }
+    void showRefusal(PictureBox* picture);
+    void showRefusalOnMeters();
+    // The refusal of the link as the Profile refresh makes it: an end
+    // without ground, or no profile at all. "" when the link is computed
+    // (into Picture1, as ComputeLinkDetails does).
+    QString computeOrRefuse(std::int16_t netNumber);
     void profileView(int entry);
     void detailsView();
     void rangeView(int entry);

@@ -62,6 +62,10 @@ bool frmLink::viewLinkChosen(int entry) const {
 void frmLink::detailsView() {
     useScale(DetailsFrame(state().pathProfile.intervals()));
     Picture1->Cls();
+    if (linkRefused()) {
+        showRefusal(Picture1);
+        return;
+    }
     // The texts carry their own line breaks (line 1 two rows, line 4 the
     // budget row by row), which the painter would run into one row leaving
     // the picture on the right: each row is printed below the last.
@@ -88,7 +92,14 @@ void frmLink::detailsView() {
 }
 
 void frmLink::rangeView(int entry) {
-    if (!viewLinkChosen(entry) || NetChoices[std::size_t(entry)] <= 0) return;
+    if (!viewLinkChosen(entry)) return;
+    // A refused link has no level at any point: its reason, not a blank.
+    if (linkRefused()) {
+        Picture1->Cls();
+        showRefusal(Picture1);
+        return;
+    }
+    if (NetChoices[std::size_t(entry)] <= 0) return;
     const std::int16_t netNumber = NetChoices[std::size_t(entry)];
     const PathProfile& profile = state().pathProfile;
     const int n = profile.intervals();
@@ -122,6 +133,11 @@ void frmLink::rangeView(int entry) {
 
 void frmLink::distributionView(int entry) {
     if (!viewLinkChosen(entry)) return;
+    if (linkRefused()) {
+        Picture1->Cls();
+        showRefusal(Picture1);
+        return;
+    }
     DrawSignalStatistics(Picture1, NetChoices[std::size_t(entry)], TxUnit, RxUnit);
 }
 
@@ -159,12 +175,20 @@ void frmLink::largeWindowView(int entry) {
     const int n = state().pathProfile.intervals();
     const bool withCursor = std::abs(n - w.CursorPoint) > 1;
     if (withCursor) Line1.setVisible(true);
-    ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber);
-    float x = float(w.CursorPoint);
-    Picture1_MouseDown(0, 0, x, 0);
+    // The link is computed again as the Profile refresh computes it, with
+    // its refusal: a link without ground at an end gets the window's
+    // reason in the large picture, and no profile, read-out or figure.
+    const QString refusal = computeOrRefuse(netNumber);
+    if (!refusal.isEmpty()) {
+        Picture1->Cls();
+        showNoProfile(refusal);
+    } else {
+        float x = float(w.CursorPoint);
+        Picture1_MouseDown(0, 0, x, 0);
+    }
 
     large->setBackColor(kLargePictureBack);
-    DrawLinkProfile(large, TxUnit, RxUnit, netNumber);
+    if (refusal.isEmpty()) DrawLinkProfile(large, TxUnit, RxUnit, netNumber);
     const QFontMetrics metrics(large->DrawFont());
     const QString txName = tx.name.trimmed(), rxName = rx.name.trimmed();
     const double cursorX_px = Line1.X1() / Picture1->ScaleWidth() * large->ScaleWidth();
@@ -175,7 +199,19 @@ void frmLink::largeWindowView(int entry) {
         p.drawText(QPointF(large->ScaleWidth() - kNameInset_px - metrics.horizontalAdvance(rxName),
                            kNameInset_px + metrics.ascent()),
                    rxName);
+        if (refusal.isEmpty()) return;
+        // The reason, a line of text each, below the names.
+        double top = kNameInset_px + 2 * metrics.height();
+        for (const QString& row : NoProfileReason.split(QLatin1Char('\n'))) {
+            p.drawText(QPointF(kNameInset_px, top + metrics.ascent()), row);
+            top += metrics.height();
+        }
     });
+    if (!refusal.isEmpty()) {
+        pictures::MakePicturePersistent(large);
+        close();
+        return;
+    }
     if (withCursor)
         pictures::DrawGdiLine(large->image(), {kLargeCursorColour, 1, pictures::GdiLineStyle::Dotted},
                               std::floor(cursorX_px), kNameInset_px + metrics.height(), std::floor(cursorX_px),

@@ -2,15 +2,46 @@
 
 #include "terrain/LandCover.h"
 #include "terrain/MapGeometry.h"
+#include "terrain/MapGridLookup.h"
+#include "terrain/MapState.h"
 
 namespace views {
 
-bool TerrainTopAt(int column, int row, float& top_m) {
+CellGround CellGroundAt(int column, int row) {
+    CellGround cell;
     float elevation_m = 0;
     std::uint8_t landCover = 0;
-    if (!terrain::InterpolateElevation(float(column), float(row), elevation_m, landCover)) return false;
-    top_m = elevation_m + terrain::GetLandHeight(landCover);
-    return true;
+    cell.onGrid = terrain::InterpolateElevation(float(column), float(row), elevation_m, landCover);
+    if (!cell.onGrid) return cell;
+    cell.ground_m = MapGroundAtGrid(float(column), float(row));
+    cell.clutter_m = terrain::GetLandHeight(landCover);
+    return cell;
+}
+
+GroundAnswer MapGroundWithReason(float lon_deg, float lat_deg) {
+    GroundAnswer answer;
+    if (!terrain::state().holdsGround) {
+        answer.noGroundReason = QStringLiteral("no map holds ground (none is loaded)");
+        return answer;
+    }
+    float column = 0, row = 0, elevation_m = 0;
+    if (!GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0)) {
+        answer.noGroundReason = QStringLiteral("off the map");
+        return answer;
+    }
+    answer.elevation_m = MapGroundAtGrid(column, row);
+    if (!answer.elevation_m) answer.noGroundReason = QStringLiteral("the map has no data there");
+    return answer;
+}
+
+QString ObserverWithoutGroundText(const QString& observer, const QString& reason) {
+    return QStringLiteral("No line of sight from \"%1\": no ground under it (%2).").arg(observer, reason);
+}
+
+QString CellsWithoutGroundNote(long long cells) {
+    if (cells <= 0) return QString();
+    if (cells == 1) return QStringLiteral("1 cell stands on ground without data and is left unpainted.");
+    return QStringLiteral("%1 cells stand on ground without data and are left unpainted.").arg(cells);
 }
 
 bool TheoreticalHorizonDip(double eye_m, double& dip_deg) {

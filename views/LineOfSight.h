@@ -5,9 +5,13 @@
 // Both tools sample it through these functions, so that along any azimuth
 // they see the same skyline.
 #include "core/NearestWhole.h"
+#include "terrain/MapGridLookup.h"
+
+#include <QString>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace views {
 
@@ -22,9 +26,33 @@ inline constexpr double kHorizonEarthRadius_km = 6367.0;
 // Rounding without a library call, shared with the relief shadows.
 using ::Near;
 
-// The terrain top (elevation plus clutter, m) of grid cell (column, row) of
-// the current map. False off the grid.
-bool TerrainTopAt(int column, int row, float& top_m);
+// What grid cell (column, row) of the current map gives a line of sight:
+// whether it lies on the grid, its ground through the map's one road for
+// ground (MapGroundAtGrid: nothing for a cell without data, whatever the
+// fill holds there, as the radio link window judges it) and the height of
+// its land cover.
+struct CellGround {
+    bool onGrid = false;
+    std::optional<float> ground_m;
+    float clutter_m = 0;
+};
+CellGround CellGroundAt(int column, int row);
+
+// The current map's ground under a position, or why there is none, in the
+// words GroundElevationWithReason uses ("no map holds ground (none is
+// loaded)", "off the map", "the map has no data there"). Visual coverage
+// and the visual horizon look over the map, whatever the settings say of
+// the elevation tiles.
+GroundAnswer MapGroundWithReason(float lon_deg, float lat_deg);
+
+// The refusal of an observer (a unit's name or "Cursor") without ground:
+// "No line of sight from \"Hill\": no ground under it (the map has no data
+// there)."
+QString ObserverWithoutGroundText(const QString& observer, const QString& reason);
+
+// The note of a plot with cells left unpainted for want of ground, "" for
+// none: "12 cells stand on ground without data and are left unpainted."
+QString CellsWithoutGroundNote(long long cells);
 
 // The dip of the sea-level horizon seen from an eye at `eye_m` above sea
 // level, degrees (0 or negative). False for an eye below sea level, which

@@ -1,10 +1,12 @@
 #include "views/VisualCoverage.h"
 
+#include "core/GroundBridge.h"
 #include "core/ValueHelpers.h"
 #include "coverage/OrderedRows.h"
 #include "vltdlx32/VectorState.h"
 #include "pictures/GdiLine.h"
 #include "terrain/LandCover.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 #include "views/LineOfSight.h"
 
@@ -50,16 +52,16 @@ VisualSteps::VisualSteps(const VisualGeometry& g) : drop_m(std::size_t(g.n) + 1,
     for (int c = 0; c < int(landHeight_m.size()); ++c) landHeight_m[std::size_t(c)] = terrain::GetLandHeight(std::int16_t(c));
 }
 
-// The terrain top of a whole cell: its elevation (the bilinear value at a
-// cell's own position is the cell's value, to the bit) plus the height of
-// its land cover.
-float VisualSteps::topAt(int column, int row) const {
+std::optional<float> VisualSteps::groundAt(int column, int row) {
+    // The value at a cell's own position is the cell's value, to the bit.
+    return MapGroundAtGrid(float(column), float(row));
+}
+
+float VisualSteps::clutterAt(int column, int row) const {
     const terrain::MapState& s = terrain::state();
-    const terrain::ElevationGrid& g = s.elevationGrid;
-    if (!g.contains(column, row)) return 0;
     const std::uint8_t landCover =
         useLandCover && s.landCoverGrid.contains(column, row) ? s.landCoverGrid(column, row) : 0;
-    return float(g(column, row)) + landHeight_m[landCover];
+    return landHeight_m[landCover];
 }
 
 VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeometry& g, float azimuth_deg) {
@@ -74,24 +76,46 @@ VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeom
     const double dx = std::cos(a), dy = std::sin(a);
     const float tanMin = float(std::tan(in.elevMin_deg * kDegToRad));
     const float tanMax = float(std::tan(in.elevMax_deg * kDegToRad));
-    double maxTan = kNoTerrainTan;
+    // The ground of every step on the grid first: a cell without data takes
+    // the straight line between the ground on either side along the radial,
+    // as the radio link window bridges a profile, the observer's own ground
+    // before the first step.
+    std::vector<float> ground(std::size_t(g.n) + 1, 0.0f);
+    std::vector<std::uint8_t> noGround(std::size_t(g.n) + 1, 0);
+    std::vector<QPoint> cells(std::size_t(g.n) + 1);
+    ground[0] = in.observerGround_m;
     for (int j = 1; j <= g.n; ++j) {
         const int col = Near(j * dx + in.x0_px);
         const int row = in.lastRow - Near(j * dy + in.y0_px);
         if (col < 0 || col > in.lastColumn || row < 0 || row > in.lastRow) break;
+        const std::optional<float> e = VisualSteps::groundAt(col, row);
+        ground[std::size_t(j)] = e.value_or(0.0f);
+        noGround[std::size_t(j)] = e ? 0 : 1;
+        cells[std::size_t(j)] = QPoint(col, row);
+        r.count = j;
+    }
+    BridgeGroundRuns(
+        0, r.count, [&noGround](int j) { return noGround[std::size_t(j)] != 0; },
+        [&ground](int j) -> float& { return ground[std::size_t(j)]; }, [](int j) { return double(j); });
+
+    double maxTan = kNoTerrainTan;
+    for (int j = 1; j <= r.count; ++j) {
         const float d_m = steps.distance_m[std::size_t(j)];
         const float drop_m = steps.drop_m[std::size_t(j)];
-        const float top_m = steps.topAt(col, row);
+        const QPoint cell = cells[std::size_t(j)];
+        const float top_m = ground[std::size_t(j)] + steps.clutterAt(cell.x(), cell.y());
         const float rel_m = top_m - drop_m - in.eye_m;
         // The terrain of the step itself is part of the maximum.
         const double t = double(rel_m) / d_m;
         if (t > maxTan) maxTan = t;
         const float rt_m = in.napOfEarth ? rel_m + in.targetH_m : in.targetH_m - drop_m - in.eye_m;
         const float tt = rt_m / d_m;
-        // A target exactly on the highest terrain line counts as seen.
-        const bool seen = !(float(maxTan) > tt) && j >= g.f && tt >= tanMin && tt <= tanMax;
+        // A target exactly on the highest terrain line counts as seen; one
+        // on ground without data is not painted at all.
+        const bool withoutGround = noGround[std::size_t(j)] != 0;
+        const bool seen = !(float(maxTan) > tt) && j >= g.f && tt >= tanMin && tt <= tanMax && !withoutGround;
+        if (withoutGround && j >= g.f) ++r.cellsWithoutGround;
         r.visible[std::size_t(j)] = seen ? 1 : 0;
-        r.count = j;
     }
     return r;
 }
@@ -118,6 +142,7 @@ VisualPainter::VisualPainter(const VisualCoverageInput& in, const VisualGeometry
 
 void VisualPainter::paintRadial(QImage& image, int radial, float azimuth_deg, const VisualRadial& r) {
     const float half = m_in.aztInc_deg / 2;
+    m_cellsWithoutGround += r.cellsWithoutGround;
     struct Edge {
         QPoint from, to;
     };

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace views {
@@ -29,6 +30,9 @@ struct VisualCoverageInput {
     int lastRow = 0;              // H
     float mapSize_km = 0;         // north-south extent of the H cells
     float eye_m = 0;              // h0: ground elevation + sensor height, above sea level
+    // The ground under the observer: where a run of cells without ground
+    // starts at the observer, the radial's bridge starts from it.
+    float observerGround_m = 0;
     float targetH_m = 2;          // above the terrain top, or above sea level
     bool napOfEarth = true;       // targetH_m counts above the terrain top
     float aztMin_deg = 0, aztMax_deg = 360, aztInc_deg = 1;
@@ -51,6 +55,9 @@ VisualGeometry VisualGeometryFor(const VisualCoverageInput& in);
 struct VisualRadial {
     int count = 0;
     std::vector<std::uint8_t> visible;
+    // Steps from the first paintable one on that stand on ground without
+    // data: never painted, whatever the line of sight.
+    int cellsWithoutGround = 0;
 };
 VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeometry& g, float azimuth_deg);
 
@@ -59,8 +66,11 @@ VisualRadial ComputeVisualRadial(const VisualCoverageInput& in, const VisualGeom
 // on the calling thread (it may load the land-height file); read-only after.
 struct VisualSteps {
     explicit VisualSteps(const VisualGeometry& g);
-    // The terrain top of a grid cell, as TerrainTopAt gives it.
-    float topAt(int column, int row) const;
+    // The ground of a grid cell through the map's one road (MapGroundAtGrid):
+    // nothing for a cell without data, whatever the fill holds there.
+    static std::optional<float> groundAt(int column, int row);
+    // The height of the cell's land cover.
+    float clutterAt(int column, int row) const;
 
     std::vector<float> drop_m, distance_m;   // per step 1..n
     std::array<float, 256> landHeight_m{};   // per land-cover class
@@ -104,6 +114,8 @@ public:
     void paintRadial(QImage& image, int radial, float azimuth_deg, const VisualRadial& r);
     // Visible cells painted so far.
     long long visibleCells() const { return m_visibleCells; }
+    // Cells left unpainted so far for want of ground.
+    long long cellsWithoutGround() const { return m_cellsWithoutGround; }
 
 private:
     VisualCoverageInput m_in;
@@ -112,6 +124,7 @@ private:
     std::vector<std::uint8_t> m_stepState;   // per step 1..n, across radials
     std::vector<QPoint> m_left, m_right;     // a radial's edge points, by step
     long long m_visibleCells = 0;
+    long long m_cellsWithoutGround = 0;
 };
 
 // The run over radials 0..N: radial i at azimuth aztMin + i x step (summed

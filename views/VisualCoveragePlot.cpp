@@ -1,12 +1,14 @@
 #include "views/VisualCoveragePlot.h"
 
 #include "coordinates/CoordinateState.h"
+#include "core/UserMessages.h"
 #include "coverage/CoverageFrame.h"
 #include "network/NetworkModel.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureGeoRef.h"
 #include "pictures/PictureState.h"
 #include "pictures/frmPic.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 #include "views/VisualCoverage.h"
 #include "views/VisualSettings.h"
@@ -19,16 +21,17 @@ namespace {
 
 struct Observer {
     float lon_deg = 0, lat_deg = 0, ground_m = 0;
+    QString name;
 };
 
 Observer currentObserver() {
     const network::NetworkState& net = network::state();
     if (net.units.contains(net.CurrentUnit)) {
         const network::UnitRecord& u = net.units[net.CurrentUnit];
-        return {u.longitude_deg, u.latitude_deg, u.elevation_m};
+        return {u.longitude_deg, u.latitude_deg, u.elevation_m, u.name.trimmed()};
     }
     const CoordinateState& c = coordinateState();
-    return {c.CursorLon, c.CursorLat, c.CursorElevation};
+    return {c.CursorLon, c.CursorLat, c.CursorElevation, QStringLiteral("Cursor")};
 }
 
 void compute(coverage::CoverageDrawing& drawing, const VisualCoverageInput& in, const VisualStyle& style,
@@ -44,6 +47,7 @@ void compute(coverage::CoverageDrawing& drawing, const VisualCoverageInput& in, 
         [&](int i) {
             report.radialsDrawn = i + 1;
             report.visibleCells = painter.visibleCells();
+            report.cellsWithoutGround = painter.cellsWithoutGround();
         },
         [&](int i) {
             drawing.box()->update();
@@ -61,6 +65,14 @@ VisualPlotReport DrawVisualCoverage() {
     const Observer o = currentObserver();
     float x0 = 0, y0 = 0;
     if (!GeoToPicture(*window, o.lon_deg, o.lat_deg, x0, y0)) return report;
+    // The eye stands on the map's ground: without ground under it there is
+    // nothing to look from.
+    const GroundAnswer under = MapGroundWithReason(o.lon_deg, o.lat_deg);
+    if (!under.elevation_m) {
+        report.refusal = ObserverWithoutGroundText(o.name, under.noGroundReason);
+        ShowMessage(report.refusal, MsgStyle::Exclamation);
+        return report;
+    }
 
     const network::CoverageSettings& cov = network::state().coverage;
     const VisualSettings& vs = visualSettings();
@@ -72,6 +84,7 @@ VisualPlotReport DrawVisualCoverage() {
     in.lastRow = map.elevationGrid.lastRow();
     in.mapSize_km = map.mapHeader.size;
     in.eye_m = o.ground_m + cov.SensorH;
+    in.observerGround_m = *under.elevation_m;
     in.targetH_m = cov.TargetH;
     in.napOfEarth = vs.TargetNapOfEarth;
     in.aztMin_deg = cov.AztMin;
@@ -99,6 +112,7 @@ VisualPlotReport DrawVisualCoverage() {
         s.fillMode = drawing.fillMode();
         compute(drawing, in, s, *shared);
     };
+    plot.note = [shared] { return CellsWithoutGroundNote(shared->cellsWithoutGround); };
     coverage::RunCoveragePlot(plot);
     return *shared;
 }

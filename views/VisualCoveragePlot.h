@@ -6,7 +6,13 @@
 // (coverage/CoverageFrame.h): the map's Mapmode kept, the gray-mode
 // question, the task "Computing coverage data...", progress and the stop
 // check every tenth radial, and the keep question for "coverage".
-// An observer off the picture ends the command before any of that.
+// An observer off the picture ends the command before any of that; one
+// with no ground under it (off the map, on a cell without data) is refused
+// with the reason, as the radio link window refuses a unit standing there.
+// Cells without ground are bridged along each radial and never painted; the
+// plot's note counts them.
+#include <QString>
+
 #include <cstdint>
 
 namespace views {
@@ -18,6 +24,11 @@ struct VisualPlotReport {
     int steps = 0;              // n
     int firstPaintedStep = 0;   // f
     long long visibleCells = 0;
+    // Cells left unpainted for want of ground under them.
+    long long cellsWithoutGround = 0;
+    // Why no plot was started for an observer with no ground under it
+    // ("" otherwise); the user was told.
+    QString refusal;
 };
 
 VisualPlotReport DrawVisualCoverage();

@@ -1,6 +1,7 @@
 #include "views/VisualHorizon.h"
 
 #include "coordinates/CoordinateText.h"
+#include "core/GroundBridge.h"
 #include "core/Language.h"
 #include "core/NumberText.h"
 #include "core/ValueHelpers.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace views {
 
@@ -48,24 +50,45 @@ VisualHorizon ComputeVisualHorizon(const HorizonInput& in) {
     const float m = in.mapSize_km * 1000.0f / H;   // metres per cell
     const terrain::MapCorners& k = in.corners;
 
+    struct Sample {
+        float d_m = 0;
+        int col = 0, row = 0;
+        float ground_m = 0, clutter_m = 0;
+        bool noGround = false;
+    };
+    std::vector<Sample> samples;
     for (int a = 0; a <= kHorizonLastAzimuth; ++a) {
         const double sinA = std::sin(a * kDegToRad), cosA = std::cos(a * kDegToRad);
-        float maxTan = kNoTerrainTan;
+        // The samples on the grid, the observer's own ground first: a cell
+        // without data takes the straight line between the ground on either
+        // side along the azimuth, as the radio link window bridges a
+        // profile. It shapes the skyline but is never a horizon point.
+        samples.assign(1, Sample{0, in.c0, in.r0, in.observerGround_m, 0, false});
         for (int step = 1; step * kSampleStep_cells <= far; ++step) {
             const double t = step * kSampleStep_cells;
-            const float d_m = float(m * t);
-            const float drop_m = float(EarthDrop_m(d_m));
             const int col = Near(t * sinA + in.c0);
             const int row = Near(t * cosA + in.r0);
-            float top_m = 0;
-            if (!TerrainTopAt(col, row, top_m)) continue;
-            const float rel_m = top_m - drop_m - in.eye_m;
+            const CellGround cell = CellGroundAt(col, row);
+            if (!cell.onGrid) continue;
+            samples.push_back({float(m * t), col, row, cell.ground_m.value_or(0.0f), cell.clutter_m, !cell.ground_m});
+        }
+        BridgeGroundRuns(
+            0, int(samples.size()) - 1, [&samples](int i) { return samples[std::size_t(i)].noGround; },
+            [&samples](int i) -> float& { return samples[std::size_t(i)].ground_m; },
+            [&samples](int i) { return double(samples[std::size_t(i)].d_m); });
+
+        float maxTan = kNoTerrainTan;
+        for (std::size_t i = 1; i < samples.size(); ++i) {
+            const Sample& sample = samples[i];
+            const float d_m = sample.d_m;
+            const float drop_m = float(EarthDrop_m(d_m));
+            const float rel_m = sample.ground_m + sample.clutter_m - drop_m - in.eye_m;
             if (rel_m / d_m > maxTan) maxTan = rel_m / d_m;
             // The farthest sample where a target above the terrain top still
             // clears everything nearer.
-            if ((rel_m + in.targetH_m) / d_m > maxTan) {
-                h.lon_deg[std::size_t(a)] = k.lon1 + float(col) / W * (k.lon2 - k.lon1);
-                h.lat_deg[std::size_t(a)] = k.lat4 + float(row) / H * (k.lat2 - k.lat4);
+            if (!sample.noGround && (rel_m + in.targetH_m) / d_m > maxTan) {
+                h.lon_deg[std::size_t(a)] = k.lon1 + float(sample.col) / W * (k.lon2 - k.lon1);
+                h.lat_deg[std::size_t(a)] = k.lat4 + float(sample.row) / H * (k.lat2 - k.lat4);
                 h.distance_m[std::size_t(a)] = d_m;
                 h.hasPoint[std::size_t(a)] = true;
             }

@@ -30,6 +30,7 @@ struct HorizonInput {
     int lastRow = 0;             // H
     float mapSize_km = 0;        // north-south extent of the H cells
     float eye_m = 0;             // h0: ground elevation + sensor height
+    float observerGround_m = 0;  // where a bridge across cells without data starts
     float targetH_m = 2;         // above the terrain top
     terrain::MapCorners corners; // of the map, for the horizon points
 };

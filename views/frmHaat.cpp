@@ -158,6 +158,19 @@ views::HaatParameters frmHaat::compute() {
     net.CurrentUnit = std::int16_t(Combo1->currentIndex() + 1);
     if (net.units.contains(net.CurrentUnit)) {
         const network::UnitRecord& u = net.units[net.CurrentUnit];
+        // A unit where the elevation data hold no ground has no antenna base
+        // (the radio link window refuses its links): its own elevation is no
+        // ground the radials could be measured against.
+        const GroundAnswer ground = GroundElevationWithReason(u.longitude_deg, u.latitude_deg);
+        if (!ground.elevation_m) {
+            ShowMessage(QStringLiteral("There is no ground elevation under \"%1\" at %2 %3: %4. The HAAT report "
+                                       "needs the centre's ground; choose another centre, or open a map that holds "
+                                       "ground there.")
+                            .arg(u.name.trimmed(), FormatLatDms(u.latitude_deg), FormatLonDms(u.longitude_deg),
+                                 ground.noGroundReason),
+                        MsgStyle::Exclamation);
+            return m_kept;
+        }
         m_kept.latitude_deg = u.latitude_deg;
         m_kept.longitude_deg = u.longitude_deg;
         m_kept.ground_m = u.elevation_m;

@@ -240,6 +240,14 @@ void frmHorizon::DrawVisualHorizon() {
     }
     float column = 0, row = 0, elevation = 0;
     if (!GeoToGrid(o.lon_deg, o.lat_deg, column, row, elevation, 1)) return;
+    // An eye with no map ground under it (a cell without data) has nothing
+    // to look from: refused with the reason, as the radio link window
+    // refuses a unit standing there.
+    const GroundAnswer under = views::MapGroundWithReason(o.lon_deg, o.lat_deg);
+    if (!under.elevation_m) {
+        ShowMessage(views::ObserverWithoutGroundText(o.name, under.noGroundReason), MsgStyle::Exclamation);
+        return;
+    }
 
     WaitCursor wait;
     o.sensorH_m = cov.SensorH;
@@ -253,6 +261,7 @@ void frmHorizon::DrawVisualHorizon() {
     in.lastRow = map.elevationGrid.lastRow();
     in.mapSize_km = map.mapHeader.size;
     in.eye_m = cov.SensorH + o.ground_m;
+    in.observerGround_m = *under.elevation_m;
     in.targetH_m = cov.TargetH;
     in.corners = map.mapCorners;
     m_horizon = views::ComputeVisualHorizon(in);
@@ -300,9 +309,9 @@ void frmHorizon::ExportVisualHorizon(const QString& chosen) {
                                   QStringLiteral("*.txt"), QStringLiteral("Export horizon to file"),
                                   QStringLiteral("txt"));
     if (path.isEmpty()) return;
+    // The map's ground at the horizon point, "?" where it holds none.
     const QString text = views::HorizonExportText(m_observer, *m_horizon, [](float lon, float lat) {
-        float column = 0, row = 0, e = 0;
-        return GeoToGrid(lon, lat, column, row, e, 0) ? std::optional<float>(e) : std::nullopt;
+        return views::MapGroundWithReason(lon, lat).elevation_m;
     });
     QString error;
     if (!platform::WriteFileSafely(path, platform::TextFileForPeople(text), &error)) {

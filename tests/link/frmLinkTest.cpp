@@ -1025,3 +1025,100 @@ TEST_F(RadioLinkWindow, ALinkAcrossAVoidSaysItCrossesGroundWithoutData) {
     EXPECT_FALSE(taskState().StatusText.contains(QStringLiteral("without data"))) << qPrintable(taskState().StatusText);
     EXPECT_TRUE(messages.messages().empty());
 }
+
+// Every view of a link the window refuses (an end on a cell without data,
+// an end off the map) shows the window's reason and no figure: Details,
+// Range and Distribution print it in the profile picture, in as many rows
+// as it has, with none of their curves or bars; the S-meters read nothing
+// and carry it as their tip; the maps get the pair's line without a level
+// colour; the Large window prints it under the two names, with no profile,
+// read-out or cursor. Back on a link with ground, the views draw again.
+TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
+    network::state().units[3].name.set(QStringLiteral("Hill"));
+    network::state().units[5].name.set(QStringLiteral("Tower"));
+    std::vector<QRgb> lineColours;
+    radiolink::linkLineHooks().showLinkLine = [&lineColours](std::int16_t, std::int16_t, QRgb c) {
+        lineColours.push_back(c);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"TxOnAVoid",
+         [] {
+             for (int c = 26; c <= 27; ++c)
+                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+         },
+         "Tx \"Hill\": the map has no data there"},
+        {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},
+    };
+    const QString shotFolder = qEnvironmentVariable("VLT_SCREENSHOTS");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
+        placeOnExactMap(3, 26, 21);
+        placeOnExactMap(5, 35, 21);
+        frmLink& w = open({3, 5, 1});
+        // The ordinary link draws its figures in every view.
+        w.menu2_Click(frmLink::kRangeView);
+        ASSERT_GT(countColour(w.Picture1->image(), radiolink::kRangeGreen), 0);
+        w.menu2_Click(frmLink::kDistributionView);
+        ASSERT_GT(countColour(w.Picture1->image(), radiolink::kDistributionBearable), 0);
+        ASSERT_EQ(w.Label1[1]->text().left(1), QStringLiteral("S"));
+
+        c.change();
+        w.menu2_Click(frmLink::kProfileView);
+        const QString reason =
+            QStringLiteral("No profile of this link, for want of ground at an end:\n") + QLatin1String(c.said);
+        ASSERT_EQ(w.NoProfileReason, reason);
+        ASSERT_FALSE(lineColours.empty());
+        EXPECT_EQ(lineColours.back(), radiolink::kLevelNotComputed) << "the pair, with no level colour";
+
+        for (const int view : {frmLink::kDetailsView, frmLink::kRangeView, frmLink::kDistributionView}) {
+            SCOPED_TRACE(view);
+            w.menu2_Click(view);
+            const QImage image = w.Picture1->image();
+            EXPECT_EQ(textRows(image).count, 2) << "the reason's two rows";
+            for (const QRgb figure : {radiolink::kRangeGreen, radiolink::kRangeYellow, radiolink::kRangeRed,
+                                      radiolink::kRangeBandColour, radiolink::kDistributionMedianColour,
+                                      radiolink::kDistributionThresholdColour})
+                EXPECT_EQ(countColour(image, figure), 0);
+            EXPECT_FALSE(w.Line1.Visible());
+            EXPECT_FALSE(w.Picture3->isVisible());
+            for (int meter = 0; meter < 2; ++meter) {
+                EXPECT_EQ(w.Label1[std::size_t(meter)]->text(), QStringLiteral("S")) << "no reading";
+                EXPECT_EQ(w.Label1[std::size_t(meter)]->toolTip(), reason);
+                EXPECT_EQ(w.Picture2[std::size_t(meter)]->toolTip(), reason);
+            }
+            EXPECT_EQ(w.NoProfileReason, reason);
+        }
+
+        // The Large window: the names and the reason, nothing else.
+        const std::size_t before = pictures::PictureWindows().size();
+        w.menu2_Click(frmLink::kLargeWindow);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmLink::current(), nullptr);
+        ASSERT_EQ(pictures::PictureWindows().size(), before + 1);
+        frmPic* large = pictures::PictureWindows().back();
+        EXPECT_EQ(large->Pictype, PicType::PathPicture);
+        EXPECT_EQ(large->Source, QStringLiteral("Radio link from Hill to Tower"));
+        const QImage picture = large->Picture1->Picture();
+        ASSERT_FALSE(picture.isNull());
+        // The names on one row, then the reason's two.
+        EXPECT_EQ(textRows(picture).count, 3);
+        for (const QRgb drawn : {radiolink::kEarthColour, radiolink::kGroundColour, radiolink::kFresnelColour,
+                                 radiolink::kMastColour})
+            EXPECT_EQ(countColour(picture, drawn), 0) << "no profile drawn";
+        EXPECT_EQ(countColour(picture, qRgb(0, 0, 255)), 0) << "no cursor";
+        EXPECT_EQ(countColour(picture, qRgb(160, 255, 160)), 0) << "no read-out";
+        EXPECT_GT(countColour(picture, qRgb(160, 190, 205)), picture.width() * picture.height() * 9 / 10);
+        if (!shotFolder.isEmpty()) {
+            large->show();
+            QApplication::processEvents();
+            large->grab().save(shotFolder + QStringLiteral("/large-window-refused-%1.png").arg(QLatin1String(c.name)));
+        }
+        EXPECT_TRUE(messages.messages().empty());
+    }
+    closePictureWindows();
+}

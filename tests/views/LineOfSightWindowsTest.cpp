@@ -21,6 +21,7 @@
 #include "pictures/frmKeep.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestSupport.h"
+#include "views/HaatReport.h"
 #include "views/VisualCoveragePlot.h"
 #include "views/VisualSettings.h"
 #include "views/frmHaat.h"
@@ -173,6 +174,69 @@ TEST_F(LineOfSightWindows, ObserverOffTheMapDrawsNothingAndStartsNoTask) {
     EXPECT_FALSE(report.started);
     EXPECT_FALSE(taskStarted);
     EXPECT_EQ(map->Picture1->image(), before);
+}
+
+// An observer standing on cells the map holds no data for has no eye to
+// look from, as the radio link window refuses a unit standing there: visual
+// coverage starts no plot, the horizon draws none, HAAT writes no report,
+// each saying why. Cells without data elsewhere are left unpainted and the
+// plot's note counts them.
+TEST_F(LineOfSightWindows, AnObserverOnAVoidIsRefusedAndCellsWithoutDataAreCounted) {
+    makeMap();
+    place(1, 50, 50);
+    network::state().CurrentUnit = 1;
+    terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    for (int c = 48; c <= 52; ++c)
+        for (int r = 48; r <= 52; ++r) grid(c, r) = -32768;
+    const QString said =
+        QStringLiteral("No line of sight from \"Hilltop\": no ground under it (the map has no data there).");
+    testsupport::MessageCapture messages;
+    const QImage before = map->Picture1->image();
+    bool taskStarted = false;
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::commandsLocked, map,
+                     [&](bool locked) { taskStarted = taskStarted || locked; });
+    const views::VisualPlotReport report = views::DrawVisualCoverage();
+    EXPECT_FALSE(report.started);
+    EXPECT_FALSE(taskStarted);
+    EXPECT_EQ(report.refusal, said);
+    EXPECT_EQ(map->Picture1->image(), before);
+    {
+        frmHorizon window(main);
+        window.DrawVisualHorizon();
+        EXPECT_EQ(window.PlotOriginX, 0);
+        EXPECT_FALSE(window.horizon().has_value());
+    }
+    {
+        frmHaat dialog(main);
+        ASSERT_EQ(dialog.Combo1->currentIndex(), 0);
+        dialog.compute();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_EQ(messages.messages().size(), 3u);
+    EXPECT_EQ(messages.messages()[0].text, said);
+    EXPECT_EQ(messages.messages()[1].text, said);
+    EXPECT_TRUE(messages.messages()[2].text.startsWith(QStringLiteral("There is no ground elevation under \"Hilltop\"")))
+        << messages.messages()[2].text.toStdString();
+    EXPECT_TRUE(messages.messages()[2].text.contains(QStringLiteral("the map has no data there")));
+    EXPECT_FALSE(QFile::exists(views::HaatReportPath()));
+
+    // The observer on ground again, the voids ahead of it: never painted,
+    // counted on the note; the ground around them is painted as before.
+    for (int c = 48; c <= 52; ++c)
+        for (int r = 48; r <= 52; ++r) grid(c, r) = 0;
+    for (int c = 58; c <= 64; ++c)
+        for (int r = 47; r <= 53; ++r) grid(c, r) = -32768;
+    network::state().coverage.Area = 1;
+    network::state().coverage.VisualColor = 0x00FFFF;
+    KeepAnswers keep(pictures::Keep::Volatile);
+    const views::VisualPlotReport plotted = views::DrawVisualCoverage();
+    EXPECT_TRUE(plotted.started);
+    EXPECT_GT(plotted.cellsWithoutGround, 20);
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("%1 cells stand on ground without data and are left unpainted.")
+                                          .arg(plotted.cellsWithoutGround));
+    EXPECT_EQ(map->Picture1->image().pixel(61, 50), before.pixel(61, 50)) << "a void, unpainted";
+    EXPECT_EQ(map->Picture1->image().pixel(55, 50), before.pixel(55, 50) & qRgb(255, 255, 0)) << "ground, seen";
+    EXPECT_EQ(messages.messages().size(), 3u);
 }
 
 struct BoxCase {

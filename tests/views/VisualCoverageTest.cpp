@@ -185,8 +185,9 @@ VisualRadial radialStepByStep(const VisualCoverageInput& in, const VisualGeometr
         if (col < 0 || col > in.lastColumn || row < 0 || row > in.lastRow) break;
         const float d_m = float(j) * g.step_m;
         const float drop_m = float(EarthDrop_m(d_m));
-        float top_m = 0;
-        TerrainTopAt(col, row, top_m);
+        // The map here holds ground everywhere.
+        const CellGround cell = CellGroundAt(col, row);
+        const float top_m = cell.ground_m.value_or(0) + cell.clutter_m;
         const float rel_m = top_m - drop_m - in.eye_m;
         const double t = double(rel_m) / d_m;
         if (t > maxTan) maxTan = t;
