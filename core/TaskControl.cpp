@@ -183,7 +183,6 @@ QString TaskStatusText(std::int16_t code) {
         return EditionText("Extracting elevation data and computing network links...",
                            "00450073007400720061007A0069006F006E006500200064006500690020006400610074006900200064006900200065006C006500760061007A0069006F006E006500200065002000630061006C0063006F006C006F002000640065006900200063006F006C006C006500670061006D0065006E00740069002000640065006C006C006100200072006500740065002E002E002E");
     case 21: return EditionText("Decoding picture...", "");
-    case 22: return EditionText("Waiting for another save of the network files...", "");
     default: return QString();
     }
 }
@@ -225,10 +224,9 @@ void BeginTask(std::int16_t code) {
     TaskState& st = taskState();
     TaskNotifier& notifier = TaskNotifier::instance();
     processEvents();
-    // Coverage draws on what is shown; a picture being decoded, or a wait
-    // for a set's files, changes nothing that is drawn.
-    if (code != Task::ComputeCoverage && code != Task::DecodePicture && code != Task::WaitForFileSet &&
-        st.TaskCode == 0)
+    // Coverage draws on what is shown; a picture being decoded changes
+    // nothing that is drawn.
+    if (code != Task::ComputeCoverage && code != Task::DecodePicture && st.TaskCode == 0)
         emit notifier.overlaysClearRequested();
     emit notifier.commandsLocked(true);
     processEvents();

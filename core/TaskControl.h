@@ -45,15 +45,11 @@ inline constexpr std::int16_t NetworkLinks = 20;
 // A picture decoder that takes a while (see the picture decoder client):
 // the picture overlays are kept, and no progress bar is shown.
 inline constexpr std::int16_t DecodePicture = 21;
-// A save or an open of a network file set waiting for another program's save
-// of the same set: nothing is drawn, so the picture overlays are kept, and
-// no progress bar is shown.
-inline constexpr std::int16_t WaitForFileSet = 22;
 } // namespace Task
 
 // The program-wide task state.
 struct TaskState {
-    std::int16_t TaskCode = 0;    // 0 idle (or told to stop); 1..22 running
+    std::int16_t TaskCode = 0;    // 0 idle (or told to stop); 1..21 running
     float ProgressTotal = 0;      // full scale of the progress bar
     std::int32_t TilesDone = 0;   // tiles (or passes) finished by the task
     std::int32_t TileCount = 0;   // tiles the running tile task will read
@@ -106,8 +102,8 @@ signals:
     // The percentage label: "45%" during a task, "Ready" after it.
     void progressLabelChanged(const QString& text);
     void statusTextChanged(const QString& text);
-    // BeginTask from idle, except for coverage, picture decoding and the wait
-    // for a file set: picture overlays are cleared.
+    // BeginTask from idle, except for coverage and picture decoding: picture
+    // overlays are cleared.
     void overlaysClearRequested();
     // EndTask: the main window lays its toolbar out again.
     void layoutRequested();

@@ -111,10 +111,11 @@ private:
     void show() {
         m_shown = true;
         if (TaskCode() == Task::None) {
-            BeginTask(Task::WaitForFileSet);
-            // How long the other save takes is not known: no bar, no figure.
-            SetProgress(0);
-            emit TaskNotifier::instance().progressLabelChanged(QString());
+            // A quiet task, as the start-up's: the commands are locked down
+            // to Stop and nothing drawn is cleared; how long the other save
+            // takes is not known, so no bar. Its code only marks a task as
+            // running.
+            BeginQuietTask(Task::Draw2DMap);
             m_ownTask = true;
         } else if (TaskCode() > 0) {
             m_insideTask = true;

@@ -1611,7 +1611,10 @@ void killSaveAt(const QString& path, int generation, int step, const QString& te
     saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TextSetOnDisk.") + test});
     ASSERT_TRUE(saver.waitForStarted());
     const bool ended = saver.waitForFinished(120000);
-    if (!ended) saver.kill(), saver.waitForFinished();
+    if (!ended) {
+        saver.kill();
+        saver.waitForFinished();
+    }
     ASSERT_TRUE(ended);
     ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit) << "the save was not killed: "
                                                        << saver.readAllStandardError().toStdString();
@@ -1778,15 +1781,20 @@ TEST_F(TextSetOnDisk, ACopiedOrMovedSetOpensItsOwnFiles) {
     copyFolder(original, copy);
     for (const QString& folder : {copy, file(QStringLiteral("Moved here"))}) {
         SCOPED_TRACE(folder.toStdString());
-        if (folder != copy) moveFolder(original, folder);
-        else EXPECT_TRUE(folderBytes(original) == killed);
+        if (folder != copy) {
+            moveFolder(original, folder);
+        } else {
+            EXPECT_TRUE(folderBytes(original) == killed);
+        }
         makeGeneration(7);
         MessageCapture messages;
         ASSERT_EQ(LoadTextNetworkSet(folder + QLatin1Char('/') + name).outcome, LoadOutcome::Loaded);
         EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.messages()[0].text);
         std::string why;
         EXPECT_EQ(openedGeneration(why), 2) << why;
-        if (folder == copy) EXPECT_TRUE(folderBytes(original) == killed) << "the original was changed";
+        if (folder == copy) {
+            EXPECT_TRUE(folderBytes(original) == killed) << "the original was changed";
+        }
     }
 
     // A whole set copied, then the copy edited: each opens its own files.
