@@ -54,14 +54,20 @@ public:
         if (m_applying) return;
         const QColor wanted = m_widget->property(kWantedColourProperty).value<QColor>();
         const QPalette::ColorRole role = TextRole(m_widget);
-        // Without a colour of its own, the text follows its holder's palette.
+        // Without a colour of its own, the text follows its holder's palette:
+        // its enabled colours, taken by name. The holder's current ones are
+        // its grey while the holder is disabled (a hidden page of a window),
+        // and the text would stay grey once the page is enabled again.
         const QPalette holder = m_widget->parentWidget() ? m_widget->parentWidget()->palette() : QPalette();
-        const QColor shown = wanted.isValid() ? ReadableOn(wanted, BackgroundBehind(m_widget)) : holder.color(role);
+        const QColor active = wanted.isValid() ? ReadableOn(wanted, BackgroundBehind(m_widget))
+                                               : holder.color(QPalette::Active, role);
+        const QColor inactive = wanted.isValid() ? active : holder.color(QPalette::Inactive, role);
         QPalette palette = m_widget->palette();
-        if (palette.color(QPalette::Active, role) == shown && palette.color(QPalette::Inactive, role) == shown) return;
+        if (palette.color(QPalette::Active, role) == active && palette.color(QPalette::Inactive, role) == inactive)
+            return;
         // Disabled text keeps the palette's grey.
-        palette.setColor(QPalette::Active, role, shown);
-        palette.setColor(QPalette::Inactive, role, shown);
+        palette.setColor(QPalette::Active, role, active);
+        palette.setColor(QPalette::Inactive, role, inactive);
         m_applying = true;
         m_widget->setPalette(palette);
         m_applying = false;

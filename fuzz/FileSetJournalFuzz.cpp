@@ -22,6 +22,9 @@ void writeSeeds(const QString& folder) {
                     "file set journal 2\nm0 3 " + a + " 3 " + b + "\nm1 - - 3 " + b + "\nend of journal 2\n");
     fuzz::WriteSeed(folder, QStringLiteral("encoded"),
                     "file set journal 2\ncaf%E9.csv 3 " + a + " 3 " + b + "\nend of journal 1\n");
+    fuzz::WriteSeed(folder, QStringLiteral("ordinary names"),
+                    "file set journal 2\nMy%20net.csv 3 " + a + " 3 " + b + "\n100%25%20%28A%26B%2C%20v2%29_Unit.csv - - 3 " +
+                        b + "\nend of journal 2\n");
     fuzz::WriteSeed(folder, QStringLiteral("cut"), "file set journal 2\nm0 3 " + a + " 3 " + b.left(20));
     fuzz::WriteSeed(folder, QStringLiteral("path"), "file set journal 2\n%2Ftmp%2Fx - - 3 " + b + "\nend of journal 1\n");
     fuzz::WriteSeed(folder, QStringLiteral("earlier"), "file set journal 1\n/tmp/x.csv\n");

@@ -8,6 +8,7 @@
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
+#include "network/TextNetworkFile.h"
 #include "platform/FileKind.h"
 #include "platform/NativeNames.h"
 #include "platform/OpenForReading.h"
@@ -251,7 +252,15 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
 
     // Nothing changes until the file has been read whole: the current
     // network, its name, LastProject and the recent files stay as they are.
-    if (const QString refused = platform::CheckFileKind(path, platform::FileTakes::RegularFile); !refused.isEmpty()) {
+    // The first save of a set, stopped once its journal was written, has
+    // not put its main file in place yet: the set is there all the same and
+    // its open finishes the save.
+    const QFileInfo journal(TextSetJournalPath(path));
+    const bool firstSaveStopped = kind == QLatin1String("csv") &&
+                                  platform::KindOfPath(path) == platform::PathKind::Missing &&
+                                  (journal.exists() || journal.isSymLink());
+    if (const QString refused = platform::CheckFileKind(path, platform::FileTakes::RegularFile);
+        !refused.isEmpty() && !firstSaveStopped) {
         // A FIFO or a folder given that name is no missing file: it is named
         // for what it is, wherever the name came from.
         // A path that cannot be looked at (a loop of links, a folder that

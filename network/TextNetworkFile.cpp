@@ -633,11 +633,27 @@ private:
         }
     }
 
+    // A companion file named after the main file, as the set's save writes
+    // it: the set's own file.
+    bool ownFile(const QString& name) const {
+        if (name.isEmpty()) return false;
+        for (const TextSetFile file : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData})
+            if (FileNameOf(TextSetFilePath(files_[0].path, file)) == name) return true;
+        return false;
+    }
+
     void include(const QString& given) {
         const QString mainFolder = DirectoryOf(files_[0].path);
         QString path = given;
         if (QFileInfo(path).isRelative()) path = mainFolder + path;
-        if (!source_.exists(path)) {
+        // The set's own files are read beside its main file whenever they
+        // stand there, wherever the main file says they were saved: a set
+        // copied or moved elsewhere reads its own files, never those of the
+        // folder it was saved in (which another save may be changing, or
+        // which may no longer match the copy).
+        if (const QString beside = mainFolder + FileNameOf(given); ownFile(FileNameOf(given)) && source_.exists(beside)) {
+            path = beside;
+        } else if (!source_.exists(path)) {
             // A set moved to another folder finds its files beside the main file.
             path = mainFolder + FileNameOf(given);
             if (FileNameOf(given).isEmpty() || !source_.exists(path))
@@ -1119,6 +1135,8 @@ int NetFileKeywordIndex(const QString& field) {
 QString TextSetFilePath(const QString& mainPath, TextSetFile file) {
     return mainPath.chopped(4) + QLatin1String(kCompanionSuffix[std::size_t(file)]) + QStringLiteral(".csv");
 }
+
+QString TextSetJournalPath(const QString& mainPath) { return mainPath + QStringLiteral(".journal"); }
 
 TextSetBytes EncodeTextNetworkSet(const NetworkTables& tables, const NetworkFileSettings& settings,
                                   const TextSetWriteInput& input) {

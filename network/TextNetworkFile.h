@@ -50,6 +50,10 @@ enum class TextSetFile { Network = 0, Unit = 1, System = 2, NetData = 3 };
 // "<base>_Network.csv" ... for the main file's path (its ".csv" ending cut).
 QString TextSetFilePath(const QString& mainPath, TextSetFile file);
 
+// The journal of a set save in progress: "<main file>.journal", beside the
+// main file, there only until the save has replaced every file.
+QString TextSetJournalPath(const QString& mainPath);
+
 // The five files' bytes, main file first, then in TextSetFile order.
 using TextSetBytes = std::array<QByteArray, 5>;
 

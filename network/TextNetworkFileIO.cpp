@@ -1,7 +1,9 @@
 #include "network/TextNetworkFileIO.h"
 
 #include "core/Language.h"
+#include "core/PathText.h"
 #include "core/ShownNumber.h"
+#include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
@@ -9,12 +11,21 @@
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 
 #include <QList>
 #include <QPair>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace network {
 namespace {
@@ -51,9 +62,85 @@ void install(NetworkFileContent& c, const TextSetReadResult& read) {
         neighbours().useLandHeightFile(land);
 }
 
-} // namespace
+// The wait for another save of a set, as the user sees it. A short wait
+// shows nothing; a longer one becomes a task of its own (or, inside a task
+// already running, its status text): the status line says what is waited
+// for, the window keeps painting, and Stop ends the wait with nothing
+// changed.
+class SetLockWait {
+public:
+    explicit SetLockWait(const QString& what) : m_text(what) {
+        m_clock.start();
+        const QCoreApplication* app = QCoreApplication::instance();
+        m_mainThread = app && QThread::currentThread() == app->thread();
+    }
+    ~SetLockWait() { done(); }
+    SetLockWait(const SetLockWait&) = delete;
+    SetLockWait& operator=(const SetLockWait&) = delete;
 
-QString TextSetJournalPath(const QString& mainPath) { return mainPath + QStringLiteral(".journal"); }
+    platform::FileSetWaiter waiter() {
+        return [this] { return step(); };
+    }
+    bool stopped() const { return m_stopped; }
+    // The lock came (or the wait ended): the task of the wait ends.
+    void done() {
+        if (m_ownTask) {
+            m_ownTask = false;
+            EndTask();
+        } else if (m_insideTask) {
+            m_insideTask = false;
+            SetStatusText(m_stopped ? TaskStoppedText() : m_statusBefore);
+        }
+    }
+
+private:
+    // A wait shorter than this shows nothing: the other save is about done.
+    static constexpr qint64 kShowAfter_ms = 250;
+
+    bool step() {
+        if (!m_mainThread) return true;
+        if (!m_shown) {
+            if (m_clock.elapsed() < kShowAfter_ms) return true;
+            show();
+        }
+        if (!m_ownTask && !m_insideTask) return true;
+        if (TaskCode() > 0) JobYield(false);
+        m_stopped = TaskCode() <= 0;
+        return !m_stopped;
+    }
+    void show() {
+        m_shown = true;
+        if (TaskCode() == Task::None) {
+            // A quiet task, as the start-up's: the commands are locked down
+            // to Stop and nothing drawn is cleared; how long the other save
+            // takes is not known, so no bar. Its code only marks a task as
+            // running.
+            BeginQuietTask(Task::Draw2DMap);
+            m_ownTask = true;
+        } else if (TaskCode() > 0) {
+            m_insideTask = true;
+            m_statusBefore = taskState().StatusText;
+        } else {
+            return;   // a window's own use of the task code: the wait stays quiet
+        }
+        SetStatusText(m_text);
+    }
+
+    QString m_text;
+    QElapsedTimer m_clock;
+    bool m_mainThread = false;
+    bool m_shown = false;
+    bool m_ownTask = false;
+    bool m_insideTask = false;
+    bool m_stopped = false;
+    QString m_statusBefore;
+};
+
+QString waitText(const QString& mainPath) {
+    return QStringLiteral("Waiting for another save of %1 to finish... (Stop: leave it)").arg(FileNameOf(mainPath));
+}
+
+} // namespace
 
 QStringList TextSetMemberNames(const QString& mainPath) {
     QStringList names{QFileInfo(mainPath).fileName()};
@@ -64,19 +151,55 @@ QStringList TextSetMemberNames(const QString& mainPath) {
 
 namespace {
 
+QString listed(const QStringList& paths) {
+    QString text;
+    for (const QString& path : paths) text += QStringLiteral("\r\n    ") + path;
+    return text;
+}
+
+// Which files of the set come from which save, as far as the disk tells,
+// and the ways to one whole set that are left. Never the advice to delete
+// the journal where that would open files of two saves.
+QString originsOf(const QString& journal, const platform::FileSetState& set) {
+    const QString restore = QStringLiteral("Put the set back from a copy you keep elsewhere, or save the network "
+                                           "again from the program that still has it open: a save replaces every "
+                                           "file of the set.");
+    if (set.journalRefused) {
+        if (set.fromStoppedSave.isEmpty())
+            return QStringLiteral("Every file of the set still has the file the stopped save wrote for it waiting "
+                                  "beside it (\".setnew\"): no file was replaced, so the set's files are all from the "
+                                  "save before. To open them, delete %1 and open the set again.")
+                .arg(journal);
+        if (set.waiting.isEmpty())
+            return QStringLiteral("No file a stopped save wrote waits beside the set: its files are all from one save "
+                                  "(unless such files were removed by hand). To open them, delete %1 and open the "
+                                  "set again.")
+                .arg(journal);
+        return QStringLiteral("The set's files come from two saves. These still wait for the file the stopped save "
+                              "wrote for them (\".setnew\"), so they are from the save before it:%1\r\nthese may have "
+                              "been replaced by the stopped save:%2\r\nDeleting %3 would open them mixed. %4")
+            .arg(listed(set.waiting), listed(set.fromStoppedSave), journal, restore);
+    }
+    QString origins;
+    if (!set.fromStoppedSave.isEmpty())
+        origins += QStringLiteral("\r\nFrom the stopped save:") + listed(set.fromStoppedSave);
+    if (!set.fromSaveBefore.isEmpty())
+        origins += QStringLiteral("\r\nFrom the save before it:") + listed(set.fromSaveBefore);
+    if (!set.edited.isEmpty()) origins += QStringLiteral("\r\nChanged or removed since:") + listed(set.edited);
+    return QStringLiteral("The set's files are no longer all from one save:%1\r\n\r\n%2").arg(origins, restore);
+}
+
 // Asks the way out of a save that cannot be finished as it was left; what
 // the user may do depends on what is still on disk.
 platform::UnfinishedSetSave askUnfinishedSave(const QString& journal, const platform::FileSetState& set) {
     const QString notOpened = QStringLiteral("The network was not opened and no file was changed.");
     if (set.journalRefused || (!set.canTakeNew && !set.canKeepOld)) {
         const QString what = set.journalRefused
-                                 ? QStringLiteral("%1\r\n\r\nThis is not the journal of an unfinished save of this set. %2 "
-                                                  "If the set's files are the ones you want, delete %3 and open the "
-                                                  "set again; else open a copy of the set you keep elsewhere.")
-                                 : QStringLiteral("%1\r\n\r\nThe last save of this set was stopped, and its files are no "
-                                                  "longer all from one save. %2 Put the set back from a copy you keep "
-                                                  "elsewhere, or delete %3 and open the files as they are.");
-        ShowMessage(what.arg(set.problem, notOpened, journal), MsgStyle::Critical);
+                                 ? QStringLiteral("%1\r\n\r\nThis is not the journal of an unfinished save of this set, so "
+                                                  "nothing it says was used. %2\r\n\r\n%3")
+                                 : QStringLiteral("%1\r\n\r\nThe last save of this set was stopped, and it cannot be "
+                                                  "finished. %2\r\n\r\n%3");
+        ShowMessage(what.arg(set.problem, notOpened, originsOf(journal, set)), MsgStyle::Critical);
         return platform::UnfinishedSetSave::Leave;
     }
     QString kept;
@@ -108,29 +231,74 @@ platform::UnfinishedSetSave askUnfinishedSave(const QString& journal, const plat
     return answer == MsgResult::Yes ? platform::UnfinishedSetSave::KeepOld : platform::UnfinishedSetSave::Leave;
 }
 
-} // namespace
-
-bool MakeTextSetWhole(const QString& mainPath) {
-    const QString journal = TextSetJournalPath(mainPath);
-    const QStringList names = TextSetMemberNames(mainPath);
-    platform::FileSetState set = platform::FinishFileSetSave(journal, names);
-    if (set.whole) return true;
-    if (!set.journalFound) {
-        // The folder could not be opened or locked: nothing to choose.
-        ShowMessage(set.problem + QStringLiteral("\r\nThe network was not opened."), MsgStyle::Critical);
-        return false;
+// The journal of the set a file belongs to when that set's save was stopped
+// and its journal still stands, else "". A file named like a companion
+// ("<base>_Unit.csv") belongs to "<base>.csv"; any other to itself as a main
+// file.
+QString unfinishedSetOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    const QString name = info.fileName();
+    QStringList mains{name};
+    for (const char* suffix : {"_Network.csv", "_Unit.csv", "_System.csv", "_NetData.csv"})
+        if (name.endsWith(QLatin1String(suffix)) && name.size() > qsizetype(std::strlen(suffix)))
+            mains << name.chopped(qsizetype(std::strlen(suffix))) + QStringLiteral(".csv");
+    for (const QString& main : mains) {
+        const QFileInfo journal(TextSetJournalPath(folder + main));
+        if (journal.exists() || journal.isSymLink()) return journal.filePath();
     }
-    const platform::UnfinishedSetSave choice = askUnfinishedSave(journal, set);
-    if (choice == platform::UnfinishedSetSave::Leave) return false;
-    set = platform::FinishFileSetSave(journal, names, choice);
-    if (set.whole) return true;
-    ShowMessage(set.problem + QStringLiteral("\r\nThe network was not opened."), MsgStyle::Critical);
-    return false;
+    return QString();
 }
 
-TextSetSource DiskTextSetSource() {
+// What the disk source of one open holds: the locks of the other folders
+// its files are read from, taken as it reaches them and kept to the end.
+struct OpenLocks {
+    QString mainFolder;   // canonical
+    QStringList ownNames;
+    std::map<QString, std::unique_ptr<platform::FileSetReadLock>> folders;
+    bool stopped = false;
+};
+
+QString canonicalFolderOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return canonical.isEmpty() ? info.absolutePath() : canonical;
+}
+
+// "" when the file may be read as part of the set being opened.
+QString mayRead(OpenLocks& locks, const QString& path) {
+    const QString folder = canonicalFolderOf(path);
+    const QString name = QFileInfo(path).fileName();
+    if (folder == locks.mainFolder && locks.ownNames.contains(name)) return QString();
+    // A file of another folder is read under that folder's lock too, so that
+    // a save running there is never read half done.
+    if (folder != locks.mainFolder && locks.folders.count(folder) == 0) {
+        SetLockWait wait(waitText(path));
+        // The lock of the file's folder; its set's journal is looked for below.
+        auto lock = std::make_unique<platform::FileSetReadLock>(path, wait.waiter());
+        if (!lock->error().isEmpty()) {
+            locks.stopped = lock->stopped();
+            return lock->error();
+        }
+        locks.folders[folder] = std::move(lock);
+    }
+    if (const QString journal = unfinishedSetOf(path); !journal.isEmpty())
+        return QStringLiteral("%1: the last save of the set it belongs to was stopped before it was finished (%2 "
+                              "is still there), so it may be half of one save and half of another; open that set "
+                              "first, so that its save is finished, then open this one again")
+            .arg(path, journal);
+    return QString();
+}
+
+TextSetSource diskSource(const std::shared_ptr<OpenLocks>& locks) {
     TextSetSource source;
-    source.read = [](const QString& path, QByteArray& bytes, QString& error) {
+    source.read = [locks](const QString& path, QByteArray& bytes, QString& error) {
+        if (locks) {
+            if (const QString refused = mayRead(*locks, path); !refused.isEmpty()) {
+                error = refused;
+                return false;
+            }
+        }
         if (const QString refused = platform::ReadWholeFile(path, kMaxSetFile_bytes, bytes); !refused.isEmpty()) {
             error = QStringLiteral("%1: %2").arg(path, refused);
             return false;
@@ -147,21 +315,102 @@ TextSetSource DiskTextSetSource() {
     return source;
 }
 
+TextNetworkRead failedOpen() {
+    TextNetworkRead out;
+    out.outcome = LoadOutcome::Failed;
+    return out;
+}
+
+} // namespace
+
+bool MakeTextSetWhole(const QString& mainPath) {
+    const QString journal = TextSetJournalPath(mainPath);
+    const QStringList names = TextSetMemberNames(mainPath);
+    platform::FileSetState set;
+    {
+        SetLockWait wait(waitText(mainPath));
+        set = platform::FinishFileSetSave(journal, names, platform::UnfinishedSetSave::Leave, wait.waiter());
+    }
+    if (set.whole || set.stopped) return set.whole;
+    if (!set.journalFound) {
+        // The folder could not be opened or locked: nothing to choose.
+        ShowMessage(set.problem + QStringLiteral("\r\nThe network was not opened."), MsgStyle::Critical);
+        return false;
+    }
+    const platform::UnfinishedSetSave choice = askUnfinishedSave(journal, set);
+    if (choice == platform::UnfinishedSetSave::Leave) return false;
+    {
+        SetLockWait wait(waitText(mainPath));
+        set = platform::FinishFileSetSave(journal, names, choice, wait.waiter());
+    }
+    if (set.whole || set.stopped) return set.whole;
+    ShowMessage(set.problem + QStringLiteral("\r\nThe network was not opened."), MsgStyle::Critical);
+    return false;
+}
+
+TextSetSource DiskTextSetSource() { return diskSource(nullptr); }
+
 TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<bool()>& makeRoom) {
     const NetworkState& s = state();
     NetworkFileContent content;
     content.tables = static_cast<const NetworkTables&>(s);
     content.settings = currentSettings();
     content.hasCoverage = false;
-    // A save of this set that was stopped once its journal was written is
-    // finished first, so the set read is the one saved last; one that cannot
-    // be finished as it was left is never finished in part.
-    if (!MakeTextSetWhole(mainPath)) {
-        TextNetworkRead out;
-        out.outcome = LoadOutcome::Failed;
-        return out;
+    // The set is read under its lock, shared with other opens and never
+    // held during a save, so what is read is the set before or after a
+    // save, never part of each. A save of this set that was stopped once its
+    // journal was written is finished first (under the lock alone), so the
+    // set read is the one saved last; one that cannot be finished as it was
+    // left is never finished in part. A save stopped again between the two
+    // (another program's) is finished again.
+    constexpr int kMostFinishes = 5;
+    const QString journal = TextSetJournalPath(mainPath);
+    std::optional<TextSetReadResult> done;
+    std::shared_ptr<OpenLocks> locks;
+    for (int finishes = 0; !done; ++finishes) {
+        std::optional<platform::FileSetReadLock> lock;
+        {
+            SetLockWait wait(waitText(mainPath));
+            lock.emplace(journal, wait.waiter());
+        }
+        if (lock->stopped()) return failedOpen();
+        if (!lock->error().isEmpty()) {
+            ShowMessage(lock->error() + QStringLiteral("\r\nThe network was not opened; the open network stays as it was."),
+                        MsgStyle::Critical);
+            return failedOpen();
+        }
+        // Files a save stopped before its journal left beside the set are
+        // removed by the first finish (they are no part of the set, and
+        // the reading goes on if they cannot be removed).
+        bool strays = false;
+        for (const QString& name : TextSetMemberNames(mainPath))
+            strays = strays || QFileInfo(QFileInfo(mainPath).absolutePath() + QLatin1Char('/') + name +
+                                         QStringLiteral(".setnew"))
+                                   .isFile();
+        if (!lock->unfinished() && !(strays && finishes == 0)) {
+            locks = std::make_shared<OpenLocks>();
+            locks->mainFolder = canonicalFolderOf(mainPath);
+            locks->ownNames = TextSetMemberNames(mainPath);
+            done = ReadTextNetworkSet(mainPath, diskSource(locks), content);
+            break;
+        }
+        if (finishes == kMostFinishes) {
+            ShowMessage(QStringLiteral("%1: the set's save keeps being stopped before it is finished; try again when "
+                                       "no other program saves it.\r\nThe network was not opened; the open network "
+                                       "stays as it was.")
+                            .arg(journal),
+                        MsgStyle::Critical);
+            return failedOpen();
+        }
+        // Released before the set is finished, which needs the lock alone.
+        lock.reset();
+        if (!MakeTextSetWhole(mainPath)) return failedOpen();
     }
-    const TextSetReadResult read = ReadTextNetworkSet(mainPath, DiskTextSetSource(), content);
+    const TextSetReadResult& read = *done;
+    // The other folders' locks go with the read.
+    const bool stoppedInOtherFolder = locks && locks->stopped;
+    locks.reset();
+    if (stoppedInOtherFolder) return failedOpen();
     TextNetworkRead out;
     out.outcome = read.outcome;
     if (read.outcome != LoadOutcome::Loaded) {
@@ -199,7 +448,7 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
     return out;
 }
 
-bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error) {
+bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error, bool* stopped) {
     TextSetWriteInput input;
     input.mainPath = mainPath;
     input.separator = separator == QLatin1Char(';') ? QLatin1Char(';') : QLatin1Char(',');
@@ -219,7 +468,8 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     // Whole or not at all: the set is read as one, and a unit count that
     // changed between an old and a new member would not open. The message
     // names the file and the system's reason ("No space left on device").
-    return platform::WriteFileSetSafely(TextSetJournalPath(mainPath), files, &error);
+    SetLockWait wait(waitText(mainPath));
+    return platform::WriteFileSetSafely(TextSetJournalPath(mainPath), files, &error, wait.waiter(), stopped);
 }
 
 void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
@@ -233,10 +483,13 @@ void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
         // The set is named by its main file with a lower-case ending, the
         // name the network is known by afterwards.
         const QString mainPath = path.chopped(4) + QStringLiteral(".csv");
+        bool stopped = false;
         if (WriteTextNetworkSet(mainPath, separator == QLatin1String(";") ? QLatin1Char(';') : QLatin1Char(','),
-                                error))
+                                error, &stopped))
             return SaveOutcome::Saved;
-        return SaveOutcome::Failed;
+        // Stop while the save waited for another one: as a cancel, the
+        // network stays as the user has it and nothing was written.
+        return stopped ? SaveOutcome::Cancelled : SaveOutcome::Failed;
     };
 }
 

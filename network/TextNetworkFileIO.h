@@ -13,18 +13,15 @@
 
 namespace network {
 
-// The journal of a set save in progress: "<main file>.journal", beside the
-// main file, there only until the save has replaced every file.
-QString TextSetJournalPath(const QString& mainPath);
-
 // The file names of the set of `mainPath` in its folder: the main file and
 // its four companions.
 QStringList TextSetMemberNames(const QString& mainPath);
 
 // Makes the set whole before it is read: a save that stopped is finished
 // when it can be; when it cannot be finished as it was left, the user is
-// told what happened and chooses (the set as that save wrote it, the set as
-// it was, or nothing changed). False when the set is not to be read.
+// told what happened (which files come from which save) and chooses among
+// the ways out that leave one whole set (the set as that save wrote it, the
+// set as it was, or nothing changed). False when the set is not to be read.
 bool MakeTextSetWhole(const QString& mainPath);
 
 // Reads files from disk; the include chain follows canonical paths.
@@ -34,13 +31,20 @@ TextSetSource DiskTextSetSource();
 // whole set was read; otherwise shows why ("<file>: line <n>: ...") and
 // leaves the network, its name and NetworkModified as they were. makeRoom
 // runs between the read and the install (see LoadNetwork).
+// The set is read under its lock (shared with other opens, never during a
+// save of it), and a file listed from another folder under that folder's;
+// a file there whose own set's save was stopped unfinished is refused.
+// A wait for a lock shows on the status line and Stop ends it (no message,
+// nothing changed).
 TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<bool()>& makeRoom = {});
 
 // Writes the network in use as the set of `mainPath` with the separator.
 // The five files are saved whole or not at all (platform::WriteFileSetSafely):
 // a failure, or a kill at any moment, leaves the old set, or the new one once
-// the next open or save has finished it; a failure says why in `error`.
-bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error);
+// the next open or save has finished it; a failure says why in `error`. A
+// wait for another save of the set shows on the status line; Stop ends it,
+// writes nothing and sets *stopped.
+bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error, bool* stopped = nullptr);
 
 // Asks the separator before a save: "," or ";", or "" when cancelled.
 using SeparatorQuestion = std::function<QString()>;

@@ -321,8 +321,7 @@ constexpr char kStagedMark[] = ".setnew";
 constexpr char kKeptMark[] = ".kept";
 constexpr qsizetype kLargestJournal_bytes = 1 << 20;
 constexpr qsizetype kMostSetMembers = 64;
-// A member is read whole for its digest; the set's own reader takes no more.
-constexpr qint64 kLargestMember_bytes = qint64(1) << 30;
+constexpr qint64 kLargestMember_bytes = kLargestFileSetMember_bytes;
 constexpr char kJournalHead[] = "file set journal 2";
 constexpr char kEarlierJournalHead[] = "file set journal 1";
 constexpr char kJournalEnd[] = "end of journal";
@@ -350,12 +349,24 @@ QByteArray digestOf(const QByteArray& bytes) {
 
 void syncFolder(int dirFd) { ::fsync(dirFd); }
 
-// Reads a whole regular file from an open descriptor (closed here).
+// Why a file is refused for its size alone, with what to do: a member of a
+// set is never that large, so what stands under its name is no file the
+// program saved there.
+QString tooLarge(const QString& shown, qint64 largest) {
+    if (largest < kLargestMember_bytes) return shown + QStringLiteral(": it is larger than a journal can be");
+    return shown + QStringLiteral(": it is larger than a file of a set can be (%1 MB at most), so it is no file "
+                                  "of a set this program saved; move it out of the set's folder (or save the "
+                                  "set under another name) and try again")
+                       .arg(largest >> 20);
+}
+
+// Reads a whole regular file from an open descriptor (closed here). A file
+// whose size is over `largest` is refused before a byte of it is read.
 bool readAllFrom(int fd, const QString& shown, qint64 largest, QByteArray& bytes, QString& why) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) why = reason(shown, errno);
     else if (!S_ISREG(st.st_mode)) why = shown + QLatin1String(": ") + kindWords(st.st_mode);
-    else if (st.st_size > largest) why = shown + QStringLiteral(": it is larger than a file of a set can be");
+    else if (st.st_size > largest) why = tooLarge(shown, largest);
     bytes.clear();
     QByteArray block(1 << 16, Qt::Uninitialized);
     while (why.isEmpty()) {
@@ -364,7 +375,7 @@ bool readAllFrom(int fd, const QString& shown, qint64 largest, QByteArray& bytes
         if (n < 0) why = reason(shown, errno);
         if (n <= 0) break;
         bytes.append(block.constData(), n);
-        if (bytes.size() > largest) why = shown + QStringLiteral(": it is larger than a file of a set can be");
+        if (bytes.size() > largest) why = tooLarge(shown, largest);
     }
     ::close(fd);
     return why.isEmpty();
@@ -457,39 +468,64 @@ void removeStaged(int dirFd, const QList<QByteArray>& names) {
     for (const QByteArray& name : names) ::unlinkat(dirFd, (name + kStagedMark).constData(), 0);
 }
 
-// The set's folder, open and locked while this lives.
+std::function<void(int)>& saveStepHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+void saveStep(int step) {
+    if (saveStepHook()) saveStepHook()(step);
+}
+
+// Opens the set's folder and takes its lock: alone for a save or for
+// finishing one, shared for a read. Two saves of one set at once would mix
+// their members, and a read during a save would read part of each. The lock
+// is on the folder: it needs no file of its own (a folder opened only for
+// reading can be locked too) and nothing can be put in its place. Returns the
+// folder's descriptor, or -1 with the reason (and `stopped` when the waiter
+// ended the wait).
+int lockFolder(const QByteArray& folder, const QString& shown, bool shared, const FileSetWaiter& wait,
+               QString& error, bool& stopped) {
+    stopped = false;
+    int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        // A folder that may be entered but not listed: no lock, as on a
+        // file system without locks.
+        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) return fd;
+    }
+    if (fd < 0) {
+        error = reason(shown, errno);
+        return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return fd;   // a file system without locks: go on as before
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLockWait_ms)) {
+            error = shown + QStringLiteral(": another save of this set is still running (waited %1 s); "
+                                           "try again when it has finished")
+                                .arg(kLockWait_ms / 1000);
+            ::close(fd);
+            return -1;
+        }
+        ::usleep(10000);
+        if (wait && !wait()) {
+            stopped = true;
+            error = shown + QStringLiteral(": stopped while waiting for another save of this set; nothing was "
+                                           "changed");
+            ::close(fd);
+            return -1;
+        }
+    }
+}
+
+// The set's folder, open and locked (alone) while this lives.
 class LockedFolder {
 public:
-    LockedFolder(const QByteArray& folder, const QString& shown) {
-        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0 && errno == EACCES) {
-            // A folder that may be entered but not listed: no lock, as on a
-            // file system without locks.
-            m_fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (m_fd >= 0) return;
-        }
-        if (m_fd < 0) {
-            m_error = reason(shown, errno);
-            return;
-        }
-        // Two saves of one set at once would mix their members. The lock is
-        // on the folder: it needs no file of its own (a folder opened only
-        // for reading can be locked too) and nothing can be put in its place.
-        const auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) return;   // a file system without locks: go on as before
-            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLockWait_ms)) {
-                m_error = shown + QStringLiteral(": another save of this set is still running (waited %1 s); "
-                                                 "try again when it has finished")
-                                      .arg(kLockWait_ms / 1000);
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-            ::usleep(10000);
-        }
+    LockedFolder(const QByteArray& folder, const QString& shown, const FileSetWaiter& wait = {}) {
+        m_fd = lockFolder(folder, shown, false, wait, m_error, m_stopped);
     }
     ~LockedFolder() {
         if (m_fd >= 0) ::close(m_fd);
@@ -498,10 +534,12 @@ public:
     LockedFolder& operator=(const LockedFolder&) = delete;
     int fd() const { return m_fd; }
     const QString& error() const { return m_error; }
+    bool stopped() const { return m_stopped; }
 
 private:
     int m_fd = -1;
     QString m_error;
+    bool m_stopped = false;
 };
 
 // The absolute native path of a path given to the set functions.
@@ -525,6 +563,11 @@ struct MemberLook {
     bool nowExists = false;
     enum { Missing, Valid, Bad } staged = Missing;
     QByteArray stagedBytes;
+    // What the member and its staged file hold (-1: no file or unreadable).
+    qint64 nowSize = -1;
+    QByteArray nowDigest;
+    qint64 stagedSize = -1;
+    QByteArray stagedDigest;
     QString problem;       // "<file>: <what>" when not as the journal says
 };
 
@@ -547,6 +590,10 @@ void lookAt(int dirFd, MemberLook& m) {
         why = reason(m.path, errno);
     }
     const QByteArray digest = size < 0 ? QByteArray() : digestOf(bytes);
+    if (m.nowReadable) {
+        m.nowSize = size;
+        m.nowDigest = digest;
+    }
     if (m.nowReadable && size == m.entry.newSize && digest == m.entry.newDigest) m.now = MemberLook::After;
     else if (m.nowReadable && size == m.entry.oldSize && (size < 0 || digest == m.entry.oldDigest)) m.now = MemberLook::Before;
     else {
@@ -569,7 +616,8 @@ void lookAt(int dirFd, MemberLook& m) {
                                    : reason(m.stagedPath, errno);
     } else if (!readAllFrom(sfd, m.stagedPath, kLargestMember_bytes, m.stagedBytes, stagedWhy)) {
         m.staged = MemberLook::Bad;
-    } else if (m.stagedBytes.size() != m.entry.newSize || digestOf(m.stagedBytes) != m.entry.newDigest) {
+    } else if (m.stagedSize = m.stagedBytes.size(), m.stagedDigest = digestOf(m.stagedBytes);
+               m.stagedSize != m.entry.newSize || m.stagedDigest != m.entry.newDigest) {
         m.staged = MemberLook::Bad;
         stagedWhy = m.stagedPath + QStringLiteral(": it is not the file the save wrote (changed since)");
     } else {
@@ -677,12 +725,24 @@ FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& jo
         return state;
     }
     state.journalFound = true;
-    if (!refused.isEmpty()) {
-        state.problem = refused;
-        state.journalRefused = true;
-        return state;
-    }
     const QString shownFolder = shownFolderOf(journalPath);
+    // Nothing a refused journal says is used; what is on disk still tells
+    // which members cannot have been replaced: those whose staged file
+    // stands (a rename takes it away).
+    const auto refuse = [&](const QString& why) {
+        state = FileSetState();
+        state.journalFound = true;
+        state.journalRefused = true;
+        state.problem = why;
+        for (const QByteArray& name : memberNames) {
+            struct stat st {};
+            const bool waits = ::fstatat(dirFd, (name + kStagedMark).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               S_ISREG(st.st_mode);
+            (waits ? state.waiting : state.fromStoppedSave) << shownFolder + QLatin1Char('/') + QFile::decodeName(name);
+        }
+        return state;
+    };
+    if (!refused.isEmpty()) return refuse(refused);
     QList<MemberLook> looks;
     bool normal = true;
     state.canTakeNew = state.canKeepOld = true;
@@ -707,9 +767,29 @@ FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& jo
         // new one: neither way out is whole then.
         state.canKeepOld = state.canKeepOld && !replaced && !(m.now == MemberLook::Other && m.staged != MemberLook::Valid);
         if (m.now == MemberLook::Other) state.edited << m.path;
+        else if (replaced) state.fromStoppedSave << m.path;
+        else if (m.now == MemberLook::Before && (m.entry.oldSize != m.entry.newSize || m.entry.oldDigest != m.entry.newDigest))
+            state.fromSaveBefore << m.path;
         if (!m.problem.isEmpty()) problems << m.problem;
         looks << m;
     }
+    // Two members each of which holds what the journal says of the other:
+    // the names in the journal were swapped after the save wrote it (no save
+    // writes that), so it is refused as a whole, and named as it is.
+    const auto holds = [](const MemberLook& file, const FileSetJournalEntry& e) {
+        return (file.stagedSize >= 0 && file.stagedSize == e.newSize && file.stagedDigest == e.newDigest) ||
+               (file.nowSize >= 0 && ((file.nowSize == e.newSize && file.nowDigest == e.newDigest) ||
+                                      (file.nowSize == e.oldSize && file.nowDigest == e.oldDigest)));
+    };
+    for (qsizetype i = 0; i < looks.size(); ++i)
+        for (qsizetype j = i + 1; j < looks.size(); ++j)
+            if (!looks[i].problem.isEmpty() && !looks[j].problem.isEmpty() && holds(looks[i], looks[j].entry) &&
+                holds(looks[j], looks[i].entry))
+                return refuse(journalPath + QStringLiteral(": it gives \"%1\" what the save wrote for \"%2\" and the "
+                                                           "other way round: names in it were swapped after the save "
+                                                           "wrote it")
+                                                .arg(QFile::decodeName(looks[i].entry.name),
+                                                     QFile::decodeName(looks[j].entry.name)));
     QString why;
     // The journal first: staged files without it are a stopped save's.
     const auto closeSave = [&] {
@@ -792,8 +872,10 @@ bool ParseFileSetJournal(const QByteArray& text, QList<FileSetJournalEntry>& ent
         const QList<QByteArray> f = lines[i].split(' ');
         if (f.size() != 5) return refuse();
         FileSetJournalEntry e;
-        // Only the characters percent-encoding leaves, so that one name has one spelling.
-        if (f[0].toPercentEncoding("%") != f[0]) return refuse();
+        // One name, one spelling: the field must be exactly what the writer
+        // makes of the name it stands for (every byte but letters, digits
+        // and "-._~" as "%XX" in capitals), so no other spelling of a name
+        // (lower-case digits, a "%" left bare) is taken.
         e.name = QByteArray::fromPercentEncoding(f[0]);
         if (!isMemberName(e.name) || e.name.toPercentEncoding() != f[0]) return refuse();
         for (const FileSetJournalEntry& seen : entries)
@@ -808,24 +890,42 @@ bool ParseFileSetJournal(const QByteArray& text, QList<FileSetJournalEntry>& ent
     return true;
 }
 
-FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& memberNames, UnfinishedSetSave choice) {
+FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& memberNames, UnfinishedSetSave choice,
+                               const FileSetWaiter& wait) {
     const QByteArray folder = folderPart(absoluteNative(journalPath));
     QList<QByteArray> names;
     for (const QString& member : memberNames) names << QFile::encodeName(member);
-    LockedFolder locked(folder, shownFolderOf(journalPath));
+    LockedFolder locked(folder, shownFolderOf(journalPath), wait);
     if (locked.fd() < 0) {
         FileSetState state;
         state.problem = locked.error();
+        state.stopped = locked.stopped();
         return state;
     }
     return finishLocked(locked.fd(), folder, journalPath, names, choice);
 }
 
-bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, QByteArray>>& files, QString* error) {
+FileSetReadLock::FileSetReadLock(const QString& journalPath, const FileSetWaiter& wait) {
+    const QByteArray journal = absoluteNative(journalPath);
+    m_fd = lockFolder(folderPart(journal), shownFolderOf(journalPath), true, wait, m_error, m_stopped);
+    if (m_fd < 0) return;
+    struct stat st {};
+    m_unfinished = ::fstatat(m_fd, namePart(journal).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+FileSetReadLock::~FileSetReadLock() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void SetFileSetSaveStepHook(std::function<void(int step)> hook) { saveStepHook() = std::move(hook); }
+
+bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, QByteArray>>& files, QString* error,
+                        const FileSetWaiter& wait, bool* stopped) {
     const auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
     };
+    if (stopped) *stopped = false;
     const QByteArray journalNative = absoluteNative(journalPath);
     const QByteArray folder = folderPart(journalNative);
     const QByteArray journalName = namePart(journalNative);
@@ -839,8 +939,11 @@ bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, Q
         names << namePart(native);
     }
     if (files.size() > kMostSetMembers) return fail(journalPath + QStringLiteral(": too many files in one set"));
-    LockedFolder locked(folder, shownFolder);
-    if (locked.fd() < 0) return fail(locked.error());
+    LockedFolder locked(folder, shownFolder, wait);
+    if (locked.fd() < 0) {
+        if (stopped) *stopped = locked.stopped();
+        return fail(locked.error());
+    }
     const int dirFd = locked.fd();
     removeStrayIn(folder);
     // A save stopped earlier is finished first when it can be; when it
@@ -889,9 +992,13 @@ bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, Q
     if (!writeOwnFile(dirFd, folder, journalName, FileSetJournalText(entries), QByteArray(), journalPath, why))
         return giveUp(why);
     syncFolder(dirFd);
+    saveStep(0);
     // From here on the new set counts: an open finishes it if we stop.
     for (qsizetype i = 0; i < plan.size(); ++i) {
-        if (putInPlace(dirFd, folder, plan[i], why)) continue;
+        if (putInPlace(dirFd, folder, plan[i], why)) {
+            saveStep(int(i + 1));
+            continue;
+        }
         // Checked before, failed all the same: the members already replaced
         // get their old bytes back (their staged files first, so that the
         // journal stays true at every moment), then the journal goes.

@@ -36,6 +36,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFileDevice;
 
 namespace platform {
@@ -110,6 +112,13 @@ private:
     bool m_committed = false;
 };
 
+// Told again and again (every few milliseconds) while a save or an open of a
+// set waits for another save of the same set to let go of the set's lock;
+// answers false to stop waiting. The window passes one that keeps painting
+// and offers Stop; without one the wait is plain. Either way it ends after
+// the same time with the reason.
+using FileSetWaiter = std::function<bool()>;
+
 // Saves several files together, whole or not at all: after a kill at any
 // moment the files are either all old or all new, once FinishFileSetSave has
 // run. All members lie in one folder, the set's; the journal (a small file in
@@ -121,9 +130,16 @@ private:
 // before the journal is written, and a rename that fails all the same is
 // taken back: a failed save leaves the old set. A second save of the same set
 // waits for the first (a lock on the set's folder), and says why when it
-// waits too long. On failure returns false with "<path>: <reason>".
+// waits too long; a save whose wait was stopped (the waiter answered false)
+// changes nothing and sets *stopped. On failure returns false with
+// "<path>: <reason>".
 bool WriteFileSetSafely(const QString& journalPath, const QList<QPair<QString, QByteArray>>& files,
-                        QString* error = nullptr);
+                        QString* error = nullptr, const FileSetWaiter& wait = {}, bool* stopped = nullptr);
+
+// The largest member a set may have: a member is read whole for its digest,
+// and the set's reader takes no larger file either. A file over it under a
+// member's name is refused by its size alone, without being read.
+inline constexpr qint64 kLargestFileSetMember_bytes = qint64(512) << 20;
 
 // What to do with a save of a set that cannot be finished as it was left.
 enum class UnfinishedSetSave {
@@ -140,6 +156,16 @@ struct FileSetState {
     bool canTakeNew = false;   // every saved member is there and checked
     bool canKeepOld = false;   // no member was replaced yet
     QStringList edited;        // members changed since the journal was written
+    // Where each member's bytes come from, when the set is not whole (paths
+    // as shown). With a journal that is read: the members the stopped save
+    // put in place, those still as before it, and `edited`. With a refused
+    // journal nothing it says is used: `waiting` are the members whose
+    // staged file still stands beside them (so they were not replaced),
+    // `fromStoppedSave` the others, which the stopped save may have replaced.
+    QStringList fromStoppedSave;
+    QStringList fromSaveBefore;
+    QStringList waiting;
+    bool stopped = false;      // the wait for the set's lock was stopped: nothing was looked at
 };
 
 // Makes the set of `memberNames` (file names in the journal's folder) whole
@@ -151,7 +177,37 @@ struct FileSetState {
 // finished in part: the state says what happened and which way out there is,
 // and `choice` takes one of them. Holds the set's lock while it works.
 FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& memberNames,
-                               UnfinishedSetSave choice = UnfinishedSetSave::Leave);
+                               UnfinishedSetSave choice = UnfinishedSetSave::Leave, const FileSetWaiter& wait = {});
+
+// Holds the lock of the set whose journal is `journalPath` while the set is
+// read: shared with other reads, never while a save of the set runs (saves
+// take it alone), so that what is read is the set before or after a save,
+// never part of each. Waits for a running save as a save does.
+class FileSetReadLock {
+public:
+    explicit FileSetReadLock(const QString& journalPath, const FileSetWaiter& wait = {});
+    ~FileSetReadLock();
+    FileSetReadLock(const FileSetReadLock&) = delete;
+    FileSetReadLock& operator=(const FileSetReadLock&) = delete;
+    // Why the set may not be read now ("<folder>: <reason>"), "" when the
+    // lock is held (or the file system keeps no locks).
+    QString error() const { return m_error; }
+    bool stopped() const { return m_stopped; }
+    // A journal stands: a save of the set was stopped and must be finished
+    // (FinishFileSetSave) before the set is read.
+    bool unfinished() const { return m_unfinished; }
+
+private:
+    int m_fd = -1;
+    QString m_error;
+    bool m_stopped = false;
+    bool m_unfinished = false;
+};
+
+// Called by a set save once its journal is written (step 0) and after each
+// member it puts in place (steps 1, 2, ...): the kill tests stop a save at
+// an exact moment there. Unset (the program): nothing is called.
+void SetFileSetSaveStepHook(std::function<void(int step)> hook);
 
 // One member in a journal: its file name in the set's folder, what it held
 // before the save (size -1: no file) and what its staged file holds, each as

@@ -1,4 +1,6 @@
+#include "core/ArgText.h"
 #include "core/Settings.h"
+#include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "network/BinaryNetworkFile.h"
 #include "network/NetWindowValues.h"
@@ -34,12 +36,19 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <set>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <cstring>
 #include <functional>
@@ -1581,6 +1590,398 @@ TEST_F(TextSetOnDisk, AnUnfinishedSaveIsNeverFinishedInPartAndTheUserChooses) {
             EXPECT_EQ(testsupport::ReadFile(units + QStringLiteral(".kept")), before[QStringLiteral("Club_Unit.csv")]);
         }
         QFile::remove(units + QStringLiteral(".kept"));
+    }
+}
+
+// Set names as users give them: blanks, accents, signs, other scripts, a leading "-".
+const QStringList kOrdinarySetNames = {
+    QStringLiteral("x.csv"),        QStringLiteral("My net.csv"),  QStringLiteral("R\u00E9seau.csv"),
+    QStringLiteral("net(1).csv"),   QStringLiteral("A&B, v2.csv"), QStringLiteral("100%.csv"),
+    QStringLiteral("\u65E5\u672C.csv"), QStringLiteral("-d'Arc.csv"),
+};
+
+// Starts this test program as a saver of the set (`test` names the test whose start
+// holds the saver's part) that saves `generation` and is killed with SIGKILL at the step
+// of the save given (0: once its journal is written, n: once its n-th file is in place).
+void killSaveAt(const QString& path, int generation, int step, const QString& test) {
+    QProcess saver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLT_SET_STEP_KILL"), QStringLiteral("%1|%2|%3").arg(path, ArgText(generation), ArgText(step)));
+    saver.setProcessEnvironment(env);
+    saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TextSetOnDisk.") + test});
+    ASSERT_TRUE(saver.waitForStarted());
+    const bool ended = saver.waitForFinished(120000);
+    if (!ended) {
+        saver.kill();
+        saver.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit) << "the save was not killed: "
+                                                       << saver.readAllStandardError().toStdString();
+}
+
+// The saver's part of the tests that kill a save at a step (see killSaveAt); true when
+// this run is that saver.
+bool runAsKilledSaver() {
+    if (!qEnvironmentVariableIsSet("VLT_SET_STEP_KILL")) return false;
+    const QStringList how = qEnvironmentVariable("VLT_SET_STEP_KILL").split(QLatin1Char('|'));
+    if (how.size() != 3) return true;
+    makeGeneration(how[1].toInt());
+    const int step = how[2].toInt();
+    platform::SetFileSetSaveStepHook([step](int at) {
+        if (at == step) ::raise(SIGKILL);
+    });
+    QString error;
+    WriteTextNetworkSet(how[0], QLatin1Char(','), error);
+    std::fprintf(stderr, "saved without being killed: %s\n", qPrintable(error));
+    return true;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A save killed once its journal is written, or once any of its files is in place, is the
+// save that counts: whatever the set's name, the next open finishes it and opens that
+// save's network whole, without a word, and leaves the five files alone in the folder.
+// The first save of a set killed before its main file is in place opens the same way.
+TEST_F(TextSetOnDisk, EveryNameReopensWholeAsTheSaveKilledAfterItsJournalOrAnyRename) {
+    if (runAsKilledSaver()) return;
+    const QString test = QStringLiteral("EveryNameReopensWholeAsTheSaveKilledAfterItsJournalOrAnyRename");
+    for (qsizetype n = 0; n < kOrdinarySetNames.size(); ++n) {
+        const QString& name = kOrdinarySetNames[n];
+        SCOPED_TRACE(name.toStdString());
+        for (int step = 0; step <= 5; ++step) {
+            SCOPED_TRACE(step);
+            const QString folder = file(QStringLiteral("set %1-%2 \u00E9t\u00E9").arg(ArgText(n), ArgText(step)));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString path = folder + QLatin1Char('/') + name;
+            makeGeneration(1);
+            QString error;
+            ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+            killSaveAt(path, 2, step, test);
+            ASSERT_TRUE(QFileInfo::exists(TextSetJournalPath(path)));
+
+            makeGeneration(7);
+            MessageCapture messages;
+            ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+            EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.messages()[0].text);
+            std::string why;
+            EXPECT_EQ(openedGeneration(why), 2) << why;
+            QStringList set = TextSetMemberNames(path);
+            set.sort();
+            EXPECT_EQ(entriesOf(folder), set);
+        }
+        // The first save of the set, killed before its main file was in place.
+        const QString folder = file(QStringLiteral("first %1").arg(ArgText(n)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + name;
+        killSaveAt(path, 3, 0, test);
+        ASSERT_FALSE(QFileInfo::exists(path));
+        makeGeneration(7);
+        MessageCapture messages;
+        LoadNetwork(path);
+        EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.messages()[0].text);
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 3) << why;
+        EXPECT_EQ(state().ProjectFile, path);
+        EXPECT_FALSE(QFileInfo::exists(TextSetJournalPath(path)));
+    }
+}
+
+// Ends the process when it goes out of scope, on every path of the test.
+struct Ended {
+    QProcess& process;
+    ~Ended() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
+// Another program saves the set again and again while this one opens it, many times:
+// every open reads one whole save (never new nets with old units), without a message,
+// and the saves go on between the opens.
+TEST_F(TextSetOnDisk, OpensWhileAnotherProgramSavesEachReadOneWholeSave) {
+    const QString path = file(QStringLiteral("Shared net (\u00E9quipe).csv"));
+    makeGeneration(1);
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    QProcess saver;
+    Ended end{saver};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLT_SET_SAVER"), path + QStringLiteral("|1000"));
+    saver.setProcessEnvironment(env);
+    saver.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TextSetOnDisk.KilledSavesLeaveTheOldSetOrTheNewAndItOpens")});
+    ASSERT_TRUE(saver.waitForStarted());
+    QByteArray said;
+    while (said.count("saved") < 1 && saver.waitForReadyRead(120000)) said += saver.readAllStandardOutput();
+    ASSERT_GE(said.count("saved"), 1) << saver.readAllStandardError().toStdString();
+    int last = 0;
+    std::set<int> seen;
+    for (int round = 1; round <= 60; ++round) {
+        SCOPED_TRACE(round);
+        MessageCapture messages;
+        ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded)
+            << (messages.messages().empty() ? "" : qPrintable(messages.messages()[0].text));
+        EXPECT_TRUE(messages.messages().empty());
+        std::string why;
+        const int generation = openedGeneration(why);
+        ASSERT_GE(generation, 0) << "a mixed set: " << why;
+        ASSERT_GE(generation, last) << "an older set came back";
+        last = generation;
+        seen.insert(generation);
+        QThread::usleep(2000);
+    }
+    EXPECT_GE(seen.size(), 2u) << "the saver saved nothing between the opens";
+    ASSERT_EQ(saver.state(), QProcess::Running) << saver.readAllStandardError().toStdString();
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    ASSERT_TRUE(cp.waitForFinished(60000));
+    ASSERT_EQ(cp.exitCode(), 0) << cp.readAllStandardError().toStdString();
+}
+
+void moveFolder(const QString& from, const QString& to) {
+    QProcess mv;
+    mv.start(QStringLiteral("mv"), {from, to});
+    ASSERT_TRUE(mv.waitForFinished(60000));
+    ASSERT_EQ(mv.exitCode(), 0) << mv.readAllStandardError().toStdString();
+}
+
+std::map<QString, QByteArray> folderBytes(const QString& folder) {
+    std::map<QString, QByteArray> bytes;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) bytes[name] = testsupport::ReadFile(folder + QLatin1Char('/') + name);
+    return bytes;
+}
+
+// A set reads its own files beside its main file wherever the main file says they were
+// saved: a copy of a set killed in the middle of its save (cp -a) and the set moved
+// elsewhere (mv) each open as that save wrote it, and a copy edited after copying opens
+// its own edits while the original keeps its own. The original folder is never touched
+// by opening the copy.
+TEST_F(TextSetOnDisk, ACopiedOrMovedSetOpensItsOwnFiles) {
+    REQUIRE_TOOL(QStringLiteral("cp"));
+    REQUIRE_TOOL(QStringLiteral("mv"));
+    if (runAsKilledSaver()) return;
+    const QString original = file(QStringLiteral("Original \u00E9"));
+    ASSERT_TRUE(QDir().mkpath(original));
+    const QString name = QStringLiteral("My net.csv");
+    makeGeneration(1);
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(original + QLatin1Char('/') + name, QLatin1Char(','), error)) << qPrintable(error);
+    killSaveAt(original + QLatin1Char('/') + name, 2, 2, QStringLiteral("ACopiedOrMovedSetOpensItsOwnFiles"));
+    const std::map<QString, QByteArray> killed = folderBytes(original);
+
+    const QString copy = file(QStringLiteral("Copy of it"));
+    copyFolder(original, copy);
+    for (const QString& folder : {copy, file(QStringLiteral("Moved here"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        if (folder != copy) {
+            moveFolder(original, folder);
+        } else {
+            EXPECT_TRUE(folderBytes(original) == killed);
+        }
+        makeGeneration(7);
+        MessageCapture messages;
+        ASSERT_EQ(LoadTextNetworkSet(folder + QLatin1Char('/') + name).outcome, LoadOutcome::Loaded);
+        EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.messages()[0].text);
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 2) << why;
+        if (folder == copy) {
+            EXPECT_TRUE(folderBytes(original) == killed) << "the original was changed";
+        }
+    }
+
+    // A whole set copied, then the copy edited: each opens its own files.
+    const QString whole = file(QStringLiteral("Whole"));
+    ASSERT_TRUE(QDir().mkpath(whole));
+    makeGeneration(5);
+    ASSERT_TRUE(WriteTextNetworkSet(whole + QLatin1Char('/') + name, QLatin1Char(','), error)) << qPrintable(error);
+    const QString edited = file(QStringLiteral("Whole, edited"));
+    copyFolder(whole, edited);
+    const QString units = edited + QStringLiteral("/My net_Unit.csv");
+    testsupport::WriteFile(units, testsupport::ReadFile(units).replace("\"g5 u1\"", "\"edited u1\""));
+    MessageCapture messages;
+    ASSERT_EQ(LoadTextNetworkSet(edited + QLatin1Char('/') + name).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(state().units[1].name.trimmed(), QStringLiteral("edited u1"));
+    ASSERT_EQ(LoadTextNetworkSet(whole + QLatin1Char('/') + name).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(state().units[1].name.trimmed(), QStringLiteral("g5 u1"));
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// A file listed from another folder, of a set whose save there was stopped unfinished,
+// is never read as if it were whole: the open names it and the set to open first; once
+// that set is opened (its save finished), the file is read.
+TEST_F(TextSetOnDisk, AListedFileOfAnotherSetWhoseSaveStoppedIsNotRead) {
+    if (runAsKilledSaver()) return;
+    const QString other = file(QStringLiteral("Other team"));
+    const QString mine = file(QStringLiteral("Mine"));
+    ASSERT_TRUE(QDir().mkpath(other) && QDir().mkpath(mine));
+    const QString otherPath = other + QStringLiteral("/Club B.csv");
+    const QString myPath = mine + QStringLiteral("/Club A.csv");
+    QString error;
+    makeGeneration(4);
+    ASSERT_TRUE(WriteTextNetworkSet(otherPath, QLatin1Char(','), error)) << qPrintable(error);
+    makeGeneration(2);
+    ASSERT_TRUE(WriteTextNetworkSet(myPath, QLatin1Char(','), error)) << qPrintable(error);
+    // My set takes its units from the other set.
+    QFile::remove(mine + QStringLiteral("/Club A_Unit.csv"));
+    QByteArray main = testsupport::ReadFile(myPath);
+    main.replace(QFile::encodeName(mine + QStringLiteral("/Club A_Unit.csv")), QFile::encodeName(other + QStringLiteral("/Club B_Unit.csv")));
+    testsupport::WriteFile(myPath, main);
+    MessageCapture messages;
+    ASSERT_EQ(LoadTextNetworkSet(myPath).outcome, LoadOutcome::Loaded);   // the ordinary case is let through
+    EXPECT_EQ(state().units[1].name.trimmed(), QStringLiteral("g4 u1"));
+
+    killSaveAt(otherPath, 6, 1, QStringLiteral("AListedFileOfAnotherSetWhoseSaveStoppedIsNotRead"));
+    const std::map<QString, QByteArray> before = folderBytes(other);
+    makeGeneration(7);
+    EXPECT_EQ(LoadTextNetworkSet(myPath).outcome, LoadOutcome::Failed);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString told = messages.messages()[0].text;
+    EXPECT_TRUE(told.contains(other + QStringLiteral("/Club B_Unit.csv"))) << qPrintable(told);
+    EXPECT_TRUE(told.contains(TextSetJournalPath(otherPath))) << qPrintable(told);
+    std::string why;
+    EXPECT_EQ(openedGeneration(why), 7) << why;   // the open network stays
+    EXPECT_TRUE(folderBytes(other) == before);
+
+    ASSERT_EQ(LoadTextNetworkSet(otherPath).outcome, LoadOutcome::Loaded);
+    ASSERT_EQ(LoadTextNetworkSet(myPath).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(state().units[1].name.trimmed(), QStringLiteral("g6 u1"));
+    EXPECT_EQ(state().nets[1].name.trimmed(), QStringLiteral("g2 net"));
+    EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+// A save or an open that waits for another program's save of the set shows so on the
+// status line, lets the window paint, and Stop ends the wait: the save writes nothing
+// and keeps the network as the user has it, the open keeps the open network, and
+// neither says more. Once the other save is done, the save goes through.
+TEST_F(TextSetOnDisk, AWaitForAnotherSaveShowsKeepsPaintingAndStops) {
+    const QString path = file(QStringLiteral("Busy net.csv"));
+    makeGeneration(1);
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const std::map<QString, QByteArray> before = folderBytes(dir.path());
+    // The other program's save: the set's lock, held alone.
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+
+    struct Painted : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    } window;
+    window.resize(200, 100);
+    window.show();
+    separatorAnswer = QStringLiteral(",");
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "save" : "open");
+        makeGeneration(saving ? 8 : 9);
+        state().NetworkModified = true;
+        const int paintsBefore = window.paints;
+        bool waitShown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            waitShown = waitShown || taskState().StatusText.contains(QStringLiteral("Waiting for another save of Busy net.csv"));
+            window.update();
+            if (waitShown && window.paints > paintsBefore + 2) StopTask();
+        });
+        poll.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        MessageCapture messages;
+        if (saving) EXPECT_FALSE(SaveNetwork(path));
+        else EXPECT_NE(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+        poll.stop();
+        // Well before the wait would have ended by itself (30 s, with a message).
+        EXPECT_LT(clock.elapsed(), 25000);
+        EXPECT_TRUE(waitShown);
+        EXPECT_GT(window.paints, paintsBefore + 2);
+        EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.messages()[0].text);
+        EXPECT_FALSE(TaskOpen());
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), saving ? 8 : 9) << why;
+        EXPECT_TRUE(state().NetworkModified);
+        EXPECT_TRUE(folderBytes(dir.path()) == before);
+    }
+    ::close(folder);
+    MessageCapture messages;
+    ASSERT_TRUE(SaveNetwork(path));
+    ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+    std::string why;
+    EXPECT_EQ(openedGeneration(why), 9) << why;
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// A journal that cannot be used, left after a save was killed: the message says which
+// files come from which save and offers only ways to one whole set. With every staged
+// file still waiting (killed before any rename) or none (killed after the last), the
+// files are of one save and deleting the journal opens it; killed in the middle, the
+// files come from two saves and deleting the journal is not offered. A journal whose
+// names were swapped is named as such. Nothing is changed by any of these opens.
+TEST_F(TextSetOnDisk, AJournalThatCannotBeUsedIsToldWithWhereEachFileComesFrom) {
+    if (runAsKilledSaver()) return;
+    const auto cut = [](const QString& journal) {
+        const QByteArray text = testsupport::ReadFile(journal);
+        testsupport::WriteFile(journal, text.left(text.size() / 2));
+    };
+    const auto swap = [](const QString& journal) {
+        QByteArray text = testsupport::ReadFile(journal);
+        text.replace("_Unit.csv ", "_TEMP ").replace("_System.csv ", "_Unit.csv ").replace("_TEMP ", "_System.csv ");
+        testsupport::WriteFile(journal, text);
+    };
+    struct Case {
+        const char* what;
+        int step;
+        std::function<void(const QString&)> spoil;
+        const char* told;
+        bool deleteOffered;
+        int generationAfterDelete;   // opened once the journal is deleted as told
+    };
+    const std::vector<Case> cases = {
+        {"cut, killed before any rename", 0, cut, "no file was replaced", true, 1},
+        {"cut, killed after the last rename", 5, cut, "No file a stopped save wrote waits", true, 2},
+        {"cut, killed after two renames", 2, cut, "come from two saves", false, 0},
+        {"names swapped", 0, swap, "swapped", true, 1},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QString folder = file(QStringLiteral("case %1").arg(ArgText(i)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/R\u00E9seau (A&B).csv");
+        const QString journal = TextSetJournalPath(path);
+        makeGeneration(1);
+        QString error;
+        ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+        killSaveAt(path, 2, c.step, QStringLiteral("AJournalThatCannotBeUsedIsToldWithWhereEachFileComesFrom"));
+        c.spoil(journal);
+        const std::map<QString, QByteArray> before = folderBytes(folder);
+        makeGeneration(7);
+        MessageCapture messages;
+        EXPECT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Failed);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        const QString told = messages.messages()[0].text;
+        EXPECT_TRUE(told.contains(QLatin1String(c.told))) << qPrintable(told);
+        EXPECT_EQ(told.contains(QStringLiteral("delete ") + journal), c.deleteOffered) << qPrintable(told);
+        EXPECT_TRUE(folderBytes(folder) == before);
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 7) << why;
+        if (!c.deleteOffered) {
+            // Every file is named with the save it comes from.
+            for (const QString& member : TextSetMemberNames(path))
+                EXPECT_TRUE(told.contains(folder + QLatin1Char('/') + member)) << qPrintable(member);
+            continue;
+        }
+        ASSERT_TRUE(QFile::remove(journal));
+        ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+        EXPECT_EQ(openedGeneration(why), c.generationAfterDelete) << why;
+        EXPECT_EQ(messages.messages().size(), 1u);
     }
 }
 

@@ -1019,3 +1019,48 @@ TEST_F(NetWindow, Screenshots) {
 }
 
 } // namespace
+
+// The member panel of a member is enabled and written in the page's own text colour
+// whatever pages were shown before, also after the panel showed a non-member (red and
+// disabled) and the page was hidden meanwhile; a non-member stays red and disabled.
+TEST_F(NetWindow, TheMemberPanelIsEnabledInThePagesColoursAfterAnyPageSwitch) {
+    const std::vector<std::vector<int>> visits = {
+        {frmNet::kParameters},
+        {frmNet::kTopology, frmNet::kSystems, frmNet::kStyle},
+        {frmNet::kStyle},
+        {},
+    };
+    for (const std::vector<int>& between : visits) {
+        SCOPED_TRACE(between.size());
+        frmNet& w = open();
+        w.Command4[frmNet::kMembership]->click();
+        showNet(1);
+        showUnit(8);   // not a member of net 1
+        EXPECT_FALSE(w.Frame1->isEnabled());
+        showUnit(2);   // a member
+        for (const int page : between) w.Command4[std::size_t(page)]->click();
+        w.Command4[frmNet::kMembership]->click();
+        ASSERT_EQ(w.List2->currentRow(), 1);
+        EXPECT_EQ(w.Frame1->title(), QStringLiteral("Member of VHF voice"));
+        const QWidget* page = w.Frame1->parentWidget();
+        ASSERT_TRUE(page->isEnabled());
+        const std::vector<QWidget*> shown = {w.Frame1, w.Label10, w.Option5[0], w.Option5[1], w.Label20};
+        for (QWidget* control : shown) {
+            SCOPED_TRACE(control->metaObject()->className());
+            EXPECT_TRUE(control->isEnabled());
+            const QPalette::ColorRole role = control->foregroundRole();
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                EXPECT_EQ(control->palette().color(group, role), page->palette().color(group, role));
+            EXPECT_NE(control->palette().color(QPalette::Active, role), page->palette().color(QPalette::Disabled, role));
+        }
+        // The other way: a non-member shown after the same switches stays red and disabled.
+        showUnit(8);
+        for (const int p : between) w.Command4[std::size_t(p)]->click();
+        w.Command4[frmNet::kMembership]->click();
+        EXPECT_EQ(w.Frame1->title(), QStringLiteral("Not a member"));
+        EXPECT_FALSE(w.Frame1->isEnabled());
+        const QColor caption = w.Frame1->palette().color(QPalette::Active, w.Frame1->foregroundRole());
+        EXPECT_GT(caption.red(), 150);
+        EXPECT_LT(caption.green(), 60);
+    }
+}

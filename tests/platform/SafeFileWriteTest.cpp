@@ -832,6 +832,130 @@ TEST(FileSet, ASaveWaitsForTheSetsLock) {
     EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("x.csv"))), QByteArray("generation 7\n"));
 }
 
+// The journal reads back every name a set may have, in the one spelling the writer
+// gives it, and a set of such names is saved and, stopped after its journal, finished.
+// Other spellings of a name, and names that leave the folder, are refused.
+TEST(FileSet, TheJournalReadsBackEveryOrdinaryNameInOneSpelling) {
+    const QByteArray digest(64, 'a');
+    const std::vector<QByteArray> names = {
+        "x.csv", "My net.csv", "R\xC3\xA9seau.csv", "net(1).csv", "A&B, v2.csv", "100%.csv",
+        "\xE6\x97\xA5\xE6\x9C\xAC.csv", "-d'Arc.csv", "x%20.csv", "tab\tand~tilde.csv", "%.csv", "\xFF\xFE.csv",
+    };
+    for (const QByteArray& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QList<platform::FileSetJournalEntry> entries{{name, 3, digest, 4, digest}, {name + "_Unit.csv", -1, {}, 1, digest}};
+        const QByteArray text = platform::FileSetJournalText(entries);
+        QList<platform::FileSetJournalEntry> read;
+        ASSERT_TRUE(platform::ParseFileSetJournal(text, read)) << text.constData();
+        EXPECT_EQ(read, entries);
+    }
+    // Hostile or other spellings: a name that leaves the folder, a "%" left bare, digits
+    // in lower case, a letter written as "%XX", a blank written as itself.
+    const std::vector<QByteArray> refused = {"..%2Fx.csv", "%2E%2E", "%2Ftmp%2Fx", "100%.csv", "My%2fnet.csv",
+                                             "R%c3%a9seau.csv", "%78.csv", "a%", "%2", "My net.csv"};
+    for (const QByteArray& field : refused) {
+        SCOPED_TRACE(field.toStdString());
+        const QByteArray text = "file set journal 2\n" + field + " - - 1 " + digest + "\nend of journal 1\n";
+        QList<platform::FileSetJournalEntry> read;
+        EXPECT_FALSE(platform::ParseFileSetJournal(text, read));
+        EXPECT_TRUE(read.isEmpty());
+    }
+
+    // On disk: the save of such a set, stopped after its journal, is finished.
+    for (const QByteArray& name : names) {
+        if (QFile::encodeName(QFile::decodeName(name)) != name) continue;   // not a name Qt spells
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString main = QFile::decodeName(name);
+        const QStringList members{main, main + QStringLiteral("_Unit.csv")};
+        const QString journal = dir.filePath(main + QStringLiteral(".journal"));
+        QString error;
+        ASSERT_TRUE(platform::WriteFileSetSafely(journal, {{dir.filePath(members[0]), "old a"}, {dir.filePath(members[1]), "old b"}},
+                                                 &error))
+            << error.toStdString();
+        const QByteArray oldA = "old a", oldB = "old b";
+        WriteFile(dir.filePath(members[0] + QStringLiteral(".setnew")), "new a");
+        WriteFile(dir.filePath(members[1] + QStringLiteral(".setnew")), "new b");
+        WriteFile(journal, platform::FileSetJournalText({journalEntry(QFile::encodeName(members[0]), &oldA, "new a"),
+                                                         journalEntry(QFile::encodeName(members[1]), &oldB, "new b")}));
+        const platform::FileSetState state = platform::FinishFileSetSave(journal, members);
+        ASSERT_TRUE(state.whole) << state.problem.toStdString();
+        EXPECT_EQ(ReadFile(dir.filePath(members[0])), QByteArray("new a"));
+        EXPECT_EQ(ReadFile(dir.filePath(members[1])), QByteArray("new b"));
+        EXPECT_EQ(filesIn(dir.path()).size(), 2);
+    }
+}
+
+// A file under a member's name far larger than any member a set has (a disk image, a
+// video) is refused by its size, without being read, with what to do; the set stays as
+// it was, and a member of an ordinary size is saved.
+TEST(FileSet, AHugeFileUnderAMembersNameIsNamedWithWhatToDo) {
+    QTemporaryDir dir;
+    const QString main = dir.filePath(QStringLiteral("My net.csv"));
+    const QString units = dir.filePath(QStringLiteral("My net_Unit.csv"));
+    const QString journal = main + QStringLiteral(".journal");
+    WriteFile(main, "old a");
+    {
+        QFile huge(units);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(platform::kLargestFileSetMember_bytes + 1));   // sparse: takes no room on disk
+    }
+    QString error;
+    EXPECT_FALSE(platform::WriteFileSetSafely(journal, {{main, "new a"}, {units, "new b"}}, &error));
+    EXPECT_TRUE(error.startsWith(units + QStringLiteral(": it is larger than a file of a set can be"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("move it out of the set's folder"))) << error.toStdString();
+    EXPECT_EQ(ReadFile(main), QByteArray("old a"));
+    EXPECT_EQ(QFileInfo(units).size(), platform::kLargestFileSetMember_bytes + 1);
+    EXPECT_EQ(filesIn(dir.path()).size(), 2);
+
+    ASSERT_TRUE(QFile::resize(units, 5));
+    ASSERT_TRUE(platform::WriteFileSetSafely(journal, {{main, "new a"}, {units, "new b"}}, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(units), QByteArray("new b"));
+}
+
+// An open's lock is shared with other opens and never held during a save: a read lock
+// waits for a save's lock, two read locks are held at once, a save waits for a read
+// lock; a waiter that answers false stops the wait with nothing changed.
+TEST(FileSet, AReadLockIsSharedWithReadsAndKeptFromSaves) {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("A&B, v2.csv.journal"));
+    const QString main = dir.filePath(QStringLiteral("A&B, v2.csv"));
+    {
+        const platform::FileSetReadLock first(journal);
+        const platform::FileSetReadLock second(journal);
+        EXPECT_TRUE(first.error().isEmpty() && second.error().isEmpty());
+        EXPECT_FALSE(first.unfinished());
+        int asked = 0;
+        bool stopped = false;
+        QString error;
+        EXPECT_FALSE(platform::WriteFileSetSafely(journal, {{main, "a"}}, &error,
+                                                  [&asked] { return ++asked < 5; }, &stopped));
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(asked, 5);
+        EXPECT_TRUE(error.contains(QStringLiteral("stopped while waiting"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(main));
+        const platform::FileSetState state =
+            platform::FinishFileSetSave(journal, {QStringLiteral("A&B, v2.csv")}, platform::UnfinishedSetSave::Leave,
+                                        [] { return false; });
+        EXPECT_TRUE(state.stopped);
+        EXPECT_FALSE(state.whole);
+    }
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    {
+        int asked = 0;
+        const platform::FileSetReadLock waiting(journal, [&asked] { return ++asked < 3; });
+        EXPECT_TRUE(waiting.stopped());
+        EXPECT_FALSE(waiting.error().isEmpty());
+    }
+    ::close(folder);
+    WriteFile(journal, "left by a stopped save");
+    const platform::FileSetReadLock after(journal);
+    EXPECT_TRUE(after.error().isEmpty());
+    EXPECT_TRUE(after.unfinished());
+}
+
 // A log gains its lines at its end, through a link to the log; a pipe is named at once
 // (nothing waits for a reader), and a line cut short by the file-size limit is taken back.
 TEST(AppendToFile, AddsWholeLinesOrNoneAndNamesWhatIsNoFile) {
