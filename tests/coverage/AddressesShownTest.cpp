@@ -31,15 +31,20 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { 
 
 class AddressesShown : public ::testing::Test {
 protected:
+    // The log's door is put in place once, as the program does at start,
+    // in front of a handler that keeps what reaches it.
+    static void SetUpTestSuite() {
+        s_savedHandler = qInstallMessageHandler(captureLog);
+        platform::HideLoginsInTheLog();
+    }
+    static void TearDownTestSuite() { qInstallMessageHandler(s_savedHandler); }
+
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_savedProgramFolder = platform::ProgramFolder();
         platform::SetProgramFolder(m_dir.path());
-        m_savedHandler = qInstallMessageHandler(captureLog);
-        platform::HideLoginsInTheLog();
     }
     void TearDown() override {
-        qInstallMessageHandler(m_savedHandler);
         SetMessageResponder({});
         platform::SetProgramFolder(m_savedProgramFolder);
     }
@@ -72,7 +77,7 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_savedProgramFolder;
-    QtMessageHandler m_savedHandler = nullptr;
+    static inline QtMessageHandler s_savedHandler = nullptr;
 };
 
 TEST_F(AddressesShown, WithoutALoginByteForByteOnEveryRoad) {
