@@ -183,6 +183,7 @@ TEST_F(LandCoverDownloadTest, AKeptTileTakesThePlaceOfWhatStoodUnderItsName) {
         c.make(kept, outside.path());
         const QStringList outsideBefore = QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         ForgetTileFolderListings();
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         LoadLandCover();
         EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
@@ -242,6 +243,7 @@ TEST_F(LandCoverDownloadTest, WithLocalFilesOnlyWhatStandsUnderTheTilesNameIsNam
         QDir().mkpath(local.path());
         c.make(kept);
         ForgetTileFolderListings();
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         LoadLandCover();
         EXPECT_TRUE(allNoClass());
@@ -270,6 +272,7 @@ TEST_F(LandCoverDownloadTest, ATileThatCannotBeKeptNamesWhatBlocksIt) {
         QDir().mkpath(local.path());
         c.make(kept);
         ForgetTileFolderListings();
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         LoadLandCover();
         EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);

@@ -134,6 +134,7 @@ TEST_F(SrtmDownloadTest, TheSitesAddressIsNamedAsItIs) {
     for (const char* site : {"/missing/tiles@2x/", "/missing/ok/user@example.com/", "/missing/x?sig=a@b/"}) {
         SCOPED_TRACE(site);
         WriteSetting("SRTMinternetPath", s_server->url(site));
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         ASSERT_TRUE(ExtractSrtm(layer.path()));
         ASSERT_EQ(messages->messages().size(), 1u);

@@ -181,6 +181,7 @@ TEST_F(SrtmKeptTilesTest, ATileIsKeptInPlaceOfWhatStoodUnderItsNameNeverThroughI
         const QByteArray notesBefore = testsupport::ReadFile(s_outside->filePath("notes.txt"));
         ForgetTileFolderListings();
         state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
 
         ASSERT_TRUE(ExtractSrtm(layer.path()));
@@ -254,6 +255,7 @@ TEST_F(SrtmKeptTilesTest, AnArchiveOfALinkAloneLeavesTheTileMissingAndSaysWhy) {
 
     // The site mends its archive: the next map gets the tile.
     serve("plain.zip");
+    messages.reset();   // the old capture hands the responder back first
     messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
     EXPECT_TRUE(gridIsRamp());
@@ -299,6 +301,7 @@ TEST_F(SrtmKeptTilesTest, ATileThatCannotBeKeptIsUsedForThisMapAndWhatBlocksItIs
         c.make(keptTile());
         ForgetTileFolderListings();
         state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         ASSERT_TRUE(ExtractSrtm(layer.path()));
         EXPECT_TRUE(gridIsRamp());
@@ -338,6 +341,7 @@ TEST_F(SrtmKeptTilesTest, WithLocalFilesOnlyWhatStandsUnderTheTilesNameIsNamedWi
         c.make(keptTile());
         ForgetTileFolderListings();
         state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         ASSERT_TRUE(ExtractSrtm(layer.path()));
         EXPECT_EQ(everythingIn(local.path()), QStringList{"N45W074.hgt"});
@@ -377,6 +381,7 @@ TEST_F(SrtmKeptTilesTest, FetchedAgainIsSaidOnlyOfAFetchThatArrived) {
         testsupport::WriteFile(keptTile(), s_tileBytes.left(1000));
         ForgetTileFolderListings();
         state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         ASSERT_TRUE(ExtractSrtm(layer.path()));
         EXPECT_TRUE(gridUntouched());
@@ -404,6 +409,7 @@ TEST_F(SrtmKeptTilesTest, ALayerFolderArchiveNamesTheLinkEntryItPassedOver) {
     ASSERT_TRUE(QFile::remove(zip));
     ASSERT_TRUE(QFile::copy(s_archives->filePath("link-after.zip"), zip));
     ForgetTileFolderListings();
+    messages.reset();   // the old capture hands the responder back first
     messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
     EXPECT_TRUE(gridIsRamp());
