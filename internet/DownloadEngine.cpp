@@ -256,6 +256,21 @@ struct Call {
     QString statusPrefix;
 };
 
+// What a server's error status says. A 401 is a login the server wants:
+// refused when the address gives one, asked for when it gives none.
+QString httpErrorText(const QString& url, long status) {
+    if (status == 401) {
+        const bool loginGiven = platform::WithoutLogins(url) != url;
+        return loginGiven ? QStringLiteral("the server refused the user name and password it was given (it "
+                                           "answered 401, Unauthorized); check the user name and password in the "
+                                           "address")
+                          : QStringLiteral("the server asks for a user name and password, and the address gives "
+                                           "none (it answered 401, Unauthorized); give them in the address as "
+                                           "user:password@ before the server's name");
+    }
+    return QLatin1String("the server answered with status ") + QString::number(status);
+}
+
 std::int16_t failConnecting(InternetState& st, const Call& call, const QString& why) {
     st.lastError = call.url + QLatin1String(": ") + why;
     reportConnectFailure(call.showErrors);
@@ -325,8 +340,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         receiver.discard();
         return failConnecting(st, call, transfer.error);
     case TransferStatus::HttpError: {
-        st.lastError = call.url + QLatin1String(": the server answered with status ") +
-                       QString::number(transfer.responseCode);
+        st.lastError = call.url + QLatin1String(": ") + httpErrorText(call.url, transfer.responseCode);
         receiver.discard();
         // 4xx: the file is not there for us; 5xx: the server failed.
         if (transfer.responseCode >= 400 && transfer.responseCode < 500) return DownloadResult::Refused;

@@ -6,10 +6,15 @@
 //
 // Addresses come from people and from settings edited by hand, so the login
 // is looked for in addresses that are not well formed too: a password
-// holding an unescaped "/", "?", "#" or blank ("http://bob:Top/Secret@host"),
-// and an address without its scheme ("bob:Top/Secret@host/path", which
-// libcurl reads as http). Where a text leaves it unclear how far a password
-// runs, more is hidden rather than less.
+// holding "@", ":", ": ", a blank or an unescaped "/", "?" or "#"
+// ("http://bob:Top/Secret@host", "https://anna:Summer@2024?x@maps.example"),
+// and an address without its scheme ("bob:Top Secret@host/path", which
+// libcurl reads as http). The login runs to the last "@" that a host
+// follows; where a host, or a host and a port of digits, stands right after
+// "//", the address has no login and every "@" after it belongs to the path,
+// the query or the sentence: such an address is shown byte for byte. Where
+// a text leaves it unclear how far a password runs (a login and then an "@"
+// in the path), more is hidden rather than less.
 #include <QString>
 #include <QStringList>
 

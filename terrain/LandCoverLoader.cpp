@@ -52,6 +52,14 @@ QString shortKeptTile(const QString& path, qint64 size) {
         .arg(ArgText(path), ArgText(size), ArgText(kWholeTile_bytes));
 }
 
+// What the user can do about what stands under a tile's name in the local
+// folder while no tile may be downloaded.
+QString blockingKeptTile(const QString& path, const QString& blocking) {
+    return QStringLiteral("%1: %2; it stands where the tile is kept: remove it, or allow land-cover downloads in the "
+                          "Internet options, so that the tile can be fetched again")
+        .arg(path, blocking);
+}
+
 // Fetches one tile archive and unpacks the tile. The archive counts only
 // when it holds the tile at full size. With `keep` the tile is moved into
 // the local folder; otherwise it stays in `scratch`, which the caller
@@ -106,6 +114,9 @@ public:
         if (unpacked.isEmpty() || QFileInfo(unpacked).size() != full) {
             *why = url + QStringLiteral(": the archive holds no tile %1 of %2 bytes")
                 .arg(ArgText(m_tile), ArgText(full));
+            // Entries passed over (a link stored in the archive) explain it.
+            if (!internet::UnzipMessages().isEmpty())
+                *why += QLatin1Char('\n') + NameTempFileAs(internet::UnzipMessages(), zip, m_tile + QLatin1String(".zip"));
             return QString();
         }
         if (!keep) return unpacked;
@@ -113,7 +124,9 @@ public:
         // The local folder is the program's to fill: a link standing under
         // the tile's name is replaced by the tile, never written through.
         if (!platform::CopyFileSafely(unpacked, kept, nullptr, platform::WriteMode::OwnFile)) {
-            *why = kept + QLatin1String(": the downloaded tile could not be kept; it is used for this map only");
+            const QString blocking = WhatBlocksTileName(kept);
+            *why = kept + QLatin1String(": ") + (blocking.isEmpty() ? QString() : blocking + QLatin1String("; ")) +
+                   QLatin1String("the downloaded tile could not be kept; it is used for this map only");
             return unpacked;
         }
         ForgetTileFolderListings();
@@ -256,6 +269,12 @@ void LoadLandCover() {
                         if (mode == kLocalFilesOnly)
                             r.failedTiles << tile + QLatin1String(": ") + shortKeptTile(path, size);
                         path.clear();
+                    } else if (path.isEmpty() && mode == kLocalFilesOnly) {
+                        // What stands under the tile's name (a link that
+                        // leads nowhere, a folder, a pipe) is named.
+                        const QString kept = localTileFolder() + tile;
+                        if (const QString blocking = WhatBlocksTileName(kept); !blocking.isEmpty())
+                            r.failedTiles << tile + QLatin1String(": ") + blockingKeptTile(kept, blocking);
                     }
                 }
                 if (path.isEmpty() && mode != kLocalFilesOnly) {

@@ -108,6 +108,7 @@ public:
 
     Outcome run() {
         m_reasons.clear();
+        m_notKept.clear();
         for (Outcome (TileSearch::*step)() : {&TileSearch::fromLayerFolder, &TileSearch::fromLayerZip,
                                               &TileSearch::fromLocalFolderOrDownload}) {
             const Outcome outcome = (this->*step)();
@@ -118,6 +119,8 @@ public:
 
     // What went wrong on the way, one line per problem.
     const QStringList& reasons() const { return m_reasons; }
+    // Tiles downloaded that could not be kept, and why.
+    const QStringList& notKept() const { return m_notKept; }
 
 private:
     Outcome afterReading(int read) const {
@@ -147,13 +150,26 @@ private:
             return afterReading(0);
         }
         const int read = ReadSrtmTile(unpack->path(), m_tile, m_at, &m_reasons);
-        if (read == 0) m_reasons << zip + QLatin1String(": holds no tile ") + m_tile;
+        // Entries passed over (a link stored in the archive) explain a tile
+        // that is then not found.
+        if (read == 0) {
+            m_reasons << zip + QLatin1String(": holds no tile ") + m_tile;
+            if (!internet::UnzipMessages().isEmpty()) m_reasons << internet::UnzipMessages();
+        }
         return afterReading(read);
     }
 
     Outcome fromLocalFolderOrDownload() {
         QString local = m_settings.localFolder;
         const bool mayDownload = m_settings.downloadMode != kLocalFilesOnly;
+        // Whatever stands under the tile's name where it is kept: with
+        // downloads the download is used for this map; without, the user is
+        // told what stands there and what to do.
+        const QString keptName = local + m_tile + QLatin1String(".hgt");
+        const QString blocking = WhatBlocksTileName(keptName);
+        const QString allowDownloads =
+            QStringLiteral("allow SRTM downloads in the Internet options, so that the tile can be fetched again");
+        QString unusable;
         if (!TileFilesMatching(local, m_tile + QLatin1String("*.hgt")).isEmpty()) {
             const int read = ReadSrtmTile(local, m_tile, m_at, &m_reasons);
             if (read == 1 || TaskCode() == 0) return afterReading(read);
@@ -162,14 +178,15 @@ private:
             // archive, a link to some other file) would stand in the tile's
             // place for good: the tile is fetched again, and the download
             // takes their place.
-            const QString unusable = local + QLatin1String(": holds no usable file of tile ") + m_tile;
+            unusable = local + QLatin1String(": holds no usable file of tile ") + m_tile;
             if (!mayDownload) {
-                m_reasons << unusable + QLatin1String("; delete the files named above, or allow SRTM downloads in "
-                                                      "the Internet options, so that the tile can be fetched again");
+                m_reasons << unusable + QLatin1String("; delete the files named above, or ") + allowDownloads;
                 return Outcome::Missing;
             }
-            m_reasons << unusable + QLatin1String("; it was fetched again");
         } else if (!mayDownload) {
+            if (!blocking.isEmpty())
+                m_reasons << keptName + QLatin1String(": ") + blocking + QLatin1String("; it stands where tile ") +
+                                 m_tile + QLatin1String(" is kept: remove it, or ") + allowDownloads;
             return Outcome::Missing;
         }
         std::unique_ptr<QTemporaryDir> forThisUse;
@@ -182,7 +199,11 @@ private:
             local = WithFinalSlash(forThisUse->path());
         }
         bool available = false;
-        const Outcome fetched = download(local, available);
+        const Outcome fetched = download(local, forThisUse, available);
+        // Said only of a fetch that arrived: a failed one says why below.
+        if (!unusable.isEmpty())
+            m_reasons << unusable + (available ? QLatin1String("; it was fetched again")
+                                               : QLatin1String("; fetching it again failed"));
         if (fetched != Outcome::NotHere) return fetched;
         if (!available) return Outcome::Missing;
         const int read = ReadSrtmTile(local, m_tile, m_at, &m_reasons);
@@ -191,8 +212,11 @@ private:
         return outcome == Outcome::NotHere ? Outcome::Missing : outcome;
     }
 
-    // Downloads the zipped tile and unpacks it into `into`.
-    Outcome download(const QString& into, bool& available) {
+    // Downloads the zipped tile and unpacks it into `into`. When the tile
+    // cannot be kept there (a folder, a pipe or a socket stands under its
+    // name), it is unpacked into a private temporary folder instead, held
+    // by `scratch`, and `into` names that folder: the map gets the tile.
+    Outcome download(QString& into, std::unique_ptr<QTemporaryDir>& scratch, bool& available) {
         const QString base = downloadBase(m_settings);
         if (base.isEmpty()) {
             m_reasons << QStringLiteral("no download site is set for SRTM tiles");
@@ -214,15 +238,33 @@ private:
             return Outcome::Stopped;
         }
         QString why;
+        const QString archiveName = m_tile + QLatin1String(".hgt.zip");
         // The archive is named by its address, never by the temporary file it arrived in.
-        if (result != DownloadResult::Done) m_reasons << NameTempFileAs(LastDownloadError(), zip, url);
-        else if (UnzipFile(zip, into, tileUnzipOptions(m_tile), &why)) available = true;
-        else m_reasons << url + QLatin1String(": ") + NameTempFileAs(why, zip, m_tile + QLatin1String(".hgt.zip"));
+        if (result != DownloadResult::Done) {
+            m_reasons << NameTempFileAs(LastDownloadError(), zip, url);
+        } else if (UnzipFile(zip, into, tileUnzipOptions(m_tile), &why)) {
+            available = true;
+        } else if (const QString blocking = WhatBlocksTileName(into + m_tile + QLatin1String(".hgt"));
+                   !scratch && !blocking.isEmpty() && TaskCode() != 0) {
+            // Kept nowhere, used for this map only.
+            scratch = privateTempFolder();
+            QString again;
+            if (scratch && UnzipFile(zip, scratch->path(), tileUnzipOptions(m_tile), &again)) {
+                m_notKept << into + m_tile + QLatin1String(".hgt: ") + blocking +
+                                 QLatin1String("; the downloaded tile cannot be kept there and is used for this map "
+                                               "only: remove what stands there, so that the tile is kept");
+                into = WithFinalSlash(scratch->path());
+                available = true;
+            } else {
+                m_reasons << url + QLatin1String(": ") + NameTempFileAs(scratch ? again : why, zip, archiveName);
+            }
+        } else {
+            m_reasons << url + QLatin1String(": ") + NameTempFileAs(why, zip, archiveName);
+        }
         // Entries passed over (a link stored in the archive) explain a tile
         // that is then not found.
         if (available && !internet::UnzipMessages().isEmpty())
-            m_reasons << url + QLatin1String(": ") +
-                             NameTempFileAs(internet::UnzipMessages(), zip, m_tile + QLatin1String(".hgt.zip"));
+            m_reasons << url + QLatin1String(": ") + NameTempFileAs(internet::UnzipMessages(), zip, archiveName);
         QFile::remove(zip);
         if (TaskCode() == 0) return Outcome::Stopped;
         return Outcome::NotHere;
@@ -234,6 +276,7 @@ private:
     QString m_label;
     const SrtmSettings& m_settings;
     QStringList m_reasons;
+    QStringList m_notKept;
 };
 
 // Abort/Retry/Ignore for a tile found nowhere: MsgResult::Abort, Retry or Ignore.
@@ -279,6 +322,7 @@ bool ExtractSrtm(const QString& folder) {
     const bool ignoreMissing = map.elevationSources.IGNMIS;
 
     bool endLayer = !placeable;
+    QStringList notKept;
     for (int lat = firstLat; lat <= lastLat && !endLayer; ++lat) {
         for (int lon = firstLon; lon <= lastLon && !endLayer; ++lon) {
             const int n = task.TilesDone + 1;
@@ -302,6 +346,7 @@ bool ExtractSrtm(const QString& folder) {
                 if (answer != MsgResult::Retry) break;
                 outcome = search.run();
             }
+            notKept << search.notKept();
             if (outcome == Outcome::EndLayer || TaskCode() == 0) {
                 endLayer = true;
                 break;
@@ -311,6 +356,11 @@ bool ExtractSrtm(const QString& folder) {
     }
     const bool result = TaskCode() != 0;
     EndTask();
+    // Said once, after the map is made: these tiles are fetched again for
+    // every map until what blocks them is gone.
+    if (!notKept.isEmpty())
+        ShowMessage(QLatin1String("SRTM tiles used for this map only:\n") + notKept.join(QLatin1Char('\n')),
+                    MsgStyle::Exclamation);
     return result;
 }
 

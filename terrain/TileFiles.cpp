@@ -1,11 +1,14 @@
 #include "terrain/TileFiles.h"
 
+#include "platform/FileKind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace terrain {
@@ -124,5 +127,22 @@ bool FolderHoldsFiles(const QString& folder) {
 }
 
 void ForgetTileFolderListings() { listings().clear(); }
+
+QString WhatBlocksTileName(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return QString();
+    if (S_ISLNK(st.st_mode)) {
+        const QString target = QFileInfo(path).symLinkTarget();
+        if (::stat(name.constData(), &st) != 0) {
+            if (errno == ELOOP) return QStringLiteral("it is a link that leads round in a loop");
+            return QStringLiteral("it is a link to %1, which does not exist").arg(target);
+        }
+        if (S_ISREG(st.st_mode)) return QString();
+        return QStringLiteral("it is a link to %1, which is %2")
+            .arg(target, platform::PathKindWords(platform::KindOfPath(path)));
+    }
+    return platform::NotARegularFileMode(st.st_mode);
+}
 
 } // namespace terrain

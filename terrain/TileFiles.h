@@ -47,4 +47,11 @@ bool FolderHoldsFiles(const QString& folder);
 // clock tick).
 void ForgetTileFolderListings();
 
+// What stands under a tile's name that no tile can be read from, nor kept
+// in place of: a link that leads nowhere or round in a loop, a folder, a
+// pipe, a socket or a device, or a link to one; in words that follow the
+// path and a colon. "" for nothing there and for a regular file (whether it
+// holds a tile is the reader's to say).
+QString WhatBlocksTileName(const QString& path);
+
 } // namespace terrain

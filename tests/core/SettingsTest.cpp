@@ -666,6 +666,12 @@ TEST_F(SettingsStore, AStoredPasswordMakesTheStorePrivate) {
         {"SRTMinternetPath", "http://host:8080/files/", false},
         {"Operator", "someone@example.org", false},
         {"LCVinternetPath", "http://host/files/a@b.zip", false},
+        // A password holding a blank, ": " or "@" and then "?", with or
+        // without a scheme; a port and an "@" in the path hold none.
+        {"SRTMinternetPath", "bob:Top Secret@host/x", true},
+        {"SRTMinternetPath", "http://bob:pa: ss@host/x", true},
+        {"SRTMinternetPath", "https://anna:Summer@2024?x@maps.example.org/tiles/", true},
+        {"SRTMinternetPath", "http://127.0.0.1:18950/tiles@2x/", false},
     };
     constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther;

@@ -441,6 +441,39 @@ TEST_F(DownloadFileTest, ADigestOnlyProxyAndSiteTakeTheirLogins) {
     EXPECT_FALSE(LastDownloadError().contains("nope")) << LastDownloadError().toStdString();
 }
 
+// A site that wants a login says so: one it was given is named as refused,
+// none given as asked for; the right one goes through. The password never
+// shows.
+TEST_F(DownloadFileTest, ASiteRefusingALoginSaysSo) {
+    LoopbackServer site;
+    ASSERT_TRUE(site.start("http_test_server.py", {s_served->path(), "--name", "S", "--site-digest", "ann:pw x"}))
+        << site.error().toStdString();
+    const QString hostPort = "127.0.0.1:" + QString::number(site.port());
+    const QString shown = "http://" + hostPort + "/digest/note.txt";
+    const struct {
+        const char* name;
+        QString from;
+        QString says;
+    } cases[] = {
+        {"wrong password", "http://ann:Wr0ngSecret@" + hostPort + "/digest/note.txt",
+         ": the server refused the user name and password it was given (it answered 401, Unauthorized)"},
+        {"no login", shown,
+         ": the server asks for a user name and password, and the address gives none (it answered 401, "
+         "Unauthorized)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fetch(c.from, dest("note.txt")), DownloadResult::Refused);
+        EXPECT_FALSE(QFile::exists(dest("note.txt")));
+        EXPECT_TRUE(LastDownloadError().startsWith(shown + c.says)) << LastDownloadError().toStdString();
+        EXPECT_FALSE(LastDownloadError().contains("Wr0ngSecret"));
+        EndTask();
+    }
+    ASSERT_EQ(fetch("http://ann:pw%20x@" + hostPort + "/digest/note.txt", dest("note.txt")), DownloadResult::Done)
+        << LastDownloadError().toStdString();
+    EXPECT_EQ(ReadFile(dest("note.txt")), kText);
+}
+
 // A proxy that is not there, or that drops the connection, is named as the
 // proxy: the tile server was never reached and is not to blame.
 TEST_F(DownloadFileTest, AProxyThatFailsIsNamedAsTheProxy) {

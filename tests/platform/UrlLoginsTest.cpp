@@ -1,10 +1,14 @@
 // Addresses in texts lose their logins and nothing else.
 #include "platform/UrlLogins.h"
 
+#include "tests/support/AddressTables.h"
+
 #include <QDebug>
 #include <QStringList>
 #include <QtGlobal>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -45,10 +49,109 @@ TEST(WithoutLogins, DropsTheLoginOfEveryAddressAndNothingElse) {
         {"bob:Top/Secret@host/path: URL using bad/illegal format", "host/path: URL using bad/illegal format"},
         {"The proxy is club:s3cret@proxy.lan:3128.", "The proxy is proxy.lan:3128."},
         {"(bob:Top?Sec#ret@host)", "(host)"},
-        {"http://bob:1234/x@host/: Could not resolve host: bob", "http://host/: Could not resolve host: bob"},
+        // Digits after the ":" are a port, as libcurl reads them: the host
+        // is "bob", and the "@" stands in the path.
+        {"http://bob:1234/x@host/: Could not resolve host: bob", "http://bob:1234/x@host/: Could not resolve host: bob"},
+        // A sentence that goes on from an address to a mail address.
+        {"http://host: not found; write to admin@example.org", "http://host: not found; write to admin@example.org"},
+        {"Note: write to admin@example.org", "Note: write to admin@example.org"},
+        {"at 12:30 we wrote to bob@example.org", "at 12:30 we wrote to bob@example.org"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::WithoutLogins(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+}
+
+// The shared tables, alone and inside the sentences the program builds.
+TEST(WithoutLogins, KeepsAddressesWithoutALoginByteForByteAndHidesEveryLoginWhole) {
+    const QStringList around[] = {
+        {QString(), QString()},
+        {QStringLiteral("SRTM file not found.\n"), QStringLiteral(": the server answered with status 404")},
+        {QStringLiteral("download of \""), QStringLiteral("\" failed")},
+        {QStringLiteral("(see "), QStringLiteral(")")},
+    };
+    for (const char* address : testsupport::kAddressesWithoutLogins) {
+        EXPECT_FALSE(platform::HoldsLoginPassword(QString::fromUtf8(address))) << address;
+        for (const QStringList& a : around) {
+            const QString text = a[0] + QString::fromUtf8(address) + a[1];
+            EXPECT_EQ(platform::WithoutLogins(text), text);
+        }
+    }
+    for (const auto& c : testsupport::kAddressesWithLogins) {
+        EXPECT_EQ(platform::HoldsLoginPassword(QString::fromUtf8(c.address)), c.password != nullptr) << c.address;
+        for (const QStringList& a : around) {
+            const QString text = a[0] + QString::fromUtf8(c.address) + a[1];
+            EXPECT_EQ(platform::WithoutLogins(text), a[0] + QString::fromUtf8(c.shown) + a[1]) << c.address;
+        }
+    }
+}
+
+// Many addresses built at random (from a fixed seed, so a failure comes
+// back): every login goes whole, whatever its password holds, and an
+// address without one is not touched.
+TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
+    std::mt19937 random(20240611);
+    const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+    const auto draw = [&](const char* alphabet, int shortest, int longest) {
+        const QString letters = QString::fromUtf8(alphabet);
+        const int length = shortest + int(random() % unsigned(longest - shortest + 1));
+        QString out;
+        for (int i = 0; i < length; ++i) out += letters[qsizetype(random() % unsigned(letters.size()))];
+        return out;
+    };
+    const char* const schemes[] = {"http", "https", "ftp"};
+    const char* const hosts[] = {"tiles.example.org", "127.0.0.1", "[::1]", "[2001:db8::7]", "h-1.example", "host",
+                                 "xn--bcher-kva.example"};
+    const char* const paths[] = {"", "/", "/srtm/", "/tiles@2x/", "/ok/user@example.com.zip", "/N45W074.hgt.zip",
+                                 "/a/b/c.zip"};
+    const char* const queries[] = {"", "?sig=a@b", "?x=1&y=2", "#part@2", "?to=x@y.org#f"};
+    const char* const sentences[][2] = {{"", ""},
+                                        {"SRTM file not found.\n", ": the server answered with status 404"},
+                                        {"download of \"", "\" failed"},
+                                        {"Getting file from internet... ", ""}};
+    const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // A password may hold any of these, blanks and ": " included; it begins
+    // with a letter (digits there read as a port, as libcurl reads them).
+    const char* const passwordSigns = "abcdefghijkXYZ0123456789@@@::// ??##!$&()*+,;=-._~";
+    int logins = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const bool withScheme = random() % 8 != 0;
+        const int login = int(random() % 3);   // none, a user name alone, user and password
+        QString password;
+        QString userInfo;
+        if (login > 0) userInfo = draw("abcdefghijklmnopqrstuvwxyz0123456789.-_%", 1, 8);
+        if (login == 2) {
+            password = draw(letters, 1, 1) + draw(passwordSigns, 0, 14);
+            userInfo += QLatin1Char(':') + password;
+        }
+        if (!withScheme && login != 2) continue;   // no address to speak of
+        QString rest = QString::fromUtf8(pick(hosts));
+        if (random() % 2) rest += QLatin1Char(':') + QString::number(random() % 65536);
+        const QString tail = QString::fromUtf8(withScheme ? pick(paths) : "/x") +
+                             QString::fromUtf8(withScheme ? pick(queries) : "");
+        rest += tail;
+        const QString prefix = withScheme ? QString::fromUtf8(pick(schemes)) + QStringLiteral("://") : QString();
+        const QString address = prefix + (login > 0 ? userInfo + QLatin1Char('@') : QString()) + rest;
+        const auto& sentence = pick(sentences);
+        const QString text = QString::fromUtf8(sentence[0]) + address + QString::fromUtf8(sentence[1]);
+        const QString shown = platform::WithoutLogins(text);
+        const QString expected = QString::fromUtf8(sentence[0]) + prefix + rest + QString::fromUtf8(sentence[1]);
+        if (login == 0) {
+            ASSERT_EQ(shown, text) << "seed step " << n;
+            continue;
+        }
+        ++logins;
+        ASSERT_TRUE(platform::HoldsLoginPassword(text) == (login == 2)) << text.toStdString();
+        // An "@" in the path after a login leaves it unclear where the
+        // password ended: more is hidden then, never less.
+        if (!tail.contains(QLatin1Char('@'))) ASSERT_EQ(shown, expected) << text.toStdString();
+        // No piece of the password is left, but what the rest says anyway.
+        const qsizetype piece = std::min<qsizetype>(4, password.size());
+        for (qsizetype i = 0; piece > 0 && i + piece <= password.size(); ++i) {
+            const QString part = password.mid(i, piece);
+            if (!expected.contains(part)) ASSERT_FALSE(shown.contains(part)) << text.toStdString();
+        }
+    }
+    EXPECT_GT(logins, 0);
 }
 
 // Which settings hold a password: their store is made private.
@@ -64,9 +167,10 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"bob:Top/Secret@host/path", true},
         {"http://:onlypassword@host/", true},
         {"ftp://anonymous@ftp.example/dem/", false},   // a user name alone is no secret
-        // A port and a path holding "@" read the same as a password of
-        // digits and "/" typed unescaped: taken as a password.
-        {"http://host:8080/files/a@b.zip", true},
+        // A port, then a path holding "@": no login at all.
+        {"http://host:8080/files/a@b.zip", false},
+        {"bob:Top Secret@host/x", true},
+        {"http://bob:pa: ss@host/x", true},
         {"http://host/files/a@b.zip?to=x@y", false},
         {"someone@example.org", false},
         {"/home/ana/maps", false},

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace terrain;
@@ -182,6 +183,7 @@ TEST_F(LandCoverDownloadTest, AKeptTileTakesThePlaceOfWhatStoodUnderItsName) {
         c.make(kept, outside.path());
         const QStringList outsideBefore = QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         ForgetTileFolderListings();
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         LoadLandCover();
         EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
@@ -210,6 +212,94 @@ TEST_F(LandCoverDownloadTest, WithLocalFilesOnlyAShortKeptTileIsNamedWithWhatToD
     EXPECT_TRUE(messages->messages()[0].text.contains("allow land-cover downloads"))
         << messages->messages()[0].text.toStdString();
     EXPECT_EQ(testsupport::ReadFile(kept), "/elsewhere/x");
+}
+
+// What stands under the tile's name, and the words it is named with.
+struct Blocking {
+    const char* name;
+    std::function<void(const QString& kept)> make;
+    const char* words;
+};
+
+void makeLinkAt(const QString& to, const QString& at) {
+    ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0);
+}
+
+// Without downloads whatever stands under the tile's name is named with
+// what to do, and left as it is.
+TEST_F(LandCoverDownloadTest, WithLocalFilesOnlyWhatStandsUnderTheTilesNameIsNamed) {
+    programSettings().landCover.LCVinternet = 2;
+    const Blocking cases[] = {
+        {"a dangling link", [](const QString& kept) { makeLinkAt(kept + ".gone", kept); }, "which does not exist"},
+        {"a link to itself", [](const QString& kept) { makeLinkAt("N45W074.lcv", kept); }, "loop"},
+        {"a folder", [](const QString& kept) { ASSERT_TRUE(QDir().mkpath(kept)); }, "it is a folder, not a file"},
+        {"a FIFO", [](const QString& kept) { ASSERT_EQ(::mkfifo(QFile::encodeName(kept).constData(), 0600), 0); },
+         "pipe (FIFO)"},
+    };
+    const QString kept = local.filePath("N45W074.lcv");
+    for (const Blocking& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(local.path()).removeRecursively();
+        QDir().mkpath(local.path());
+        c.make(kept);
+        ForgetTileFolderListings();
+        messages.reset();   // the old capture hands the responder back first
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        LoadLandCover();
+        EXPECT_TRUE(allNoClass());
+        expectOneMessageNaming(c.words);
+        const QString text = messages->messages().empty() ? QString() : messages->messages()[0].text;
+        EXPECT_TRUE(text.contains(kept + ": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains("remove it")) << text.toStdString();
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{"N45W074.lcv"});
+    }
+}
+
+// With downloads kept, a folder or a pipe under the tile's name cannot be
+// replaced: the download is used for this map, and what blocks it is named.
+TEST_F(LandCoverDownloadTest, ATileThatCannotBeKeptNamesWhatBlocksIt) {
+    programSettings().landCover.LCVinternet = 1;
+    const Blocking cases[] = {
+        {"a folder", [](const QString& kept) { ASSERT_TRUE(QDir().mkpath(kept)); }, "it is a folder, not a file"},
+        {"a FIFO", [](const QString& kept) { ASSERT_EQ(::mkfifo(QFile::encodeName(kept).constData(), 0600), 0); },
+         "pipe (FIFO)"},
+    };
+    const QString kept = local.filePath("N45W074.lcv");
+    for (const Blocking& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(local.path()).removeRecursively();
+        QDir().mkpath(local.path());
+        c.make(kept);
+        ForgetTileFolderListings();
+        messages.reset();   // the old capture hands the responder back first
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        LoadLandCover();
+        EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
+        EXPECT_GT(distinctClasses(), 1);
+        expectOneMessageNaming(c.words);
+        EXPECT_TRUE(messages->messages().empty() ||
+                    messages->messages()[0].text.contains("it is used for this map only"));
+        EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+    }
+}
+
+// A downloaded archive holding only a link names the entry it passed over.
+TEST_F(LandCoverDownloadTest, AnArchiveOfALinkAloneNamesTheLink) {
+    programSettings().landCover.LCVinternet = 1;
+    QTemporaryDir site, work;
+    makeLinkAt(work.filePath("newfile"), work.filePath("N45W074.lcv"));
+    ASSERT_EQ(testsupport::RunProgram("zip", {"--symlinks", "-j", "-q", site.filePath("N45W074.lcv.zip"),
+                                              work.filePath("N45W074.lcv")}),
+              0);
+    testsupport::LoopbackServer server;
+    ASSERT_TRUE(server.start("http_test_server.py", {site.path()})) << server.error().toStdString();
+    programSettings().landCover.LCVinternetPath = server.url("/files");
+    LoadLandCover();
+    EXPECT_TRUE(allNoClass());
+    expectOneMessageNaming("symbolic link");
+    EXPECT_TRUE(localFiles().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(work.filePath("newfile")));
 }
 
 } // namespace

@@ -127,4 +127,21 @@ TEST_F(SrtmDownloadTest, WithoutADownloadSiteTheTileIsMissing) {
     EXPECT_TRUE(messages->messages()[0].text.contains("no download site")) << messages->messages()[0].text.toStdString();
 }
 
+// The site's address is named as it is in the question, whatever "@" its
+// path or query holds: only a login would be left out.
+TEST_F(SrtmDownloadTest, TheSitesAddressIsNamedAsItIs) {
+    WriteSetting("SRTMinternet", "1");
+    for (const char* site : {"/missing/tiles@2x/", "/missing/ok/user@example.com/", "/missing/x?sig=a@b/"}) {
+        SCOPED_TRACE(site);
+        WriteSetting("SRTMinternetPath", s_server->url(site));
+        messages.reset();   // the old capture hands the responder back first
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        ASSERT_TRUE(ExtractSrtm(layer.path()));
+        ASSERT_EQ(messages->messages().size(), 1u);
+        const QString address = s_server->url(site) + "N45W074.hgt.zip";
+        EXPECT_TRUE(messages->messages()[0].text.contains(address + ": the server answered with status 404"))
+            << messages->messages()[0].text.toStdString();
+    }
+}
+
 } // namespace

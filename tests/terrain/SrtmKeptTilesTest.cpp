@@ -15,8 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace terrain;
@@ -29,6 +32,20 @@ int rampPost(int c, int r) { return 200 + c + r; }
 void makeLink(const QString& to, const QString& at) {
     ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0)
         << at.toStdString();
+}
+
+// A socket bound under `at`, as a program that listens there leaves it.
+void makeSocket(const QString& at) {
+    const QByteArray name = QFile::encodeName(at);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(name.size()), sizeof address.sun_path) << at.toStdString();
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    const int bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(s);
+    ASSERT_EQ(bound, 0) << at.toStdString();
 }
 
 QStringList everythingIn(const QString& folder) {
@@ -164,6 +181,7 @@ TEST_F(SrtmKeptTilesTest, ATileIsKeptInPlaceOfWhatStoodUnderItsNameNeverThroughI
         const QByteArray notesBefore = testsupport::ReadFile(s_outside->filePath("notes.txt"));
         ForgetTileFolderListings();
         state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
 
         ASSERT_TRUE(ExtractSrtm(layer.path()));
@@ -237,6 +255,7 @@ TEST_F(SrtmKeptTilesTest, AnArchiveOfALinkAloneLeavesTheTileMissingAndSaysWhy) {
 
     // The site mends its archive: the next map gets the tile.
     serve("plain.zip");
+    messages.reset();   // the old capture hands the responder back first
     messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
     EXPECT_TRUE(gridIsRamp());
@@ -256,6 +275,145 @@ TEST_F(SrtmKeptTilesTest, WithLocalFilesOnlyAnUnusableKeptTileIsNamedWithWhatToD
     EXPECT_TRUE(text.contains("delete")) << text.toStdString();
     EXPECT_TRUE(text.contains("allow SRTM downloads")) << text.toStdString();
     EXPECT_EQ(testsupport::ReadFile(keptTile()), "/elsewhere/x");
+}
+
+// What blocks the tile's name, and how the program names it.
+struct BlockingCase {
+    const char* name;
+    std::function<void(const QString& tile)> make;
+    const char* words;
+};
+
+// With downloads kept, something the tile cannot replace stands under its
+// name: the download is used for this map, what stands there is left as it
+// is, and the user is told once why the tile is not kept.
+TEST_F(SrtmKeptTilesTest, ATileThatCannotBeKeptIsUsedForThisMapAndWhatBlocksItIsNamed) {
+    const BlockingCase cases[] = {
+        {"a folder", [](const QString& tile) { ASSERT_TRUE(QDir().mkpath(tile)); }, "it is a folder, not a file"},
+        {"a FIFO", [](const QString& tile) { ASSERT_EQ(::mkfifo(QFile::encodeName(tile).constData(), 0600), 0); },
+         "pipe (FIFO)"},
+        {"a socket", [](const QString& tile) { makeSocket(tile); }, "socket"},
+    };
+    for (const BlockingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(local.path()).removeRecursively();
+        QDir().mkpath(local.path());
+        c.make(keptTile());
+        ForgetTileFolderListings();
+        state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        ASSERT_TRUE(ExtractSrtm(layer.path()));
+        EXPECT_TRUE(gridIsRamp());
+        ASSERT_EQ(messages->messages().size(), 1u) << messageText().toStdString();
+        const QString text = messageText();
+        EXPECT_TRUE(text.contains(keptTile() + ": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.words)) << text.toStdString();
+        EXPECT_TRUE(text.contains("used for this map only")) << text.toStdString();
+        EXPECT_FALSE(testsupport::IsRegularFile(keptTile())) << "what stood there was replaced";
+        EXPECT_EQ(everythingIn(local.path()), QStringList{"N45W074.hgt"});
+        EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
+    }
+}
+
+// Without downloads, whatever stands under the tile's name is named with
+// what to do, and left as it is; a whole tile there is read without a word.
+TEST_F(SrtmKeptTilesTest, WithLocalFilesOnlyWhatStandsUnderTheTilesNameIsNamedWithWhatToDo) {
+    WriteSetting("SRTMinternet", "2");
+    const BlockingCase cases[] = {
+        {"a dangling link", [](const QString& tile) { makeLink(tile + ".gone", tile); }, "which does not exist"},
+        {"a link to itself", [](const QString& tile) { makeLink("N45W074.hgt", tile); }, "loop"},
+        {"a folder", [](const QString& tile) { ASSERT_TRUE(QDir().mkpath(tile)); }, "it is a folder, not a file"},
+        {"a FIFO", [](const QString& tile) { ASSERT_EQ(::mkfifo(QFile::encodeName(tile).constData(), 0600), 0); },
+         "pipe (FIFO)"},
+        {"a link to a folder",
+         [](const QString& tile) {
+             ASSERT_TRUE(QDir().mkpath(s_outside->filePath("dir")));
+             makeLink(s_outside->filePath("dir"), tile);
+         },
+         "which is a folder"},
+        {"the tile itself", [](const QString& tile) { testsupport::WriteFile(tile, s_tileBytes); }, nullptr},
+    };
+    for (const BlockingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(local.path()).removeRecursively();
+        QDir().mkpath(local.path());
+        c.make(keptTile());
+        ForgetTileFolderListings();
+        state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        ASSERT_TRUE(ExtractSrtm(layer.path()));
+        EXPECT_EQ(everythingIn(local.path()), QStringList{"N45W074.hgt"});
+        if (!c.words) {
+            EXPECT_TRUE(gridIsRamp());
+            EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(gridUntouched());
+        ASSERT_EQ(messages->messages().size(), 1u);
+        const QString text = messageText();
+        EXPECT_TRUE(text.contains(keptTile() + ": ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.words)) << text.toStdString();
+        EXPECT_TRUE(text.contains("remove it")) << text.toStdString();
+        EXPECT_TRUE(text.contains("allow SRTM downloads")) << text.toStdString();
+    }
+}
+
+// A kept file that holds no tile is said to be fetched again only when the
+// fetch arrived; a fetch that failed says so, and why.
+TEST_F(SrtmKeptTilesTest, FetchedAgainIsSaidOnlyOfAFetchThatArrived) {
+    const struct {
+        const char* name;
+        const char* site;       // under the server
+        const char* archive;    // served for the tile
+        const char* says;
+        const char* never;
+    } cases[] = {
+        {"the site does not have it", "/missing/", "plain.zip", "fetching it again failed", "it was fetched again"},
+        {"the archive holds only a link", "/files", "link-only.zip", "it was fetched again",
+         "fetching it again failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSetting("SRTMinternetPath", s_server->url(c.site));
+        serve(c.archive);
+        testsupport::WriteFile(keptTile(), s_tileBytes.left(1000));
+        ForgetTileFolderListings();
+        state().elevationGrid.fill(-1);
+        messages.reset();   // the old capture hands the responder back first
+        messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        ASSERT_TRUE(ExtractSrtm(layer.path()));
+        EXPECT_TRUE(gridUntouched());
+        ASSERT_EQ(messages->messages().size(), 1u);
+        const QString text = messageText();
+        EXPECT_TRUE(text.contains("holds no usable file of tile N45W074; " + QString(c.says))) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.never)) << text.toStdString();
+    }
+}
+
+// An archive in the layer folder holding only a link says what it held, as
+// a downloaded one does; one holding the tile is read without a word.
+TEST_F(SrtmKeptTilesTest, ALayerFolderArchiveNamesTheLinkEntryItPassedOver) {
+    WriteSetting("SRTMinternet", "2");
+    const QString zip = layer.filePath("N45W074.hgt.zip");
+    ASSERT_TRUE(QFile::copy(s_archives->filePath("link-only.zip"), zip));
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    EXPECT_TRUE(gridUntouched());
+    ASSERT_EQ(messages->messages().size(), 1u);
+    const QString text = messageText();
+    EXPECT_TRUE(text.contains(zip + ": holds no tile N45W074")) << text.toStdString();
+    EXPECT_TRUE(text.contains("symbolic link")) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(linkTarget()));
+
+    ASSERT_TRUE(QFile::remove(zip));
+    ASSERT_TRUE(QFile::copy(s_archives->filePath("link-after.zip"), zip));
+    ForgetTileFolderListings();
+    messages.reset();   // the old capture hands the responder back first
+    messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    EXPECT_TRUE(gridIsRamp());
+    EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// Addresses as people and settings give them, for every road that shows or
+// logs one: those without a login come out byte for byte, those with one
+// lose the whole login and nothing else.
+namespace testsupport {
+
+// Well formed, with no login: a port, an "@" in the path, the query or the
+// fragment, IPv6 literals, ftp, a file's address.
+inline constexpr const char* kAddressesWithoutLogins[] = {
+    "http://127.0.0.1:18950/tiles@2x/",
+    "http://127.0.0.1:18950/ok/user@example.com.zip",
+    "http://127.0.0.1:18950/ok/N45W074.hgt.zip?sig=a@b",
+    "ftp://127.0.0.1:2121/pub/a@b.zip",
+    "http://[::1]:18950/tiles@2x/N45W074.hgt.zip",
+    "http://[fe80::1%25eth0]:8080/a@b",
+    "https://maps.example.org/tiles/N45W074.hgt.zip#part@2",
+    "https://tiles.example.org:443/a/b?c=d&e=f@g#h@i",
+    "http://host:8080/files/a@b.zip",
+    "http://example.org?to=x@y.org",
+    "http://127.0.0.1:18950?sig=a@b",
+    "file:///home/ana/maps/a@b.tif",
+    "http://127.0.0.1:18950/srtm/",
+};
+
+struct AddressWithLogin {
+    const char* address;
+    const char* shown;
+    const char* password;   // nullptr for a user name alone
+};
+
+// Every form a login is given in: well formed, a password holding "@",
+// ":", ": ", blanks or the signs an address escapes, and none of a scheme.
+inline constexpr AddressWithLogin kAddressesWithLogins[] = {
+    {"http://tiles:TopSecret@127.0.0.1:18630/nothere/N45W074.hgt.zip",
+     "http://127.0.0.1:18630/nothere/N45W074.hgt.zip", "TopSecret"},
+    {"https://anna:Summer@2024?x@maps.example.org/tiles/N45W074.hgt.zip",
+     "https://maps.example.org/tiles/N45W074.hgt.zip", "Summer@2024?x"},
+    {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "http://tiles.example.org/srtm/", "P@ssw0rd#1"},
+    {"http://bob:pa: ss@host/x", "http://host/x", "pa: ss"},
+    {"bob:Top Secret@host/x", "host/x", "Top Secret"},
+    {"http://user:p@ss@host:80/x", "http://host:80/x", "p@ss"},
+    {"http://bob:Top/Secret@host/path/N45W074.hgt.zip", "http://host/path/N45W074.hgt.zip", "Top/Secret"},
+    {"http://bob:Top?Secret@host/x", "http://host/x", "Top?Secret"},
+    {"http://bob:Top#Secret@host/x", "http://host/x", "Top#Secret"},
+    {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://host:21/dem/x.zip", "a/b?c#d e"},
+    {"http://anna@example.org:Summer@host/x", "http://host/x", "Summer"},
+    {"http://u:pw@[::1]:18950/srtm/", "http://[::1]:18950/srtm/", "pw"},
+    {"http://:onlypassword@host/", "http://host/", "onlypassword"},
+    {"club:s3cret@proxy.lan:3128", "proxy.lan:3128", "s3cret"},
+    {"bob:Top/Secret@host/path", "host/path", "Top/Secret"},
+    {"ftp://anonymous@ftp.example/dem/", "ftp://ftp.example/dem/", nullptr},
+};
+
+} // namespace testsupport
