@@ -29,9 +29,10 @@ bool number(const QByteArray& text, double& value) {
 
 void place(const AprsLogEntry& e) {
     const LiveSettings& s = settings();
-    float column = 0, row = 0, elevation_m = 0;
-    const bool onMap = GeoToGrid(e.longitude_deg, e.latitude_deg, column, row, elevation_m, 0);
+    float column = 0, row = 0, rawElevation_m = 0;
+    const bool onMap = GeoToGrid(e.longitude_deg, e.latitude_deg, column, row, rawElevation_m, 0);
     if (s.AprsFilter == 1 && !onMap) return;
+    const float elevation_m = MapGroundWithReason(e.longitude_deg, e.latitude_deg).elevation_m.value_or(0.0f);
     int unit = FindUnitByName(e.call);
     if (unit < 0) unit = TakeNextAprsUnit();
     // As when the stations were heard: locked units and my own stay put.

@@ -224,9 +224,12 @@ void ApplyAprsReport(const AprsReport& r, ReportStatus status) {
     if (status == ReportStatus::Shown) SetStatusText(r.status);
     if (r.positionMissing) return;
     const LiveSettings& s = settings();
-    float column = 0, row = 0, elevation_m = 0;
-    const bool onMap = GeoToGrid(r.longitude_deg, r.latitude_deg, column, row, elevation_m, 0);
+    float column = 0, row = 0, rawElevation_m = 0;
+    const bool onMap = GeoToGrid(r.longitude_deg, r.latitude_deg, column, row, rawElevation_m, 0);
     if (!onMap && s.AprsFilter == 1) return;
+    // The station stands on the map's ground where it holds some; 0 (unknown)
+    // over a void or off the map, never the map's fill.
+    const float elevation_m = MapGroundWithReason(r.longitude_deg, r.latitude_deg).elevation_m.value_or(0.0f);
 
     AprsStation* station = &stationFor(r.call);
     station->latitude_deg = r.latitude_deg;

@@ -66,9 +66,11 @@ bool moveUnit(int unit, float lon_deg, float lat_deg) {
     if (u.longitude_deg == lon_deg && u.latitude_deg == lat_deg) return false;
     u.longitude_deg = lon_deg;
     u.latitude_deg = lat_deg;
-    float column = 0, row = 0, elevation_m = 0;
-    if (GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0) && network::IsValidUnitElevation(elevation_m))
-        u.elevation_m = elevation_m;
+    // The map's ground where it holds some: a void or the map's fill is no
+    // ground to stand a unit on, so the unit keeps the elevation it had.
+    if (const std::optional<float> ground_m = MapGroundWithReason(lon_deg, lat_deg).elevation_m;
+        ground_m && network::IsValidUnitElevation(*ground_m))
+        u.elevation_m = *ground_m;
     PositionsChanged() = true;
     return true;
 }

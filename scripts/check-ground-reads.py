@@ -22,9 +22,7 @@ Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
 Files that own the road, and files that read the cells for something else
 than ground under a link (the map's own folder, which makes, keeps and edits
 the grid; the pictures drawn from it; a position's place on the grid), are
-listed below with the reason. The files another change is moving onto the
-road are in MOVING_TO_THE_ROAD, to be emptied once that change is in; the
-live stations' unit ground still taken raw is in UNIT_GROUND_STILL_RAW.
+listed below with the reason.
 
 Usage: check-ground-reads.py [ROOT]      (default: the repository holding this script)
 Exits 1 and prints one line per fault ("path:line: what") when there is any.
@@ -76,23 +74,13 @@ OTHER_USE = {
     # is not used).
     'link/NetworkReport.cpp',
     'live/AprsStations.cpp',
-}
-
-# Raw reads still standing in files another change is moving onto the road
-# (the visual coverage, horizon and line-of-sight views). Empty this list as
-# each file takes the road; a file left here reads ground the radio link
-# window would refuse.
-MOVING_TO_THE_ROAD = {
-    'views/LineOfSight.cpp',
-    'views/VisualCoverage.cpp',
-    'views/frmHorizon.cpp',
-}
-
-# A unit's ground taken raw from the grid when a live station moves it: to
-# be moved onto GroundElevationAt, as every other lookup of a unit's ground.
-UNIT_GROUND_STILL_RAW = {
-    'live/LiveSources.cpp',
     'live/AprsLogReplay.cpp',
+    # Whether the observer's eye lies on the grid; its ground comes from
+    # MapGroundWithReason.
+    'views/frmHorizon.cpp',
+    # Whether a cell lies on the grid and its land cover; its ground comes
+    # from MapGroundAtGrid.
+    'views/LineOfSight.cpp',
 }
 
 ADVICE = ('read ground through terrain/ElevationSampler.h (sampleGround, holdsGround) and bridge with '
@@ -108,7 +96,7 @@ GROUND_ASKED = re.compile(r'\b(?:sampleGround|holdsGround)\s*\(')
 
 
 def exempt(rel):
-    return (rel in ROAD or rel in OTHER_USE or rel in MOVING_TO_THE_ROAD or rel in UNIT_GROUND_STILL_RAW
+    return (rel in ROAD or rel in OTHER_USE
             or rel.startswith(OTHER_USE_FOLDERS))
 
 

@@ -18,22 +18,6 @@ CellGround CellGroundAt(int column, int row) {
     return cell;
 }
 
-GroundAnswer MapGroundWithReason(float lon_deg, float lat_deg) {
-    GroundAnswer answer;
-    if (!terrain::state().holdsGround) {
-        answer.noGroundReason = QStringLiteral("no map holds ground (none is loaded)");
-        return answer;
-    }
-    float column = 0, row = 0, elevation_m = 0;
-    if (!GeoToGrid(lon_deg, lat_deg, column, row, elevation_m, 0)) {
-        answer.noGroundReason = QStringLiteral("off the map");
-        return answer;
-    }
-    answer.elevation_m = MapGroundAtGrid(column, row);
-    if (!answer.elevation_m) answer.noGroundReason = QStringLiteral("the map has no data there");
-    return answer;
-}
-
 QString ObserverWithoutGroundText(const QString& observer, const QString& reason) {
     return QStringLiteral("No line of sight from \"%1\": no ground under it (%2).").arg(observer, reason);
 }

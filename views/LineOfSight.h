@@ -38,13 +38,6 @@ struct CellGround {
 };
 CellGround CellGroundAt(int column, int row);
 
-// The current map's ground under a position, or why there is none, in the
-// words GroundElevationWithReason uses ("no map holds ground (none is
-// loaded)", "off the map", "the map has no data there"). Visual coverage
-// and the visual horizon look over the map, whatever the settings say of
-// the elevation tiles.
-GroundAnswer MapGroundWithReason(float lon_deg, float lat_deg);
-
 // The refusal of an observer (a unit's name or "Cursor") without ground:
 // "No line of sight from \"Hill\": no ground under it (the map has no data
 // there)."

@@ -243,7 +243,7 @@ void frmHorizon::DrawVisualHorizon() {
     // An eye with no map ground under it (a cell without data) has nothing
     // to look from: refused with the reason, as the radio link window
     // refuses a unit standing there.
-    const GroundAnswer under = views::MapGroundWithReason(o.lon_deg, o.lat_deg);
+    const GroundAnswer under = MapGroundWithReason(o.lon_deg, o.lat_deg);
     if (!under.elevation_m) {
         ShowMessage(views::ObserverWithoutGroundText(o.name, under.noGroundReason), MsgStyle::Exclamation);
         return;
@@ -311,7 +311,7 @@ void frmHorizon::ExportVisualHorizon(const QString& chosen) {
     if (path.isEmpty()) return;
     // The map's ground at the horizon point, "?" where it holds none.
     const QString text = views::HorizonExportText(m_observer, *m_horizon, [](float lon, float lat) {
-        return views::MapGroundWithReason(lon, lat).elevation_m;
+        return MapGroundWithReason(lon, lat).elevation_m;
     });
     QString error;
     if (!platform::WriteFileSafely(path, platform::TextFileForPeople(text), &error)) {

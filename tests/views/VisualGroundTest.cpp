@@ -121,7 +121,7 @@ protected:
         in.mapSize_km = map.mapHeader.size;
         in.x0_px = column;
         in.y0_px = float(in.lastRow) - row;
-        const GroundAnswer under = views::MapGroundWithReason(float(kCentreLon), float(kCentreLat));
+        const GroundAnswer under = MapGroundWithReason(float(kCentreLon), float(kCentreLat));
         in.observerGround_m = under.elevation_m.value_or(0);
         in.eye_m = in.observerGround_m + 200;
         in.targetH_m = 2;
@@ -175,7 +175,7 @@ TEST_P(VisualGround, CellsWithoutGroundAreUnpaintedAndTheRestSeenAsOverRealGroun
             // The window refuses the observer's links; no eye stands there.
             placeUnit(2, kCentreLat + 0.05, kCentreLon, 0);
             EXPECT_FALSE(radiolink::LinkEndsWithoutGround(1, 2).isEmpty());
-            const GroundAnswer under = views::MapGroundWithReason(float(kCentreLon), float(kCentreLat));
+            const GroundAnswer under = MapGroundWithReason(float(kCentreLon), float(kCentreLat));
             EXPECT_FALSE(under.elevation_m.has_value());
             EXPECT_EQ(views::ObserverWithoutGroundText(QStringLiteral("Lookout"), under.noGroundReason),
                       QStringLiteral("No line of sight from \"Lookout\": no ground under it (the map has no data "
@@ -231,7 +231,7 @@ TEST_P(HorizonGround, TheHorizonLooksOverTheBridgeAndNeverEndsOnAVoid) {
             in.lastColumn = map.elevationGrid.lastColumn();
             in.lastRow = map.elevationGrid.lastRow();
             in.mapSize_km = map.mapHeader.size;
-            in.observerGround_m = views::MapGroundWithReason(float(kCentreLon), float(kCentreLat)).elevation_m.value_or(0);
+            in.observerGround_m = MapGroundWithReason(float(kCentreLon), float(kCentreLat)).elevation_m.value_or(0);
             in.eye_m = in.observerGround_m + 30;
             in.targetH_m = 2;
             in.corners = map.mapCorners;
