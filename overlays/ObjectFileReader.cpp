@@ -62,6 +62,13 @@ bool IsHexColourText(const QString& text) {
     return hex.match(text).hasMatch();
 }
 
+QString TrimObjectBlanks(QStringView text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].unicode() <= u' ') ++first;
+    while (last > first && text[last - 1].unicode() <= u' ') --last;
+    return text.sliced(first, last - first).toString();
+}
+
 bool IsBlankObjectLine(const QString& line) { return line.trimmed().isEmpty(); }
 
 QString CheckTrackHeader(const QStringList& lines, bool needWidth, TrackHeader& header, int* problemLine) {
@@ -112,7 +119,7 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
         return QStringLiteral("latitude \"%1\" is not a number").arg(shown(f[0]));
     if (!coordinateField(f[1], p.lon_deg))
         return QStringLiteral("longitude \"%1\" is not a number").arg(shown(f[1]));
-    const QString codeText = f[2].trimmed();
+    const QString codeText = TrimObjectBlanks(f[2]);
     bool ok = codeText.isEmpty();
     const double code = ok ? 0 : fileNumber(codeText, &ok);
     if (!ok || !std::isfinite(code))
@@ -122,7 +129,7 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
     p.remark.clear();
     QStringList kept;
     for (int i = 0; i < std::min(n, kTrackPointFields); ++i) {
-        QString field = f[i].trimmed();
+        QString field = TrimObjectBlanks(f[i]);
         if (i == kTrackPointFields - 1 && !field.isEmpty() && !ParseFileNumber(field)) {
             p.remark = QStringLiteral("altitude \"%1\" is not a number; the point is kept without one").arg(shown(field));
             field.clear();
@@ -142,7 +149,7 @@ namespace {
 // taken off with a doubled quote inside kept as one; any other quote is a
 // stray one and dropped, as labels files were always drawn.
 QString cleanField(const QString& raw) {
-    const QString t = raw.trimmed();
+    const QString t = TrimObjectBlanks(raw);
     const QChar quote = QLatin1Char('"');
     if (t.size() >= 2 && t.front() == quote && t.back() == quote) {
         QString out;
@@ -155,11 +162,11 @@ QString cleanField(const QString& raw) {
             }
         }
         // Blanks inside the quotes go too: every field is kept trimmed.
-        return out.trimmed();
+        return TrimObjectBlanks(out);
     }
     QString out = t;
     out.remove(quote);
-    return out.trimmed();
+    return TrimObjectBlanks(out);
 }
 
 // Style 0..4 as a whole number ("2", " 3 "); nothing otherwise.
