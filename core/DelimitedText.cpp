@@ -80,14 +80,20 @@ QString readUtf16Line(QIODevice& file, bool bigEndian, QByteArray* lineBytes) {
         const auto lo = static_cast<unsigned char>(two[bigEndian ? 1 : 0]);
         return char16_t(hi << 8 | lo);
     };
+    // A device may hand over one byte a read: a unit is taken byte by byte.
+    // A lone byte at the end of the file is no unit and goes.
+    auto takeUnit = [&file](char* two) { return file.getChar(&two[0]) && file.getChar(&two[1]); };
     QByteArray bytes;
     char two[2];
-    while (file.read(two, 2) == 2) {
+    while (takeUnit(two)) {
         const char16_t unit = unitOf(two);
         if (unit == u'\n') break;
         if (unit == u'\r') {
             char next[2];
-            if (file.peek(next, 2) == 2 && unitOf(next) == u'\n') file.skip(2);
+            if (takeUnit(next) && unitOf(next) != u'\n') {
+                file.ungetChar(next[1]);
+                file.ungetChar(next[0]);
+            }
             break;
         }
         bytes.append(two, 2);
