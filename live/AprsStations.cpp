@@ -124,7 +124,8 @@ int FindUnitByName(const QString& call) {
     const QStringView wanted = QStringView(call).trimmed();
     const auto& units = network::state().units;
     for (int i = 1; i <= units.count(); ++i) {
-        const QStringView name = units[i].name.trimmedView();
+        const QString whole = units[i].name.text();   // shared, not copied
+        const QStringView name = QStringView(whole).trimmed();
         if (name.size() == wanted.size() && name.compare(wanted, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;

@@ -39,9 +39,6 @@ public:
     QString text() const { return text_; }
     // Without leading and trailing blanks, as names are shown.
     QString trimmed() const { return text_.trimmed(); }
-    // The same without a copy, for looking names up (valid while the name
-    // is unchanged).
-    QStringView trimmedView() const { return QStringView(text_).trimmed(); }
     // True when the code page holds every character of the name.
     bool fitsCodePage() const { return platform::isCp1252(text_); }
 
