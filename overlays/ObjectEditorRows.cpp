@@ -102,6 +102,8 @@ std::optional<QByteArray> trimmedLineBytes(const ReadLines& lines, qsizetype i, 
     const bool utf16 = form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
     const bool bigEndian = form == platform::TextForm::Utf16BE;
     const qsizetype unit = utf16 ? 2 : 1;
+    // Byte blanks only: a no-break space in the file's own bytes stays (the
+    // check below then finds the text differs and the bytes are not kept).
     auto blankAt = [&](qsizetype at) {
         if (!utf16) return static_cast<unsigned char>(bytes[at]) <= ' ';
         const auto hi = static_cast<unsigned char>(bytes[at + (bigEndian ? 0 : 1)]);

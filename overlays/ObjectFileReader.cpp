@@ -64,8 +64,11 @@ bool IsHexColourText(const QString& text) {
 
 QString TrimObjectBlanks(QStringView text) {
     qsizetype first = 0, last = text.size();
-    while (first < last && text[first].unicode() <= u' ') ++first;
-    while (last > first && text[last - 1].unicode() <= u' ') --last;
+    // The no-break space counts as a blank: editors of the Latin code pages
+    // type it for one.
+    auto blank = [](QChar c) { return c.unicode() <= u' ' || c.unicode() == 0x00A0; };
+    while (first < last && blank(text[first])) ++first;
+    while (last > first && blank(text[last - 1])) --last;
     return text.sliced(first, last - first).toString();
 }
 
