@@ -74,25 +74,44 @@ QString decodeLine(QByteArrayView bytes, TextEncoding encoding) {
 
 // One line of UTF-16 code units; the line ends at a LF or CR unit (a CR LF
 // pair is one end).
-QString readUtf16Line(QIODevice& file, bool bigEndian) {
+QString readUtf16Line(QIODevice& file, bool bigEndian, QByteArray* lineBytes) {
     auto unitOf = [bigEndian](const char* two) {
         const auto hi = static_cast<unsigned char>(two[bigEndian ? 0 : 1]);
         const auto lo = static_cast<unsigned char>(two[bigEndian ? 1 : 0]);
         return char16_t(hi << 8 | lo);
     };
+    // A device may hand over one byte a read: a unit is taken byte by byte.
+    // A lone byte at the end of the file is no unit and goes.
+    auto takeUnit = [&file](char* two) { return file.getChar(&two[0]) && file.getChar(&two[1]); };
     QByteArray bytes;
     char two[2];
-    while (file.read(two, 2) == 2) {
+    while (takeUnit(two)) {
         const char16_t unit = unitOf(two);
         if (unit == u'\n') break;
         if (unit == u'\r') {
             char next[2];
-            if (file.peek(next, 2) == 2 && unitOf(next) == u'\n') file.skip(2);
+            if (takeUnit(next) && unitOf(next) != u'\n') {
+                file.ungetChar(next[1]);
+                file.ungetChar(next[0]);
+            }
             break;
         }
         bytes.append(two, 2);
     }
+    if (lineBytes) *lineBytes = bytes;
     return platform::DecodeUtf16(bytes, bigEndian);
+}
+
+// The first bytes of the file, as many as the longest byte-order mark, left
+// unread. A device may hand over fewer bytes a read than asked for (one at a
+// time, even), so they are taken one by one and given back.
+QByteArray firstBytes(QIODevice& file) {
+    constexpr int kLongestMark = 3;
+    QByteArray bytes;
+    char c = 0;
+    while (bytes.size() < kLongestMark && file.getChar(&c)) bytes.append(c);
+    for (qsizetype i = bytes.size() - 1; i >= 0; --i) file.ungetChar(bytes[i]);
+    return bytes;
 }
 
 } // namespace
@@ -105,18 +124,18 @@ QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding) {
     return decodeLine(bytes, encoding);
 }
 
-QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePage) {
+QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePage, QByteArray* lineBytes) {
     if (readInCodePage) *readInCodePage = false;
     // Only a device that knows its place can tell its first line; a pipe
     // reports position 0 throughout.
     if (!file.isSequential() && file.pos() == 0) {
-        const platform::TextStart start = platform::DetectTextStart(file.peek(3));
+        const platform::TextStart start = platform::DetectTextStart(firstBytes(file));
         file.setProperty(kFormProperty, int(start.form));
         if (start.markBytes > 0) file.skip(start.markBytes);
     }
     const auto form = static_cast<platform::TextForm>(file.property(kFormProperty).toInt());
     if (form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE)
-        return readUtf16Line(file, form == platform::TextForm::Utf16BE);
+        return readUtf16Line(file, form == platform::TextForm::Utf16BE, lineBytes);
     QByteArray bytes;
     char c = 0;
     while (file.getChar(&c)) {
@@ -128,6 +147,7 @@ QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePag
         }
         bytes.append(c);
     }
+    if (lineBytes) *lineBytes = bytes;
     // After a UTF-8 mark, as without one, a line that is not UTF-8 was typed
     // in another editor: it is read in the code page, not as U+FFFD.
     const bool lineByLine = encoding == TextEncoding::Outside || form == platform::TextForm::Utf8Marked;

@@ -41,7 +41,11 @@ int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode,
 // `readInCodePage`, when given, tells whether the line's bytes were read in
 // a code page (they are not valid UTF-8) rather than as UTF-8 or UTF-16: a
 // writer that keeps the file's encoding writes such a line back so.
-QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Outside, bool* readInCodePage = nullptr);
+// `lineBytes`, when given, gets the line's bytes as the file holds them,
+// without the line end (UTF-16 code units in the file's byte order): a
+// writer that must not change what it was not asked to change writes those.
+QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Outside, bool* readInCodePage = nullptr,
+                     QByteArray* lineBytes = nullptr);
 
 // The bytes of a whole text file as text, by the same rule: the encoding a
 // byte-order mark names (the mark passed over), else `encoding`.

@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace radiolink;
@@ -56,6 +57,35 @@ namespace radiolink {
 LinkWindowState& linkWindowState() {
     static LinkWindowState s;
     return s;
+}
+
+static_assert(kReadoutColumns == 5, "frmLink::readoutLines holds five cells a row");
+
+QStringList ReadoutCellLines(const QString& text, const QFontMetricsF& metrics, double width_px) {
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const QString rest = text.mid(start);
+        if (metrics.horizontalAdvance(rest) <= width_px) {
+            lines << rest;
+            return lines;
+        }
+        // The last blank before which the line still fits.
+        qsizetype breakAt = -1;
+        for (qsizetype at = text.indexOf(u' ', start + 1); at >= 0; at = text.indexOf(u' ', at + 1)) {
+            if (metrics.horizontalAdvance(text.mid(start, at - start)) > width_px) break;
+            breakAt = at;
+        }
+        if (breakAt < 0) {
+            // The first word alone is too wide: it takes its line whole.
+            const qsizetype blank = text.indexOf(u' ', start + 1);
+            breakAt = blank < 0 ? text.size() : blank;
+        }
+        lines << text.mid(start, breakAt - start);
+        start = breakAt + 1;
+    }
+    if (lines.isEmpty()) lines << QString();
+    return lines;
 }
 
 } // namespace radiolink
@@ -757,28 +787,61 @@ void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float&
     const ReadoutResult r = ComputeReadout(readoutInputAt(point));
 
     // The box over the top of the profile: five cells by two or three rows.
+    // A cell's text wider than the cell goes on in lines below (a word
+    // such as "bridged" is never cut at the next cell's edge); its row is
+    // as high as its longest cell.
+    const QFontMetricsF metrics(Picture3->DrawFont());
     const int rowHeight_px = QFontMetrics(Picture3->DrawFont()).height();
-    const int height_px = int(std::fabs(rowHeight_px * (r.rows + kReadoutExtraRows)));
+    const double cellWidth = Picture1->ScaleWidth() / double(kReadoutColumns);
+    readoutLines.assign(std::size_t(r.rows), {});
+    std::vector<int> rowLines(std::size_t(r.rows), 1);
+    int allLines = 0;
+    for (int row = 0; row < r.rows; ++row) {
+        for (int column = 0; column < kReadoutColumns; ++column) {
+            const ReadoutCell& c = r.cells[std::size_t(row)][std::size_t(column)];
+            const QStringList lines =
+                radiolink::ReadoutCellLines(c.text + c.redText, metrics, cellWidth - kReadoutTextLeft_px);
+            rowLines[std::size_t(row)] = std::max(rowLines[std::size_t(row)], int(lines.size()));
+            readoutLines[std::size_t(row)][std::size_t(column)] = lines;
+        }
+        allLines += rowLines[std::size_t(row)];
+    }
+    const int height_px = int(std::fabs(rowHeight_px * (allLines + kReadoutExtraRows)));
     Picture3->setGeometry(0, 0, Picture1->ScaleWidth(), height_px);
     Picture3->setPictureSize(Picture1->ScaleWidth(), height_px);
     Picture3->draw([&](QPainter& p) {
-        const double cellWidth = Picture3->ScaleWidth() / double(kReadoutColumns);
-        const double cellHeight = Picture3->ScaleHeight() / double(r.rows);
+        const double lineHeight = Picture3->ScaleHeight() / double(allLines);
         p.setFont(Picture3->DrawFont());
         const int ascent = QFontMetrics(Picture3->DrawFont()).ascent();
-        for (int row = 0; row < r.rows; ++row)
+        double top = 0;
+        for (int row = 0; row < r.rows; ++row) {
+            const double cellHeight = lineHeight * rowLines[std::size_t(row)];
             for (int column = 0; column < kReadoutColumns; ++column) {
-                const QRectF cell(column * cellWidth, row * cellHeight, cellWidth, cellHeight);
+                const QRectF cell(column * cellWidth, top, cellWidth, cellHeight);
                 p.fillRect(cell, (column + row) % 2 == 0 ? kReadoutEven : kReadoutOdd);
                 const ReadoutCell& c = r.cells[std::size_t(row)][std::size_t(column)];
-                const QPointF at(cell.left() + kReadoutTextLeft_px, cell.top() - kReadoutTextRaise_px + ascent);
-                p.setPen(Qt::black);
-                p.drawText(at, c.text);
-                if (!c.redText.isEmpty()) {
-                    p.setPen(Qt::red);
-                    p.drawText(at + QPointF(QFontMetricsF(p.font()).horizontalAdvance(c.text), 0), c.redText);
+                // The lines hold the black text and then the red; the red
+                // part is drawn in red wherever it fell.
+                qsizetype black = c.text.size();
+                const QStringList& lines = readoutLines[std::size_t(row)][std::size_t(column)];
+                for (qsizetype k = 0; k < lines.size(); ++k) {
+                    QPointF at(cell.left() + kReadoutTextLeft_px,
+                               cell.top() + k * lineHeight - kReadoutTextRaise_px + ascent);
+                    const QString& line = lines[k];
+                    const qsizetype blackHere = std::clamp<qsizetype>(black, 0, line.size());
+                    p.setPen(Qt::black);
+                    p.drawText(at, line.left(blackHere));
+                    if (blackHere < line.size()) {
+                        p.setPen(Qt::red);
+                        p.drawText(at + QPointF(metrics.horizontalAdvance(line.left(blackHere)), 0),
+                                   line.mid(blackHere));
+                    }
+                    // The blank a line was broken at is not drawn.
+                    black -= line.size() + 1;
                 }
             }
+            top += cellHeight;
+        }
     });
 
     if (r.levels) {

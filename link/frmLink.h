@@ -17,8 +17,10 @@
 #include "network/NetworkModel.h"
 #include "pictures/PictureBox.h"
 
-#include <QWidget>
+#include <QFontMetricsF>
 #include <QPointer>
+#include <QStringList>
+#include <QWidget>
 
 #include <array>
 #include <cstdint>
@@ -47,6 +49,12 @@ struct LinkWindowState {
     std::int32_t UnitLabelClicks = 0;   // Ctrl+clicks on unit labels; every second one shows the window
 };
 LinkWindowState& linkWindowState();
+
+// The lines a read-out cell's text takes in a cell `width_px` wide: the
+// whole text when it fits, else broken at blanks (the blank at a break is
+// not drawn) so that each line fits; a word wider than the cell stands
+// alone on its line.
+QStringList ReadoutCellLines(const QString& text, const QFontMetricsF& metrics, double width_px);
 
 } // namespace radiolink
 
@@ -83,6 +91,8 @@ public:
     // ---- Controls ----
     PictureBox* Picture1 = nullptr;              // profile
     PictureBox* Picture3 = nullptr;              // read-out box over the top of the profile
+    // The lines of each read-out cell as the box last showed them, by row.
+    std::vector<std::array<QStringList, 5>> readoutLines;
     OverlayLine Line1;                           // cursor line in Picture1
     PictureBox* Picture4 = nullptr;              // hidden scratch picture (copy)
     std::array<QComboBox*, 2> Combo1{};          // units

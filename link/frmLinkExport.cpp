@@ -88,9 +88,9 @@ void frmLink::writeAndOpen(int destination) {
     proposal = proposal.left(proposal.size() - 3) + (kml ? QStringLiteral("kml") : QStringLiteral("txt"));
     const QString path =
         kml ? ShowSaveFileDialog(this, proposal, QStringLiteral("Kml file (KML)"), QStringLiteral("*.kml"),
-                                 QString(), QStringLiteral("kml"))
+                                 QStringLiteral("Save profile"), QStringLiteral("kml"))
             : ShowSaveFileDialog(this, proposal, QStringLiteral("Text file (TXT)"), QStringLiteral("*.txt"),
-                                 QString(), QStringLiteral("txt"));
+                                 QStringLiteral("Save profile"), QStringLiteral("txt"));
     if (path.isEmpty()) return;
     WriteSetting(QStringLiteral("profile"), proposal);
 

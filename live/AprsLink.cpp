@@ -9,6 +9,7 @@
 #include "live/LiveSources.h"
 #include "live/PositionChannel.h"
 #include "live/SocketBacklog.h"
+#include "platform/MachineInfo.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -44,6 +45,9 @@ struct LinkState {
     char lastSkipped = 0;
     qint64 dropped_bytes = 0;   // since the link connected
     QElapsedTimer sinceDropNote;   // valid while a drop note was shown
+    // When bytes not taken yet first showed on the connection: the
+    // arrival time of what the next take brings into the backlog.
+    std::optional<double> unreadSince_s;
 };
 
 LinkState& link() {
@@ -117,8 +121,9 @@ bool dropNoteShown(const LinkState& l) {
     return l.sinceDropNote.isValid() && l.sinceDropNote.elapsed() < qint64(kAprsDropNoteHold_s * 1000);
 }
 
-void takeFrames(LinkState& l, QByteArrayView bytes) {
-    const bool quiet = dropNoteShown(l);
+void takeFrames(LinkState& l, QByteArrayView bytes, bool behind) {
+    // Far behind, a report's text on the status line would pass for news.
+    const bool quiet = behind || dropNoteShown(l);
     l.assembly.feed(QByteArray::fromRawData(bytes.data(), bytes.size()), [quiet](const QByteArray& frame) {
         ApplyAprsReport(ParseAprsFrame(frame), quiet ? ReportStatus::Kept : ReportStatus::Shown);
         brightRx();
@@ -157,8 +162,14 @@ void noteDrop(LinkState& l, qint64 dropped) {
 // assembly holds and the rest at the backlog's new front.
 void takeWaiting(LinkState& l) {
     qint64 dropped = 0;
-    TakeSocketBytes(*l.socket, kAprsTakenPerPoll_bytes,
-                    [&](QByteArrayView piece) { dropped += l.backlog.append(piece, kAprsBacklog_bytes); });
+    const double now_s = platform::MonotonicSeconds();
+    const double arrived_s = l.unreadSince_s.value_or(now_s);
+    TakeSocketBytes(*l.socket, kAprsTakenPerPoll_bytes, [&](QByteArrayView piece) {
+        dropped += l.backlog.append(piece, kAprsBacklog_bytes, arrived_s);
+    });
+    // What stays on the connection has waited since now at least.
+    l.unreadSince_s.reset();
+    if (l.socket->bytesAvailable() > 0) l.unreadSince_s = now_s;
     if (dropped == 0) return;
     l.assembly.reset();
     l.skipping = true;
@@ -232,9 +243,15 @@ void ConnectPacketNode() {
     l.skipping = false;
     l.dropped_bytes = 0;
     l.sinceDropNote.invalidate();
+    l.unreadSince_s.reset();
     QObject::connect(l.connectTimer.get(), &QTimer::timeout, socket,
                      [] { linkFailed(QStringLiteral("Not able to connect to Packet node")); });
     QObject::connect(socket, &QTcpSocket::connected, socket, [] { connected(); });
+    // Bytes reach the socket's buffer between ticks, and during a long task
+    // when no tick reads the link: their time is noted as they come.
+    QObject::connect(socket, &QIODevice::readyRead, socket, [] {
+        if (!link().unreadSince_s) link().unreadSince_s = platform::MonotonicSeconds();
+    });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [](QAbstractSocket::SocketError) {
         // Bytes the peer sent before it closed are still taken by the poll.
         if (link().listening) {
@@ -248,12 +265,19 @@ void ConnectPacketNode() {
     l.connectTimer->start(kAprsConnectTimeout_ms);
 }
 
-qint64 AprsBacklog::append(QByteArrayView bytes, qint64 limit_bytes) {
+qint64 AprsBacklog::append(QByteArrayView bytes, qint64 limit_bytes, double arrived_s) {
     bytes_.append(bytes.data(), bytes.size());
+    if (!bytes.isEmpty()) {
+        appended_ += bytes.size();
+        // Pieces of one take share their time: one entry for them.
+        if (!arrivals_.empty() && arrivals_.back().at_s == arrived_s) arrivals_.back().end = appended_;
+        else arrivals_.push_back({appended_, arrived_s});
+    }
     qint64 dropped = 0;
     if (size() > limit_bytes) {
         dropped = size() - limit_bytes;
         head_ += dropped;
+        consumed(dropped);
     }
     // Taken and dropped bytes are let go once they are the larger part, so
     // that moving the rest costs less than what came meanwhile.
@@ -268,13 +292,29 @@ QByteArray AprsBacklog::take(qint64 n) {
     const qint64 count = std::min(n, size());
     QByteArray piece = bytes_.mid(head_, count);
     head_ += count;
-    if (head_ == qint64(bytes_.size())) clear();
+    consumed(count);
+    if (head_ == qint64(bytes_.size())) {
+        bytes_.clear();
+        head_ = 0;
+    }
     return piece;
+}
+
+void AprsBacklog::consumed(qint64 n) {
+    gone_ += n;
+    while (!arrivals_.empty() && arrivals_.front().end <= gone_) arrivals_.pop_front();
+}
+
+std::optional<double> AprsBacklog::oldestArrival_s() const {
+    if (size() <= 0 || arrivals_.empty()) return std::nullopt;
+    return arrivals_.front().at_s;
 }
 
 void AprsBacklog::clear() {
     bytes_.clear();
     head_ = 0;
+    arrivals_.clear();
+    gone_ = appended_;
 }
 
 bool PollPacketNode() {
@@ -292,10 +332,14 @@ bool PollPacketNode() {
             linkFailed(QStringLiteral("Packet node closed the connection"));
         return false;
     }
+    const double age_s = AprsBacklogAge_s();
+    const bool behind = age_s >= kAprsBehindNote_s;
     const QByteArray piece = l.backlog.take(kAprsBytesPerCall);
     QByteArrayView bytes = piece;
     if (l.skipping) bytes = skipCutFrame(l, bytes);
-    takeFrames(l, bytes);
+    takeFrames(l, bytes, behind);
+    // A note of dropped bytes says more and stays its while.
+    if (behind && !dropNoteShown(l)) SetStatusText(AprsBehindNote(age_s, l.backlog.size() + piece.size()));
     if (l.tick.elapsed() >= kAprsPollBudget_ms) {
         // The tick's share of time is spent: the rest waits for the next.
         endTick(l);
@@ -305,6 +349,17 @@ bool PollPacketNode() {
 }
 
 qint64 AprsBytesDropped() { return link().dropped_bytes; }
+
+double AprsBacklogAge_s() {
+    const std::optional<double> oldest = link().backlog.oldestArrival_s();
+    return oldest ? std::max(0.0, platform::MonotonicSeconds() - *oldest) : 0.0;
+}
+
+QString AprsBehindNote(double age_s, qint64 waiting_bytes) {
+    return QStringLiteral("APRS link: the station table is %1 s behind the reports received (%2 bytes wait to be "
+                          "read)")
+        .arg(ArgText(qint64(age_s)), ArgText(waiting_bytes));
+}
 
 void ClosePacketNode() {
     dropSocket();

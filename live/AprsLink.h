@@ -12,7 +12,9 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <functional>
+#include <optional>
 
 namespace live {
 
@@ -39,6 +41,10 @@ inline constexpr qint64 kAprsTakenPerPoll_bytes = 64 * 1024 * 1024;    // taken 
 // The note of a drop stays on the status line this long: the reports parsed
 // right after it would otherwise replace it at once.
 inline constexpr double kAprsDropNoteHold_s = 5.0;
+// Reports that waited longer than this to be parsed make the station table
+// stale: the status line then says how far behind it is, in place of the
+// texts of reports that old.
+inline constexpr double kAprsBehindNote_s = 3.0;
 
 // The login line of an APRS-IS server (CR LF before and after).
 QByteArray AprsLoginLine(const QString& filter, const QString& version);
@@ -69,17 +75,31 @@ private:
 // one sent right behind it) are those still read.
 class AprsBacklog {
 public:
-    // Appends the bytes; the bytes dropped from the front to stay within
-    // limit_bytes.
-    qint64 append(QByteArrayView bytes, qint64 limit_bytes);
+    // Appends the bytes, which arrived at `arrived_s` (a monotonic clock in
+    // seconds); the bytes dropped from the front to stay within limit_bytes.
+    qint64 append(QByteArrayView bytes, qint64 limit_bytes, double arrived_s = 0);
     // Takes up to n bytes from the front.
     QByteArray take(qint64 n);
     qint64 size() const { return qint64(bytes_.size()) - head_; }
+    // When the oldest bytes still waiting arrived; nothing when none wait.
+    std::optional<double> oldestArrival_s() const;
     void clear();
 
 private:
+    // Bytes at the front went (taken or dropped): their arrival times too.
+    void consumed(qint64 n);
+
     QByteArray bytes_;
     qint64 head_ = 0;   // bytes before it are taken or dropped
+    // Arrival of each appended piece: the count of bytes ever appended up to
+    // its end, and its time. Oldest first.
+    struct Arrival {
+        qint64 end = 0;
+        double at_s = 0;
+    };
+    std::deque<Arrival> arrivals_;
+    qint64 appended_ = 0;   // bytes ever appended
+    qint64 gone_ = 0;       // bytes ever taken or dropped
 };
 
 // Closes the link, then opens it when AprsMode enables it.
@@ -93,6 +113,11 @@ void ConnectPacketNode();
 bool PollPacketNode();
 // The bytes the link dropped since it connected.
 qint64 AprsBytesDropped();
+// How long the oldest report not parsed yet has waited, in seconds (0 when
+// none waits): the time since its bytes reached the program.
+double AprsBacklogAge_s();
+// The status line's note while the station table lags the reports received.
+QString AprsBehindNote(double age_s, qint64 waiting_bytes);
 // Closes the link (exit, tests).
 void ClosePacketNode();
 // The link is connected and the request was sent.

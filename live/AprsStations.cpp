@@ -118,10 +118,16 @@ AprsHooks& aprsHooks() {
 QString AprsLogPath() { return platform::ProgramFolder() + QStringLiteral("/APRS_log.txt"); }
 
 int FindUnitByName(const QString& call) {
-    const QString wanted = call.trimmed();
+    // Asked for every report and every station of its path, over up to
+    // thousands of units: the names are compared where they lie, the
+    // lengths first.
+    const QStringView wanted = QStringView(call).trimmed();
     const auto& units = network::state().units;
-    for (int i = 1; i <= units.count(); ++i)
-        if (units[i].name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return i;
+    for (int i = 1; i <= units.count(); ++i) {
+        const QString whole = units[i].name.text();   // shared, not copied
+        const QStringView name = QStringView(whole).trimmed();
+        if (name.size() == wanted.size() && name.compare(wanted, Qt::CaseInsensitive) == 0) return i;
+    }
     return -1;
 }
 

@@ -86,17 +86,75 @@ bool beyondAscii(const QString& text) {
     return false;
 }
 
-// A row kept from line `i`: remembered as UTF-8 when the line was, so that
-// Save writes it as it was.
-void keepRow(ObjectLoadResult& r, const QString& row, const std::vector<bool>& codePageLine, qsizetype i) {
-    if (i < qsizetype(codePageLine.size()) && !codePageLine[std::size_t(i)] && beyondAscii(row))
-        r.text.utf8Rows.insert(row.trimmed());
-    r.rows << row;
+// The lines of a file as read: their text and, for each, the bytes it was
+// read from and whether they were read in the code page.
+struct ReadLines {
+    QStringList text;
+    std::vector<QByteArray> bytes;
+    std::vector<bool> codePage;
+};
+
+// The line's bytes without the blanks at its ends, when they read as the
+// line's text so trimmed: nothing otherwise.
+std::optional<QByteArray> trimmedLineBytes(const ReadLines& lines, qsizetype i, platform::TextForm form) {
+    const QString wanted = TrimObjectBlanks(lines.text[i]);
+    const QByteArray& bytes = lines.bytes[std::size_t(i)];
+    const bool utf16 = form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
+    const bool bigEndian = form == platform::TextForm::Utf16BE;
+    const qsizetype unit = utf16 ? 2 : 1;
+    // Byte blanks only: a no-break space in the file's own bytes stays (the
+    // check below then finds the text differs and the bytes are not kept).
+    auto blankAt = [&](qsizetype at) {
+        if (!utf16) return static_cast<unsigned char>(bytes[at]) <= ' ';
+        const auto hi = static_cast<unsigned char>(bytes[at + (bigEndian ? 0 : 1)]);
+        const auto lo = static_cast<unsigned char>(bytes[at + (bigEndian ? 1 : 0)]);
+        return hi == 0 && lo <= ' ';
+    };
+    qsizetype first = 0, last = bytes.size() - bytes.size() % unit;
+    while (first < last && blankAt(first)) first += unit;
+    while (last > first && blankAt(last - unit)) last -= unit;
+    const QByteArray kept = bytes.sliced(first, last - first);
+    QString read;
+    if (utf16) read = platform::DecodeUtf16(kept, bigEndian);
+    else if (lines.codePage[std::size_t(i)]) read = platform::DecodeOutsideLine(kept);
+    else read = QString::fromUtf8(kept);
+    if (read != wanted) return std::nullopt;
+    return kept;
 }
 
-void loadLabels(const QStringList& lines, const std::vector<bool>& codePageLine, const QString& name,
-                const QString& header, ObjectLoadResult& r) {
-    keepRow(r, header, codePageLine, 0);
+// The row says what its line says: the same text, or the same fields
+// written with other blanks or quotes.
+bool sameAsLine(const QString& row, const QString& line) {
+    const QString trimmedLine = TrimObjectBlanks(line);
+    if (TrimObjectBlanks(row) == trimmedLine) return true;
+    QStringList rowFields, lineFields;
+    SplitObjectFields(row, rowFields);
+    SplitObjectFields(trimmedLine, lineFields);
+    return rowFields == lineFields;
+}
+
+// A row kept from line `i`: remembered as UTF-8 when the line was, so that
+// Save writes it as it was, and with the line's bytes when they say the
+// same as the row.
+void keepRow(ObjectLoadResult& r, const QString& row, const ReadLines& lines, qsizetype i) {
+    if (i < qsizetype(lines.codePage.size()) && !lines.codePage[std::size_t(i)] && beyondAscii(row))
+        r.text.utf8Rows.insert(TrimObjectBlanks(row));
+    r.rows << row;
+    std::optional<QByteArray> bytes;
+    if (i >= 0 && i < lines.text.size() && sameAsLine(row, lines.text[i]))
+        bytes = trimmedLineBytes(lines, i, r.text.form);
+    r.rowBytes.push_back(std::move(bytes));
+}
+
+// A row the load made itself: it has no bytes of the file.
+void addMadeRow(ObjectLoadResult& r, const QString& row) {
+    r.rows << row;
+    r.rowBytes.emplace_back();
+}
+
+void loadLabels(const ReadLines& read, const QString& name, const QString& header, ObjectLoadResult& r) {
+    const QStringList& lines = read.text;
+    keepRow(r, header, read, 0);
     LabelRow label;
     qint64 firstExtra = 0, extra = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -112,15 +170,15 @@ void loadLabels(const QStringList& lines, const std::vector<bool>& codePageLine,
         }
         for (const QString& remark : label.remarks)
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, remark));
-        keepRow(r, label.row, codePageLine, i);
+        keepRow(r, label.row, read, i);
         if (label.fields > kLabelFields && extra++ == 0) firstExtra = lineNumber;
     }
     noteDroppedFields(r, name, firstExtra, extra, QStringLiteral("sixth (colour, latitude, longitude, text, style, back)"));
 }
 
 // False when the file is no track file (r.problem says why).
-bool loadTrack(const QStringList& lines, const std::vector<bool>& codePageLine, const QString& name,
-               ObjectLoadResult& r) {
+bool loadTrack(const ReadLines& read, const QString& name, ObjectLoadResult& r) {
+    const QStringList& lines = read.text;
     TrackHeader h;
     int badLine = 0;
     const QString headerProblem = CheckTrackHeader(lines.mid(0, kTrackHeaderLines), true, h, &badLine);
@@ -158,11 +216,11 @@ bool loadTrack(const QStringList& lines, const std::vector<bool>& codePageLine, 
         countAsRead = false;
     }
     r.metric = h.metric;
-    for (QString& line : header) line = line.trimmed();
+    for (QString& line : header) line = TrimObjectBlanks(line);
     if (countAsRead)
-        for (qsizetype i = 0; i < header.size(); ++i) keepRow(r, header[i], codePageLine, i);
+        for (qsizetype i = 0; i < header.size(); ++i) keepRow(r, header[i], read, i);
     else
-        r.rows = header;
+        for (const QString& line : header) addMadeRow(r, line);
     qint64 firstExtra = 0, extra = 0, points = 0;
     for (qsizetype i = firstPoint; i < lines.size(); ++i) {
         const qint64 lineNumber = i + 1;
@@ -175,7 +233,7 @@ bool loadTrack(const QStringList& lines, const std::vector<bool>& codePageLine, 
         }
         if (!point.remark.isEmpty())
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, point.remark));
-        keepRow(r, point.row, codePageLine, i);
+        keepRow(r, point.row, read, i);
         ++points;
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
     }
@@ -204,8 +262,8 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
         return r;
     }
     r.text.form = platform::DetectTextStart(file.peek(3)).form;
-    QStringList lines;
-    std::vector<bool> codePageLine;
+    ReadLines read;
+    QStringList& lines = read.text;
     bool anyCodePage = false, anyUtf8 = false;
     while (!file.atEnd()) {
         if (lines.size() >= kMaxObjectFileLines) {
@@ -215,8 +273,10 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
             break;
         }
         bool inCodePage = false;
-        lines << ReadTextLine(file, TextEncoding::Outside, &inCodePage);
-        codePageLine.push_back(inCodePage);
+        QByteArray bytes;
+        lines << ReadTextLine(file, TextEncoding::Outside, &inCodePage, &bytes);
+        read.bytes.push_back(std::move(bytes));
+        read.codePage.push_back(inCodePage);
         anyCodePage = anyCodePage || inCodePage;
         anyUtf8 = anyUtf8 || (!inCodePage && beyondAscii(lines.back()));
     }
@@ -234,13 +294,13 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
     // map draws as a track stays a track.
     if (labelsHeader && !(pltName && trackHeader)) {
         r.kind = ObjectKind::Labels;
-        loadLabels(lines, codePageLine, name, JoinObjectFields({headerText}), r);
+        loadLabels(read, name, JoinObjectFields({headerText}), r);
         if (!datName)
             r.notes << ObjectLineProblem(name, 1, QStringLiteral("the file holds labels; a map draws it as labels "
                                                                  "only under a name ending in .dat"));
     } else if (pltName || trackHeader) {
         r.kind = ObjectKind::Track;
-        if (!loadTrack(lines, codePageLine, name, r)) {
+        if (!loadTrack(read, name, r)) {
             r.truncated = false;
             return r;
         }
@@ -269,19 +329,30 @@ QString SaveNameProblem(const QString& path, int kind) {
     return QString();
 }
 
-QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form) {
-    QStringList lines;
+QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form,
+                           const std::vector<std::optional<QByteArray>>& rowBytes) {
+    // Each line: its text, and the bytes it was read as when it is as read.
+    struct Line {
+        QString text;
+        const QByteArray* bytes = nullptr;
+    };
+    auto bytesOf = [&](qsizetype i) -> const QByteArray* {
+        if (i < 0 || i >= qsizetype(rowBytes.size()) || !rowBytes[std::size_t(i)]) return nullptr;
+        return &*rowBytes[std::size_t(i)];
+    };
+    std::vector<Line> lines;
     if (kind == ObjectKind::Track) {
         const QStringList header = defaultTrackHeader(QDateTime::currentDateTime());
-        for (int i = 0; i < kTrackHeaderRows - 1; ++i) lines << (i < rows.size() ? rows[i] : header[i]);
-        lines << QString::number(std::max<qsizetype>(0, rows.size() - kTrackHeaderRows));
-        for (qsizetype i = kTrackHeaderRows; i < rows.size(); ++i) lines << rows[i];
+        for (int i = 0; i < kTrackHeaderRows - 1; ++i)
+            lines.push_back(i < rows.size() ? Line{rows[i], bytesOf(i)} : Line{header[i]});
+        lines.push_back({QString::number(std::max<qsizetype>(0, rows.size() - kTrackHeaderRows))});
+        for (qsizetype i = kTrackHeaderRows; i < rows.size(); ++i) lines.push_back({rows[i], bytesOf(i)});
     } else {
         // A labels file is known by its first line: without it the file
         // would be read back with negated longitudes, or not at all.
         if (rows.isEmpty() || !IsLabelsHeaderLine(rows.front()))
-            lines << QString::fromLatin1(kLabelsHeader);
-        lines << rows;
+            lines.push_back({QString::fromLatin1(kLabelsHeader)});
+        for (qsizetype i = 0; i < rows.size(); ++i) lines.push_back({rows[i], bytesOf(i)});
     }
     const QByteArray end("\r\n");
     if (form.form == platform::TextForm::Utf16LE || form.form == platform::TextForm::Utf16BE) {
@@ -292,8 +363,10 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextFo
             out += bigEndian ? hi : lo;
             out += bigEndian ? lo : hi;
         };
-        for (const QString& line : lines) {
-            for (const QChar c : line.trimmed()) put(c.unicode());
+        for (const Line& line : lines) {
+            if (line.bytes) out += *line.bytes;
+            else
+                for (const QChar c : TrimObjectBlanks(line.text)) put(c.unicode());
             put(u'\r');
             put(u'\n');
         }
@@ -305,8 +378,14 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextFo
     // takes line by line whatever the user's language.
     const int codePage = form.codePage == platform::kUserCodePage ? platform::RegionalAnsiCodePage() : form.codePage;
     QByteArray out = form.form == platform::TextForm::Utf8Marked ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    for (const QString& line : lines) {
-        const QString row = line.trimmed();
+    for (const Line& line : lines) {
+        // A row as it was read keeps its bytes, which this machine's code
+        // page might not give back (another language's file).
+        if (line.bytes) {
+            out += *line.bytes + end;
+            continue;
+        }
+        const QString row = TrimObjectBlanks(line.text);
         if (!beyondAscii(row)) {
             out += row.toLatin1() + end;
             continue;
@@ -357,7 +436,7 @@ QString LabelRowFromValues(std::int32_t colour, double lat_deg, double lon_deg, 
                            bool transparent, std::int32_t backColour) {
     // A comma typed into a text becomes a full stop; a double quote stays,
     // written so that the row reads back with it.
-    QString clean = text.trimmed();
+    QString clean = TrimObjectBlanks(text);
     clean.replace(QLatin1Char(','), QLatin1Char('.'));
     return JoinObjectFields({HexColourText(colour), FixNbr(lat_deg), FixNbr(lon_deg), clean, QString::number(style),
                              transparent ? QStringLiteral("-1") : HexColourText(backColour)});

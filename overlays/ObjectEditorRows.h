@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace overlays {
@@ -84,6 +85,12 @@ struct ObjectLoadResult {
     QStringList notes;
     qint64 notesMore = 0;
     ObjectTextForm text;       // how the file's text was written
+    // For each row, the bytes of the line it was read from, when that line
+    // says the same (outer blanks, blanks around fields and quotes aside):
+    // a row not edited since is written back with them, whatever the
+    // language of the machine that saves it. None for a row the load
+    // changed (fields dropped or completed, a header of a new file).
+    std::vector<std::optional<QByteArray>> rowBytes;
 };
 
 // Loads a track or labels file as the drawing reads it. The kind is the
@@ -101,14 +108,18 @@ ObjectLoadResult LoadObjectRows(const QString& path);
 // track, so a file saved under the other kind's name would not be drawn.
 QString SaveNameProblem(const QString& path, int kind);
 
-// The file as Save writes it: every row trimmed and ended by CR LF; for a
-// track file the header rows (defaults for rows missing), the number of
+// The file as Save writes it: every row trimmed of its outer blanks
+// (TrimObjectBlanks) and ended by CR LF; for a track file the header rows (defaults for rows missing), the number of
 // point rows, then the points; a labels file always begins with its header.
 // The text is written as `form` says the file was: UTF-16 after its mark in
 // the same byte order; otherwise (after a UTF-8 mark when it had one) each
 // row in the file's code page when that gives the row back as the rule for
 // outside text reads it, else as UTF-8, which the rule reads line by line.
-QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form = {});
+// A row whose `rowBytes` entry holds bytes (the bytes it was read as,
+// ObjectLoadResult::rowBytes, while the row is as loaded) is written with
+// those bytes instead, in the file's encoding as they are.
+QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form = {},
+                           const std::vector<std::optional<QByteArray>>& rowBytes = {});
 
 // The row of a point added from a picture at the cursor. elevation_m is
 // written in feet when the file is not metric, rounded to a whole number.

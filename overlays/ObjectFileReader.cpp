@@ -62,6 +62,16 @@ bool IsHexColourText(const QString& text) {
     return hex.match(text).hasMatch();
 }
 
+QString TrimObjectBlanks(QStringView text) {
+    qsizetype first = 0, last = text.size();
+    // The no-break space counts as a blank: editors of the Latin code pages
+    // type it for one.
+    auto blank = [](QChar c) { return c.unicode() <= u' ' || c.unicode() == 0x00A0; };
+    while (first < last && blank(text[first])) ++first;
+    while (last > first && blank(text[last - 1])) --last;
+    return text.sliced(first, last - first).toString();
+}
+
 bool IsBlankObjectLine(const QString& line) { return line.trimmed().isEmpty(); }
 
 QString CheckTrackHeader(const QStringList& lines, bool needWidth, TrackHeader& header, int* problemLine) {
@@ -112,7 +122,7 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
         return QStringLiteral("latitude \"%1\" is not a number").arg(shown(f[0]));
     if (!coordinateField(f[1], p.lon_deg))
         return QStringLiteral("longitude \"%1\" is not a number").arg(shown(f[1]));
-    const QString codeText = f[2].trimmed();
+    const QString codeText = TrimObjectBlanks(f[2]);
     bool ok = codeText.isEmpty();
     const double code = ok ? 0 : fileNumber(codeText, &ok);
     if (!ok || !std::isfinite(code))
@@ -122,7 +132,7 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
     p.remark.clear();
     QStringList kept;
     for (int i = 0; i < std::min(n, kTrackPointFields); ++i) {
-        QString field = f[i].trimmed();
+        QString field = TrimObjectBlanks(f[i]);
         if (i == kTrackPointFields - 1 && !field.isEmpty() && !ParseFileNumber(field)) {
             p.remark = QStringLiteral("altitude \"%1\" is not a number; the point is kept without one").arg(shown(field));
             field.clear();
@@ -142,7 +152,7 @@ namespace {
 // taken off with a doubled quote inside kept as one; any other quote is a
 // stray one and dropped, as labels files were always drawn.
 QString cleanField(const QString& raw) {
-    const QString t = raw.trimmed();
+    const QString t = TrimObjectBlanks(raw);
     const QChar quote = QLatin1Char('"');
     if (t.size() >= 2 && t.front() == quote && t.back() == quote) {
         QString out;
@@ -155,11 +165,11 @@ QString cleanField(const QString& raw) {
             }
         }
         // Blanks inside the quotes go too: every field is kept trimmed.
-        return out.trimmed();
+        return TrimObjectBlanks(out);
     }
     QString out = t;
     out.remove(quote);
-    return out.trimmed();
+    return TrimObjectBlanks(out);
 }
 
 // Style 0..4 as a whole number ("2", " 3 "); nothing otherwise.

@@ -262,10 +262,18 @@ bool frmObject::settleUnsaved() {
     return false;
 }
 
-void frmObject::replaceRows(const QStringList& rows) {
+void frmObject::replaceRows(const QStringList& rows, const std::vector<std::optional<QByteArray>>& bytes) {
     Refreshing = true;
     List1->clear();
     List1->addItems(rows);
+    // Each row read from the file keeps the bytes it was read as, with the
+    // text it had then: Save writes those bytes for as long as the row
+    // still reads so.
+    for (int i = 0; i < List1->count() && i < int(bytes.size()); ++i) {
+        if (!bytes[std::size_t(i)]) continue;
+        List1->item(i)->setData(kLoadedTextRole, rows[i]);
+        List1->item(i)->setData(kLoadedBytesRole, *bytes[std::size_t(i)]);
+    }
     Refreshing = false;
 }
 
@@ -329,7 +337,7 @@ bool frmObject::Load(const QString& given) {
     Metric = r.metric;
     wsns = false;
     m_fileOpen = true;
-    replaceRows(r.rows);
+    replaceRows(r.rows, r.rowBytes);
     if (r.truncated) {
         m_truncatedPath = QFileInfo(path).absoluteFilePath();
         ShowMessage(r.problem + QStringLiteral(".\nSave the rows under another name: this file is never "
@@ -362,9 +370,19 @@ bool frmObject::Load(const QString& given) {
 
 QString frmObject::SaveObject(const QString& path) {
     QStringList rows;
-    for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
+    std::vector<std::optional<QByteArray>> bytes;
+    for (int i = 0; i < List1->count(); ++i) {
+        const QListWidgetItem* item = List1->item(i);
+        rows << item->text();
+        const QVariant loaded = item->data(kLoadedTextRole);
+        if (loaded.isValid() && loaded.toString() == item->text())
+            bytes.emplace_back(item->data(kLoadedBytesRole).toByteArray());
+        else
+            bytes.emplace_back();
+    }
     QString error;
-    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode, m_textForm), &error)) return error;
+    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode, m_textForm, bytes), &error))
+        return error;
     return QString();
 }
 

@@ -110,7 +110,12 @@ private:
     // Asks whether to save unsaved changes first; false when the user
     // cancels (or the save failed).
     bool settleUnsaved();
-    void replaceRows(const QStringList& rows);
+    // The list's rows; `bytes` (a loaded file's rowBytes) gives rows the
+    // bytes Save writes for them while they stay as loaded.
+    void replaceRows(const QStringList& rows, const std::vector<std::optional<QByteArray>>& bytes = {});
+    // Item data of a loaded row: its text then and the bytes it was read as.
+    static constexpr int kLoadedTextRole = Qt::UserRole + 1;
+    static constexpr int kLoadedBytesRole = Qt::UserRole + 2;
     void setSwatch(QFrame* swatch, std::int32_t colour);
     std::int32_t swatchColour(const QFrame* swatch) const;
     void onWidthChanged();

@@ -2,6 +2,7 @@
 
 #include "core/FormTranslation.h"
 #include "core/FrameMargins.h"
+#include "core/TaskBarHint.h"
 #include "core/TaskControl.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -120,6 +122,13 @@ void frmAnimate::closeEvent(QCloseEvent* event) {
     // under some managers at every opening).
     if (isVisible()) m_keptFrameCorner = OuterFrameOf(this).topLeft();
     QDialog::closeEvent(event);
+}
+
+void frmAnimate::showEvent(QShowEvent* event) {
+    // Before the window maps: the manager reads the mark then, and forgets
+    // it each time the window is hidden.
+    KeepOutOfTaskBar(this);
+    QDialog::showEvent(event);
 }
 
 void frmAnimate::placeForShowing() {

@@ -39,6 +39,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The window has no button in the task bar: it belongs to the flight
+    // the user started from another window.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The corner of the window's frame when it was last closed.

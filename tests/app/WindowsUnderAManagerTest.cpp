@@ -9,6 +9,8 @@
 // time they open. The windows that keep their place (the radio link window,
 // the channel monitor, the flight's animation window) are moved, closed and
 // opened again five times: each opens where its frame was, with no drift.
+// The animation window asks task bars, at every opening, to leave it out;
+// the main window does not.
 //
 // A screen made smaller while the program runs (1920 x 1080 to 1024 x 600
 // through RandR, as a user picking another resolution does) brings the
@@ -326,6 +328,14 @@ protected:
         }
     }
 
+    // The window's state on the X server asks task bars to leave it out.
+    static bool leftOutOfTaskBar(const QWidget* window) {
+        const QString id = QStringLiteral("0x") + QString::number(window->winId(), 16);
+        const QString state =
+            Output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
+        return state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
+    }
+
     // --- Windows that keep their place ---------------------------------
 
     // Moves the shown window's frame to `corner`, as the user's drag does,
@@ -398,6 +408,11 @@ protected:
                 poll.stop();
                 checkedInside = true;
                 keptPlaceOpening(what, k, window, kept);
+                // No button of its own in the task bar, at every opening,
+                // as a task bar reads it from the X server; the main
+                // window keeps its own.
+                EXPECT_TRUE(leftOutOfTaskBar(window)) << what << " (opening " << k << ") would show in the task bar";
+                EXPECT_FALSE(leftOutOfTaskBar(main)) << "the main window would not show in the task bar";
                 window->close();
             });
             // Should a check stop short of the closing, the window is closed

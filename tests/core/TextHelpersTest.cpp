@@ -116,6 +116,67 @@ TEST(ReadDelimitedLineFile, AByteOrderMarkMakesTheFileUtf8) {
     }
 }
 
+// A file reached through a device that hands over one byte a read (a slow
+// link, a decompressing stream): its byte-order mark still decides.
+class ByteByByteDevice : public QIODevice {
+public:
+    explicit ByteByByteDevice(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    bool seek(qint64 pos) override {
+        if (pos < 0 || pos > bytes_.size()) return false;
+        at_ = pos;
+        return QIODevice::seek(pos);
+    }
+    qint64 size() const override { return bytes_.size(); }
+    bool atEnd() const override { return QIODevice::atEnd() && at_ >= bytes_.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (maxSize <= 0) return 0;
+        if (at_ >= bytes_.size()) return -1;
+        *data = bytes_[at_++];
+        return 1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
+TEST(ReadDelimitedLineFile, TheMarkIsFoundWhenEachReadHandsOverOneByte) {
+    const QString accented = QStringLiteral("Z\u00FCrich \u6771\u4EAC");
+    auto utf16 = [&](bool bigEndian) {
+        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const QChar c : QStringLiteral("Velatra Labels\r\n") + accented + QStringLiteral("\r\n")) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out += bigEndian ? hi : lo;
+            out += bigEndian ? lo : hi;
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"UTF-16 LE", utf16(false), {"Velatra Labels", accented}},
+        {"UTF-16 BE", utf16(true), {"Velatra Labels", accented}},
+        {"UTF-8 mark", "\xEF\xBB\xBFVelatra Labels\r\n" + accented.toUtf8() + "\r\n", {"Velatra Labels", accented}},
+        // No mark: the first bytes are read as the line's own.
+        {"no mark", "Ve\r\nab\r\n", {"Ve", "ab"}},
+        {"two bytes", "ab", {"ab"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto mode : {QIODevice::ReadOnly | QIODevice::Unbuffered, QIODevice::OpenMode(QIODevice::ReadOnly)}) {
+            ByteByByteDevice device(c.bytes);
+            ASSERT_TRUE(device.open(mode));
+            QStringList read;
+            while (!device.atEnd()) read << ReadTextLine(device);
+            EXPECT_EQ(read, c.lines) << c.name << (mode & QIODevice::Unbuffered ? " unbuffered" : " buffered");
+        }
+    }
+}
+
 TEST(PathParts, DirectoryAndFileName) {
     struct Case {
         QString path, directory, file;

@@ -98,12 +98,16 @@ protected:
             d->Option1[std::size_t(destination)]->click();
             d->Command1->click();
         });
-        testsupport::WhenModal<QFileDialog>([path](QFileDialog* d) {
+        testsupport::WhenModal<QFileDialog>([this, path](QFileDialog* d) {
+            saveDialogTitles << d->windowTitle();
             d->selectFile(path);
             static_cast<QDialog*>(d)->accept();
         });
         w.menu1_Click(3);
     }
+
+    // The titles of the save dialogs exportTo answered.
+    QStringList saveDialogTitles;
 
     // A program folder holding a stand-in path viewer that writes the number
     // of its arguments and each argument on a line of args.txt.
@@ -222,6 +226,8 @@ TEST_F(LinkExportWindow, TheDesktopOpensTextAndKml) {
     exportTo(w, 1, dir.filePath(QStringLiteral("a b.txt")));
     exportTo(w, 2, dir.filePath(QStringLiteral("a b.kml")));
     ASSERT_EQ(opened.urls.size(), 2);
+    // The save dialog says what is saved, for text and KML alike.
+    EXPECT_EQ(saveDialogTitles, QStringList({QStringLiteral("Save profile"), QStringLiteral("Save profile")}));
     EXPECT_EQ(opened.urls[0].toLocalFile(), dir.filePath(QStringLiteral("a b.txt")));
     EXPECT_EQ(opened.urls[1].toLocalFile(), dir.filePath(QStringLiteral("a b.kml")));
     QFile kml(dir.filePath(QStringLiteral("a b.kml")));

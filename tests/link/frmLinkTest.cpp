@@ -990,6 +990,31 @@ TEST_F(RadioLinkWindow, AnEndWithoutGroundIsNamedAndNoFigureOfTheLastLinkStays) 
     }
 }
 
+// A read-out cell's text too wide for its cell goes on below at a blank,
+// never cut inside a word; a text that fits stays on one line.
+TEST(ReadoutCells, TextsWiderThanTheCellBreakAtBlanks) {
+    const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 8));
+    const QString worst = QStringLiteral("Worst Fresnel=-0.3F1 bridged");
+    const double firstTwo = metrics.horizontalAdvance(QStringLiteral("Worst Fresnel=-0.3F1"));
+    const struct {
+        QString text;
+        double width_px;
+        QStringList lines;
+    } cases[] = {
+        {worst, metrics.horizontalAdvance(worst) + 1, {worst}},
+        {worst, firstTwo + 1, {QStringLiteral("Worst Fresnel=-0.3F1"), QStringLiteral("bridged")}},
+        {worst, 5, {QStringLiteral("Worst"), QStringLiteral("Fresnel=-0.3F1"), QStringLiteral("bridged")}},
+        {QStringLiteral("PathLoss=132.1dB (3)"), metrics.horizontalAdvance(QStringLiteral("PathLoss=132.1dB")) + 1,
+         {QStringLiteral("PathLoss=132.1dB"), QStringLiteral("(3)")}},
+        {QString(), 50, {QString()}},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = radiolink::ReadoutCellLines(c.text, metrics, c.width_px);
+        EXPECT_EQ(lines, c.lines) << qPrintable(c.text) << " in " << c.width_px << " px";
+        EXPECT_EQ(lines.join(u' '), c.text);
+    }
+}
+
 // A link across a void of the map: the window computes it over bridged
 // ground and says so where the user looks, in the picture (the hatched
 // stretch) and on the status line, wherever the cursor stands; a link with
@@ -1017,6 +1042,34 @@ TEST_F(RadioLinkWindow, ALinkAcrossAVoidSaysItCrossesGroundWithoutData) {
     float x = 0;
     w.Picture1_MouseDown(1, 1, x, 0);
     EXPECT_EQ(taskState().StatusText, note);
+
+    // On a bridged point the elevation cell says "bridged", whole: every
+    // line of every cell fits its cell (or is one word), and no word is cut.
+    int bridged = -1;
+    for (int i = 1; i < intervals() && bridged < 0; ++i)
+        if (link().profileVoids.bridged(i)) bridged = i;
+    ASSERT_GT(bridged, 0);
+    float at = float(bridged);
+    w.Picture1_MouseDown(1, 0, at, 0);
+    ASSERT_FALSE(w.readoutLines.empty());
+    const QString elevation = w.readoutLines[0][0].join(u' ');
+    EXPECT_TRUE(elevation.startsWith(QStringLiteral("Elevation=")) && elevation.endsWith(QStringLiteral(" bridged")))
+        << qPrintable(elevation);
+    const QFontMetricsF metrics(w.Picture3->DrawFont());
+    const double cellWidth = w.Picture1->ScaleWidth() / 5.0;
+    for (const auto& row : w.readoutLines)
+        for (const QStringList& lines : row)
+            for (const QString& line : lines)
+                EXPECT_TRUE(metrics.horizontalAdvance(line) <= cellWidth || !line.trimmed().contains(u' '))
+                    << qPrintable(line);
+    // The box is as high as its lines.
+    int lineCount = 0;
+    for (const auto& row : w.readoutLines) {
+        qsizetype most = 1;
+        for (const QStringList& lines : row) most = std::max(most, lines.size());
+        lineCount += int(most);
+    }
+    EXPECT_GE(w.Picture3->height(), lineCount * QFontMetrics(w.Picture3->DrawFont()).height());
 
     makeExactMap(101, 101, 100.0, [](int c, int) { return 20 * c; });
     SetStatusText(QString());

@@ -356,6 +356,80 @@ TEST_F(AprsLink, ReportsThatWaitedThroughALongTaskAreAllRecordedAfterIt) {
     standIn.waitForFinished(5000);
 }
 
+// A feed of 2 000 reports a second that the link could not read for a few
+// seconds (a long task ran): the status line says how far behind the
+// station table is, and every report is still parsed.
+TEST_F(AprsLink, AStationTableBehindTheFeedSaysHowFarBehind) {
+    constexpr int kReports = 8000;
+    constexpr int kPerSecond = 2000;
+    QProcess standIn;
+    const int port = livetest::StartPythonStandIn(standIn, "aprs_paced_standin.py",
+                                                  {QString::number(kReports), QString::number(kPerSecond)});
+    ASSERT_GT(port, 0);
+    live::settings().AprsHost = QStringLiteral("127.0.0.1");
+    live::settings().AprsPort = port;
+    live::ConnectPacketNode();
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
+    // The long task: window events only, while the feed comes, for longer
+    // than the link lets reports wait unsaid.
+    QElapsedTimer task;
+    task.start();
+    while (task.elapsed() < qint64(live::kAprsBehindNote_s * 1000) + 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    bool behindSaid = false;
+    QString said;
+    ASSERT_TRUE(livetest::EventLoopUntil(
+        [&] {
+            while (live::PollPacketNode()) {
+                if (status().contains(QStringLiteral(" s behind the reports received ("))) {
+                    behindSaid = true;
+                    said = status();
+                }
+                QCoreApplication::processEvents();
+            }
+            return live::AprsStationTable().size() >= std::size_t(kReports);
+        },
+        120000))
+        << live::AprsStationTable().size();
+    EXPECT_TRUE(behindSaid) << status().toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("APRS link: the station table is "))) << said.toStdString();
+    EXPECT_EQ(live::AprsBytesDropped(), 0);
+    live::ClosePacketNode();
+    standIn.kill();
+    standIn.waitForFinished(5000);
+}
+
+// The backlog knows when its oldest waiting bytes came, whatever was taken
+// or dropped before them; nothing waits, nothing is old.
+TEST(AprsBacklogAge, TheOldestWaitingBytesTellTheirArrival) {
+    live::AprsBacklog backlog;
+    EXPECT_FALSE(backlog.oldestArrival_s());
+    backlog.append("AAAA", 100, 10.0);
+    backlog.append("BB", 100, 10.0);
+    backlog.append("CCC", 100, 12.5);
+    EXPECT_EQ(backlog.oldestArrival_s(), 10.0);
+    EXPECT_EQ(backlog.take(5), "AAAAB");
+    EXPECT_EQ(backlog.oldestArrival_s(), 10.0);   // one byte of that take waits
+    EXPECT_EQ(backlog.take(1), "B");
+    EXPECT_EQ(backlog.oldestArrival_s(), 12.5);
+    // Past its bound the oldest bytes go, and their time with them.
+    backlog.append("DDDD", 4, 20.0);
+    EXPECT_EQ(backlog.size(), 4);
+    EXPECT_EQ(backlog.oldestArrival_s(), 20.0);
+    EXPECT_EQ(backlog.take(10), "DDDD");
+    EXPECT_FALSE(backlog.oldestArrival_s());
+    backlog.append("E", 100, 30.0);
+    backlog.clear();
+    EXPECT_FALSE(backlog.oldestArrival_s());
+    backlog.append("F", 100, 31.0);
+    EXPECT_EQ(backlog.oldestArrival_s(), 31.0);
+    EXPECT_EQ(live::AprsBehindNote(12.7, 345678),
+              QStringLiteral("APRS link: the station table is 12 s behind the reports received (345678 bytes wait "
+                             "to be read)"));
+}
+
 TEST_F(AprsLink, UnknownHostFailsWithoutTryingToConnect) {
     live::settings().AprsHost = QStringLiteral("no-such-host.invalid");
     live::ConnectPacketNode();

@@ -150,11 +150,16 @@ TEST_P(CodePageFiles, AnEditorSaveKeepsTheFilesEncoding) {
     const ObjectLoadResult loaded = LoadObjectRows(write(QStringLiteral("labels.dat"), bytes));
     ASSERT_TRUE(loaded.loaded) << loaded.problem.toStdString();
     EXPECT_EQ(ObjectFileBytes(loaded.rows, loaded.kind, loaded.text), bytes);
+    // Written from the bytes each row was read as: the same.
+    ASSERT_EQ(loaded.rowBytes.size(), std::size_t(loaded.rows.size()));
+    for (const auto& row : loaded.rowBytes) EXPECT_TRUE(row.has_value());
+    EXPECT_EQ(ObjectFileBytes(loaded.rows, loaded.kind, loaded.text, loaded.rowBytes), bytes);
 
     QStringList rows = loaded.rows;
     rows << LabelRowFromValues(0xFF, 10, 20, QString::fromUtf8(c.added), 0, true, 0);
     const QByteArray saved = ObjectFileBytes(rows, loaded.kind, loaded.text);
     EXPECT_EQ(saved, iconvTo(c.encoding, crlf(rows)));
+    EXPECT_EQ(ObjectFileBytes(rows, loaded.kind, loaded.text, loaded.rowBytes), saved);
     EXPECT_TRUE(saved.startsWith(bytes)) << "the untouched lines changed";
     const ObjectLoadResult again = LoadObjectRows(write(QStringLiteral("saved.dat"), saved));
     ASSERT_TRUE(again.loaded) << again.problem.toStdString();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -33,6 +34,40 @@ protected:
         return path;
     }
 };
+
+// The bytes a row keeps from its line: those of a line that says what the
+// row says (blanks at its ends and around its fields aside), and none for a
+// row the load changed, which Save writes from its text. The blanks of a
+// script stay inside a field and in the kept bytes.
+TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
+    const QString path = write("kept.dat",
+                               "Velatra Labels\r\n"
+                               "FF,1.5,2.5,Town,0,-1\r\n"                  // as the row: kept
+                               "  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"  // other blanks and quotes: kept
+                               "FF,1.5,2.5,Town\r\n"                       // completed: written anew
+                               "FF,1.5,2.5,Town,2,-1,x\r\n"                // a field dropped: written anew
+                               "FF,1.5,2.5,Town,9,-1\r\n"                  // style 9 kept as 0: written anew
+                               "FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1\r\n");   // U+3000, U+00A0: kept
+    const ObjectLoadResult r = LoadObjectRows(path);
+    ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+    ASSERT_EQ(r.rows.size(), 7);
+    ASSERT_EQ(r.rowBytes.size(), 7u);
+    const std::optional<QByteArray> expected[] = {
+        QByteArray("Velatra Labels"),
+        QByteArray("FF,1.5,2.5,Town,0,-1"),
+        QByteArray("FF, 1.5 ,2.5 , \"Big Town\" ,2,-1"),
+        std::nullopt,
+        std::nullopt,
+        std::nullopt,
+        QByteArray("FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1"),
+    };
+    for (std::size_t i = 0; i < r.rowBytes.size(); ++i) EXPECT_EQ(r.rowBytes[i], expected[i]) << "row " << i;
+    EXPECT_EQ(getprm(r.rows[6], 4), QStringLiteral("\u3000Hill\u00A02"));
+    EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text, r.rowBytes),
+              "Velatra Labels\r\nFF,1.5,2.5,Town,0,-1\r\nFF, 1.5 ,2.5 , \"Big Town\" ,2,-1\r\n"
+              "FF,1.5,2.5,Town,0,\r\nFF,1.5,2.5,Town,2,-1\r\nFF,1.5,2.5,Town,0,-1\r\n"
+              "FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1\r\n");
+}
 
 // Short label rows are completed the way the map draws them (style 0, no
 // back field: a box in the contrast colour unless drawing is transparent);

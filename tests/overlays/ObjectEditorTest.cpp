@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMdiArea>
@@ -34,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace pictures;
@@ -476,6 +479,99 @@ TEST_F(ObjectEditor, AMessageOfManyBadLinesSaysWhatItsDetailsList) {
     ASSERT_TRUE(m.hasMatch()) << layout.shown.toStdString();
     EXPECT_EQ(m.captured(1).toLongLong(), kLines / 2 - onFace);
     EXPECT_EQ(m.captured(2).toLongLong(), inDetails - onFace);
+}
+
+// The user's language, set for one test and put back afterwards, as the
+// program reads it (LC_ALL first).
+class LanguageSetting {
+public:
+    explicit LanguageSetting(const char* locale) {
+        const char* kept = std::getenv("LC_ALL");
+        m_had = kept != nullptr;
+        if (kept) m_kept = kept;
+        setenv("LC_ALL", locale, 1);
+    }
+    ~LanguageSetting() {
+        if (m_had) setenv("LC_ALL", m_kept.c_str(), 1);
+        else unsetenv("LC_ALL");
+    }
+
+private:
+    std::string m_kept;
+    bool m_had = false;
+};
+
+// Files of another language's code page or of characters this machine's
+// code page writes otherwise, loaded under Japanese settings: a Save with
+// no change writes every byte back as it was; an edited row is the only
+// line that changes, and it reads back as edited. A Windows-1251 labels
+// file (its bytes are no Shift-JIS), Shift-JIS names beginning with and
+// holding an ideographic space (81 40), which stays in the field, and a
+// track whose description holds an NEC-coded character (EE E0, which
+// Shift-JIS also writes as FB FC).
+TEST_F(ObjectEditor, RowsNotEditedAreSavedByteForByte) {
+    const LanguageSetting japanese("ja_JP.UTF-8");
+    const QByteArray labels = "Velatra Labels\r\n";
+    const QByteArray trackHeader = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\n"
+                                   "Reserved 3\r\n";
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        int editedRow;          // a data row whose latitude is typed anew
+        int textRow;            // a row whose text field is checked, -1 for none
+        QString text;           // that field as the editor shows it
+    } cases[] = {
+        {"Windows-1251", "russian.dat",
+         labels + "FF,45.50000,73.50000,\x80\xEE\xF0\x90\xE5,0,-1\r\n"
+                  "FF00,20.00000,30.00000,\xCC\xEE\xF1\xEA\xE2\xE0,4,FFFFFF\r\n"
+                  "FF, 21.5, 31.5, \xCF\xE5\xF0\xEC\xFC ,1,-1\r\n",
+         2, -1, {}},
+        {"Shift-JIS ideographic space", "japan.dat",
+         labels + "FF,35.68000,139.77000,\x81\x40\x93\x8C\x8B\x9E,0,-1\r\n"
+                  "FF,34.69000,135.50000,\x91\xE5\x8D\xE3\x81\x40\xD0\xC5\xD0,2,-1\r\n",
+         2, 1, QStringLiteral("\u3000\u6771\u4EAC")},
+        {"NEC-coded", "L1x-nec.plt",
+         trackHeader + "0,2,255,\xEE\xE0 road\r\n2\r\n45.10000,7.20000,1,0\r\n45.20000,7.30000,0,12\r\n", 7, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        testsupport::WriteFile(path, c.bytes);
+        testsupport::MessageCapture said(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(path));
+        EXPECT_TRUE(said.messages().empty()) << said.messages().front().text.toStdString();
+        if (c.textRow >= 0) {
+            EXPECT_EQ(getprm(rows().value(c.textRow), 4), c.text);
+            editor->List1->setCurrentRow(c.textRow, QItemSelectionModel::ClearAndSelect);
+            EXPECT_EQ(editor->Text1[2]->text(), c.text);
+        }
+
+        // Untouched, whatever rows were looked at.
+        const QString untouched = dir.filePath(QStringLiteral("untouched ") + QString::fromLatin1(c.file));
+        ASSERT_TRUE(editor->Save(untouched));
+        EXPECT_EQ(testsupport::ReadFile(untouched), c.bytes);
+
+        // One row edited.
+        editor->List1->setCurrentRow(c.editedRow, QItemSelectionModel::ClearAndSelect);
+        QLineEdit* latitude = editor->Text1[0];
+        latitude->selectAll();
+        QTest::keyClicks(latitude, QStringLiteral("12.25"));
+        const QString edited = rows().value(c.editedRow);
+        ASSERT_TRUE(edited.startsWith(QStringLiteral("12.25000,")) || edited.contains(QStringLiteral(",12.25000,")))
+            << edited.toStdString();
+        const QString saved = dir.filePath(QStringLiteral("edited ") + QString::fromLatin1(c.file));
+        ASSERT_TRUE(editor->Save(saved));
+        const QList<QByteArray> before = c.bytes.split('\n');
+        const QList<QByteArray> after = testsupport::ReadFile(saved).split('\n');
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (i == c.editedRow) EXPECT_NE(after[i], before[i]);
+            else EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+        }
+        ASSERT_TRUE(editor->Load(saved));
+        EXPECT_EQ(rows().value(c.editedRow), edited);
+    }
 }
 
 // --- The city picker ------------------------------------------------------------
