@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -133,13 +134,32 @@ void WithFileSizeLimit(qint64 bytes, const std::function<void()>& body) {
     setrlimit(RLIMIT_FSIZE, &old);
 }
 
+namespace {
+// The captures alive, oldest first: the newest one answers. A capture made
+// before the one it replaces is destroyed (`p = std::make_unique<...>()`)
+// must keep answering once the old one is gone, so a capture's end leaves
+// the responder to the captures still alive and clears it only after the
+// last one.
+std::vector<MessageCapture*>& liveCaptures() {
+    static std::vector<MessageCapture*> captures;
+    return captures;
+}
+} // namespace
+
 MessageCapture::MessageCapture(int answer) : m_answer(answer) {
-    SetMessageResponder([this](const QString& text, int style) {
-        m_messages.push_back({text, style});
-        return m_answerFn ? m_answerFn(text, style) : m_answer;
+    liveCaptures().push_back(this);
+    SetMessageResponder([](const QString& text, int style) {
+        if (liveCaptures().empty()) return 1;   // a copy of this responder kept past the last capture
+        MessageCapture* newest = liveCaptures().back();
+        newest->m_messages.push_back({text, style});
+        return newest->m_answerFn ? newest->m_answerFn(text, style) : newest->m_answer;
     });
 }
 
-MessageCapture::~MessageCapture() { SetMessageResponder({}); }
+MessageCapture::~MessageCapture() {
+    auto& captures = liveCaptures();
+    captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
+    if (captures.empty()) SetMessageResponder({});
+}
 
 } // namespace testsupport
