@@ -109,6 +109,19 @@ void checkWebVersion() {
     mainwindow::hooks().checkWebVersion(0);
 }
 
+// The settings name a last network: one was opened or saved in an earlier run.
+bool lastNetworkStored() { return !ReadSetting(QStringLiteral("LastProject"), QString()).trimmed().isEmpty(); }
+
+// Recent networks whose files are gone leave the File menu; the user is told
+// which, rather than finding them missing one day.
+void loadRecentFiles() {
+    const QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings();
+    if (gone.isEmpty()) return;
+    ShowMessage(QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
+                    .arg(gone.join(QLatin1Char('\n'))),
+                MsgStyle::Exclamation);
+}
+
 void openStartupFile(frmMain* main, const QString& commandLine) {
     const StartupFile file = ChooseStartupFile(commandLine, network::state().ProjectFile);
     // A file named on the command line that could not be reached says why
@@ -129,8 +142,12 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
         main->setEnabled(true);
         // The last network may have gone since; a file named on the command
         // line was asked for and its absence is reported.
-        mainwindow::LoadNetworkAndNoteFiles(file.path, file.fromCommandLine ? network::MissingFile::Report
-                                                                            : network::MissingFile::Quiet);
+        // The last network the settings name (one was opened or saved: the
+        // setting is written then) is named when it is gone too; only the
+        // built-in default, which no one asked for, is passed over quietly.
+        mainwindow::LoadNetworkAndNoteFiles(file.path, file.fromCommandLine || lastNetworkStored()
+                                                           ? network::MissingFile::Report
+                                                           : network::MissingFile::Quiet);
         main->setEnabled(false);
         break;
     case StartupFile::Kind::Picture:
@@ -270,7 +287,7 @@ bool Main(const QString& commandLine) {
         programSettings().imagery.MergeBrightness = 1.0f;
     });
     // 20. The elevation layers were read with the terrain switches (step 16).
-    runStep(21, [] { mainwindow::RecentFiles::instance().loadFromSettings(); });
+    runStep(21, loadRecentFiles);
     runStep(22, readOptionalFiles);   // Map_Link.txt, then (23) the antenna folder
     runStep(24, checkWebVersion);
     runStep(25, [main, &commandLine] { openStartupFile(main, commandLine); });

@@ -121,7 +121,10 @@ QString unescapeControls(const QString& stored) {
 //
 // Lines this program writes into a file without a mark are in the system's
 // code page, as earlier versions wrote them, when the value fits it and the
-// file holds no UTF-8 line yet; otherwise in UTF-8. A value is never turned
+// file holds no UTF-8 line yet; otherwise in UTF-8. A file that holds lines
+// in a code page names it in a line of its own (";CodePage=1250"), which
+// earlier versions pass over as a line without a TAB; it is read by that
+// code page, and written in it, whatever the regional settings of the run. A value is never turned
 // into "?": a folder "/home/użytkownik" under Polish regional settings is
 // code page 1250, a Cyrillic or Japanese name is UTF-8, and the per-line rule
 // reads both back. The lines of other keys keep their bytes.
@@ -268,13 +271,24 @@ void WriteSetting(const QString& key, const QString& value) {
     }
     if (!matched && !stored.isEmpty()) out.append(newLine);
     text.lines = out;
+    // A file holding lines in a code page says which: a later run under
+    // other regional settings reads its paths as they were written.
+    platform::MarkCodePage(text, codePage);
 
     // Lines of the settings file end with CR LF, and a file of LF lines is
     // given them. A UTF-16 file keeps the line ends it came with: it is an
     // editor's file, given back as the editor wrote it.
     const bool utf16 = text.form == platform::SettingsForm::Utf16LE || text.form == platform::SettingsForm::Utf16BE;
+    // A file that is to hold a password is private from its first byte on:
+    // made for its owner only, never widened while it is written.
+    const bool holdsLogin = std::any_of(text.lines.cbegin(), text.lines.cend(), [](const platform::SettingsLine& line) {
+        const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
+        return tab >= 0 && line.text.indexOf(QLatin1Char('@'), tab) > tab &&
+               platform::HoldsLoginPassword(unescapeControls(line.text.mid(tab + 1)));
+    });
     QString writeError;
-    if (!platform::WriteKeptFile(path, platform::SettingsTextBytes(text, !utf16), &writeError))
+    if (!platform::WriteKeptFile(path, platform::SettingsTextBytes(text, !utf16), &writeError,
+                                 holdsLogin ? platform::Readers::OwnerOnly : platform::Readers::AsBefore))
         reportError(QStringLiteral("%1; the setting %2 was not saved.").arg(writeError, key));
     else
         keepPrivateWhenItHoldsALogin(stored);

@@ -7,6 +7,7 @@
 #include "core/Language.h"
 #include "core/ScreenUnits.h"
 #include "core/Settings.h"
+#include "platform/OutsideText.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -52,7 +53,10 @@ QString AboutVersionText() {
     // The program runs on Linux, natively or under Wine alike.
     QString text = VersionLine() + QLatin1Char('\n') + QStringLiteral("Linux OS");
     if (languageState().UnicodeMode) text += QStringLiteral(" (Unicode)");
-    return text + QStringLiteral(" Session codepage=") + QString::number(SystemCodePage());
+    // The code page this session writes and reads 8-bit text in (the
+    // settings file, files from outside): the one of the regional settings,
+    // 1250 under Polish ones, not the 1252 of the interface texts.
+    return text + QStringLiteral(" Session codepage=") + QString::number(platform::RegionalAnsiCodePage());
 }
 
 QString AboutDescriptionText(const QString& appId) {

@@ -49,11 +49,15 @@ void RecentFiles::clear() {
     emit changed();
 }
 
-void RecentFiles::loadFromSettings() {
+QStringList RecentFiles::loadFromSettings() {
+    QStringList gone;
     for (int i = kRecentFileCount - 1; i >= 0; --i) {
         QString path = ReadSetting(previousKey(i), QString());
-        if (!path.trimmed().isEmpty() && QFileInfo(path.trimmed()).isFile()) update(path);
+        if (path.trimmed().isEmpty()) continue;
+        if (QFileInfo(path.trimmed()).isFile()) update(path);
+        else gone.prepend(path.trimmed());
     }
+    return gone;
 }
 
 void RecentFiles::saveToSettings() const {

@@ -7,6 +7,7 @@
 // Paths keep their letter case, so every entry can be opened again.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -28,8 +29,9 @@ public:
 
     // Start-up: Previous7 .. Previous0 in that order, each only when it
     // names an existing file, so the stored order stays and files that are
-    // gone drop out.
-    void loadFromSettings();
+    // gone drop out. Returns the entries that named no file, newest first,
+    // for the start-up to name.
+    QStringList loadFromSettings();
     // Exit: Previous0 .. Previous7.
     void saveToSettings() const;
 

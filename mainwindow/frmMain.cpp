@@ -382,6 +382,12 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) MDIForm_Resize();
+    // Enabling the window enables each menu, and a menu enables its entry
+    // in the menu bar with itself: during a task (a picture named on the
+    // command line decoding while the start-up lets the window take Stop)
+    // the menus stay greyed.
+    if (event->type() == QEvent::EnabledChange && m_locked)
+        for (int m = 1; m <= kMenuCount; ++m) m_menus.menus[m]->menuAction()->setEnabled(false);
 }
 
 void frmMain::showEvent(QShowEvent* event) {

@@ -111,10 +111,10 @@ KeptLines ReadKeptLines(const QString& path) {
     return out;
 }
 
-bool WriteKeptFile(const QString& path, const QByteArray& bytes, QString* error) {
+bool WriteKeptFile(const QString& path, const QByteArray& bytes, QString* error, Readers readers) {
     const std::lock_guard lock(keptMutex());
     keptFiles().remove(path);
-    if (!WriteFileSafely(path, bytes, error)) return false;
+    if (!WriteFileSafely(path, bytes, error, WriteMode::UserFile, readers)) return false;
     const Stamp after = stampOf(path);
     if (after.exists) keptFiles().insert(path, Kept{after, SplitKeptLines(bytes), bytes});
     return true;

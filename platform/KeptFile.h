@@ -12,6 +12,8 @@
 //
 // The lines are kept as bytes, split at LF only (a CR before it stays part of the line), so
 // a store that rewrites one line can give every other line back byte for byte.
+#include "platform/SafeFileWrite.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,7 +32,9 @@ struct KeptLines {
 KeptLines ReadKeptLines(const QString& path);
 
 // Saves the bytes through WriteFileSafely and keeps their lines as the file's content.
-bool WriteKeptFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Readers::OwnerOnly: the file holds a password (see SafeFileWrite.h).
+bool WriteKeptFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                   Readers readers = Readers::AsBefore);
 
 // How many times a file was read from disk since the program started (tests show with it
 // that a hundred settings cost one read).

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -35,6 +36,17 @@ constexpr int kMostRootNames = 16;
 constexpr int kMostStagingAttempts = 3;
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+std::atomic<bool> exclusiveRenameRefused{false};
+
+// The rename that puts a new root under its name only where nothing stands.
+int renameWhereNothingStands(int runtimeFd, const QByteArray& from, const QByteArray& to) {
+    if (exclusiveRenameRefused.load()) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(runtimeFd, from.constData(), runtimeFd, to.constData(), RENAME_NOREPLACE);
+}
 
 // Length of the valid UTF-8 sequence at `at`, or 0 when the byte there does
 // not start one (stray continuation, overlong form, surrogate, beyond
@@ -268,20 +280,44 @@ private:
         const QByteArray base = QByteArray(kRootPrefix) + QByteArray::number(::getpid());
         QString why;
         QByteArray staged;
-        const int rootFd = makeLockedFolder(runtimeNative, staged, &why);
+        int rootFd = makeLockedFolder(runtimeNative, staged, &why);
         if (rootFd < 0) why = runtime + QLatin1Char('/') + QFile::decodeName(base) + QLatin1String(": ") + why;
-        for (int n = 1; n <= kMostRootNames && rootFd >= 0 && why.isEmpty(); ++n) {
+        // Where the runtime folder's file system refuses the exclusive
+        // rename, the root is made under its own name instead.
+        bool inPlace = false;
+        for (int n = 1; n <= kMostRootNames && (rootFd >= 0 || inPlace) && why.isEmpty(); ++n) {
             const QByteArray name = n == 1 ? base : base + '-' + QByteArray::number(n);
             const QString shown = runtime + QLatin1Char('/') + QFile::decodeName(name);
-            if (::renameat2(runtimeFd, staged.constData(), runtimeFd, name.constData(), RENAME_NOREPLACE) == 0) {
-                m_runtime = runtimeNative;
-                m_rootName = name;
-                m_root = shown;
-                m_rootFd = rootFd;
-                break;
+            int err = 0;
+            if (!inPlace) {
+                if (renameWhereNothingStands(runtimeFd, staged, name) == 0) {
+                    takeRoot(runtimeNative, name, shown, rootFd);
+                    rootFd = -1;
+                    break;
+                }
+                err = errno;
+                if (err == EINVAL || err == ENOSYS) {
+                    // NFS and some other file systems know no such rename.
+                    removeEntryAt(runtimeFd, staged, 0);
+                    ::close(rootFd);
+                    rootFd = -1;
+                    inPlace = true;
+                }
             }
-            if (errno != EEXIST) {
-                why = shown + QLatin1String(": ") + errnoText();
+            if (inPlace) {
+                QString notOurs;
+                const int madeFd = makeRootInPlace(runtimeFd, name, &err, &notOurs);
+                if (madeFd >= 0) {
+                    takeRoot(runtimeNative, name, shown, madeFd);
+                    break;
+                }
+                if (!notOurs.isEmpty()) {
+                    why = shown + QLatin1String(": ") + notOurs;
+                    break;
+                }
+            }
+            if (err != EEXIST) {
+                why = shown + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(err));
             } else if (const QString foreign = notAnOwnRootAt(runtimeFd, name); !foreign.isEmpty()) {
                 why = shown + QLatin1String(": ") + foreign +
                       QLatin1String("; the folder for aliases of file names is made only where nothing stands "
@@ -289,7 +325,7 @@ private:
             }
             // Without a reason: a live run holds the name, the next is tried.
         }
-        if (m_rootFd < 0 && rootFd >= 0) {
+        if (rootFd >= 0) {
             removeEntryAt(runtimeFd, staged, 0);
             ::close(rootFd);
         }
@@ -299,6 +335,53 @@ private:
             why = runtime + QLatin1String(": every name for the folder of aliases of file names is taken");
         if (error) *error = why;
         return false;
+    }
+
+    void takeRoot(const QByteArray& runtime, const QByteArray& name, const QString& shown, int fd) {
+        m_runtime = runtime;
+        m_rootName = name;
+        m_root = shown;
+        m_rootFd = fd;
+    }
+
+    // The root made directly under its name, for a file system without the
+    // exclusive rename: mkdir is exclusive everywhere (EEXIST when anything
+    // stands there), so the folder is fresh; it is then locked, made 0700
+    // whatever the umask took, and checked to be still the folder under the
+    // name. A run removing stale roots may take it for one in the moment
+    // before its lock: then it is made again. Its descriptor, or -1 with
+    // *err set (EEXIST: the name is taken) or *notOurs saying why what was
+    // made is no root of ours.
+    static int makeRootInPlace(int runtimeFd, const QByteArray& name, int* err, QString* notOurs) {
+        for (int attempt = 0; attempt < kMostStagingAttempts; ++attempt) {
+            if (::mkdirat(runtimeFd, name.constData(), 0700) != 0) {
+                *err = errno;
+                return -1;
+            }
+            const int fd = ::openat(runtimeFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                // Held by a run that removes it as a stale root.
+                ::close(fd);
+                continue;
+            }
+            struct stat held {}, named {};
+            if (::fchmod(fd, 0700) != 0 || ::fstat(fd, &held) != 0 ||
+                ::fstatat(runtimeFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+                held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+                ::close(fd);
+                continue;
+            }
+            if (const QString foreign = notAnOwnRoot(fd); !foreign.isEmpty()) {
+                *notOurs = foreign;
+                ::close(fd);
+                ::unlinkat(runtimeFd, name.constData(), AT_REMOVEDIR);
+                return -1;
+            }
+            return fd;
+        }
+        *err = EEXIST;
+        return -1;
     }
 
     // A new private folder in the runtime folder under a name of its own
@@ -596,6 +679,8 @@ void KeepNativeArguments(int argc, const char* const* argv) {
 }
 
 QStringList ArgumentProblems() { return argumentProblems(); }
+
+void SetExclusiveRenameRefused(bool refused) { exclusiveRenameRefused.store(refused); }
 
 QStringList SpellableArguments() {
     if (!argumentsKept()) return QCoreApplication::arguments().mid(1);

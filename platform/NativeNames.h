@@ -23,7 +23,9 @@
 // life of the program. A root is stale only when its lock can be taken (the
 // program that held it has ended, in whatever PID namespace); what is no
 // root of ours (a link, a file, another user's folder) is never entered,
-// and removal never follows a link.
+// and removal never follows a link. Where the runtime folder's file system
+// refuses the exclusive rename (NFS), the root is made directly under its
+// name, which mkdir does only where nothing stands, then locked and checked.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -81,5 +83,9 @@ QStringList SpellableArguments();
 // levels of symbolic links"). Such an argument comes back as Qt reads it,
 // which names no file.
 QStringList ArgumentProblems();
+
+// Makes the exclusive rename of a new alias root fail as a file system
+// without it fails (EINVAL), so that the other way is taken (tests).
+void SetExclusiveRenameRefused(bool refused);
 
 }   // namespace platform

@@ -171,17 +171,32 @@ int makeTempBeside(const QByteArray& real, QString& tempName, int* folderFd) {
 // Neither is a reason to refuse the save: some file systems (a memory stick's)
 // keep no permissions at all. A file of the program's own takes nothing from
 // a link under its name: what the link leads to is not the file replaced.
-void takeOverMode(int fd, const QByteArray& real, WriteMode mode) {
+//
+// A file for its owner only never gets more than 0600: the temporary file
+// is made 0600 and is only ever narrowed from there, so that a password
+// written into it is not readable by others for a moment.
+void takeOverMode(int fd, const QByteArray& real, WriteMode mode, Readers readers = Readers::AsBefore) {
+    constexpr mode_t kOthersBits = 077;
+    const mode_t keep = readers == Readers::OwnerOnly ? mode_t(07777 & ~kOthersBits) : mode_t(07777);
     struct stat st {};
     const int looked = mode == WriteMode::OwnFile ? ::lstat(real.constData(), &st) : ::stat(real.constData(), &st);
     if (looked != 0 || !S_ISREG(st.st_mode)) {
         const mode_t mask = umask(0);
         umask(mask);
-        (void)::fchmod(fd, 0666 & ~mask);
+        (void)::fchmod(fd, (0666 & ~mask) & keep);
         return;
     }
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(fd, st.st_uid, st.st_gid);
-    (void)::fchmod(fd, st.st_mode & 07777);
+    (void)::fchmod(fd, st.st_mode & keep);
+}
+
+std::function<void(const QString&)>& saveStepWatcher() {
+    static std::function<void(const QString&)> watcher;
+    return watcher;
+}
+
+void saveStep(const QString& path) {
+    if (saveStepWatcher()) saveStepWatcher()(path);
 }
 
 bool writeAll(int fd, const char* data, qint64 size) {
@@ -221,12 +236,14 @@ bool IsSaveTempFileName(const QString& fileName) { return tempOwner(QFile::encod
 
 int RemoveStrayTempFiles(const QString& folder) { return removeStrayIn(NativePath(folder)); }
 
-bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode) {
-    PendingFile pending(path, mode);
+void SetSaveStepWatcher(std::function<void(const QString& path)> watcher) { saveStepWatcher() = std::move(watcher); }
+
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error, WriteMode mode, Readers readers) {
+    PendingFile pending(path, mode, readers);
     return pending.write(bytes, error) && pending.commit(bytes.size(), error);
 }
 
-PendingFile::PendingFile(const QString& target, WriteMode mode) : m_target(target) {
+PendingFile::PendingFile(const QString& target, WriteMode mode, Readers readers) : m_target(target) {
     if (!resolveTarget(target, mode, m_real, m_error)) return;
     QString temp;
     m_lockFd = makeTempBeside(m_real, temp, &m_folderFd);
@@ -234,8 +251,10 @@ PendingFile::PendingFile(const QString& target, WriteMode mode) : m_target(targe
         m_error = reason(target, errno);
         return;
     }
-    takeOverMode(m_lockFd, m_real, mode);
+    saveStep(temp);
+    takeOverMode(m_lockFd, m_real, mode, readers);
     m_temp = temp;
+    saveStep(m_temp);
 }
 
 bool PendingFile::write(const char* data, qint64 size, QString* error) {
@@ -248,6 +267,7 @@ bool PendingFile::write(const char* data, qint64 size, QString* error) {
         if (error) *error = m_error;
         return false;
     }
+    saveStep(m_temp);
     return true;
 }
 
@@ -275,6 +295,7 @@ bool PendingFile::commitTo(qint64 expected_bytes, const QByteArray& destination,
         err = errno;
     }
     if (fd >= 0) ::close(fd);
+    if (ok) saveStep(m_temp);
     if (ok && st.st_size != expected_bytes) {
         m_error = m_target + QStringLiteral(": only %1 of %2 bytes could be written (disk full or file too large?)")
                                  .arg(QString::number(qint64(st.st_size)), QString::number(expected_bytes));
@@ -291,6 +312,7 @@ bool PendingFile::commitTo(qint64 expected_bytes, const QByteArray& destination,
         return false;
     }
     m_committed = true;
+    saveStep(QFile::decodeName(destination));
     return true;
 }
 

@@ -58,10 +58,27 @@ enum class WriteMode {
     OwnFile,
 };
 
+// Who may read the new file.
+enum class Readers {
+    // Whoever could read the file it replaces (a new file: the usual 0666
+    // less the process's umask).
+    AsBefore,
+    // Its owner only (0600 at most), from the moment the temporary file is
+    // made: a file about to hold a password is never readable by others,
+    // not even while it is written.
+    OwnerOnly,
+};
+
 // Writes the bytes to `path` as described above. On failure returns false
 // with "<path>: <reason>" in *error.
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr,
-                     WriteMode mode = WriteMode::UserFile);
+                     WriteMode mode = WriteMode::UserFile, Readers readers = Readers::AsBefore);
+
+// Called at every step of a save with the path of the file that holds the
+// new bytes then: the temporary file once made, once its permissions are
+// set, once written and once flushed, then the target once renamed (tests
+// look at who may read it at each step). An empty function removes it.
+void SetSaveStepWatcher(std::function<void(const QString& path)> watcher);
 
 // Removes the temporary files of saves into `folder` that were killed before
 // they finished (see above); returns how many were removed.
@@ -80,7 +97,8 @@ bool IsSaveTempFileName(const QString& fileName);
 // it, and a short file must never replace a good one.
 class PendingFile {
 public:
-    explicit PendingFile(const QString& target, WriteMode mode = WriteMode::UserFile);
+    explicit PendingFile(const QString& target, WriteMode mode = WriteMode::UserFile,
+                         Readers readers = Readers::AsBefore);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;

@@ -39,26 +39,115 @@ QByteArray utf16Bytes(QStringView text, bool bigEndian) {
     return out;
 }
 
-// UTF-16 code units as they are, lone surrogates included: a unit the
-// decoder would replace must come back unchanged at the next write.
-void readUtf16(SettingsText& file, QByteArrayView body, bool bigEndian) {
-    const QString units = DecodeUtf16(body, bigEndian);
-    if (body.size() % 2) file.oddByte = body.last(1).toByteArray();
+// The line that names the code page of a file's 8-bit lines.
+constexpr char kCodePageMark[] = ";CodePage=";
+constexpr int kLargestCodePage = 65535;
+
+// The code page a line names, 0 when it is no such line.
+int codePageNamedBy(QStringView line) {
+    const QStringView t = line.trimmed();
+    const QLatin1StringView mark(kCodePageMark);
+    if (!t.startsWith(mark, Qt::CaseInsensitive)) return 0;
+    bool ok = false;
+    const int number = t.mid(mark.size()).toInt(&ok);
+    return ok && number > 0 && number <= kLargestCodePage ? number : 0;
+}
+
+// The code page the first such line of 8-bit text names, 0 without one.
+int codePageNamedIn(QByteArrayView body) {
+    qsizetype from = 0;
+    while (from < body.size()) {
+        qsizetype end = body.indexOf('\n', from);
+        if (end < 0) end = body.size();
+        const QByteArrayView line = body.sliced(from, end - from);
+        if (line.trimmed().startsWith(';') && isAscii(line))
+            if (const int page = codePageNamedBy(QString::fromLatin1(line))) return page;
+        from = end + 1;
+    }
+    return 0;
+}
+
+char16_t unitAt(QByteArrayView body, qsizetype k, bool bigEndian) {
+    const auto hi = static_cast<unsigned char>(body[2 * k + (bigEndian ? 0 : 1)]);
+    const auto lo = static_cast<unsigned char>(body[2 * k + (bigEndian ? 1 : 0)]);
+    return char16_t(hi << 8 | lo);
+}
+
+// Where 8-bit lines that a byte-writing tool ("echo ... >> vlt.ini") added
+// to a UTF-16 file begin, or the body's size when it has none. Such lines
+// follow the file's last UTF-16 line end (or the last unit holding a zero
+// byte after it: a last UTF-16 line without its end), hold no zero byte, as
+// every UTF-16 line with a key and its TAB does, and end with an 8-bit LF.
+qsizetype appendedBytesFrom(QByteArrayView body, bool bigEndian) {
+    qsizetype afterLastEnd = 0;
+    for (qsizetype k = body.size() / 2 - 1; k >= 0; --k)
+        if (unitAt(body, k, bigEndian) == kLf) {
+            afterLastEnd = 2 * (k + 1);
+            break;
+        }
+    qsizetype from = afterLastEnd;
+    for (qsizetype i = body.size() - 1; i >= afterLastEnd; --i)
+        if (body[i] == '\0') {
+            from = afterLastEnd + (i - afterLastEnd) / 2 * 2 + 2;
+            break;
+        }
+    if (from >= body.size() || body.back() != '\n') return body.size();
+    return from;
+}
+
+// One line of 8-bit text by the per-line rule: UTF-8 when valid, else the
+// code page.
+QString decodeByteLine(QByteArrayView content, int codePage, bool* inCodePage = nullptr) {
+    const bool utf8 = IsValidUtf8(content);
+    if (inCodePage) *inCodePage = !utf8;
+    return utf8 ? fromUtf8KeepingMarks(content) : DecodeCodePage(content, codePage);
+}
+
+// UTF-16 code units as they are, lone surrogates included: each line keeps
+// the bytes it came with, so that a unit the decoder replaces in the line's
+// text comes back unchanged at the next write. 8-bit lines appended after
+// the UTF-16 text become UTF-16 lines of the file.
+void readUtf16(SettingsText& file, QByteArrayView body, bool bigEndian, int codePage) {
+    const qsizetype appended = appendedBytesFrom(body, bigEndian);
+    const QByteArrayView wide = body.first(appended);
+    // One QChar for each unit (a lone surrogate becomes one U+FFFD): the
+    // text's positions are the units' positions.
+    const QString units = DecodeUtf16(wide, bigEndian);
+    if (wide.size() % 2) file.oddByte = wide.last(1).toByteArray();
     qsizetype from = 0;
     while (from < units.size()) {
         qsizetype end = units.indexOf(QChar(kLf), from);
         if (end < 0) end = units.size();
         const QStringView line = QStringView(units).mid(from, end - from);
         SettingsLine out;
-        out.bytes = utf16Bytes(line, bigEndian);
+        out.bytes = wide.sliced(2 * from, 2 * (end - from)).toByteArray();
         out.text = (line.endsWith(QChar(kCr)) ? line.chopped(1) : line).toString();
         if (file.lines.isEmpty()) file.crLf = line.endsWith(QChar(kCr));
+        if (!file.markedCodePage) file.markedCodePage = codePageNamedBy(out.text);
         file.lines.append(out);
+        from = end + 1;
+    }
+    const QByteArrayView tail = body.sliced(appended);
+    const int page = CodePageOfFile(file, codePage);
+    from = 0;
+    while (from < tail.size()) {
+        qsizetype end = tail.indexOf('\n', from);
+        if (end < 0) end = tail.size();
+        const QByteArrayView line = tail.sliced(from, end - from);
+        SettingsLine out;
+        out.text = decodeByteLine(line.endsWith('\r') ? line.chopped(1) : line, page);
+        out.bytes = utf16Bytes(out.text, bigEndian);
+        out.added = true;
+        if (file.lines.isEmpty()) file.crLf = line.endsWith('\r');
+        file.lines.append(out);
+        ++file.appendedLines;
         from = end + 1;
     }
 }
 
 void readBytes(SettingsText& file, QByteArrayView body, int codePage) {
+    file.markedCodePage = codePageNamedIn(body);
+    const int page = CodePageOfFile(file, codePage);
     bool sawUtf8 = false, sawCodePage = false;
     qsizetype from = 0;
     while (from < body.size()) {
@@ -68,13 +157,10 @@ void readBytes(SettingsText& file, QByteArrayView body, int codePage) {
         const QByteArrayView content = line.endsWith('\r') ? line.chopped(1) : line;
         SettingsLine out;
         out.bytes = line.toByteArray();
-        if (IsValidUtf8(content)) {
-            out.text = fromUtf8KeepingMarks(content);
-            sawUtf8 = sawUtf8 || !isAscii(content);
-        } else {
-            out.text = DecodeCodePage(content, codePage);
-            sawCodePage = true;
-        }
+        bool inCodePage = false;
+        out.text = decodeByteLine(content, page, &inCodePage);
+        sawCodePage = sawCodePage || inCodePage;
+        sawUtf8 = sawUtf8 || (!inCodePage && !isAscii(content));
         if (file.lines.isEmpty()) file.crLf = line.endsWith('\r');
         file.lines.append(out);
         from = end + 1;
@@ -108,8 +194,8 @@ SettingsText ReadSettingsText(const QByteArray& bytes, int codePage) {
     const TextStart start = DetectTextStart(bytes);
     const QByteArrayView body = QByteArrayView(bytes).sliced(start.markBytes);
     switch (start.form) {
-    case TextForm::Utf16LE: file.form = SettingsForm::Utf16LE; readUtf16(file, body, false); break;
-    case TextForm::Utf16BE: file.form = SettingsForm::Utf16BE; readUtf16(file, body, true); break;
+    case TextForm::Utf16LE: file.form = SettingsForm::Utf16LE; readUtf16(file, body, false, codePage); break;
+    case TextForm::Utf16BE: file.form = SettingsForm::Utf16BE; readUtf16(file, body, true, codePage); break;
     case TextForm::Utf8Marked: file.form = SettingsForm::Utf8Marked; readBytes(file, body, codePage); break;
     case TextForm::Bytes: file.form = SettingsForm::Bytes; readBytes(file, body, codePage); break;
     }
@@ -128,7 +214,7 @@ SettingsLine NewSettingsLine(const SettingsText& file, const QString& text, NewL
     }
     if (encoding == NewLineEncoding::CodePageWhenItFits && !file.utf8Lines) {
         bool fits = false;
-        const QByteArray bytes = EncodeCodePage(text, codePage, &fits);
+        const QByteArray bytes = EncodeCodePage(text, CodePageOfFile(file, codePage), &fits);
         // Code-page bytes that happen to be valid UTF-8 would read back as
         // other characters; such a line is written as UTF-8.
         if (fits && (isAscii(bytes) || !IsValidUtf8(bytes))) {
@@ -138,6 +224,25 @@ SettingsLine NewSettingsLine(const SettingsText& file, const QString& text, NewL
     }
     line.bytes = text.toUtf8();
     return line;
+}
+
+int CodePageOfFile(const SettingsText& file, int codePage) {
+    return file.markedCodePage ? file.markedCodePage : codePage;
+}
+
+bool MarkCodePage(SettingsText& file, int codePage) {
+    if (file.form != SettingsForm::Bytes && file.form != SettingsForm::Utf8Marked) return false;
+    if (file.markedCodePage) return false;
+    const bool anyInCodePage = std::any_of(file.lines.cbegin(), file.lines.cend(),
+                                           [](const SettingsLine& line) { return !IsValidUtf8(line.bytes); });
+    if (!anyInCodePage) return false;
+    SettingsLine mark;
+    mark.text = QLatin1String(kCodePageMark) + QString::number(codePage);
+    mark.bytes = mark.text.toLatin1();
+    mark.added = true;
+    file.lines.prepend(mark);
+    file.markedCodePage = codePage;
+    return true;
 }
 
 QByteArray SettingsTextBytes(const SettingsText& file, bool everyLineCrLf) {

@@ -10,7 +10,21 @@
 //    bytes that are valid UTF-8 are UTF-8, any other line is in the system's
 //    code page (what a Windows editor of those regional settings writes).
 // Lines are split at LF; a CR before it stays with the line's bytes. A line
-// the writer does not touch goes back byte for byte.
+// the writer does not touch goes back byte for byte (in a UTF-16 file too,
+// a surrogate without its partner included).
+//
+// The code page of a file's 8-bit lines: a line ";CodePage=<number>" (no
+// TAB, so that no reader takes it for a setting) names it, and the file is
+// read by that code page whatever the regional settings of the run that
+// reads it; without one, the code page given to the reader is used. The
+// settings file gets the line once it holds a line in a code page, so that
+// a later run under other regional settings reads its paths as they were
+// written.
+//
+// Lines added to a UTF-16 file by a tool that writes bytes ("echo ... >>")
+// are no UTF-16: 8-bit lines after the file's last UTF-16 line end are read
+// by the per-line rule above and written back as UTF-16 lines of the file,
+// with its line ends.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,9 +47,22 @@ struct SettingsText {
     // UTF-8. Such a file stays UTF-8.
     bool utf8Lines = false;
     QByteArray oddByte;      // a UTF-16 file's odd last byte, given back as it was
+    int markedCodePage = 0;  // the code page its ";CodePage=" line names, 0 without one
+    int appendedLines = 0;   // 8-bit lines found after the end of a UTF-16 file
 };
 
+// The code page a file's 8-bit lines are read in: the one the file names,
+// else `codePage`.
 SettingsText ReadSettingsText(const QByteArray& bytes, int codePage);
+
+// Puts the ";CodePage=" line first into a file of the Bytes or Utf8Marked
+// form that holds a line in a code page and names none yet: the code page
+// it was read in, `codePage`. True when it was added.
+bool MarkCodePage(SettingsText& file, int codePage);
+
+// The code page new 8-bit lines of the file go in: the one it names, else
+// `codePage`.
+int CodePageOfFile(const SettingsText& file, int codePage);
 
 // How the line of a value is written in a file of the Bytes form (the other
 // forms have one encoding each):
@@ -45,6 +72,7 @@ SettingsText ReadSettingsText(const QByteArray& bytes, int codePage);
 //    UTF-8. The per-line rule above reads either back as it was.
 enum class NewLineEncoding { Utf8, CodePageWhenItFits };
 
+// The code page is the file's own when it names one (CodePageOfFile).
 SettingsLine NewSettingsLine(const SettingsText& file, const QString& text, NewLineEncoding encoding, int codePage);
 
 // The bytes of the file: its mark, each line and its LF. A line added by a

@@ -285,6 +285,95 @@ TEST_F(StartAndExit, TheLastNetworkOfAPolishFolderReopensFromTheSettingsFile) {
     EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), path);
 }
 
+// Regional settings of another language for as long as the object lives.
+class OtherRegionalSettings {
+public:
+    explicit OtherRegionalSettings(const char* locale)
+        : m_had(qEnvironmentVariableIsSet("LC_ALL")), m_all(qgetenv("LC_ALL")) {
+        qputenv("LC_ALL", locale);
+    }
+    ~OtherRegionalSettings() {
+        if (m_had) qputenv("LC_ALL", m_all);
+        else qunsetenv("LC_ALL");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_all;
+};
+
+// vlt.ini written at the exit of a run under Polish regional settings names
+// its code page: a start under Russian, C or Japanese ones reopens the same
+// network and lists the same recent file, with nothing to say.
+TEST_F(StartAndExit, TheLastNetworkReopensAfterTheRegionalSettingsChanged) {
+    const QString ini = program.filePath("vlt.ini");
+    WriteFile(ini, "DrawFontbold\t0\r\n");
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("użytkownik")));
+    const QString path = work.filePath(QStringLiteral("użytkownik/sieć.net"));
+    writeNetwork(path, "Ridge");
+    {
+        const PolishRegionalSettings polish;
+        MessageCapture answers(6);
+        ASSERT_TRUE(Main("\"" + path + "\""));
+        ASSERT_TRUE(closeProgram());
+    }
+    const QByteArray stored = testsupport::ReadFile(ini);
+    EXPECT_TRUE(stored.startsWith(";CodePage=1250\r\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("/u\xBFytkownik/sie\xE6.net")) << stored.toStdString();
+    for (const char* locale : {"ru_RU.UTF-8", "C", "ja_JP.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const OtherRegionalSettings other(locale);
+        programrun::resetProgramState();
+        MessageCapture answers(6);
+        ASSERT_TRUE(Main(QString()));
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+        EXPECT_EQ(network::state().ProjectFile, path);
+        EXPECT_EQ(unitName(1), "Ridge");
+        EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), path);
+        ASSERT_TRUE(closeProgram());
+        EXPECT_EQ(testsupport::ReadFile(ini).count(";CodePage="), 1);
+        EXPECT_TRUE(testsupport::ReadFile(ini).contains("/u\xBFytkownik/sie\xE6.net"));
+    }
+}
+
+// A last network or a recent one whose file is gone is named at the start,
+// never dropped without a word; the built-in default network, which no one
+// opened, is not.
+TEST_F(StartAndExit, NetworksTheSettingsNameThatAreGoneAreNamedAtTheStart) {
+    const QString kept = work.filePath("kept.net");
+    writeNetwork(kept, "Ridge");
+    const QString goneLast = work.filePath("moved away/last.net");
+    const QString goneRecent = work.filePath("old ones/sieć.net");
+    WriteSetting(QStringLiteral("LastProject"), goneLast);
+    WriteSetting(QStringLiteral("Previous0"), goneLast);
+    WriteSetting(QStringLiteral("Previous1"), kept);
+    WriteSetting(QStringLiteral("Previous2"), goneRecent);
+    {
+        MessageCapture answers(1);
+        ASSERT_TRUE(Main(QString()));
+        QStringList said;
+        for (const auto& m : answers.messages()) said << m.text;
+        const QString all = said.join(QLatin1Char('|'));
+        EXPECT_TRUE(all.contains(goneLast)) << all.toStdString();
+        EXPECT_TRUE(all.contains(goneRecent)) << all.toStdString();
+        EXPECT_FALSE(all.contains(kept)) << all.toStdString();
+        EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), kept);
+        EXPECT_TRUE(startupState().StartupDone);
+    }
+}
+
+// Without a last network in the settings the default one is looked for
+// quietly, as before, and recent entries that are all there say nothing.
+TEST_F(StartAndExit, TheDefaultNetworkThatNoOneOpenedIsLookedForQuietly) {
+    const QString kept = work.filePath("kept.net");
+    writeNetwork(kept, "Ridge");
+    WriteSetting(QStringLiteral("Previous0"), kept);
+    MessageCapture answers(1);
+    ASSERT_TRUE(Main(QString()));
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+    EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0), kept);
+}
+
 TEST_F(StartAndExit, TemporaryFilesOfKilledSavesLeaveTheProgramsFolders) {
     // Left by saves killed part-way: a process id no system hands out, so no
     // running save can own them. A file of another pattern stays.

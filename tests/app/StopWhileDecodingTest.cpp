@@ -9,8 +9,10 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
+#include "tests/support/TestSupport.h"
 
 #include "mainwindow/StatusBar.h"
+#include "mainwindow/ToolbarStrip.h"
 #include "network/NetworkFiles.h"
 #include "pictures/frmPic.h"
 #include "pictures/OpenPicture.h"
@@ -25,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using programrun::ProgramRun;
@@ -167,6 +170,68 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopAtStartup,
                                            StopCase{"EscInTheMainWindow", StopBy::EscInTheMainWindow},
                                            StopCase{"EscInTheSplash", StopBy::EscInTheSplash}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// What the main window offers: the top menus that are enabled, the toolbar
+// buttons shown and whether Stop acts.
+struct Offered {
+    QStringList menus;
+    std::vector<int> buttons;
+    bool stop = false;
+};
+
+Offered offeredBy(const frmMain* main) {
+    Offered o;
+    for (int m = 1; m <= 7; ++m)
+        if (const QMenu* menu = main->topMenu(m); menu && menu->menuAction()->isEnabled())
+            o.menus << menu->title().remove(QLatin1Char('&'));
+    const mainwindow::ToolbarLayout& bar = main->toolbarStrip()->buttonLayout();
+    for (int k = 0; k < int(bar.visible.size()); ++k)
+        if (bar.visible[k]) o.buttons.push_back(k);
+    const QAction* stop = main->menuItem(QStringLiteral("mnuStop"));
+    o.stop = stop && stop->isEnabled();
+    return o;
+}
+
+// A picture named on the command line decodes as a quiet task of the
+// start-up, and greys what it cannot do as any task does: while it decodes
+// every menu and every toolbar button but Stop is greyed, so nothing can be
+// chosen that would do nothing; Stop acts. Once it has decoded, every menu
+// and the toolbar come back and File > Exit ends the program.
+TEST_F(StopWhileDecoding, WhileAStartupPictureDecodesOnlyStopIsOfferedAndAfterItEverything) {
+    const QString slow = writePicture(QStringLiteral("slow.png"));
+    MessageCapture answers(6);
+    Offered during;
+    bool seenDecoding = false;
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged, &context,
+                     [&, slow](const QString& text) {
+                         if (text != QStringLiteral("Decoding slow.png...") || seenDecoding) return;
+                         seenDecoding = true;
+                         QTimer::singleShot(0, &context, [&, slow] {
+                             if (const frmMain* main = MainForm()) during = offeredBy(main);
+                             // The decoder finishes once this file is there.
+                             testsupport::WriteFile(slow + QStringLiteral(".go"), "go");
+                         });
+                     });
+    ASSERT_TRUE(Main(slow));
+    ASSERT_TRUE(seenDecoding) << "the status line never named the picture";
+    EXPECT_EQ(during.menus, QStringList()) << "menus offered while the picture decoded";
+    EXPECT_EQ(during.buttons, std::vector<int>{mainwindow::kToolbarButtonCount - 1}) << "only Stop is shown";
+    EXPECT_TRUE(during.stop);
+
+    ASSERT_EQ(pictures::PictureWindows().size(), 1u);
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+    frmMain* main = MainForm();
+    ASSERT_NE(main, nullptr);
+    const Offered after = offeredBy(main);
+    EXPECT_EQ(after.menus.size(), 7) << after.menus.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(after.buttons.size(), 1u);
+    EXPECT_EQ(std::count(after.buttons.begin(), after.buttons.end(), mainwindow::kToolbarButtonCount - 1), 0);
+    EXPECT_FALSE(after.stop);
+
+    main->runCommand(QStringLiteral("mnuFileExit"));
+    programrun::flushDeletes();
+    EXPECT_EQ(MainForm(), nullptr) << "File > Exit did not end the program";
+}
 
 // Without a stop the start-up ends as it always did, with the picture open.
 TEST_F(StopWhileDecoding, AStartupPictureThatDecodesOpensAndTheStartupCompletes) {

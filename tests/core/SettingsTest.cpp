@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "platform/KeptFile.h"
 #include "platform/RegistryStore.h"
+#include "platform/SafeFileWrite.h"
 #include "tests/support/OddFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"tabless_lines_kept", "A\t1\r\n\r\nnote\r\nB\t2\r\n", "B", "3",
                  "A\t1\r\n\r\nnote\r\nB\t3\r\n"},
         FileCase{"lf_only_file_read", "A\t1\nB\t2\n", "A", "0", "A\t0\r\nB\t2\r\n"},
-        FileCase{"code_page_1252_kept", "Name\tCaf\xe9\r\n", "Deg", "\xb0", "Name\tCaf\xe9\r\nDeg\t\xb0\r\n"}),
+        FileCase{"code_page_1252_kept", "Name\tCaf\xe9\r\n", "Deg", "\xb0",
+                 ";CodePage=1252\r\nName\tCaf\xe9\r\nDeg\t\xb0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStore, FileReadMatchesKeysInAnyCaseAndTakesTheFirstLine) {
@@ -347,6 +350,72 @@ TEST_P(Utf16SettingsFile, IsReadAndKeepsItsFormThroughWrites) {
         EXPECT_TRUE(after.contains(utf16(untouched, c.encoding).mid(mark.size())));
         EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), QStringLiteral("/home/użytkownik/sieci/łódź.net"));
         EXPECT_EQ(ReadSetting(QStringLiteral("Journal"), QString()), QStringLiteral("Журнал-日本.TXT"));
+    }
+}
+
+// A line of a UTF-16 file that no write touches keeps its bytes, also one
+// holding a surrogate without its partner (no character; a decoder gives
+// U+FFFD for it, which must not be written back).
+TEST_P(Utf16SettingsFile, AnUntouchedLineWithALoneSurrogateKeepsItsBytes) {
+    const QString section = GetParam() == Store::File ? QString() : QStringLiteral("[Settings]\r\n");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        const QStringConverter::Encoding encoding = bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+        const auto unit = [bigEndian](char16_t u) {
+            const char hi = char(u >> 8), lo = char(u & 0xFF);
+            return bigEndian ? QByteArray(1, hi) + lo : QByteArray(1, lo) + hi;
+        };
+        const QByteArray mark = utf16(QString(), encoding);
+        const QByteArray body = [&] {
+            QStringEncoder encoder(encoding);
+            return QByteArray(encoder.encode(QStringLiteral("Odd\tx")));
+        }();
+        // "Odd<TAB>x", a high surrogate alone, a low one alone, "y".
+        const QByteArray oddLine = body + unit(0xD800) + unit(0xDC00) + unit(u'y') + unit(u'\r') + unit(u'\n');
+        QStringEncoder encoder(encoding);
+        const QByteArray before = mark + QByteArray(encoder.encode(section + QStringLiteral("GPStx\t33\r\n"))) + oddLine +
+                                  QByteArray(encoder.encode(QStringLiteral("HomeLat\t45.5\r\n")));
+        const QString path = useStore(before);
+        WriteSetting(QStringLiteral("GPStx"), QStringLiteral("34"));
+        const QByteArray after = ReadFile(path);
+        EXPECT_TRUE(after.contains(oddLine)) << after.toHex(' ').toStdString();
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(ReadSetting(QStringLiteral("HomeLat"), QString()), QStringLiteral("45.5"));
+    }
+}
+
+// A line added to a UTF-16 file by a tool that writes bytes (echo ... >>),
+// in UTF-8 or in the code page, is read by the per-line rule, and the next
+// write makes it a UTF-16 line of the file with the file's own line ends:
+// no 8-bit byte and no line end of another form stays in the file. A file
+// without such lines keeps its last line as it was.
+TEST_P(Utf16SettingsFile, EightBitLinesAppendedByHandAreReadAndBecomeUtf16Lines) {
+    const QString section = GetParam() == Store::File ? QString() : QStringLiteral("[Settings]%1");
+    for (const Utf16Case& c : {Utf16Case{"little endian, CR LF", QStringConverter::Utf16LE, "\r\n"},
+                               Utf16Case{"big endian, LF", QStringConverter::Utf16BE, "\n"}}) {
+        SCOPED_TRACE(c.name);
+        const QString end = QString::fromLatin1(c.lineEnd);
+        const QByteArray wide = utf16(section.arg(end) + QStringLiteral("GPStx\t33") + end, c.encoding);
+        const QByteArray appended = "Added\tcaf\xC3\xA9 \xE2\x9C\x93\nOld\tZ\xfcrich\n";
+        const QString path = useStore(wide + appended);
+        EXPECT_EQ(ReadSetting(QStringLiteral("Added"), QString()), QStringLiteral("café ✓"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("Old"), QString()), QStringLiteral("Zürich"));
+        EXPECT_EQ(ReadSettingInt(QStringLiteral("GPStx"), 60), 33);
+
+        WriteSetting(QStringLiteral("GPStx"), QStringLiteral("34"));
+        const QByteArray after = ReadFile(path);
+        QStringDecoder decoder(c.encoding);
+        const QString text = decoder.decode(after);
+        EXPECT_FALSE(decoder.hasError());
+        EXPECT_EQ(text, section.arg(end) + QStringLiteral("GPStx\t34") + end + QStringLiteral("Added\tcafé ✓") + end +
+                            QStringLiteral("Old\tZürich") + end);
+        EXPECT_EQ(ReadSetting(QStringLiteral("Added"), QString()), QStringLiteral("café ✓"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("Old"), QString()), QStringLiteral("Zürich"));
+
+        // Without an appended line: the UTF-16 text alone, as it was.
+        useStore(wide);
+        WriteSetting(QStringLiteral("GPStx"), QStringLiteral("33"));
+        EXPECT_EQ(ReadFile(path), wide);
     }
 }
 
@@ -646,6 +715,66 @@ INSTANTIATE_TEST_SUITE_P(
         KeptValueCase{"western_value_in_code_page_1252", "en_US.UTF-8", "Kept\tyes\r\n", "Caf\xC3\xA9", "Caf\xE9", "yes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// vlt.ini says in which code page its 8-bit lines are written, and a run
+// under any regional settings reads them by it: paths written under Polish
+// settings read the same under Russian, C and Japanese ones, a run under
+// other settings writes that file's code page too, and a file naming
+// another code page by hand is read by it.
+TEST_F(SettingsStore, TheSettingsFileIsReadByItsOwnCodePageUnderAnyRegionalSettings) {
+    const QString network = QString::fromUtf8("/home/u\xC5\xBCytkownik/sie\xC4\x87.net");
+    const QString recent = QString::fromUtf8("/home/u\xC5\xBCytkownik/\xC5\x82\xC3\xB3" "d\xC5\xBA.net");
+    useFile("GPStx\t33\r\n");
+    {
+        RegionalSettings polish("pl_PL.UTF-8");
+        WriteSetting(QStringLiteral("LastProject"), network);
+        WriteSetting(QStringLiteral("Previous0"), recent);
+    }
+    const QByteArray file = ReadFile(iniPath());
+    EXPECT_TRUE(file.startsWith(";CodePage=1250\r\n")) << file.toStdString();
+    EXPECT_TRUE(file.contains("LastProject\t/home/u\xBFytkownik/sie\xE6.net\r\n")) << file.toStdString();
+    for (const char* locale : {"ru_RU.UTF-8", "C", "ja_JP.UTF-8", "pl_PL.UTF-8", "en_US.ISO-8859-1"}) {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("LastProject"), QString::fromLatin1(locale)), network);
+        EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Previous0"), QString::fromLatin1(locale)), recent);
+    }
+
+    // A run under Russian settings writes a Polish path in the file's code
+    // page, a Cyrillic one as UTF-8, and keeps the other lines' bytes.
+    const QString cyrillic = QString::fromUtf8("/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD/\xD1\x81\xD0\xB5\xD1\x82\xD1\x8C.net");
+    {
+        RegionalSettings russian("ru_RU.UTF-8");
+        WriteSetting(QStringLiteral("Previous1"), recent);
+        WriteSetting(QStringLiteral("Previous2"), cyrillic);
+    }
+    const QByteArray later = ReadFile(iniPath());
+    EXPECT_TRUE(later.contains("LastProject\t/home/u\xBFytkownik/sie\xE6.net\r\n")) << later.toStdString();
+    EXPECT_TRUE(later.contains("Previous1\t/home/u\xBFytkownik/\xB3\xF3" "d\x9F.net\r\n")) << later.toStdString();
+    EXPECT_TRUE(later.contains("Previous2\t" + cyrillic.toUtf8() + "\r\n")) << later.toStdString();
+    EXPECT_EQ(later.count(";CodePage="), 1);
+    for (const char* locale : {"C", "ja_JP.UTF-8"}) {
+        EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Previous1"), QString::fromLatin1(locale)), recent) << locale;
+        EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Previous2"), QString::fromLatin1(locale)), cyrillic) << locale;
+    }
+
+    // A file without the line (an earlier version's) is read by the
+    // regional settings, as it always was; one naming a code page by hand
+    // is read by that one.
+    const struct {
+        QByteArray file;
+        const char* locale;
+        QString expected;
+    } cases[] = {
+        {"LastProject\t/home/u\xBFytkownik/sie\xE6.net\r\n", "pl_PL.UTF-8", network},
+        {"LastProject\t/home/u\xBFytkownik/sie\xE6.net\r\n", "C", QString::fromLatin1("/home/u\xBFytkownik/sie\xE6.net")},
+        {";codepage=1251\r\nLastProject\t/home/\xE8\xE2\xE0\xED/\xF1\xE5\xF2\xFC.net\r\n", "pl_PL.UTF-8", cyrillic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        WriteFile(iniPath(), c.file);
+        EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("LastProject"), QString::fromLatin1(c.locale)), c.expected);
+    }
+}
+
 // A setting that holds an address with a password (a download site of
 // either tile kind, a proxy, written well formed or not) makes its store
 // readable by its owner only, in either store; so does reading one from a
@@ -698,6 +827,71 @@ TEST_F(SettingsStore, AStoredPasswordMakesTheStorePrivate) {
             SetSettingsFilePath(QString());
         }
     }
+}
+
+// The first save of a password never lets others read it, not for a
+// moment: at every step of the save (the temporary file made, its
+// permissions set, written, flushed, renamed into place) the file holding
+// the new bytes is for its owner only, in either store, whether the store
+// was there (readable by all) or is made by this save. A save without a
+// password keeps the file as readable as the user had it at every step.
+TEST_F(SettingsStore, AFirstPasswordIsNeverReadableByOthersWhileItIsSaved) {
+    const struct {
+        const char* name;
+        bool registry;
+        bool existing;
+        const char* value;
+        bool secret;
+    } cases[] = {
+        {"vlt.ini readable by all", false, true, "http://tiles:TopSecret@127.0.0.1/srtm/", true},
+        {"vlt.ini made by the save", false, false, "ftp://cover:pw@ftp.example/land/", true},
+        {"per-user store readable by all", true, true, "club:s3cret@proxy.lan:3128", true},
+        {"per-user store made by the save", true, false, "http://tiles:TopSecret@127.0.0.1/srtm/", true},
+        {"vlt.ini, no password", false, true, "http://127.0.0.1:8080/srtm/", false},
+        {"per-user store, no password", true, true, "http://host/files/", false},
+    };
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther;
+    constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const mode_t umaskBefore = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.registry ? platform::RegistryFilePath(ProductTitle()) : iniPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        if (c.registry) {
+            if (c.existing) WriteFile(path, "[Settings]\nGPStx\t33\n");
+            useRegistry();
+        } else {
+            WriteFile(path, "GPStx\t33\r\n");
+            ASSERT_EQ(ChooseSettingsStore(dir.path()), iniPath());
+            if (!c.existing) QFile::remove(path);
+        }
+        if (c.existing) QFile::setPermissions(path, kShared);
+
+        QStringList seen;   // "<step>: <who may read it>"
+        platform::SetSaveStepWatcher([&seen](const QString& step) {
+            seen << QStringLiteral("%1: %2").arg(QFileInfo(step).fileName()).arg(int(QFile::permissions(step) & kOthers), 0, 16);
+        });
+        WriteSetting(QStringLiteral("SRTMinternetPath"), QString::fromLatin1(c.value));
+        platform::SetSaveStepWatcher({});
+
+        // Made, permissions set, written, flushed, renamed.
+        ASSERT_EQ(seen.size(), 5) << seen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(seen.last().startsWith(QFileInfo(path).fileName() + QLatin1Char(':')));
+        for (qsizetype i = 1; i < seen.size(); ++i) {
+            SCOPED_TRACE(seen[i].toStdString());
+            // The first step is mkstemp's own 0600, whatever the file becomes.
+            if (c.secret) EXPECT_TRUE(seen[i].endsWith(QStringLiteral(": 0")));
+            else EXPECT_TRUE(seen[i].endsWith(QStringLiteral(": 44")));
+        }
+        EXPECT_TRUE(seen.first().endsWith(QStringLiteral(": 0"))) << seen.first().toStdString();
+        EXPECT_EQ(ReadSetting(QStringLiteral("SRTMinternetPath"), QString()), QString::fromLatin1(c.value));
+        QFile::remove(path);
+        SetSettingsFilePath(QString());
+    }
+    ::umask(umaskBefore);
 }
 
 } // namespace

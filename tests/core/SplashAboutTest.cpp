@@ -145,6 +145,32 @@ TEST(About, UnicodeModeIsNamed) {
     EXPECT_EQ(AboutVersionText(), kVersion + QStringLiteral("\nLinux OS (Unicode) Session codepage=1252"));
 }
 
+// The code page named is the one the session writes its 8-bit text in
+// (the settings file among them), as the regional settings give it.
+TEST(About, NamesTheCodePageOfTheRegionalSettings) {
+    const struct {
+        const char* locale;
+        const char* codePage;
+    } cases[] = {
+        {"pl_PL.UTF-8", "1250"}, {"ru_RU.UTF-8", "1251"}, {"ja_JP.UTF-8", "932"},
+        {"en_US.UTF-8", "1252"}, {"C", "1252"},
+    };
+    const QByteArray before = qgetenv("LC_ALL");
+    const bool had = qEnvironmentVariableIsSet("LC_ALL");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        qputenv("LC_ALL", c.locale);
+        LanguageReset reset;
+        LoadLanguage();
+        QMainWindow main;
+        frmAbout about(&main);
+        EXPECT_EQ(about.lblVersion->text(),
+                  kVersion + QStringLiteral("\nLinux OS Session codepage=") + QLatin1String(c.codePage));
+    }
+    if (had) qputenv("LC_ALL", before);
+    else qunsetenv("LC_ALL");
+}
+
 TEST(About, ClickOnALinkOpensItMinimisesTheMainWindowAndCloses) {
     LanguageReset reset;
     QMainWindow main;

@@ -86,8 +86,9 @@ TEST_F(RecentFilesList, StartupKeepsTheStoredOrderAndDropsFilesThatAreGone) {
     WriteSetting(QStringLiteral("Previous1"), dir.filePath(QStringLiteral("gone.net")));
     WriteSetting(QStringLiteral("Previous2"), c);
     for (int i = 3; i < 8; ++i) WriteSetting(QStringLiteral("Previous%1").arg(i), QString());
-    RecentFiles::instance().loadFromSettings();
+    const QStringList gone = RecentFiles::instance().loadFromSettings();
     EXPECT_EQ(entries().mid(0, 3), (QStringList{a, c, ""}));
+    EXPECT_EQ(gone, QStringList{dir.filePath(QStringLiteral("gone.net"))});
 
     RecentFiles::instance().saveToSettings();
     EXPECT_EQ(ReadSetting(QStringLiteral("Previous0"), QString()), a);

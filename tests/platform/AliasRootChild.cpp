@@ -13,6 +13,8 @@
 //                 would take, then as open
 //   plant-file    the same with a file under that name
 //   plant-folder  the same with a folder that others may enter (0755)
+// A mode written "refused-MODE" runs MODE on a runtime folder whose file
+// system refuses the exclusive rename (as NFS does).
 #include "platform/NativeNames.h"
 
 #include <QCoreApplication>
@@ -29,7 +31,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: AliasRootChild MODE FOLDER [TARGET]\n");
         return 2;
     }
-    const std::string mode = argv[1];
+    std::string mode = argv[1];
+    if (mode.rfind("refused-", 0) == 0) {
+        mode = mode.substr(8);
+        platform::SetExclusiveRenameRefused(true);
+    }
     QCoreApplication app(argc, argv);
     const std::string file = std::string(argv[2]) + "/caf\xe9.net";
     if (::access(file.c_str(), F_OK) != 0) {

@@ -14,9 +14,11 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -509,4 +511,70 @@ TEST_F(AliasRoots, AReadOnlyRuntimeFolderIsNamedWithTheSystemsReason) {
     EXPECT_TRUE(problem.contains(runtime.path() + "/velatra-names-")) << problem.toStdString();
     EXPECT_TRUE(problem.contains("Read-only file system")) << problem.toStdString();
     EXPECT_FALSE(problem.contains("does not exist")) << problem.toStdString();
+}
+
+namespace {
+
+// The runtime folder's entries whose names a root or a root being made takes.
+QStringList rootEntries(const QString& runtime) {
+    return QDir(runtime).entryList({"velatra-names-*", ".velatra-names-new-*"},
+                                   QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}   // namespace
+
+// On a file system that refuses the exclusive rename (NFS answers EINVAL)
+// the roots are made all the same: five copies started at once, some of
+// them on a file system that has the rename, each get a fresh root of their
+// own, private (0700, this user's, a real folder), whose aliases open the
+// file; nothing of the way a root is made stays behind, and every root goes
+// with its copy.
+TEST_F(AliasRoots, WithoutTheExclusiveRenameEveryCopyGetsAFreshPrivateRoot) {
+    const char* modes[] = {"refused-hold", "refused-hold", "hold", "refused-hold", "refused-hold"};
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (const char* mode : modes) copies.push_back(std::make_unique<Copy>(runtime.path(), QStringList{mode, files.path()}));
+    QStringList roots;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(modes[i]);
+        const QStringList report = copies[i]->report();
+        const QString spelled = spelledLine(report);
+        ASSERT_FALSE(spelled.isEmpty()) << report.join('\n').toStdString() << copies[i]->errors().toStdString();
+        const QString root = copies[i]->root();
+        EXPECT_FALSE(roots.contains(root)) << "two copies share " << root.toStdString();
+        roots << root;
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &st), 0) << root.toStdString();
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(readQt(spelled), "network\n");
+    }
+    EXPECT_EQ(rootEntries(runtime.path()).size(), copies.size()) << rootEntries(runtime.path()).join(' ').toStdString();
+    for (auto& copy : copies) copy->finish();
+    EXPECT_EQ(rootEntries(runtime.path()), QStringList()) << "a root stayed after its copy ended";
+    EXPECT_EQ(readNative(QFile::encodeName(files.path()) + "/caf\xe9.net"), "network\n");
+}
+
+// Made the other way, a root is still made only where nothing stands: what
+// is no root of ours under the name is refused by name, and a link there is
+// never followed.
+TEST_F(AliasRoots, WithoutTheExclusiveRenameWhatStandsUnderTheNameIsRefused) {
+    const struct {
+        const char* mode;
+        const char* says;
+    } cases[] = {{"refused-plant-link", "symbolic link"},
+                 {"refused-plant-file", "not a folder"},
+                 {"refused-plant-folder", "permissions 755"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Copy copy(runtime.path(), {c.mode, files.path(), victim.path()});
+        const QStringList report = copy.finish();
+        const QString problem = problemLine(report);
+        EXPECT_TRUE(spelledLine(report).isEmpty()) << report.join('\n').toStdString();
+        EXPECT_TRUE(problem.contains(runtime.path() + "/velatra-names-")) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(c.says)) << problem.toStdString();
+        expectVictimWhole();
+        EXPECT_EQ(QDir(victim.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{"photos", "thesis.txt"}));
+    }
 }
