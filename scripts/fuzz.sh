@@ -5,10 +5,10 @@
 # SECONDS (default 60). An input that crashes a reader or fails a check is
 # kept in build-fuzz/findings/<harness>/; the corpus grows in
 # build-fuzz/corpus/<harness>/ from run to run.
-# Only the harnesses and the libraries they link are built, through ccache
-# (scripts/compiler-cache.sh). A harness that does not build, or that fails
+# Only the harnesses named (all when none is) and the libraries they link
+# are built, through ccache (scripts/compiler-cache.sh). A harness that does not build, or that fails
 # on its seeds or within its time, fails the script (exit status 1); CI runs
-# it for a few seconds a harness (scripts/test.sh), compiled with
+# a fixed series of inputs a harness (scripts/test.sh), compiled with
 # VLT_FUZZ_OPT_FLAGS="-O1 -g1" (about half the compile time of the default
 # "-O2 -g", which fuzzes faster over a long run).
 # With VLT_FUZZ_RUNS set, each harness instead runs, from a fresh copy of
@@ -31,7 +31,10 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt_flags" \
   -DVLT_FUZZ=ON -DVLT_BUILD_TESTS=OFF -DVLT_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --target vlt_fuzzers
+# The harnesses named, or all of them.
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(vlt_fuzzers)
+cmake --build build-fuzz --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"
