@@ -4,18 +4,30 @@
 // read and sorted as bytes, nothing more). The goal: the picker usable in at
 // most five times the plain sort. Also apart: the reading (every line by the
 // rule for outside text) and the one sort of the places.
+// Over 5 000 000 places: the longest time the window goes without handling
+// its events while the picker opens (goal: a fraction of a second; the
+// counter longest_without_events_ms, and the phase it fell in), the time
+// the close takes, and Cancel pressed in each phase (reading, late in the
+// sorting, filling, first showing): the time from the press to the picker
+// closed (cancel_to_closed_ms).
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
 #include "overlays/CityList.h"
 #include "overlays/frmCity.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -23,33 +35,38 @@
 namespace {
 
 constexpr int kPlaces = 2'000'000;
+constexpr int kManyPlaces = 5'000'000;
 
 // Names in no order, some beyond ASCII and one line in an older code page in
 // every thousand, as a file gathered from several sources has them.
-const QString& citiesFile() {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("cities.dat"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) return QString();
-        QByteArray chunk = "Velatra Labels\r\n";
-        quint32 x = 2463534242u;   // xorshift: the same file every run
-        for (int i = 0; i < kPlaces; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            const QByteArray name = i % 1000 == 0 ? "K\xF6ln " : (i % 7 == 0 ? "Z\xC3\xBCrich " : "Place ");
-            chunk += "FF," + QByteArray::number(-60 + (x % 120000) / 1000.0, 'f', 3) + ',' +
-                     QByteArray::number(-170 + (x / 7 % 340000) / 1000.0, 'f', 3) + ',' + name +
-                     QByteArray::number(x % 1000003) + "\r\n";
-            if (chunk.size() > (1 << 20)) {
-                out.write(chunk);
-                chunk.clear();
-            }
+QString makeCitiesFile(const QString& file, int places) {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return QString();
+    QByteArray chunk = "Velatra Labels\r\n";
+    quint32 x = 2463534242u;   // xorshift: the same file every run
+    for (int i = 0; i < places; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const QByteArray name = i % 1000 == 0 ? "K\xF6ln " : (i % 7 == 0 ? "Z\xC3\xBCrich " : "Place ");
+        chunk += "FF," + QByteArray::number(-60 + (x % 120000) / 1000.0, 'f', 3) + ',' +
+                 QByteArray::number(-170 + (x / 7 % 340000) / 1000.0, 'f', 3) + ',' + name +
+                 QByteArray::number(x % 1000003) + "\r\n";
+        if (chunk.size() > (1 << 20)) {
+            out.write(chunk);
+            chunk.clear();
         }
-        out.write(chunk);
-        return file;
-    }();
+    }
+    out.write(chunk);
+    return file;
+}
+
+const QString& citiesFile(int places = kPlaces) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> made;
+    QString& path = made[places];
+    if (path.isEmpty())
+        path = makeCitiesFile(dir.filePath(QStringLiteral("cities_%1.dat").arg(places)), places);
     return path;
 }
 
@@ -121,6 +138,121 @@ void BM_OpenCityPicker(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPlaces);
 }
 BENCHMARK(BM_OpenCityPicker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The window's events as the picker opens: a timer asked to fire every
+// millisecond, and the longest gap between two of its shots (each shot is
+// the event loop running). `onShot`, when set, runs at each shot.
+class EventGaps {
+public:
+    EventGaps() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { shot(); });
+        m_clock.start();
+        m_timer.start();
+    }
+    void shot() {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestIn = m_phase;
+        }
+        m_last = now;
+        if (onShot) onShot();
+    }
+    double longest_ms() const { return double(m_longest) / 1e6; }
+    int longestIn() const { return m_longestIn; }
+    void setPhase(int phase) { m_phase = phase; }
+    std::function<void()> onShot;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0, m_longest = 0;
+    int m_phase = -1, m_longestIn = -1;
+};
+
+// The phase the picker is in (its hook), the picker itself while it opens.
+struct Watched {
+    frmCity* picker = nullptr;
+    int phase = -1;   // frmCity::Phase; 4: shown
+};
+
+// Opens the picker over 5 000 000 places and shows it: the longest time
+// without event handling (counter longest_without_events_ms; the phase it
+// fell in: 0 reading, 1 sorting, 2 filling, 3 first showing, 4 the shown
+// picker painted), and the time Cancel then takes to close it (close_ms).
+void BM_PickerLongestWithoutEvents(benchmark::State& state) {
+    const QString path = citiesFile(kManyPlaces);
+    for (auto _ : state) {
+        EventGaps gaps;
+        frmCity::setPhaseHook([&gaps](frmCity&, frmCity::Phase phase) { gaps.setPhase(int(phase)); });
+        frmCity picker(nullptr, path);
+        frmCity::setPhaseHook({});
+        gaps.setPhase(4);
+        picker.show();
+        for (int round = 0; round < 1000 && !(picker.windowHandle() && picker.windowHandle()->isExposed()); ++round)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        picker.List1->viewport()->repaint();
+        QApplication::processEvents();
+        gaps.shot();
+        if (picker.count() != kManyPlaces) state.SkipWithError("the list was not filled");
+        state.counters["longest_without_events_ms"] = gaps.longest_ms();
+        state.counters["longest_in_phase"] = gaps.longestIn();
+        QElapsedTimer closing;
+        closing.start();
+        picker.reject();
+        state.counters["close_ms"] = double(closing.nsecsElapsed()) / 1e6;
+    }
+    state.SetItemsProcessed(state.iterations() * kManyPlaces);
+}
+BENCHMARK(BM_PickerLongestWithoutEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Cancel pressed in one phase of opening over 5 000 000 places (argument:
+// 0 half way through the reading, 1 late in the sorting, at 97 % of the bar,
+// where the last merge runs, 2 as the list is filled, 3 as it is first
+// shown): the time from the press to the picker closed, and the longest
+// time without event handling until then.
+void BM_CancelPickerInPhase(benchmark::State& state) {
+    const QString path = citiesFile(kManyPlaces);
+    const int phase = int(state.range(0));
+    for (auto _ : state) {
+        EventGaps gaps;
+        Watched watched;
+        QElapsedTimer sincePress;
+        auto press = [&] {
+            if (sincePress.isValid() || !watched.picker) return;
+            sincePress.start();
+            watched.picker->Command4->click();
+        };
+        // Reading and sorting: pressed from the event loop once the bar is
+        // that far, as a user's click comes.
+        gaps.onShot = [&] {
+            if (!watched.picker || watched.phase != phase) return;
+            const QProgressBar* bar = watched.picker->ProgressBar;
+            const double at = double(bar->value()) / bar->maximum();
+            if ((phase == 0 && at >= 0.35) || (phase == 1 && at >= 0.97)) press();
+        };
+        // Filling and first showing run no events of their own before the
+        // next phase: pressed as the phase begins.
+        frmCity::setPhaseHook([&](frmCity& picker, frmCity::Phase p) {
+            watched.picker = &picker;
+            watched.phase = int(p);
+            gaps.setPhase(int(p));
+            if (int(p) == phase && phase >= 2) press();
+        });
+        frmCity picker(nullptr, path);
+        frmCity::setPhaseHook({});
+        const double closed_ms = sincePress.isValid() ? double(sincePress.nsecsElapsed()) / 1e6 : -1;
+        gaps.shot();
+        if (!sincePress.isValid()) state.SkipWithError("Cancel was never pressed");
+        else if (!picker.cancelled() || picker.isVisible() || picker.count() != 0)
+            state.SkipWithError("Cancel did not close the picker");
+        state.counters["cancel_to_closed_ms"] = closed_ms;
+        state.counters["longest_without_events_ms"] = gaps.longest_ms();
+    }
+}
+BENCHMARK(BM_CancelPickerInPhase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

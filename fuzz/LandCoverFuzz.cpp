@@ -2,6 +2,7 @@
 // tile (full size, sparse, or cut short) read by the point query and the
 // block reader. The first input byte picks the reader; for a tile the next
 // bytes give the position in the degree and the bytes around it.
+// Whole tiles are read by the block reader once a run (see fuzzTile).
 #include "core/ProgramSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "terrain/ElevationReaderCache.h"
@@ -70,9 +71,27 @@ void fuzzTile(const QByteArray& in) {
     const std::uint8_t got = GetLandCover(float(46 - y), float(-74 + x));
     if (cut) fuzz::Check(got == kNoLandCoverClass, "a short tile was read");
     else if (fits > 0) fuzz::Check(got == static_cast<unsigned char>(around[0]), "the class is not the tile's byte");
+    // A whole tile's block is every one of its 13 million cells, seconds
+    // of work under the sanitizers, and the work does not depend on the
+    // bytes: the cells become colours one by one, whatever they hold. It
+    // is read for the first whole tile of a run (its seed) and checked at
+    // the cell written; every later whole tile would repeat it. A short
+    // tile is refused before anything is read, every time.
+    static bool wholeBlockRead = false;
+    if (!cut && wholeBlockRead) {
+        CloseElevationReaderFile(ReaderSlot::LandCover);
+        return;
+    }
     LandCoverBlock block;
     const bool read = ReadLandCoverBlock(block, 45, -74);
     fuzz::Check(read != cut, "a short tile gave a block, or a whole one none");
+    if (read) {
+        wholeBlockRead = true;
+        // The block's rows run from north to south, its columns from west,
+        // as the tile's do; the cell queried holds the class the query got.
+        fuzz::Check(block.at(int(column), int(row)) == SwapRedBlueBytes(std::uint32_t(GetLandCoverColor(got))),
+                    "the block's cell is not the colour of the tile's class");
+    }
     CloseElevationReaderFile(ReaderSlot::LandCover);
 }
 

@@ -54,6 +54,9 @@ using namespace pictures;
 
 namespace {
 
+// The largest run-length BMP opened by every road (16 MB of pixels).
+constexpr qint64 kRoadPixels = qint64(1) << 22;
+
 // A run-length coded 8-bit BMP of `width` x `height` with two colours.
 QByteArray rle8(int width, int height, const QByteArray& codes) {
     QByteArray b(54 + 8, '\0');
@@ -237,9 +240,13 @@ void writeSeeds(const QString& folder) {
                     rle8(6, 4, QByteArray::fromHex("0601" "0000" "00020101" "0003" "01000100" "0001")));
     fuzz::WriteSeed(folder, QStringLiteral("rle8_cut.bmp"), rle8(6, 4, QByteArray::fromHex("0601" "0000")));
     // Found slow: 16777222 x 4 pixels announced, the data ending at once,
-    // before its end-of-bitmap mark or with it.
+    // before its end-of-bitmap mark (refused before the picture is made)
+    // or with it. The one with its mark is whole and is decoded: its cost
+    // is its size, and a picture just past what every road opens
+    // (kRoadPixels) takes the same path in a sixteenth of the time.
     fuzz::WriteSeed(folder, QStringLiteral("rle8_wide_cut.bmp"), rle8(16777222, 4, QByteArray::fromHex("0601" "0000")));
-    fuzz::WriteSeed(folder, QStringLiteral("rle8_wide.bmp"), rle8(16777222, 4, QByteArray::fromHex("0601" "0000" "0001")));
+    fuzz::WriteSeed(folder, QStringLiteral("rle8_wide.bmp"),
+                    rle8(int(kRoadPixels / 4 + 1), 4, QByteArray::fromHex("0601" "0000" "0001")));
     QByteArray rle4 = rle8(5, 2, QByteArray::fromHex("0512" "0000" "0005" "10011000" "0001"));
     qToLittleEndian<quint16>(4, rle4.data() + 28);
     qToLittleEndian<quint32>(2, rle4.data() + 30);
@@ -266,9 +273,6 @@ bool samePixels(const PixelArray& a, const PixelArray& b) {
     if (a.width() <= 0 || a.height() <= 0) return true;
     return std::memcmp(a.row(1), b.row(1), sizeof(std::uint32_t) * std::size_t(a.width()) * std::size_t(a.height())) == 0;
 }
-
-// The largest run-length BMP opened by every road (16 MB of pixels).
-constexpr qint64 kRoadPixels = qint64(1) << 22;
 
 // The byte new allocations are filled with; -1: none.
 std::atomic<int> heapFill{-1};

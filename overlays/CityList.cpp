@@ -68,11 +68,19 @@ void CityTable::append(QStringView name, QStringView latText, double lat_deg, do
     m_places.push_back(p);
 }
 
-void CityTable::reorder(const std::vector<std::uint32_t>& order) {
+bool CityTable::reorder(const std::vector<std::uint32_t>& order, const std::function<bool(qsizetype placed)>& step) {
     std::vector<Place> sorted;
     sorted.reserve(order.size());
-    for (const std::uint32_t i : order) sorted.push_back(m_places[i]);
+    // The records are gathered from all over the table: millions of them
+    // take long enough that the gathering, too, reports in pieces, and a
+    // stop leaves the table as it was.
+    for (std::size_t from = 0; from < order.size(); from += std::size_t(kSortPiece)) {
+        const std::size_t to = std::min(order.size(), from + std::size_t(kSortPiece));
+        for (std::size_t k = from; k < to; ++k) sorted.push_back(m_places[order[k]]);
+        if (step && !step(qsizetype(to - from))) return false;
+    }
     m_places = std::move(sorted);
+    return true;
 }
 
 void CityTable::clear() {
@@ -334,12 +342,14 @@ bool SortCities(CityTable& places, const CityProgress& progress) {
         const int c = CompareCityRows(places, x, y);
         return c != 0 ? c < 0 : x < y;
     };
-    // Pieces sorted one by one, then merged pairwise: a report after each
-    // piece and each merge, so that a Stop acts within a fraction of a second
-    // also in a list of millions.
+    // Pieces sorted one by one, then merged pairwise, then the records put
+    // in their new order: a report after every piece's worth of work (a
+    // piece sorted, a piece of a merge written, a piece of records placed),
+    // so that the window goes on and a Stop acts within a fraction of a
+    // second also in a list of millions, whose last merge is the whole list.
     int passes = 0;
     for (qsizetype w = kSortPiece; w < n; w *= 2) ++passes;
-    const double total = double(n) * (1 + passes);
+    const double total = double(n) * (2 + passes);
     double done = 0;
     auto report = [&](qsizetype items) {
         done += double(items);
@@ -354,14 +364,21 @@ bool SortCities(CityTable& places, const CityProgress& progress) {
     for (qsizetype width = kSortPiece; width < n; width *= 2) {
         for (qsizetype from = 0; from < n; from += 2 * width) {
             const qsizetype mid = std::min(n, from + width), to = std::min(n, from + 2 * width);
-            std::merge(order.begin() + from, order.begin() + mid, order.begin() + mid, order.begin() + to,
-                       merged.begin() + from, before);
-            if (!report(to - from)) return false;
+            // The two sorted runs merged a piece at a time.
+            qsizetype left = from, right = mid, out = from;
+            while (out < to) {
+                const qsizetype start = out, end = std::min(to, out + kSortPiece);
+                for (; out < end; ++out) {
+                    const bool takeRight =
+                        right < to && (left >= mid || before(order[std::size_t(right)], order[std::size_t(left)]));
+                    merged[std::size_t(out)] = takeRight ? order[std::size_t(right++)] : order[std::size_t(left++)];
+                }
+                if (!report(end - start)) return false;
+            }
         }
         order.swap(merged);
     }
-    places.reorder(order);
-    return true;
+    return places.reorder(order, report);
 }
 
 } // namespace overlays

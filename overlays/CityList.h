@@ -43,8 +43,10 @@ public:
     CityEntry back() const { return (*this)[count() - 1]; }
 
     void append(QStringView name, QStringView latText, double lat_deg, double lon_deg);
-    // Places in the order of `order` (each index once).
-    void reorder(const std::vector<std::uint32_t>& order);
+    // Places in the order of `order` (each index once). `step`, when given,
+    // is told how many places were placed after each piece of them; when it
+    // answers false the table is left as it was and the answer is false.
+    bool reorder(const std::vector<std::uint32_t>& order, const std::function<bool(qsizetype placed)>& step = {});
     // Gives the memory back at once.
     void clear();
 

@@ -152,7 +152,7 @@ void frmCity::placeOverOwner(QWidget* parent) {
 
 bool frmCity::enter(Phase phase) {
     if (phaseHook()) phaseHook()(*this, phase);
-    return !m_stopAsked;
+    return !m_stopAsked && !m_cancelAsked;
 }
 
 void frmCity::load(const QString& path) {
@@ -171,9 +171,10 @@ void frmCity::load(const QString& path) {
         show();
         LetWindowsCatchUp();
     }
-    // The bar from `from` to `from + share` of its length. A Stop from
-    // outside (TaskCode dropped to 0) counts as Cancel. A short file is read
-    // and sorted before the picker shows: nothing to show, nothing to stop.
+    // The bar from `from` to `from + share` of its length; false once Cancel
+    // was pressed or a Stop came from outside (TaskCode dropped to 0). A
+    // short file is read and sorted before the picker shows: nothing to
+    // show, nothing to stop.
     auto progressOver = [this, longFile](double from, double share) -> overlays::CityProgress {
         if (!longFile) return {};
         return [this, from, share](double fraction) {
@@ -184,17 +185,20 @@ void frmCity::load(const QString& path) {
             ProgressBar->setValue(int((from + share * fraction) * ProgressBar->maximum()));
             SetProgress(from + share * fraction);
             JobYield(false);
-            return !m_stopAsked;
+            return !m_stopAsked && !m_cancelAsked;
         };
     };
     if (longFile) taskState().ProgressTotal = 0;   // the bar takes the fraction as it comes
 
-    // Reading: Cancel stops it; the places read so far are listed.
-    enter(Phase::Reading);
-    overlays::CityList list = overlays::ReadCityList(path, progressOver(0, kReadingShare));
+    // Reading: Cancel closes the picker; a Stop from outside ends the
+    // reading and the places read so far are listed.
+    bool open = enter(Phase::Reading);
+    overlays::CityList list;
+    if (open) list = overlays::ReadCityList(path, progressOver(0, kReadingShare));
+    open = !m_cancelAsked;
     m_stopAsked = false;
-    // Sorting, filling and showing: Cancel closes the picker.
-    bool open = enter(Phase::Sorting);
+    // Sorting, filling and showing: Cancel, or a Stop, closes the picker.
+    if (open) open = enter(Phase::Sorting);
     if (open) {
         if (longFile) Label1->setText(QStringLiteral("Sorting %1 places...").arg(list.entries.count()));
         open = overlays::SortCities(list.entries, progressOver(kReadingShare, 1 - kReadingShare));
@@ -218,10 +222,11 @@ void frmCity::load(const QString& path) {
         // user sees first is the list, not a frozen bar.
         List1->viewport()->repaint();
         LetWindowsCatchUp();
-        open = !m_stopAsked;
+        open = !m_stopAsked && !m_cancelAsked;
     }
     m_loading = false;
     m_stopAsked = false;
+    m_cancelAsked = false;
     if (longFile) {
         // The picker shows its progress outside a task: EndTask does not put
         // the panel's word back, so it is done here and no percentage stays.
@@ -256,7 +261,9 @@ void frmCity::letGo() {
 
 void frmCity::reject() {
     if (m_loading) {
-        m_stopAsked = true;
+        // The step under way notices it at its next report and the picker
+        // closes then.
+        m_cancelAsked = true;
         return;
     }
     QDialog::reject();

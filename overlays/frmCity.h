@@ -49,18 +49,19 @@ public:
     bool chosen() const { return m_chosen; }
     float chosenLon() const { return m_lon; }
     float chosenLat() const { return m_lat; }
-    // Cancel was pressed after the reading: the picker closed before it
-    // was ever used, and the places were let go.
+    // Cancel was pressed (or a Stop came) while the picker opened: it
+    // closed before it was ever used, and the places were let go.
     bool cancelled() const { return m_cancelled; }
 
     void List1_Click();
     // Writes the chosen place into the pending map centre and closes; with
     // no place chosen the centre is left as it was.
     void Command3_Click();
-    // Cancel and Esc: while the list is read they stop the reading (the
-    // places read are listed); while it is sorted, filled or first shown
-    // they close the picker as soon as that step notices (within a fraction
-    // of a second); afterwards they close the picker.
+    // Cancel and Esc close the picker in every phase: while the list is
+    // read, sorted, filled or first shown as soon as that step notices
+    // (within a fraction of a second), nothing chosen; afterwards at once.
+    // A Stop from outside (TaskCode dropped to 0) while the list is read
+    // ends the reading and lists the places read; later it closes too.
     void reject() override;
     void done(int result) override;
 
@@ -76,7 +77,8 @@ private:
     overlays::CityTable m_places;   // row i of List1 is m_places[i]
     CityListModel* m_model = nullptr;
     bool m_loading = false;
-    bool m_stopAsked = false;
+    bool m_stopAsked = false;     // a Stop from outside
+    bool m_cancelAsked = false;   // Cancel or Esc while the picker opens
     bool m_cancelled = false;
     bool m_chosen = false;
     float m_lon = 0, m_lat = 0;

@@ -6,10 +6,12 @@
 # the benchmarks are compiled, not linked or run (scripts/build.sh builds them).
 # Every fuzz harness is built with clang as scripts/fuzz.sh builds it and run
 # on its seeds and then on a fixed series of inputs mutated from them
-# (VLT_FUZZ_RUNS inputs, default 500, from a fixed random seed; at most
-# VLT_FUZZ_SECONDS, default 30, a harness): a harness that no longer builds,
-# or crashes or fails a check, fails the run as a failed test does, and it
-# does so on every run of the same code.
+# (VLT_FUZZ_RUNS inputs in all, default 500, from a fixed random seed; at
+# most VLT_FUZZ_SECONDS, default 30, of CPU time a harness, which a busy
+# machine does not stretch as it does the wall clock): a harness that no
+# longer builds, or crashes or fails a check, fails the run as a failed test
+# does, and it does so on every run of the same code, however busy the
+# machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests --fuzz

@@ -801,29 +801,40 @@ TEST_F(EditorRows, CitiesSortAsTheirRowTexts) {
     EXPECT_EQ(got, expected);
 }
 
-// Sorting many places reports as it goes and can be stopped; stopped, the
-// places stay in file order.
+// Sorting many places reports as it goes, after every piece's worth of
+// work to its end (the last merge, of the whole list, and the placing of
+// the records too), and can be stopped at any report; stopped, the places
+// stay in file order.
 TEST_F(EditorRows, SortingCitiesCanBeStopped) {
     CityTable places;
     quint32 x = 12345;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 300000; ++i) {
         x = x * 1103515245u + 12345u;
         places.append(QStringLiteral("P%1").arg(x % 100000), QStringLiteral("1"), 1, 2);
     }
     const CityTable before = places;
-    int calls = 0;
-    EXPECT_FALSE(SortCities(places, [&calls](double) { return ++calls < 3; }));
-    EXPECT_EQ(calls, 3);
-    for (qsizetype i = 0; i < places.count(); i += 997) EXPECT_EQ(places.name(i), before.name(i));
     std::vector<double> seen;
     EXPECT_TRUE(SortCities(places, [&seen](double f) {
         seen.push_back(f);
         return true;
     }));
-    EXPECT_GT(seen.size(), 5u);
+    ASSERT_GT(seen.size(), 5u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+    // The first report comes after one piece is sorted; no later one
+    // covers more work than that.
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i] - seen[i - 1], seen[0] * 1.000001) << i;
     for (qsizetype i = 1; i < places.count(); ++i) ASSERT_LE(CompareCityRows(places, i - 1, i), 0) << i;
+    // Stopped early, late in the merging, or at the last report (the
+    // records placed).
+    for (const std::size_t stopAt : {std::size_t(3), seen.size() * 3 / 4, seen.size()}) {
+        SCOPED_TRACE(stopAt);
+        CityTable again = before;
+        std::size_t calls = 0;
+        EXPECT_FALSE(SortCities(again, [&calls, stopAt](double) { return ++calls < stopAt; }));
+        EXPECT_EQ(calls, stopAt);
+        for (qsizetype i = 0; i < again.count(); i += 997) ASSERT_EQ(again.name(i), before.name(i)) << i;
+    }
 }
 
 // Stop while the list is read keeps the places read before it.

@@ -663,12 +663,13 @@ TEST(CityPicker, OkAfterUnselectingThePlaceKeepsTheCentre) {
     EXPECT_EQ(terrain::state().pendingMapHeader.lat, 6.0f);
 }
 
-// Cancel in each phase of opening a long list (the picker shows while it
-// reads). Reading: the reading stops and the places read so far are
-// listed. Sorting, filling, first showing: the picker closes unused, its
-// places let go, nothing chosen. Every time no task is left running and no
+// Cancel (the button or Esc) in each phase of opening a long list (the
+// picker shows while it reads): the picker closes unused, its places let
+// go, nothing chosen, and no later phase runs. A Stop from outside while
+// the list is read ends the reading instead, and the places read so far
+// are listed in order. Every time no task is left running and no
 // percentage stays beside the main window's status text.
-TEST(CityPicker, CancelActsInEveryPhase) {
+TEST(CityPicker, CancelClosesThePickerInEveryPhase) {
     QTemporaryDir dir;
     const QString path = dir.filePath("cities.dat");
     constexpr int kPlaces = 60000;
@@ -681,14 +682,18 @@ TEST(CityPicker, CancelActsInEveryPhase) {
     QObject listener;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressLabelChanged, &listener,
                      [&progressWord](const QString& text) { progressWord = text; });
+    enum class Act { Cancel, Esc, Stop };
     const struct {
         const char* name;
         frmCity::Phase phase;
+        Act act;
         bool closes;
-    } cases[] = {{"reading", frmCity::Phase::Reading, false},
-                 {"sorting", frmCity::Phase::Sorting, true},
-                 {"filling", frmCity::Phase::Filling, true},
-                 {"showing", frmCity::Phase::Showing, true}};
+    } cases[] = {{"Cancel while reading", frmCity::Phase::Reading, Act::Cancel, true},
+                 {"Esc while reading", frmCity::Phase::Reading, Act::Esc, true},
+                 {"Cancel while sorting", frmCity::Phase::Sorting, Act::Cancel, true},
+                 {"Cancel while filling", frmCity::Phase::Filling, Act::Cancel, true},
+                 {"Cancel while first showing", frmCity::Phase::Showing, Act::Cancel, true},
+                 {"Stop while reading", frmCity::Phase::Reading, Act::Stop, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool pressed = false;
@@ -698,7 +703,11 @@ TEST(CityPicker, CancelActsInEveryPhase) {
             if (phase != c.phase || pressed) return;
             pressed = true;
             ASSERT_TRUE(picker.isVisible());
-            QTest::mouseClick(picker.Command4, Qt::LeftButton);
+            switch (c.act) {
+            case Act::Cancel: QTest::mouseClick(picker.Command4, Qt::LeftButton); break;
+            case Act::Esc: QTest::keyClick(&picker, Qt::Key_Escape); break;
+            case Act::Stop: TaskCode() = 0; break;
+            }
         });
         terrain::state().pendingMapHeader.lon = 5;
         frmCity picker(nullptr, path);
@@ -714,6 +723,7 @@ TEST(CityPicker, CancelActsInEveryPhase) {
             EXPECT_EQ(picker.count(), 0);
             EXPECT_EQ(picker.List1->model()->rowCount(), 0);
             EXPECT_EQ(picker.result(), QDialog::Rejected);
+            EXPECT_FALSE(picker.chosen());
         } else {
             EXPECT_GT(picker.count(), 0);
             EXPECT_LT(picker.count(), kPlaces);

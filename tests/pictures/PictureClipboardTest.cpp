@@ -11,6 +11,7 @@
 #include "pictures/PictureWindows.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -23,6 +24,8 @@
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 using namespace pictures;
@@ -79,6 +82,49 @@ bool waitForClipboard(const std::function<bool(const QMimeData*)>& ready) {
     return false;
 }
 
+// Sees the X property changes of one window as they come in, before the
+// platform handles them.
+class PropertyChangeWatch : public QAbstractNativeEventFilter {
+public:
+    explicit PropertyChangeWatch(std::uint32_t window) : m_window(window) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        // An X event: its type in the first byte (the top bit marks a sent
+        // one); a PropertyNotify (28) names its window in bytes 4 to 7.
+        const auto* bytes = static_cast<const unsigned char*>(message);
+        constexpr unsigned char kPropertyNotify = 28;
+        std::uint32_t window = 0;
+        std::memcpy(&window, bytes + 4, sizeof window);
+        if ((bytes[0] & 0x7F) == kPropertyNotify && window == m_window) seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    std::uint32_t m_window;
+};
+
+// The platform takes the clipboard with the X server time of the last event
+// it handled. After another program took the clipboard, that time can be
+// older than the other program's claim (the platform may not have handled
+// the news of it yet; a loaded machine makes that likely), and the server
+// then refuses the claim ("Cannot set X11 selection owner"). A property
+// changed on one of our windows comes back as an event stamped with the
+// server's present time: once the platform has handled it, its next claim
+// is younger than any made before.
+void takeFreshXTime(QWidget* window) {
+    PropertyChangeWatch watch(std::uint32_t(window->winId()));
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
+    static int changes = 0;
+    window->setWindowTitle(QStringLiteral("Clipboard test %1").arg(++changes));
+    QDeadlineTimer deadline(10000);
+    while (!watch.seen && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The event handled to its end, past the filter.
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeNativeEventFilter(&watch);
+    EXPECT_TRUE(watch.seen) << "no property change came back from the X server";
+}
+
 QString imageSize(const QString& dir, const QByteArray& png) {
     const QString path = dir + QStringLiteral("/clip.png");
     testsupport::WriteFile(path, png);
@@ -106,6 +152,7 @@ void clipboardChecks(const QString& dir) {
     QApplication::processEvents();
 
     // The whole picture.
+    takeFreshXTime(main);
     CopyPicture(w);
     settle();
     EXPECT_EQ(QString::fromUtf8(xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})),
@@ -116,6 +163,7 @@ void clipboardChecks(const QString& dir) {
     // A selection of 100 x 50 at 10, 20.
     w->Shape2.setGeometry(10, 20, 100, 50);
     w->Shape2.setVisible(true);
+    takeFreshXTime(main);
     CopyPicture(w);
     settle();
     EXPECT_FALSE(w->Shape2.Visible());
@@ -159,6 +207,7 @@ void clipboardChecks(const QString& dir) {
     auto* data = new QMimeData;
     data->setImageData(other);
     data->setText(QStringLiteral("-74,50000\t46,00000\t-73,00000\t46,00000\t-73,00000\t45,25000\t-74,50000\t45,25000\t2\tKomma\t"));
+    takeFreshXTime(main);
     QGuiApplication::clipboard()->setMimeData(data);
     ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text().endsWith("Komma\t"); }));
     frmPic* comma = PasteAsNewPicture();
@@ -170,6 +219,7 @@ void clipboardChecks(const QString& dir) {
     // Copy without a picture window keeps what another program put there.
     xclip({QStringLiteral("-i")}, "earlier text");
     ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "earlier text"; }));
+    takeFreshXTime(main);
     CopyPicture(nullptr);
     CopyPicture(main);
     settle();
