@@ -95,13 +95,13 @@ TEST_F(DecodeStatus, ARefusedOpenPictureLeavesItsOwnWordOnTheStatusLine) {
         const char* said;   // a part of the status line
     } cases[] = {
         {"notes.png", "these are words, not a picture\n", "notes.png: "},
-        // 8 x 8 of 4 colours whose codes end after 20 pixels.
+        // 8 x 8 of 4 colours whose codes end after 16 pixels.
         {"cut short.gif",
-         QByteArray("\x47\x49\x46\x38\x39\x61\x08\x00\x08\x00\x81\x00\x00\x00\x00\x00\xFF\x00\x00\x00\xFF"
-                    "\x00\x00\x00\xFF\x2C\x00\x00\x00\x00\x08\x00\x08\x00\x00\x02\x0C\x44\x18\x51\xE3"
-                    "\x40\x84\x11\x35\x0E\x44\x18\x01\x00\x3B",
-                    51),
-         "ends after 20 of its 64 pixels"},
+         QByteArray("\x47\x49\x46\x38\x39\x61\x08\x00\x08\x00\x81\x00\x00\x00\x00\x00"
+                    "\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x2C\x00\x00\x00\x00\x08\x00"
+                    "\x08\x00\x00\x02\x09\x44\x18\x51\xE3\x40\x84\x11\x35\x0E\x00\x3B",
+                    48),
+         "ends after 16 of its 64 pixels"},
     };
     programrun::resetProgramState();
     MessageCapture answers(6);
