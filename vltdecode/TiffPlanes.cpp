@@ -29,6 +29,8 @@ using Tiff = std::unique_ptr<TIFF, TiffCloser>;
 // A striped copy this large is written as a BigTIFF (a classic TIFF's
 // offsets stop at 4 GB).
 constexpr std::uint64_t kClassicTiffBytes = 3'500'000'000ULL;
+// Far above any strip of a picture the size limits admit.
+constexpr std::uint64_t kLargestStrip = std::uint64_t(1) << 40;
 
 // Copies `bits` bits (1 to 64) from bit `from` of `in` to bit `to` of
 // `out`, both counted from the highest bit of their first byte, as TIFF
@@ -102,10 +104,17 @@ std::FILE* BandTilesAsStrips(const QByteArray& path, QString* why) {
     const std::uint64_t rowBytes = (rowBits + 7) / 8;
     const std::uint32_t rowsPerStrip = std::min(tileHeight, height);
     if (tileBytes <= 0 || tileRowBytes <= 0) return nullptr;
-    std::vector<std::vector<std::uint8_t>> planes(samples);
+    // The header's checks bound the picture and its tile; a strip is rows
+    // of the picture, and this bound only keeps the sums below in range.
+    if (rowBytes > kLargestStrip / rowsPerStrip) {
+        *why = QStringLiteral("its rows are too long");
+        return nullptr;
+    }
+    // One tile of one plane at a time, its samples put in their places.
+    std::vector<std::uint8_t> tile;
     std::vector<std::uint8_t> strip;
     try {
-        for (auto& plane : planes) plane.resize(std::size_t(tileBytes));
+        tile.resize(std::size_t(tileBytes));
         strip.resize(std::size_t(rowBytes * rowsPerStrip));
     } catch (const std::bad_alloc&) {
         *why = QStringLiteral("not enough memory for its tiles");
@@ -135,18 +144,17 @@ std::FILE* BandTilesAsStrips(const QByteArray& path, QString* why) {
         const std::uint32_t rows = std::min(tileHeight, height - top);
         std::fill(strip.begin(), strip.end(), std::uint8_t(0));
         for (std::uint32_t left = 0; left < width; left += tileWidth) {
+            const std::uint32_t columns = std::min(tileWidth, width - left);
             for (std::uint16_t s = 0; s < samples; ++s) {
-                if (TIFFReadTile(in.get(), planes[s].data(), left, top, 0, s) < 0) {
+                if (TIFFReadTile(in.get(), tile.data(), left, top, 0, s) < 0) {
                     ::close(memory);
-                    *why = QStringLiteral("its tile at %1, %2 of sample %3 cannot be decoded").arg(ArgText(left), ArgText(top), ArgText(s + 1));
+                    *why = QStringLiteral("its tile at %1, %2 of sample %3 cannot be decoded")
+                               .arg(ArgText(left), ArgText(top), ArgText(s + 1));
                     return nullptr;
                 }
-            }
-            const std::uint32_t columns = std::min(tileWidth, width - left);
-            for (std::uint32_t r = 0; r < rows; ++r) {
-                std::uint8_t* to = strip.data() + std::size_t(r) * rowBytes;
-                for (std::uint16_t s = 0; s < samples; ++s) {
-                    const std::uint8_t* from = planes[s].data() + std::size_t(r) * std::size_t(tileRowBytes);
+                for (std::uint32_t r = 0; r < rows; ++r) {
+                    const std::uint8_t* from = tile.data() + std::size_t(r) * std::size_t(tileRowBytes);
+                    std::uint8_t* to = strip.data() + std::size_t(r) * rowBytes;
                     for (std::uint32_t c = 0; c < columns; ++c)
                         copyBits(from, std::uint64_t(c) * bits, to, (std::uint64_t(left + c) * samples + s) * bits, bits);
                 }
