@@ -110,7 +110,9 @@ TEST_P(CutPictures, CutFilesAreRefusedNamingTheFile) {
             EXPECT_TRUE(LoadImageToPixelsQuietly(file, pixels, &error)) << error.toStdString();
             continue;
         }
-        if (!gif) EXPECT_NE(PictureBytesCutShort(m_bytes.left(cut)), QString()) << cut;
+        if (!gif) {
+            EXPECT_NE(PictureBytesCutShort(m_bytes.left(cut)), QString()) << cut;
+        }
         QImage image;
         QString error;
         EXPECT_FALSE(ReadPictureFile(file, image, kGrey, &error)) << cut;
