@@ -152,12 +152,12 @@ frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
     // The path, then why. The readers name the file in their reasons
     // ("<path>: ...", "the picture's decoder failed on <path> (...)"): under
     // the path that showed it twice, so their path goes.
-    // The status line says it too: what it said before (the start-up's
-    // "Completed.") is no word on this picture.
+    // The status line says it too, in the reader's words as a decode that
+    // failed leaves them: what it said before (the start-up's "Completed.")
+    // is no word on this picture.
     auto fail = [&pathAsPassed, &path](const QString& reason) -> frmPic* {
-        const QString why = WithoutPath(reason, path);
-        SetStatusText(QStringLiteral("%1: %2").arg(FileNameOf(path), why));
-        ShowMessage(pathAsPassed + QStringLiteral("\r\n") + why, MsgStyle::Critical);
+        SetStatusText(reason.contains(path) ? reason : QStringLiteral("%1: %2").arg(pathAsPassed, reason));
+        ShowMessage(pathAsPassed + QStringLiteral("\r\n") + WithoutPath(reason, path), MsgStyle::Critical);
         return nullptr;
     };
 

@@ -80,6 +80,20 @@ bool copyPictureTags(TIFF* in, TIFF* out, std::uint32_t width, std::uint32_t hei
 } // namespace
 
 std::FILE* BandTilesAsStrips(const QByteArray& path, QString* why) {
+    // The look at every TIFF is silent: what libtiff says of a file the
+    // image library reads itself, it says again there, once.
+    struct Quiet {
+        TIFFErrorHandler error = TIFFSetErrorHandler(nullptr);
+        TIFFErrorHandler warning = TIFFSetWarningHandler(nullptr);
+        bool quiet = true;
+        void end() {
+            if (!quiet) return;
+            quiet = false;
+            TIFFSetErrorHandler(error);
+            TIFFSetWarningHandler(warning);
+        }
+        ~Quiet() { end(); }
+    } quiet;
     // "m": read, never mapped.
     const Tiff in(TIFFOpen(path.constData(), "rm"));
     if (!in || !TIFFIsTiled(in.get())) return nullptr;
@@ -97,6 +111,9 @@ std::FILE* BandTilesAsStrips(const QByteArray& path, QString* why) {
     TIFFGetField(in.get(), TIFFTAG_TILELENGTH, &tileHeight);
     if (width == 0 || height == 0 || tileWidth == 0 || tileHeight == 0 || samples == 0 || bits == 0 || bits > 64)
         return nullptr;
+    // A file of band-interleaved tiles: what libtiff says while its tiles
+    // are decoded is heard as for any other.
+    quiet.end();
 
     const tmsize_t tileBytes = TIFFTileSize(in.get());
     const tmsize_t tileRowBytes = TIFFTileRowSize(in.get());

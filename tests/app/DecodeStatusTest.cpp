@@ -94,7 +94,7 @@ TEST_F(DecodeStatus, ARefusedOpenPictureLeavesItsOwnWordOnTheStatusLine) {
         QByteArray bytes;
         const char* said;   // a part of the status line
     } cases[] = {
-        {"notes.png", "these are words, not a picture\n", "notes.png: "},
+        {"notes.png", "these are words, not a picture\n", "not a picture type"},
         // 8 x 8 of 4 colours whose codes end after 16 pixels.
         {"cut short.gif",
          QByteArray("\x47\x49\x46\x38\x39\x61\x08\x00\x08\x00\x81\x00\x00\x00\x00\x00"
@@ -120,7 +120,7 @@ TEST_F(DecodeStatus, ARefusedOpenPictureLeavesItsOwnWordOnTheStatusLine) {
         EXPECT_TRUE(pictures::PictureWindows().empty());
         const QString line = MainForm()->statusPanel()->statusText();
         EXPECT_NE(line, TaskCompletedText());
-        EXPECT_TRUE(line.startsWith(QLatin1String(c.name) + QStringLiteral(": "))) << line.toStdString();
+        EXPECT_TRUE(line.startsWith(path + QStringLiteral(": "))) << line.toStdString();
         EXPECT_TRUE(line.contains(QLatin1String(c.said))) << line.toStdString();
     }
 }
