@@ -265,6 +265,16 @@ void writeSeeds(const QString& folder) {
                                           "10408020");
     fuzz::WriteSeed(folder, QStringLiteral("grey.tif"), tiff);
     fuzz::WriteSeed(folder, QStringLiteral("grey_cut.tif"), tiff.left(tiff.size() - 2));
+    // A GIF of 4 x 2 pixels at 2, 2 of a screen of 8 x 6, with a
+    // transparent colour, a stray zero byte after its data and no trailer.
+    const QByteArray gif = QByteArray::fromHex("47494638396108000600810000"       // header, screen of 4 colours
+                                               "000000FF000000FF000000FF"         // the colours
+                                               "21F9040100000200"                 // colour 2 transparent
+                                               "2C02000200040002000002"           // the picture at 2, 2
+                                               "05849851E05200"                   // its codes
+                                               "00");
+    fuzz::WriteSeed(folder, QStringLiteral("offset_stray_zero.gif"), gif);
+    fuzz::WriteSeed(folder, QStringLiteral("offset_cut.gif"), gif.left(gif.size() - 4));
 }
 
 // Two pixel arrays hold the same pixels.
@@ -372,6 +382,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PictureHeaderRefusal(ReadPictureHeader(bytes));
     // The decoder's walk of a GIF's codes: in memory and from a file alike.
     const QString gifShortfall = GifCodedDataShortfall(PictureBytes(bytes));
+    // A GIF's first picture alone, as every road decodes it.
+    const QByteArray gifAlone = GifFirstPictureAlone(PictureBytes(bytes), true);
+    fuzz::Check(gifAlone.isEmpty() || gifAlone.endsWith(char(0x3B)), "a GIF's first picture alone without its trailer");
     // Decoded twice, it is the same: the roads below, with the heap
     // holding other bytes each time.
     if (IsRunLengthBmp(bytes)) {
@@ -402,6 +415,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             fromFile.cutShort == fromBytes.cutShort && fromFile.inside == fromBytes.inside,
                         "a header read from the file differs from the one read from its bytes");
             fuzz::Check(GifFileCodedDataShortfall(path) == gifShortfall, "a GIF's codes walked differently in a file and in memory");
+            fuzz::Check(GifFileFirstPictureAlone(path, true, nullptr) == gifAlone,
+                        "a GIF's first picture taken differently from a file and from memory");
             const QString cut = PictureBytesCutShort(bytes);
             fuzz::Check(PictureFileCutShort(path) == (cut.isEmpty() || size == 0 ? QString() : path + QStringLiteral(": the file is cut short: ") + cut),
                         "a file found cut short differently from its bytes");

@@ -3,6 +3,7 @@
 #include "core/ArgText.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
+#include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "pictures/BusyPointer.h"
 #include "pictures/CalibrationFile.h"
@@ -151,7 +152,11 @@ frmPic* LoadPictureFile(const QString& pathAsPassed, std::int16_t pictype) {
     // The path, then why. The readers name the file in their reasons
     // ("<path>: ...", "the picture's decoder failed on <path> (...)"): under
     // the path that showed it twice, so their path goes.
+    // The status line says it too, in the reader's words as a decode that
+    // failed leaves them: what it said before (the start-up's "Completed.")
+    // is no word on this picture.
     auto fail = [&pathAsPassed, &path](const QString& reason) -> frmPic* {
+        SetStatusText(reason.contains(path) ? reason : QStringLiteral("%1: %2").arg(pathAsPassed, reason));
         ShowMessage(pathAsPassed + QStringLiteral("\r\n") + WithoutPath(reason, path), MsgStyle::Critical);
         return nullptr;
     };

@@ -38,6 +38,7 @@ DECODER_SOURCES = {
     'vltdecode/TiffMessages.cpp',
     'vltdecode/RunLengthBmp.cpp',
     'vltdecode/RunLengthBmp.h',
+    'vltdecode/TiffPlanes.cpp',
 }
 # Decodes that stay in the program, and why.
 KEPT = {

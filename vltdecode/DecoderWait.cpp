@@ -72,6 +72,13 @@ DecoderWait::~DecoderWait() {
         // A task whose Stop ended the decoder may end without its own
         // EndTask (one at start-up does): the line says so meanwhile.
         SetStatusText(m_stopped ? TaskStoppedText() : m_statusBefore);
+        TaskState& st = taskState();
+        if (!m_stopped && m_percentBefore > 0 && TaskCode() > 0 && !st.progressVisible) {
+            st.progressVisible = true;
+            st.percentLastDrawn = m_percentBefore;
+            emit TaskNotifier::instance().progressChanged(m_percentBefore);
+            emit TaskNotifier::instance().progressLabelChanged(QString::number(m_percentBefore) + QLatin1Char('%'));
+        }
     }
 }
 
@@ -87,7 +94,14 @@ void DecoderWait::show() {
         m_ownTask = true;
     } else if (TaskCode() > 0) {
         m_insideTask = true;
-        m_statusBefore = taskState().StatusText;
+        TaskState& st = taskState();
+        m_statusBefore = st.StatusText;
+        // The task's figure says nothing of how far the decoder has come:
+        // it would stand still for as long as the picture takes. Hidden
+        // meanwhile, and shown again when the decode is over.
+        m_percentBefore = st.progressVisible ? st.percentLastDrawn : 0;
+        SetProgress(0);
+        emit TaskNotifier::instance().progressLabelChanged(QString());
     } else {
         return;   // a window's own use of the task code: the wait stays quiet
     }

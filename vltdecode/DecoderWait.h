@@ -5,7 +5,9 @@
 // valley.png..."), yielding to the window system at every slice, so that the
 // window repaints and Stop ends the decoder. Inside a task already running
 // (a merge that decodes its tiles) the wait yields within that task, and
-// that task's Stop ends the decoder too.
+// that task's Stop ends the decoder too; the task's progress figure and bar
+// are hidden while the decoder works (how far it has come is not known) and
+// shown again after it.
 //
 // A decoder that answers nothing and uses no processor time for the idle
 // limit (30 s unless set) hangs: it is ended and named, as is one that
@@ -58,6 +60,7 @@ private:
     bool m_ownTask = false;
     bool m_insideTask = false;
     QString m_statusBefore;
+    int m_percentBefore = 0;   // the task's figure when the wait hid it; 0: none shown
     bool m_stopped = false;
     QString m_failure;
 };

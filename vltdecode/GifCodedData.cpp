@@ -18,7 +18,10 @@ namespace {
 using Bytes = PictureBytes;
 
 constexpr qint64 kHeader = 6, kScreen = 7, kDescriptor = 10;
-constexpr std::uint8_t kExtension = 0x21, kImage = 0x2C;
+constexpr std::uint8_t kExtension = 0x21, kImage = 0x2C, kTrailer = 0x3B, kGraphicControl = 0xF9;
+constexpr std::uint8_t kTableFlag = 0x80, kInterlaceFlag = 0x40;
+constexpr qsizetype kFullTableBytes = 3 * 256;
+constexpr qsizetype kLargestSubBlock = 255;
 constexpr int kLargestCodeBits = 12;
 constexpr int kTableEntries = 1 << kLargestCodeBits;
 
@@ -154,6 +157,96 @@ QString GifCodedDataShortfall(const Bytes& b) {
         return codedDataShortfall(b, at + kDescriptor + colourTableBytes(b.u8(at + 9)), width, height);
     }
     return {};
+}
+
+QByteArray GifFirstPictureAlone(const Bytes& b, bool keepTransparency) {
+    if (!b.startsWith(0, "GIF87a", 6) && !b.startsWith(0, "GIF89a", 6)) return {};
+    if (!b.has(kHeader, kScreen)) return {};
+    const std::uint8_t screenPacked = b.u8(kHeader + 4);
+    const qint64 globalTable = colourTableBytes(screenPacked);
+    qint64 at = kHeader + kScreen + globalTable;
+    QByteArray control;   // the last graphic control before the picture
+    while (b.has(at, 2) && b.u8(at) == kExtension) {
+        const std::uint8_t label = b.u8(at + 1);
+        const qint64 start = at;
+        at += 2;
+        while (b.has(at, 1)) {
+            const std::uint8_t size = b.u8(at);
+            at += 1 + size;
+            if (size == 0) break;
+        }
+        if (!b.has(start, at - start)) return {};
+        if (label == kGraphicControl) control = b.copy(start, at - start);
+    }
+    if (!b.has(at, kDescriptor) || b.u8(at) != kImage) return {};
+    const std::uint32_t width = b.le16(at + 5), height = b.le16(at + 7);
+    const std::uint8_t imagePacked = b.u8(at + 9);
+    if (width == 0 || height == 0) return {};
+    const qint64 localTable = colourTableBytes(imagePacked);
+    // The table the picture is drawn with: its own, else the screen's.
+    QByteArray table = localTable > 0 ? b.copy(at + kDescriptor, localTable) : b.copy(kHeader + kScreen, globalTable);
+    if (table.size() != (localTable > 0 ? localTable : globalTable)) return {};
+    qint64 data = at + kDescriptor + localTable;
+    if (!b.has(data, 1)) return {};
+
+    QByteArray out = b.copy(0, 6);
+    auto put16 = [&out](std::uint32_t v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    put16(width);
+    put16(height);
+    const bool hasTable = !table.isEmpty();
+    // A full table of 256 colours (size bits 7), the colour resolution kept.
+    out += char(hasTable ? (kTableFlag | (screenPacked & 0x70) | 0x07) : (screenPacked & 0x70));
+    out += char(b.u8(kHeader + 5));   // the background colour index
+    out += char(b.u8(kHeader + 6));   // the pixel aspect ratio
+    if (hasTable) out += table + QByteArray(kFullTableBytes - table.size(), '\0');
+    if (!control.isEmpty()) {
+        // Label, block size (4), then the packed byte whose lowest bit
+        // marks the transparent colour.
+        if (!keepTransparency && control.size() > 3 && quint8(control[2]) >= 1) control[3] = char(quint8(control[3]) & 0xFE);
+        out += control;
+    }
+    out += char(kImage);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    out += char(imagePacked & kInterlaceFlag);   // no table of its own: the screen's is its own
+    out += char(b.u8(data));                     // the LZW minimum code size
+    // The data sub-blocks up to their terminator, or as far as the file
+    // goes (the walk found what is there enough), in whole sub-blocks.
+    ++data;
+    QByteArray codes;
+    while (b.has(data, 1)) {
+        const std::uint8_t size = b.u8(data);
+        if (size == 0) break;
+        codes += b.copy(data + 1, size);
+        data += 1 + size;
+    }
+    for (qsizetype k = 0; k < codes.size(); k += kLargestSubBlock) {
+        const QByteArray part = codes.mid(k, kLargestSubBlock);
+        out += char(part.size());
+        out += part;
+    }
+    out += '\0';
+    out += char(kTrailer);
+    return out;
+}
+
+QByteArray GifFileFirstPictureAlone(const QString& path, bool keepTransparency, QString* problem, bool* gif) {
+    if (gif) *gif = false;
+    platform::BlockFileReader file(path);
+    if (!file.isOpen()) return {};   // the decoders say why
+    const Bytes bytes(file);
+    if (gif) *gif = bytes.startsWith(0, "GIF87a", 6) || bytes.startsWith(0, "GIF89a", 6);
+    const QByteArray alone = GifFirstPictureAlone(bytes, keepTransparency);
+    if (const QString why = file.finish(); !why.isEmpty()) {
+        if (problem) *problem = why;
+        return {};
+    }
+    return alone;
 }
 
 QString GifFileCodedDataShortfall(const QString& path) {

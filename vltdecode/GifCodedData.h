@@ -28,4 +28,24 @@ QString GifCodedDataShortfall(const PictureBytes& bytes);
 // opened is left to the decoders to name.
 QString GifFileCodedDataShortfall(const QString& path);
 
+// The first picture of a GIF alone, as every road to a picture shows it: a
+// GIF of one picture whose logical screen is that picture (at its own size,
+// placed at 0, 0), whose colour table is the one it is drawn with, grown to
+// 256 colours with black (values a file does not define show black), with
+// its graphic control (its transparency kept only when `keepTransparency`),
+// its coded data in whole sub-blocks, and the trailer.
+//
+// The decoders disagreed on everything around that picture: one refused a
+// stray byte after its data ("Invalid GIF block found") where another read
+// on; one gave the logical screen where another gave the picture; neither
+// is needed once the LZW walk (above) has found the picture's data whole,
+// also when the trailer is missing. Empty when the bytes are no GIF or hold
+// no whole picture descriptor (the decoders then say why).
+QByteArray GifFirstPictureAlone(const PictureBytes& bytes, bool keepTransparency);
+
+// The same for a file, read in blocks; *problem says why a file that changed
+// or failed while it was read gives nothing. *gif (when given) tells whether
+// the file begins as a GIF does.
+QByteArray GifFileFirstPictureAlone(const QString& path, bool keepTransparency, QString* problem, bool* gif = nullptr);
+
 } // namespace pictures

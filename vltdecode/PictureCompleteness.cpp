@@ -308,15 +308,19 @@ QString gifCutShort(const Bytes& b) {
         if (block == kGifExtension) {
             at = skipSubBlocks(b, at + 2);
         } else if (block == kGifImageMark) {
-            if (!b.has(at, kGifImage)) return noEnd;
+            if (!b.has(at, kGifImage)) break;
             if (firstImage < 0) firstImage = at;
             at += kGifImage + colourTableBytes(b.u8(at + 9)) + 1;   // + LZW code size
             at = skipSubBlocks(b, at);
         } else {
             return {};   // a block no decoder knows: theirs to refuse
         }
-        if (at < 0) return noEnd;
+        if (at < 0) break;
     }
+    // Without its trailer a GIF is whole when the coded data of its first
+    // picture (the one shown) is: the decoder program walks its codes and
+    // refuses a cut one with how many of its pixels the data gave.
+    if (firstImage >= 0) return gifCannotFill(b, firstImage);
     return noEnd;
 }
 

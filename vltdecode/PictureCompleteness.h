@@ -7,8 +7,9 @@
 // with grey and only warns, and a picture saved afterwards carries that into
 // a new file. So a file is looked at before it is decoded: BMP (uncompressed
 // and run-length coded), JPEG, PNG and GIF end with a structure that a cut
-// removes (the last row, the end-of-image marker, the IEND chunk, the GIF
-// trailer); a TIFF lists where its strips or tiles lie, which a cut leaves
+// removes (the last row, the end-of-image marker, the IEND chunk; a GIF's
+// trailer, unless the GIF reaches its first picture, whose coded data then
+// tells); a TIFF lists where its strips or tiles lie, which a cut leaves
 // past the end of the file; a PCX's rows must decode to as many bytes as
 // its header gives them. Compressed data (deflate, LZW, PackBits: PNG,
 // TIFF, GIF) must be able to fill its picture, by the most its coding gives

@@ -6,6 +6,7 @@
 #include "vltdecode/GifCodedData.h"
 #include "vltdecode/ImageLibraryCalls.h"
 #include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/TiffPlanes.h"
 
 #include <FreeImage.h>
 #include <QBuffer>
@@ -13,8 +14,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace pictures::decoding {
 
@@ -195,12 +198,35 @@ QString ddsRefusal(const Request& q) {
         .arg(ArgText(q.name), ArgText(width), ArgText(height));
 }
 
+// The library's reading of an open file.
+unsigned DLL_CALLCONV readFile(void* buffer, unsigned size, unsigned count, fi_handle file) {
+    return unsigned(std::fread(buffer, size, count, static_cast<std::FILE*>(file)));
+}
+unsigned DLL_CALLCONV writeNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
+int DLL_CALLCONV seekFile(fi_handle file, long offset, int origin) { return std::fseek(static_cast<std::FILE*>(file), offset, origin); }
+long DLL_CALLCONV tellFile(fi_handle file) { return std::ftell(static_cast<std::FILE*>(file)); }
+
+FIBITMAP* loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file) {
+    FreeImageIO io{readFile, writeNothing, seekFile, tellFile};
+    return FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(file), 0);
+}
+
 Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
     ListenToImageLibrary();
     const auto format = static_cast<FREE_IMAGE_FORMAT>(q.libraryFormat);
     if (format == FIF_DDS)
         if (const QString refused = ddsRefusal(q); !refused.isEmpty()) return failed(refused);
-    Dib dib(FreeImage_Load(format, q.payload.constData(), 0));
+    Dib dib;
+    if (format == FIF_TIFF) {
+        QString why;
+        if (std::FILE* strips = BandTilesAsStrips(q.payload, &why)) {
+            dib.reset(loadFromFile(format, strips));
+            std::fclose(strips);
+        } else if (!why.isEmpty()) {
+            return failed(QStringLiteral("%1: a TIFF of band-interleaved tiles: %2").arg(q.name, why));
+        }
+    }
+    if (!dib) dib.reset(FreeImage_Load(format, q.payload.constData(), 0));
     if (!dib) return failed(WithImageLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));
     // A PFM's rows run bottom-up, as the library's own do; the library
     // reads them as if they ran top-down, which turns the picture over.
@@ -268,12 +294,14 @@ Result copied(const QImage& image, bool alpha, const QString& name, const PixelS
     return r;
 }
 
-Result decodeWithLoader(const Request& q, const PixelSink& sink) {
+// `own`: the bytes to decode instead of the request's file (a GIF's first
+// picture alone); null for the request's own.
+Result decodeWithLoader(const Request& q, const PixelSink& sink, const QByteArray* own = nullptr) {
     setLoaderLimit();
     QBuffer bytes;
     QImageReader reader;
-    if (q.road == Road::LoaderBytes) {
-        bytes.setData(q.payload);
+    if (own || q.road == Road::LoaderBytes) {
+        bytes.setData(own ? *own : q.payload);
         bytes.open(QIODevice::ReadOnly);
         reader.setDevice(&bytes);
     } else {
@@ -298,6 +326,30 @@ Result decodeWithLoader(const Request& q, const PixelSink& sink) {
     r.width = read.width();
     r.height = read.height();
     return r;
+}
+
+// A GIF file is read one way on every road: its first picture alone (see
+// GifFirstPictureAlone), by the platform's loader. The picture windows show
+// its transparent parts over their background; the image library's road
+// (merging, map images, tiles) takes the colour values there, as the
+// library did. A file that is no GIF goes the road's own way; a GIF that
+// holds no whole picture descriptor is refused.
+bool isGifFileRoad(const Request& q) {
+    return q.road == Road::Loader || (q.road == Road::Library && q.libraryFormat == FIF_GIF);
+}
+
+std::optional<Result> decodeGif(const Request& q, const PixelSink& sink) {
+    QString problem;
+    bool gif = false;
+    const QByteArray alone = GifFileFirstPictureAlone(QFile::decodeName(q.payload), q.road == Road::Loader, &problem, &gif);
+    if (!problem.isEmpty()) return failed(QStringLiteral("%1: %2").arg(q.name, problem));
+    if (!gif) return std::nullopt;
+    // One refusal on every road, rather than each decoder's own.
+    if (alone.isEmpty()) return failed(QStringLiteral("%1: the GIF holds no whole picture").arg(q.name));
+    if (q.road == Road::Loader) return decodeWithLoader(q, sink, &alone);
+    Request own = q;
+    own.road = Road::LoaderBytes;
+    return decodeWithLoader(own, sink, &alone);
 }
 
 Result decodeRunLength(const Request& q, const PixelSink& sink) {
@@ -334,6 +386,8 @@ Result Decode(const Request& request, const PixelSink& sink) {
                                      : GifFileCodedDataShortfall(QFile::decodeName(request.payload));
     if (!gifShortfall.isEmpty()) return failed(QStringLiteral("%1: %2").arg(request.name, gifShortfall));
     Result r;
+    if (isGifFileRoad(request))
+        if (std::optional<Result> gif = decodeGif(request, sink)) return *gif;
     switch (request.road) {
     case Road::Library: r = decodeWithLibrary(request, sink); break;
     case Road::Loader:

@@ -91,14 +91,28 @@ TEST_P(CutPictures, WholeFilesOpenAlsoWithBytesAfterTheirEnd) {
 
 // Cut at every tenth of its length and one byte short of it: refused, with a
 // message naming the file, by the window's reader and the library's alike.
+// A GIF cut inside its first picture's coded data is refused by the decoder
+// program's walk of its codes, not by the check here; one that lacks only
+// its trailer byte is whole, and opens.
 TEST_P(CutPictures, CutFilesAreRefusedNamingTheFile) {
+    const bool gif = QString::fromLatin1(GetParam().file).endsWith(QLatin1String(".gif"));
     std::vector<qsizetype> cuts;
     for (int tenth = 1; tenth <= 9; ++tenth) cuts.push_back(m_bytes.size() * tenth / 10);
     cuts.push_back(m_bytes.size() - 1);
     for (const qsizetype cut : cuts) {
         const QString file = m_dir.filePath(QStringLiteral("cut-%1-").arg(cut) + QString::fromLatin1(GetParam().file));
         testsupport::WriteFile(file, m_bytes.left(cut));
-        EXPECT_NE(PictureBytesCutShort(m_bytes.left(cut)), QString()) << cut;
+        if (gif && cut == m_bytes.size() - 1) {
+            QImage image;
+            QString error;
+            EXPECT_TRUE(ReadPictureFile(file, image, kGrey, &error)) << error.toStdString();
+            PixelArray pixels;
+            EXPECT_TRUE(LoadImageToPixelsQuietly(file, pixels, &error)) << error.toStdString();
+            continue;
+        }
+        if (!gif) {
+            EXPECT_NE(PictureBytesCutShort(m_bytes.left(cut)), QString()) << cut;
+        }
         QImage image;
         QString error;
         EXPECT_FALSE(ReadPictureFile(file, image, kGrey, &error)) << cut;

@@ -704,7 +704,11 @@ TEST(PictureHeader, EveryTypeImageMagickWritesIsMeasured) {
             const QByteArray cut = bytes.left(bytes.size() * 9 / 10);
             const QString libraryType = QLatin1String(c.type) == QLatin1String("TARGA") ? QStringLiteral("TARGA") : QString();
             const QString refused = PictureHeaderRefusal(ReadPictureHeader(cut, libraryType)) + PictureBytesCutShort(cut);
-            EXPECT_FALSE(refused.isEmpty()) << "cut at " << cut.size() << " of " << bytes.size();
+            // A GIF cut inside its picture's coded data is left to the
+            // decoder program's walk of its codes (the open road below).
+            if (QLatin1String(c.type) != QLatin1String("GIF")) {
+                EXPECT_FALSE(refused.isEmpty()) << "cut at " << cut.size() << " of " << bytes.size();
+            }
             // And on the open road, named.
             const QString cutFile = dir.filePath(QStringLiteral("cut.") + QString::fromLatin1(c.writer).toLower());
             testsupport::WriteFile(cutFile, cut);
@@ -1165,12 +1169,11 @@ void writePaletteFiles(const QString& folder) {
 } // namespace
 
 // Pixels beyond the colours the file defines are black where the program
-// completes the palette (BMP on both roads, and the palettes the image
-// library hands back). The decoders that colour pixels themselves never
-// look past their table either: the platform's PNG decoder turns such
-// values into colour 0, its GIF decoder shows them white, and the image
-// library's GIF decoder keeps only the index bits its table has (value 5 of
-// two colours is colour 1).
+// completes the palette (BMP on both roads, the palettes the image library
+// hands back, and a GIF's, which is read one way on every road with its
+// table grown to 256 colours with black). The decoders that colour pixels
+// themselves never look past their table either: the platform's PNG
+// decoder turns such values into colour 0.
 TEST(PictureHeader, PaletteValuesBeyondTheFilesColoursAreBlack) {
     QTemporaryDir dir;
     writePaletteFiles(dir.path());
@@ -1184,19 +1187,13 @@ TEST(PictureHeader, PaletteValuesBeyondTheFilesColoursAreBlack) {
             ASSERT_EQ(image.size(), QSize(c.width, c.height));
             PixelArray pixels;
             ASSERT_TRUE(LoadImageToPixelsQuietly(path, pixels, &error)) << error.toStdString();
-            const bool gif = QLatin1String(c.name).startsWith(QLatin1String("gif"));
             const bool platformPng = name == QStringLiteral("png_two_colours.bmp");
-            const bool platformGif = name == QStringLiteral("gif_two_colours.bmp");
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     const int index = c.indices[std::size_t(y * c.width + x)];
                     const bool beyond = index >= c.defined;
-                    const QRgb shown = !beyond        ? kColours[index]
-                                       : platformPng ? kColours[0]
-                                       : platformGif ? qRgb(255, 255, 255)
-                                       : gif         ? kColours[index % c.defined]
-                                                     : qRgb(0, 0, 0);
-                    const QRgb inArray = gif && beyond ? kColours[index % c.defined] : expectedColour(c, index);
+                    const QRgb shown = !beyond ? kColours[index] : platformPng ? kColours[0] : qRgb(0, 0, 0);
+                    const QRgb inArray = expectedColour(c, index);
                     EXPECT_EQ(image.pixel(x, y), shown) << x << "," << y;
                     EXPECT_EQ(pixels(x + 1, y + 1), inArray & 0xFFFFFFu) << x << "," << y;
                 }

@@ -1,0 +1,128 @@
+// The status line and the progress figure around a picture's decode, in the
+// started program's main window: while a network's picture decodes inside
+// the network's task, no figure and no bar stand still (how far a decoder
+// has come is not known); a refused File > Open picture leaves its own
+// words on the line, not what an earlier task said ("Completed.").
+#include "tests/app/ProgramRun.h"
+#include "tests/core/AnswerFileDialog.h"
+#include "tests/core/ModalDriver.h"
+
+#include "mainwindow/StatusBar.h"
+#include "network/NetworkFiles.h"
+#include "pictures/PictureWindows.h"
+#include "vltdecode/PictureDecoder.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTimer>
+
+using programrun::ProgramRun;
+using testsupport::MessageCapture;
+
+namespace {
+
+QString testDecoder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/vlt_test_decoder"); }
+
+bool showsAFigure(const QString& label) { return QRegularExpression(QStringLiteral("\\d+%")).match(label).hasMatch(); }
+
+QString writeNetworkWithPictures(const QString& netPath, const QStringList& pictureFiles) {
+    network::NewNetwork(false);
+    network::state().units[1].name.set(QStringLiteral("Ridge"));
+    network::neighbours().networkPictureFiles = [pictureFiles] { return pictureFiles; };
+    EXPECT_TRUE(network::SaveNetwork(netPath));
+    network::neighbours().networkPictureFiles = nullptr;
+    return netPath;
+}
+
+class DecodeStatus : public ProgramRun {
+protected:
+    void TearDown() override {
+        pictures::SetPictureDecoderProgram(QString());
+        pictures::SetPictureDecoderTimeLimit(0);
+        ProgramRun::TearDown();
+    }
+    QObject context;
+};
+
+// The test decoder works on "slow.png" until the test, having looked at the
+// status bar while "Decoding slow.png..." shows, lets it answer.
+TEST_F(DecodeStatus, ANetworksPictureDecodesWithNoFigureStandingStill) {
+    const QString slow = work.filePath(QStringLiteral("slow.png"));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(slow, "PNG"));
+    const QString net = writeNetworkWithPictures(work.filePath(QStringLiteral("ridge.net")), {slow});
+    const QString plain = writeNetworkWithPictures(work.filePath(QStringLiteral("plain.net")), {});
+    programrun::resetProgramState();
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    ASSERT_EQ(network::state().ProjectFile, plain);
+    pictures::SetPictureDecoderProgram(testDecoder());
+    pictures::SetPictureDecoderTimeLimit(120);
+
+    bool seen = false;
+    QString labelWhileDecoding;
+    bool barWhileDecoding = true;
+    QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged, &context, [&](const QString& text) {
+        if (text != QStringLiteral("Decoding slow.png...") || seen) return;
+        seen = true;
+        QTimer::singleShot(0, &context, [&] {
+            labelWhileDecoding = MainForm()->statusPanel()->progressLabel();
+            barWhileDecoding = MainForm()->statusPanel()->progressVisible();
+            testsupport::WriteFile(slow + QStringLiteral(".go"), "go");
+        });
+    });
+    testsupport::WhenModal<QFileDialog>([net](QFileDialog* d) { testsupport::AnswerFileDialog(d, net, 5000); });
+    ASSERT_TRUE(MainForm()->runCommand(QStringLiteral("mnuFileOpenNet")));
+    ASSERT_TRUE(seen) << "the status line never named the picture";
+    EXPECT_FALSE(showsAFigure(labelWhileDecoding)) << "a progress figure stood: " << labelWhileDecoding.toStdString();
+    EXPECT_FALSE(barWhileDecoding);
+    EXPECT_EQ(pictures::PictureWindows().size(), 1u);
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(MainForm()->statusPanel()->progressVisible());
+    EXPECT_FALSE(showsAFigure(MainForm()->statusPanel()->progressLabel()));
+}
+
+// Refused by the program's own checks before any decoder (not a picture),
+// and by the decoder program (a GIF whose coded data stops part way): the
+// message names the file, and so does the status line.
+TEST_F(DecodeStatus, ARefusedOpenPictureLeavesItsOwnWordOnTheStatusLine) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* said;   // a part of the status line
+    } cases[] = {
+        {"notes.png", "these are words, not a picture\n", "not a picture type"},
+        // 8 x 8 of 4 colours whose codes end after 16 pixels.
+        {"cut short.gif",
+         QByteArray("\x47\x49\x46\x38\x39\x61\x08\x00\x08\x00\x81\x00\x00\x00\x00\x00"
+                    "\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x2C\x00\x00\x00\x00\x08\x00"
+                    "\x08\x00\x00\x02\x09\x44\x18\x51\xE3\x40\x84\x11\x35\x0E\x00\x3B",
+                    48),
+         "ends after 16 of its 64 pixels"},
+    };
+    programrun::resetProgramState();
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(QString()));
+    ASSERT_EQ(taskState().StatusText, TaskCompletedText());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = work.filePath(QLatin1String(c.name));
+        testsupport::WriteFile(path, c.bytes);
+        const std::size_t before = answers.messages().size();
+        SetStatusText(TaskCompletedText());
+        testsupport::WhenModal<QFileDialog>([path](QFileDialog* d) { testsupport::AnswerFileDialog(d, path, 5000); });
+        ASSERT_TRUE(MainForm()->runCommand(QStringLiteral("mnuFileOpenPic")));
+        ASSERT_EQ(answers.messages().size(), before + 1);
+        EXPECT_TRUE(answers.messages()[before].text.startsWith(path)) << answers.messages()[before].text.toStdString();
+        EXPECT_TRUE(pictures::PictureWindows().empty());
+        const QString line = MainForm()->statusPanel()->statusText();
+        EXPECT_NE(line, TaskCompletedText());
+        EXPECT_TRUE(line.startsWith(path + QStringLiteral(": "))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.said))) << line.toStdString();
+    }
+}
+
+} // namespace

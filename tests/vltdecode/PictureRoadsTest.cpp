@@ -1,0 +1,281 @@
+// One reading of a picture file on every road: the open road (File > Open
+// picture: the platform's loader for the plain types, the image library for
+// the others) and the pixel road (merging, map images, tiles) give the same
+// pixels, and those ImageMagick gives, or the same refusal.
+//
+// GIFs crafted byte by byte (a stray zero byte after the picture's data, a
+// first picture placed inside a larger logical screen, no trailer, cut
+// short) and written by ImageMagick; TIFFs whose tiles hold each sample in
+// a plane of its own (band-interleaved, as GDAL and ImageMagick write them)
+// at several tile sizes and sample types, beside striped and
+// pixel-interleaved ones.
+#include "pictures/ImageLibrary.h"
+#include "pictures/OpenPicture.h"
+#include "pictures/PixelArray.h"
+#include "tests/pictures/PictureFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pictures;
+using namespace picturetest;
+
+namespace {
+
+const QColor kGrey(128, 128, 128);
+
+QImage imageOf(const PixelArray& pixels) {
+    QImage image(pixels.width(), pixels.height(), QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) image.setPixel(x, y, 0xFF000000u | pixels.row(y + 1)[x]);
+    return image;
+}
+
+// What both roads made of a file: its pixels, or why not.
+struct BothRoads {
+    QImage opened, pixels;
+    QString openRefusal, pixelRefusal;
+};
+
+BothRoads throughBothRoads(const QString& path) {
+    BothRoads r;
+    QString error;
+    if (!ReadPictureFile(path, r.opened, kGrey, &error)) r.openRefusal = error;
+    PixelArray array;
+    if (LoadImageToPixelsQuietly(path, array, &error)) r.pixels = imageOf(array);
+    else r.pixelRefusal = error;
+    return r;
+}
+
+// Small GIFs written byte by byte, 16 colours, 120 x 80 pixels coded with
+// LZW as encoders code them (the table grows to 12 bits, then a clear):
+//   plain.gif               the picture alone
+//   stray_zero.gif          an extra zero byte after its data, before the trailer
+//   no_trailer.gif          whole, without the trailer byte
+//   no_trailer_animated.gif two pictures, without the trailer
+//   offset_first_frame.gif  a logical screen of 300 x 200, its first picture at 50, 40
+//   local_table.gif         a local table of 4 colours, interlaced
+//   cut_no_trailer.gif      its coded data cut at two thirds, nothing after
+const char kGifWriter[] = R"PY(
+import struct, sys, os
+def lzw(indices, least):
+    clear = 1 << least; end = clear + 1
+    table = {(i,): i for i in range(clear)}
+    nxt = end + 1; size = least + 1
+    out = bytearray(); bits = 0; held = 0
+    def emit(code):
+        nonlocal bits, held
+        bits |= code << held; held += size
+        while held >= 8:
+            out.append(bits & 0xFF); bits >>= 8; held -= 8
+    emit(clear)
+    w = ()
+    for k in indices:
+        wk = w + (k,)
+        if wk in table:
+            w = wk; continue
+        emit(table[w])
+        if nxt < 4096:
+            table[wk] = nxt; nxt += 1
+            if nxt - 1 == (1 << size) and size < 12: size += 1
+        else:
+            emit(clear); table = {(i,): i for i in range(clear)}; nxt = end + 1; size = least + 1
+        w = (k,)
+    emit(table[w]); emit(end)
+    if held: out.append(bits & 0xFF)
+    return bytes(out)
+def blocks(data):
+    return b''.join(bytes([len(data[i:i+255])]) + data[i:i+255] for i in range(0, len(data), 255)) + b'\0'
+def palette(n):
+    return bytes(sum(([(i * 71 + 13) % 256, (i * 37 + 200) % 256, (255 - i * 29) % 256] for i in range(n)), []))
+def picture(x, y, w, h, idx, local=None, interlaced=False):
+    packed = (0x40 if interlaced else 0) | ((0x80 | 1) if local else 0)
+    least = 2 if local else 4
+    return (b'\x21\xf9\x04\x00\x05\x00\x00\x00' + b'\x2c' + struct.pack('<HHHHB', x, y, w, h, packed) +
+            (local or b'') + bytes([least]) + blocks(lzw(idx, least)))
+def gif(sw, sh, pictures, tail=b'\x3b'):
+    return b'GIF89a' + struct.pack('<HHBBB', sw, sh, 0xF3, 0, 0) + palette(16) + b''.join(pictures) + tail
+W, H = 120, 80
+idx = [(x // 7 + y // 5 + x * y) % 16 for y in range(H) for x in range(W)]
+other = [(x // 3) % 16 for y in range(H) for x in range(W)]
+rows = [idx[r * W:(r + 1) * W] for r in range(H)]
+order = list(range(0, H, 8)) + list(range(4, H, 8)) + list(range(2, H, 4)) + list(range(1, H, 2))
+interlaced = sum((rows[r] for r in order), [])
+four = [v % 4 for v in interlaced]
+folder = sys.argv[1]
+def write(name, b):
+    open(os.path.join(folder, name), 'wb').write(b)
+write('plain.gif', gif(W, H, [picture(0, 0, W, H, idx)]))
+write('stray_zero.gif', gif(W, H, [picture(0, 0, W, H, idx)], b'\0\x3b'))
+write('no_trailer.gif', gif(W, H, [picture(0, 0, W, H, idx)], b''))
+write('no_trailer_animated.gif', gif(W, H, [picture(0, 0, W, H, idx), picture(0, 0, W, H, other)], b''))
+write('offset_first_frame.gif', gif(300, 200, [picture(50, 40, W, H, idx), picture(0, 0, W, H, other)]))
+write('local_table.gif', gif(W, H, [picture(0, 0, W, H, four, palette(4)[::-1], True)]))
+whole = gif(W, H, [picture(0, 0, W, H, idx)], b'')
+write('cut_no_trailer.gif', whole[:len(whole) * 2 // 3])
+)PY";
+
+bool writeGifs(const QString& folder) {
+    QByteArray output;
+    const int rc = testsupport::RunProgram(QStringLiteral("python3"), {QStringLiteral("-c"), QLatin1String(kGifWriter), folder}, &output);
+    if (rc != 0) qWarning("python3 failed: %s", output.constData());
+    return rc == 0;
+}
+
+bool gdalTranslate(const QStringList& args) {
+    QByteArray output;
+    const int rc = testsupport::RunProgram(QStringLiteral("gdal_translate"), QStringList{QStringLiteral("-q")} + args, &output);
+    if (rc != 0) qWarning("gdal_translate failed: %s", output.constData());
+    return rc == 0;
+}
+
+} // namespace
+
+// GIFs the decoders read differently, and ordinary ones: each opens on
+// both roads with the pixels ImageMagick gives for its first picture (at
+// that picture's own size, also where the logical screen is larger),
+// whatever follows the picture's data: a stray byte, another picture, no
+// trailer. A GIF cut in its coded data is refused on both roads in the
+// same words, with how many of its pixels the data gave.
+TEST(PictureRoads, GifsReadTheSameOnBothRoads) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("python3");
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeGifs(dir.path()));
+    // ImageMagick's own GIFs: as it writes them, and interlaced.
+    ASSERT_TRUE(convertWithImageMagick(pattern(90, 70), dir.filePath(QStringLiteral("magick.gif"))));
+    ASSERT_TRUE(convertWithImageMagick(pattern(64, 48), dir.filePath(QStringLiteral("magick_interlaced.gif")),
+                                       {QStringLiteral("-interlace"), QStringLiteral("GIF")}));
+    const struct {
+        const char* name;
+        QSize size;
+    } opening[] = {
+        {"plain.gif", {120, 80}},
+        {"stray_zero.gif", {120, 80}},
+        {"no_trailer.gif", {120, 80}},
+        {"no_trailer_animated.gif", {120, 80}},
+        {"offset_first_frame.gif", {120, 80}},
+        {"local_table.gif", {120, 80}},
+        {"magick.gif", {90, 70}},
+        {"magick_interlaced.gif", {64, 48}},
+    };
+    for (const auto& c : opening) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        const QImage magick = readWithImageMagick(path);
+        ASSERT_EQ(magick.size(), c.size);
+        const BothRoads r = throughBothRoads(path);
+        ASSERT_EQ(r.openRefusal, QString());
+        ASSERT_EQ(r.pixelRefusal, QString());
+        ASSERT_EQ(r.opened.size(), c.size);
+        ASSERT_EQ(r.pixels.size(), c.size);
+        EXPECT_EQ(maxComponentDifference(r.opened, magick), 0);
+        EXPECT_EQ(maxComponentDifference(r.pixels, magick), 0);
+        // Under another name the image library's road takes it.
+        const QString renamed = path + QStringLiteral(".picture");
+        ASSERT_TRUE(QFile::copy(path, renamed));
+        QImage library;
+        QString error;
+        ASSERT_TRUE(ReadPictureFile(renamed, library, kGrey, &error)) << error.toStdString();
+        EXPECT_EQ(maxComponentDifference(library, magick), 0);
+    }
+
+    const QString cut = dir.filePath(QStringLiteral("cut_no_trailer.gif"));
+    const BothRoads r = throughBothRoads(cut);
+    EXPECT_TRUE(r.openRefusal.startsWith(cut + QStringLiteral(": the file is cut short: the coded data of its picture of 120 x 80 ends after ")))
+        << r.openRefusal.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("after \\d+ of its 9600 pixels$")).match(r.openRefusal).hasMatch())
+        << r.openRefusal.toStdString();
+    EXPECT_EQ(r.pixelRefusal, r.openRefusal);
+}
+
+// TIFFs whose tiles hold each sample in a plane of its own open on both
+// roads and through the tile converter, pixel for pixel as ImageMagick
+// reads them and as the same picture striped opens: GDAL's at tiles of 16
+// to 512, stored, deflated and LZW with a predictor, of 8 and 16 bits,
+// floating point, grey and with alpha; ImageMagick's own. Striped and
+// pixel-interleaved files of both writers open as before.
+TEST(PictureRoads, BandInterleavedTiledTiffsReadOnEveryRoad) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("gdal_translate");
+    QTemporaryDir dir;
+    const QSize size(150, 100);
+    const QImage source = pattern(size.width(), size.height());
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    ASSERT_TRUE(source.save(png));
+    const QStringList band{QStringLiteral("-co"), QStringLiteral("TILED=YES"), QStringLiteral("-co"), QStringLiteral("INTERLEAVE=BAND")};
+    auto tile = [](int side) {
+        return QStringList{QStringLiteral("-co"), QStringLiteral("BLOCKXSIZE=%1").arg(side), QStringLiteral("-co"),
+                           QStringLiteral("BLOCKYSIZE=%1").arg(side)};
+    };
+    const QStringList uint16{QStringLiteral("-ot"), QStringLiteral("UInt16"), QStringLiteral("-scale"), QStringLiteral("0"),
+                             QStringLiteral("255"), QStringLiteral("0"), QStringLiteral("65535")};
+    const QStringList float32{QStringLiteral("-ot"), QStringLiteral("Float32"), QStringLiteral("-scale"), QStringLiteral("0"),
+                              QStringLiteral("255"), QStringLiteral("0"), QStringLiteral("1")};
+    const QStringList grey{QStringLiteral("-b"), QStringLiteral("2")};
+    const QStringList alpha{QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("2"), QStringLiteral("-b"),
+                            QStringLiteral("3"), QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-co"), QStringLiteral("ALPHA=YES")};
+    const QStringList deflate{QStringLiteral("-co"), QStringLiteral("COMPRESS=DEFLATE")};
+    const QStringList lzwPredictor{QStringLiteral("-co"), QStringLiteral("COMPRESS=LZW"), QStringLiteral("-co"), QStringLiteral("PREDICTOR=2")};
+    const struct {
+        const char* name;
+        QStringList gdal;     // gdal_translate's options, or
+        QStringList magick;   // ImageMagick's
+    } cases[] = {
+        {"band_tiles_16.tif", band + tile(16), {}},
+        {"band_tiles_64_deflate.tif", band + tile(64) + deflate, {}},
+        {"band_tiles_512_lzw.tif", band + tile(512) + lzwPredictor, {}},
+        {"band_tiles_32_16bit.tif", band + tile(32) + uint16, {}},
+        {"band_tiles_128_16bit_deflate.tif", band + tile(128) + uint16 + deflate, {}},
+        {"band_tiles_48_float.tif", band + tile(48) + float32, {}},
+        {"band_tiles_16_grey.tif", band + tile(16) + grey, {}},
+        {"band_tiles_64_alpha.tif", band + tile(64) + alpha, {}},
+        {"band_strips.tif", {QStringLiteral("-co"), QStringLiteral("INTERLEAVE=BAND")}, {}},
+        {"band_strips_16bit.tif", QStringList{QStringLiteral("-co"), QStringLiteral("INTERLEAVE=BAND")} + uint16, {}},
+        {"pixel_tiles_64.tif", QStringList{QStringLiteral("-co"), QStringLiteral("TILED=YES")} + tile(64), {}},
+        {"magick_plane_tiles.tif", {}, {QStringLiteral("-interlace"), QStringLiteral("Plane"), QStringLiteral("-define"), QStringLiteral("tiff:tile-geometry=32x32")}},
+        {"magick_plane_strips.tif", {}, {QStringLiteral("-interlace"), QStringLiteral("Plane")}},
+        {"magick_tiles.tif", {}, {QStringLiteral("-define"), QStringLiteral("tiff:tile-geometry=64x64")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        if (c.gdal.isEmpty()) ASSERT_TRUE(convertWithImageMagick(source, path, c.magick));
+        else ASSERT_TRUE(gdalTranslate(c.gdal + QStringList{png, path}));
+        const QImage magick = readWithImageMagick(path);
+        ASSERT_EQ(magick.size(), size);
+        const BothRoads r = throughBothRoads(path);
+        ASSERT_EQ(r.openRefusal, QString());
+        ASSERT_EQ(r.pixelRefusal, QString());
+        EXPECT_EQ(maxComponentDifference(r.opened, magick), 0);
+        EXPECT_EQ(maxComponentDifference(r.pixels, magick), 0);
+        EXPECT_EQ(maxComponentDifference(r.opened, r.pixels), 0);
+        QString error;
+        const QString jpeg = path + QStringLiteral(".jpg");
+        ASSERT_TRUE(ConvertTiffToJpeg(path, jpeg, &error)) << error.toStdString();
+        EXPECT_EQ(QImage(jpeg).size(), size);
+    }
+}
+
+// A band-interleaved tiled TIFF cut short is still refused on both roads,
+// naming the file, in the same words.
+TEST(PictureRoads, ACutBandInterleavedTiledTiffIsRefusedOnBothRoads) {
+    REQUIRE_TOOL("gdal_translate");
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    ASSERT_TRUE(pattern(150, 100).save(png));
+    const QString whole = dir.filePath(QStringLiteral("band tiles é.tif"));
+    ASSERT_TRUE(gdalTranslate({QStringLiteral("-co"), QStringLiteral("TILED=YES"), QStringLiteral("-co"), QStringLiteral("INTERLEAVE=BAND"),
+                               QStringLiteral("-co"), QStringLiteral("BLOCKXSIZE=32"), QStringLiteral("-co"), QStringLiteral("BLOCKYSIZE=32"),
+                               png, whole}));
+    const QByteArray bytes = testsupport::ReadFile(whole);
+    const QString cut = dir.filePath(QStringLiteral("cut band tiles é.tif"));
+    testsupport::WriteFile(cut, bytes.left(bytes.size() * 8 / 10));
+    const BothRoads r = throughBothRoads(cut);
+    EXPECT_TRUE(r.openRefusal.startsWith(cut + QStringLiteral(": "))) << r.openRefusal.toStdString();
+    EXPECT_EQ(r.pixelRefusal, r.openRefusal);
+}
