@@ -137,7 +137,7 @@ private:
 };
 
 QString waitText(const QString& mainPath) {
-    return QStringLiteral("Waiting for another save of %1 to finish... (Stop: leave it)").arg(FileNameOf(mainPath));
+    return QStringLiteral("%1: waiting for another save in its folder to finish... (Stop: leave it)").arg(FileNameOf(mainPath));
 }
 
 } // namespace

@@ -526,7 +526,7 @@ int lockFolder(const QByteArray& folder, const QString& shown, bool shared, cons
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return fd;   // a file system without locks: go on as before
         if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLockWait_ms)) {
-            error = shown + QStringLiteral(": another save of this set is still running (waited %1 s); "
+            error = shown + QStringLiteral(": another save in this folder is still running, of this set or of another (waited %1 s); "
                                            "try again when it has finished")
                                 .arg(kLockWait_ms / 1000);
             ::close(fd);
@@ -535,7 +535,7 @@ int lockFolder(const QByteArray& folder, const QString& shown, bool shared, cons
         ::usleep(10000);
         if (wait && !wait()) {
             stopped = true;
-            error = shown + QStringLiteral(": stopped while waiting for another save of this set; nothing was "
+            error = shown + QStringLiteral(": stopped while waiting for another save in this folder; nothing was "
                                            "changed");
             ::close(fd);
             return -1;

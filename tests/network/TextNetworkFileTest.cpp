@@ -1887,7 +1887,7 @@ TEST_F(TextSetOnDisk, AWaitForAnotherSaveShowsKeepsPaintingAndStops) {
         bool waitShown = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            waitShown = waitShown || taskState().StatusText.contains(QStringLiteral("Waiting for another save of Busy net.csv"));
+            waitShown = waitShown || taskState().StatusText.contains(QStringLiteral("Busy net.csv: waiting for another save in its folder"));
             window.update();
             if (waitShown && window.paints > paintsBefore + 2) StopTask();
         });
