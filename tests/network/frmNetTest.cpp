@@ -891,8 +891,12 @@ TEST_F(NetWindow, OnlyWhatTheUserChangesIsStoredAndEachDefaultIsNamedOnce) {
             for (int n = 1; n <= 4; ++n) {
                 showNet(n);
                 for (int u = 1; u <= 10; ++u) showUnit(u);
-                if (page == frmNet::kParameters && n == 2) EXPECT_TRUE(red(w.Text7));
-                if (page == frmNet::kParameters && n == 3) EXPECT_TRUE(red(w.Text7) && red(w.Text8));
+                if (page == frmNet::kParameters && n == 2) {
+                    EXPECT_TRUE(red(w.Text7));
+                }
+                if (page == frmNet::kParameters && n == 3) {
+                    EXPECT_TRUE(red(w.Text7) && red(w.Text8));
+                }
             }
         }
         QTest::keyClick(&w, Qt::Key_Escape);
