@@ -57,6 +57,7 @@ TEST(WithoutLogins, DropsTheLoginOfEveryAddressAndNothingElse) {
         {"http://host: not found; write to admin@example.org", "http://host: not found; write to admin@example.org"},
         {"Note: write to admin@example.org", "Note: write to admin@example.org"},
         {"at 12:30 we wrote to bob@example.org", "at 12:30 we wrote to bob@example.org"},
+        {"http://u:p@h/a@b/", "http://h/a@b/"},
         // A sentence that goes on from a login address to a mail address.
         {"http://bob:pw@host/x. Write to admin@example.org.", "http://host/x. Write to admin@example.org."},
         {"http://bob:pw@host/x: write to admin@example.org", "http://host/x: write to admin@example.org"},
