@@ -257,10 +257,15 @@ struct Call {
 };
 
 // What a server's error status says. A 401 is a login the server wants:
-// refused when the address gives one, asked for when it gives none.
+// refused when the address gives one (a user name alone, or with a
+// password), asked for when it gives none.
 QString httpErrorText(const QString& url, long status) {
     if (status == 401) {
         const bool loginGiven = platform::WithoutLogins(url) != url;
+        if (loginGiven && !platform::HoldsLoginPassword(url))
+            return QStringLiteral("the server refused the user name it was given (it answered 401, "
+                                  "Unauthorized); check the user name in the address, and give the password "
+                                  "as user:password@ before the server's name");
         return loginGiven ? QStringLiteral("the server refused the user name and password it was given (it "
                                            "answered 401, Unauthorized); check the user name and password in the "
                                            "address")

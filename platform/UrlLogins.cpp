@@ -65,9 +65,15 @@ qsizetype hostEnd(const QString& text, qsizetype from, qsizetype limit, bool& na
         while (i < limit && isHostChar(text[i])) ++i;
     }
     named = i > from;
+    // A ":" begins a port only when digits, or the end of the host part,
+    // follow; otherwise it is the ":" of a login ("bob:"pw"@host").
     if (i < limit && text[i] == QLatin1Char(':')) {
-        ++i;
-        while (i < limit && isDigit(text[i])) ++i;
+        qsizetype port = i + 1;
+        while (port < limit && isDigit(text[port])) ++port;
+        const bool empty = port == i + 1;
+        if (!empty || port >= limit || text[port] == QLatin1Char('/') || text[port] == QLatin1Char('?') ||
+            text[port] == QLatin1Char('#'))
+            i = port;
     }
     return i;
 }
@@ -85,13 +91,6 @@ bool hostPartEndsAt(const QString& text, qsizetype i, qsizetype limit) {
                             c == QLatin1Char('!'));
 }
 
-// A host (with its port) that an address may go on from, at `from`.
-bool hostStandsAt(const QString& text, qsizetype from, qsizetype limit) {
-    bool named = false;
-    const qsizetype end = hostEnd(text, from, limit, named);
-    return named && hostPartEndsAt(text, end, limit);
-}
-
 // One login in a text: the characters from `from` up to and with the "@" at
 // `at`; `colon` is where the password begins (its ":"), or -1 without one.
 struct Span {
@@ -106,8 +105,12 @@ struct Span {
 qsizetype loginLimit(const QString& text, qsizetype from, QChar openingQuote) {
     for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || (!openingQuote.isNull() && c == openingQuote))
-            return i;
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return i;
+        // A quote right after a login's ":" or right before its "@" is
+        // the password's own ("bob:"pw"@host"), not the closing one.
+        const bool passwordQuote = (i > 0 && text[i - 1] == QLatin1Char(':')) ||
+                                   (i + 1 < text.size() && text[i + 1] == QLatin1Char('@'));
+        if (!openingQuote.isNull() && c == openingQuote && !passwordQuote) return i;
         if (c == QLatin1Char(':') && text.mid(i, 3) == QLatin1String("://")) {
             qsizetype scheme = i;
             while (scheme > from && isSchemeChar(text[scheme - 1])) --scheme;
@@ -117,27 +120,129 @@ qsizetype loginLimit(const QString& text, qsizetype from, QChar openingQuote) {
     return text.size();
 }
 
+// How sure it is that a host stands after an "@": not at all; a single
+// word ("host"), which a password may hold as well; or a name no password
+// piece is likely to look like.
+enum class Host { None, Weak, Strong };
+
+// The host (and port) after an "@" at `at`, when the address may go on from
+// it. Strong: a bracketed IPv6 address, a dotted IPv4 one, "localhost", a
+// dotted name whose last label holds a letter, or any host with a port.
+// Weak: a single label that is not all digits ("2024" is no host).
+Host hostAfter(const QString& text, qsizetype at, qsizetype limit) {
+    const qsizetype from = at + 1;
+    bool named = false;
+    const qsizetype end = hostEnd(text, from, limit, named);
+    if (!named || !hostPartEndsAt(text, end, limit)) return Host::None;
+    qsizetype nameEnd = from;
+    while (nameEnd < end && text[nameEnd] != QLatin1Char(':')) ++nameEnd;
+    if (text[from] == QLatin1Char('[')) nameEnd = text.indexOf(QLatin1Char(']'), from) + 1;
+    if (text[from] == QLatin1Char('[')) return Host::Strong;
+    const bool port = nameEnd + 1 < end;
+    // A sentence's full stop after the name is not part of it.
+    if (!port)
+        while (nameEnd > from && text[nameEnd - 1] == QLatin1Char('.')) --nameEnd;
+    const QStringView name = QStringView(text).mid(from, nameEnd - from);
+    if (name.isEmpty()) return Host::None;
+    if (name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return Host::Strong;
+    const auto labels = name.split(QLatin1Char('.'));
+    if (std::any_of(labels.begin(), labels.end(), [](QStringView l) { return l.isEmpty(); })) return Host::None;
+    const auto allDigits = [](QStringView l) { return std::all_of(l.begin(), l.end(), isDigit); };
+    if (labels.size() == 1) {
+        if (allDigits(name)) return Host::None;
+        return port ? Host::Strong : Host::Weak;
+    }
+    // A dotted name: an IPv4 address, or a name whose last label, like every
+    // top-level name, holds two characters or more and a letter.
+    const QStringView last = labels.back();
+    const bool ipv4 = labels.size() == 4 && std::all_of(labels.begin(), labels.end(), allDigits);
+    const bool topLevel = last.size() >= 2 && std::any_of(last.begin(), last.end(), [](QChar c) { return c.isLetter(); });
+    return ipv4 || topLevel || (port && !allDigits(last)) ? Host::Strong : Host::None;
+}
+
+// Whether the text between two "@" goes on as a sentence: a sign that
+// ends a clause, a blank and a word ("host/x. Write to"), or a whole word
+// of letters between blanks ("host/x and admin@"). A password's blank
+// ("~Y /@de6@host") reads as neither.
+bool sentenceBetween(const QString& text, qsizetype from, qsizetype to) {
+    for (qsizetype i = from + 1; i + 1 < to; ++i) {
+        if (!text[i].isSpace()) continue;
+        const QChar before = text[i - 1];
+        const bool clauseEnds = before == QLatin1Char('.') || before == QLatin1Char(',') ||
+                                before == QLatin1Char(';') || before == QLatin1Char(':') || before == QLatin1Char('!');
+        qsizetype word = i + 1;
+        while (word < to && text[word].isLetter()) ++word;
+        const bool wordFollows = word - i > 2 && word < to && text[word].isSpace();
+        if (wordFollows && (clauseEnds || !text[i - 1].isSpace())) return true;
+    }
+    return false;
+}
+
+// Whether the text between two "@" reads as a path and a query with a value
+// ("host/x?email=a@b.c"): the later "@" then stands in that value.
+bool queryValueBetween(const QString& text, qsizetype from, qsizetype to) {
+    const qsizetype path = text.indexOf(QLatin1Char('/'), from);
+    if (path < 0 || path >= to) return false;
+    const qsizetype query = text.indexOf(QLatin1Char('?'), path);
+    if (query < 0 || query >= to) return false;
+    const qsizetype value = text.indexOf(QLatin1Char('='), query);
+    return value >= 0 && value < to;
+}
+
+// Whether the host after the "@" at `at` goes on as a path ("h/a").
+bool pathAfterHost(const QString& text, qsizetype at, qsizetype limit) {
+    qsizetype i = at + 1;
+    while (i < limit && isHostChar(text[i])) ++i;
+    return i < limit && text[i] == QLatin1Char('/');
+}
+
+// The "@" that ends a password running from `from`: the first "@" that a
+// host follows when that host is surely one, or goes on as a path
+// ("u:p@h/a@b/", "bob:pw@host/tiles@2x/"). A single word that does not
+// ("P@ssw0rd#1@tiles.example.org", "ki@52d?Z@host") may be a piece of the
+// password: the login then runs on to the next "@" that a host follows,
+// and is hidden whole. A word taken as the host that a path follows gives
+// way only to a host that is surely one ("a/b@tiles.example.org"). Never
+// across a sentence, nor into a query's value ("host/x?email=a@b.c").
+qsizetype passwordEnd(const QString& text, qsizetype from, qsizetype limit) {
+    qsizetype taken = -1;
+    Host takenHost = Host::None;
+    for (qsizetype at = text.indexOf(QLatin1Char('@'), from); at >= 0 && at < limit;
+         at = text.indexOf(QLatin1Char('@'), at + 1)) {
+        const Host host = hostAfter(text, at, limit);
+        if (host == Host::None) continue;
+        if (taken < 0) {
+            taken = at;
+            takenHost = host;
+        } else {
+            if (sentenceBetween(text, taken, at) || queryValueBetween(text, taken, at)) break;
+            if (host != Host::Strong && pathAfterHost(text, taken, limit)) continue;
+            taken = at;
+            takenHost = host;
+        }
+        if (takenHost == Host::Strong) break;
+    }
+    return taken;
+}
+
 // The login that starts at `from`: a user name alone, up to the last "@"
 // in it that a host and its port follow ("anna@maps.example:8080/"); or a
-// user name (which may be a mail address), then ":" and a password that may
-// hold anything, up to the last "@" before `limit` that a host follows.
-bool lastLogin(const QString& text, qsizetype from, qsizetype limit, Span& span) {
+// user name (which may be a mail address), then ":" and a password, up to
+// the "@" passwordEnd finds.
+bool firstLogin(const QString& text, qsizetype from, qsizetype limit, Span& span) {
     qsizetype user = from;
     while (user < limit && (isUserChar(text[user]) || text[user] == QLatin1Char('@'))) ++user;
     for (qsizetype at = user - 1; at >= from; --at) {
-        if (text[at] == QLatin1Char('@') && hostStandsAt(text, at + 1, limit)) {
+        if (text[at] == QLatin1Char('@') && hostAfter(text, at, limit) != Host::None) {
             span = {from, at, -1};
             return true;
         }
     }
     if (user >= limit || text[user] != QLatin1Char(':')) return false;
-    for (qsizetype at = limit - 1; at > user; --at) {
-        if (text[at] == QLatin1Char('@') && hostStandsAt(text, at + 1, limit)) {
-            span = {from, at, user};
-            return true;
-        }
-    }
-    return false;
+    const qsizetype at = passwordEnd(text, user + 1, limit);
+    if (at < 0) return false;
+    span = {from, at, user};
+    return true;
 }
 
 QChar quoteBefore(const QString& text, qsizetype i) {
@@ -160,26 +265,66 @@ bool schemeLogin(const QString& text, qsizetype mark, Span& span, qsizetype& rea
     // A host, with or without a port, right after "//" (none for a file's
     // address): the address has no login, and an "@" after it stands in
     // the path, the query or the fragment, or in the sentence around it.
+    // "bob: pw@host" is the exception: a word holding an "@" right after
+    // "host: " is the rest of a password that begins with a blank.
     bool named = false;
-    if (hostPartEndsAt(text, hostEnd(text, authority, limit, named), limit)) {
+    const qsizetype hostPart = hostEnd(text, authority, limit, named);
+    if (hostPartEndsAt(text, hostPart, limit)) {
+        const bool blankPassword = hostPart + 1 < limit && text[hostPart] == QLatin1Char(':') &&
+                                   text[hostPart + 1].isSpace();
+        if (blankPassword) {
+            qsizetype word = hostPart + 1;
+            while (word < limit && text[word].isSpace()) ++word;
+            qsizetype wordStop = word;
+            while (wordStop < limit && !text[wordStop].isSpace()) ++wordStop;
+            const qsizetype at = passwordEnd(text, word, wordStop);
+            if (at >= 0) {
+                span = {authority, at, hostPart};
+                reach = wordStop;
+                return true;
+            }
+        }
         reach = wordEnd(authority);
         return false;
     }
-    // Otherwise the login runs to the last "@" that a host follows: a
-    // password may hold "@", ":", blanks and the signs an address escapes,
-    // so the login is hidden whole rather than cut at the first of them.
-    const bool found = lastLogin(text, authority, limit, span);
+    // Otherwise a user name and ":" here begin a login whatever follows
+    // them (a quote, a bracket, a blank): the password runs to the "@"
+    // passwordEnd finds, and with no host after any "@" (a login left
+    // unfinished, "http://bob:secret@"), to the first "@".
+    bool found = firstLogin(text, authority, limit, span);
+    if (!found) {
+        qsizetype user = authority;
+        while (user < limit && isUserChar(text[user])) ++user;
+        const qsizetype at = user < limit && text[user] == QLatin1Char(':') ? text.indexOf(QLatin1Char('@'), user) : -1;
+        if (at >= 0 && at < limit) {
+            span = {authority, at, user};
+            found = true;
+        }
+    }
     reach = wordEnd(found ? span.at + 1 : authority);
     return found;
 }
 
+// Schemes written "scheme:user@host", without "//": what follows is an
+// address to write to, not a login.
+bool isMailScheme(QStringView word) {
+    for (const char* scheme : {"mailto", "sip", "sips", "xmpp"})
+        if (word.compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 // A login at the start of a word, without a scheme ("bob:Top Secret@host/x",
 // which libcurl takes as an http address): a user name, ":", a password
-// that does not begin with a blank, "@" and a host.
+// that does not begin with a blank, "@" and a host. The user name stops at
+// "=" ("user=bob:secret@host" keeps its "user="). "Contact:admin@example.org"
+// reads the same as "bob:pw@example.org" and is hidden too: the safe side.
 bool schemelessLogin(const QString& text, qsizetype start, Span& span) {
     qsizetype user = start;
-    while (user < text.size() && (isUserChar(text[user]) || text[user] == QLatin1Char('@'))) ++user;
+    while (user < text.size() && (isUserChar(text[user]) || text[user] == QLatin1Char('@')) &&
+           text[user] != QLatin1Char('='))
+        ++user;
     if (user == start || user + 1 >= text.size() || text[user] != QLatin1Char(':')) return false;
+    if (isMailScheme(QStringView(text).mid(start, user - start))) return false;
     const QChar first = text[user + 1];
     // "scheme://" is the other kind; "C:\" is a Windows folder; "word: "
     // goes on a sentence.
@@ -189,7 +334,14 @@ bool schemelessLogin(const QString& text, qsizetype start, Span& span) {
     // A host and its port ("proxy.lan:3128", "12:30") is no login.
     bool named = false;
     if (hostPartEndsAt(text, hostEnd(text, start, limit, named), limit)) return false;
-    return lastLogin(text, start, limit, span) && span.colon >= 0;
+    if (firstLogin(text, start, limit, span)) return span.colon >= 0;
+    // A login left without its host at the end of a word or a sentence
+    // ("bob:pw@."): its password is hidden all the same.
+    qsizetype at = user + 1;
+    while (at < limit && !text[at].isSpace() && text[at] != QLatin1Char('@')) ++at;
+    if (at >= limit || text[at] != QLatin1Char('@') || !hostPartEndsAt(text, at + 1, limit)) return false;
+    span = {start, at, user};
+    return true;
 }
 
 // Every login in the text, in order, none overlapping another.

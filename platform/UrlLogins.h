@@ -6,15 +6,17 @@
 //
 // Addresses come from people and from settings edited by hand, so the login
 // is looked for in addresses that are not well formed too: a password
-// holding "@", ":", ": ", a blank or an unescaped "/", "?" or "#"
-// ("http://bob:Top/Secret@host", "https://anna:Summer@2024?x@maps.example"),
-// and an address without its scheme ("bob:Top Secret@host/path", which
-// libcurl reads as http). The login runs to the last "@" that a host
-// follows; where a host, or a host and a port of digits, stands right after
-// "//", the address has no login and every "@" after it belongs to the path,
-// the query or the sentence: such an address is shown byte for byte. Where
-// a text leaves it unclear how far a password runs (a login and then an "@"
-// in the path), more is hidden rather than less.
+// holding "@", ":", ": ", a blank, a quote, a bracket or an unescaped "/",
+// "?" or "#" ("http://bob:Top/Secret@host", "http://bob:"pw"@host",
+// "https://anna:Summer@2024?x@maps.example"), an address without its scheme
+// ("bob:Top Secret@host/path", which libcurl reads as http), and a login
+// with no host after its "@". The password runs to the first "@" that a
+// host follows, so an "@" in the path after it stays ("tiles@2x"); where
+// that host is a single word a password could hold ("P@ssw0rd#1@host.org"),
+// to a later "@" before a surer host. Where a host, or a host and a port
+// of digits, stands right after "//", the address has no login and every
+// "@" after it belongs to the path, the query or the sentence: such an
+// address is shown byte for byte, and so are mail addresses ("mailto:").
 #include <QString>
 #include <QStringList>
 

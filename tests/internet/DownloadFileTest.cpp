@@ -457,6 +457,8 @@ TEST_F(DownloadFileTest, ASiteRefusingALoginSaysSo) {
     } cases[] = {
         {"wrong password", "http://ann:Wr0ngSecret@" + hostPort + "/digest/note.txt",
          ": the server refused the user name and password it was given (it answered 401, Unauthorized)"},
+        {"user name alone", "http://ann@" + hostPort + "/digest/note.txt",
+         ": the server refused the user name it was given (it answered 401, Unauthorized)"},
         {"no login", shown,
          ": the server asks for a user name and password, and the address gives none (it answered 401, "
          "Unauthorized)"},

@@ -4,6 +4,7 @@
 #include "tests/support/AddressTables.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -56,6 +57,21 @@ TEST(WithoutLogins, DropsTheLoginOfEveryAddressAndNothingElse) {
         {"http://host: not found; write to admin@example.org", "http://host: not found; write to admin@example.org"},
         {"Note: write to admin@example.org", "Note: write to admin@example.org"},
         {"at 12:30 we wrote to bob@example.org", "at 12:30 we wrote to bob@example.org"},
+        {"http://u:p@h/a@b/", "http://h/a@b/"},
+        // A sentence that goes on from a login address to a mail address.
+        {"http://bob:pw@host/x. Write to admin@example.org.", "http://host/x. Write to admin@example.org."},
+        {"http://bob:pw@host/x: write to admin@example.org", "http://host/x: write to admin@example.org"},
+        // Mail addresses are no logins.
+        {"Support: mailto:support@example.org", "Support: mailto:support@example.org"},
+        {"see <mailto:support@example.org>", "see <mailto:support@example.org>"},
+        // A login cut short, with no host after its "@".
+        {"http://bob:secret@ and more", "http:// and more"},
+        {"The proxy is bob:pw@.", "The proxy is ."},
+        {"use bob:pw@", "use "},
+        // "word:name@host" reads the same as a login without a scheme: it is
+        // hidden, the safe side.
+        {"Contact:admin@example.org", "example.org"},
+        {"E-mail:bob@example.org for help", "example.org for help"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::WithoutLogins(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
@@ -112,6 +128,7 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
     // A password may hold any of these, blanks and ": " included; it begins
     // with a letter (digits there read as a port, as libcurl reads them).
     const char* const passwordSigns = "abcdefghijkXYZ0123456789@@@::// ??##!$&()*+,;=-._~";
+    static const QRegularExpression readsAsHostAndPath(QStringLiteral("@[\\w.~%-]+(/|:[0-9])"));
     int logins = 0;
     for (int n = 0; n < 20000; ++n) {
         const bool withScheme = random() % 8 != 0;
@@ -120,7 +137,13 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
         QString userInfo;
         if (login > 0) userInfo = draw("abcdefghijklmnopqrstuvwxyz0123456789.-_%", 1, 8);
         if (login == 2) {
-            password = draw(letters, 1, 1) + draw(passwordSigns, 0, 14);
+            // Not a password in which an "@" is followed by a word and a
+            // path or a port ("a@b/c", "a@b:1"): "http://u:a@b/c@host/" reads
+            // just as "http://u:p@h/a@b/", a login and then a path holding
+            // an "@", and is shown as one (see the tables).
+            do {
+                password = draw(letters, 1, 1) + draw(passwordSigns, 0, 14);
+            } while (password.contains(readsAsHostAndPath));
             userInfo += QLatin1Char(':') + password;
         }
         if (!withScheme && login != 2) continue;   // no address to speak of
@@ -173,6 +196,14 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"http://bob:pa: ss@host/x", true},
         {"http://host/files/a@b.zip?to=x@y", false},
         {"someone@example.org", false},
+        {"mailto:a@b.org", false},
+        {"Support: mailto:support@example.org", false},
+        {"see <mailto:support@example.org>", false},
+        {"bob:\"pw\"@host/x", true},
+        {"http://bob:secret@", true},
+        {"http://bob:secret@ and more", true},
+        {"The proxy is bob:pw@.", true},
+        {"user=bob:secret@host", true},
         {"/home/ana/maps", false},
         {"", false},
     };

@@ -20,6 +20,9 @@ inline constexpr const char* kAddressesWithoutLogins[] = {
     "http://127.0.0.1:18950?sig=a@b",
     "file:///home/ana/maps/a@b.tif",
     "http://127.0.0.1:18950/srtm/",
+    // A mail address: "mailto" is a scheme, not a user name.
+    "mailto:a@b.org",
+    "mailto:support@example.org",
 };
 
 struct AddressWithLogin {
@@ -49,6 +52,27 @@ inline constexpr AddressWithLogin kAddressesWithLogins[] = {
     {"club:s3cret@proxy.lan:3128", "proxy.lan:3128", "s3cret"},
     {"bob:Top/Secret@host/path", "host/path", "Top/Secret"},
     {"ftp://anonymous@ftp.example/dem/", "ftp://ftp.example/dem/", nullptr},
+    // A password beginning with a quote, a bracket or a blank.
+    {"http://bob:\"pw1234\"@127.0.0.1:47357/auth/", "http://127.0.0.1:47357/auth/", "\"pw1234\""},
+    {"http://bob:'pw'@host/x", "http://host/x", "'pw'"},
+    {"http://bob:<pw>@host/x", "http://host/x", "<pw>"},
+    {"http://bob: pw@host/x", "http://host/x", " pw"},
+    {"http://bob:>pw@host/x", "http://host/x", ">pw"},
+    {"bob:\"pw\"@host/x", "host/x", "\"pw\""},
+    // A login, then an "@" in the path, the query or the fragment.
+    {"http://bob:s3cr3tPW@127.0.0.1:47357/tiles@2x/", "http://127.0.0.1:47357/tiles@2x/", "s3cr3tPW"},
+    {"https://bob:secret@tiles.example.org/{z}/{x}/{y}@2x.png", "https://tiles.example.org/{z}/{x}/{y}@2x.png",
+     "secret"},
+    {"ftp://bob:secret@[::1]:2121/pub/a@b.zip", "ftp://[::1]:2121/pub/a@b.zip", "secret"},
+    {"http://bob:secret@host/x?email=a@b.c", "http://host/x?email=a@b.c", "secret"},
+    {"https://bob:secret@host:443/x@y?z=a@b#c@d", "https://host:443/x@y?z=a@b#c@d", "secret"},
+    {"http://u:q@h/a@b/", "http://h/a@b/", "q"},
+    // No host after the "@", or an odd one: the login goes all the same.
+    {"http://bob:secret@", "http://", "secret"},
+    {"http://bob:secret@/x", "http:///x", "secret"},
+    {"http://bob:secret@:8080/x", "http://:8080/x", "secret"},
+    {"http://bob:secret@host+x/y", "http://host+x/y", "secret"},
+    {"user=bob:secret@host", "user=host", "secret"},
 };
 
 } // namespace testsupport
