@@ -110,6 +110,14 @@ QByteArray EncodeCodePage(QStringView text, int codePage) {
     return toCp1252(text.toString());
 }
 
+bool IsConvertibleCodePage(int codePage) {
+    if (codePage == kOutsideCodePage) return true;
+    if (codePage <= 0 || codePage == 65001 || codePage == 65000 || codePage == 1200 || codePage == 1201 ||
+        codePage == 12000 || codePage == 12001)
+        return false;
+    return keptConverter<QStringDecoder>(codePage) != nullptr;
+}
+
 bool IsValidUtf8(QByteArrayView bytes) {
     // Checked by hand rather than by a converter: the common case is ASCII,
     // and this rejects what a strict decoder rejects (overlong forms,

@@ -51,6 +51,12 @@ QString DecodeCodePage(QByteArrayView bytes, int codePage = kOutsideCodePage);
 // text back.
 QByteArray EncodeCodePage(QStringView text, int codePage);
 
+// True when `codePage` is an 8-bit or multi-byte Windows code page this
+// program converts (1252 always): not a Unicode form (65001 UTF-8, 65000
+// UTF-7, 1200/1201 UTF-16, 12000/12001 UTF-32), nor a number no converter
+// knows.
+bool IsConvertibleCodePage(int codePage);
+
 // True when the bytes are valid UTF-8 (an empty or ASCII text is).
 bool IsValidUtf8(QByteArrayView bytes);
 

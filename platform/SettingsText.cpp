@@ -43,14 +43,21 @@ QByteArray utf16Bytes(QStringView text, bool bigEndian) {
 constexpr char kCodePageMark[] = ";CodePage=";
 constexpr int kLargestCodePage = 65535;
 
-// The code page a line names, 0 when it is no such line.
+bool isCodePageLine(QStringView line) {
+    return line.trimmed().startsWith(QLatin1StringView(kCodePageMark), Qt::CaseInsensitive);
+}
+
+// The code page a line names, 0 when it is no such line or names a page
+// the program cannot read 8-bit lines in (a hand-edited "65001", "abc" or
+// "99999"): such a file is read by the regional settings, as one without
+// the line.
 int codePageNamedBy(QStringView line) {
     const QStringView t = line.trimmed();
     const QLatin1StringView mark(kCodePageMark);
     if (!t.startsWith(mark, Qt::CaseInsensitive)) return 0;
     bool ok = false;
     const int number = t.mid(mark.size()).toInt(&ok);
-    return ok && number > 0 && number <= kLargestCodePage ? number : 0;
+    return ok && number > 0 && number <= kLargestCodePage && IsConvertibleCodePage(number) ? number : 0;
 }
 
 // The code page the first such line of 8-bit text names, 0 without one.
@@ -233,6 +240,12 @@ int CodePageOfFile(const SettingsText& file, int codePage) {
 bool MarkCodePage(SettingsText& file, int codePage) {
     if (file.form != SettingsForm::Bytes && file.form != SettingsForm::Utf8Marked) return false;
     if (file.markedCodePage) return false;
+    // A code-page line the program could not use stays the user's to mend:
+    // a second line naming another page would label the file's 8-bit bytes
+    // with a page they were never written in.
+    if (std::any_of(file.lines.cbegin(), file.lines.cend(),
+                    [](const SettingsLine& line) { return isCodePageLine(line.text); }))
+        return false;
     const bool anyInCodePage = std::any_of(file.lines.cbegin(), file.lines.cend(),
                                            [](const SettingsLine& line) { return !IsValidUtf8(line.bytes); });
     if (!anyInCodePage) return false;

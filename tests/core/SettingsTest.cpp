@@ -775,6 +775,31 @@ TEST_F(SettingsStore, TheSettingsFileIsReadByItsOwnCodePageUnderAnyRegionalSetti
     }
 }
 
+// A code-page line that names no page the program reads 8-bit lines in (a
+// hand edit: a Unicode form, a number no converter knows, no number) is
+// left as the user wrote it: the file is read by the regional settings, as
+// one without the line, and a write under other settings labels nothing
+// with a page its bytes were never written in.
+TEST_F(SettingsStore, ACodePageLineTheProgramCannotUseLabelsNothing) {
+    const QString network = QString::fromUtf8("/home/u\xC5\xBCytkownik/sie\xC4\x87.net");
+    for (const char* mark : {";CodePage=65001", ";CodePage=99999", ";CodePage=abc", ";CodePage=1200"}) {
+        SCOPED_TRACE(mark);
+        const QByteArray original = QByteArray(mark) + "\r\nLastProject\t/home/u\xBFytkownik/sie\xE6.net\r\n";
+        WriteFile(iniPath(), original);
+        EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("LastProject"), QStringLiteral("pl_PL.UTF-8")), network);
+        useFile(original);
+        {
+            RegionalSettings russian("ru_RU.UTF-8");
+            WriteSetting(QStringLiteral("GPStx"), QStringLiteral("33"));
+        }
+        const QByteArray later = ReadFile(iniPath());
+        EXPECT_EQ(later.count(";CodePage="), 1) << later.toStdString();
+        EXPECT_TRUE(later.startsWith(QByteArray(mark) + "\r\n")) << later.toStdString();
+        EXPECT_TRUE(later.contains("LastProject\t/home/u\xBFytkownik/sie\xE6.net\r\n")) << later.toStdString();
+        EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("LastProject"), QStringLiteral("pl_PL.UTF-8")), network);
+    }
+}
+
 // A setting that holds an address with a password (a download site of
 // either tile kind, a proxy, written well formed or not) makes its store
 // readable by its owner only, in either store; so does reading one from a
