@@ -502,6 +502,11 @@ CombinedCoverageRun DrawCombinedCoverage() {
         if (!run->fixedUnits.empty() && run->unitsWithoutProfile.size() == qsizetype(run->fixedUnits.size()))
             throw CoverageFailure(NoTerrainProfileText(run->unitsWithoutProfile));
         combinedPass(*run, drawing, baseStatus);
+        // Not one block had ground under it: no plot to keep.
+        if (!drawing.stopped() && !run->blockWithoutGround.empty() &&
+            std::all_of(run->blockWithoutGround.cbegin(), run->blockWithoutGround.cend(),
+                        [](std::uint8_t b) { return b != 0; }))
+            throw CoverageFailure(NoGroundToPlotText(QStringLiteral("block")));
     };
     plot.note = [run] {
         std::int64_t blocksWithoutGround = 0;

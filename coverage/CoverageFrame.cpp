@@ -197,6 +197,11 @@ QString PlacesWithoutGroundNote(std::int64_t count, const QString& kind) {
         .arg(QString::number(count), kind);
 }
 
+QString NoGroundToPlotText(const QString& kind) {
+    return QStringLiteral("Every %1 of the plot stands where the map holds no ground data. Nothing was plotted.")
+        .arg(kind);
+}
+
 QString JoinedNotes(const QStringList& notes) {
     QStringList kept;
     for (const QString& n : notes)

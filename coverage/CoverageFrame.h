@@ -180,6 +180,10 @@ QString NoTransmitterToPlotText(const std::vector<UnitLeftOut>& units);
 // unpainted, as the radio link window refuses a link there." `kind` is
 // the plural ("blocks", "samples", "cells"); "" for none.
 QString PlacesWithoutGroundNote(std::int64_t count, const QString& kind);
+// The failure of a plot none of whose places stands on ground: "Every
+// sample of the plot stands where the map holds no ground data. Nothing was
+// plotted." `kind` is the singular ("sample", "block").
+QString NoGroundToPlotText(const QString& kind);
 // Notes joined into one line, empty ones left out.
 QString JoinedNotes(const QStringList& notes);
 

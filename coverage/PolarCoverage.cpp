@@ -37,6 +37,7 @@ PolarPlotReport& lastReport() {
 
 // What the computation leaves for the end of the plot.
 struct PolarRun {
+    std::int64_t samplesOnGrid = 0;
     std::int64_t samplesWithoutGround = 0;
     double areaSum = 0;
     float aztInc_deg = 0;
@@ -177,6 +178,7 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
         painter.paintRadial(drawing.box()->image(), drawing.fillMode(), i, azimuths[std::size_t(i)], radial, dMin_km,
                             size_km, H);
         run.areaSum = painter.areaSum();
+        run.samplesOnGrid += radial.count;
         run.samplesWithoutGround += radial.samplesWithoutGround;
         if (i % kProgressEvery == 0) {
             drawing.box()->update();
@@ -186,6 +188,9 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
         }
     }
     drawing.box()->update();
+    // Not one sample had ground under it: no plot to keep.
+    if (!drawing.stopped() && run.samplesOnGrid > 0 && run.samplesWithoutGround >= run.samplesOnGrid)
+        throw CoverageFailure(NoGroundToPlotText(QStringLiteral("sample")));
 }
 
 void drawLegendAndPattern(CoverageDrawing& drawing) {

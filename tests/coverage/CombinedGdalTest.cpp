@@ -214,6 +214,34 @@ TEST_F(CombinedGdal, EveryFixedUnitOffTheMapFailsNamingThem) {
     EXPECT_EQ(window->Picture1->Picture().convertToFormat(QImage::Format_RGB32), map);
 }
 
+// Units on ground, every block on ground without data (an island in a sea
+// of voids): no block can be painted, so the plot fails and asks nothing
+// about keeping a picture it did not change.
+TEST_F(CombinedGdal, APlotWhoseEveryBlockLacksGroundFailsAndKeepsNothing) {
+    terrain::MapState& map = terrain::state();
+    auto nearAUnit = [](int c, int r) {
+        for (const QPointF at : {QPointF(50, 100), QPointF(150, 100), QPointF(100, 20)})
+            for (const double row : {at.y(), double(kSide - 1) - at.y()})
+                if (std::abs(c - at.x()) <= 2 && std::abs(r - row) <= 2) return true;
+        return false;
+    };
+    for (int r = 0; r < map.elevationGrid.rows(); ++r)
+        for (int c = 0; c < map.elevationGrid.columns(); ++c)
+            if (!nearAUnit(c, r)) map.elevationGrid(c, r) = -32768;
+    SetCoverageOption(CoverageOption::BestUnit, true);
+    const CombinedCoverageRun run = plot();
+    EXPECT_EQ(run.plot.end, PlotEnd::Failed);
+    EXPECT_EQ(run.plot.failure, QStringLiteral("Every block of the plot stands where the map holds no ground data. "
+                                               "Nothing was plotted."));
+    EXPECT_NE(taskState().StatusText, QStringLiteral("Completed."));
+    const QImage& kept = window->Picture1->Picture();
+    for (int r = 0; r < kSide / kBlock; ++r)
+        for (int c = 0; c < kSide / kBlock; ++c) {
+            EXPECT_NE(blockPixel(kept, c, r), kUnit1Colour) << c << "," << r;
+            EXPECT_NE(blockPixel(kept, c, r), kUnit2Colour) << c << "," << r;
+        }
+}
+
 TEST_F(CombinedGdal, FixedUnitsOffTheMapAreNamedOnThePlotsNote) {
     network::NetworkState& s = network::state();
     s.units[1].name.set(QStringLiteral("Mont Aigu"));

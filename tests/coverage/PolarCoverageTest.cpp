@@ -169,6 +169,26 @@ TEST_F(PolarPlot, FlatGroundCoversEveryDrawnCellAndLogsTheArea) {
     EXPECT_EQ(criticalMessages(), 0);
 }
 
+// The centre stands on ground, every sample on ground without data (an
+// island in a sea of voids): nothing can be painted, so the plot fails and
+// asks nothing about keeping a picture it did not change.
+TEST_F(PolarPlot, APlotWhoseEverySampleLacksGroundFailsAndKeepsNothing) {
+    ASSERT_NO_FATAL_FAILURE(makeMap([](int c, int r) { return c >= 100 && c <= 101 && r >= 100 && r <= 101 ? 0 : -32768; }));
+    network::state().coverage.DMin = 0.2f;   // the first sample 4 cells out
+    pictures::state().SilentKeep = true;
+    const QImage before = window->Picture1->Picture();
+    DrawPolarCoverage(1);
+    const PolarPlotReport& r = LastPolarPlot();
+    EXPECT_EQ(r.failure, QStringLiteral("Every sample of the plot stands where the map holds no ground data. "
+                                        "Nothing was plotted."));
+    EXPECT_GT(r.samplesWithoutGround, 0);
+    EXPECT_NE(taskState().StatusText, TaskCompletedText());
+    EXPECT_EQ(criticalMessages(), 1);
+    const QImage& kept = window->Picture1->Picture();
+    EXPECT_NE(kept.pixel(100, 60), kYellow);
+    EXPECT_NE(kept.pixel(130, 100), kYellow);
+}
+
 TEST_F(PolarPlot, NetworkStyleWithoutDrawBitsPaintsNothingButReportsTheArea) {
     ASSERT_NO_FATAL_FAILURE(makeMap());
     SetCoverageOption(CoverageOption::NetworkStyle, true);
