@@ -89,7 +89,8 @@ for name in "${harnesses[@]}"; do
   # Past the soft limit the system sends SIGXCPU, a few seconds later SIGKILL.
   (
     if [[ "$cpu_seconds" != unlimited ]]; then
-      ulimit -H -t $(( cpu_seconds + 5 )) && ulimit -S -t "$cpu_seconds" || exit 125
+      # The soft limit first: a hard limit below the soft one is refused.
+      ulimit -S -t "$cpu_seconds" && ulimit -H -t $(( cpu_seconds + 5 )) || exit 125
     fi
     exec "build-fuzz/fuzzbin/$name" "$corpus" "${how_long[@]}" -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$findings/"
