@@ -235,13 +235,34 @@ protected:
         const QRect screen = window->screen()->availableGeometry();
         // A borderless window (the full-screen view) asks for no frame; a
         // manager that draws one anyway draws it past the screen's edge.
-        const QRect frame =
-            (window->windowFlags() & Qt::FramelessWindowHint) ? window->geometry() : OuterFrameOf(window);
+        const auto frameNow = [window] {
+            return (window->windowFlags() & Qt::FramelessWindowHint) ? window->geometry() : OuterFrameOf(window);
+        };
+        // The manager frames the window a moment after it maps, and the
+        // program then moves it the few pixels that bring the frame onto
+        // the screen, on its own timers, looking again up to a second
+        // later: on a busy machine that can take longer than any fixed
+        // pause. Where the window lies is read once that placing is done,
+        // as a user sees it, and only a window that never comes whole onto
+        // the screen fails.
+        QRect frame = frameNow();
+        for (int waited_ms = 0; waited_ms < kPlacingAtMost_ms && window->isVisible() && !screen.contains(frame);
+             waited_ms += kPlacingLook_ms) {
+            QTest::qWait(kPlacingLook_ms);
+            frame = frameNow();
+        }
+        if (!window->isVisible()) return;
         EXPECT_TRUE(screen.contains(frame)) << where << " lies at " << frame.x() << ", " << frame.y() << " ("
                                             << frame.width() << " x " << frame.height() << ")"
                                             << (framed ? "" : ", unframed") << " on a screen of " << screen.width()
                                             << " x " << screen.height();
     }
+
+    // How long the program may take to place a window it has shown, and
+    // how often the walk looks meanwhile. The program's own last look comes
+    // a second after the frame appears; the rest is room for a busy machine.
+    static constexpr int kPlacingAtMost_ms = 8000;
+    static constexpr int kPlacingLook_ms = 50;
 
     QTemporaryDir managerWork;
     QProcess manager;

@@ -859,6 +859,10 @@ TEST_F(UnderAWindowManager, RadioLinkAndMonitorOpenWholeOnTheScreen) {
         QTest::qWait(200);
         EXPECT_NE(w->frameGeometry(), w->geometry()) << name << " got no frame: no window manager ran";
         const QRect screen = w->screen()->availableGeometry();
+        // The program moves a framed window onto the screen on its own
+        // timers, which a busy machine delays: where it lies is read once
+        // that placing is done, as a user sees it.
+        for (int i = 0; i < 160 && !screen.contains(w->frameGeometry()); ++i) QTest::qWait(50);
         EXPECT_TRUE(screen.contains(w->frameGeometry()))
             << name << " lies at " << w->frameGeometry().x() << ", " << w->frameGeometry().y() << " ("
             << w->frameGeometry().width() << " x " << w->frameGeometry().height() << ") on a screen of "
