@@ -11,9 +11,12 @@ handed to the system. A line "burst" on its standard input sends a burst of
 the same blocks (four polls' worth) and right behind it one good line (call
 BURST1), then prints "went" once all of it is handed to the system; "burst N"
 sends N blocks (of 64 KiB) before that line instead. Any other line sends
-one last good line (call LAST1). It keeps the connection
-open until the program closes it (30 s at most).
+one last good line (call LAST1). It keeps the connection open until the
+program closes it or the test closes its standard input (ten minutes at
+most): a program still reading the flood's backlog on a busy machine must
+not find its peer gone.
 """
+import select
 import socket
 import sys
 
@@ -57,11 +60,18 @@ for line in sys.stdin:
         continue
     conn.sendall(b"LAST1>APRS,TCPIP*" + REPORT + b"last\r\n")
     break
-conn.settimeout(30)
+conn.setblocking(False)
+open_for = 600.0
 try:
-    while conn.recv(4096):
-        pass
-except (socket.timeout, ConnectionError):
+    while True:
+        ready, _, _ = select.select([conn, sys.stdin], [], [], open_for)
+        if not ready:
+            break
+        if sys.stdin in ready and not sys.stdin.readline():
+            break
+        if conn in ready and not conn.recv(4096):
+            break
+except (BlockingIOError, ConnectionError):
     pass
 conn.close()
 server.close()

@@ -69,6 +69,12 @@ QImage patternPicture() {
     return image;
 }
 
+// The pattern written as `format` to `path`; the picture is let go at once.
+bool writePattern(const QString& path, const char* format) {
+    const QImage image = patternPicture();
+    return !image.isNull() && image.save(path, format);
+}
+
 // The header the program reads before decoding: the whole square at the
 // depth the file was made with, and no refusal.
 void expectAdmitted(const QString& path, int side_px, int bits) {
@@ -145,48 +151,50 @@ protected:
 // The platform's loader reads the types it knows under .bmp, .gif, .jpg
 // and .jpeg; every other name goes to the image library. A link under the
 // other name sends the same file down the other decoder. TIFF has no loader
-// here, so it takes the library alone.
-TEST_F(LargestPicture, OpensOnEveryRoad) {
-    REQUIRE_TOOL(QStringLiteral("gdal_translate"));
-    const QString bmp = dir.filePath(QStringLiteral("largest.bmp"));
-    const QString png = dir.filePath(QStringLiteral("largest.png"));
-    const QString tiff = dir.filePath(QStringLiteral("largest.tif"));
-    {
-        const QImage image = patternPicture();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(bmp, "BMP"));
-        ASSERT_TRUE(image.save(png, "PNG"));
-    }
-    ASSERT_TRUE(translate(bmp, tiff, {QStringLiteral("-co"), QStringLiteral("PREDICTOR=2")}));
-    // The pattern's top left corner in 32-bit floating point.
-    const QString floatTiff = dir.filePath(QStringLiteral("largest-float.tif"));
-    ASSERT_TRUE(translate(bmp, floatTiff,
-                          {QStringLiteral("-ot"), QStringLiteral("Float32"), QStringLiteral("-srcwin"), QStringLiteral("0"),
-                           QStringLiteral("0"), QString::number(kFloatSide_px), QString::number(kFloatSide_px)}));
-    for (const QString& file : {bmp, png, tiff}) {
-        SCOPED_TRACE(file.toStdString());
-        expectAdmitted(file, kSide_px, 24);
-    }
-    expectAdmitted(floatTiff, kFloatSide_px, 96);
+// here, so it takes the library alone. Each kind is a test of its own, so
+// that the three share the cores (the program runs as three shards).
 
-    // BMP: 300 MB on disk, read on its three roads and removed at once.
+// BMP: 300 MB on disk, read on its three roads and removed at once.
+TEST_F(LargestPicture, BmpOpensOnEveryRoad) {
+    const QString bmp = dir.filePath(QStringLiteral("largest.bmp"));
+    ASSERT_TRUE(writePattern(bmp, "BMP"));
+    expectAdmitted(bmp, kSide_px, 24);
     const QString bmpForLibrary = dir.filePath(QStringLiteral("largest-bmp.dib"));
     ASSERT_TRUE(QFile::link(bmp, bmpForLibrary));
     expectOpens(bmp);
     expectOpens(bmpForLibrary);
     expectPixelArray(bmp);
-    ASSERT_TRUE(QFile::remove(bmpForLibrary));
-    ASSERT_TRUE(QFile::remove(bmp));
+}
 
+TEST_F(LargestPicture, PngOpensOnEveryRoad) {
+    const QString png = dir.filePath(QStringLiteral("largest.png"));
+    ASSERT_TRUE(writePattern(png, "PNG"));
+    expectAdmitted(png, kSide_px, 24);
     const QString pngForLoader = dir.filePath(QStringLiteral("largest-png.bmp"));
     ASSERT_TRUE(QFile::link(png, pngForLoader));
     expectOpens(png);
     expectOpens(pngForLoader);
     expectPixelArray(png);
+}
+
+// TIFF, written by GDAL from the BMP: 24-bit with a predictor, and the
+// pattern's top left corner in 32-bit floating point.
+TEST_F(LargestPicture, TiffsOpenOnEveryRoad) {
+    REQUIRE_TOOL(QStringLiteral("gdal_translate"));
+    const QString bmp = dir.filePath(QStringLiteral("largest.bmp"));
+    const QString tiff = dir.filePath(QStringLiteral("largest.tif"));
+    const QString floatTiff = dir.filePath(QStringLiteral("largest-float.tif"));
+    ASSERT_TRUE(writePattern(bmp, "BMP"));
+    ASSERT_TRUE(translate(bmp, tiff, {QStringLiteral("-co"), QStringLiteral("PREDICTOR=2")}));
+    ASSERT_TRUE(translate(bmp, floatTiff,
+                          {QStringLiteral("-ot"), QStringLiteral("Float32"), QStringLiteral("-srcwin"), QStringLiteral("0"),
+                           QStringLiteral("0"), QString::number(kFloatSide_px), QString::number(kFloatSide_px)}));
+    ASSERT_TRUE(QFile::remove(bmp));
+    expectAdmitted(tiff, kSide_px, 24);
+    expectAdmitted(floatTiff, kFloatSide_px, 96);
 
     expectOpens(tiff);
     expectPixelArray(tiff);
-
     // The floating-point picture shows by the rule for floating-point
     // samples, as ImageMagick shows them: 0 and below black, 1 and above
     // white. Its samples, the pattern's 0 to 255, are 0 or at least 1: each

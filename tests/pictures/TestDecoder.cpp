@@ -75,8 +75,11 @@ int main() {
             constexpr std::size_t kStep = 16u << 20;
             std::vector<void*> blocks;
             blocks.reserve(4096);
+            // The limit is on address space, which a block takes whole as
+            // it is given: one byte written keeps the block, without
+            // making the machine find 2 GB of memory for the test.
             while (void* block = std::malloc(kStep)) {
-                std::memset(block, 1, kStep);
+                static_cast<volatile char*>(block)[0] = 1;
                 blocks.push_back(block);
             }
             for (void* block : blocks) std::free(block);
