@@ -16,9 +16,10 @@ program closes it or the test closes its standard input (ten minutes at
 most): a program still reading the flood's backlog on a busy machine must
 not find its peer gone.
 """
-import select
 import socket
 import sys
+
+from standin_hold import hold_until_let_go
 
 total = int(sys.argv[1])
 server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -60,18 +61,6 @@ for line in sys.stdin:
         continue
     conn.sendall(b"LAST1>APRS,TCPIP*" + REPORT + b"last\r\n")
     break
-conn.setblocking(False)
-open_for = 600.0
-try:
-    while True:
-        ready, _, _ = select.select([conn, sys.stdin], [], [], open_for)
-        if not ready:
-            break
-        if sys.stdin in ready and not sys.stdin.readline():
-            break
-        if conn in ready and not conn.recv(4096):
-            break
-except (BlockingIOError, ConnectionError):
-    pass
+hold_until_let_go(conn)
 conn.close()
 server.close()

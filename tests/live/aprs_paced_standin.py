@@ -6,12 +6,15 @@ usage: aprs_paced_standin.py COUNT PER_SECOND
 Prints its port, takes one connection, reads the program's request, then
 sends COUNT position reports, PER_SECOND of them a second, each from a call
 of its own: P00001, P00002, ... Prints "sent" once the last is handed to the
-system, then keeps the connection open until the program closes it (30 s at
-most), so that what it sent is read from an open link.
+system, then keeps the connection open until the program closes it or its
+standard input ends (ten minutes at most), so that what it sent is read
+from an open link.
 """
 import socket
 import sys
 import time
+
+from standin_hold import hold_until_let_go
 
 count = int(sys.argv[1])
 per_second = float(sys.argv[2])
@@ -36,11 +39,6 @@ for n in range(1, count + 1):
     if wait > 0:
         time.sleep(wait)
 print("sent", flush=True)
-conn.settimeout(30)
-try:
-    while conn.recv(4096):
-        pass
-except (socket.timeout, ConnectionError):
-    pass
+hold_until_let_go(conn)
 conn.close()
 server.close()

@@ -11,12 +11,14 @@ sends a short burst of the same blocks and right behind it a good sentence
 (latitude 12 degrees 30 minutes south), then prints "went" once all of it is
 handed to the system; a line "one" sends a lone good sentence (latitude 10
 degrees 15 minutes north). It keeps the connection open until the program
-closes it (30 s at most) or its standard input ends.
+closes it or its standard input ends (ten minutes at most).
 """
 import functools
 import operator
 import socket
 import sys
+
+from standin_hold import hold_until_let_go
 
 
 def sentence(body):
@@ -52,11 +54,6 @@ for line in sys.stdin:
     elif line.strip() == "one":
         conn.sendall(b"\r\n" + sentence(b"GPGGA,235959,1015.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"))
         break
-conn.settimeout(30)
-try:
-    while conn.recv(4096):
-        pass
-except (socket.timeout, ConnectionError):
-    pass
+hold_until_let_go(conn)
 conn.close()
 server.close()
