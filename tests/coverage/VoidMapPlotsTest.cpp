@@ -51,7 +51,7 @@ namespace {
 
 constexpr int kTileLat = 45;
 constexpr int kTileLon = 7;
-constexpr int kPosts = 1200;
+constexpr int kPosts = terrain::kSrtm3Intervals;
 constexpr float kMapLat = 45.5f, kMapLon = 7.5f;
 constexpr float kMapSize_km = 20;
 constexpr int kMapSide = 201;
@@ -65,10 +65,12 @@ struct Disc {
 // it, one in the hills near the coast.
 constexpr Disc kVoids[] = {{45.54, 7.55, 1.0}, {45.46, 7.44, 0.7}, {45.56, 7.42, 0.5}};
 
+constexpr double kKmPerDegree = 111.2;   // of latitude, near enough for the discs
+
 double km(double lat1, double lon1, double lat2, double lon2) {
     const double k = M_PI / 180;
-    const double dx = (lon2 - lon1) * std::cos((lat1 + lat2) / 2 * k) * 111.2;
-    const double dy = (lat2 - lat1) * 111.2;
+    const double dx = (lon2 - lon1) * std::cos((lat1 + lat2) / 2 * k) * kKmPerDegree;
+    const double dy = (lat2 - lat1) * kKmPerDegree;
     return std::sqrt(dx * dx + dy * dy);
 }
 
