@@ -26,6 +26,7 @@
 #include "overlays/UnitMarkers.h"
 #include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
+#include "terrain/MapGridLookup.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,9 @@ struct SearchState {
     BlockCoverCount counts;
     // 1 for a block whose centre stands where the map holds no ground data.
     BlockCoverCount blocksWithoutGround;
+    // The targets no site can reach for want of ground under them, named on
+    // the note: they still count among the targets, reached by none.
+    std::vector<UnitLeftOut> targetsWithoutGround;
     int processed = 0;   // k
 };
 
@@ -187,6 +191,34 @@ bool prepareTarget(SearchState& run, int t, BestSiteTarget& target) {
         target.linkComplete = true;
     }
     return true;
+}
+
+// The targets standing where the map holds no ground, as the radio link
+// window refuses a link to them: a unit off the map or on ground without
+// data, a waypoint off the map, or one on ground without data whose file
+// gives no elevation for it. Returns the number of targets of the search.
+int findTargetsWithoutGround(SearchState& run) {
+    const network::NetworkState& nw = network::state();
+    run.targetsWithoutGround.clear();
+    if (run.networkMode) {
+        int targets = 0;
+        for (int t = 1; t <= nw.units.count(); ++t) {
+            if (!isTarget(run.net, t, run.centre)) continue;
+            ++targets;
+            if (const QString reason = UnitWithoutGroundReason(std::int16_t(t)); !reason.isEmpty())
+                run.targetsWithoutGround.push_back({QStringLiteral("\"%1\"").arg(nw.units[t].name.trimmed()), reason});
+        }
+        return targets;
+    }
+    for (std::size_t i = 0; i < run.waypoints.size(); ++i) {
+        const Waypoint& w = run.waypoints[i];
+        const GroundAnswer ground = MapGroundWithReason(w.longitude_deg, w.latitude_deg);
+        if (ground.elevation_m) continue;
+        const bool onMap = MapGridSpotOf(w.longitude_deg, w.latitude_deg).has_value();
+        if (onMap && run.useFileElevation) continue;
+        run.targetsWithoutGround.push_back({QStringLiteral("waypoint %1").arg(i + 1), ground.noGroundReason});
+    }
+    return int(run.waypoints.size());
 }
 
 void mergeFailures(std::vector<BestSiteWorkspace>& workspaces) {
@@ -356,6 +388,11 @@ BestSitesRun FindBestSites(const QString& source, float minPercent, float maxPer
         run->grid = BestSiteGridFor(GeoRefOf(*drawing.window()), CoverageBlockSize_px(), drawing.selection());
         run->counts.reset(run->grid);
         run->blocksWithoutGround.reset(run->grid);
+        // No target any site could reach: a picture of shares of nothing
+        // would pass off as a finished search.
+        const int targets = findTargetsWithoutGround(*run);
+        if (targets > 0 && int(run->targetsWithoutGround.size()) == targets)
+            throw CoverageFailure(NoUnitToPlotText(QStringLiteral("target"), run->targetsWithoutGround));
         std::vector<BestSiteWorkspace> workspaces(std::size_t(MaxVar(1, CoverageWorkerCount())));
         const int n = run->networkMode ? network::state().units.count() : int(run->waypoints.size());
         for (int t = 1; t <= n; ++t)
@@ -366,7 +403,13 @@ BestSitesRun FindBestSites(const QString& source, float minPercent, float maxPer
     plot.note = [run] {
         std::int64_t blocks = 0;
         for (const std::int32_t b : run->blocksWithoutGround.count) blocks += b;
-        return PlacesWithoutGroundNote(blocks, QStringLiteral("blocks"));
+        const QString unreached =
+            run->targetsWithoutGround.empty()
+                ? QString()
+                : QStringLiteral("Reached by no site, for want of ground under them: %1.")
+                      .arg(UnitsLeftOutList(run->targetsWithoutGround));
+        return JoinedNotes({unreached,
+                            PlacesWithoutGroundNote(blocks, QStringLiteral("blocks"))});
     };
     // The search draws no signal: the picture keeps its signal layer.
     plot.takeSignalLayer = [](frmPic*) {};

@@ -113,22 +113,21 @@ protected:
         LinkTest::SetUp();
         REQUIRE_TOOL("gdal_translate");
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
-        terraintest::UseLocalSrtmFolder(tiles.path());
         const Ground g = GetParam().ground;
-        ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals,
-                                               [g](int c, int r) { return postOf(g, c, r); })
-                         .isEmpty());
-        terraintest::UseOnlySrtmLayer(tiles.path());
-        terrain::state().elevationSources.mapNoData = GetParam().fill;
-        ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, kSize_km, kSide).status, terrain::ExtractionStatus::Completed);
-        TaskCode() = 0;
+        terraintest::MapFromTile m;
+        m.tilesFolder = tiles.path();
+        m.tileLat = kTileLat;
+        m.tileLon = kTileLon;
+        m.post = [g](int c, int r) { return postOf(g, c, r); };
+        m.fill = GetParam().fill;
+        m.lat = 45.5f;
+        m.lon = 7.5f;
+        m.size_km = kSize_km;
+        m.side = kSide;
         // The map as the user has it: saved, and opened again.
-        const QString mapPath = dir.filePath(QStringLiteral("Côte sud %1.map").arg(GetParam().fill));
-        ASSERT_TRUE(terrain::SaveMapFile(mapPath));
-        ASSERT_TRUE(terrain::ReallocateMapGrids(3, 3));
-        QString error;
-        ASSERT_TRUE(terrain::OpenMapFile(mapPath, &error)) << error.toStdString();
-        terrain::state().SRTMuse = 0;
+        m.mapPath = dir.filePath(QStringLiteral("Côte sud %1.map").arg(GetParam().fill));
+        const QString failed = terraintest::MakeMapFromTile(m);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         const std::optional<MapGridGeometry> g2 = CurrentMapGridGeometry();
         ASSERT_TRUE(g2);
         geometry = *g2;

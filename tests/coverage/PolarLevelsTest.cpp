@@ -50,14 +50,17 @@ protected:
         LinkTest::SetUp();
         REQUIRE_TOOL("gdal_translate");
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
-        terraintest::UseLocalSrtmFolder(tiles.path());
-        ASSERT_FALSE(
-            terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, terrain::kSrtm3Intervals, ridgeAndRoughness)
-                .isEmpty());
-        terraintest::UseOnlySrtmLayer(tiles.path());
-
-        ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 30.0f, 241).status, terrain::ExtractionStatus::Completed);
-        TaskCode() = 0;
+        terraintest::MapFromTile m;
+        m.tilesFolder = tiles.path();
+        m.tileLat = kTileLat;
+        m.tileLon = kTileLon;
+        m.post = ridgeAndRoughness;
+        m.lat = 45.5f;
+        m.lon = 7.5f;
+        m.size_km = 30;
+        m.side = 241;
+        const QString failed = terraintest::MakeMapFromTile(m);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
         // A repeater and a handheld in net 1.
         network::NetworkState& s = network::state();

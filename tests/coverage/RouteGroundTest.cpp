@@ -100,21 +100,20 @@ protected:
         reset();
         terraintest::CloseElevationReaders();
         const Ground ground = GetParam().ground;
-        terraintest::UseLocalSrtmFolder(tiles.path());
-        ASSERT_FALSE(terraintest::GdalSrtmTile(tiles.path(), kTileLat, kTileLon, kPosts,
-                                               [ground](int c, int r) { return post(ground, c, r); })
-                         .isEmpty());
-        terraintest::UseOnlySrtmLayer(tiles.path());
-        terrain::state().elevationSources.mapNoData = fill;
-        ASSERT_EQ(terraintest::ExtractMapAt(float(kCentreLat), float(kCentreLon), 20.0f, 201).status,
-                  terrain::ExtractionStatus::Completed);
-        TaskCode() = 0;
-        const QString mapPath = dir.filePath(QStringLiteral("Route ground %1.map").arg(fill));
-        ASSERT_TRUE(terrain::SaveMapFile(mapPath));
-        ASSERT_TRUE(terrain::ReallocateMapGrids(3, 3));
-        QString error;
-        ASSERT_TRUE(terrain::OpenMapFile(mapPath, &error)) << error.toStdString();
-        terrain::state().SRTMuse = 0;
+        terraintest::MapFromTile m;
+        m.tilesFolder = tiles.path();
+        m.tileLat = kTileLat;
+        m.tileLon = kTileLon;
+        m.intervals = kPosts;
+        m.post = [ground](int c, int r) { return post(ground, c, r); };
+        m.fill = fill;
+        m.lat = float(kCentreLat);
+        m.lon = float(kCentreLon);
+        m.size_km = 20;
+        m.side = 201;
+        m.mapPath = dir.filePath(QStringLiteral("Route ground %1.map").arg(fill));
+        const QString failed = terraintest::MakeMapFromTile(m);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         terrain::state().UseLandCover = false;
 
         network::NetworkState& s = network::state();

@@ -1,7 +1,9 @@
 #include "tests/terrain/ElevationTiles.h"
 
 #include "core/Settings.h"
+#include "core/TaskControl.h"
 #include "terrain/ElevationReaderCache.h"
+#include "terrain/MapFile.h"
 #include "terrain/MapState.h"
 #include "terrain/SrtmTiles.h"
 #include "terrain/TileFiles.h"
@@ -132,6 +134,26 @@ terrain::ExtractionResult ExtractMapAt(float lat, float lon, float size_km, int 
     p.lon = lon;
     p.size = size_km;
     return terrain::ExtractMap(side, side);
+}
+
+QString MakeMapFromTile(const MapFromTile& m) {
+    UseLocalSrtmFolder(m.tilesFolder);
+    if (GdalSrtmTile(m.tilesFolder, m.tileLat, m.tileLon, m.intervals, m.post).isEmpty())
+        return QStringLiteral("gdal_translate wrote no tile");
+    UseOnlySrtmLayer(m.tilesFolder);
+    if (m.fill) terrain::state().elevationSources.mapNoData = *m.fill;
+    const terrain::ExtractionResult extracted = ExtractMapAt(m.lat, m.lon, m.size_km, m.side);
+    // The extraction runs as a task of its own; a test goes on as idle.
+    TaskCode() = 0;
+    if (extracted.status != terrain::ExtractionStatus::Completed) return QStringLiteral("the extraction did not complete");
+    if (m.mapPath.isEmpty()) return {};
+    if (!terrain::SaveMapFile(m.mapPath)) return m.mapPath + QStringLiteral(": not saved");
+    // Another map in between, so that nothing of the extracted one stays.
+    QString error;
+    if (!terrain::ReallocateMapGrids(3, 3, &error)) return error;
+    if (!terrain::OpenMapFile(m.mapPath, &error)) return m.mapPath + QStringLiteral(": ") + error;
+    terrain::state().SRTMuse = 0;
+    return {};
 }
 
 void CloseElevationReaders() {

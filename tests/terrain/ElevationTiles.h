@@ -3,6 +3,7 @@
 // format (SRTM .hgt, DTED), and GDAL's reading of a tile as the oracle the
 // readers are checked against.
 #include "terrain/MapExtraction.h"
+#include "terrain/SrtmTiles.h"
 
 #include <QList>
 #include <QPoint>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace terraintest {
@@ -45,6 +47,27 @@ void UseLocalSrtmFolder(const QString& folder);
 // points over `size_km` around (lat, lon), the rest of the map header at its
 // defaults.
 terrain::ExtractionResult ExtractMapAt(float lat, float lon, float size_km, int side);
+
+// The current map as a user makes it from one SRTM tile that GDAL wrote:
+// the tile's posts, the fill elevation for ground no source covered, the
+// extraction, and (with a map path) the map saved and opened again from its
+// file, which then answers for ground alone (SRTMuse 0).
+struct MapFromTile {
+    QString tilesFolder;
+    int tileLat = 0;
+    int tileLon = 0;
+    int intervals = terrain::kSrtm3Intervals;
+    PostFunction post;
+    // The fill elevation; none leaves the one UseOnlySrtmLayer sets.
+    std::optional<std::int16_t> fill;
+    float lat = 0;          // the map's centre, its size and points a side
+    float lon = 0;
+    float size_km = 0;
+    int side = 0;
+    QString mapPath;        // "" keeps the extracted map in memory only
+};
+// "" when the map is in memory, else what failed.
+QString MakeMapFromTile(const MapFromTile& m);
 
 // Closes the file of every elevation reader slot, so the next read opens the
 // tiles a test has just written instead of one a previous test left open.
