@@ -72,6 +72,10 @@ private:
     void placeOverOwner(QWidget* parent);
     void load(const QString& path);
     bool enter(Phase phase);   // false when Cancel was pressed: stop opening
+    // Lets the list lay out its rows a piece at a time, telling `progress`
+    // after each; false when it answered false (Cancel).
+    bool listInPieces(const overlays::CityProgress& progress);
+    int rowsLaidOut() const;   // rows the list has placed so far
     void letGo();
 
     overlays::CityTable m_places;   // row i of List1 is m_places[i]
