@@ -27,7 +27,7 @@ constexpr int kRowsPerProgress = 4096;
 constexpr qint64 kReadBlockBytes = 1 << 20;
 // Places sorted in one piece before the pieces are merged; each piece and
 // each merge ends with a progress report.
-constexpr qsizetype kSortPiece = 1 << 15;
+constexpr qsizetype kSortPiece = 1 << 14;
 // Characters in one pool of names: 2 MB, a few milliseconds to fill.
 constexpr qsizetype kPoolChars = qsizetype(1) << 20;
 } // namespace

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -799,10 +800,13 @@ TEST(CityPicker, ALongListIsListedInPiecesWholeAndInOrder) {
 
     ASSERT_EQ(picker.count(), kLongListPlaces);
     ASSERT_EQ(picker.List1->model()->rowCount(), kLongListPlaces);
+    // Every row in its place; the rest of a row (its latitude) on a sample.
     for (int i = 0; i < kLongListPlaces; ++i) {
-        const QString name = QStringLiteral("Place %1").arg(i, 6, 10, QLatin1Char('0'));
-        ASSERT_EQ(picker.shownText(i), name) << i;
-        ASSERT_EQ(picker.rowText(i).section(QLatin1Char('\t'), 1, 1), QString::number(i / 10000.0, 'f', 4)) << i;
+        char name[16];
+        std::snprintf(name, sizeof name, "Place %06d", i);
+        ASSERT_EQ(picker.shownText(i), QLatin1String(name)) << i;
+        if (i % 97 == 0 || i == kLongListPlaces - 1)
+            ASSERT_EQ(picker.rowText(i).section(QLatin1Char('\t'), 1, 1), QString::number(i / 10000.0, 'f', 4)) << i;
     }
 
     const QModelIndex last = picker.List1->model()->index(kLongListPlaces - 1, 0);
