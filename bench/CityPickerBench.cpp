@@ -4,12 +4,12 @@
 // read and sorted as bytes, nothing more). The goal: the picker usable in at
 // most five times the plain sort. Also apart: the reading (every line by the
 // rule for outside text) and the one sort of the places.
-// Over 5 000 000 places: the longest time the window goes without handling
-// its events while the picker opens (goal: a fraction of a second; the
-// counter longest_without_events_ms, and the phase it fell in), the time
-// the close takes, and Cancel pressed in each phase (reading, late in the
-// sorting, filling, first showing): the time from the press to the picker
-// closed (cancel_to_closed_ms).
+// Over 2 000 000 and 5 000 000 places: the longest time the window goes
+// without handling its events while the picker opens (goal: a fraction of a
+// second; the counter longest_without_events_ms, the phase it fell in, and
+// the longest in each phase), the time the close takes, and Cancel pressed
+// in each phase (reading, late in the sorting, filling, first showing): the
+// time from the press to the picker closed (cancel_to_closed_ms).
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
 #include "overlays/CityList.h"
@@ -157,11 +157,18 @@ public:
             m_longest = now - m_last;
             m_longestIn = m_phase;
         }
+        qint64& inPhase = m_longestPerPhase[m_phase];
+        inPhase = std::max(inPhase, now - m_last);
         m_last = now;
         if (onShot) onShot();
     }
     double longest_ms() const { return double(m_longest) / 1e6; }
     int longestIn() const { return m_longestIn; }
+    // The longest gap that ended in `phase` (0 when none did).
+    double longest_ms(int phase) const {
+        const auto at = m_longestPerPhase.find(phase);
+        return at == m_longestPerPhase.end() ? 0 : double(at->second) / 1e6;
+    }
     void setPhase(int phase) { m_phase = phase; }
     std::function<void()> onShot;
 
@@ -170,6 +177,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0, m_longest = 0;
     int m_phase = -1, m_longestIn = -1;
+    std::map<int, qint64> m_longestPerPhase;
 };
 
 // The phase the picker is in (its hook), the picker itself while it opens.
@@ -183,7 +191,8 @@ struct Watched {
 // fell in: 0 reading, 1 sorting, 2 filling, 3 first showing, 4 the shown
 // picker painted), and the time Cancel then takes to close it (close_ms).
 void BM_PickerLongestWithoutEvents(benchmark::State& state) {
-    const QString path = citiesFile(kManyPlaces);
+    const int places = int(state.range(0));
+    const QString path = citiesFile(places);
     for (auto _ : state) {
         EventGaps gaps;
         frmCity::setPhaseHook([&gaps](frmCity&, frmCity::Phase phase) { gaps.setPhase(int(phase)); });
@@ -196,25 +205,35 @@ void BM_PickerLongestWithoutEvents(benchmark::State& state) {
         picker.List1->viewport()->repaint();
         QApplication::processEvents();
         gaps.shot();
-        if (picker.count() != kManyPlaces) state.SkipWithError("the list was not filled");
+        if (picker.count() != places) state.SkipWithError("the list was not filled");
         state.counters["longest_without_events_ms"] = gaps.longest_ms();
         state.counters["longest_in_phase"] = gaps.longestIn();
+        state.counters["reading_ms"] = gaps.longest_ms(0);
+        state.counters["sorting_ms"] = gaps.longest_ms(1);
+        state.counters["filling_ms"] = gaps.longest_ms(2);
+        state.counters["showing_ms"] = gaps.longest_ms(3);
+        state.counters["shown_ms"] = gaps.longest_ms(4);
         QElapsedTimer closing;
         closing.start();
         picker.reject();
         state.counters["close_ms"] = double(closing.nsecsElapsed()) / 1e6;
     }
-    state.SetItemsProcessed(state.iterations() * kManyPlaces);
+    state.SetItemsProcessed(state.iterations() * places);
 }
-BENCHMARK(BM_PickerLongestWithoutEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PickerLongestWithoutEvents)
+    ->Arg(kPlaces)
+    ->Arg(kManyPlaces)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
-// Cancel pressed in one phase of opening over 5 000 000 places (argument:
-// 0 half way through the reading, 1 late in the sorting, at 97 % of the bar,
-// where the last merge runs, 2 as the list is filled, 3 as it is first
-// shown): the time from the press to the picker closed, and the longest
-// time without event handling until then.
+// Cancel pressed in one phase of opening over 2 000 000 or 5 000 000 places
+// (first argument: 0 half way through the reading, 1 late in the sorting,
+// at 92 % of the bar, among the last merges, 2 as the list is filled, 3 as
+// it is first shown): the time from the press to the picker closed, and the
+// longest time without event handling until then.
 void BM_CancelPickerInPhase(benchmark::State& state) {
-    const QString path = citiesFile(kManyPlaces);
+    const QString path = citiesFile(int(state.range(1)));
     const int phase = int(state.range(0));
     for (auto _ : state) {
         EventGaps gaps;
@@ -231,7 +250,7 @@ void BM_CancelPickerInPhase(benchmark::State& state) {
             if (!watched.picker || watched.phase != phase) return;
             const QProgressBar* bar = watched.picker->ProgressBar;
             const double at = double(bar->value()) / bar->maximum();
-            if ((phase == 0 && at >= 0.35) || (phase == 1 && at >= 0.97)) press();
+            if ((phase == 0 && at >= 0.35) || (phase == 1 && at >= 0.92)) press();
         };
         // Filling and first showing run no events of their own before the
         // next phase: pressed as the phase begins.
@@ -252,7 +271,11 @@ void BM_CancelPickerInPhase(benchmark::State& state) {
         state.counters["longest_without_events_ms"] = gaps.longest_ms();
     }
 }
-BENCHMARK(BM_CancelPickerInPhase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CancelPickerInPhase)
+    ->ArgsProduct({{0, 1, 2, 3}, {kPlaces, kManyPlaces}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 

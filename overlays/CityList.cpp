@@ -27,19 +27,21 @@ constexpr int kRowsPerProgress = 4096;
 constexpr qint64 kReadBlockBytes = 1 << 20;
 // Places sorted in one piece before the pieces are merged; each piece and
 // each merge ends with a progress report.
-constexpr qsizetype kSortPiece = 1 << 15;
+constexpr qsizetype kSortPiece = 1 << 14;
+// Characters in one pool of names: 2 MB, a few milliseconds to fill.
+constexpr qsizetype kPoolChars = qsizetype(1) << 20;
 } // namespace
 
 // --- The table ---------------------------------------------------------------
 
 QStringView CityTable::name(qsizetype i) const {
-    const Place& p = m_places[std::size_t(i)];
-    return QStringView(m_pool).sliced(p.at, p.nameLength);
+    const Place& p = place(i);
+    return QStringView(m_pools[std::size_t(p.pool)]).sliced(p.at, p.nameLength);
 }
 
 QStringView CityTable::latText(qsizetype i) const {
-    const Place& p = m_places[std::size_t(i)];
-    return QStringView(m_pool).sliced(p.at + p.nameLength, p.latLength);
+    const Place& p = place(i);
+    return QStringView(m_pools[std::size_t(p.pool)]).sliced(p.at + p.nameLength, p.latLength);
 }
 
 CityEntry CityTable::operator[](qsizetype i) const {
@@ -51,41 +53,60 @@ CityEntry CityTable::operator[](qsizetype i) const {
     return e;
 }
 
+void CityTable::push(const Place& p) {
+    if (m_count % kBlockPlaces == 0) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(kBlockPlaces);
+    }
+    m_blocks.back().push_back(p);
+    ++m_count;
+}
+
 void CityTable::append(QStringView name, QStringView latText, double lat_deg, double lon_deg) {
     // A name longer than a record can say is cut there: two thousand
     // million characters show nothing more than the first ones.
     constexpr qsizetype kLongest = std::numeric_limits<std::int32_t>::max() / 4;
     name = name.first(std::min(name.size(), kLongest));
     latText = latText.first(std::min(latText.size(), kLongest));
+    const qsizetype length = name.size() + latText.size();
+    // A place's texts stay in one pool; a pool is never grown past the
+    // capacity it was made with (a longer text gets a pool of its own).
+    if (m_pools.empty() || m_pools.back().capacity() - m_pools.back().size() < length) {
+        m_pools.emplace_back();
+        m_pools.back().reserve(std::max(kPoolChars, length));
+    }
+    QString& pool = m_pools.back();
     Place p;
-    p.at = m_pool.size();
+    p.pool = std::int32_t(m_pools.size() - 1);
+    p.at = std::int32_t(pool.size());
     p.nameLength = std::int32_t(name.size());
     p.latLength = std::int32_t(latText.size());
     p.lat_deg = lat_deg;
     p.lon_deg = lon_deg;
-    m_pool.append(name);
-    m_pool.append(latText);
-    m_places.push_back(p);
+    pool.append(name);
+    pool.append(latText);
+    push(p);
 }
 
 bool CityTable::reorder(const std::vector<std::uint32_t>& order, const std::function<bool(qsizetype placed)>& step) {
-    std::vector<Place> sorted;
-    sorted.reserve(order.size());
+    CityTable sorted;   // records only: the pools stay as they are
     // The records are gathered from all over the table: millions of them
     // take long enough that the gathering, too, reports in pieces, and a
     // stop leaves the table as it was.
     for (std::size_t from = 0; from < order.size(); from += std::size_t(kSortPiece)) {
         const std::size_t to = std::min(order.size(), from + std::size_t(kSortPiece));
-        for (std::size_t k = from; k < to; ++k) sorted.push_back(m_places[order[k]]);
+        for (std::size_t k = from; k < to; ++k) sorted.push(place(qsizetype(order[k])));
         if (step && !step(qsizetype(to - from))) return false;
     }
-    m_places = std::move(sorted);
+    m_blocks = std::move(sorted.m_blocks);
+    m_count = sorted.m_count;
     return true;
 }
 
 void CityTable::clear() {
-    m_pool = QString();
-    std::vector<Place>().swap(m_places);
+    std::vector<QString>().swap(m_pools);
+    std::vector<std::vector<Place>>().swap(m_blocks);
+    m_count = 0;
 }
 
 // --- Reading -------------------------------------------------------------------

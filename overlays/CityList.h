@@ -7,10 +7,13 @@
 // not places; a row whose latitude or longitude is not wholly a number is
 // left out and named in the list's problem.
 //
-// A cities.dat may hold millions of places. They are kept compact: every
-// name and latitude text in one character pool, a small fixed record per
+// A cities.dat may hold millions of places. They are kept compact: the
+// names and latitude texts in character pools, a small fixed record per
 // place, so that two million places take some hundred megabytes rather
-// than a string object or two each.
+// than a string object or two each. Pools and records are kept in blocks of
+// a fixed size, never in one piece that grows: a piece of hundreds of
+// megabytes that grows is copied whole each time it does, and the window
+// would stand still while it is.
 #include <QString>
 #include <QStringView>
 
@@ -32,13 +35,13 @@ struct CityEntry {
 // picker's order.
 class CityTable {
 public:
-    std::size_t size() const { return m_places.size(); }
-    qsizetype count() const { return qsizetype(m_places.size()); }
-    bool empty() const { return m_places.empty(); }
+    std::size_t size() const { return m_count; }
+    qsizetype count() const { return qsizetype(m_count); }
+    bool empty() const { return m_count == 0; }
     QStringView name(qsizetype i) const;
     QStringView latText(qsizetype i) const;
-    double lat_deg(qsizetype i) const { return m_places[std::size_t(i)].lat_deg; }
-    double lon_deg(qsizetype i) const { return m_places[std::size_t(i)].lon_deg; }
+    double lat_deg(qsizetype i) const { return place(i).lat_deg; }
+    double lon_deg(qsizetype i) const { return place(i).lon_deg; }
     CityEntry operator[](qsizetype i) const;
     CityEntry back() const { return (*this)[count() - 1]; }
 
@@ -70,14 +73,23 @@ public:
 
 private:
     struct Place {
-        qsizetype at = 0;           // the name's first character in the pool; the latitude text follows it
+        std::int32_t pool = 0;      // the pool holding the texts
+        std::int32_t at = 0;        // the name's first character in it; the latitude text follows it
         std::int32_t nameLength = 0;
         std::int32_t latLength = 0;
         double lat_deg = 0;
         double lon_deg = 0;
     };
-    QString m_pool;
-    std::vector<Place> m_places;
+    static constexpr int kBlockShift = 16;   // places in a block: 65 536
+    static constexpr std::size_t kBlockPlaces = std::size_t(1) << kBlockShift;
+    const Place& place(qsizetype i) const {
+        return m_blocks[std::size_t(i) >> kBlockShift][std::size_t(i) & (kBlockPlaces - 1)];
+    }
+    void push(const Place& p);
+
+    std::vector<QString> m_pools;             // each filled up to the capacity it was made with
+    std::vector<std::vector<Place>> m_blocks;   // each of kBlockPlaces places, the last one filling
+    std::size_t m_count = 0;
 };
 
 struct CityList {

@@ -38,8 +38,16 @@ constexpr qint64 kShowWhileReadingBytes = 1024 * 1024;
 // holds, and a bound on what is measured and painted, so that a name of
 // millions of characters costs what a short one does.
 constexpr qsizetype kShownNameChars = 256;
-// Share of the bar the reading takes; the sorting fills the rest.
+// Shares of the bar: the reading, then the sorting; the listing fills the rest.
 constexpr double kReadingShare = 0.7;
+constexpr double kSortingShare = 0.25;
+// Rows the list lays out between two looks at the window's events: a few
+// milliseconds' work, so that millions of rows are listed in pieces.
+constexpr int kListingPiece = 50000;
+// Rounds of events without a row more laid out after which the list is
+// laid out at once: the view's pieces come from its own timer, and should
+// that ever stop the picker must still open.
+constexpr int kListingStalls = 200;
 
 QString shownName(QStringView name) {
     if (name.size() <= kShownNameChars) return name.toString();
@@ -201,13 +209,23 @@ void frmCity::load(const QString& path) {
     if (open) open = enter(Phase::Sorting);
     if (open) {
         if (longFile) Label1->setText(QStringLiteral("Sorting %1 places...").arg(list.entries.count()));
-        open = overlays::SortCities(list.entries, progressOver(kReadingShare, 1 - kReadingShare));
+        open = overlays::SortCities(list.entries, progressOver(kReadingShare, kSortingShare));
     }
     if (open) open = enter(Phase::Filling);
     if (open) {
+        if (longFile) {
+            // The view lays out its rows (a position for each) a piece at
+            // a time between events, rather than millions in one go.
+            Label1->setText(QStringLiteral("Listing %1 places...").arg(list.entries.count()));
+            List1->setLayoutMode(QListView::Batched);
+            List1->setBatchSize(kListingPiece);
+        }
         m_model->beginReset();
         m_places = std::move(list.entries);
         m_model->endReset();
+        if (longFile) open = listInPieces(progressOver(kReadingShare + kSortingShare, 1 - kReadingShare - kSortingShare));
+    }
+    if (open) {
         QString count = QStringLiteral("%1 entries").arg(m_places.count());
         if (list.stopped) count += QStringLiteral("\nStopped: only the places read before Stop are listed");
         if (!list.note.isEmpty()) count += QLatin1Char('\n') + list.note;
@@ -244,6 +262,37 @@ void frmCity::load(const QString& path) {
         setResult(QDialog::Rejected);
         hide();
     }
+}
+
+int frmCity::rowsLaidOut() const {
+    // Row i has its place once the rows before it have theirs: the first
+    // row without one is found by halving.
+    int low = 0, high = count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (List1->visualRect(m_model->index(mid)).isValid()) low = mid + 1;
+        else high = mid;
+    }
+    return low;
+}
+
+bool frmCity::listInPieces(const overlays::CityProgress& progress) {
+    const int rows = count();
+    int laidOut = -1, stalls = 0;
+    while (rows > 0) {
+        const int now = rowsLaidOut();
+        if (now >= rows) break;
+        stalls = now > laidOut ? 0 : stalls + 1;
+        laidOut = now;
+        if (stalls > kListingStalls) {
+            List1->setLayoutMode(QListView::SinglePass);
+            List1->doItemsLayout();
+            break;
+        }
+        // The view's next piece runs among these events.
+        if (!progress(double(now) / rows)) return false;
+    }
+    return true;
 }
 
 void frmCity::letGo() {

@@ -2,9 +2,11 @@
 // The city picker ("Cities"): the places of cities.dat sorted by name; a
 // click shows the place's position, OK makes it the pending map centre.
 //
-// The list is a view over the places as read (one pool of names, one small
+// The list is a view over the places as read (pools of names, one small
 // record a place), every row of one height: showing two million places
-// costs what showing a screenful does, and nothing is made per row.
+// costs what showing a screenful does, and nothing is made per row. The view
+// still gives each row a position; a long list has them given a piece at a
+// time between the window's events, with the bar showing how far.
 #include "overlays/CityList.h"
 
 #include <QDialog>
@@ -72,6 +74,10 @@ private:
     void placeOverOwner(QWidget* parent);
     void load(const QString& path);
     bool enter(Phase phase);   // false when Cancel was pressed: stop opening
+    // Lets the list lay out its rows a piece at a time, telling `progress`
+    // after each; false when it answered false (Cancel).
+    bool listInPieces(const overlays::CityProgress& progress);
+    int rowsLaidOut() const;   // rows the list has placed so far
     void letGo();
 
     overlays::CityTable m_places;   // row i of List1 is m_places[i]

@@ -801,6 +801,46 @@ TEST_F(EditorRows, CitiesSortAsTheirRowTexts) {
     EXPECT_EQ(got, expected);
 }
 
+// The places are kept in blocks and pools of a fixed size: every place,
+// before and after the boundaries of both (and a name longer than a pool),
+// reads back as it was put in, also after sorting; a copy is a table of its
+// own; clear empties it.
+TEST_F(EditorRows, CityTablesKeepEveryPlaceAcrossTheirBlocks) {
+    constexpr int kPlaces = 150000;
+    auto nameOf = [](int i) {
+        if (i == 70000) return QStringLiteral("N070000") + QString(1'500'000, QLatin1Char('x'));
+        return QStringLiteral("N%1").arg(i, 6, 10, QLatin1Char('0')) + QString(i % 23, QLatin1Char('x'));
+    };
+    CityTable places;
+    for (int i = kPlaces - 1; i >= 0; --i)
+        places.append(nameOf(i), QString::number(i), double(i) / 1000, -double(i));
+    ASSERT_EQ(places.count(), kPlaces);
+    for (int i = 0; i < kPlaces; ++i) {
+        const int k = kPlaces - 1 - i;
+        ASSERT_EQ(places.name(i), nameOf(k)) << i;
+        ASSERT_EQ(places.latText(i), QString::number(k)) << i;
+        ASSERT_EQ(places.lat_deg(i), double(k) / 1000) << i;
+        ASSERT_EQ(places.lon_deg(i), -double(k)) << i;
+    }
+    CityTable copy = places;
+    ASSERT_TRUE(SortCities(copy));
+    copy.append(QStringLiteral("Last"), QStringLiteral("1"), 1, 2);
+    ASSERT_EQ(copy.count(), kPlaces + 1);
+    for (int i = 0; i < kPlaces; ++i) {
+        ASSERT_EQ(copy.name(i), nameOf(i)) << i;
+        ASSERT_EQ(copy.latText(i), QString::number(i)) << i;
+        ASSERT_EQ(copy.lon_deg(i), -double(i)) << i;
+    }
+    EXPECT_EQ(copy.back().name, QStringLiteral("Last"));
+    EXPECT_EQ(places.count(), kPlaces);
+    EXPECT_EQ(places.name(0), nameOf(kPlaces - 1));
+    places.clear();
+    EXPECT_TRUE(places.empty());
+    places.append(QStringLiteral("Again"), QStringLiteral("2"), 2, 3);
+    EXPECT_EQ(places.back().name, QStringLiteral("Again"));
+    EXPECT_EQ(copy.count(), kPlaces + 1);
+}
+
 // Sorting many places reports as it goes, after every piece's worth of
 // work to its end (the last merge, of the whole list, and the placing of
 // the records too), and can be stopped at any report; stopped, the places

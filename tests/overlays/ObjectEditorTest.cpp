@@ -30,12 +30,18 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -733,6 +739,134 @@ TEST(CityPicker, CancelClosesThePickerInEveryPhase) {
             picker.selectRow(0);
             EXPECT_TRUE(picker.chosen());
         }
+        EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
+    }
+}
+
+// A cities.dat of 100 000 places, every name once and out of order: row i
+// of the sorted list is "Place" and i in six digits, its latitude i / 10 000
+// written with four decimals. Long enough to be read, sorted and listed in
+// several pieces each.
+namespace {
+constexpr int kLongListPlaces = 100000;
+
+QString writeLongCityList(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("cities.dat"));
+    QByteArray bytes = "Velatra Labels\r\n";
+    for (int i = 0; i < kLongListPlaces; ++i) {
+        const int k = int(qint64(i) * 7919 % kLongListPlaces);
+        bytes += "FF," + QByteArray::number(k / 10000.0, 'f', 4) + ",7.5,Place " +
+                 QByteArray::number(k).rightJustified(6, '0') + "\r\n";
+    }
+    testsupport::WriteFile(path, bytes);
+    return path;
+}
+
+// Counts the turns of the window's event loop in each phase of opening.
+struct PhaseTurns {
+    PhaseTurns() {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (phase) ++turns[*phase];
+            if (onTurn) onTurn();
+        });
+        timer.start();
+    }
+    QTimer timer;
+    std::optional<frmCity::Phase> phase;
+    std::map<frmCity::Phase, int> turns;
+    std::function<void()> onTurn;
+};
+} // namespace
+
+// Read, sorted and listed a piece at a time, the window's events running
+// in each phase, the list comes whole and in order, and behaves as a short
+// one does: the last row can be shown and clicked, typing finds a name.
+TEST(CityPicker, ALongListIsListedInPiecesWholeAndInOrder) {
+    QTemporaryDir dir;
+    const QString path = writeLongCityList(dir);
+    PhaseTurns watch;
+    frmCity::setPhaseHook([&watch](frmCity&, frmCity::Phase phase) { watch.phase = phase; });
+    frmCity picker(nullptr, path);
+    frmCity::setPhaseHook({});
+    watch.phase.reset();
+    ASSERT_TRUE(picker.isVisible());
+    for (const frmCity::Phase phase : {frmCity::Phase::Reading, frmCity::Phase::Sorting, frmCity::Phase::Filling})
+        EXPECT_GE(watch.turns[phase], 2) << "phase " << int(phase);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(picker.Command3->isEnabled());
+    EXPECT_FALSE(picker.ProgressBar->isVisible());
+    EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("100000 entries"))) << picker.Label1->text().toStdString();
+
+    ASSERT_EQ(picker.count(), kLongListPlaces);
+    ASSERT_EQ(picker.List1->model()->rowCount(), kLongListPlaces);
+    // Every row in its place; the rest of a row (its latitude) on a sample.
+    for (int i = 0; i < kLongListPlaces; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Place %06d", i);
+        ASSERT_EQ(picker.shownText(i), QLatin1String(name)) << i;
+        if (i % 97 == 0 || i == kLongListPlaces - 1)
+            ASSERT_EQ(picker.rowText(i).section(QLatin1Char('\t'), 1, 1), QString::number(i / 10000.0, 'f', 4)) << i;
+    }
+
+    const QModelIndex last = picker.List1->model()->index(kLongListPlaces - 1, 0);
+    picker.List1->scrollTo(last);
+    QApplication::processEvents();
+    const QRect lastRect = picker.List1->visualRect(last);
+    ASSERT_TRUE(picker.List1->viewport()->rect().contains(lastRect.center()));
+    QTest::mouseClick(picker.List1->viewport(), Qt::LeftButton, {}, lastRect.center());
+    ASSERT_TRUE(picker.chosen());
+    EXPECT_FLOAT_EQ(picker.chosenLat(), 9.9999f);
+    EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Place 099999\n")));
+
+    // Typed letters make one search however long each takes to find.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(600000);
+    picker.List1->setFocus();
+    QTest::keyClicks(picker.List1, QStringLiteral("place 05"));
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_EQ(picker.List1->currentIndex().row(), 50000);
+}
+
+// Cancel pressed while a phase is under way, its pieces running between
+// events (not only as it begins): the picker closes at once, unused, with
+// its places let go, no later phase begun and nothing left to run.
+TEST(CityPicker, CancelInTheMiddleOfEachPhaseClosesThePicker) {
+    QTemporaryDir dir;
+    const QString path = writeLongCityList(dir);
+    for (const frmCity::Phase phase : {frmCity::Phase::Reading, frmCity::Phase::Sorting, frmCity::Phase::Filling}) {
+        SCOPED_TRACE(int(phase));
+        PhaseTurns watch;
+        frmCity* opening = nullptr;
+        bool pressed = false;
+        std::vector<frmCity::Phase> seen;
+        watch.onTurn = [&] {
+            if (pressed || !opening || watch.phase != phase || watch.turns[phase] < 2) return;
+            pressed = true;
+            QTest::mouseClick(opening->Command4, Qt::LeftButton);
+        };
+        frmCity::setPhaseHook([&](frmCity& picker, frmCity::Phase now) {
+            opening = &picker;
+            watch.phase = now;
+            seen.push_back(now);
+        });
+        terrain::state().pendingMapHeader.lon = 5;
+        frmCity picker(nullptr, path);
+        frmCity::setPhaseHook({});
+        watch.phase.reset();
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(seen.back(), phase);
+        EXPECT_TRUE(picker.cancelled());
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_EQ(picker.result(), QDialog::Rejected);
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_EQ(picker.count(), 0);
+        EXPECT_EQ(picker.List1->model()->rowCount(), 0);
+        // Nothing of the opening goes on afterwards.
+        for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+        EXPECT_EQ(picker.List1->model()->rowCount(), 0);
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_FALSE(picker.chosen());
         EXPECT_EQ(terrain::state().pendingMapHeader.lon, 5.0f);
     }
 }
