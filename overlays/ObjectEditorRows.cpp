@@ -98,9 +98,10 @@ struct ReadLines {
     std::vector<qsizetype> rowLines;
 };
 
-// The line's bytes without the blanks at its ends, when they read as the
-// line's text so trimmed: nothing otherwise.
-std::optional<QByteArray> trimmedLineBytes(const ReadLines& lines, qsizetype i, platform::TextForm form) {
+// The line's bytes, blanks at its ends included, when without those blanks
+// they read as the line's text so trimmed: nothing otherwise. The blanks
+// are kept so that a row left alone is written back as the file had it.
+std::optional<QByteArray> lineBytesOf(const ReadLines& lines, qsizetype i, platform::TextForm form) {
     const QString wanted = TrimObjectBlanks(lines.text[i]);
     const QByteArray& bytes = lines.bytes[std::size_t(i)];
     const bool utf16 = form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
@@ -123,7 +124,7 @@ std::optional<QByteArray> trimmedLineBytes(const ReadLines& lines, qsizetype i, 
     else if (lines.codePage[std::size_t(i)]) read = platform::DecodeOutsideLine(kept);
     else read = QString::fromUtf8(kept);
     if (read != wanted) return std::nullopt;
-    return kept;
+    return bytes;
 }
 
 // The row says what its line says: the same text, or the same fields
@@ -146,7 +147,7 @@ void keepRow(ObjectLoadResult& r, const QString& row, ReadLines& lines, qsizetyp
     r.rows << row;
     std::optional<QByteArray> bytes;
     if (i >= 0 && i < lines.text.size() && sameAsLine(row, lines.text[i]))
-        bytes = trimmedLineBytes(lines, i, r.text.form);
+        bytes = lineBytesOf(lines, i, r.text.form);
     r.rowBytes.push_back(std::move(bytes));
     lines.rowLines.push_back(i);
 }
@@ -199,6 +200,9 @@ QByteArray usualLineEnd(const ReadLines& read, platform::TextForm form) {
 void loadLabels(ReadLines& read, const QString& name, const QString& header, ObjectLoadResult& r) {
     const QStringList& lines = read.text;
     keepRow(r, header, read, 0);
+    // A header a spreadsheet wrote (quoted, followed by empty fields) says
+    // the same as the bare one: its bytes stay, as the map reads it alike.
+    if (!r.rowBytes.back() && !read.bytes.empty()) r.rowBytes.back() = read.bytes.front();
     LabelRow label;
     qint64 firstExtra = 0, extra = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {

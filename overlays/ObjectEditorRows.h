@@ -104,8 +104,10 @@ struct ObjectLoadResult {
     // For each row, the bytes of the line it was read from, when that line
     // says the same (outer blanks, blanks around fields and quotes aside):
     // a row not edited since is written back with them, whatever the
-    // language of the machine that saves it. None for a row the load
-    // changed (fields dropped or completed, a header of a new file).
+    // language of the machine that saves it; the labels header a
+    // spreadsheet wrote (quoted, with empty fields after it) keeps its bytes
+    // too. None for a row the load changed (fields dropped or completed, a
+    // header of a new file).
     std::vector<std::optional<QByteArray>> rowBytes;
     // For each row, what followed its line in the file: its line end as the
     // file holds it (CR LF, LF or CR; none for a last line without one) and

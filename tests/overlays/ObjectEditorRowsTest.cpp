@@ -43,7 +43,7 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
     const QString path = write("kept.dat",
                                "Velatra Labels\r\n"
                                "FF,1.5,2.5,Town,0,-1\r\n"                  // as the row: kept
-                               "  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"  // other blanks and quotes: kept
+                               "  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"  // other blanks (ends too), quotes: kept
                                "FF,1.5,2.5,Town\r\n"                       // completed: written anew
                                "FF,1.5,2.5,Town,2,-1,x\r\n"                // a field dropped: written anew
                                "FF,1.5,2.5,Town,9,-1\r\n"                  // style 9 kept as 0: written anew
@@ -55,7 +55,7 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
     const std::optional<QByteArray> expected[] = {
         QByteArray("Velatra Labels"),
         QByteArray("FF,1.5,2.5,Town,0,-1"),
-        QByteArray("FF, 1.5 ,2.5 , \"Big Town\" ,2,-1"),
+        QByteArray("  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 "),
         std::nullopt,
         std::nullopt,
         std::nullopt,
@@ -64,7 +64,7 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
     for (std::size_t i = 0; i < r.rowBytes.size(); ++i) EXPECT_EQ(r.rowBytes[i], expected[i]) << "row " << i;
     EXPECT_EQ(getprm(r.rows[6], 4), QStringLiteral("\u3000Hill\u00A02"));
     EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text, r.rowBytes),
-              "Velatra Labels\r\nFF,1.5,2.5,Town,0,-1\r\nFF, 1.5 ,2.5 , \"Big Town\" ,2,-1\r\n"
+              "Velatra Labels\r\nFF,1.5,2.5,Town,0,-1\r\n  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"
               "FF,1.5,2.5,Town,0,\r\nFF,1.5,2.5,Town,2,-1\r\nFF,1.5,2.5,Town,0,-1\r\n"
               "FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1\r\n");
 }

@@ -576,7 +576,8 @@ TEST_F(ObjectEditor, RowsNotEditedAreSavedByteForByte) {
 
 // Files as other programs write them, loaded and saved by the editor: with
 // no change every byte comes back (line ends, a last line without one,
-// blank lines, marks, blanks inside fields, another language's code page);
+// blank lines, marks, blanks inside fields and at a line's ends, a
+// spreadsheet's quoted header, another language's code page);
 // with one box of one row typed anew, that row is the only line that
 // changes, only in the typed field, and it keeps its line end.
 TEST_F(ObjectEditor, SavesKeepLineEndsAndTheBytesOfUntouchedFields) {
@@ -633,6 +634,16 @@ TEST_F(ObjectEditor, SavesKeepLineEndsAndTheBytesOfUntouchedFields) {
          "FF,35.68,139.77,\x81\x40\x93\x8C\x8B\x9E,0,-1", "FF,12.25000,139.77,\x81\x40\x93\x8C\x8B\x9E,0,-1"},
         {"track, LF", "en_US.UTF-8", "L1x-lf.plt", trackHeader + "45.1,7.2,1,0\n45.2,7.3,0,12\n", 7, 0, "12.25",
          "45.2,7.3,0,12", "12.25000,7.3,0,12"},
+        {"blanks and tabs at the lines' ends", "pl_PL.UTF-8", "edges.dat",
+         "Velatra Labels  \r\nFF,45.5,7.5,Tab\there,0,-1 \r\n  FF,45.6,7.6,\xA3\xF3d\x9F,1,-1\t\r\n", 2, 0, "12.25",
+         "  FF,45.6,7.6,\xA3\xF3d\x9F,1,-1\t", "  FF,12.25000,7.6,\xA3\xF3d\x9F,1,-1\t"},
+        {"a spreadsheet's header and quotes", "en_US.UTF-8", "sheet.dat",
+         "\"Velatra Labels\",,,,,\r\nFF,45.5,7.5,\"Town, North\",0,-1\r\n"
+         "\"FF\",45.6,7.6,\"He said \"\"hi\"\"\",1,-1\r\n",
+         2, 0, "12.25", "\"FF\",45.6,7.6,\"He said \"\"hi\"\"\",1,-1", "\"FF\",12.25000,7.6,\"He said \"\"hi\"\"\",1,-1"},
+        {"track, blanks at the lines' ends", "ru_RU.UTF-8", "L1x-edges.plt",
+         trackHeader + " 45.1 , 7.2 ,1,0 \n45.2,7.3,0,12\t\n", 6, 0, "12.25", " 45.1 , 7.2 ,1,0 ",
+         "12.25000, 7.2 ,1,0 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
