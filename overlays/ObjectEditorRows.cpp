@@ -364,6 +364,13 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
         r.truncated = false;
         return r;
     }
+    // A UTF-16 file cut inside its last character ends in a lone byte no
+    // reader takes: it is named rather than left out without a word.
+    const bool utf16 = r.text.form == platform::TextForm::Utf16LE || r.text.form == platform::TextForm::Utf16BE;
+    if (utf16 && !r.truncated && file.size() % 2 != 0)
+        r.notes << ObjectLineProblem(name, lines.size(),
+                                     QStringLiteral("the file ends inside a character (a lone byte after the last "
+                                                    "whole one); that byte is not loaded and Save does not write it"));
     keepRowEnds(r, read);
     r.loaded = true;
     return r;

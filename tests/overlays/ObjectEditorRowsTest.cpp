@@ -199,6 +199,45 @@ TEST_F(EditorRows, AddedAndDeletedRowsKeepTheFilesLineEnds) {
     }
 }
 
+// A UTF-16 file cut inside its last character loads its whole lines and
+// names the lone byte it leaves out, with the file's name and line; a whole
+// UTF-16 file, in either byte order, loads without a word.
+TEST_F(EditorRows, AUtf16FileCutInsideACharacterNamesTheByteLeftOut) {
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : QStringLiteral("Velatra Labels\r\nFF,1,2,\u041C,0,-1\r\n")) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool cut;
+    } cases[] = {
+        {"little-endian, whole", le, false},
+        {"big-endian, whole", be, false},
+        {"little-endian, cut", le.chopped(1), true},
+        {"big-endian, one byte more", be + QByteArray(1, '\0'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectLoadResult r = LoadObjectRows(write(QStringLiteral("cut labels.dat"), c.bytes));
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_EQ(r.rows.size(), 2);
+        EXPECT_EQ(getprm(r.rows.value(1), 4), QStringLiteral("\u041C"));
+        if (!c.cut) {
+            EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text, r.origins()), c.bytes);
+            continue;
+        }
+        ASSERT_EQ(r.notes.size(), 1);
+        EXPECT_TRUE(r.notes[0].startsWith(QStringLiteral("cut labels.dat: line ")) &&
+                    r.notes[0].contains(QStringLiteral("lone byte")))
+            << r.notes[0].toStdString();
+    }
+}
+
 // An edited row keeps the bytes, blanks and quotes of every field still
 // saying what its line said: the same text, or for a number or a colour
 // the same value, as the editor writes the row anew from its boxes. Only
