@@ -592,7 +592,8 @@ private:
 
     // A field the user did not change: the same text, or, for a number or
     // a colour of a data row, the same value (the editor writes the row
-    // anew from its boxes: "45.5" comes back as "45.50000", "ff" as "FF").
+    // anew from its boxes: "45.5" comes back as "45.50000", "ff" as "FF",
+    // "45.123456" as "45.12346").
     static bool sameField(int kind, qsizetype rowIndex, qsizetype field, const QString& was, const QString& now) {
         if (was == now) return true;
         if (rowIndex < FirstDataRow(kind)) return false;
@@ -605,7 +606,11 @@ private:
         bool wasNumber = false, nowNumber = false;
         const double a = QLocale::c().toDouble(was, &wasNumber);
         const double b = QLocale::c().toDouble(now, &nowNumber);
-        return wasNumber && nowNumber && a == b;
+        if (!wasNumber || !nowNumber) return false;
+        // A position is written back with five decimals: one the file gives
+        // with more, left alone while another box was typed into, comes
+        // back rounded and keeps its own digits.
+        return a == b || now == FixNbr(a);
     }
 
     const ObjectTextForm& m_form;

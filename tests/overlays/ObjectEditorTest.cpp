@@ -641,6 +641,9 @@ TEST_F(ObjectEditor, SavesKeepLineEndsAndTheBytesOfUntouchedFields) {
          "\"Velatra Labels\",,,,,\r\nFF,45.5,7.5,\"Town, North\",0,-1\r\n"
          "\"FF\",45.6,7.6,\"He said \"\"hi\"\"\",1,-1\r\n",
          2, 0, "12.25", "\"FF\",45.6,7.6,\"He said \"\"hi\"\"\",1,-1", "\"FF\",12.25000,7.6,\"He said \"\"hi\"\"\",1,-1"},
+        {"more decimals than the editor writes", "en_US.UTF-8", "precise.dat",
+         "Velatra Labels\r\nFF,45.123456,-7.1234567,Name,0,-1\r\n", 1, 2, "Dale",
+         "FF,45.123456,-7.1234567,Name,0,-1", "FF,45.123456,-7.1234567,Dale,0,-1"},
         {"track, blanks at the lines' ends", "ru_RU.UTF-8", "L1x-edges.plt",
          trackHeader + " 45.1 , 7.2 ,1,0 \n45.2,7.3,0,12\t\n", 6, 0, "12.25", " 45.1 , 7.2 ,1,0 ",
          "12.25000, 7.2 ,1,0 "},
