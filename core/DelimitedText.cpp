@@ -74,7 +74,7 @@ QString decodeLine(QByteArrayView bytes, TextEncoding encoding) {
 
 // One line of UTF-16 code units; the line ends at a LF or CR unit (a CR LF
 // pair is one end).
-QString readUtf16Line(QIODevice& file, bool bigEndian, QByteArray* lineBytes) {
+QString readUtf16Line(QIODevice& file, bool bigEndian, QByteArray* lineBytes, QByteArray* lineEnd) {
     auto unitOf = [bigEndian](const char* two) {
         const auto hi = static_cast<unsigned char>(two[bigEndian ? 0 : 1]);
         const auto lo = static_cast<unsigned char>(two[bigEndian ? 1 : 0]);
@@ -83,22 +83,31 @@ QString readUtf16Line(QIODevice& file, bool bigEndian, QByteArray* lineBytes) {
     // A device may hand over one byte a read: a unit is taken byte by byte.
     // A lone byte at the end of the file is no unit and goes.
     auto takeUnit = [&file](char* two) { return file.getChar(&two[0]) && file.getChar(&two[1]); };
-    QByteArray bytes;
+    QByteArray bytes, end;
     char two[2];
     while (takeUnit(two)) {
         const char16_t unit = unitOf(two);
-        if (unit == u'\n') break;
+        if (unit == u'\n') {
+            end.append(two, 2);
+            break;
+        }
         if (unit == u'\r') {
+            end.append(two, 2);
             char next[2];
-            if (takeUnit(next) && unitOf(next) != u'\n') {
-                file.ungetChar(next[1]);
-                file.ungetChar(next[0]);
+            if (takeUnit(next)) {
+                if (unitOf(next) == u'\n') {
+                    end.append(next, 2);
+                } else {
+                    file.ungetChar(next[1]);
+                    file.ungetChar(next[0]);
+                }
             }
             break;
         }
         bytes.append(two, 2);
     }
     if (lineBytes) *lineBytes = bytes;
+    if (lineEnd) *lineEnd = end;
     return platform::DecodeUtf16(bytes, bigEndian);
 }
 
@@ -124,7 +133,8 @@ QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding) {
     return decodeLine(bytes, encoding);
 }
 
-QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePage, QByteArray* lineBytes) {
+QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePage, QByteArray* lineBytes,
+                     QByteArray* lineEnd) {
     if (readInCodePage) *readInCodePage = false;
     // Only a device that knows its place can tell its first line; a pipe
     // reports position 0 throughout.
@@ -135,19 +145,27 @@ QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePag
     }
     const auto form = static_cast<platform::TextForm>(file.property(kFormProperty).toInt());
     if (form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE)
-        return readUtf16Line(file, form == platform::TextForm::Utf16BE, lineBytes);
-    QByteArray bytes;
+        return readUtf16Line(file, form == platform::TextForm::Utf16BE, lineBytes, lineEnd);
+    QByteArray bytes, end;
     char c = 0;
     while (file.getChar(&c)) {
-        if (c == '\n') break;
+        if (c == '\n') {
+            end = "\n";
+            break;
+        }
         if (c == '\r') {
+            end = "\r";
             char next = 0;
-            if (file.peek(&next, 1) == 1 && next == '\n') file.getChar(&next);
+            if (file.peek(&next, 1) == 1 && next == '\n') {
+                file.getChar(&next);
+                end += '\n';
+            }
             break;
         }
         bytes.append(c);
     }
     if (lineBytes) *lineBytes = bytes;
+    if (lineEnd) *lineEnd = end;
     // After a UTF-8 mark, as without one, a line that is not UTF-8 was typed
     // in another editor: it is read in the code page, not as U+FFFD.
     const bool lineByLine = encoding == TextEncoding::Outside || form == platform::TextForm::Utf8Marked;

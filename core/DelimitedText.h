@@ -44,8 +44,11 @@ int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode,
 // `lineBytes`, when given, gets the line's bytes as the file holds them,
 // without the line end (UTF-16 code units in the file's byte order): a
 // writer that must not change what it was not asked to change writes those.
+// `lineEnd`, when given, gets the line's end as the file holds it: CR LF, LF
+// or CR (as UTF-16 units in a UTF-16 file), empty for a last line without
+// one, so that such a writer keeps the file's line ends too.
 QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Outside, bool* readInCodePage = nullptr,
-                     QByteArray* lineBytes = nullptr);
+                     QByteArray* lineBytes = nullptr, QByteArray* lineEnd = nullptr);
 
 // The bytes of a whole text file as text, by the same rule: the encoding a
 // byte-order mark names (the mark passed over), else `encoding`.

@@ -103,25 +103,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QString& note : r.notes) checkProblem(note, path, "an editor load note names no file");
         if (!r.loaded) continue;
         fuzz::Check(r.kind != ObjectKind::Track || r.rows.size() >= kTrackHeaderRows, "a track file loaded short");
-        const QByteArray saved = ObjectFileBytes(r.rows, r.kind, r.text);
-        if (r.kind == ObjectKind::Track) {
-            const QList<QByteArray> lines = saved.split('\n');
-            const qsizetype points = r.rows.size() - kTrackHeaderRows;
-            fuzz::Check(lines.at(5) == QByteArray::number(points) + '\r', "a saved track count differs from its points");
-        }
-        // What Save writes, the drawing takes whole and Load reads back
-        // row for row (the count row is the count of the points).
+        // What Save writes, from the rows' text alone and keeping the bytes
+        // and line ends of the rows as read, the drawing takes whole and
+        // Load reads back row for row (the count row is the count of the
+        // points).
         const bool labels = r.kind == ObjectKind::Labels;
-        const QString back = fuzz::WriteScratchFile(labels ? QStringLiteral("L1saved.dat") : QStringLiteral("L1saved.plt"), saved);
-        const ObjectDrawOutcome drawn = labels ? DrawLabelsFile(back, false, target) : DrawTrackFile(back, false, target);
-        fuzz::Check(drawn.drawn && drawn.problem.isEmpty() && drawn.skipped.isEmpty(),
-                    "a file the editor saved is not drawn whole", drawn.problem + drawn.skipped.join(QLatin1Char('\n')));
-        const ObjectLoadResult again = LoadObjectRows(back);
         QStringList expected = r.rows;
         if (!labels) expected[5] = QString::number(r.rows.size() - kTrackHeaderRows);
         else if (!IsLabelsHeaderLine(expected.front())) expected.prepend(QString::fromLatin1(kLabelsHeader));
-        fuzz::Check(again.loaded && again.kind == r.kind && again.notes.isEmpty() && again.rows == expected,
-                    "a file the editor saved loads back differently", again.problem + again.notes.join(QLatin1Char('\n')));
+        for (const QByteArray& saved : {ObjectFileBytes(r.rows, r.kind, r.text),
+                                        ObjectFileBytes(r.rows, r.kind, r.text, r.origins())}) {
+            const QString back =
+                fuzz::WriteScratchFile(labels ? QStringLiteral("L1saved.dat") : QStringLiteral("L1saved.plt"), saved);
+            const ObjectDrawOutcome drawn =
+                labels ? DrawLabelsFile(back, false, target) : DrawTrackFile(back, false, target);
+            fuzz::Check(drawn.drawn && drawn.problem.isEmpty() && drawn.skipped.isEmpty(),
+                        "a file the editor saved is not drawn whole",
+                        drawn.problem + drawn.skipped.join(QLatin1Char('\n')));
+            const ObjectLoadResult again = LoadObjectRows(back);
+            fuzz::Check(again.loaded && again.kind == r.kind && again.notes.isEmpty() && again.rows == expected,
+                        "a file the editor saved loads back differently",
+                        again.problem + again.notes.join(QLatin1Char('\n')));
+        }
     }
     // The city list names a row it leaves out; any word it says names the file.
     const CityList cities = ReadCityList(dat);

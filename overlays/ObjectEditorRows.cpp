@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 
 #include <cmath>
 
@@ -87,16 +88,20 @@ bool beyondAscii(const QString& text) {
 }
 
 // The lines of a file as read: their text and, for each, the bytes it was
-// read from and whether they were read in the code page.
+// read from, its line end and whether they were read in the code page; and
+// the line each row was kept from (-1 for a row the load made).
 struct ReadLines {
     QStringList text;
     std::vector<QByteArray> bytes;
+    std::vector<QByteArray> ends;
     std::vector<bool> codePage;
+    std::vector<qsizetype> rowLines;
 };
 
-// The line's bytes without the blanks at its ends, when they read as the
-// line's text so trimmed: nothing otherwise.
-std::optional<QByteArray> trimmedLineBytes(const ReadLines& lines, qsizetype i, platform::TextForm form) {
+// The line's bytes, blanks at its ends included, when without those blanks
+// they read as the line's text so trimmed: nothing otherwise. The blanks
+// are kept so that a row left alone is written back as the file had it.
+std::optional<QByteArray> lineBytesOf(const ReadLines& lines, qsizetype i, platform::TextForm form) {
     const QString wanted = TrimObjectBlanks(lines.text[i]);
     const QByteArray& bytes = lines.bytes[std::size_t(i)];
     const bool utf16 = form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
@@ -119,7 +124,7 @@ std::optional<QByteArray> trimmedLineBytes(const ReadLines& lines, qsizetype i, 
     else if (lines.codePage[std::size_t(i)]) read = platform::DecodeOutsideLine(kept);
     else read = QString::fromUtf8(kept);
     if (read != wanted) return std::nullopt;
-    return kept;
+    return bytes;
 }
 
 // The row says what its line says: the same text, or the same fields
@@ -136,25 +141,68 @@ bool sameAsLine(const QString& row, const QString& line) {
 // A row kept from line `i`: remembered as UTF-8 when the line was, so that
 // Save writes it as it was, and with the line's bytes when they say the
 // same as the row.
-void keepRow(ObjectLoadResult& r, const QString& row, const ReadLines& lines, qsizetype i) {
+void keepRow(ObjectLoadResult& r, const QString& row, ReadLines& lines, qsizetype i) {
     if (i < qsizetype(lines.codePage.size()) && !lines.codePage[std::size_t(i)] && beyondAscii(row))
         r.text.utf8Rows.insert(TrimObjectBlanks(row));
     r.rows << row;
     std::optional<QByteArray> bytes;
     if (i >= 0 && i < lines.text.size() && sameAsLine(row, lines.text[i]))
-        bytes = trimmedLineBytes(lines, i, r.text.form);
+        bytes = lineBytesOf(lines, i, r.text.form);
     r.rowBytes.push_back(std::move(bytes));
+    lines.rowLines.push_back(i);
 }
 
 // A row the load made itself: it has no bytes of the file.
-void addMadeRow(ObjectLoadResult& r, const QString& row) {
+void addMadeRow(ObjectLoadResult& r, const QString& row, ReadLines& lines) {
     r.rows << row;
     r.rowBytes.emplace_back();
+    lines.rowLines.push_back(-1);
 }
 
-void loadLabels(const ReadLines& read, const QString& name, const QString& header, ObjectLoadResult& r) {
+// What follows each row's line in the file: its line end, then the blank
+// lines up to the next line that holds a row or that was not loaded. Blank
+// lines carry nothing, so they go with the row before them and are written
+// back with it.
+void keepRowEnds(ObjectLoadResult& r, const ReadLines& read) {
+    r.rowEnds.assign(std::size_t(r.rows.size()), QByteArray());
+    const qsizetype lineCount = read.text.size();
+    qsizetype nextRowLine = lineCount;
+    for (qsizetype k = qsizetype(read.rowLines.size()) - 1; k >= 0; --k) {
+        const qsizetype line = read.rowLines[std::size_t(k)];
+        if (line < 0 || line >= lineCount) continue;
+        QByteArray end = read.ends[std::size_t(line)];
+        for (qsizetype j = line + 1; j < nextRowLine && IsBlankObjectLine(read.text[j]); ++j)
+            end += read.bytes[std::size_t(j)] + read.ends[std::size_t(j)];
+        r.rowEnds[std::size_t(k)] = std::move(end);
+        nextRowLine = line;
+    }
+}
+
+// The line end most lines of the file have; CR LF when none has one or on
+// a tie with it.
+QByteArray usualLineEnd(const ReadLines& read, platform::TextForm form) {
+    QByteArray crlf("\r\n");
+    if (form == platform::TextForm::Utf16LE) crlf = QByteArray("\r\0\n\0", 4);
+    else if (form == platform::TextForm::Utf16BE) crlf = QByteArray("\0\r\0\n", 4);
+    QMap<QByteArray, qsizetype> counts;
+    for (const QByteArray& end : read.ends)
+        if (!end.isEmpty()) ++counts[end];
+    QByteArray usual = crlf;
+    qsizetype most = counts.value(crlf);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            usual = it.key();
+            most = it.value();
+        }
+    return usual;
+}
+
+void loadLabels(ReadLines& read, const QString& name, const QString& header, ObjectLoadResult& r) {
     const QStringList& lines = read.text;
     keepRow(r, header, read, 0);
+    // A header a spreadsheet wrote (quoted, followed by empty fields) says
+    // the same as the bare one: its bytes stay, as the map reads it alike.
+    if (!r.rowBytes.back() && !read.bytes.empty()) r.rowBytes.back() = read.bytes.front();
     LabelRow label;
     qint64 firstExtra = 0, extra = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -177,7 +225,7 @@ void loadLabels(const ReadLines& read, const QString& name, const QString& heade
 }
 
 // False when the file is no track file (r.problem says why).
-bool loadTrack(const ReadLines& read, const QString& name, ObjectLoadResult& r) {
+bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
     const QStringList& lines = read.text;
     TrackHeader h;
     int badLine = 0;
@@ -220,7 +268,7 @@ bool loadTrack(const ReadLines& read, const QString& name, ObjectLoadResult& r) 
     if (countAsRead)
         for (qsizetype i = 0; i < header.size(); ++i) keepRow(r, header[i], read, i);
     else
-        for (const QString& line : header) addMadeRow(r, line);
+        for (const QString& line : header) addMadeRow(r, line, read);
     qint64 firstExtra = 0, extra = 0, points = 0;
     for (qsizetype i = firstPoint; i < lines.size(); ++i) {
         const qint64 lineNumber = i + 1;
@@ -273,9 +321,10 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
             break;
         }
         bool inCodePage = false;
-        QByteArray bytes;
-        lines << ReadTextLine(file, TextEncoding::Outside, &inCodePage, &bytes);
+        QByteArray bytes, end;
+        lines << ReadTextLine(file, TextEncoding::Outside, &inCodePage, &bytes, &end);
         read.bytes.push_back(std::move(bytes));
+        read.ends.push_back(std::move(end));
         read.codePage.push_back(inCodePage);
         anyCodePage = anyCodePage || inCodePage;
         anyUtf8 = anyUtf8 || (!inCodePage && beyondAscii(lines.back()));
@@ -283,6 +332,8 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
     // The code page this reading took: the one the user's language has now.
     r.text.codePage = platform::RegionalAnsiCodePage();
     r.text.utf8 = anyUtf8 && !anyCodePage;
+    r.text.lineEnd = usualLineEnd(read, r.text.form);
+    r.text.finalLineEnd = read.ends.empty() || !read.ends.back().isEmpty();
 
     // The file's kind is its own, whatever its name: a labels list saved
     // under a track's name stays a labels list.
@@ -313,8 +364,26 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
         r.truncated = false;
         return r;
     }
+    // A UTF-16 file cut inside its last character ends in a lone byte no
+    // reader takes: it is named rather than left out without a word.
+    const bool utf16 = r.text.form == platform::TextForm::Utf16LE || r.text.form == platform::TextForm::Utf16BE;
+    if (utf16 && !r.truncated && file.size() % 2 != 0)
+        r.notes << ObjectLineProblem(name, lines.size(),
+                                     QStringLiteral("the file ends inside a character (a lone byte after the last "
+                                                    "whole one); that byte is not loaded and Save does not write it"));
+    keepRowEnds(r, read);
     r.loaded = true;
     return r;
+}
+
+std::vector<ObjectRowOrigin> ObjectLoadResult::origins() const {
+    std::vector<ObjectRowOrigin> out(std::size_t(rows.size()));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i].row = rows[qsizetype(i)];
+        if (i < rowBytes.size()) out[i].bytes = rowBytes[i];
+        if (i < rowEnds.size()) out[i].end = rowEnds[i];
+    }
+    return out;
 }
 
 QString SaveNameProblem(const QString& path, int kind) {
@@ -329,77 +398,302 @@ QString SaveNameProblem(const QString& path, int kind) {
     return QString();
 }
 
+namespace {
+
+bool isUtf16(platform::TextForm form) {
+    return form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
+}
+
+// How a row's text becomes bytes: the file's UTF-16, or, for the 8-bit
+// forms, ASCII, the file's code page or UTF-8.
+enum class RowCoding { Utf16, Ascii, CodePage, Utf8 };
+
+class RowWriter {
+public:
+    explicit RowWriter(const ObjectTextForm& form)
+        : m_form(form), m_utf16(isUtf16(form.form)), m_bigEndian(form.form == platform::TextForm::Utf16BE),
+          m_codePage(form.codePage == platform::kUserCodePage ? platform::RegionalAnsiCodePage() : form.codePage) {
+        m_end = form.lineEnd.isEmpty() ? QByteArray("\r\n") : form.lineEnd;
+        // An 8-bit line end given for a UTF-16 file is written in its units.
+        if (m_utf16 && !m_end.contains('\0')) m_end = units(QString::fromLatin1(m_end));
+    }
+
+    bool utf16() const { return m_utf16; }
+    const QByteArray& usualEnd() const { return m_end; }
+    int unitSize() const { return m_utf16 ? 2 : 1; }
+
+    QByteArray units(QStringView text) const {
+        QByteArray out;
+        out.reserve(text.size() * 2);
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out += m_bigEndian ? hi : lo;
+            out += m_bigEndian ? lo : hi;
+        }
+        return out;
+    }
+
+    char16_t unitAt(const QByteArray& bytes, qsizetype at) const {
+        if (!m_utf16) return static_cast<unsigned char>(bytes[at]);
+        const auto hi = static_cast<unsigned char>(bytes[at + (m_bigEndian ? 0 : 1)]);
+        const auto lo = static_cast<unsigned char>(bytes[at + (m_bigEndian ? 1 : 0)]);
+        return char16_t(hi << 8 | lo);
+    }
+
+    // The coding a row written whole gets: in the file's code page, as it
+    // was read (the bytes of an untouched name come out as they were),
+    // unless the row was UTF-8 or the code page cannot give it back: then
+    // as UTF-8, which every reader takes line by line whatever the user's
+    // language.
+    RowCoding codingOf(const QString& row) const {
+        if (m_utf16) return RowCoding::Utf16;
+        if (!beyondAscii(row)) return RowCoding::Ascii;
+        if (!m_form.utf8 && !m_form.utf8Rows.contains(row) &&
+            platform::DecodeOutsideLine(platform::EncodeCodePage(row, m_codePage), m_codePage) == row)
+            return RowCoding::CodePage;
+        return RowCoding::Utf8;
+    }
+
+    QByteArray encode(QStringView text, RowCoding coding) const {
+        switch (coding) {
+        case RowCoding::Utf16: return units(text);
+        case RowCoding::Ascii: return text.toLatin1();
+        case RowCoding::CodePage: return platform::EncodeCodePage(text, m_codePage);
+        case RowCoding::Utf8: break;
+        }
+        return text.toUtf8();
+    }
+
+    QByteArray wholeRow(const QString& text) const {
+        const QString row = TrimObjectBlanks(text);
+        return encode(row, codingOf(row));
+    }
+
+    // A line's bytes as the readers read them.
+    QString decode(const QByteArray& bytes) const {
+        return m_utf16 ? platform::DecodeUtf16(bytes, m_bigEndian) : platform::DecodeOutsideLine(bytes, m_codePage);
+    }
+
+    bool endsWithLineEnd(const QByteArray& bytes) const {
+        if (bytes.size() < unitSize()) return false;
+        const char16_t last = unitAt(bytes, bytes.size() - unitSize());
+        return last == u'\n' || last == u'\r';
+    }
+
+    // The bytes without their last line end.
+    QByteArray withoutLastEnd(QByteArray bytes) const {
+        const qsizetype unit = unitSize();
+        if (endsWithLineEnd(bytes) && unitAt(bytes, bytes.size() - unit) == u'\n') bytes.chop(unit);
+        if (endsWithLineEnd(bytes) && unitAt(bytes, bytes.size() - unit) == u'\r') bytes.chop(unit);
+        return bytes;
+    }
+
+    // The line split into its fields at each comma outside double quotes,
+    // every byte kept: blanks, quotes. A comma or quote byte is never part
+    // of a character in the code pages read here (their second bytes lie
+    // above them), and the check in editedRow stands behind that.
+    QList<QByteArray> rawFields(const QByteArray& bytes) const {
+        QList<QByteArray> fields;
+        QByteArray current;
+        bool outside = true;
+        const qsizetype unit = unitSize();
+        for (qsizetype at = 0; at + unit <= bytes.size(); at += unit) {
+            const char16_t u = unitAt(bytes, at);
+            if (u == u'"') outside = !outside;
+            if (u == u',' && outside) {
+                fields << current;
+                current.clear();
+                continue;
+            }
+            current += bytes.mid(at, unit);
+        }
+        fields << current;
+        return fields;
+    }
+
+    // The edited row written with the bytes of the fields that still say
+    // what the line said (`origin`), and only its changed fields encoded.
+    // Nothing when the line's bytes are not known or cannot hold the
+    // changed fields in their encoding.
+    std::optional<QByteArray> editedRow(const QString& text, const ObjectRowOrigin& origin, int kind,
+                                        qsizetype rowIndex) const {
+        if (!origin.bytes) return std::nullopt;
+        const QByteArray& lineBytes = *origin.bytes;
+        const QList<QByteArray> raw = rawFields(lineBytes);
+        QStringList loaded, now, piece;
+        SplitObjectFields(origin.row, loaded);
+        if (raw.size() != loaded.size()) return std::nullopt;
+        // Each field read alone as the whole line was read: its own text.
+        const bool lineUtf8 = !m_utf16 && platform::IsValidUtf8(lineBytes);
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const QString alone = m_utf16 ? platform::DecodeUtf16(raw[i], m_bigEndian)
+                                  : lineUtf8 ? QString::fromUtf8(raw[i])
+                                             : platform::DecodeCodePage(raw[i], m_codePage);
+            SplitObjectFields(alone, piece);
+            if (piece.size() != 1 || piece[0] != loaded[i]) return std::nullopt;
+        }
+        const QString row = TrimObjectBlanks(text);
+        SplitObjectFields(row, now);
+        const QStringList written = splitKeepingText(row);
+        if (written.size() != now.size()) return std::nullopt;
+
+        std::vector<bool> keep(std::size_t(now.size()), false);
+        bool keptBeyondAscii = false;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            keep[std::size_t(i)] = i < loaded.size() && sameField(kind, rowIndex, i, loaded[i], now[i]);
+            if (keep[std::size_t(i)])
+                for (const char b : raw[i])
+                    if (static_cast<unsigned char>(b) > 0x7F) keptBeyondAscii = true;
+        }
+        // The changed fields take the line's own encoding; beside kept
+        // fields of plain ASCII the rule for a whole row decides.
+        RowCoding coding = codingOf(row);
+        if (!m_utf16 && keptBeyondAscii) coding = lineUtf8 ? RowCoding::Utf8 : RowCoding::CodePage;
+        QByteArray out;
+        QStringList expected;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (i > 0) out += m_utf16 ? units(u",") : QByteArray(",");
+            if (keep[std::size_t(i)]) {
+                out += raw[i];
+                expected << loaded[i];
+            } else {
+                out += encode(written[i], coding);
+                expected << now[i];
+            }
+        }
+        // The line must read back with every field as meant; a changed
+        // field the line's code page lacks cannot share the line with
+        // bytes in that code page.
+        QStringList back;
+        SplitObjectFields(decode(out), back);
+        if (back != expected) return std::nullopt;
+        return out;
+    }
+
+private:
+    // The row split at each comma outside double quotes, each field as
+    // written (quotes kept).
+    static QStringList splitKeepingText(const QString& row) {
+        QStringList fields;
+        QString current;
+        bool outside = true;
+        for (const QChar c : row) {
+            if (c == QLatin1Char('"')) outside = !outside;
+            if (c == QLatin1Char(',') && outside) {
+                fields << current;
+                current.clear();
+                continue;
+            }
+            current += c;
+        }
+        fields << current;
+        return fields;
+    }
+
+    // A field the user did not change: the same text, or, for a number or
+    // a colour of a data row, the same value (the editor writes the row
+    // anew from its boxes: "45.5" comes back as "45.50000", "ff" as "FF",
+    // "45.123456" as "45.12346").
+    static bool sameField(int kind, qsizetype rowIndex, qsizetype field, const QString& was, const QString& now) {
+        if (was == now) return true;
+        if (rowIndex < FirstDataRow(kind)) return false;
+        if (kind == ObjectKind::Labels) {
+            constexpr qsizetype kColour = 0, kText = 3, kBack = 5;
+            if (field == kText) return false;
+            if (field == kColour || field == kBack)
+                return IsHexColourText(was) && IsHexColourText(now) && was.compare(now, Qt::CaseInsensitive) == 0;
+        }
+        bool wasNumber = false, nowNumber = false;
+        const double a = QLocale::c().toDouble(was, &wasNumber);
+        const double b = QLocale::c().toDouble(now, &nowNumber);
+        if (!wasNumber || !nowNumber) return false;
+        // A position is written back with five decimals: one the file gives
+        // with more, left alone while another box was typed into, comes
+        // back rounded and keeps its own digits.
+        return a == b || now == FixNbr(a);
+    }
+
+    const ObjectTextForm& m_form;
+    bool m_utf16;
+    bool m_bigEndian;
+    int m_codePage;
+    QByteArray m_end;
+};
+
+} // namespace
+
 QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form,
-                           const std::vector<std::optional<QByteArray>>& rowBytes) {
-    // Each line: its text, and the bytes it was read as when it is as read.
+                           const std::vector<ObjectRowOrigin>& origins) {
+    // Each line: its text, where it came from and its index among the rows
+    // (-1 for a line Save makes).
     struct Line {
         QString text;
-        const QByteArray* bytes = nullptr;
+        const ObjectRowOrigin* origin = nullptr;
+        qsizetype index = -1;
     };
-    auto bytesOf = [&](qsizetype i) -> const QByteArray* {
-        if (i < 0 || i >= qsizetype(rowBytes.size()) || !rowBytes[std::size_t(i)]) return nullptr;
-        return &*rowBytes[std::size_t(i)];
+    auto originOf = [&](qsizetype i) -> const ObjectRowOrigin* {
+        return i >= 0 && i < qsizetype(origins.size()) ? &origins[std::size_t(i)] : nullptr;
     };
     std::vector<Line> lines;
     if (kind == ObjectKind::Track) {
         const QStringList header = defaultTrackHeader(QDateTime::currentDateTime());
         for (int i = 0; i < kTrackHeaderRows - 1; ++i)
-            lines.push_back(i < rows.size() ? Line{rows[i], bytesOf(i)} : Line{header[i]});
-        lines.push_back({QString::number(std::max<qsizetype>(0, rows.size() - kTrackHeaderRows))});
-        for (qsizetype i = kTrackHeaderRows; i < rows.size(); ++i) lines.push_back({rows[i], bytesOf(i)});
+            lines.push_back(i < rows.size() ? Line{rows[i], originOf(i), i} : Line{header[i]});
+        // The count as it stands now, with the count line's own end.
+        const qsizetype countRow = kTrackHeaderRows - 1;
+        lines.push_back({QString::number(std::max<qsizetype>(0, rows.size() - kTrackHeaderRows)),
+                         rows.size() > countRow ? originOf(countRow) : nullptr, countRow});
+        for (qsizetype i = kTrackHeaderRows; i < rows.size(); ++i) lines.push_back({rows[i], originOf(i), i});
     } else {
         // A labels file is known by its first line: without it the file
         // would be read back with negated longitudes, or not at all.
         if (rows.isEmpty() || !IsLabelsHeaderLine(rows.front()))
             lines.push_back({QString::fromLatin1(kLabelsHeader)});
-        for (qsizetype i = 0; i < rows.size(); ++i) lines.push_back({rows[i], bytesOf(i)});
+        for (qsizetype i = 0; i < rows.size(); ++i) lines.push_back({rows[i], originOf(i), i});
     }
-    const QByteArray end("\r\n");
-    if (form.form == platform::TextForm::Utf16LE || form.form == platform::TextForm::Utf16BE) {
-        const bool bigEndian = form.form == platform::TextForm::Utf16BE;
-        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-        auto put = [&](char16_t unit) {
-            const char hi = char(unit >> 8), lo = char(unit & 0xFF);
-            out += bigEndian ? hi : lo;
-            out += bigEndian ? lo : hi;
-        };
-        for (const Line& line : lines) {
-            if (line.bytes) out += *line.bytes;
-            else
-                for (const QChar c : TrimObjectBlanks(line.text)) put(c.unicode());
-            put(u'\r');
-            put(u'\n');
-        }
-        return out;
-    }
-    // Each row in the file's code page, as it was read (the bytes of an
-    // untouched name come out as they were), unless the row was UTF-8 or
-    // the code page cannot give it back: then as UTF-8, which every reader
-    // takes line by line whatever the user's language.
-    const int codePage = form.codePage == platform::kUserCodePage ? platform::RegionalAnsiCodePage() : form.codePage;
-    QByteArray out = form.form == platform::TextForm::Utf8Marked ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    for (const Line& line : lines) {
+    const RowWriter writer(form);
+    QByteArray out;
+    if (form.form == platform::TextForm::Utf16LE) out = QByteArray("\xFF\xFE");
+    else if (form.form == platform::TextForm::Utf16BE) out = QByteArray("\xFE\xFF");
+    else if (form.form == platform::TextForm::Utf8Marked) out = QByteArray("\xEF\xBB\xBF");
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const Line& line = lines[k];
+        const ObjectRowOrigin* origin = line.origin;
         // A row as it was read keeps its bytes, which this machine's code
-        // page might not give back (another language's file).
-        if (line.bytes) {
-            out += *line.bytes + end;
-            continue;
+        // page might not give back (another language's file); an edited
+        // one the bytes of the fields the user left alone.
+        if (origin && origin->bytes && origin->row == line.text) {
+            out += *origin->bytes;
+        } else if (const std::optional<QByteArray> edited =
+                       origin ? writer.editedRow(line.text, *origin, kind, line.index) : std::nullopt) {
+            out += *edited;
+        } else {
+            out += writer.wholeRow(line.text);
         }
-        const QString row = TrimObjectBlanks(line.text);
-        if (!beyondAscii(row)) {
-            out += row.toLatin1() + end;
-            continue;
+        // Its own line end and the blank lines after it; the file's usual
+        // end for a row that had none. The last line ends as the file did.
+        QByteArray end = origin ? origin->end : QByteArray();
+        if (k + 1 < lines.size()) {
+            if (end.isEmpty()) end = writer.usualEnd();
+        } else if (form.finalLineEnd) {
+            if (end.isEmpty()) end = writer.usualEnd();
+        } else {
+            end = writer.withoutLastEnd(end);
         }
-        if (!form.utf8 && !form.utf8Rows.contains(row)) {
-            const QByteArray inCodePage = platform::EncodeCodePage(row, codePage);
-            if (platform::DecodeOutsideLine(inCodePage, codePage) == row) {
-                out += inCodePage + end;
-                continue;
-            }
-        }
-        out += row.toUtf8() + end;
+        out += end;
     }
     return out;
+}
+
+QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form,
+                           const std::vector<std::optional<QByteArray>>& rowBytes) {
+    std::vector<ObjectRowOrigin> origins(std::min<std::size_t>(rowBytes.size(), std::size_t(rows.size())));
+    for (std::size_t i = 0; i < origins.size(); ++i) {
+        if (!rowBytes[i]) continue;
+        origins[i].row = rows[qsizetype(i)];
+        origins[i].bytes = rowBytes[i];
+    }
+    return ObjectFileBytes(rows, kind, form, origins);
 }
 
 QString TrackPointRow(double lat_deg, double lon_deg, bool startsSegment, double elevation_m, bool metric) {

@@ -68,6 +68,22 @@ struct ObjectTextForm {
     // Rows (as kept) read from UTF-8 lines of a file that also had lines in
     // the code page: they stay UTF-8.
     QSet<QString> utf8Rows;
+    // The line end most of the file's lines have (CR LF on a tie or when no
+    // line has one), as its bytes (UTF-16 units in a UTF-16 file): a row
+    // added, or one that had none, gets it.
+    QByteArray lineEnd = QByteArrayLiteral("\r\n");
+    // The file's last line was ended: Save ends the last line likewise.
+    bool finalLineEnd = true;
+};
+
+// Where a row of the editor came from, so that Save changes no byte the user
+// did not change: the row as it was loaded, the bytes of its line when they
+// say the same (ObjectLoadResult::rowBytes), and what followed them in the
+// file (ObjectLoadResult::rowEnds).
+struct ObjectRowOrigin {
+    QString row;
+    std::optional<QByteArray> bytes;
+    QByteArray end;
 };
 
 struct ObjectLoadResult {
@@ -88,9 +104,18 @@ struct ObjectLoadResult {
     // For each row, the bytes of the line it was read from, when that line
     // says the same (outer blanks, blanks around fields and quotes aside):
     // a row not edited since is written back with them, whatever the
-    // language of the machine that saves it. None for a row the load
-    // changed (fields dropped or completed, a header of a new file).
+    // language of the machine that saves it; the labels header a
+    // spreadsheet wrote (quoted, with empty fields after it) keeps its bytes
+    // too. None for a row the load changed (fields dropped or completed, a
+    // header of a new file).
     std::vector<std::optional<QByteArray>> rowBytes;
+    // For each row, what followed its line in the file: its line end as the
+    // file holds it (CR LF, LF or CR; none for a last line without one) and
+    // any blank lines after it with theirs. Empty for a row the load made.
+    std::vector<QByteArray> rowEnds;
+
+    // The origin of each row, for ObjectFileBytes.
+    std::vector<ObjectRowOrigin> origins() const;
 };
 
 // Loads a track or labels file as the drawing reads it. The kind is the
@@ -109,15 +134,30 @@ ObjectLoadResult LoadObjectRows(const QString& path);
 QString SaveNameProblem(const QString& path, int kind);
 
 // The file as Save writes it: every row trimmed of its outer blanks
-// (TrimObjectBlanks) and ended by CR LF; for a track file the header rows (defaults for rows missing), the number of
-// point rows, then the points; a labels file always begins with its header.
+// (TrimObjectBlanks); for a track file the header rows (defaults for rows
+// missing), the number of point rows, then the points; a labels file always
+// begins with its header.
 // The text is written as `form` says the file was: UTF-16 after its mark in
 // the same byte order; otherwise (after a UTF-8 mark when it had one) each
 // row in the file's code page when that gives the row back as the rule for
 // outside text reads it, else as UTF-8, which the rule reads line by line.
-// A row whose `rowBytes` entry holds bytes (the bytes it was read as,
-// ObjectLoadResult::rowBytes, while the row is as loaded) is written with
-// those bytes instead, in the file's encoding as they are.
+// A row with an origin in the file (`origins`, in the rows' order) changes
+// no byte the user did not change, whatever the language of the machine
+// that saves it:
+// - a row as it was loaded is written with the bytes it was read as;
+// - an edited row keeps the bytes, blanks and quotes of each field that
+//   still says the same (the same text; the same value for a number or a
+//   colour), and only its changed fields are encoded, in the line's own
+//   encoding; when the line cannot hold them so, the row is written whole
+//   as above;
+// - each row keeps its line end and the blank lines after it.
+// A row without one (added, or made by the load) ends as most lines of the
+// file end (form.lineEnd); the last line is ended when the file's was.
+QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form,
+                           const std::vector<ObjectRowOrigin>& origins);
+// The same, with only the bytes of the rows still as loaded (`rowBytes`,
+// ObjectLoadResult::rowBytes, an entry present only while its row is as
+// loaded); lines end in form.lineEnd.
 QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form = {},
                            const std::vector<std::optional<QByteArray>>& rowBytes = {});
 

@@ -262,17 +262,19 @@ bool frmObject::settleUnsaved() {
     return false;
 }
 
-void frmObject::replaceRows(const QStringList& rows, const std::vector<std::optional<QByteArray>>& bytes) {
+void frmObject::replaceRows(const QStringList& rows, const std::vector<overlays::ObjectRowOrigin>& origins) {
     Refreshing = true;
     List1->clear();
     List1->addItems(rows);
-    // Each row read from the file keeps the bytes it was read as, with the
-    // text it had then: Save writes those bytes for as long as the row
-    // still reads so.
-    for (int i = 0; i < List1->count() && i < int(bytes.size()); ++i) {
-        if (!bytes[std::size_t(i)]) continue;
-        List1->item(i)->setData(kLoadedTextRole, rows[i]);
-        List1->item(i)->setData(kLoadedBytesRole, *bytes[std::size_t(i)]);
+    // Each row read from the file keeps where it came from: Save writes
+    // the bytes it was read as for as long as it still reads so, and the
+    // bytes of the fields the user leaves alone once it is edited.
+    for (int i = 0; i < List1->count() && i < int(origins.size()); ++i) {
+        const overlays::ObjectRowOrigin& origin = origins[std::size_t(i)];
+        QListWidgetItem* item = List1->item(i);
+        item->setData(kLoadedTextRole, origin.row);
+        item->setData(kLoadedEndRole, origin.end);
+        if (origin.bytes) item->setData(kLoadedBytesRole, *origin.bytes);
     }
     Refreshing = false;
 }
@@ -337,7 +339,7 @@ bool frmObject::Load(const QString& given) {
     Metric = r.metric;
     wsns = false;
     m_fileOpen = true;
-    replaceRows(r.rows, r.rowBytes);
+    replaceRows(r.rows, r.origins());
     if (r.truncated) {
         m_truncatedPath = QFileInfo(path).absoluteFilePath();
         ShowMessage(r.problem + QStringLiteral(".\nSave the rows under another name: this file is never "
@@ -370,18 +372,20 @@ bool frmObject::Load(const QString& given) {
 
 QString frmObject::SaveObject(const QString& path) {
     QStringList rows;
-    std::vector<std::optional<QByteArray>> bytes;
+    std::vector<overlays::ObjectRowOrigin> origins;
     for (int i = 0; i < List1->count(); ++i) {
         const QListWidgetItem* item = List1->item(i);
         rows << item->text();
-        const QVariant loaded = item->data(kLoadedTextRole);
-        if (loaded.isValid() && loaded.toString() == item->text())
-            bytes.emplace_back(item->data(kLoadedBytesRole).toByteArray());
-        else
-            bytes.emplace_back();
+        overlays::ObjectRowOrigin origin;
+        if (const QVariant loaded = item->data(kLoadedTextRole); loaded.isValid()) {
+            origin.row = loaded.toString();
+            origin.end = item->data(kLoadedEndRole).toByteArray();
+            if (const QVariant bytes = item->data(kLoadedBytesRole); bytes.isValid()) origin.bytes = bytes.toByteArray();
+        }
+        origins.push_back(std::move(origin));
     }
     QString error;
-    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode, m_textForm, bytes), &error))
+    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode, m_textForm, origins), &error))
         return error;
     return QString();
 }

@@ -110,12 +110,14 @@ private:
     // Asks whether to save unsaved changes first; false when the user
     // cancels (or the save failed).
     bool settleUnsaved();
-    // The list's rows; `bytes` (a loaded file's rowBytes) gives rows the
-    // bytes Save writes for them while they stay as loaded.
-    void replaceRows(const QStringList& rows, const std::vector<std::optional<QByteArray>>& bytes = {});
-    // Item data of a loaded row: its text then and the bytes it was read as.
+    // The list's rows; `origins` (a loaded file's) tells Save the bytes of
+    // each row, so that it changes none the user did not change.
+    void replaceRows(const QStringList& rows, const std::vector<overlays::ObjectRowOrigin>& origins = {});
+    // Item data of a loaded row: its text then, the bytes it was read as
+    // (when they say the same) and what followed them in the file.
     static constexpr int kLoadedTextRole = Qt::UserRole + 1;
     static constexpr int kLoadedBytesRole = Qt::UserRole + 2;
+    static constexpr int kLoadedEndRole = Qt::UserRole + 3;
     void setSwatch(QFrame* swatch, std::int32_t colour);
     std::int32_t swatchColour(const QFrame* swatch) const;
     void onWidthChanged();

@@ -84,6 +84,34 @@ TEST(ReadDelimitedLineFile, ReadsLinesOfAnyLineEndAndStopsEmptyAtTheEnd) {
     EXPECT_EQ(fields, (QStringList{"", ""}));
 }
 
+// Each line's end as the file holds it (CR LF, LF, a lone CR before text,
+// none on a last line without one), with the line's own bytes, in 8-bit
+// text and in UTF-16 units, so that a writer can give both back.
+TEST(ReadDelimitedLineFile, EachLineTellsItsBytesAndItsEnd) {
+    auto utf16le = [](const QByteArray& latin1) {
+        QByteArray out;
+        for (const char c : latin1) out += QByteArray(1, c) + QByteArray(1, '\0');
+        return out;
+    };
+    const QByteArray lines[] = {"a b ", "c", "", "d", "\xE9"};
+    const QByteArray ends[] = {"\r\n", "\n", "\r", "\r\n", ""};
+    for (const bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16 ? "UTF-16 LE" : "8-bit");
+        QByteArray bytes = utf16 ? QByteArray("\xFF\xFE") : QByteArray();
+        for (std::size_t i = 0; i < std::size(lines); ++i)
+            bytes += utf16 ? utf16le(lines[i] + ends[i]) : lines[i] + ends[i];
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            QByteArray lineBytes, lineEnd("x");
+            ReadTextLine(buffer, TextEncoding::Outside, nullptr, &lineBytes, &lineEnd);
+            EXPECT_EQ(lineBytes, utf16 ? utf16le(lines[i]) : lines[i]) << "line " << i + 1;
+            EXPECT_EQ(lineEnd, utf16 ? utf16le(ends[i]) : ends[i]) << "line " << i + 1;
+        }
+        EXPECT_TRUE(buffer.atEnd());
+    }
+}
+
 // A text file an editor saved as UTF-8 with a byte-order mark: the mark is
 // passed over and every line read as UTF-8; without the mark a line that is
 // not UTF-8 is in the code page, and a mark later in the file (two files

@@ -43,7 +43,7 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
     const QString path = write("kept.dat",
                                "Velatra Labels\r\n"
                                "FF,1.5,2.5,Town,0,-1\r\n"                  // as the row: kept
-                               "  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"  // other blanks and quotes: kept
+                               "  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"  // other blanks (ends too), quotes: kept
                                "FF,1.5,2.5,Town\r\n"                       // completed: written anew
                                "FF,1.5,2.5,Town,2,-1,x\r\n"                // a field dropped: written anew
                                "FF,1.5,2.5,Town,9,-1\r\n"                  // style 9 kept as 0: written anew
@@ -55,7 +55,7 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
     const std::optional<QByteArray> expected[] = {
         QByteArray("Velatra Labels"),
         QByteArray("FF,1.5,2.5,Town,0,-1"),
-        QByteArray("FF, 1.5 ,2.5 , \"Big Town\" ,2,-1"),
+        QByteArray("  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 "),
         std::nullopt,
         std::nullopt,
         std::nullopt,
@@ -64,7 +64,7 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
     for (std::size_t i = 0; i < r.rowBytes.size(); ++i) EXPECT_EQ(r.rowBytes[i], expected[i]) << "row " << i;
     EXPECT_EQ(getprm(r.rows[6], 4), QStringLiteral("\u3000Hill\u00A02"));
     EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text, r.rowBytes),
-              "Velatra Labels\r\nFF,1.5,2.5,Town,0,-1\r\nFF, 1.5 ,2.5 , \"Big Town\" ,2,-1\r\n"
+              "Velatra Labels\r\nFF,1.5,2.5,Town,0,-1\r\n  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"
               "FF,1.5,2.5,Town,0,\r\nFF,1.5,2.5,Town,2,-1\r\nFF,1.5,2.5,Town,0,-1\r\n"
               "FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1\r\n");
 }
@@ -142,6 +142,138 @@ TEST_F(EditorRows, ALabelsFileIsAlwaysSavedWithItsHeader) {
     EXPECT_EQ(back.rows.size(), 2);
     // A header in another letter case is kept as it is, not doubled.
     EXPECT_EQ(ObjectFileBytes({QStringLiteral("velatra labels")}, ObjectKind::Labels), QByteArray("velatra labels\r\n"));
+}
+
+// Rows added or taken away keep the file's line ends: an added row ends as
+// most lines of the file end, every other row keeps its own end, and the
+// file's last line is ended only when it was. In 8-bit text and in UTF-16.
+TEST_F(EditorRows, AddedAndDeletedRowsKeepTheFilesLineEnds) {
+    const QByteArray town = "FF,1.50000,2.50000,Town,0,-1", hill = "FF00,3.50000,4.50000,Hill,4,FFFFFF";
+    const QString added = QStringLiteral("FF,5.00000,6.00000,New,0,-1");
+    auto utf16 = [](const QByteArray& latin1) {
+        QByteArray out("\xFF\xFE");
+        for (const char c : latin1) out += QByteArray(1, c) + QByteArray(1, '\0');
+        return out;
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        int deleteRow;      // -1: none
+        bool append;        // a row added after the last
+        QByteArray saved;
+    } cases[] = {
+        {"lf_appended", "Velatra Labels\n" + town + "\n" + hill + "\n", -1, true,
+         "Velatra Labels\n" + town + "\n" + hill + "\n" + added.toLatin1() + "\n"},
+        {"lf_no_final_end_appended", "Velatra Labels\n" + town + "\n" + hill, -1, true,
+         "Velatra Labels\n" + town + "\n" + hill + "\n" + added.toLatin1()},
+        {"crlf_no_final_end_last_deleted", "Velatra Labels\r\n" + town + "\r\n" + hill, 2, false,
+         "Velatra Labels\r\n" + town},
+        {"crlf_last_deleted", "Velatra Labels\r\n" + town + "\r\n" + hill + "\r\n", 2, false,
+         "Velatra Labels\r\n" + town + "\r\n"},
+        {"mostly_lf_appended", "Velatra Labels\r\n" + town + "\n" + hill + "\n", -1, true,
+         "Velatra Labels\r\n" + town + "\n" + hill + "\n" + added.toLatin1() + "\n"},
+        {"cr_appended", "Velatra Labels\r" + town + "\r" + hill + "\r", -1, true,
+         "Velatra Labels\r" + town + "\r" + hill + "\r" + added.toLatin1() + "\r"},
+        {"blank_lines_kept", "Velatra Labels\n\n" + town + "\n \t\n" + hill + "\n\n", 1, true,
+         "Velatra Labels\n\n" + hill + "\n\n" + added.toLatin1() + "\n"},
+        {"utf16_lf_no_final_end_appended", utf16("Velatra Labels\n" + town + "\n" + hill), -1, true,
+         utf16("Velatra Labels\n" + town + "\n" + hill + "\n" + added.toLatin1())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectLoadResult r = LoadObjectRows(write(QStringLiteral("ends.dat"), c.file));
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        ASSERT_EQ(r.rows.size(), 3);
+        EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text, r.origins()), c.file);
+        QStringList rows = r.rows;
+        std::vector<ObjectRowOrigin> origins = r.origins();
+        if (c.deleteRow >= 0) {
+            rows.removeAt(c.deleteRow);
+            origins.erase(origins.begin() + c.deleteRow);
+        }
+        if (c.append) {
+            rows << added;
+            origins.emplace_back();
+        }
+        EXPECT_EQ(ObjectFileBytes(rows, r.kind, r.text, origins), c.saved);
+    }
+}
+
+// A UTF-16 file cut inside its last character loads its whole lines and
+// names the lone byte it leaves out, with the file's name and line; a whole
+// UTF-16 file, in either byte order, loads without a word.
+TEST_F(EditorRows, AUtf16FileCutInsideACharacterNamesTheByteLeftOut) {
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : QStringLiteral("Velatra Labels\r\nFF,1,2,\u041C,0,-1\r\n")) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool cut;
+    } cases[] = {
+        {"little-endian, whole", le, false},
+        {"big-endian, whole", be, false},
+        {"little-endian, cut", le.chopped(1), true},
+        {"big-endian, one byte more", be + QByteArray(1, '\0'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectLoadResult r = LoadObjectRows(write(QStringLiteral("cut labels.dat"), c.bytes));
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_EQ(r.rows.size(), 2);
+        EXPECT_EQ(getprm(r.rows.value(1), 4), QStringLiteral("\u041C"));
+        if (!c.cut) {
+            EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text, r.origins()), c.bytes);
+            continue;
+        }
+        ASSERT_EQ(r.notes.size(), 1);
+        EXPECT_TRUE(r.notes[0].startsWith(QStringLiteral("cut labels.dat: line ")) &&
+                    r.notes[0].contains(QStringLiteral("lone byte")))
+            << r.notes[0].toStdString();
+    }
+}
+
+// An edited row keeps the bytes, blanks and quotes of every field still
+// saying what its line said: the same text, or for a number or a colour
+// the same value, as the editor writes the row anew from its boxes. Only
+// the changed fields are written in the file's form; a text that must be
+// quoted is quoted as the writer does. A text is compared as it stands.
+TEST_F(EditorRows, AnEditedRowKeepsTheBytesOfItsUnchangedFields) {
+    const struct {
+        const char* name;
+        QByteArray line;
+        QString now;
+        QByteArray saved;
+    } cases[] = {
+        {"latitude_typed", "ff, 45.5 ,73.5,Town  ,0,-1", "FF,12.25000,73.50000,Town,0,-1",
+         "ff,12.25000,73.5,Town  ,0,-1"},
+        {"style_chosen", "ff,45.5,73.5,\" Big, Town \",0,-1", "FF,45.50000,73.50000,\"Big, Town\",2,-1",
+         "ff,45.5,73.5,\" Big, Town \",2,-1"},
+        {"text_needs_quotes", "FF,45.5,73.5,Town,0,-1", "FF,45.50000,73.50000,\"Say \"\"hi\"\"\",0,-1",
+         "FF,45.5,73.5,\"Say \"\"hi\"\"\",0,-1"},
+        {"text_that_reads_as_the_same_number", "FF,45.5,73.5,1.0,0,-1", "FF,45.50000,73.50000,1,0,-1",
+         "FF,45.5,73.5,1,0,-1"},
+        {"back_colour_changed", "FF,45.5,73.5,Town,0,ffffff", "FF,45.50000,73.50000,Town,0,FFFF",
+         "FF,45.5,73.5,Town,0,FFFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectLoadResult r = LoadObjectRows(write(QStringLiteral("fields.dat"), "Velatra Labels\n" + c.line + "\n"));
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        ASSERT_EQ(r.rows.size(), 2);
+        ASSERT_TRUE(r.rowBytes[1].has_value());
+        QStringList rows = r.rows;
+        rows[1] = c.now;
+        const QByteArray saved = ObjectFileBytes(rows, r.kind, r.text, r.origins());
+        EXPECT_EQ(saved, "Velatra Labels\n" + c.saved + "\n");
+        EXPECT_EQ(LoadObjectRows(write(QStringLiteral("back.dat"), saved)).rows.value(1),
+                  LoadObjectRows(write(QStringLiteral("want.dat"), "Velatra Labels\n" + c.saved + "\n")).rows.value(1));
+    }
 }
 
 TEST_F(EditorRows, AFileBeyondTheLineLimitIsNamedAndMarked) {

@@ -580,6 +580,111 @@ TEST_F(ObjectEditor, RowsNotEditedAreSavedByteForByte) {
     }
 }
 
+// Files as other programs write them, loaded and saved by the editor: with
+// no change every byte comes back (line ends, a last line without one,
+// blank lines, marks, blanks inside fields and at a line's ends, a
+// spreadsheet's quoted header, another language's code page);
+// with one box of one row typed anew, that row is the only line that
+// changes, only in the typed field, and it keeps its line end.
+TEST_F(ObjectEditor, SavesKeepLineEndsAndTheBytesOfUntouchedFields) {
+    auto utf16le = [](const QByteArray& latin1) {
+        QByteArray out("\xFF\xFE");
+        for (const char c : latin1) out += QByteArray(1, c) + QByteArray(1, '\0');
+        return out;
+    };
+    const QByteArray trackHeader = "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in metre\n"
+                                   "Reserved 3\n0,2,255,road\n2\n";
+    const struct {
+        const char* name;
+        const char* locale;
+        const char* file;
+        QByteArray bytes;
+        int row;               // the row edited
+        int box;               // the box typed into: 0 latitude, 2 text
+        QString typed;
+        QByteArray line;       // that row's line in the file, without its end
+        QByteArray edited;     // the same line after the edit
+    } cases[] = {
+        {"LF", "en_US.UTF-8", "lf.dat",
+         "Velatra Labels\nFF,45.50000,73.50000,Town,0,-1\nFF00,20.00000,30.00000,Hill,4,FFFFFF\n", 2, 0,
+         "12.25", "FF00,20.00000,30.00000,Hill,4,FFFFFF", "FF00,12.25000,30.00000,Hill,4,FFFFFF"},
+        {"no final line end", "en_US.UTF-8", "open.dat",
+         "Velatra Labels\r\nFF,45.50000,73.50000,Town,0,-1\r\nFF00,20.00000,30.00000,Hill,4,FFFFFF", 2, 2, "Dale",
+         "FF00,20.00000,30.00000,Hill,4,FFFFFF", "FF00,20.00000,30.00000,Dale,4,FFFFFF"},
+        {"CR LF and LF mixed", "en_US.UTF-8", "mixed.dat",
+         "Velatra Labels\r\nFF,45.50000,73.50000,Town,0,-1\nFF00,20.00000,30.00000,Hill,4,FFFFFF\r\n", 1, 0,
+         "12.25", "FF,45.50000,73.50000,Town,0,-1", "FF,12.25000,73.50000,Town,0,-1"},
+        {"blank lines and an empty last line", "en_US.UTF-8", "blank.dat",
+         "Velatra Labels\n\nFF,45.5,73.5,Town,0,-1\n  \nFF00,20,30,Hill,4,FFFFFF\n\n", 2, 0, "12.25",
+         "FF00,20,30,Hill,4,FFFFFF", "FF00,12.25000,30,Hill,4,FFFFFF"},
+        {"UTF-8 mark", "en_US.UTF-8", "mark.dat",
+         "\xEF\xBB\xBFVelatra Labels\nFF,45.5,73.5,Z\xC3\xBCrich,0,-1\n", 1, 0, "12.25",
+         "FF,45.5,73.5,Z\xC3\xBCrich,0,-1", "FF,12.25000,73.5,Z\xC3\xBCrich,0,-1"},
+        {"UTF-16 mark", "en_US.UTF-8", "unicode.dat",
+         utf16le("Velatra Labels\nFF,45.5,73.5,Town,0,-1\nFF00,20,30,Hill,4,FFFFFF\n"), 1, 2, "Dale",
+         utf16le("FF,45.5,73.5,Town,0,-1").mid(2), utf16le("FF,45.5,73.5,Dale,0,-1").mid(2)},
+        {"blanks inside fields", "en_US.UTF-8", "blanks.dat",
+         "Velatra Labels\r\nFF, 45.5 ,73.5,Town  ,0,-1\r\nFF,1.5,2.5,\" Big Town \" ,2,-1\r\n", 1, 0, "12.25",
+         "FF, 45.5 ,73.5,Town  ,0,-1", "FF,12.25000,73.5,Town  ,0,-1"},
+        {"Windows-1251 under Japanese settings, latitude", "ja_JP.UTF-8", "russian.dat",
+         "Velatra Labels\nFF,45.50000,73.50000,\x80\xEE\xF0\x90\xE5,0,-1\n"
+         "FF00,20.00000,30.00000,\xCC\xEE\xF1\xEA\xE2\xE0,4,FFFFFF\n",
+         1, 0, "12.25", "FF,45.50000,73.50000,\x80\xEE\xF0\x90\xE5,0,-1",
+         "FF,12.25000,73.50000,\x80\xEE\xF0\x90\xE5,0,-1"},
+        {"Windows-1251 under Japanese settings, text", "ja_JP.UTF-8", "russian2.dat",
+         "Velatra Labels\r\nFF,45.5,73.5,\x80\xEE\xF0\x90\xE5,0,-1\r\n"
+         "ff,20.0,30.0,\xCC\xEE\xF1\xEA\xE2\xE0,4,-1\r\n",
+         2, 2, "Kazan", "ff,20.0,30.0,\xCC\xEE\xF1\xEA\xE2\xE0,4,-1", "ff,20.0,30.0,Kazan,4,-1"},
+        {"Shift-JIS under Russian settings", "ru_RU.UTF-8", "japan.dat",
+         "Velatra Labels\nFF,35.68,139.77,\x81\x40\x93\x8C\x8B\x9E,0,-1\n", 1, 0, "12.25",
+         "FF,35.68,139.77,\x81\x40\x93\x8C\x8B\x9E,0,-1", "FF,12.25000,139.77,\x81\x40\x93\x8C\x8B\x9E,0,-1"},
+        {"track, LF", "en_US.UTF-8", "L1x-lf.plt", trackHeader + "45.1,7.2,1,0\n45.2,7.3,0,12\n", 7, 0, "12.25",
+         "45.2,7.3,0,12", "12.25000,7.3,0,12"},
+        {"blanks and tabs at the lines' ends", "pl_PL.UTF-8", "edges.dat",
+         "Velatra Labels  \r\nFF,45.5,7.5,Tab\there,0,-1 \r\n  FF,45.6,7.6,\xA3\xF3d\x9F,1,-1\t\r\n", 2, 0, "12.25",
+         "  FF,45.6,7.6,\xA3\xF3d\x9F,1,-1\t", "  FF,12.25000,7.6,\xA3\xF3d\x9F,1,-1\t"},
+        {"a spreadsheet's header and quotes", "en_US.UTF-8", "sheet.dat",
+         "\"Velatra Labels\",,,,,\r\nFF,45.5,7.5,\"Town, North\",0,-1\r\n"
+         "\"FF\",45.6,7.6,\"He said \"\"hi\"\"\",1,-1\r\n",
+         2, 0, "12.25", "\"FF\",45.6,7.6,\"He said \"\"hi\"\"\",1,-1", "\"FF\",12.25000,7.6,\"He said \"\"hi\"\"\",1,-1"},
+        {"more decimals than the editor writes", "en_US.UTF-8", "precise.dat",
+         "Velatra Labels\r\nFF,45.123456,-7.1234567,Name,0,-1\r\n", 1, 2, "Dale",
+         "FF,45.123456,-7.1234567,Name,0,-1", "FF,45.123456,-7.1234567,Dale,0,-1"},
+        {"track, blanks at the lines' ends", "ru_RU.UTF-8", "L1x-edges.plt",
+         trackHeader + " 45.1 , 7.2 ,1,0 \n45.2,7.3,0,12\t\n", 6, 0, "12.25", " 45.1 , 7.2 ,1,0 ",
+         "12.25000, 7.2 ,1,0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageSetting language(c.locale);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        testsupport::WriteFile(path, c.bytes);
+        testsupport::MessageCapture said(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(path));
+        EXPECT_TRUE(said.messages().empty()) << said.messages().front().text.toStdString();
+
+        const QString untouched = dir.filePath(QStringLiteral("untouched ") + QString::fromLatin1(c.file));
+        ASSERT_TRUE(editor->Save(untouched));
+        EXPECT_EQ(testsupport::ReadFile(untouched), c.bytes);
+
+        editor->List1->setCurrentRow(c.row, QItemSelectionModel::ClearAndSelect);
+        QLineEdit* box = editor->Text1[c.box];
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        const QString edited = rows().value(c.row);
+        const QString saved = dir.filePath(QStringLiteral("edited ") + QString::fromLatin1(c.file));
+        ASSERT_TRUE(editor->Save(saved));
+        ASSERT_EQ(c.bytes.count(c.line), 1);
+        QByteArray expected = c.bytes;
+        expected.replace(c.line, c.edited);
+        EXPECT_EQ(testsupport::ReadFile(saved), expected);
+        ASSERT_TRUE(editor->Load(saved));
+        if (c.box == 0) EXPECT_EQ(getprm(rows().value(c.row), c.row > 5 ? 1 : 2), QStringLiteral("12.25000"));
+        else EXPECT_EQ(getprm(rows().value(c.row), 4), c.typed);
+        EXPECT_EQ(getprm(rows().value(c.row), c.row > 5 ? 3 : 4), getprm(edited, c.row > 5 ? 3 : 4));
+    }
+}
+
 // --- The city picker ------------------------------------------------------------
 
 TEST(CityPicker, OkWritesTheChosenPlaceOnly) {
