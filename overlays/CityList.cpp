@@ -113,45 +113,88 @@ void CityTable::clear() {
 
 namespace {
 
-// The lines of a file that is not UTF-16, read a block at a time: each line
-// without its end (CR LF, LF or CR), as ReadTextLine ends them.
-class ByteLines {
+// The lines of a file read a block at a time: each line without its end
+// (CR LF, LF or CR), as ReadTextLine ends them; in a UTF-16 file the ends
+// are code units, and a lone byte at the end of the file is no unit. Each
+// byte is looked at once however long its line runs: a file of hundreds of
+// megabytes without a line end (a file of zeros, a picture given the name)
+// is read at the pace of any other, not searched again from its start for
+// every block. Once a line under way runs longer than a block, `onBlock` is
+// told after each further block (the bytes looked at so far), so that the
+// progress shows and Stop acts within the line too.
+class BlockLines {
 public:
-    explicit ByteLines(QFile& file) : m_file(file) {}
+    BlockLines(QFile& file, platform::TextForm form, std::function<bool(qint64 looked)> onBlock)
+        : m_file(file), m_onBlock(std::move(onBlock)),
+          m_unit(form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE ? 2 : 1),
+          m_bigEndian(form == platform::TextForm::Utf16BE) {}
 
+    // False at the end of the file, or when `onBlock` answered false
+    // (stopped() then tells).
     bool next(QByteArrayView& line) {
+        if (m_stopped) return false;
         for (;;) {
             const char* data = m_buffer.constData();
-            const qsizetype size = m_buffer.size();
-            qsizetype end = m_at;
-            while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
-            const bool ended = end < size && !(data[end] == '\r' && end + 1 == size && !m_eof);
+            // Only whole units are looked at; a lone byte waits for its pair.
+            const qsizetype size = m_buffer.size() - m_buffer.size() % m_unit;
+            qsizetype end = std::max(m_at, m_scanned);
+            while (end < size && !isEnd(data, end)) end += m_unit;
+            m_scanned = end;
+            // A CR as the last unit read may be the first half of a CR LF.
+            const bool ended = end < size && !(unitAt(data, end) == u'\r' && end + m_unit == size && !m_eof);
             if (ended || (m_eof && m_at < size)) {
                 line = QByteArrayView(data + m_at, end - m_at);
                 m_at = end;
                 if (m_at < size) {
-                    const bool crlf = data[m_at] == '\r' && m_at + 1 < size && data[m_at + 1] == '\n';
-                    m_at += crlf ? 2 : 1;
+                    const bool crlf = unitAt(data, m_at) == u'\r' && m_at + m_unit < size &&
+                                      unitAt(data, m_at + m_unit) == u'\n';
+                    m_at += crlf ? 2 * m_unit : m_unit;
                 }
+                m_scanned = m_at;
                 return true;
             }
             if (m_eof) return false;
-            // Keep the unfinished line, read on.
+            // Keep the unfinished line (already looked at up to m_scanned), read on.
+            const bool longLine = m_scanned - m_at >= kReadBlockBytes;
             m_buffer.remove(0, m_at);
+            m_scanned -= m_at;
             m_at = 0;
             const QByteArray more = m_file.read(kReadBlockBytes);
             if (more.isEmpty()) m_eof = true;
             m_buffer += more;
+            if (longLine && m_onBlock && !m_onBlock(m_file.pos() - (m_buffer.size() - m_scanned))) {
+                m_stopped = true;
+                return false;
+            }
         }
     }
 
+    QString decode(QByteArrayView line, int codePage) const {
+        return m_unit == 2 ? platform::DecodeUtf16(line, m_bigEndian) : platform::DecodeOutsideLine(line, codePage);
+    }
     qint64 consumed() const { return m_file.pos() - (m_buffer.size() - m_at); }
+    bool stopped() const { return m_stopped; }
 
 private:
+    char16_t unitAt(const char* data, qsizetype at) const {
+        if (m_unit == 1) return char16_t(static_cast<unsigned char>(data[at]));
+        const auto first = static_cast<unsigned char>(data[at]), second = static_cast<unsigned char>(data[at + 1]);
+        return m_bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    }
+    bool isEnd(const char* data, qsizetype at) const {
+        const char16_t u = unitAt(data, at);
+        return u == u'\n' || u == u'\r';
+    }
+
     QFile& m_file;
+    std::function<bool(qint64)> m_onBlock;
+    const int m_unit;
+    const bool m_bigEndian;
     QByteArray m_buffer;
-    qsizetype m_at = 0;
+    qsizetype m_at = 0;        // the next line's start in m_buffer
+    qsizetype m_scanned = 0;   // no line end between m_at and here
     bool m_eof = false;
+    bool m_stopped = false;
 };
 
 // A latitude or longitude written plainly ("-73.56", "45"): read at once.
@@ -222,24 +265,19 @@ CityList ReadCityList(const QString& path, const CityProgress& progress) {
         return list;
     }
     const platform::TextStart start = platform::DetectTextStart(file.peek(3));
-    const bool wide = start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE;
+    if (start.markBytes > 0) file.skip(start.markBytes);
     // One code page for the whole file, asked once.
     const int codePage = platform::RegionalAnsiCodePage();
-    ByteLines bytes(file);
-    if (!wide && start.markBytes > 0) file.skip(start.markBytes);
+    const double size = double(std::max<qint64>(1, file.size()));
+    BlockLines lines(file, start.form, [&](qint64 looked) { return !progress || progress(double(looked) / size); });
     QString line;
     auto nextLine = [&]() {
-        if (wide) {
-            if (file.atEnd()) return false;
-            line = ReadTextLine(file);
-            return true;
-        }
         QByteArrayView raw;
-        if (!bytes.next(raw)) return false;
-        line = platform::DecodeOutsideLine(raw, codePage);
+        if (!lines.next(raw)) return false;
+        line = lines.decode(raw, codePage);
         return true;
     };
-    auto readSoFar = [&]() { return wide ? file.pos() : bytes.consumed(); };
+    auto readSoFar = [&]() { return lines.consumed(); };
 
     // The first line is judged whole, by the rule the map drawing and the
     // object editor use, so that the picker never places a city on the
@@ -247,6 +285,7 @@ CityList ReadCityList(const QString& path, const CityProgress& progress) {
     double lonSign = -1;
     qint64 lineNumber = 0;
     bool pending = nextLine();
+    list.stopped = !pending && lines.stopped();
     if (pending) {
         lineNumber = 1;
         if (IsLabelsHeaderLine(line)) {
@@ -258,10 +297,12 @@ CityList ReadCityList(const QString& path, const CityProgress& progress) {
     }
     RowFields row;
     qint64 skipped = 0;
-    const double size = double(std::max<qint64>(1, file.size()));
     for (;;) {
         if (!pending) {
-            if (!nextLine()) break;
+            if (!nextLine()) {
+                list.stopped = lines.stopped();
+                break;
+            }
             ++lineNumber;
         }
         pending = false;

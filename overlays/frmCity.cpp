@@ -103,8 +103,11 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setMinimumHeight(60);
-    // The details never widen the picker, whatever the name.
+    // The details never widen the picker, whatever the name; a note or a
+    // file's problem longer than a line wraps (the picker grows in height
+    // for it) rather than being cut off unread.
     Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
     Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));

@@ -1030,4 +1030,80 @@ TEST_F(EditorRows, ReadingACityListCanBeStopped) {
     EXPECT_FALSE(ReadCityList(path, [](double) { return true; }).stopped);
 }
 
+// A line of megabytes (a file of zeros, a picture given the name, a name
+// with no end) is read a block at a time like any other: the reading reports
+// as it goes, and Stop acts within the line, keeping the places before it.
+TEST_F(EditorRows, ALongLineIsReadWithProgressAndCanBeStopped) {
+    const QByteArray tail(3 << 20, 'A');
+    auto utf16 = [](const QString& text, bool bigEndian) {
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return bytes;
+    };
+    const QString before = QStringLiteral("Velatra Labels\r\nFF,45.5,7.5,Z\u00FCrich\r\nFF,46,8,");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int places;   // read in full
+    } cases[] = {
+        {"zeros alone", QByteArray(3 << 20, '\0'), 0},
+        {"a name without end", before.toUtf8() + tail, 2},
+        {"UTF-16 LE", utf16(before + QString::fromLatin1(tail), false), 2},
+        {"UTF-16 BE", utf16(before + QString::fromLatin1(tail), true), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write("cities.dat", c.bytes);
+        std::vector<double> seen;
+        const CityList whole = ReadCityList(path, [&seen](double fraction) {
+            seen.push_back(fraction);
+            return true;
+        });
+        EXPECT_FALSE(whole.stopped);
+        ASSERT_EQ(whole.entries.count(), c.places);
+        if (c.places > 0) {
+            EXPECT_EQ(whole.entries[0].name, QStringLiteral("Z\u00FCrich"));
+            EXPECT_EQ(whole.entries[1].name.size(), tail.size());
+        }
+        // Reports from within the long line, in order.
+        ASSERT_GE(seen.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GT(seen[1], 0);
+        EXPECT_LT(seen[1], 1);
+
+        int reports = 0;
+        const CityList stopped = ReadCityList(path, [&reports](double) { return ++reports < 2; });
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(reports, 2);
+        EXPECT_EQ(stopped.entries.count(), c.places > 0 ? 1 : 0);
+    }
+}
+
+// Lines of a UTF-16 file end at CR LF, LF or CR alike, the last one with or
+// without an end, and a lone byte after the last unit is no character.
+TEST_F(EditorRows, CityLinesOfAUtf16FileEndAsThoseOfAnyFile) {
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian);
+        const QString text = QStringLiteral("Velatra Labels\rFF,1,2,\u6771\u4EAC\r\nFF,3,4,S\u00E3o Paulo\nFF,5,6,Aa\r\r\nFF,7,8,Zug");
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        bytes += 'x';
+        const CityList list = ReadCityList(write("cities.dat", bytes));
+        EXPECT_TRUE(list.note.isEmpty()) << list.note.toStdString();
+        EXPECT_TRUE(list.problem.isEmpty()) << list.problem.toStdString();
+        ASSERT_EQ(list.entries.count(), 4);
+        EXPECT_EQ(list.entries[0].name, QStringLiteral("\u6771\u4EAC"));
+        EXPECT_EQ(list.entries[1].name, QStringLiteral("S\u00E3o Paulo"));
+        EXPECT_EQ(list.entries[2].name, QStringLiteral("Aa"));
+        EXPECT_EQ(list.entries[3].name, QStringLiteral("Zug"));
+        EXPECT_EQ(list.entries[3].lon_deg, 8);
+    }
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QLineEdit>
@@ -711,6 +712,36 @@ TEST(CityPicker, OkWritesTheChosenPlaceOnly) {
 
     frmCity empty(nullptr, dir.filePath("none.dat"));
     EXPECT_TRUE(empty.Label1->text().startsWith(QStringLiteral("0 entries")));
+}
+
+// What the picker says about its file (no header, a row left out) is
+// longer than the picker is wide: it is shown whole, on as many lines as it
+// takes, not cut at the picker's edge; a short word still takes one line.
+TEST(CityPicker, WhatThePickerSaysOfItsFileIsShownWhole) {
+    QTemporaryDir dir;
+    const struct {
+        const char* bytes;
+        const char* says;
+    } cases[] = {
+        {"FF,45.5,73.5,Montreal\r\nFF,N46.8,71.2,Quebec\r\n", "the latitude \"N46.8\" is not a number"},
+        {"Velatra Labels\r\nFF,45.5,73.5,Montreal\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString path = dir.filePath(QStringLiteral("Club cities, 2024.dat"));
+        testsupport::WriteFile(path, c.bytes);
+        frmCity picker(nullptr, path);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        QApplication::processEvents();
+        EXPECT_TRUE(picker.Label1->text().contains(QString::fromUtf8(c.says)));
+        const QFontMetrics metrics(picker.Label1->font());
+        const QRect room = picker.Label1->contentsRect();
+        const QRect needs = metrics.boundingRect(room, Qt::TextWordWrap, picker.Label1->text());
+        EXPECT_LE(needs.width(), room.width()) << picker.Label1->text().toStdString();
+        EXPECT_LE(needs.height(), room.height()) << picker.Label1->text().toStdString();
+        if (!*c.says) EXPECT_LT(needs.height(), 2 * metrics.lineSpacing());
+    }
 }
 
 // Shown as the map properties show it: the list takes the focus and makes a
