@@ -7,8 +7,10 @@
 # Every fuzz harness is built with clang as scripts/fuzz.sh builds it and run
 # on its seeds and then on a fixed series of inputs mutated from them
 # (VLT_FUZZ_RUNS inputs in all, default 500, from a fixed random seed; at
-# most VLT_FUZZ_SECONDS, default 30, of CPU time a harness, which a busy
-# machine does not stretch as it does the wall clock): a harness that no
+# most VLT_FUZZ_SECONDS, default 90, of CPU time a harness: a busy machine
+# stretches that less than the wall clock, but still some (the costliest
+# harness, 16 s on an idle core, took over 30 s beside a loaded one), so the
+# limit stands well above what the inputs cost): a harness that no
 # longer builds, or crashes or fails a check, fails the run as a failed test
 # does, and it does so on every run of the same code, however busy the
 # machine.
@@ -33,7 +35,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 fuzz_status=0
 fuzz_started=$(date +%s)
 VLT_FUZZ_RUNS="${VLT_FUZZ_RUNS:-500}" VLT_FUZZ_OPT_FLAGS="${VLT_FUZZ_OPT_FLAGS:--O1 -g1}" \
-  ./scripts/fuzz.sh "${VLT_FUZZ_SECONDS:-30}" || fuzz_status=$?
+  ./scripts/fuzz.sh "${VLT_FUZZ_SECONDS:-90}" || fuzz_status=$?
 echo "fuzz harnesses built and run in $(( $(date +%s) - fuzz_started )) s"
 cd build-sanitize
 # One job more than there are cores: several tests spend part of their time
