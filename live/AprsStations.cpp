@@ -5,6 +5,7 @@
 #include "core/ValueHelpers.h"
 #include "live/AprsText.h"
 #include "live/LivePositions.h"
+#include "live/UnitNameIndex.h"
 #include "network/NetworkModel.h"
 #include "network/UnitPositionCheck.h"
 #include "network/UnitPositionText.h"
@@ -119,16 +120,9 @@ QString AprsLogPath() { return platform::ProgramFolder() + QStringLiteral("/APRS
 
 int FindUnitByName(const QString& call) {
     // Asked for every report and every station of its path, over up to
-    // thousands of units: the names are compared where they lie, the
-    // lengths first.
-    const QStringView wanted = QStringView(call).trimmed();
-    const auto& units = network::state().units;
-    for (int i = 1; i <= units.count(); ++i) {
-        const QString whole = units[i].name.text();   // shared, not copied
-        const QStringView name = QStringView(whole).trimmed();
-        if (name.size() == wanted.size() && name.compare(wanted, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
+    // thousands of units.
+    static UnitNameIndex index;
+    return index.find(network::state().units, call);
 }
 
 int TakeNextAprsUnit() {
@@ -209,7 +203,10 @@ bool MoveUnitToStation(int unit, const QString& call, float lon_deg, float lat_d
     // A report that parsed into a position off the earth moves nothing.
     if (!network::IsValidUnitPosition(lat_deg, lon_deg)) return false;
     u.elevation_m = network::IsValidUnitElevation(elevation_m) ? elevation_m : 0.0f;   // 0: unknown
-    u.name.set(call);
+    // Set only when it differs: the same name set anew would look like a
+    // renamed unit to the name index.
+    const decltype(u.name) named(call);
+    if (!(u.name == named)) u.name = named;
     if (icon != kIconUnchanged && network::state().unitExtras.contains(unit))
         network::state().unitExtras[unit].iconByte = std::uint8_t(icon);
     u.longitude_deg = lon_deg;

@@ -39,6 +39,11 @@ public:
     QString text() const { return text_; }
     // Without leading and trailing blanks, as names are shown.
     QString trimmed() const { return text_.trimmed(); }
+    // True while the name is still the very text `kept` was taken from (a
+    // copy of text()): a copy keeps that text alive and unchanged, so a name
+    // set since, even to the same characters, no longer shares it. Lets an
+    // index over many names find the few that changed without comparing.
+    bool stillShares(const QString& kept) const { return text_.constData() == kept.constData(); }
     // True when the code page holds every character of the name.
     bool fitsCodePage() const { return platform::isCp1252(text_); }
 
