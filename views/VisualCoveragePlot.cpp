@@ -63,16 +63,17 @@ VisualPlotReport DrawVisualCoverage() {
     frmPic* window = pictures::state().CurrentPicture.data();
     if (!window) return report;
     const Observer o = currentObserver();
-    float x0 = 0, y0 = 0;
-    if (!GeoToPicture(*window, o.lon_deg, o.lat_deg, x0, y0)) return report;
-    // The eye stands on the map's ground: without ground under it there is
-    // nothing to look from.
+    // The eye stands on the map's ground: without ground under it (off the
+    // map included) there is nothing to look from, and the user is told so
+    // rather than left with the previous plot's note.
     const GroundAnswer under = MapGroundWithReason(o.lon_deg, o.lat_deg);
     if (!under.elevation_m) {
         report.refusal = ObserverWithoutGroundText(o.name, under.noGroundReason);
         ShowMessage(report.refusal, MsgStyle::Exclamation);
         return report;
     }
+    float x0 = 0, y0 = 0;
+    if (!GeoToPicture(*window, o.lon_deg, o.lat_deg, x0, y0)) return report;
 
     const network::CoverageSettings& cov = network::state().coverage;
     const VisualSettings& vs = visualSettings();

@@ -238,16 +238,16 @@ void frmHorizon::DrawVisualHorizon() {
         o = {QStringLiteral("Cursor"), c.CursorLon, c.CursorLat, c.CursorElevation, 0, 0};
         m_observerUnit = 0;
     }
-    float column = 0, row = 0, elevation = 0;
-    if (!GeoToGrid(o.lon_deg, o.lat_deg, column, row, elevation, 1)) return;
-    // An eye with no map ground under it (a cell without data) has nothing
-    // to look from: refused with the reason, as the radio link window
-    // refuses a unit standing there.
+    // An eye with no map ground under it (a cell without data, or off the
+    // map) has nothing to look from: refused with the reason, as the radio
+    // link window refuses a unit standing there.
     const GroundAnswer under = MapGroundWithReason(o.lon_deg, o.lat_deg);
     if (!under.elevation_m) {
         ShowMessage(views::ObserverWithoutGroundText(o.name, under.noGroundReason), MsgStyle::Exclamation);
         return;
     }
+    float column = 0, row = 0, elevation = 0;
+    if (!GeoToGrid(o.lon_deg, o.lat_deg, column, row, elevation, 1)) return;
 
     WaitCursor wait;
     o.sensorH_m = cov.SensorH;

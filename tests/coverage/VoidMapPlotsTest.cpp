@@ -323,12 +323,6 @@ TEST_P(VoidMapPlotsRun, EveryPlotPaintsOnlyGroundOrNamesWhyItCannotRun) {
                 EXPECT_EQ(now(), before) << "nothing is painted";
                 const QString reason =
                     u == kOnVoid ? QStringLiteral("the map has no data there") : QStringLiteral("off the map");
-                // An observer off the map picture ends the visual plot
-                // before it starts, as the dialog's own check does.
-                if (engine == Engine::Visual && u == kOffMap) {
-                    EXPECT_TRUE(o.failure.isEmpty());
-                    continue;
-                }
                 EXPECT_TRUE(o.failure.contains(QStringLiteral("\"%1\"").arg(name))) << o.failure.toStdString();
                 EXPECT_TRUE(o.failure.contains(reason)) << o.failure.toStdString();
                 EXPECT_FALSE(o.note.contains(QStringLiteral("Completed"))) << o.note.toStdString();

@@ -170,10 +170,23 @@ TEST_F(LineOfSightWindows, ObserverOffTheMapDrawsNothingAndStartsNoTask) {
     bool taskStarted = false;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::commandsLocked, map,
                      [&](bool locked) { taskStarted = taskStarted || locked; });
+    testsupport::MessageCapture messages;
     const views::VisualPlotReport report = views::DrawVisualCoverage();
     EXPECT_FALSE(report.started);
     EXPECT_FALSE(taskStarted);
     EXPECT_EQ(map->Picture1->image(), before);
+    // Said, not passed over in silence: the status line may still hold the
+    // note of an earlier plot.
+    const QString said = QStringLiteral("No line of sight from \"Cursor\": no ground under it (off the map).");
+    EXPECT_EQ(report.refusal, said);
+    {
+        frmHorizon window(main);
+        window.DrawVisualHorizon();
+        EXPECT_FALSE(window.horizon().has_value());
+    }
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[0].text, said);
+    EXPECT_EQ(messages.messages()[1].text, said);
 }
 
 // An observer standing on cells the map holds no data for has no eye to
