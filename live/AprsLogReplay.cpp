@@ -6,6 +6,7 @@
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
+#include "network/NetworkModel.h"
 #include "platform/OpenForReading.h"
 #include "platform/OutsideText.h"
 #include "terrain/MapGridLookup.h"
@@ -33,7 +34,10 @@ void place(const AprsLogEntry& e) {
     const bool onMap = GeoToGrid(e.longitude_deg, e.latitude_deg, column, row, rawElevation_m, 0);
     if (s.AprsFilter == 1 && !onMap) return;
     const float elevation_m = MapGroundWithReason(e.longitude_deg, e.latitude_deg).elevation_m.value_or(0.0f);
-    int unit = FindUnitByName(e.call);
+    // A unit keeps no more of a call than a name holds: a longer call (a log
+    // is a text file anyone may write) finds its unit again by what it kept,
+    // instead of taking a fresh unit with every line.
+    int unit = FindUnitByName(decltype(network::UnitRecord::name)(e.call).text());
     if (unit < 0) unit = TakeNextAprsUnit();
     // As when the stations were heard: locked units and my own stay put.
     MoveUnitToStation(unit, e.call, e.longitude_deg, e.latitude_deg, elevation_m, e.icon);

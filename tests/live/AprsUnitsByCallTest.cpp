@@ -74,6 +74,9 @@ protected:
         live::settings().AprsMode = 1;
         live::settings().AprsFilter = 0;
         live::settings().AprsMinUnit = 10;
+        freshNetwork();
+    }
+    void freshNetwork() {
         livetest::ForgetAprsStations();
         TaskCode() = 0;
         state() = network::NetworkState{};
@@ -235,7 +238,8 @@ TEST_F(AprsUnitsByCall, EveryLineOfAReplayedLogMovesTheUnitItsNamePicks) {
                 "\t 1\r\n");
         f.close();
         const Seen before = look();
-        const int picked = firstByComparing(call);
+        // A unit keeps the call cut to a name's length, and is found by that.
+        const int picked = firstByComparing(decltype(network::UnitRecord::name)(call).text());
         live::ReplayAprsLog(path);
         SCOPED_TRACE(line);
         SCOPED_TRACE(call.toStdString());
@@ -245,3 +249,35 @@ TEST_F(AprsUnitsByCall, EveryLineOfAReplayedLogMovesTheUnitItsNamePicks) {
 }
 
 } // namespace
+
+// A call longer than a unit name is cut where the unit takes it; its next
+// lines find that unit again instead of taking a fresh one each, until
+// every unit bears the cut name.
+TEST_F(AprsUnitsByCall, ACallLongerThanANameKeepsTheUnitItTook) {
+    const struct {
+        const char* call;
+        const char* named;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST"},
+        {"Station on the Zürich hill", "Station on the Züric"},
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},   // exactly a name's length
+        {"N0CALL-9", "N0CALL-9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        freshNetwork();
+        const QString path = dir.filePath(QStringLiteral("APRS log é.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int line = 0; line < 5; ++line)
+            f.write(QByteArray(c.call) + "\t12:00:0" + QByteArray::number(line) + "\t 45." + QByteArray::number(line) +
+                    "\t 7.5\t 1\r\n");
+        f.close();
+        EXPECT_EQ(live::ReplayAprsLog(path), QString());
+        QList<int> named;
+        for (int i = 1; i <= state().units.count(); ++i)
+            if (state().units[i].name.trimmed() == QString::fromUtf8(c.named)) named << i;
+        EXPECT_EQ(named.size(), 1) << "units taken";
+        if (named.size() == 1) EXPECT_NEAR(state().units[named[0]].latitude_deg, 45.4f, 1e-4f);
+    }
+}
