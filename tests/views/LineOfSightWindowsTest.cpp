@@ -189,6 +189,70 @@ TEST_F(LineOfSightWindows, ObserverOffTheMapDrawsNothingAndStartsNoTask) {
     EXPECT_EQ(messages.messages()[1].text, said);
 }
 
+// Wherever the observer stands, on the map's edge and corners or just past
+// them, each window either plots or says why it cannot: it never ends
+// without a word. The name in the refusal is the unit's own, blanks and
+// accents included.
+TEST_F(LineOfSightWindows, AnObserverOnOrPastTheEdgeIsPlottedOrRefusedWithItsName) {
+    const struct {
+        const char* what;
+        float x, y;         // pixel of the map picture
+        float dlon, dlat;   // degrees from there: past the edge
+        bool onMap;
+    } cases[] = {
+        {"north-west corner", 0, 0, 0, 0, true},
+        {"south-east corner", 100, 100, 0, 0, true},
+        {"north-east corner", 100, 0, 0, 0, true},
+        {"south-west corner", 0, 100, 0, 0, true},
+        {"east edge", 100, 50, 0, 0, true},
+        {"north edge", 50, 0, 0, 0, true},
+        {"on ground inside", 30, 30, 0, 0, true},
+        {"past the west edge", 0, 50, -0.001f, 0, false},
+        {"past the south edge", 50, 100, 0, -0.001f, false},
+        {"past a corner", 100, 0, 0.002f, 0.002f, false},
+    };
+    const QString name = QStringLiteral("Zürich 1 ÉCOLE");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeMap();
+        network::state().units[1].name.set(name);
+        network::UnitRecord& unit = network::state().units[1];
+        ASSERT_TRUE(PictureToGeo(*map, c.x, c.y, unit.longitude_deg, unit.latitude_deg));
+        unit.longitude_deg += c.dlon;
+        unit.latitude_deg += c.dlat;
+        unit.elevation_m = 0;
+        unit.flags = network::kUnitEnabled;
+        network::state().CurrentUnit = 1;
+        const QImage before = map->Picture1->image();
+        testsupport::MessageCapture messages;
+        KeepAnswers keep(pictures::Keep::Volatile);
+        const views::VisualPlotReport report = views::DrawVisualCoverage();
+        bool horizonDrawn = false;
+        {
+            frmHorizon window(main);
+            window.DrawVisualHorizon();
+            horizonDrawn = window.horizon().has_value();
+        }
+        if (c.onMap) {
+            EXPECT_TRUE(report.started) << report.refusal.toStdString();
+            EXPECT_TRUE(horizonDrawn);
+            EXPECT_TRUE(messages.messages().empty());
+        } else {
+            const QString said =
+                QStringLiteral("No line of sight from \"%1\": no ground under it (off the map).").arg(name);
+            EXPECT_FALSE(report.started);
+            EXPECT_EQ(report.refusal, said);
+            EXPECT_FALSE(horizonDrawn);
+            EXPECT_EQ(map->Picture1->image(), before);
+            ASSERT_EQ(messages.messages().size(), 2u);
+            EXPECT_EQ(messages.messages()[0].text, said);
+            EXPECT_EQ(messages.messages()[1].text, said);
+        }
+        map->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 // An observer standing on cells the map holds no data for has no eye to
 // look from, as the radio link window refuses a unit standing there: visual
 // coverage starts no plot, the horizon draws none, HAAT writes no report,
