@@ -22,6 +22,10 @@ QString ObserverWithoutGroundText(const QString& observer, const QString& reason
     return QStringLiteral("No line of sight from \"%1\": no ground under it (%2).").arg(observer, reason);
 }
 
+QString ObserverOffPictureText(const QString& observer) {
+    return QStringLiteral("No line of sight from \"%1\": it lies outside the map picture.").arg(observer);
+}
+
 QString CellsWithoutGroundNote(long long cells) {
     if (cells <= 0) return QString();
     if (cells == 1) return QStringLiteral("1 cell stands on ground without data and is left unpainted.");

@@ -42,6 +42,10 @@ CellGround CellGroundAt(int column, int row);
 // "No line of sight from \"Hill\": no ground under it (the map has no data
 // there)."
 QString ObserverWithoutGroundText(const QString& observer, const QString& reason);
+// The refusal of an observer on the map's ground but just outside the map
+// picture the plot paints (a picture whose corners lie a hair inside the
+// map's).
+QString ObserverOffPictureText(const QString& observer);
 
 // The note of a plot with cells left unpainted for want of ground, "" for
 // none: "12 cells stand on ground without data and are left unpainted."

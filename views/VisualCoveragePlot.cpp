@@ -73,7 +73,11 @@ VisualPlotReport DrawVisualCoverage() {
         return report;
     }
     float x0 = 0, y0 = 0;
-    if (!GeoToPicture(*window, o.lon_deg, o.lat_deg, x0, y0)) return report;
+    if (!GeoToPicture(*window, o.lon_deg, o.lat_deg, x0, y0)) {
+        report.refusal = ObserverOffPictureText(o.name);
+        ShowMessage(report.refusal, MsgStyle::Exclamation);
+        return report;
+    }
 
     const network::CoverageSettings& cov = network::state().coverage;
     const VisualSettings& vs = visualSettings();

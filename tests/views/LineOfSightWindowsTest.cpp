@@ -13,6 +13,7 @@
 #include "core/TextBoxHelpers.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 #include "pictures/MapPicture.h"
 #include "pictures/PictureBox.h"
@@ -251,6 +252,30 @@ TEST_F(LineOfSightWindows, AnObserverOnOrPastTheEdgeIsPlottedOrRefusedWithItsNam
         map->close();
         QCoreApplication::processEvents();
     }
+}
+
+// A map picture may lie a hair inside the map it shows: an observer on the
+// map's ground just past the picture's edge is refused with its name, not
+// passed over in silence.
+TEST_F(LineOfSightWindows, AnObserverOnTheMapButOutsideItsPictureIsRefusedWithItsName) {
+    makeMap();
+    const QString name = QStringLiteral("Rand Süd 2");
+    network::state().units[1].name.set(name);
+    place(1, 0, 50);
+    network::state().CurrentUnit = 1;
+    map->lon1 += 0.00005f;   // the picture's west edge a little east of the map's
+    map->lon4 += 0.00005f;
+    ASSERT_TRUE(MapGroundWithReason(network::state().units[1].longitude_deg, network::state().units[1].latitude_deg)
+                    .elevation_m.has_value());
+    const QImage before = map->Picture1->image();
+    testsupport::MessageCapture messages;
+    const views::VisualPlotReport report = views::DrawVisualCoverage();
+    const QString said = QStringLiteral("No line of sight from \"%1\": it lies outside the map picture.").arg(name);
+    EXPECT_FALSE(report.started);
+    EXPECT_EQ(report.refusal, said);
+    EXPECT_EQ(map->Picture1->image(), before);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, said);
 }
 
 // An observer standing on cells the map holds no data for has no eye to
