@@ -246,11 +246,13 @@ void frmCity::load(const QString& path) {
     if (!open) {
         // Cancel before the list was ever usable: the picker closes with
         // nothing chosen, and what was read is let go at once.
+        // The picker goes from the screen first: handing back hundreds of
+        // megabytes takes a moment of its own.
         m_cancelled = true;
-        list.entries.clear();
-        letGo();
         setResult(QDialog::Rejected);
         hide();
+        list.entries.clear();
+        letGo();
     }
 }
 
