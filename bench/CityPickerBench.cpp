@@ -7,7 +7,9 @@
 // Over 2 000 000 and 5 000 000 places: the longest time the window goes
 // without handling its events while the picker opens (goal: a fraction of a
 // second; the counter longest_without_events_ms, the phase it fell in, and
-// the longest in each phase), the time the close takes, and Cancel pressed
+// the longest in each phase; longest_without_events_cpu_ms counts the window
+// thread's processor time only, what a machine with a core to spare would
+// see), the time the close takes, and Cancel pressed
 // in each phase (reading, late in the sorting, filling, first showing): the
 // time from the press to the picker closed (cancel_to_closed_ms).
 #include "bench/PeerComparison.h"
@@ -18,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <vector>
@@ -157,12 +159,19 @@ public:
             m_longest = now - m_last;
             m_longestIn = m_phase;
         }
+        const qint64 nowCpu = threadCpu_ns();
+        m_longestCpu = std::max(m_longestCpu, nowCpu - m_lastCpu);
+        m_lastCpu = nowCpu;
         qint64& inPhase = m_longestPerPhase[m_phase];
         inPhase = std::max(inPhase, now - m_last);
         m_last = now;
         if (onShot) onShot();
     }
     double longest_ms() const { return double(m_longest) / 1e6; }
+    // The longest gap counted in the window thread's own processor time: on
+    // a busy machine the gaps above also hold the time the thread waited for
+    // a core; this one is what a core of its own would take.
+    double longestCpu_ms() const { return double(m_longestCpu) / 1e6; }
     int longestIn() const { return m_longestIn; }
     // The longest gap that ended in `phase` (0 when none did).
     double longest_ms(int phase) const {
@@ -175,7 +184,14 @@ public:
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
+    static qint64 threadCpu_ns() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
     qint64 m_last = 0, m_longest = 0;
+    qint64 m_lastCpu = threadCpu_ns(), m_longestCpu = 0;
     int m_phase = -1, m_longestIn = -1;
     std::map<int, qint64> m_longestPerPhase;
 };
@@ -207,6 +223,7 @@ void BM_PickerLongestWithoutEvents(benchmark::State& state) {
         gaps.shot();
         if (picker.count() != places) state.SkipWithError("the list was not filled");
         state.counters["longest_without_events_ms"] = gaps.longest_ms();
+        state.counters["longest_without_events_cpu_ms"] = gaps.longestCpu_ms();
         state.counters["longest_in_phase"] = gaps.longestIn();
         state.counters["reading_ms"] = gaps.longest_ms(0);
         state.counters["sorting_ms"] = gaps.longest_ms(1);
@@ -269,6 +286,7 @@ void BM_CancelPickerInPhase(benchmark::State& state) {
             state.SkipWithError("Cancel did not close the picker");
         state.counters["cancel_to_closed_ms"] = closed_ms;
         state.counters["longest_without_events_ms"] = gaps.longest_ms();
+        state.counters["longest_without_events_cpu_ms"] = gaps.longestCpu_ms();
     }
 }
 BENCHMARK(BM_CancelPickerInPhase)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -88,7 +89,7 @@ void CityTable::append(QStringView name, QStringView latText, double lat_deg, do
     push(p);
 }
 
-bool CityTable::reorder(const std::vector<std::uint32_t>& order, const std::function<bool(qsizetype placed)>& step) {
+bool CityTable::reorder(std::span<const std::uint32_t> order, const std::function<bool(qsizetype placed)>& step) {
     CityTable sorted;   // records only: the pools stay as they are
     // The records are gathered from all over the table: millions of them
     // take long enough that the gathering, too, reports in pieces, and a
@@ -397,8 +398,13 @@ int CompareCityRows(const CityTable& places, qsizetype i, qsizetype j) {
 bool SortCities(CityTable& places, const CityProgress& progress) {
     const qsizetype n = places.count();
     if (n < 2) return true;
-    std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0u);
+    // The order and the merge's second copy of it are tens of megabytes for
+    // millions of places. They are taken untouched and each piece of work
+    // touches only its own part: the system hands memory over as it is first
+    // touched, and touching it all in one go holds the window for a third of
+    // a second on a busy machine.
+    const auto count = static_cast<std::size_t>(n);
+    auto order = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     // Equal rows keep their file order: the index breaks the tie.
     auto before = [&places](std::uint32_t x, std::uint32_t y) {
         const int c = CompareCityRows(places, x, y);
@@ -419,10 +425,11 @@ bool SortCities(CityTable& places, const CityProgress& progress) {
     };
     for (qsizetype from = 0; from < n; from += kSortPiece) {
         const qsizetype to = std::min(n, from + kSortPiece);
-        std::sort(order.begin() + from, order.begin() + to, before);
+        std::iota(order.get() + from, order.get() + to, std::uint32_t(from));
+        std::sort(order.get() + from, order.get() + to, before);
         if (!report(to - from)) return false;
     }
-    std::vector<std::uint32_t> merged(order.size());
+    auto merged = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     for (qsizetype width = kSortPiece; width < n; width *= 2) {
         for (qsizetype from = 0; from < n; from += 2 * width) {
             const qsizetype mid = std::min(n, from + width), to = std::min(n, from + 2 * width);
@@ -440,7 +447,7 @@ bool SortCities(CityTable& places, const CityProgress& progress) {
         }
         order.swap(merged);
     }
-    return places.reorder(order, report);
+    return places.reorder(std::span<const std::uint32_t>(order.get(), count), report);
 }
 
 } // namespace overlays

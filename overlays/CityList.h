@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace overlays {
@@ -49,7 +50,7 @@ public:
     // Places in the order of `order` (each index once). `step`, when given,
     // is told how many places were placed after each piece of them; when it
     // answers false the table is left as it was and the answer is false.
-    bool reorder(const std::vector<std::uint32_t>& order, const std::function<bool(qsizetype placed)>& step = {});
+    bool reorder(std::span<const std::uint32_t> order, const std::function<bool(qsizetype placed)>& step = {});
     // Gives the memory back at once.
     void clear();
 

@@ -15,7 +15,6 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -41,13 +40,6 @@ constexpr qsizetype kShownNameChars = 256;
 // Shares of the bar: the reading, then the sorting; the listing fills the rest.
 constexpr double kReadingShare = 0.7;
 constexpr double kSortingShare = 0.25;
-// Rows the list lays out between two looks at the window's events: a few
-// milliseconds' work, so that millions of rows are listed in pieces.
-constexpr int kListingPiece = 50000;
-// Rounds of events without a row more laid out after which the list is
-// laid out at once: the view's pieces come from its own timer, and should
-// that ever stop the picker must still open.
-constexpr int kListingStalls = 200;
 
 QString shownName(QStringView name) {
     if (name.size() <= kShownNameChars) return name.toString();
@@ -83,15 +75,13 @@ frmCity::frmCity(QWidget* parent, const QString& path) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCity"));
     setWindowTitle(QStringLiteral("Cities"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    List1 = new QListView(this);
+    // Every row one line of one font: the view measures one row, not five
+    // million, and places none of them.
+    List1 = new UniformRowList(this);
     List1->setObjectName(QStringLiteral("List1"));
-    // Every row one line of one font: the view measures one row, not two
-    // million, and lays out none of them.
-    List1->setUniformItemSizes(true);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setTextElideMode(Qt::ElideRight);
-    List1->setWordWrap(false);
     QFont font(QStringLiteral("System"));
     font.setPointSizeF(kListFontSize_pt);
     font.setBold(true);
@@ -216,17 +206,14 @@ void frmCity::load(const QString& path) {
     }
     if (open) open = enter(Phase::Filling);
     if (open) {
-        if (longFile) {
-            // The view lays out its rows (a position for each) a piece at
-            // a time between events, rather than millions in one go.
-            Label1->setText(QStringLiteral("Listing %1 places...").arg(list.entries.count()));
-            List1->setLayoutMode(QListView::Batched);
-            List1->setBatchSize(kListingPiece);
-        }
+        if (longFile) Label1->setText(QStringLiteral("Listing %1 places...").arg(list.entries.count()));
+        // The view places no row: filling it takes no time however long
+        // the list. The bar comes to its end and a Cancel pressed meanwhile
+        // is heard before the list shows.
         m_model->beginReset();
         m_places = std::move(list.entries);
         m_model->endReset();
-        if (longFile) open = listInPieces(progressOver(kReadingShare + kSortingShare, 1 - kReadingShare - kSortingShare));
+        if (longFile) open = progressOver(kReadingShare + kSortingShare, 1 - kReadingShare - kSortingShare)(1.0);
     }
     if (open) {
         QString count = QStringLiteral("%1 entries").arg(m_places.count());
@@ -259,43 +246,14 @@ void frmCity::load(const QString& path) {
     if (!open) {
         // Cancel before the list was ever usable: the picker closes with
         // nothing chosen, and what was read is let go at once.
+        // The picker goes from the screen first: handing back hundreds of
+        // megabytes takes a moment of its own.
         m_cancelled = true;
-        list.entries.clear();
-        letGo();
         setResult(QDialog::Rejected);
         hide();
+        list.entries.clear();
+        letGo();
     }
-}
-
-int frmCity::rowsLaidOut() const {
-    // Row i has its place once the rows before it have theirs: the first
-    // row without one is found by halving.
-    int low = 0, high = count();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (List1->visualRect(m_model->index(mid)).isValid()) low = mid + 1;
-        else high = mid;
-    }
-    return low;
-}
-
-bool frmCity::listInPieces(const overlays::CityProgress& progress) {
-    const int rows = count();
-    int laidOut = -1, stalls = 0;
-    while (rows > 0) {
-        const int now = rowsLaidOut();
-        if (now >= rows) break;
-        stalls = now > laidOut ? 0 : stalls + 1;
-        laidOut = now;
-        if (stalls > kListingStalls) {
-            List1->setLayoutMode(QListView::SinglePass);
-            List1->doItemsLayout();
-            break;
-        }
-        // The view's next piece runs among these events.
-        if (!progress(double(now) / rows)) return false;
-    }
-    return true;
 }
 
 void frmCity::letGo() {

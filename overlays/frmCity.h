@@ -3,11 +3,11 @@
 // click shows the place's position, OK makes it the pending map centre.
 //
 // The list is a view over the places as read (pools of names, one small
-// record a place), every row of one height: showing two million places
-// costs what showing a screenful does, and nothing is made per row. The view
-// still gives each row a position; a long list has them given a piece at a
-// time between the window's events, with the bar showing how far.
+// record a place), every row of one height: showing five million places
+// costs what showing a screenful does, and nothing is made or placed per
+// row, neither when the list is filled nor when it is let go.
 #include "overlays/CityList.h"
+#include "overlays/UniformRowList.h"
 
 #include <QDialog>
 #include <QString>
@@ -15,7 +15,6 @@
 #include <functional>
 
 class QLabel;
-class QListView;
 class QProgressBar;
 class QPushButton;
 
@@ -31,7 +30,7 @@ public:
     explicit frmCity(QWidget* parent = nullptr, const QString& path = QString());
     ~frmCity() override;
 
-    QListView* List1 = nullptr;
+    UniformRowList* List1 = nullptr;
     QLabel* Label1 = nullptr;
     QProgressBar* ProgressBar = nullptr;   // shown while a long file is read and sorted
     QPushButton* Command3 = nullptr;   // OK
@@ -74,10 +73,6 @@ private:
     void placeOverOwner(QWidget* parent);
     void load(const QString& path);
     bool enter(Phase phase);   // false when Cancel was pressed: stop opening
-    // Lets the list lay out its rows a piece at a time, telling `progress`
-    // after each; false when it answered false (Cancel).
-    bool listInPieces(const overlays::CityProgress& progress);
-    int rowsLaidOut() const;   // rows the list has placed so far
     void letGo();
 
     overlays::CityTable m_places;   // row i of List1 is m_places[i]

@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -34,9 +33,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <cstdlib>
@@ -927,8 +928,10 @@ TEST(CityPicker, ALongListIsListedInPiecesWholeAndInOrder) {
     frmCity::setPhaseHook({});
     watch.phase.reset();
     ASSERT_TRUE(picker.isVisible());
+    // The filling is one step (the list places no row, however many): one
+    // round of events with the bar at its end, where a Cancel is heard.
     for (const frmCity::Phase phase : {frmCity::Phase::Reading, frmCity::Phase::Sorting, frmCity::Phase::Filling})
-        EXPECT_GE(watch.turns[phase], 2) << "phase " << int(phase);
+        EXPECT_GE(watch.turns[phase], phase == frmCity::Phase::Filling ? 1 : 2) << "phase " << int(phase);
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_TRUE(picker.Command3->isEnabled());
     EXPECT_FALSE(picker.ProgressBar->isVisible());
@@ -964,6 +967,76 @@ TEST(CityPicker, ALongListIsListedInPiecesWholeAndInOrder) {
     EXPECT_EQ(picker.List1->currentIndex().row(), 50000);
 }
 
+// The keys, the wheel and the scroll bar move through a long list as
+// through any list: the row a key comes to is selected (its place shown)
+// and brought into sight; a turn of the wheel moves the lines the system
+// asks for; at the bar's end the last row shows whole and takes a click.
+TEST(CityPicker, KeysWheelAndScrollBarMoveThroughALongList) {
+    QTemporaryDir dir;
+    const QString path = writeLongCityList(dir);
+    frmCity picker(nullptr, path);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    UniformRowList* list = picker.List1;
+    list->setFocus();
+    QApplication::processEvents();
+    const QAbstractItemModel* model = list->model();
+    const int shown = list->viewport()->height() / list->rowHeight();   // rows wholly in sight
+    ASSERT_GT(shown, 4);
+    auto placeName = [](int row) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Place %06d", row);
+        return QString::fromLatin1(name);
+    };
+    constexpr int kLast = kLongListPlaces - 1;
+    const struct {
+        Qt::Key key;
+        int from, lowest, highest;   // the row after the key lies in [lowest, highest]
+    } cases[] = {
+        {Qt::Key_Down, 0, 1, 1},
+        {Qt::Key_Up, 0, 0, 0},
+        {Qt::Key_Up, 500, 499, 499},
+        {Qt::Key_Down, kLast, kLast, kLast},
+        {Qt::Key_End, 10, kLast, kLast},
+        {Qt::Key_Home, 70000, 0, 0},
+        {Qt::Key_Left, 42, 42, 42},
+        {Qt::Key_Right, 42, 42, 42},
+        {Qt::Key_PageDown, 0, shown / 2, shown},
+        {Qt::Key_PageUp, 1000, 1000 - shown, 1000 - shown / 2},
+        {Qt::Key_PageDown, kLast - 2, kLast, kLast},
+        {Qt::Key_PageUp, 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " from row " << c.from);
+        picker.selectRow(c.from);
+        list->scrollTo(model->index(c.from, 0));
+        QTest::keyClick(list, c.key);
+        const int row = list->currentIndex().row();
+        EXPECT_GE(row, c.lowest);
+        EXPECT_LE(row, c.highest);
+        EXPECT_TRUE(picker.chosen());
+        EXPECT_TRUE(picker.Label1->text().startsWith(placeName(row) + QLatin1Char('\n')))
+            << picker.Label1->text().toStdString();
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(model->index(row, 0))));
+    }
+
+    list->scrollTo(model->index(0, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(list->indexAt(QPoint(1, 1)).row(), 0);
+    const QPoint middle = list->viewport()->rect().center();
+    QWheelEvent wheel(middle, list->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), QApplication::wheelScrollLines());
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QRect last = list->visualRect(model->index(kLast, 0));
+    EXPECT_TRUE(list->viewport()->rect().contains(last));
+    EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), kLongListPlaces - shown);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
+    EXPECT_TRUE(picker.Label1->text().startsWith(placeName(kLast) + QLatin1Char('\n')));
+}
+
 // Cancel pressed while a phase is under way, its pieces running between
 // events (not only as it begins): the picker closes at once, unused, with
 // its places let go, no later phase begun and nothing left to run.
@@ -976,8 +1049,11 @@ TEST(CityPicker, CancelInTheMiddleOfEachPhaseClosesThePicker) {
         frmCity* opening = nullptr;
         bool pressed = false;
         std::vector<frmCity::Phase> seen;
+        // Pressed on the second round of the phase's events; the filling,
+        // one step, has one.
+        const int round = phase == frmCity::Phase::Filling ? 1 : 2;
         watch.onTurn = [&] {
-            if (pressed || !opening || watch.phase != phase || watch.turns[phase] < 2) return;
+            if (pressed || !opening || watch.phase != phase || watch.turns[phase] < round) return;
             pressed = true;
             QTest::mouseClick(opening->Command4, Qt::LeftButton);
         };
