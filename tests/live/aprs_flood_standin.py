@@ -16,24 +16,12 @@ program closes it or the test closes its standard input (ten minutes at
 most): a program still reading the flood's backlog on a busy machine must
 not find its peer gone.
 """
-import socket
 import sys
 
-from standin_hold import hold_until_let_go
+from standin_peer import accept_program, hold_until_let_go
 
 total = int(sys.argv[1])
-server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-server.bind(("127.0.0.1", 0))
-server.listen(1)
-print(server.getsockname()[1], flush=True)
-server.settimeout(30)
-conn, _ = server.accept()
-conn.settimeout(0.5)
-try:
-    conn.recv(4096)
-except socket.timeout:
-    pass
-conn.settimeout(None)
+server, conn = accept_program()
 
 REPORT = b":!4903.50N/07201.75W-"
 block = b""

@@ -9,13 +9,10 @@ import socket
 import sys
 import time
 
+from standin_peer import accept_program
+
 record_path = sys.argv[1]
-server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-server.bind(("127.0.0.1", 0))
-server.listen(1)
-print(server.getsockname()[1], flush=True)
-server.settimeout(30)
-conn, _ = server.accept()
+server, conn = accept_program(skip_request=False)
 
 received = b""
 conn.settimeout(0.5)

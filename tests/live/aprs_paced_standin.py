@@ -10,26 +10,14 @@ system, then keeps the connection open until the program closes it or its
 standard input ends (ten minutes at most), so that what it sent is read
 from an open link.
 """
-import socket
 import sys
 import time
 
-from standin_hold import hold_until_let_go
+from standin_peer import accept_program, hold_until_let_go
 
 count = int(sys.argv[1])
 per_second = float(sys.argv[2])
-server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-server.bind(("127.0.0.1", 0))
-server.listen(1)
-print(server.getsockname()[1], flush=True)
-server.settimeout(30)
-conn, _ = server.accept()
-conn.settimeout(0.5)
-try:
-    conn.recv(4096)
-except socket.timeout:
-    pass
-conn.settimeout(None)
+server, conn = accept_program()
 
 start = time.monotonic()
 for n in range(1, count + 1):

@@ -7,20 +7,11 @@ added) the moment it reads it, so that the test decides what comes when.
 Ends when its standard input ends or the program closes the connection.
 """
 import select
-import socket
 import sys
 
-server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-server.bind(("127.0.0.1", 0))
-server.listen(1)
-print(server.getsockname()[1], flush=True)
-server.settimeout(30)
-conn, _ = server.accept()
-conn.settimeout(0.5)
-try:
-    conn.recv(4096)
-except socket.timeout:
-    pass
+from standin_peer import accept_program
+
+server, conn = accept_program()
 conn.setblocking(False)
 try:
     while True:

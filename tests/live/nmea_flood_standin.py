@@ -15,10 +15,9 @@ closes it or its standard input ends (ten minutes at most).
 """
 import functools
 import operator
-import socket
 import sys
 
-from standin_hold import hold_until_let_go
+from standin_peer import accept_program, hold_until_let_go
 
 
 def sentence(body):
@@ -27,12 +26,7 @@ def sentence(body):
 
 
 total = int(sys.argv[1])
-server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-server.bind(("127.0.0.1", 0))
-server.listen(1)
-print(server.getsockname()[1], flush=True)
-server.settimeout(30)
-conn, _ = server.accept()
+server, conn = accept_program(skip_request=False)
 
 block = b""
 n = 0
