@@ -1,0 +1,152 @@
+// The list of equal rows against a plain list view set up as the city picker
+// set up its list before: the same rows, the same clicks and keys, the same
+// selection, current row and rows in sight.
+#include "overlays/UniformRowList.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+struct Pair {
+    QStringListModel model;
+    QListView plain;
+    UniformRowList uniform;
+
+    explicit Pair(const QStringList& rows) : model(rows) {
+        plain.setUniformItemSizes(true);
+        plain.setWordWrap(false);
+        for (QAbstractItemView* view : views()) {
+            view->setModel(&model);
+            view->setSelectionMode(QAbstractItemView::SingleSelection);
+            view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            view->setTextElideMode(Qt::ElideRight);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->resize(240, 200);
+        }
+    }
+    std::array<QAbstractItemView*, 2> views() { return {&plain, &uniform}; }
+};
+
+// Shown alone and active, the view holding the focus, as the picker shows
+// its list; false when the window never came up.
+bool showAlone(QAbstractItemView* view) {
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != view) other->hide();
+    view->show();
+    view->activateWindow();
+    if (!QTest::qWaitForWindowActive(view)) return false;
+    view->setFocus();
+    QApplication::processEvents();
+    return view->hasFocus();
+}
+
+QString describe(QAbstractItemView* view) {
+    QStringList selected;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+        selected << QString::number(index.row());
+    return QStringLiteral("current %1 selected [%2]").arg(view->currentIndex().row()).arg(selected.join(u','));
+}
+
+} // namespace
+
+// Clicks with and without Ctrl and Shift, on a row and past the last row,
+// leave the same selection and current row in both views.
+TEST(UniformRowList, ClicksSelectAsAPlainListDoes) {
+    const QStringList rows{QStringLiteral("Aarau"), QStringLiteral("Bern"), QStringLiteral("Chur")};
+    enum Where { Row0, Row2, PastLast };
+    const struct {
+        const char* name;
+        std::vector<std::pair<Where, Qt::KeyboardModifiers>> clicks;
+    } cases[] = {
+        {"click", {{Row2, {}}}},
+        {"click then past the last row", {{Row2, {}}, {PastLast, {}}}},
+        {"Ctrl+click the selected row", {{Row2, {}}, {Row2, Qt::ControlModifier}}},
+        {"Ctrl+click another row", {{Row0, {}}, {Row2, Qt::ControlModifier}}},
+        {"Shift+click another row", {{Row0, {}}, {Row2, Qt::ShiftModifier}}},
+        {"past the last row alone", {{PastLast, {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair(rows);
+        QStringList seen;
+        for (QAbstractItemView* view : pair.views()) {
+            ASSERT_TRUE(showAlone(view));
+            for (const auto& [where, modifiers] : c.clicks) {
+                const QPoint at = where == PastLast ? QPoint(10, view->viewport()->height() - 5)
+                                                    : view->visualRect(pair.model.index(where == Row0 ? 0 : 2)).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at);
+            }
+            seen << describe(view);
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+    }
+}
+
+// Typed letters find a row as in a plain list: the letter case does not
+// matter, a second letter goes on from the row found, a letter of no name
+// moves nothing; a letter with an accent finds the name that starts with it.
+TEST(UniformRowList, TypedLettersFindTheRowsAPlainListFinds) {
+    const QStringList rows{QStringLiteral("Aarau"), QStringLiteral("Basel"), QStringLiteral("Bern"),
+                           QStringLiteral("Évian"), QStringLiteral("Zürich"), QStringLiteral("Ürümqi"),
+                           QStringLiteral("東京"), QStringLiteral("تل أبيب")};
+    const char* typed[] = {"b", "B", "be", "z", "q", "é", "É", "ü", "東", "ت"};
+    for (const char* text : typed) {
+        SCOPED_TRACE(text);
+        Pair pair(rows);
+        QStringList seen;
+        for (QAbstractItemView* view : pair.views()) {
+            ASSERT_TRUE(showAlone(view));
+            view->keyboardSearch(QString::fromUtf8(text));
+            seen << describe(view);
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+    }
+}
+
+// The keys that move (arrows, Home, End) come to the rows they come to in a
+// plain list, also from the row made current as the list took the focus, and in a list of no rows.
+TEST(UniformRowList, ArrowsHomeAndEndMoveAsInAPlainList) {
+    QStringList many;
+    for (int i = 0; i < 40; ++i) many << QStringLiteral("Place %1").arg(i, 2, 10, QLatin1Char('0'));
+    const struct {
+        const char* name;
+        QStringList rows;
+        int from;   // -1: the row the focus made current
+        Qt::Key key;
+    } cases[] = {
+        {"down from none", many, -1, Qt::Key_Down},
+        {"up from none", many, -1, Qt::Key_Up},
+        {"end from none", many, -1, Qt::Key_End},
+        {"down", many, 5, Qt::Key_Down},
+        {"up at the top", many, 0, Qt::Key_Up},
+        {"down at the bottom", many, 39, Qt::Key_Down},
+        {"home", many, 30, Qt::Key_Home},
+        {"end", many, 3, Qt::Key_End},
+        {"down in no rows", {}, -1, Qt::Key_Down},
+        {"one row, end", {QStringLiteral("Sion")}, -1, Qt::Key_End},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair(c.rows);
+        QStringList seen;
+        for (QAbstractItemView* view : pair.views()) {
+            ASSERT_TRUE(showAlone(view));
+            if (c.from >= 0) view->setCurrentIndex(pair.model.index(c.from));
+            QTest::keyClick(view, c.key);
+            seen << describe(view);
+            if (view->currentIndex().isValid()) {
+                EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+            }
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+    }
+}
