@@ -150,3 +150,27 @@ TEST(UniformRowList, ArrowsHomeAndEndMoveAsInAPlainList) {
         EXPECT_EQ(seen[1], seen[0]);
     }
 }
+
+// A long list is filled while the picker already shows, its list holding
+// the focus: the rows that come then are shown and moved through as a plain
+// list shows them, the first key going to the first row.
+TEST(UniformRowList, RowsFilledUnderTheFocusActAsInAPlainList) {
+    QStringList rows;
+    for (int i = 0; i < 30; ++i) rows << QStringLiteral("Town %1").arg(i, 2, 10, QLatin1Char('0'));
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown}) {
+        SCOPED_TRACE(key);
+        Pair pair({});
+        QStringList seen;
+        for (QAbstractItemView* view : pair.views()) {
+            pair.model.setStringList({});
+            ASSERT_TRUE(showAlone(view));
+            pair.model.setStringList(rows);
+            seen << describe(view);
+            QTest::keyClick(view, key);
+            seen << describe(view) + QStringLiteral(" top %1").arg(view->indexAt(QPoint(1, 1)).row());
+        }
+        ASSERT_EQ(seen.size(), 4);
+        EXPECT_EQ(seen[2], seen[0]);
+        EXPECT_EQ(seen[3], seen[1]);
+    }
+}
