@@ -4,6 +4,8 @@
 #include "overlays/UniformRowList.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QImage>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -172,5 +174,50 @@ TEST(UniformRowList, RowsFilledUnderTheFocusActAsInAPlainList) {
         ASSERT_EQ(seen.size(), 4);
         EXPECT_EQ(seen[2], seen[0]);
         EXPECT_EQ(seen[3], seen[1]);
+    }
+}
+
+// Drawn as a plain list draws the same rows: the selected row, the current
+// row of a list holding the focus, a name too long for the row cut with an
+// ellipsis, names in other scripts, and the list scrolled by the bar.
+TEST(UniformRowList, PaintsTheRowsAPlainListPaints) {
+    QStringList rows{QStringLiteral("Aarau"), QStringLiteral("Évian les Bains"), QStringLiteral("東京"),
+                     QStringLiteral("תל אביב"), QStringLiteral("Llanfair") + QStringLiteral("pwllgwyngyll").repeated(20)};
+    for (int i = 0; i < 40; ++i) rows << QStringLiteral("Town %1").arg(i, 2, 10, QLatin1Char('0'));
+    const struct {
+        const char* name;
+        int selected, current, scrolled;   // -1: none
+    } cases[] = {
+        {"selected and current", 1, 1, 0},
+        {"current alone", -1, 3, 0},
+        {"selected, current elsewhere", 4, 2, 0},
+        {"scrolled", 20, 21, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair(rows);
+        std::vector<QImage> pictures;
+        for (QAbstractItemView* view : pair.views()) {
+            QFont font(QStringLiteral("System"));
+            font.setPointSizeF(9.75);
+            font.setBold(true);
+            view->setFont(font);
+            ASSERT_TRUE(showAlone(view));
+            if (c.current >= 0) view->selectionModel()->setCurrentIndex(pair.model.index(c.current), QItemSelectionModel::NoUpdate);
+            view->selectionModel()->clearSelection();
+            if (c.selected >= 0) view->selectionModel()->select(pair.model.index(c.selected), QItemSelectionModel::Select);
+            view->verticalScrollBar()->setValue(c.scrolled);
+            QApplication::processEvents();
+            pictures.push_back(view->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+        ASSERT_EQ(pictures[1].size(), pictures[0].size());
+        if (pictures[1] != pictures[0]) {
+            const QString dir = qEnvironmentVariable("VLT_KEEP_PICTURES");
+            if (!dir.isEmpty()) {
+                pictures[0].save(dir + QStringLiteral("/%1-plain.png").arg(QString::fromLatin1(c.name)));
+                pictures[1].save(dir + QStringLiteral("/%1-uniform.png").arg(QString::fromLatin1(c.name)));
+            }
+        }
+        EXPECT_TRUE(pictures[1] == pictures[0]);
     }
 }
