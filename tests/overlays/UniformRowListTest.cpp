@@ -3,6 +3,7 @@
 // selection, current row and rows in sight.
 #include "overlays/UniformRowList.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -220,4 +221,47 @@ TEST(UniformRowList, PaintsTheRowsAPlainListPaints) {
         }
         EXPECT_TRUE(pictures[1] == pictures[0]);
     }
+}
+
+// Assistive tools see a list of the rows, as in a plain list: each row by
+// its name, the selected one selected, the current one focused while the
+// list holds the focus, the row under a point found; a list refilled with
+// fewer rows has no more of them.
+TEST(UniformRowList, AssistiveToolsSeeTheRowsAPlainListShows) {
+    QAccessible::setActive(true);
+    const QStringList rows{QStringLiteral("Aarau"), QStringLiteral("Évian les Bains"), QStringLiteral("東京"),
+                           QStringLiteral("תל אביב")};
+    Pair pair(rows);
+    QStringList seen;
+    for (QAbstractItemView* view : pair.views()) {
+        ASSERT_TRUE(showAlone(view));
+        QTest::keyClick(view, Qt::Key_Down);   // row 0 current with the focus, row 1 selected
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(list, nullptr);
+        QString tree = QStringLiteral("role %1 rows %2:").arg(int(list->role())).arg(list->childCount());
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* row = list->child(i);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(list->indexOfChild(row), i);
+            EXPECT_EQ(row->parent(), list);
+            tree += QStringLiteral(" [%1 role %2%3%4]")
+                        .arg(row->text(QAccessible::Name))
+                        .arg(int(row->role()))
+                        .arg(row->state().selected ? QStringLiteral(" selected") : QString())
+                        .arg(row->state().focused ? QStringLiteral(" focused") : QString());
+        }
+        const QRect second = view->visualRect(pair.model.index(2));
+        QAccessibleInterface* under = list->childAt(view->viewport()->mapToGlobal(second.center()).x(),
+                                                    view->viewport()->mapToGlobal(second.center()).y());
+        tree += QStringLiteral(" under the third row: %1").arg(under ? under->text(QAccessible::Name) : QString());
+        seen << tree;
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_TRUE(seen[1].contains(QStringLiteral("[Évian les Bains role 34 selected focused]"))) << seen[1].toStdString();
+
+    pair.model.setStringList({QStringLiteral("Sion")});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&pair.uniform);
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(3), nullptr);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Sion"));
 }
