@@ -1,6 +1,10 @@
 #include "overlays/UniformRowList.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCursor>
+#include <QHash>
+#include <QPointer>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,7 +12,108 @@
 
 #include <algorithm>
 
+namespace {
+
+// A row as assistive tools see it: made only for the rows they ask for, and
+// read from the model each time, so that it needs nothing when the list is
+// filled or emptied.
+class RowItem : public QAccessibleInterface {
+public:
+    RowItem(UniformRowList* list, int row) : m_list(list), m_row(row) {}
+    bool isValid() const override {
+        return m_list && m_list->model() && m_row < m_list->model()->rowCount(m_list->rootIndex());
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value)) return QString();
+        return t == QAccessible::Name ? index().data(Qt::DisplayRole).toString() : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return QRect();
+        const QRect r = m_list->visualRect(index()).intersected(m_list->viewport()->rect());
+        return r.isEmpty() ? QRect() : QRect(m_list->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State st;
+        if (!isValid()) {
+            st.invalid = true;
+            return st;
+        }
+        const QModelIndex at = index();
+        st.selectable = true;
+        st.focusable = true;
+        st.selected = m_list->selectionModel() && m_list->selectionModel()->isSelected(at);
+        st.focused = m_list->hasFocus() && m_list->currentIndex() == at;
+        if (!m_list->viewport()->rect().intersects(m_list->visualRect(at))) st.invisible = st.offscreen = true;
+        return st;
+    }
+
+private:
+    QModelIndex index() const { return m_list->model()->index(m_row, 0, m_list->rootIndex()); }
+    QPointer<UniformRowList> m_list;
+    int m_row;
+};
+
+// The list as assistive tools see it: a list of its rows, as a plain list
+// view is.
+class RowListAccess : public QAccessibleWidget {
+public:
+    explicit RowListAccess(QWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ~RowListAccess() override {
+        for (const QAccessible::Id id : std::as_const(m_items)) QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return rows(); }
+    QAccessibleInterface* child(int row) const override {
+        if (row < 0 || row >= rows()) return nullptr;
+        if (const auto found = m_items.constFind(row); found != m_items.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        auto* item = new RowItem(list(), row);
+        m_items.insert(row, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QModelIndex at = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return at.isValid() ? child(at.row()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = list()->currentIndex();
+        return current.isValid() && list()->hasFocus() ? child(current.row()) : nullptr;
+    }
+
+private:
+    UniformRowList* list() const { return static_cast<UniformRowList*>(widget()); }
+    int rows() const {
+        const QAbstractItemModel* m = list()->model();
+        return m ? m->rowCount(list()->rootIndex()) : 0;
+    }
+    mutable QHash<int, QAccessible::Id> m_items;
+};
+
+QAccessibleInterface* accessFor(const QString& className, QObject* object) {
+    if (className == QLatin1String("UniformRowList") && object && object->isWidgetType())
+        return new RowListAccess(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 UniformRowList::UniformRowList(QWidget* parent) : QAbstractItemView(parent) {
+    static const bool accessInstalled = (QAccessible::installFactory(accessFor), true);
+    Q_UNUSED(accessInstalled);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

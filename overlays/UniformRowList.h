@@ -8,8 +8,9 @@
 //
 // It behaves as a plain single-column list: a click or the keys select and
 // move (arrows, Page Up/Down, Home, End), typed letters find a row, the wheel
-// and the scroll bar move a row at a time. Row height is the item delegate's
-// height for the first row; rows span the view's width.
+// and the scroll bar move a row at a time; assistive tools (screen readers)
+// see a list of its rows by name, as in a plain list. Row height is the item
+// delegate's height for the first row; rows span the view's width.
 #include <QAbstractItemView>
 
 class UniformRowList : public QAbstractItemView {
