@@ -212,9 +212,9 @@ QModelIndex UniformRowList::moveCursor(CursorAction action, Qt::KeyboardModifier
     if (count == 0) return QModelIndex();
     const QModelIndex current = currentIndex();
     if (!current.isValid()) return model()->index(0, 0, rootIndex());
-    // A page moves by the rows shown less two, so that rows on either edge
-    // stay in sight.
-    const int page = std::max(1, viewport()->height() / rowHeight() - 2);
+    // A page moves by the rows wholly in sight less one, as a plain list
+    // view does: the row on the far edge stays in sight.
+    const int page = std::max(1, viewport()->height() / rowHeight() - 1);
     qint64 row = current.row();
     switch (action) {
     case MoveUp:

@@ -117,7 +117,7 @@ TEST(UniformRowList, TypedLettersFindTheRowsAPlainListFinds) {
 
 // The keys that move (arrows, Home, End) come to the rows they come to in a
 // plain list, also from the row made current as the list took the focus, and in a list of no rows.
-TEST(UniformRowList, ArrowsHomeAndEndMoveAsInAPlainList) {
+TEST(UniformRowList, ArrowsPagesHomeAndEndMoveAsInAPlainList) {
     QStringList many;
     for (int i = 0; i < 40; ++i) many << QStringLiteral("Place %1").arg(i, 2, 10, QLatin1Char('0'));
     const struct {
@@ -136,6 +136,12 @@ TEST(UniformRowList, ArrowsHomeAndEndMoveAsInAPlainList) {
         {"end", many, 3, Qt::Key_End},
         {"down in no rows", {}, -1, Qt::Key_Down},
         {"one row, end", {QStringLiteral("Sion")}, -1, Qt::Key_End},
+        {"page down from the top", many, 0, Qt::Key_PageDown},
+        {"page down from the middle", many, 12, Qt::Key_PageDown},
+        {"page down near the bottom", many, 35, Qt::Key_PageDown},
+        {"page up from the bottom", many, 39, Qt::Key_PageUp},
+        {"page up from the middle", many, 20, Qt::Key_PageUp},
+        {"page up near the top", many, 3, Qt::Key_PageUp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
