@@ -211,19 +211,33 @@ TEST_F(AprsLink, AFloodingPeerIsBoundedAndQuietSoonAfter) {
         120000);
     ASSERT_TRUE(floodEnded);
     EXPECT_TRUE(dropNoted);
-    // Quiet soon: what the link kept of the flood (its backlog bound) is
-    // parsed within a bounded number of ticks, each limited to its share of
-    // time; the 400 MB sent would take thousands.
-    constexpr int kQuietTicks = 250;
-    int ticks = 0;
+    // Quiet soon: what the link kept of the flood (its backlog bound, and
+    // what the system still held) is parsed in a bounded number of pieces;
+    // the 400 MB sent would take a hundred thousand. Counted in pieces, not
+    // ticks: a tick's share of parsing is a share of time, which a busy
+    // machine shrinks.
+    constexpr qint64 kSystemBuffers_bytes = 32LL * 1024 * 1024;
+    constexpr qint64 kPiecesBound = (live::kAprsBacklog_bytes + kSystemBuffers_bytes) / live::kAprsBytesPerCall;
+    qint64 pieces = 0;
+    int emptyTicks = 0;
     bool quiet = false;
-    while (!quiet && ticks < kQuietTicks) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!quiet && pieces <= kPiecesBound && waited.elapsed() < 600000) {
         QCoreApplication::processEvents();
         QThread::msleep(20);
-        ++ticks;
-        quiet = !pollTick() && ticks > 1;
+        bool anything = false;
+        while (live::PollPacketNode()) {
+            anything = true;
+            ++pieces;
+            QCoreApplication::processEvents();
+        }
+        peak_kB = std::max(peak_kB, livetest::HeldMemoryKb());
+        emptyTicks = anything ? 0 : emptyTicks + 1;
+        quiet = emptyTicks >= 2;
     }
-    EXPECT_TRUE(quiet) << ticks;
+    EXPECT_TRUE(quiet) << pieces << " pieces parsed after the flood, " << waited.elapsed() << " ms";
+    EXPECT_LE(pieces, kPiecesBound);
     EXPECT_LT(peak_kB - before_kB, kMemoryBound_kB);
     // And it still listens: a line sent now is heard.
     standIn.write("go\n");
