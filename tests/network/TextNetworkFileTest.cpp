@@ -1430,8 +1430,8 @@ int openedGeneration(std::string& why) {
 
 // A set save killed at any moment leaves the old set or the new one, and it opens. The
 // test program runs itself as the saver (VLT_SET_SAVER names the set and the first
-// generation): it saves the set again and again, one generation after the other, until it
-// is killed with SIGKILL at a moment spread over its saves; the set is then opened as the
+// generation): once told "go" on its input, it saves the set again and again, one
+// generation after the other, until it is killed with SIGKILL at a moment spread over its saves; the set is then opened as the
 // program opens it.
 TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
     if (qEnvironmentVariableIsSet("VLT_SET_SAVER")) {
@@ -1738,6 +1738,8 @@ TEST_F(TextSetOnDisk, OpensWhileAnotherProgramSavesEachReadOneWholeSave) {
     saver.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=TextSetOnDisk.KilledSavesLeaveTheOldSetOrTheNewAndItOpens")});
     ASSERT_TRUE(saver.waitForStarted());
+    saver.write("go\n");   // the saver waits for its word before it saves
+    saver.waitForBytesWritten();
     QByteArray said;
     while (said.count("saved") < 1 && saver.waitForReadyRead(120000)) said += saver.readAllStandardOutput();
     ASSERT_GE(said.count("saved"), 1) << saver.readAllStandardError().toStdString();
