@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <random>
 #include <set>
 #include <csignal>
@@ -1428,14 +1430,19 @@ int openedGeneration(std::string& why) {
 
 // A set save killed at any moment leaves the old set or the new one, and it opens. The
 // test program runs itself as the saver (VLT_SET_SAVER names the set and the first
-// generation): it saves the set again and again, one generation after the other, until it
-// is killed with SIGKILL at a moment spread over its saves; the set is then opened as the
+// generation): once told "go" on its input, it saves the set again and again, one
+// generation after the other, until it is killed with SIGKILL at a moment spread over its saves; the set is then opened as the
 // program opens it.
 TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
     if (qEnvironmentVariableIsSet("VLT_SET_SAVER")) {
         const QStringList how = qEnvironmentVariable("VLT_SET_SAVER").split(QLatin1Char('|'));
         ASSERT_EQ(how.size(), 2);
         const pid_t parent = ::getppid();
+        // Started ahead of its turn: it saves once told to.
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char word[16];
+        if (!std::fgets(word, sizeof word, stdin)) return;
         std::printf("saving\n");
         std::fflush(stdout);
         // Until killed; a saver whose test has gone ends by itself.
@@ -1456,14 +1463,29 @@ TEST_F(TextSetOnDisk, KilledSavesLeaveTheOldSetOrTheNewAndItOpens) {
     std::uniform_int_distribution<int> delay_us(0, 20000);
     int last = 1;
     int changes = 0;
-    for (int kill = 1; kill <= 100; ++kill) {
-        QProcess saver;
+    // A saver takes seconds to start on a loaded machine, a hundred of them
+    // minutes: the next few start while the one before is saved and killed.
+    constexpr int kKills = 100;
+    constexpr int kStartedAhead = 3;
+    std::deque<std::unique_ptr<QProcess>> waiting;   // killed with the test on every path
+    int started = 0;
+    const auto startSaver = [&] {
+        auto saver = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VLT_SET_SAVER"), path + QStringLiteral("|%1").arg(kill * 100000));
-        saver.setProcessEnvironment(env);
-        saver.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=TextSetOnDisk.KilledSavesLeaveTheOldSetOrTheNewAndItOpens")});
+        env.insert(QStringLiteral("VLT_SET_SAVER"), path + QStringLiteral("|%1").arg(++started * 100000));
+        saver->setProcessEnvironment(env);
+        saver->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=TextSetOnDisk.KilledSavesLeaveTheOldSetOrTheNewAndItOpens")});
+        waiting.push_back(std::move(saver));
+    };
+    for (int kill = 1; kill <= kKills; ++kill) {
+        while (started < kKills && int(waiting.size()) < kStartedAhead) startSaver();
+        const std::unique_ptr<QProcess> owned = std::move(waiting.front());
+        waiting.pop_front();
+        QProcess& saver = *owned;
         ASSERT_TRUE(saver.waitForStarted()) << kill;
+        saver.write("go\n");
+        saver.waitForBytesWritten();
         // The kill falls while the first save runs, or after one or two whole saves (so
         // that the set on disk has changed, however slow the machine), at a moment spread
         // over the next save.
@@ -1716,6 +1738,8 @@ TEST_F(TextSetOnDisk, OpensWhileAnotherProgramSavesEachReadOneWholeSave) {
     saver.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=TextSetOnDisk.KilledSavesLeaveTheOldSetOrTheNewAndItOpens")});
     ASSERT_TRUE(saver.waitForStarted());
+    saver.write("go\n");   // the saver waits for its word before it saves
+    saver.waitForBytesWritten();
     QByteArray said;
     while (said.count("saved") < 1 && saver.waitForReadyRead(120000)) said += saver.readAllStandardOutput();
     ASSERT_GE(said.count("saved"), 1) << saver.readAllStandardError().toStdString();
