@@ -83,7 +83,10 @@ endfunction()
 function(vlt_test_environment run)
   set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen" "VLT_PROGRAM_DIR=${VLT_PROGRAM_DIR}" "VLT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  set_tests_properties(${run} PROPERTIES TIMEOUT 600)
+  # The limit catches a test that hangs, nothing more: a machine busy with
+  # other work stretches a sanitized program's wall time four or five fold
+  # (a program of two minutes took ten beside three other test runs).
+  set_tests_properties(${run} PROPERTIES TIMEOUT 1500)
   if(VLT_SANITIZE)
     # A finding ends the test program (and the programs it starts) with a
     # report and a failing exit code. Leaks inside Qt and the system

@@ -291,7 +291,7 @@ TEST_F(EveryWindowUnderAManager, EveryWindowOfBothProgramsOpensWholeOnTheScreen)
     }
     // The program's window as large as the screen lets it be, framed, in
     // the screen's corner.
-    for (int i = 0; i < 40 && FrameMarginsOf(main).isNull(); ++i) QTest::qWait(50);
+    QTest::qWaitFor([&] { return !FrameMarginsOf(main).isNull(); }, 30000);
     const QMargins frame = FrameMarginsOf(main);
     ASSERT_FALSE(frame.isNull()) << "the main window got no frame: no window manager ran";
     main->setGeometry(QRect(QPoint(frame.left(), frame.top()),

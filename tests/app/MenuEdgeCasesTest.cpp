@@ -356,7 +356,7 @@ TEST_F(MenuEdgeCases, AbortAtAMissingTileKeepsTheMapItsPictureAndTheLinks) {
     dialog->Text7[0]->setText(noTiles.path());
     dialog->Check2->setChecked(false);       // ask about a missing tile
     dialog->Command5->click();
-    for (int i = 0; i < 400 && (dialog || TaskCode() != 0 || missingTileQuestions == 0); ++i) QTest::qWait(25);
+    QTest::qWaitFor([&] { return !dialog && TaskCode() == 0 && missingTileQuestions > 0; }, 60000);
     ASSERT_EQ(TaskCode(), 0);
     EXPECT_GE(missingTileQuestions, 1) << "no missing tile was asked about";
     answers.setAnswerFunction({});

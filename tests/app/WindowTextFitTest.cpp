@@ -849,20 +849,21 @@ TEST_F(UnderAWindowManager, RadioLinkAndMonitorOpenWholeOnTheScreen) {
     // before the program starts: framed.
     main->hide();
     main->show();
-    for (int i = 0; i < 40 && main->frameGeometry() == main->geometry(); ++i) QTest::qWait(50);
+    QTest::qWaitFor([&] { return main->frameGeometry() != main->geometry(); }, 30000);
 
     const auto framedWhole = [](QWidget* w, const char* name) {
         w->show();
         w->raise();
-        // The manager frames the window a moment after it maps.
-        for (int i = 0; i < 40 && w->frameGeometry() == w->geometry(); ++i) QTest::qWait(50);
+        // The manager frames the window a moment after it maps, many
+        // seconds after on a loaded machine.
+        QTest::qWaitFor([&] { return w->frameGeometry() != w->geometry(); }, 30000);
         QTest::qWait(200);
         EXPECT_NE(w->frameGeometry(), w->geometry()) << name << " got no frame: no window manager ran";
         const QRect screen = w->screen()->availableGeometry();
         // The program moves a framed window onto the screen on its own
         // timers, which a busy machine delays: where it lies is read once
         // that placing is done, as a user sees it.
-        for (int i = 0; i < 160 && !screen.contains(w->frameGeometry()); ++i) QTest::qWait(50);
+        QTest::qWaitFor([&] { return screen.contains(w->frameGeometry()); }, 30000);
         EXPECT_TRUE(screen.contains(w->frameGeometry()))
             << name << " lies at " << w->frameGeometry().x() << ", " << w->frameGeometry().y() << " ("
             << w->frameGeometry().width() << " x " << w->frameGeometry().height() << ") on a screen of "

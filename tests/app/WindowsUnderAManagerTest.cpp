@@ -61,6 +61,9 @@ constexpr int kScreenHeight_px = 600;
 constexpr int kOpenings = 4;
 // How often a window with a kept place is closed and opened again.
 constexpr int kKeptPlaceOpenings = 5;
+// How long the manager and the panel may take to do what is waited for
+// before it counts as never done.
+constexpr int kOutsideProgramDeadline_ms = 60000;
 
 enum class Edge { None, Bottom, Top, Left };
 
@@ -202,11 +205,13 @@ protected:
         manager.start(program, args);
         ASSERT_TRUE(manager.waitForStarted()) << program.toStdString() << " did not start";
         // openbox runs once it has claimed the screen (EWMH's check window);
-        // twm claims nothing that can be read and is given a moment.
+        // twm claims nothing that can be read and is given a moment. A
+        // loaded machine can take many seconds to start either: the waits
+        // end on what they wait for, their deadlines only on a fault.
         if (program == QLatin1String("twm")) QTest::qWait(500);
         else
-            for (int i = 0; i < 100 && manager.state() == QProcess::Running && !claimedTheScreen(); ++i)
-                QTest::qWait(50);
+            QTest::qWaitFor([&] { return manager.state() != QProcess::Running || claimedTheScreen(); },
+                            kOutsideProgramDeadline_ms);
         ASSERT_EQ(manager.state(), QProcess::Running)
             << program.toStdString() << " ended at once: " << manager.readAllStandardError().toStdString();
         const ManagerCase& c = GetParam();
@@ -215,8 +220,13 @@ protected:
                                    QStringLiteral("--edge"), QString::fromLatin1(EdgeName(c.panel)),
                                    QStringLiteral("--height"), QString::number(c.panel_px)});
             ASSERT_TRUE(panel.waitForStarted()) << "the panel did not start";
+            QByteArray said;
+            while (!said.contains("ready") && panel.waitForReadyRead(kOutsideProgramDeadline_ms))
+                said += panel.readAllStandardOutput();
+            ASSERT_TRUE(said.contains("ready")) << "the panel did not map its window: "
+                                                << panel.readAllStandardError().toStdString();
             const QRect free = FreeArea(QSize(c.screenWidth_px, c.screenHeight_px), c.panel, c.panel_px);
-            for (int i = 0; i < 200 && XWorkArea() != free; ++i) QTest::qWait(50);
+            QTest::qWaitFor([&] { return XWorkArea() == free; }, kOutsideProgramDeadline_ms);
             ASSERT_EQ(XWorkArea(), free) << "the manager does not leave the panel's strip out of the work area: "
                                          << panel.readAllStandardError().toStdString();
         }

@@ -177,7 +177,7 @@ TEST_P(SaveDialogName, TheNameGivenIsTheFileReturned) {
             if (auto* detail = d->findChild<QAbstractItemView*>(QStringLiteral("treeView")); detail && detail->isVisible())
                 view = detail;
             view->setFocus();
-            EXPECT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }, 30000));
         }
         if (giving == Giving::PutInAsItShows || giving == Giving::PutInWhileTheListHasFocus) {
             box->setText(QStringLiteral("chosen"));

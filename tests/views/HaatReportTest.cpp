@@ -12,6 +12,7 @@
 #include "views/TextViewer.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -324,7 +325,7 @@ TEST(TextViewer, GetsThePathAsOneArgument) {
     qputenv("PATH", savedPath);
     ASSERT_FALSE(problem.has_value()) << problem->toStdString();
     // The viewer runs detached: wait for its record.
-    for (int i = 0; i < 200 && !QFile::exists(record); ++i) QThread::msleep(50);
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && !QFile::exists(record);) QThread::msleep(50);
     EXPECT_EQ(testsupport::ReadFile(record), "1\n" + path.toLocal8Bit() + "\n");
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
 }
