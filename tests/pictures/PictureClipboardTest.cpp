@@ -27,52 +27,101 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace pictures;
 
 namespace {
 
-// Runs xclip while the event loop serves the clipboard. What xclip takes in
-// comes from a file, never through its standard input: a pipe whose end had
-// not reached xclip yet left it waiting for more text now and then, so that
-// it never went to the background and the run hung.
-QByteArray xclip(const QStringList& args, const QByteArray& input = {}) {
+// Reads the clipboard through xclip, as another program, while the event
+// loop serves it. xclip waits without limit for the owner's answer; the test
+// fails instead, after a deadline that only a fault reaches (a loaded machine
+// stretches a start of xclip to seconds).
+QByteArray xclipRead(const QStringList& args) {
     QStringList all{QStringLiteral("-selection"), QStringLiteral("clipboard")};
     all += args;
-    QTemporaryFile text;
-    if (!input.isNull()) {
-        if (!text.open() || text.write(input) != input.size() || !text.flush()) {
-            ADD_FAILURE() << "cannot write the text for xclip";
-            return {};
-        }
-        all << text.fileName();
-    }
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral("xclip"), all);
-    // xclip waits without limit for the owner's answer; a test fails instead.
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(60000);
     while (!p.waitForFinished(10)) {
         QCoreApplication::processEvents();
-        if (deadline.hasExpired()) {
+        if (p.state() == QProcess::NotRunning || deadline.hasExpired()) {
+            const QString why = p.state() == QProcess::NotRunning ? p.errorString() : QStringLiteral("no answer in 60 s");
             p.kill();
             p.waitForFinished(1000);
-            ADD_FAILURE() << "xclip " << args.join(QLatin1Char(' ')).toStdString() << " got no answer";
+            ADD_FAILURE() << "xclip " << all.join(QLatin1Char(' ')).toStdString() << ": " << why.toStdString()
+                          << "; it said: " << p.readAllStandardError().toStdString();
             return {};
         }
     }
     return p.readAllStandardOutput();
 }
 
+// Puts something on the clipboard from another program: xclip, kept in the
+// foreground (-quiet), owns the clipboard until something else takes it and
+// then ends by itself. The test waits for what it offered to show on the
+// clipboard, never for xclip to fork into the background: whether and when
+// a backgrounding xclip's first half ends says nothing about the clipboard.
+// What xclip offers comes from a file, never through its standard input (a
+// pipe whose end had not reached xclip yet left it waiting for more).
+class XclipOffers {
+public:
+    ~XclipOffers() {
+        for (auto& offer : m_offers) {
+            offer.process->kill();
+            offer.process->waitForFinished(5000);
+        }
+    }
+
+    void offer(const QStringList& args, const QByteArray& text = {}) {
+        Offer offer;
+        offer.process = std::make_unique<QProcess>();
+        offer.text = std::make_unique<QTemporaryFile>();
+        QStringList all{QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+        all += args;
+        if (!text.isNull()) {
+            if (!offer.text->open() || offer.text->write(text) != text.size() || !offer.text->flush()) {
+                ADD_FAILURE() << "cannot write the text for xclip";
+                return;
+            }
+            all << offer.text->fileName();
+        }
+        offer.process->setStandardInputFile(QProcess::nullDevice());
+        offer.process->start(QStringLiteral("xclip"), all);
+        if (!offer.process->waitForStarted(60000))
+            ADD_FAILURE() << "xclip " << all.join(QLatin1Char(' ')).toStdString()
+                          << " did not start: " << offer.process->errorString().toStdString();
+        m_offers.push_back(std::move(offer));
+    }
+
+    // What the last xclip said, for a failure's message.
+    std::string lastWords() const {
+        if (m_offers.empty()) return {};
+        QProcess& p = *m_offers.back().process;
+        return (p.state() == QProcess::NotRunning ? "it ended: " : "it runs: ") + p.readAllStandardError().toStdString();
+    }
+
+private:
+    struct Offer {
+        std::unique_ptr<QProcess> process;
+        std::unique_ptr<QTemporaryFile> text;
+    };
+    std::vector<Offer> m_offers;
+};
+
 // Lets the events of the clipboard run.
 void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 }
 
-// Waits (up to 10 s) until the clipboard shows what another program put
-// there: xclip takes the clipboard from a process of its own, a moment later.
+// Waits until the clipboard shows what another program put there: xclip
+// takes the clipboard from a process of its own, a moment later (seconds on
+// a loaded machine; the deadline is one only a fault reaches).
 bool waitForClipboard(const std::function<bool(const QMimeData*)>& ready) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -134,6 +183,7 @@ QString imageSize(const QString& dir, const QByteArray& png) {
 }
 
 void clipboardChecks(const QString& dir) {
+    XclipOffers offers;
     auto* main = new frmMain();
     main->show();
     frmPic* w = CreatePictureWindow();
@@ -155,9 +205,9 @@ void clipboardChecks(const QString& dir) {
     takeFreshXTime(main);
     CopyPicture(w);
     settle();
-    EXPECT_EQ(QString::fromUtf8(xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})),
+    EXPECT_EQ(QString::fromUtf8(xclipRead({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})),
               "-74.00000\t46.00000\t-73.00000\t46.00000\t-73.00000\t45.00000\t-74.00000\t45.00000\t1\tmap1\t");
-    EXPECT_EQ(imageSize(dir, xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("image/png")})),
+    EXPECT_EQ(imageSize(dir, xclipRead({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("image/png")})),
               "400x200");
 
     // A selection of 100 x 50 at 10, 20.
@@ -168,13 +218,13 @@ void clipboardChecks(const QString& dir) {
     settle();
     EXPECT_FALSE(w->Shape2.Visible());
     const ClipboardPicture sel = ParseClipboardText(
-        QString::fromUtf8(xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})));
+        QString::fromUtf8(xclipRead({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain")})));
     EXPECT_EQ(sel.pictype, 2);
     EXPECT_EQ(sel.source, "Selection");
     // Single-precision corners written with five decimals.
     EXPECT_NEAR(sel.corners.lon[1], -74 + 109.0 / 399, 2e-5);
     EXPECT_NEAR(sel.corners.lat[2], 46 - 69.0 / 199, 2e-5);
-    EXPECT_EQ(imageSize(dir, xclip({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("image/png")})),
+    EXPECT_EQ(imageSize(dir, xclipRead({QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("image/png")})),
               "100x50");
 
     // A PNG from another program pastes as a new, uncalibrated picture.
@@ -182,8 +232,9 @@ void clipboardChecks(const QString& dir) {
     other.fill(qRgb(200, 0, 0));
     const QString png = dir + QStringLiteral("/other.png");
     ASSERT_TRUE(other.save(png));
-    xclip({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"), png});
-    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->hasImage() && !d->hasText(); }));
+    offers.offer({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"), png});
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->hasImage() && !d->hasText(); }))
+        << offers.lastWords();
     frmPic* pasted = PasteAsNewPicture();
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->Pictype, 2);
@@ -195,8 +246,8 @@ void clipboardChecks(const QString& dir) {
     EXPECT_EQ(pasted->Picture1->image().pixel(5, 5) & 0xFFFFFF, 0xC80000u);
 
     // Text only: Paste does nothing.
-    xclip({QStringLiteral("-i")}, "just words");
-    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "just words"; }));
+    offers.offer({QStringLiteral("-i")}, "just words");
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "just words"; })) << offers.lastWords();
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
     w->Pictype = 1;
     PastePicture(w);
@@ -217,13 +268,14 @@ void clipboardChecks(const QString& dir) {
     EXPECT_EQ(comma->Source, "Komma");
 
     // Copy without a picture window keeps what another program put there.
-    xclip({QStringLiteral("-i")}, "earlier text");
-    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "earlier text"; }));
+    offers.offer({QStringLiteral("-i")}, "earlier text");
+    ASSERT_TRUE(waitForClipboard([](const QMimeData* d) { return d->text() == "earlier text"; }))
+        << offers.lastWords();
     takeFreshXTime(main);
     CopyPicture(nullptr);
     CopyPicture(main);
     settle();
-    EXPECT_EQ(QString::fromUtf8(xclip({QStringLiteral("-o")})), "earlier text");
+    EXPECT_EQ(QString::fromUtf8(xclipRead({QStringLiteral("-o")})), "earlier text");
     delete main;
     QApplication::processEvents();
 }
