@@ -122,7 +122,10 @@ void loadRecentFiles() {
                 MsgStyle::Exclamation);
 }
 
-void openStartupFile(frmMain* main, const QString& commandLine) {
+// Opens the network or picture the start-up opens. Gives the start-up's last
+// word for the status line when it is not "Completed." (a picture that could
+// not be opened), else "".
+QString openStartupFile(frmMain* main, const QString& commandLine) {
     const StartupFile file = ChooseStartupFile(commandLine, network::state().ProjectFile);
     // A file named on the command line that could not be reached says why
     // (no alias could be made for its name, a loop of links), rather than
@@ -130,9 +133,10 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
     if (file.fromCommandLine) {
         if (const QStringList problems = platform::ArgumentProblems(); !problems.isEmpty()) {
             ShowMessage(problems.join(QLatin1Char('\n')), MsgStyle::Exclamation);
-            return;
+            return {};
         }
     }
+    QString lastWord;
     switch (file.kind) {
     case StartupFile::Kind::Nothing:
         break;
@@ -156,9 +160,15 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
         // answers meanwhile, as for any other picture.
         main->setEnabled(true);
         if (const frmPic* window = pictures::LoadPictureFile(file.path, 0)) NoteWorkFile(window->filename);
+        // Refused: the status line names the picture and why, and keeps
+        // saying so once the start-up ends (its end would say "Completed.",
+        // which the picture is not). A Stop says "Stopped by user." anyway.
+        else if (!TaskStoppedByUser())
+            lastWord = taskState().StatusText;
         main->setEnabled(false);
         break;
     }
+    return lastWord;
 }
 
 void giveFirstPictureTheChildState(const frmMain* main) {
@@ -290,7 +300,8 @@ bool Main(const QString& commandLine) {
     runStep(21, loadRecentFiles);
     runStep(22, readOptionalFiles);   // Map_Link.txt, then (23) the antenna folder
     runStep(24, checkWebVersion);
-    runStep(25, [main, &commandLine] { openStartupFile(main, commandLine); });
+    QString lastWord;
+    runStep(25, [main, &commandLine, &lastWord] { lastWord = openStartupFile(main, commandLine); });
     runStep(26, [main] { giveFirstPictureTheChildState(main); });
     runStep(27, [] {
         const terrain::MapHeader& map = terrain::state().mapHeader;
@@ -310,8 +321,8 @@ bool Main(const QString& commandLine) {
     runStep(33, ReadLastSettings);
     // A Stop during the start-up (a picture decoding) left the task open
     // with no code: it ends all the same, saying so.
-    runStep(34, [] {
-        if (TaskCode() > 0 || TaskOpen()) EndTask();
+    runStep(34, [&lastWord] {
+        if (TaskCode() > 0 || TaskOpen()) EndTask(lastWord);
     });
 
     // 35-36.
