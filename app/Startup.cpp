@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -112,10 +113,29 @@ void checkWebVersion() {
 // The settings name a last network: one was opened or saved in an earlier run.
 bool lastNetworkStored() { return !ReadSetting(QStringLiteral("LastProject"), QString()).trimmed().isEmpty(); }
 
+// The network the start-up opens and names itself should its file be gone
+// (one named on the command line, or the last network the settings name);
+// "" when there is none.
+QString networkTheStartupNames(const QString& commandLine) {
+    QString projectFile = network::state().ProjectFile;
+    const StartupFile file = ChooseStartupFile(commandLine, projectFile);
+    if (file.kind != StartupFile::Kind::Network || !(file.fromCommandLine || lastNetworkStored())) return {};
+    return file.path;
+}
+
+bool sameNetworkFile(const QString& a, const QString& b) {
+    // The recent files are kept in lower case.
+    return QDir::cleanPath(a.trimmed()).compare(QDir::cleanPath(b.trimmed()), Qt::CaseInsensitive) == 0;
+}
+
 // Recent networks whose files are gone leave the File menu; the user is told
-// which, rather than finding them missing one day.
-void loadRecentFiles() {
-    const QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings();
+// which, rather than finding them missing one day. The network the start-up
+// is about to open is left to its own message ("<file>: the file does not
+// exist"), which would otherwise name it a second time.
+void loadRecentFiles(const QString& commandLine) {
+    QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings();
+    if (const QString opened = networkTheStartupNames(commandLine); !opened.isEmpty())
+        gone.removeIf([&opened](const QString& path) { return sameNetworkFile(path, opened); });
     if (gone.isEmpty()) return;
     ShowMessage(QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
                     .arg(gone.join(QLatin1Char('\n'))),
@@ -297,7 +317,7 @@ bool Main(const QString& commandLine) {
         programSettings().imagery.MergeBrightness = 1.0f;
     });
     // 20. The elevation layers were read with the terrain switches (step 16).
-    runStep(21, loadRecentFiles);
+    runStep(21, [&commandLine] { loadRecentFiles(commandLine); });
     runStep(22, readOptionalFiles);   // Map_Link.txt, then (23) the antenna folder
     runStep(24, checkWebVersion);
     QString lastWord;
