@@ -147,7 +147,7 @@ TEST_F(DecodeStatus, APictureTheStartUpCouldNotOpenIsNamedOnTheStatusLineAfterIt
         const QString path = work.filePath(QLatin1String(c.name));
         if (c.bytes) testsupport::WriteFile(path, c.bytes);
         programrun::resetProgramState();
-        MessageCapture answers(1);
+        MessageCapture answers(6);   // Yes to the exit's question
         ASSERT_TRUE(Main(path));
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_TRUE(answers.messages()[0].text.startsWith(path + QStringLiteral("\r\n")))

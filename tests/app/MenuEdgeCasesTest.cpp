@@ -403,16 +403,16 @@ QString toolbarAndMenusIdle(frmMain* main) {
 }
 
 // Minimises the main window (which closes the tool windows), restores it
-// and makes it wider, as a user does while a flight plays; each change has
-// come through when this returns.
+// and makes it narrower, as a user does while a flight plays; each change
+// has come through when this returns.
 void minimiseRestoreAndResize(frmMain* main) {
     main->showMinimized();
     EXPECT_TRUE(QTest::qWaitFor([main] { return main->isMinimized(); }, 30000)) << "not minimised";
     main->showNormal();
     EXPECT_TRUE(QTest::qWaitFor([main] { return !main->isMinimized(); }, 30000)) << "not restored";
-    const int wider = main->width() + 37;
-    main->resize(wider, main->height());
-    EXPECT_TRUE(QTest::qWaitFor([main, wider] { return main->width() == wider; }, 30000)) << "not resized";
+    const int narrower = main->width() - 37;
+    main->resize(narrower, main->height());
+    EXPECT_TRUE(QTest::qWaitFor([main, narrower] { return main->width() == narrower; }, 30000)) << "not resized";
 }
 
 // View > Flight plays the saved frames: no task, so the main window lays

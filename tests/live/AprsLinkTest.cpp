@@ -421,8 +421,9 @@ TEST_F(AprsLink, AStationTableBehindTheFeedSaysHowFarBehind) {
 // (it once stood for minutes after the catch-up). The link then says what
 // it does.
 TEST_F(AprsLink, TheBehindNoteGoesOnceTheLinkHasCaughtUpAndTheFeedIsQuiet) {
-    constexpr int kReports = 6000;
-    constexpr int kPerSecond = 3000;
+    // Some 90 KB: what the connection holds while the link does not read it.
+    constexpr int kReports = 1500;
+    constexpr int kPerSecond = 600;
     QProcess standIn;
     const int port = livetest::StartPythonStandIn(standIn, "aprs_paced_standin.py",
                                                   {QString::number(kReports), QString::number(kPerSecond)});
