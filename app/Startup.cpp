@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -112,17 +113,39 @@ void checkWebVersion() {
 // The settings name a last network: one was opened or saved in an earlier run.
 bool lastNetworkStored() { return !ReadSetting(QStringLiteral("LastProject"), QString()).trimmed().isEmpty(); }
 
+// The network the start-up opens and names itself should its file be gone
+// (one named on the command line, or the last network the settings name);
+// "" when there is none.
+QString networkTheStartupNames(const QString& commandLine) {
+    QString projectFile = network::state().ProjectFile;
+    const StartupFile file = ChooseStartupFile(commandLine, projectFile);
+    if (file.kind != StartupFile::Kind::Network || !(file.fromCommandLine || lastNetworkStored())) return {};
+    return file.path;
+}
+
+bool sameNetworkFile(const QString& a, const QString& b) {
+    // The recent files are kept in lower case.
+    return QDir::cleanPath(a.trimmed()).compare(QDir::cleanPath(b.trimmed()), Qt::CaseInsensitive) == 0;
+}
+
 // Recent networks whose files are gone leave the File menu; the user is told
-// which, rather than finding them missing one day.
-void loadRecentFiles() {
-    const QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings();
+// which, rather than finding them missing one day. The network the start-up
+// is about to open is left to its own message ("<file>: the file does not
+// exist"), which would otherwise name it a second time.
+void loadRecentFiles(const QString& commandLine) {
+    QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings();
+    if (const QString opened = networkTheStartupNames(commandLine); !opened.isEmpty())
+        gone.removeIf([&opened](const QString& path) { return sameNetworkFile(path, opened); });
     if (gone.isEmpty()) return;
     ShowMessage(QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
                     .arg(gone.join(QLatin1Char('\n'))),
                 MsgStyle::Exclamation);
 }
 
-void openStartupFile(frmMain* main, const QString& commandLine) {
+// Opens the network or picture the start-up opens. Gives the start-up's last
+// word for the status line when it is not "Completed." (a picture that could
+// not be opened), else "".
+QString openStartupFile(frmMain* main, const QString& commandLine) {
     const StartupFile file = ChooseStartupFile(commandLine, network::state().ProjectFile);
     // A file named on the command line that could not be reached says why
     // (no alias could be made for its name, a loop of links), rather than
@@ -130,9 +153,10 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
     if (file.fromCommandLine) {
         if (const QStringList problems = platform::ArgumentProblems(); !problems.isEmpty()) {
             ShowMessage(problems.join(QLatin1Char('\n')), MsgStyle::Exclamation);
-            return;
+            return {};
         }
     }
+    QString lastWord;
     switch (file.kind) {
     case StartupFile::Kind::Nothing:
         break;
@@ -156,9 +180,15 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
         // answers meanwhile, as for any other picture.
         main->setEnabled(true);
         if (const frmPic* window = pictures::LoadPictureFile(file.path, 0)) NoteWorkFile(window->filename);
+        // Refused: the status line names the picture and why, and keeps
+        // saying so once the start-up ends (its end would say "Completed.",
+        // which the picture is not). A Stop says "Stopped by user." anyway.
+        else if (!TaskStoppedByUser())
+            lastWord = taskState().StatusText;
         main->setEnabled(false);
         break;
     }
+    return lastWord;
 }
 
 void giveFirstPictureTheChildState(const frmMain* main) {
@@ -287,10 +317,11 @@ bool Main(const QString& commandLine) {
         programSettings().imagery.MergeBrightness = 1.0f;
     });
     // 20. The elevation layers were read with the terrain switches (step 16).
-    runStep(21, loadRecentFiles);
+    runStep(21, [&commandLine] { loadRecentFiles(commandLine); });
     runStep(22, readOptionalFiles);   // Map_Link.txt, then (23) the antenna folder
     runStep(24, checkWebVersion);
-    runStep(25, [main, &commandLine] { openStartupFile(main, commandLine); });
+    QString lastWord;
+    runStep(25, [main, &commandLine, &lastWord] { lastWord = openStartupFile(main, commandLine); });
     runStep(26, [main] { giveFirstPictureTheChildState(main); });
     runStep(27, [] {
         const terrain::MapHeader& map = terrain::state().mapHeader;
@@ -310,8 +341,8 @@ bool Main(const QString& commandLine) {
     runStep(33, ReadLastSettings);
     // A Stop during the start-up (a picture decoding) left the task open
     // with no code: it ends all the same, saying so.
-    runStep(34, [] {
-        if (TaskCode() > 0 || TaskOpen()) EndTask();
+    runStep(34, [&lastWord] {
+        if (TaskCode() > 0 || TaskOpen()) EndTask(lastWord);
     });
 
     // 35-36.

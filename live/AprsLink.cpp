@@ -48,6 +48,11 @@ struct LinkState {
     // When bytes not taken yet first showed on the connection: the
     // arrival time of what the next take brings into the backlog.
     std::optional<double> unreadSince_s;
+    // The "behind" note last put on the status line, and the timer that
+    // looks while it stands: once the link has caught up and nothing waits,
+    // no report may come for a long while to replace it.
+    QString behindNote;
+    std::unique_ptr<QTimer> behindNoteTimer;
 };
 
 LinkState& link() {
@@ -71,9 +76,16 @@ void updateRxLight() {
     if (on && liveHooks().dimAfter) liveHooks().dimAfter(Light::Rx, kActivity_s, false);
 }
 
+// The note no longer stands (another text replaced it, or the link went).
+void forgetBehindNote(LinkState& l) {
+    l.behindNote.clear();
+    if (l.behindNoteTimer) l.behindNoteTimer->stop();
+}
+
 void dropSocket() {
     LinkState& l = link();
     if (l.connectTimer) l.connectTimer->stop();
+    forgetBehindNote(l);
     if (l.socket) {
         l.socket->disconnect();
         l.socket->abort();
@@ -178,6 +190,41 @@ void takeWaiting(LinkState& l) {
 }
 
 void endTick(LinkState& l) { l.tickRunning = false; }
+
+// Nothing the peer sent waits to be parsed: the station table holds every
+// report received.
+bool caughtUp(const LinkState& l) {
+    return l.backlog.size() == 0 && (!l.socket || l.socket->bytesAvailable() <= 0);
+}
+
+// While the "behind" note stands, a look every kAprsBehindNoteLook_ms: once
+// the link has caught up, the note makes way for what the link does now.
+// The reports parsed after a catch-up would replace it, but a feed that
+// goes quiet after a burst (or after a long plot) brings none, and the note
+// stood for minutes over a table long up to date.
+void lookAtBehindNote() {
+    LinkState& l = link();
+    if (l.behindNote.isEmpty() || taskState().StatusText != l.behindNote) {
+        forgetBehindNote(l);
+        return;
+    }
+    if (!l.listening || !caughtUp(l)) return;
+    forgetBehindNote(l);
+    SetStatusText(QStringLiteral("Listening to Packet node"));
+}
+
+void showBehindNote(LinkState& l, const QString& note) {
+    SetStatusText(note);
+    // What the status line shows (a held text may stand in its place).
+    l.behindNote = taskState().StatusText;
+    if (!l.behindNoteTimer) {
+        l.behindNoteTimer = std::make_unique<QTimer>();
+        l.behindNoteTimer->setInterval(kAprsBehindNoteLook_ms);
+        QTimer* timer = l.behindNoteTimer.get();
+        QObject::connect(timer, &QTimer::timeout, timer, [] { lookAtBehindNote(); });
+    }
+    if (!l.behindNoteTimer->isActive()) l.behindNoteTimer->start();
+}
 
 } // namespace
 
@@ -339,7 +386,7 @@ bool PollPacketNode() {
     if (l.skipping) bytes = skipCutFrame(l, bytes);
     takeFrames(l, bytes, behind);
     // A note of dropped bytes says more and stays its while.
-    if (behind && !dropNoteShown(l)) SetStatusText(AprsBehindNote(age_s, l.backlog.size() + piece.size()));
+    if (behind && !dropNoteShown(l)) showBehindNote(l, AprsBehindNote(age_s, l.backlog.size() + piece.size()));
     if (l.tick.elapsed() >= kAprsPollBudget_ms) {
         // The tick's share of time is spent: the rest waits for the next.
         endTick(l);

@@ -45,6 +45,9 @@ inline constexpr double kAprsDropNoteHold_s = 5.0;
 // stale: the status line then says how far behind it is, in place of the
 // texts of reports that old.
 inline constexpr double kAprsBehindNote_s = 3.0;
+// How often the link looks, while that note stands, whether it has caught
+// up: the note goes within this of the moment nothing waits any more.
+inline constexpr int kAprsBehindNoteLook_ms = 250;
 
 // The login line of an APRS-IS server (CR LF before and after).
 QByteArray AprsLoginLine(const QString& filter, const QString& version);

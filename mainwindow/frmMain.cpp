@@ -367,7 +367,12 @@ void frmMain::MDIForm_Resize() {
         return;
     }
     m_strip->setLandCoverOn(useLandCover());
-    m_strip->layOut(width(), ToolbarShown(), taskRunning());
+    // Only a task begun through BeginTask (which locked the commands) takes
+    // the toolbar down to Stop. TaskCode alone also carries other states
+    // (a flight's play and pause, a dialog's "go on"): laid out as a task,
+    // the toolbar kept empty slots and a Stop that acts on nothing until
+    // the next resize, long after the flight ended.
+    m_strip->layOut(width(), ToolbarShown(), m_locked);
     m_status->layOut(PixelsToTwipsX(OuterFrameOf(this).width()), windowState() == Qt::WindowNoState);
     // Commands whose part has plugged in since the last layout come alive
     // here too (the end of start-up lays the window out).

@@ -11,6 +11,7 @@
 #include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/ShownNumber.h"
+#include "core/TaskBarHint.h"
 #include "core/TaskControl.h"
 #include "core/TempFiles.h"
 #include "core/TextBoxHelpers.h"
@@ -50,6 +51,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -726,6 +728,15 @@ void frmObject::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void frmObject::showEvent(QShowEvent* event) {
+    // A tool window of the main window has no button of its own in the task
+    // bar. Before the window maps: the manager reads the mark then, and
+    // forgets it each time the window is hidden (minimised with the main
+    // window, or closed and opened again).
+    KeepOutOfTaskBar(this);
+    QWidget::showEvent(event);
+}
+
 void frmObject::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -740,7 +751,12 @@ void ShowObjectEditor(QWidget* owner) {
     frmObject* editor = frmObject::instance();
     if (!editor) {
         editor = new frmObject(owner);
-        // In the middle of the free part of the screen, frame and all.
+        // In the middle of the free part of the screen, frame and all. The
+        // window's size is that of its laid-out controls: the layout is run
+        // first (a window never shown is still at its default size, and
+        // centring that put the window's corner near the screen's centre).
+        editor->ensurePolished();
+        if (QLayout* layout = editor->layout()) layout->activate();
         if (const QScreen* screen = editor->screen()) {
             QRect frame(QPoint(), editor->size().grownBy(ExpectedFrameMargins(editor)));
             frame.moveCenter(screen->availableGeometry().center());

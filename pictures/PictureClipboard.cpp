@@ -34,6 +34,14 @@ bool clipboardHasImage() {
     return false;
 }
 
+// A paste that cannot be made says why, in a message and on the status
+// line: what the line said before (an earlier task's "Completed.") is no
+// word on this paste.
+void refusePaste(const QString& why) {
+    SetStatusText(why);
+    ShowMessage(why, MsgStyle::Critical);
+}
+
 // The clipboard's picture, decoded. Another program's picture comes as the
 // bytes of a picture file: they are decoded apart from the program (see
 // PictureDecoder.h), after their header was read and found within the
@@ -60,7 +68,7 @@ QImage clipboardPicture() {
         if (header.type.isEmpty()) {
             problem = QStringLiteral("its bytes are of no picture type read here");
         } else if (const QString refused = PictureHeaderRefusal(header); !refused.isEmpty()) {
-            ShowMessage(QStringLiteral("The picture on the clipboard (%1): %2").arg(format, refused), MsgStyle::Critical);
+            refusePaste(QStringLiteral("The picture on the clipboard (%1): %2").arg(format, refused));
             return {};
         } else {
             decoding::Request request;
@@ -77,7 +85,7 @@ QImage clipboardPicture() {
             firstProblem = QStringLiteral("The clipboard holds an %1 the program cannot read: %2").arg(format, problem);
     }
     if (!firstProblem.isEmpty()) {
-        ShowMessage(firstProblem, MsgStyle::Critical);
+        refusePaste(firstProblem);
         return {};
     }
     // No picture file's bytes: a picture this program put there.

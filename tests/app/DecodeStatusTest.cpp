@@ -1,8 +1,9 @@
 // The status line and the progress figure around a picture's decode, in the
 // started program's main window: while a network's picture decodes inside
 // the network's task, no figure and no bar stand still (how far a decoder
-// has come is not known); a refused File > Open picture leaves its own
-// words on the line, not what an earlier task said ("Completed.").
+// has come is not known); a refused File > Open picture, a picture the
+// start-up could not open and a refused paste leave their own words on the
+// line, not what the start-up or an earlier task said ("Completed.").
 #include "tests/app/ProgramRun.h"
 #include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
@@ -11,9 +12,13 @@
 #include "network/NetworkFiles.h"
 #include "pictures/PictureWindows.h"
 #include "vltdecode/PictureDecoder.h"
+#include "vltdecode/PictureHeader.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -123,6 +128,77 @@ TEST_F(DecodeStatus, ARefusedOpenPictureLeavesItsOwnWordOnTheStatusLine) {
         EXPECT_TRUE(line.startsWith(path + QStringLiteral(": "))) << line.toStdString();
         EXPECT_TRUE(line.contains(QLatin1String(c.said))) << line.toStdString();
     }
+}
+
+// A picture named on the command line that cannot be opened: its message
+// names it, and once the start-up has ended the status line still says
+// what became of it (the start-up's end once put "Completed." there).
+TEST_F(DecodeStatus, APictureTheStartUpCouldNotOpenIsNamedOnTheStatusLineAfterIt) {
+    const struct {
+        const char* name;
+        const char* bytes;   // nullptr: no such file
+        const char* said;    // the status line after the path
+    } cases[] = {
+        {"gone.png", nullptr, ": File not found"},
+        {"notes.png", "these are words, not a picture\n", ": not a picture type the image library knows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = work.filePath(QLatin1String(c.name));
+        if (c.bytes) testsupport::WriteFile(path, c.bytes);
+        programrun::resetProgramState();
+        MessageCapture answers(6);   // Yes to the exit's question
+        ASSERT_TRUE(Main(path));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.startsWith(path + QStringLiteral("\r\n")))
+            << answers.messages()[0].text.toStdString();
+        EXPECT_TRUE(pictures::PictureWindows().empty());
+        QApplication::processEvents();
+        EXPECT_EQ(MainForm()->statusPanel()->statusText(), path + QLatin1String(c.said));
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskOpen());
+        ASSERT_TRUE(closeProgram());
+    }
+}
+
+// Edit > Paste as new picture of clipboard bytes that are no picture, and
+// of a picture whose header asks for more than is opened: the message and
+// the status line say why, the line in the message's words; what it said
+// before ("Completed.") goes.
+TEST_F(DecodeStatus, ARefusedPasteLeavesItsOwnWordOnTheStatusLine) {
+    // A PNG of 100 000 x 100 000 pixels, as far as its header goes.
+    QByteArray huge("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x02\x00\x00\x00", 29);
+    huge += QByteArray(4, '\0');   // the header's check sum, which the size does not need
+    const QString hugeRefused = pictures::PictureHeaderRefusal(pictures::ReadPictureHeader(huge));
+    ASSERT_FALSE(hugeRefused.isEmpty()) << "the test's picture is not refused";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString said;
+    } cases[] = {
+        {"words", "these are words, not a picture\n",
+         QStringLiteral("The clipboard holds an image/png the program cannot read: its bytes are of no picture type "
+                        "read here")},
+        {"a picture too large", huge, QStringLiteral("The picture on the clipboard (image/png): ") + hugeRefused},
+    };
+    programrun::resetProgramState();
+    MessageCapture answers(1);
+    ASSERT_TRUE(Main(QString()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        SetStatusText(TaskCompletedText());
+        const std::size_t before = answers.messages().size();
+        ASSERT_TRUE(MainForm()->runCommand(QStringLiteral("mnuEditPasteNew")));
+        ASSERT_EQ(answers.messages().size(), before + 1);
+        EXPECT_EQ(answers.messages()[before].text, c.said);
+        EXPECT_TRUE(pictures::PictureWindows().empty());
+        EXPECT_EQ(MainForm()->statusPanel()->statusText(), c.said);
+        EXPECT_EQ(TaskCode(), 0);
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The menu's edge cases in the started program, on the map of two hills:
 // commands whose precondition fails do nothing and say nothing, a stopped
-// command leaves no half result, and a second request for a tool window
-// brings back the one that is open.
+// command leaves no half result, a second request for a tool window
+// brings back the one that is open, and a flight's playback (no task)
+// leaves the toolbar and the menus as they are.
 #include "tests/app/SyntheticWorld.h"
 
 #include "core/TaskControl.h"
@@ -10,6 +11,8 @@
 #include "link/frmReport.h"
 #include "live/frmDebug.h"
 #include "mainwindow/MenuTree.h"
+#include "mainwindow/ToolbarStrip.h"
+#include "mainwindow/ToolbarTable.h"
 #include "mainwindow/StatusBar.h"
 #include "overlays/ObjectDrawing.h"
 #include "pictures/PictureGeoRef.h"
@@ -18,14 +21,21 @@
 #include "terrain/MapExtraction.h"
 #include "terrain/frmMapPro.h"
 #include "link/frmLink.h"
+#include "views/Observation.h"
+#include "views/ObservationView.h"
+#include "views/frmAnimate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
 
 using namespace syntheticworld;
 
@@ -373,6 +383,82 @@ TEST_F(MenuEdgeCases, AbortAtAMissingTileKeepsTheMapItsPictureAndTheLinks) {
     // the status line.
     EXPECT_EQ(main->statusPanel()->statusText(), terrain::MapKeptText());
     EXPECT_EQ(linkFigures(main), linkBefore);
+}
+
+// The toolbar as it stands outside a task: every button ToolbarShown sets
+// but Stop, and no Stop; the menus enabled. "" when so, else what differs.
+QString toolbarAndMenusIdle(frmMain* main) {
+    QStringList wrong;
+    const mainwindow::ToolbarLayout& layout = main->toolbarStrip()->buttonLayout();
+    for (int k = 0; k < mainwindow::kToolbarButtonCount; ++k) {
+        const bool idle = k != mainwindow::kStopButton && mainwindow::ToolbarShown()[k];
+        if (layout.visible[k] != idle)
+            wrong << QStringLiteral("button %1 %2").arg(QString::number(k),
+                                                       layout.visible[k] ? QStringLiteral("shown")
+                                                                         : QStringLiteral("hidden"));
+    }
+    for (int m = 1; m <= 7; ++m)
+        if (!main->topMenu(m)->menuAction()->isEnabled()) wrong << QStringLiteral("menu %1 greyed").arg(QString::number(m));
+    return wrong.join(QStringLiteral(", "));
+}
+
+// Minimises the main window (which closes the tool windows), restores it
+// and makes it narrower, as a user does while a flight plays; each change
+// has come through when this returns.
+void minimiseRestoreAndResize(frmMain* main) {
+    main->showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([main] { return main->isMinimized(); }, 30000)) << "not minimised";
+    main->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([main] { return !main->isMinimized(); }, 30000)) << "not restored";
+    const int narrower = main->width() - 37;
+    main->resize(narrower, main->height());
+    EXPECT_TRUE(QTest::qWaitFor([main, narrower] { return main->width() == narrower; }, 30000)) << "not resized";
+}
+
+// View > Flight plays the saved frames: no task, so the main window lays
+// its toolbar out whole when it is minimised, restored or resized while the
+// flight plays (it once dropped to empty slots and a Stop, and stayed so
+// after the flight until the next resize), and right after the flight.
+TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDoes) {
+    startWorld();
+    // Sixty frames at three a second: the flight plays on through the test.
+    ASSERT_TRUE(QDir().mkpath(views::FramesFolder()));
+    QImage frame(views::kFrameWidth_px, views::kFrameHeight_px, QImage::Format_RGB32);
+    for (int n = 1; n <= 60; ++n) {
+        frame.fill(QColor(n * 4, 120, 200));
+        ASSERT_TRUE(frame.save(QDir(views::FramesFolder()).filePath(views::FlightFrameName(n)), "BMP"));
+    }
+    ASSERT_TRUE(toolbarAndMenusIdle(main).isEmpty()) << toolbarAndMenusIdle(main).toStdString();
+
+    bool checked = false;
+    QString whilePlaying;
+    std::int16_t codeWhilePlaying = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        frmAnimate* window = frmAnimate::current();
+        if (!window || !window->isVisible() || TaskCode() != 1) return;
+        poll.stop();
+        minimiseRestoreAndResize(main);
+        codeWhilePlaying = TaskCode();
+        whilePlaying = toolbarAndMenusIdle(main);
+        checked = true;
+        if (frmAnimate* still = frmAnimate::current()) still->close();   // ends the playback
+    });
+    poll.start();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
+    poll.stop();
+    ASSERT_TRUE(checked) << "the flight did not play";
+    EXPECT_EQ(codeWhilePlaying, 1) << "the flight stopped when the main window was minimised";
+    EXPECT_EQ(whilePlaying, QString()) << "while the flight played";
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_EQ(toolbarAndMenusIdle(main), QString()) << "right after the flight";
+    minimiseRestoreAndResize(main);
+    EXPECT_EQ(toolbarAndMenusIdle(main), QString()) << "after the flight, minimised, restored and resized";
+    // The toolbar's commands run again.
+    EXPECT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+    QApplication::processEvents();
+    EXPECT_NE(frmLink::current(), nullptr);
 }
 
 } // namespace

@@ -362,6 +362,42 @@ TEST_F(StartAndExit, NetworksTheSettingsNameThatAreGoneAreNamedAtTheStart) {
     }
 }
 
+// A last network whose file is gone and that is also a recent entry is
+// named once at the start, by its own message; the recent-files message
+// names only the other recent entries that are gone, and is not shown when
+// there are none (the last network was once named in both).
+TEST_F(StartAndExit, AGoneLastNetworkThatIsAlsoARecentEntryIsNamedOnce) {
+    const QString goneLast = work.filePath("moved away/gone0.net");
+    const QString goneRecent = work.filePath("old ones/gone1.net");
+    const QString lastMissing = goneLast + QStringLiteral(": the file does not exist");
+    const struct {
+        const char* what;
+        QStringList previous;   // Previous0, Previous1, ...
+        QStringList said;       // every message of the start, in turn
+    } cases[] = {
+        {"the last network the only gone entry", {goneLast}, {lastMissing}},
+        {"another recent entry gone too",
+         {goneLast, goneRecent},
+         {QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n") + goneRecent,
+          lastMissing}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        programrun::resetProgramState();
+        WriteSetting(QStringLiteral("LastProject"), goneLast);
+        for (int i = 0; i < 8; ++i)
+            WriteSetting(QStringLiteral("Previous%1").arg(i), i < c.previous.size() ? c.previous[i] : QString());
+        QStringList said;
+        {
+            MessageCapture answers(6);
+            ASSERT_TRUE(Main(QString()));
+            for (const auto& m : answers.messages()) said << m.text;
+            ASSERT_TRUE(closeProgram());
+        }
+        EXPECT_EQ(said, c.said);
+    }
+}
+
 // Without a last network in the settings the default one is looked for
 // quietly, as before, and recent entries that are all there say nothing.
 TEST_F(StartAndExit, TheDefaultNetworkThatNoOneOpenedIsLookedForQuietly) {

@@ -9,8 +9,9 @@
 // time they open. The windows that keep their place (the radio link window,
 // the channel monitor, the flight's animation window) are moved, closed and
 // opened again five times: each opens where its frame was, with no drift.
-// The animation window asks task bars, at every opening, to leave it out;
-// the main window does not.
+// The animation window, the object editor and Map properties ask task bars,
+// at every showing, to leave them out; the main window does not. The object
+// editor opens in the middle of the free area, frame and all.
 //
 // A screen made smaller while the program runs (1920 x 1080 to 1024 x 600
 // through RandR, as a user picking another resolution does) brings the
@@ -31,6 +32,7 @@
 #include "link/frmLink.h"
 #include "live/frmDebug.h"
 #include "network/frmNet.h"
+#include "overlays/frmObject.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/frmGrid.h"
 #include "terrain/frmMapPro.h"
@@ -511,6 +513,77 @@ TEST_P(WindowsUnderAManager, WindowsThatKeepTheirPlaceReopenWhereTheyWereClosed)
     EXPECT_GT(checked, 0);
     EXPECT_EQ(manager.state(), QProcess::Running) << c.manager << " ended during the walk";
 }
+
+class ToolWindowsUnderAManager : public WindowsUnderAManager {
+protected:
+    // The frame's centre, as the X server has it, lies on the free area's
+    // centre (to the pixel the halving of odd sizes leaves).
+    void expectCentred(QWidget* window, const std::string& what) {
+        const QRect frame = XFrameOf(window->winId());
+        ASSERT_FALSE(frame.isNull()) << what << ": xwininfo could not read its frame";
+        const QRect free = XWorkArea();
+        // Twice the centres: whole numbers for frames of odd sizes too.
+        const QPoint frameCentre2 = frame.topLeft() * 2 + QPoint(frame.width(), frame.height());
+        const QPoint freeCentre2 = free.topLeft() * 2 + QPoint(free.width(), free.height());
+        EXPECT_LE((frameCentre2 - freeCentre2).manhattanLength(), 2 * 2)
+            << what << ": its frame lies at " << Describe(frame).toStdString() << ", the free area is "
+            << Describe(free).toStdString();
+    }
+
+    // Open, hidden and shown again (a window manager forgets the mark of a
+    // window hidden), closed: out of the task bar at every showing.
+    void expectOutOfTaskBar(QWidget* window, const std::string& what) {
+        ASSERT_NE(window, nullptr) << what << " did not open";
+        EXPECT_TRUE(settled(window)) << what << " got no frame: did the window manager run?";
+        EXPECT_TRUE(leftOutOfTaskBar(window)) << what << " would show in the task bar";
+        window->hide();
+        const QString id = QStringLiteral("0x") + QString::number(window->winId(), 16);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
+                    .contains(QStringLiteral("IsUnMapped"));
+            },
+            kOutsideProgramDeadline_ms))
+            << what << " was not hidden";
+        window->show();
+        EXPECT_TRUE(settled(window)) << what << " got no frame when shown again";
+        EXPECT_TRUE(leftOutOfTaskBar(window)) << what << ", shown again, would show in the task bar";
+    }
+};
+
+// The object editor and Map properties, each opened three times: no button
+// in the task bar, at any showing; the editor opens centred on the free
+// area, its laid-out frame and all (its corner once landed near the
+// centre). The main window keeps its own button.
+TEST_P(ToolWindowsUnderAManager, TheEditorAndMapPropertiesStayOutOfTheTaskBarAndTheEditorOpensCentred) {
+    const ManagerCase& c = GetParam();
+    if (!InnerRun()) return RunUnderX(c, work.path(), false);
+    startWorld();
+    for (int k = 1; k <= 3; ++k) {
+        const std::string time = " (opening " + std::to_string(k) + ")";
+        ASSERT_TRUE(main->runCommand(QStringLiteral("mnuObject")));
+        QPointer<frmObject> editor = frmObject::instance();
+        ASSERT_NE(editor, nullptr) << "the object editor did not open" << time;
+        expectWhole(editor, "the object editor" + time);
+        expectCentred(editor, "the object editor" + time);
+        expectOutOfTaskBar(editor, "the object editor" + time);
+        editor->close();   // "Close object editor": Yes
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, kOutsideProgramDeadline_ms))
+            << "the object editor did not close" << time;
+
+        ASSERT_TRUE(main->runCommand(QStringLiteral("mnuFileMap")));
+        QPointer<terrain::frmMapPro> map = terrain::frmMapPro::current();
+        expectWhole(map, "Map properties" + time);
+        expectOutOfTaskBar(map, "Map properties" + time);
+        if (map) map->reject();
+        QTest::qWait(50);
+    }
+    EXPECT_FALSE(leftOutOfTaskBar(main)) << "the main window would not show in the task bar";
+    EXPECT_EQ(manager.state(), QProcess::Running) << c.manager << " ended during the walk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ToolWindowsUnderAManager, ::testing::Values(kManagers[0]),
+                         [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowsUnderAManager, ::testing::ValuesIn(kManagers),
                          [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });

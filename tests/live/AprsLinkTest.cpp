@@ -415,6 +415,79 @@ TEST_F(AprsLink, AStationTableBehindTheFeedSaysHowFarBehind) {
     standIn.waitForFinished(5000);
 }
 
+// A burst the link could not read for a while (a long task ran), then a
+// quiet feed: the "behind" note stands while the station table lags, and
+// goes once every report is in it, though no report comes to replace it
+// (it once stood for minutes after the catch-up). The link then says what
+// it does.
+TEST_F(AprsLink, TheBehindNoteGoesOnceTheLinkHasCaughtUpAndTheFeedIsQuiet) {
+    // Some 90 KB: what the connection holds while the link does not read it.
+    constexpr int kReports = 1500;
+    constexpr int kPerSecond = 600;
+    QProcess standIn;
+    const int port = livetest::StartPythonStandIn(standIn, "aprs_paced_standin.py",
+                                                  {QString::number(kReports), QString::number(kPerSecond)});
+    ASSERT_GT(port, 0);
+    live::settings().AprsHost = QStringLiteral("127.0.0.1");
+    live::settings().AprsPort = port;
+    live::ConnectPacketNode();
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
+    // The long task: window events only while the whole burst comes and
+    // waits longer than the link lets reports wait unsaid.
+    ASSERT_TRUE(livetest::EventLoopUntil([&] { return standIn.canReadLine() && standIn.readLine().trimmed() == "sent"; },
+                                         60000));
+    QElapsedTimer task;
+    task.start();
+    while (task.elapsed() < qint64(live::kAprsBehindNote_s * 1000) + 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    // The poll timer's ticks until every report is in the station table;
+    // the feed says nothing more.
+    // The catch-up is the moment the last report is parsed: what the status
+    // line says then, before the window's events run again.
+    const auto allHeard = [] { return live::AprsStationTable().size() >= std::size_t(kReports); };
+    bool behindSaid = false;
+    QString atCatchUp;
+    QElapsedTimer sinceCatchUp;
+    ASSERT_TRUE(livetest::EventLoopUntil(
+        [&] {
+            bool more = true;
+            while (more) {
+                more = live::PollPacketNode();
+                behindSaid = behindSaid || status().startsWith(QStringLiteral("APRS link: the station table is "));
+                if (allHeard()) {
+                    atCatchUp = status();
+                    sinceCatchUp.start();
+                    return true;
+                }
+                QCoreApplication::processEvents();
+            }
+            return false;
+        },
+        120000))
+        << live::AprsStationTable().size();
+    EXPECT_TRUE(behindSaid) << status().toStdString();
+    ASSERT_TRUE(atCatchUp.startsWith(QStringLiteral("APRS link: the station table is "))) << atCatchUp.toStdString();
+    EXPECT_TRUE(atCatchUp.endsWith(QStringLiteral(" bytes wait to be read)"))) << atCatchUp.toStdString();
+
+    // No poll any more and no report: only the link's own look at its note.
+    // Within a second of the catch-up, and a second more for a loaded
+    // machine's event loop.
+    constexpr int kGoneWithin_ms = 2000;
+    while (status() == atCatchUp && sinceCatchUp.elapsed() < kGoneWithin_ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(status(), QStringLiteral("Listening to Packet node"));
+    EXPECT_EQ(live::AprsStationTable().size(), std::size_t(kReports));
+    EXPECT_EQ(live::AprsBytesDropped(), 0);
+    EXPECT_EQ(standIn.state(), QProcess::Running) << "the stand-in closed the link: the test saw no quiet feed";
+    live::ClosePacketNode();
+    standIn.kill();
+    standIn.waitForFinished(5000);
+}
+
 // The backlog knows when its oldest waiting bytes came, whatever was taken
 // or dropped before them; nothing waits, nothing is old.
 TEST(AprsBacklogAge, TheOldestWaitingBytesTellTheirArrival) {
