@@ -70,7 +70,9 @@ TEST(LoopGate, ACloseAskedDuringALoopWaitsForTheFrameAndIsJudgedThen) {
         EXPECT_EQ(events, std::vector<std::string>{"answer applied"});
         nextTurn();
         EXPECT_EQ(int(events.size()) - 1, c.closesExpected);
-        if (c.closesExpected) EXPECT_EQ(events.back(), "closed");
+        if (c.closesExpected) {
+            EXPECT_EQ(events.back(), "closed");
+        }
         EXPECT_FALSE(CloseHeld(&window));
         EXPECT_EQ(LoopsRunningIn(&window), 0);
     }

@@ -391,12 +391,16 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
             c.kept(*this);
             if (m == Meanwhile::MinimiseAndClickAMenu) {
                 EXPECT_TRUE(main->isMinimized());
-                if (c.closesWithTheMinimise) EXPECT_TRUE(!tool || !tool->isVisible());
+                if (c.closesWithTheMinimise) {
+                    EXPECT_TRUE(!tool || !tool->isVisible());
+                }
             } else {
                 // Restored meanwhile: the close the minimise asked is
                 // dropped, and nothing minimises the main window again.
                 EXPECT_FALSE(main->isMinimized());
-                if (c.closesWithTheMinimise) EXPECT_TRUE(tool && tool->isVisible());
+                if (c.closesWithTheMinimise) {
+                    EXPECT_TRUE(tool && tool->isVisible());
+                }
             }
             EXPECT_EQ(TaskCode(), 0);
         }
