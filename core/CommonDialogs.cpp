@@ -1,6 +1,7 @@
 #include "core/CommonDialogs.h"
 
 #include "core/DrawFont.h"
+#include "core/LoopGate.h"
 #include "core/PathText.h"
 #include "platform/NativeNames.h"
 
@@ -59,6 +60,8 @@ QStringList patternVariants(const QString& pattern) {
 }
 
 QString runFileDialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog::AcceptMode mode) {
+    // The owner is not closed under its open dialog (LoopGate.h).
+    const OwnedLoop running(owner);
     QFileDialog dialog(owner, setup.title);
     ShowNamesThatAreNotUtf8(dialog, setup.folder);
     dialog.setAcceptMode(mode);
@@ -200,6 +203,7 @@ QColor ChooseColorDialog(QWidget* owner, const QColor& colour) {
     std::array<QRgb, 16>& colors = customColors();
     fillGreysWhenUnset(colors);
     for (int i = 0; i < kCustomColorCount; ++i) QColorDialog::setCustomColor(i, QColor::fromRgb(colors[i]));
+    const OwnedLoop running(owner);
     QColorDialog dialog(colour, owner);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // Custom colours the user set are offered again next time, cancelled or not.
@@ -218,6 +222,7 @@ QFont DrawFontDialogStart() {
 
 void ChooseDrawFont(QWidget* owner) {
     DrawFontState& state = drawFont();
+    const OwnedLoop running(owner);
     QFontDialog dialog(DrawFontDialogStart(), owner);
     if (dialog.exec() != QDialog::Accepted) return;
     const QFont chosen = dialog.selectedFont();
@@ -233,6 +238,7 @@ void ChooseDrawFont(QWidget* owner) {
 }
 
 QString BrowseForFolder(QWidget* owner, const QString& title, int /*flags*/, const QString& initial) {
+    const OwnedLoop running(owner);
     QFileDialog dialog(owner, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

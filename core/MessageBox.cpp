@@ -4,6 +4,7 @@
 
 #include "core/ArgText.h"
 #include "core/Language.h"
+#include "core/LoopGate.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -190,8 +191,11 @@ int ShowMessageBox(const QString& text, int style) {
     // buttons off it: the box shows the first lines and how many more there
     // are, and its details part scrolls through the whole text.
     const MessageLayout layout = LayOutMessage(text);
+    QWidget* owner = ownerWindow();
+    // While the box waits, its owner is not closed under it (LoopGate.h).
+    const OwnedLoop waiting(owner);
     QPointer<QMessageBox> box = new QMessageBox(iconOf(style), ProductTitle(), layout.shown,
-                                                QMessageBox::NoButton, ownerWindow());
+                                                QMessageBox::NoButton, owner);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->setTextFormat(Qt::PlainText);
     if (!layout.details.isEmpty()) box->setDetailedText(layout.details);

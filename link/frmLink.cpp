@@ -7,6 +7,7 @@
 #include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
+#include "core/LoopGate.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/ReadableText.h"
@@ -768,6 +769,8 @@ radiolink::ReadoutInput frmLink::readoutInputAt(int point) const {
 }
 
 void frmLink::Picture1_MouseDown(std::int16_t button, std::int16_t shift, float& x, float) {
+    // The read-out lets the windows repaint before it returns.
+    const OwnedLoop running(this);
     const int n = state().pathProfile.intervals();
     if (readoutBusy || !Line1.Visible() || n < 1) return;
     readoutBusy = true;

@@ -1,5 +1,6 @@
 // Edit > Copy and Edit > Export to... of the radio link window.
 #include "core/CommonDialogs.h"
+#include "core/LoopGate.h"
 #include "core/ProgramSettings.h"
 #include "core/UserMessages.h"
 #include "link/LinkExport.h"
@@ -24,6 +25,8 @@
 using namespace radiolink;
 
 void frmLink::menu1_Click(int index) {
+    // The export asks through dialogs of this window (core/LoopGate.h).
+    const OwnedLoop running(this);
     if (index == 1) copyLink();
     if (index == 3) exportLink();
 }

@@ -5,6 +5,7 @@
 // (ObservationHooks.h); this file does what the window does around it.
 #include "link/frmLink.h"
 
+#include "core/LoopGate.h"
 #include "link/LinkLine.h"
 #include "link/LinkState.h"
 #include "link/ObservationHooks.h"
@@ -51,6 +52,9 @@ bool frmLink::observeEntryAvailable(int index) {
 }
 
 void frmLink::menu21_Click(int index) {
+    // Options is a dialog of this window and the views yield to events as
+    // they draw: the window is not closed under them (core/LoopGate.h).
+    const OwnedLoop running(this);
     if (!observeEntryAvailable(index)) return;
     for (int k = 1; k <= kViewCount; ++k)
         if (QAction* item = menu2.count(k) ? menu2[k] : nullptr) item->setChecked(false);

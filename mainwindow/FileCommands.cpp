@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "core/WindowCloseGate.h"
 #include "core/WorkFiles.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSaveNet.h"
@@ -54,7 +55,7 @@ QList<QWidget*> windowsButMain(frmMain* main) {
 // Closes the object editor the way its own close asks.
 void closeObjectEditor() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmObject") && w->isVisible()) w->close();
+        if (w->objectName() == QLatin1String("frmObject") && w->isVisible()) CloseWindowIfFree(w);
 }
 
 // The network's unsaved work includes pictures drawn and not saved, the
@@ -94,7 +95,9 @@ bool CleanNet() {
     // answered No) stops here, and the caller does not go on.
     for (const QPointer<QWidget> w : windowsButMain(main)) {
         if (!w) continue;
-        if (!w->close()) return true;
+        // A window whose own dialog or loop still runs is not closed under
+        // it: it counts as refusing.
+        if (!CloseWindowIfFree(w)) return true;
         QCoreApplication::processEvents();
     }
     return false;

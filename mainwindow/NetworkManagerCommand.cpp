@@ -1,6 +1,7 @@
 #include "mainwindow/NetworkManagerCommand.h"
 
 #include "core/TaskControl.h"
+#include "core/WindowCloseGate.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSaveNet.h"
 #include "network/NetworkModel.h"
@@ -36,9 +37,9 @@ bool offerToSave(frmMain* main) {
 void closeWindows(frmMain* main) {
     if (main) main->CloseToolWindows();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmObject") && w->isVisible()) w->close();
+        if (w->objectName() == QLatin1String("frmObject") && w->isVisible()) CloseWindowIfFree(w);
     for (const QPointer<frmPic> w : pictures::PictureWindows())
-        if (w) w->close();
+        if (w) CloseWindowIfFree(w);
 }
 
 } // namespace

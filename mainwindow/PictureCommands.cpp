@@ -1,5 +1,6 @@
 #include "mainwindow/PictureCommands.h"
 
+#include "core/WindowCloseGate.h"
 #include "link/frmLink.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
@@ -75,7 +76,7 @@ void ConnectPictureCommands(frmMain* main) {
     };
     mouse.toolTipShown = [] { pollState().PicTooltipTime = PollClock(); };
     mouse.closeRadioLinkWindow = [] {
-        if (frmLink* link = frmLink::current()) link->close();
+        if (frmLink* link = frmLink::current()) CloseWindowWhenFree(link);
     };
     mouse.mainWindow = []() -> QWidget* { return MainForm(); };
     poll.hidePictureTooltips = [] {

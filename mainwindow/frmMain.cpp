@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/WindowCloseGate.h"
 #include "live/LivePositions.h"
 #include "mainwindow/frmMenu.h"
 #include "mainwindow/MainWindowHooks.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -434,11 +436,25 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::CloseToolWindows() {
     static const char* const kToolWindows[] = {"frmGrid", "frmLink", "frmMapPro", "frmCustom", "frmObject",
                                                "frmDebug"};
+    // A tool window running a dialog, a picker or a progress loop of its
+    // own is not closed under it: its close waits for the loop to end and
+    // for its code to return, and is then judged again. A close asked by a
+    // minimise is dropped once the main window is restored; the object
+    // editor closes only while it still adds points.
+    const QPointer<frmMain> self(this);
+    const bool byMinimise = isMinimized();
+    auto addingPoints = [] { return hooks().objectAddMode && hooks().objectAddMode(); };
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const char* name : kToolWindows) {
-        if (qstrcmp(name, "frmObject") == 0 && !(hooks().objectAddMode && hooks().objectAddMode())) continue;
-        for (QWidget* w : windows)
-            if (w->objectName() == QLatin1String(name) && w->isVisible()) w->close();
+        const bool editor = qstrcmp(name, "frmObject") == 0;
+        if (editor && !addingPoints()) continue;
+        for (QWidget* w : windows) {
+            if (w->objectName() != QLatin1String(name) || !w->isVisible()) continue;
+            CloseWindowWhenFree(w, [self, byMinimise, editor, addingPoints] {
+                if (byMinimise && !(self && self->isMinimized())) return false;
+                return !editor || addingPoints();
+            });
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/FormTranslation.h"
 #include "core/FrameMargins.h"
 #include "core/Language.h"
+#include "core/LoopGate.h"
 #include "core/TaskControl.h"
 #include "overlays/CityList.h"
 #include "platform/ProgramFolder.h"
@@ -327,6 +328,10 @@ void frmCity::Command3_Click() {
 
 namespace overlays {
 bool SelectCity(QWidget* parent) {
+    // The picker reads, then waits for the user, in loops of its own: its
+    // owner is not closed under it (core/LoopGate.h). Taken before the picker
+    // is made, so that the picker goes before its owner may.
+    const OwnedLoop running(parent);
     frmCity picker(parent);
     if (picker.cancelled()) return false;
     return picker.exec() == QDialog::Accepted;

@@ -5,6 +5,7 @@
 #include "core/FormTranslation.h"
 #include "core/FrameMargins.h"
 #include "core/LineNotes.h"
+#include "core/LoopGate.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/ProgramSettings.h"
@@ -255,6 +256,9 @@ void frmObject::buildControls() {
 // --- Files ------------------------------------------------------------------
 
 bool frmObject::settleUnsaved() {
+    // The question, and the save it may lead to, run loops of their own:
+    // the editor is not closed under them (core/LoopGate.h).
+    const OwnedLoop running(this);
     if (!m_modified) return true;
     const int answer = ShowMessage(QStringLiteral("The changes to %1 are not saved.\nSave them now?")
                                        .arg(FileNameOf(FilePath)),
@@ -286,6 +290,7 @@ void frmObject::changedRows() {
 }
 
 void frmObject::NewLines() {
+    const OwnedLoop running(this);
     if (!settleUnsaved()) return;
     replaceRows(NewTrackRows(clock()()));
     Metric = true;
@@ -302,6 +307,7 @@ void frmObject::NewLines() {
 }
 
 void frmObject::NewLabels() {
+    const OwnedLoop running(this);
     if (!settleUnsaved()) return;
     replaceRows(NewLabelsRows());
     FilePath = objectFolderWithSlash() + QStringLiteral("labels.dat");
@@ -316,6 +322,7 @@ void frmObject::NewLabels() {
 }
 
 bool frmObject::Load(const QString& given) {
+    const OwnedLoop running(this);
     if (!settleUnsaved()) return false;
     QString path = given;
     if (path.isEmpty())
@@ -393,6 +400,7 @@ QString frmObject::SaveObject(const QString& path) {
 }
 
 bool frmObject::Save(const QString& given) {
+    const OwnedLoop running(this);
     // Without a file there are no header lines to write: nothing to save.
     if (!m_fileOpen) return false;
     QString path = given;
@@ -428,6 +436,8 @@ bool frmObject::Save(const QString& given) {
 }
 
 void frmObject::Draw() {
+    // The drawing yields to events as it goes.
+    const OwnedLoop running(this);
     if (TaskCode() != 0 || List1->count() == 0) return;
     BeginTask(Task::Draw2DMap);
     ClearMapOverlays();
@@ -623,6 +633,7 @@ void frmObject::onWidthChanged() {
 }
 
 void frmObject::onColor() {
+    const OwnedLoop running(this);
     const QColor start(RgbOfProgramColour(swatchColour(Shape1)));
     const QColor chosen = ChooseColorDialog(this, start);
     const std::int32_t colour = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
@@ -639,6 +650,7 @@ void frmObject::onColor() {
 }
 
 void frmObject::onBackColor() {
+    const OwnedLoop running(this);
     const QColor start(RgbOfProgramColour(swatchColour(Shape2)));
     const QColor chosen = ChooseColorDialog(this, start);
     setSwatch(Shape2, chosen.red() + 256 * chosen.green() + 65536 * chosen.blue());
@@ -717,6 +729,9 @@ void frmObject::putWaypoint() {
 // --- Window -----------------------------------------------------------------
 
 void frmObject::closeEvent(QCloseEvent* event) {
+    // The questions below are this close: a close asked while they wait (the
+    // main window minimised) is answered by them, not asked again.
+    const OwnedLoop asking(this, OwnedLoop::Kind::Closing);
     addModeFlag() = false;
     if (ShowMessage(QStringLiteral("Close object editor"), MsgStyle::YesNo + MsgStyle::Question) != MsgResult::Yes ||
         !settleUnsaved()) {

@@ -6,6 +6,7 @@
 #include "core/PathText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "core/WindowCloseGate.h"
 #include "network/NetworkModel.h"
 #include "network/UnitPositionCheck.h"
 #include "pictures/CursorReadout.h"
@@ -76,7 +77,7 @@ void hideSelection(frmPic& w) {
 }
 
 void closeToolWindows() {
-    if (terrain::frmGrid* grid = terrain::frmGrid::current()) grid->close();
+    if (terrain::frmGrid* grid = terrain::frmGrid::current()) CloseWindowWhenFree(grid);
     if (const auto& hook = pictureMouseHooks().closeRadioLinkWindow) hook();
 }
 

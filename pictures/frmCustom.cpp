@@ -5,6 +5,8 @@
 #include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/LoopGate.h"
+#include "core/WindowCloseGate.h"
 #include "core/frmConversion.h"
 #include "core/NumberText.h"
 #include "core/TaskControl.h"
@@ -172,6 +174,7 @@ void frmCustom::takeCursor(int i) {
 }
 
 void frmCustom::modify(int i) {
+    const OwnedLoop running(this);
     terrain::PendingMapHeader& slot = terrain::state().pendingMapHeader;
     double v = 0;
     if (ReadNumberText(lon[i]->text(), v)) slot.lon = float(v);
@@ -185,6 +188,7 @@ void frmCustom::modify(int i) {
 }
 
 bool frmCustom::accept_() {
+    const OwnedLoop running(this);
     if (!m_target) return true;
     frmPic& p = *m_target;
     if (m_method == 1) {
@@ -232,7 +236,7 @@ bool frmCustom::accept_() {
 }
 
 frmCustom* ShowCalibrationDialog(frmPic* target, QWidget* owner) {
-    if (frmCustom* open = frmCustom::current()) open->close();
+    if (frmCustom* open = frmCustom::current()) CloseWindowWhenFree(open);
     auto* dialog = new frmCustom(target, owner);
     dialog->show();
     dialog->raise();

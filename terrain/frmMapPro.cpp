@@ -3,9 +3,11 @@
 #include "core/ArgText.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/LoopGate.h"
 #include "core/ReadableText.h"
 #include "core/ShownNumber.h"
 #include "core/TaskBarHint.h"
+#include "core/WindowCloseGate.h"
 #include "core/frmConversion.h"
 #include "core/NumberText.h"
 #include "core/PathText.h"
@@ -401,12 +403,17 @@ void frmMapPro::onCursorPosition() {
 }
 
 void frmMapPro::onSelectCity() {
+    // The picker reads its list and waits for the user in loops of its own:
+    // this window is not closed under them, and the place picked is taken
+    // before a close held meanwhile (core/LoopGate.h).
+    const OwnedLoop running(this);
     if (TaskCode() == 1 || !neighbours().selectCity) return;
     neighbours().selectCity(this);
     centreChanged();
 }
 
 void frmMapPro::onEnterCoordinates() {
+    const OwnedLoop running(this);
     if (!neighbours().enterCoordinates) return;
     neighbours().enterCoordinates(this);
     TaskCode() = 0;   // the coordinate dialog leaves its answer there
@@ -414,6 +421,7 @@ void frmMapPro::onEnterCoordinates() {
 }
 
 void frmMapPro::onBrowse(int layer) {
+    const OwnedLoop running(this);
     const QString folder = BrowseForFolder(
         this, QStringLiteral("Enter the path toward directory ") + Combo1[layer]->currentText(), 0, Text7[layer]->text());
     if (!folder.isEmpty()) Text7[layer]->setText(folder);
@@ -478,7 +486,7 @@ void ConnectMapHistoryToDialog(QWidget* mainWindow) {
 }
 
 void CloseMapProperties() {
-    if (frmMapPro* d = frmMapPro::current()) d->close();
+    if (frmMapPro* d = frmMapPro::current()) CloseWindowWhenFree(d);
 }
 
 } // namespace terrain

@@ -1,5 +1,6 @@
 #include "views/ViewConnections.h"
 
+#include "core/LoopGate.h"
 #include "network/NetworkNeighbours.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/frmPic.h"
@@ -47,6 +48,7 @@ void ConnectViewsToProgram() {
     };
     observe.playFlight = [](int framesPerSecond) { PlayFlight(framesPerSecond); };
     observe.showOptions = [](QWidget* owner) {
+        const OwnedLoop running(owner);   // the owner is not closed under its dialog
         frmObs dialog(owner);
         dialog.exec();
     };
