@@ -359,7 +359,11 @@ TEST_F(ObjectEditor, ALongLoadShowsProgressAndStopLeavesTheEditorAsItWas) {
         &TaskNotifier::instance(), &TaskNotifier::progressChanged, [&percents](int percent) {
             if (percent > 0) percents.push_back(percent);
         });
-    ASSERT_TRUE(editor->Load(big));
+    {
+        testsupport::MessageCapture none(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(big));
+        EXPECT_TRUE(none.messages().empty());
+    }
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_FALSE(TaskOpen());
     EXPECT_EQ(editor->List1->count(), 4001);
@@ -1281,13 +1285,15 @@ TEST(CityPicker, TypedTextFindsTheRowAWalkOverEveryRowFinds) {
 // Keys typed into the picker's list come to the row they come to in a plain
 // list view over the same rows: one search while the keys come close
 // together, the same key again moving on to the next row that begins with it.
+// (Keys carry Latin-1 text here; the search of other scripts is held to the
+// walk above.)
 TEST(CityPicker, TypedKeysComeToTheRowsAPlainListComesTo) {
     QTemporaryDir dir;
     const QString path = writeSearchCities(dir);
     const int interval = QApplication::keyboardInputInterval();
     QApplication::setKeyboardInputInterval(600000);
     const QStringList typings = {QStringLiteral("k\u00F6"), QStringLiteral("ppp"), QStringLiteral("Paris h"),
-                                 QStringLiteral("aaaa"), QStringLiteral("\u5317\u4EAC"), QStringLiteral("ZZ"),
+                                 QStringLiteral("aaaa"), QStringLiteral("\u00C4r"), QStringLiteral("ZZ"),
                                  QStringLiteral("~zzz"), QStringLiteral("s")};
     for (const QString& keys : typings) {
         SCOPED_TRACE(keys.toStdString());
