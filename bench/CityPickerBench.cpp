@@ -12,6 +12,9 @@
 // see), the time the close takes, and Cancel pressed
 // in each phase (reading, late in the sorting, filling, first showing): the
 // time from the press to the picker closed (cancel_to_closed_ms).
+// Typing in the shown picker over 5 000 000 places: the longest time a key
+// holds the window (goal: under 50 ms). A file that is one line of 100 MB:
+// the longest time without events, and Cancel once the file is read.
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
 #include "overlays/CityList.h"
@@ -22,7 +25,9 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -294,6 +299,116 @@ BENCHMARK(BM_CancelPickerInPhase)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// Typing in the shown picker over 5 000 000 places: each key handled as the
+// list handles a key (a search from the current row for the text typed so
+// far). Counters: the longest time one key holds the window
+// (longest_keystroke_ms, goal under 50 ms), over keys whose text is found
+// and keys whose text is found nowhere.
+void BM_TypingInLongList(benchmark::State& state) {
+    const int places = int(state.range(0));
+    const QString path = citiesFile(places);
+    frmCity picker(nullptr, path);
+    picker.show();
+    for (int round = 0; round < 1000 && !(picker.windowHandle() && picker.windowHandle()->isExposed()); ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (picker.count() != places) state.SkipWithError("the list was not filled");
+    picker.List1->setFocus();
+    QApplication::processEvents();
+    const int interval = QApplication::keyboardInputInterval();
+    // Each group of keys is one search; a pause between groups starts anew.
+    const QStringList typings = {QStringLiteral("Place 5"), QStringLiteral("k\u00F6ln 9"), QStringLiteral("z\u00FC"),
+                                 QStringLiteral("qqq"), QStringLiteral("~"), QStringLiteral("place 99999")};
+    double longest = 0, longestFound = 0, longestMissed = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        for (const QString& typing : typings) {
+            QApplication::setKeyboardInputInterval(0);
+            QThread::msleep(2);   // the keys before are long past: a new search
+            QApplication::setKeyboardInputInterval(600000);
+            QString typed;
+            for (const QChar c : typing) {
+                typed += c;
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QElapsedTimer held;
+                held.start();
+                QApplication::sendEvent(picker.List1, &press);
+                QApplication::sendEvent(picker.List1, &release);
+                const double ms = double(held.nsecsElapsed()) / 1e6;
+                const bool found =
+                    picker.shownText(picker.List1->currentIndex().row()).startsWith(typed, Qt::CaseInsensitive);
+                longest = std::max(longest, ms);
+                (found ? longestFound : longestMissed) = std::max(found ? longestFound : longestMissed, ms);
+                ++keys;
+                QApplication::processEvents();
+            }
+        }
+    }
+    QApplication::setKeyboardInputInterval(interval);
+    state.counters["longest_keystroke_ms"] = longest;
+    state.counters["longest_found_ms"] = longestFound;
+    state.counters["longest_not_found_ms"] = longestMissed;
+    state.counters["keys"] = keys;
+    picker.reject();
+}
+BENCHMARK(BM_TypingInLongList)->Arg(kManyPlaces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A cities.dat that is one line of 100 MB (a file without line ends: places
+// joined by commas, names quoted): the longest time the window goes without
+// handling its events while the picker opens (longest_without_events_ms, in
+// the phase longest_in_phase), and Cancel pressed once the file is read, as
+// its one line is taken apart: the time from the press to the picker
+// closed (cancel_to_closed_ms).
+const QString& oneLineFile() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("cities_one_line.dat"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) return path;
+        QByteArray line = "FF,45.5,73.5,Z\xC3\xBCrich";
+        line.reserve(100 << 20);
+        while (line.size() < (100 << 20)) line += ",\"Place, K\xC3\xB6ln \"\"old town\"\"\",47.1,-8.2";
+        out.write(line);
+    }
+    return path;
+}
+
+void BM_OneHugeLine(benchmark::State& state) {
+    const bool cancel = state.range(0) != 0;
+    const QString& path = oneLineFile();
+    for (auto _ : state) {
+        EventGaps gaps;
+        Watched watched;
+        QElapsedTimer sincePress;
+        gaps.onShot = [&] {
+            if (!cancel || sincePress.isValid() || !watched.picker || watched.phase != 0) return;
+            const QProgressBar* bar = watched.picker->ProgressBar;
+            if (bar->value() < bar->maximum() * 7 / 10 - 1) return;
+            sincePress.start();
+            watched.picker->Command4->click();
+        };
+        frmCity::setPhaseHook([&](frmCity& picker, frmCity::Phase p) {
+            watched.picker = &picker;
+            watched.phase = int(p);
+            gaps.setPhase(int(p));
+        });
+        frmCity picker(nullptr, path);
+        frmCity::setPhaseHook({});
+        const double closed_ms = sincePress.isValid() ? double(sincePress.nsecsElapsed()) / 1e6 : -1;
+        gaps.setPhase(4);
+        gaps.shot();
+        if (cancel && !sincePress.isValid()) state.SkipWithError("Cancel was never pressed");
+        else if (cancel && !picker.cancelled()) state.SkipWithError("Cancel did not close the picker");
+        else if (!cancel && picker.count() != 1) state.SkipWithError("the one place was not listed");
+        state.counters["longest_without_events_ms"] = gaps.longest_ms();
+        state.counters["longest_in_phase"] = gaps.longestIn();
+        if (cancel) state.counters["cancel_to_closed_ms"] = closed_ms;
+        picker.reject();
+    }
+}
+BENCHMARK(BM_OneHugeLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -37,16 +37,22 @@ int SplitDelimitedLine(const QString& line, QStringList& fields, int mode) {
     for (QString& f : fields) f.clear();
     const QChar separator = separatorOf(mode);
     const bool honourQuotes = mode != kDelimTab;
-    qsizetype k = 0;
+    // A field is everything between two separators, quotes and all: taken
+    // as one piece, not a character at a time (a line of a hundred
+    // megabytes, a file without line ends, is split in a moment).
+    qsizetype k = 0, start = 0;
     bool outside = true;
-    for (const QChar c : line) {
+    const QChar* chars = line.constData();
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = chars[i];
         if (honourQuotes && c == QLatin1Char('"')) outside = !outside;   // the quote stays
         if (c == separator && outside) {
+            if (k < fields.size() && i > start) fields[k] = line.mid(start, i - start);
             ++k;
-            continue;
+            start = i + 1;
         }
-        if (k < fields.size()) fields[k] += c;
     }
+    if (k < fields.size() && line.size() > start) fields[k] = line.mid(start);
     const int count = static_cast<int>(k + 1);
     if (honourQuotes) {
         for (qsizetype i = 0; i < count && i < fields.size(); ++i) {

@@ -31,6 +31,9 @@ constexpr int kSettleRounds = 100;
 // ProgressTotal of the download task: percent.
 constexpr float kDownloadScale = 100;
 constexpr float kOpenMapFileScale = 512;
+// The object editor loading a long file ("Loading object file..."): the
+// pictures keep their overlays. The editor begins it by this number.
+constexpr std::int16_t kLoadObjectFileTask = 22;
 
 // The redraw clock, in seconds: the monotonic clock, which is cheap to read
 // and never jumps.
@@ -183,6 +186,7 @@ QString TaskStatusText(std::int16_t code) {
         return EditionText("Extracting elevation data and computing network links...",
                            "00450073007400720061007A0069006F006E006500200064006500690020006400610074006900200064006900200065006C006500760061007A0069006F006E006500200065002000630061006C0063006F006C006F002000640065006900200063006F006C006C006500670061006D0065006E00740069002000640065006C006C006100200072006500740065002E002E002E");
     case 21: return EditionText("Decoding picture...", "");
+    case 22: return EditionText("Loading object file...", "");
     default: return QString();
     }
 }
@@ -224,9 +228,10 @@ void BeginTask(std::int16_t code) {
     TaskState& st = taskState();
     TaskNotifier& notifier = TaskNotifier::instance();
     processEvents();
-    // Coverage draws on what is shown; a picture being decoded changes
-    // nothing that is drawn.
-    if (code != Task::ComputeCoverage && code != Task::DecodePicture && st.TaskCode == 0)
+    // Coverage draws on what is shown; a picture being decoded or an object
+    // file loaded into the editor changes nothing that is drawn.
+    if (code != Task::ComputeCoverage && code != Task::DecodePicture && code != kLoadObjectFileTask &&
+        st.TaskCode == 0)
         emit notifier.overlaysClearRequested();
     emit notifier.commandsLocked(true);
     processEvents();

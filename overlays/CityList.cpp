@@ -29,6 +29,10 @@ constexpr qint64 kReadBlockBytes = 1 << 20;
 // Places sorted in one piece before the pieces are merged; each piece and
 // each merge ends with a progress report.
 constexpr qsizetype kSortPiece = 1 << 14;
+// A line longer than this many bytes is decoded a piece of this size at a
+// time, with a progress report after each: one line of a hundred megabytes
+// (a file without line ends) would hold the window for seconds otherwise.
+constexpr qsizetype kDecodePiece = 1 << 20;
 // Characters in one pool of names: 2 MB, a few milliseconds to fill.
 constexpr qsizetype kPoolChars = qsizetype(1) << 20;
 } // namespace
@@ -173,6 +177,62 @@ public:
     QString decode(QByteArrayView line, int codePage) const {
         return m_unit == 2 ? platform::DecodeUtf16(line, m_bigEndian) : platform::DecodeOutsideLine(line, codePage);
     }
+    // The line as decode() gives it, a piece at a time when it is long,
+    // `goOn` asked after each piece; false when it answered false.
+    bool decodeInPieces(QByteArrayView line, int codePage, const std::function<bool()>& goOn, QString& out) const {
+        if (line.size() <= kDecodePiece || !goOn) {
+            out = decode(line, codePage);
+            return true;
+        }
+        out.clear();
+        const qsizetype n = line.size();
+        if (m_unit == 2) {
+            out.reserve(n / 2);
+            for (qsizetype at = 0; at < n;) {
+                qsizetype end = std::min(n, at + kDecodePiece);
+                // A surrogate pair is decoded together.
+                if (end < n && QChar::isHighSurrogate(unitAt(line.data(), end - 2))) end -= 2;
+                out += platform::DecodeUtf16(line.sliced(at, end - at), m_bigEndian);
+                at = end;
+                if (!goOn()) return false;
+            }
+            return true;
+        }
+        // Pieces end before a character's first byte: whether the line is
+        // UTF-8 is a question of the whole line, answered piece by piece.
+        auto utf8End = [&](qsizetype at) {
+            qsizetype end = std::min(n, at + kDecodePiece);
+            for (int back = 0; back < 3 && end < n && end > at + 1 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80;
+                 ++back)
+                --end;
+            return end;
+        };
+        bool utf8 = true;
+        for (qsizetype at = 0; at < n && utf8;) {
+            const qsizetype end = utf8End(at);
+            utf8 = platform::IsValidUtf8(line.sliced(at, end - at));
+            at = end;
+            if (!goOn()) return false;
+        }
+        out.reserve(n);
+        for (qsizetype at = 0; at < n;) {
+            qsizetype end = utf8 ? utf8End(at) : std::min(n, at + kDecodePiece);
+            if (!utf8) {
+                // In a code page a piece ends after a byte below 0x40: in
+                // none of them is that byte part of a longer character.
+                qsizetype cut = end;
+                while (cut < n && cut > at && static_cast<unsigned char>(line[cut - 1]) >= 0x40) --cut;
+                if (cut > at) end = cut;
+                else
+                    while (end < n && static_cast<unsigned char>(line[end - 1]) >= 0x40) ++end;
+            }
+            const QByteArrayView piece = line.sliced(at, end - at);
+            out += utf8 ? QString::fromUtf8(piece) : platform::DecodeCodePage(piece, codePage);
+            at = end;
+            if (!goOn()) return false;
+        }
+        return true;
+    }
     qint64 consumed() const { return m_file.pos() - (m_buffer.size() - m_at); }
     bool stopped() const { return m_stopped; }
 
@@ -271,14 +331,22 @@ CityList ReadCityList(const QString& path, const CityProgress& progress) {
     const int codePage = platform::RegionalAnsiCodePage();
     const double size = double(std::max<qint64>(1, file.size()));
     BlockLines lines(file, start.form, [&](qint64 looked) { return !progress || progress(double(looked) / size); });
+    auto readSoFar = [&]() { return lines.consumed(); };
+    // Between the steps of a long line's work: the progress where the
+    // reading is (the line read), so that a Stop acts within the line too.
+    const std::function<bool()> goOn = [&] { return !progress || progress(double(readSoFar()) / size); };
+    bool stoppedInLine = false;
     QString line;
     auto nextLine = [&]() {
         QByteArrayView raw;
         if (!lines.next(raw)) return false;
-        line = lines.decode(raw, codePage);
+        if (!lines.decodeInPieces(raw, codePage, progress ? goOn : std::function<bool()>(), line)) {
+            stoppedInLine = true;
+            return false;
+        }
         return true;
     };
-    auto readSoFar = [&]() { return lines.consumed(); };
+    auto longLine = [&] { return line.size() > kDecodePiece; };
 
     // The first line is judged whole, by the rule the map drawing and the
     // object editor use, so that the picker never places a city on the
@@ -286,10 +354,16 @@ CityList ReadCityList(const QString& path, const CityProgress& progress) {
     double lonSign = -1;
     qint64 lineNumber = 0;
     bool pending = nextLine();
-    list.stopped = !pending && lines.stopped();
+    list.stopped = !pending && (lines.stopped() || stoppedInLine);
+    if (list.stopped) return list;
     if (pending) {
         lineNumber = 1;
-        if (IsLabelsHeaderLine(line)) {
+        const bool header = IsLabelsHeaderLine(line);
+        if (longLine() && !goOn()) {
+            list.stopped = true;
+            return list;
+        }
+        if (header) {
             lonSign = 1;
             pending = false;
         } else {
@@ -301,7 +375,7 @@ CityList ReadCityList(const QString& path, const CityProgress& progress) {
     for (;;) {
         if (!pending) {
             if (!nextLine()) {
-                list.stopped = lines.stopped();
+                list.stopped = lines.stopped() || stoppedInLine;
                 break;
             }
             ++lineNumber;
@@ -312,6 +386,10 @@ CityList ReadCityList(const QString& path, const CityProgress& progress) {
             break;
         }
         splitRow(line, row);
+        if (longLine() && !goOn()) {
+            list.stopped = true;
+            break;
+        }
         if (row.count < 4) continue;
         // A place's position is the whole field: "45.5x" or "N45" is no
         // latitude, and the row is left out with a word rather than placed
@@ -448,6 +526,154 @@ bool SortCities(CityTable& places, const CityProgress& progress) {
         order.swap(merged);
     }
     return places.reorder(std::span<const std::uint32_t>(order.get(), count), report);
+}
+
+// --- Finding a typed prefix ----------------------------------------------------
+
+namespace {
+
+// The code unit at `at` of row `row`'s text (CityRowText), -1 past its end.
+int rowUnit(const CityTable& places, qsizetype row, qsizetype at) {
+    const QStringView name = places.name(row);
+    if (at < name.size()) return name[at].unicode();
+    at -= name.size();
+    if (at < kRowPadding) return u' ';
+    if (at == kRowPadding) return u'\t';
+    at -= kRowPadding + 1;
+    const QStringView lat = places.latText(row);
+    if (at < lat.size()) return lat[at].unicode();
+    at -= lat.size();
+    if (at == 0) return u'\t';
+    const QString lon = CityLongitudeText(places.lon_deg(row));
+    return at - 1 < lon.size() ? lon[at - 1].unicode() : -1;
+}
+
+// A unit as a case-insensitive comparison sees it after `before`: a low
+// surrogate after a high one is folded as the character the two make, any
+// other unit alone.
+char32_t foldedUnit(char16_t unit, char16_t before) {
+    const char32_t c =
+        QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(before) ? QChar::surrogateToUcs4(before, unit) : unit;
+    return QChar::toCaseFolded(c);
+}
+
+// The code units that fold to another character on their own (capitals,
+// the Kelvin sign, the long s: some twelve hundred), by what they fold to.
+const std::vector<std::pair<char32_t, char16_t>>& unitsFoldingElsewhere() {
+    static const std::vector<std::pair<char32_t, char16_t>> table = [] {
+        std::vector<std::pair<char32_t, char16_t>> t;
+        for (char32_t u = 0; u <= 0xFFFF; ++u)
+            if (const char32_t folded = QChar::toCaseFolded(u); folded != u) t.emplace_back(folded, char16_t(u));
+        std::sort(t.begin(), t.end());
+        return t;
+    }();
+    return table;
+}
+
+// The units that fold to `folded` after `before`, in ascending order.
+std::vector<char16_t> unitsFoldingTo(char32_t folded, char16_t before) {
+    std::vector<char16_t> out;
+    const bool afterHigh = QChar::isHighSurrogate(before);
+    if (folded <= 0xFFFF && QChar::toCaseFolded(folded) == folded &&
+        !(afterHigh && QChar::isLowSurrogate(char16_t(folded))))
+        out.push_back(char16_t(folded));
+    const auto& table = unitsFoldingElsewhere();
+    for (auto at = std::lower_bound(table.begin(), table.end(), std::make_pair(folded, char16_t(0)));
+         at != table.end() && at->first == folded; ++at)
+        out.push_back(at->second);
+    if (afterHigh)
+        for (char32_t low = 0xDC00; low <= 0xDFFF; ++low)
+            if (foldedUnit(char16_t(low), before) == folded) out.push_back(char16_t(low));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct RowRange {
+    qsizetype first, end;
+};
+
+// The first row of [first, end) for which `before` no longer holds; it holds
+// for every row up to some row and for none after it.
+template <class Before>
+qsizetype firstRowNot(qsizetype first, qsizetype end, const Before& before) {
+    while (first < end) {
+        const qsizetype mid = first + (end - first) / 2;
+        if (before(mid)) first = mid + 1;
+        else end = mid;
+    }
+    return first;
+}
+
+} // namespace
+
+qsizetype FindCityPrefix(const CityTable& places, QStringView prefix, qsizetype from, qsizetype shownChars) {
+    const qsizetype n = places.count();
+    if (n == 0) return -1;
+    from = std::clamp<qsizetype>(from, 0, n - 1);
+    // Past the shown characters a long name shows an ellipsis, whatever it
+    // goes on with; a short one has ended.
+    qsizetype depth = prefix.size();
+    if (prefix.size() > shownChars) {
+        if (prefix.size() > shownChars + 1 ||
+            foldedUnit(prefix[shownChars].unicode(), prefix[shownChars - 1].unicode()) != QChar::toCaseFolded(0x2026))
+            return -1;
+        depth = shownChars;
+    }
+    // The rows that begin with the same units lie together in the sorted
+    // table, ordered by the unit that follows. Unit by unit of the prefix,
+    // each run of rows is narrowed to the runs that go on with a unit that
+    // folds as the prefix's does: a few runs at most (a letter and its
+    // capital), each found by halving.
+    std::vector<RowRange> runs{{0, n}}, narrowed;
+    for (qsizetype i = 0; i < depth && !runs.empty(); ++i) {
+        const char32_t wanted = foldedUnit(prefix[i].unicode(), i > 0 ? prefix[i - 1].unicode() : 0);
+        narrowed.clear();
+        for (const RowRange& run : runs) {
+            const char16_t before = i > 0 ? char16_t(rowUnit(places, run.first, i - 1)) : 0;
+            for (const char16_t unit : unitsFoldingTo(wanted, before)) {
+                const auto lower = [&](qsizetype row) { return rowUnit(places, row, i) < int(unit); };
+                const auto notAbove = [&](qsizetype row) { return rowUnit(places, row, i) <= int(unit); };
+                const qsizetype first = firstRowNot(run.first, run.end, lower);
+                const qsizetype end = firstRowNot(first, run.end, notAbove);
+                if (first < end) narrowed.push_back({first, end});
+            }
+        }
+        runs.swap(narrowed);
+    }
+    // A row of a run begins with the prefix as its text does; its name
+    // does too unless it ends inside the prefix (the prefix goes on with
+    // the blanks after the name). Such a row, and every other of the same
+    // name (they follow one another), is passed over in one step.
+    auto matches = [&](qsizetype row) {
+        const QStringView name = places.name(row);
+        if (name.size() <= shownChars) return name.startsWith(prefix, Qt::CaseInsensitive);
+        return (name.first(shownChars).toString() + QChar(0x2026)).startsWith(prefix, Qt::CaseInsensitive);
+    };
+    auto firstIn = [&](const RowRange& run, qsizetype start) -> qsizetype {
+        qsizetype row = std::max(run.first, start);
+        while (row < run.end) {
+            if (matches(row)) return row;
+            const qsizetype shortName = places.name(row).size();
+            if (shortName >= prefix.size()) {
+                ++row;
+                continue;
+            }
+            const qsizetype key = shortName + kRowPadding + 1;   // the name, its blanks and the TAB
+            const qsizetype at = row;
+            const auto sameStart = [&](qsizetype other) {
+                for (qsizetype k = 0; k < key; ++k)
+                    if (rowUnit(places, other, k) != rowUnit(places, at, k)) return false;
+                return true;
+            };
+            row = firstRowNot(row + 1, run.end, sameStart);
+        }
+        return -1;
+    };
+    for (const RowRange& run : runs)
+        if (const qsizetype row = firstIn(run, from); row >= 0) return row;
+    for (const RowRange& run : runs)
+        if (const qsizetype row = firstIn(run, 0); row >= 0) return row;
+    return -1;
 }
 
 } // namespace overlays

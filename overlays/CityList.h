@@ -117,6 +117,16 @@ bool SortCities(CityTable& places, const CityProgress& progress = {});
 // without making the rows: negative, 0 or positive.
 int CompareCityRows(const CityTable& places, qsizetype i, qsizetype j);
 
+// The first row at or after `from`, else the first row before it, whose
+// shown name begins with `prefix` as a typed search compares it (case
+// folded code unit by code unit, as QString::startsWith with
+// Qt::CaseInsensitive does); -1 when no row does. A name longer than
+// `shownChars` shows its first `shownChars` characters and an ellipsis.
+// The rows must be in SortCities' order: the rows that begin with a prefix
+// lie together there, so they are found by halving the table a few dozen
+// times rather than by a look at every row.
+qsizetype FindCityPrefix(const CityTable& places, QStringView prefix, qsizetype from, qsizetype shownChars);
+
 // The picker's row: name, 100 blanks (pushing the numbers out of view), TAB,
 // latitude text, TAB, longitude (a blank before a value that is not negative).
 QString CityRowText(const CityEntry& entry);

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace overlays {
@@ -96,7 +97,27 @@ struct ReadLines {
     std::vector<QByteArray> ends;
     std::vector<bool> codePage;
     std::vector<qsizetype> rowLines;
+    // The load's progress (LoadObjectRows), and whether it stopped the load.
+    std::function<bool(double)> progress;
+    bool stopped = false;
 };
+
+// Lines between two progress reports of a load: a report costs a round of
+// the window's events, a few hundred lines of tens of kilobytes each (a
+// file of tens of megabytes) take a moment.
+constexpr qsizetype kLinesPerProgress = 256;
+
+// Tells the progress `done` at every kLinesPerProgress-th line (or when
+// `now` is set); false once the load was stopped.
+bool loadGoesOn(ReadLines& read, qsizetype line, double done, bool now = false) {
+    if (read.stopped) return false;
+    if (!read.progress || (!now && line % kLinesPerProgress != 0)) return true;
+    if (!read.progress(done)) read.stopped = true;
+    return !read.stopped;
+}
+
+// Shares of a load's progress: the reading of the lines, then their parsing.
+constexpr double kLoadReadingShare = 0.6;
 
 // The line's bytes, blanks at its ends included, when without those blanks
 // they read as the line's text so trimmed: nothing otherwise. The blanks
@@ -207,6 +228,7 @@ void loadLabels(ReadLines& read, const QString& name, const QString& header, Obj
     qint64 firstExtra = 0, extra = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qint64 lineNumber = i + 1;
+        if (!loadGoesOn(read, i, kLoadReadingShare + (1 - kLoadReadingShare) * double(i) / double(lines.size()))) return;
         if (IsBlankObjectLine(lines[i])) continue;
         // The drawing's own reading: a line it places is kept, one it
         // passes over is named here.
@@ -272,6 +294,8 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
     qint64 firstExtra = 0, extra = 0, points = 0;
     for (qsizetype i = firstPoint; i < lines.size(); ++i) {
         const qint64 lineNumber = i + 1;
+        if (!loadGoesOn(read, i, kLoadReadingShare + (1 - kLoadReadingShare) * double(i) / double(lines.size())))
+            return true;
         if (IsBlankObjectLine(lines[i])) continue;
         const QString why = ParseTrackPoint(lines[i], point);
         if (!why.isEmpty()) {
@@ -298,7 +322,7 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
 
 } // namespace
 
-ObjectLoadResult LoadObjectRows(const QString& path) {
+ObjectLoadResult LoadObjectRows(const QString& path, const std::function<bool(double done)>& progress) {
     ObjectLoadResult r;
     const QString name = QFileInfo(path).fileName();
     const bool pltName = nameEndsWith(path, "plt");
@@ -311,9 +335,24 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
     }
     r.text.form = platform::DetectTextStart(file.peek(3)).form;
     ReadLines read;
+    read.progress = progress;
     QStringList& lines = read.text;
     bool anyCodePage = false, anyUtf8 = false;
+    const double size = double(std::max<qint64>(1, file.size()));
+    qint64 reported = 0;
+    auto stoppedLoad = [&r, &name] {
+        ObjectLoadResult none;
+        none.kind = r.kind;
+        none.stopped = true;
+        none.problem = QStringLiteral("%1: the load was stopped; nothing of the file was loaded").arg(name);
+        return none;
+    };
     while (!file.atEnd()) {
+        // Every few hundred lines, and every megabyte however long the lines.
+        const bool megabyte = file.pos() - reported >= (1 << 20);
+        if (megabyte) reported = file.pos();
+        if (!loadGoesOn(read, lines.size(), kLoadReadingShare * double(file.pos()) / size, megabyte))
+            return stoppedLoad();
         if (lines.size() >= kMaxObjectFileLines) {
             r.truncated = true;
             r.problem = QStringLiteral("%1: the file has more than %2 lines; only the first %2 were loaded")
@@ -346,12 +385,15 @@ ObjectLoadResult LoadObjectRows(const QString& path) {
     if (labelsHeader && !(pltName && trackHeader)) {
         r.kind = ObjectKind::Labels;
         loadLabels(read, name, JoinObjectFields({headerText}), r);
+        if (read.stopped) return stoppedLoad();
         if (!datName)
             r.notes << ObjectLineProblem(name, 1, QStringLiteral("the file holds labels; a map draws it as labels "
                                                                  "only under a name ending in .dat"));
     } else if (pltName || trackHeader) {
         r.kind = ObjectKind::Track;
-        if (!loadTrack(read, name, r)) {
+        const bool track = loadTrack(read, name, r);
+        if (read.stopped) return stoppedLoad();
+        if (!track) {
             r.truncated = false;
             return r;
         }

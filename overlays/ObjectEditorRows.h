@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -92,6 +93,7 @@ struct ObjectLoadResult {
     bool metric = true;        // track altitudes in metres (line 3 does not end with "feet")
     bool loaded = false;       // false: nothing loaded (see problem)
     bool truncated = false;    // the file goes on past kMaxObjectFileLines
+    bool stopped = false;      // the load was stopped (its progress answered false): nothing loaded
     bool headerPadded = false; // a short or headerless track file got header rows of a new file
     QString problem;           // "" or the file, the line and what was wrong
     // Lines not loaded and other things the user should know, each
@@ -126,7 +128,11 @@ struct ObjectLoadResult {
 // header of a new file. Header lines are kept as written (blank ones too);
 // points keep their first four fields, labels their first six (short label
 // rows completed). Every line that is no point or label is named in notes.
-ObjectLoadResult LoadObjectRows(const QString& path);
+//
+// `progress`, when given, is told the share of the load done (0 to 1) every
+// few hundred lines; when it answers false the load stops there: nothing is
+// loaded and `stopped` says so.
+ObjectLoadResult LoadObjectRows(const QString& path, const std::function<bool(double done)>& progress = {});
 
 // "" when the rows of the kind may be saved under the path, else why not:
 // the drawing reads a name ending in "dat" as labels and any other as a

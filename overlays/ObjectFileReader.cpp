@@ -214,13 +214,30 @@ QString JoinObjectFields(const QStringList& fields) {
 }
 
 bool IsLabelsHeaderLine(const QString& line, QString* header) {
-    QStringList f;
-    SplitObjectFields(line, f);
     if (header) header->clear();
-    if (!StartsLikeLabelsHeader(f[0])) return false;
-    for (qsizetype i = 1; i < f.size(); ++i)
-        if (!f[i].isEmpty()) return false;
-    if (header) *header = f[0];
+    // Field by field as SplitObjectFields splits, stopping at the first
+    // field that rules the line out: a line of millions of fields (a file
+    // without line ends) is told at its first ones, not split whole.
+    const QStringView all(line);
+    QString first;
+    bool outside = true;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= all.size(); ++i) {
+        if (i < all.size()) {
+            const QChar c = all[i];
+            if (c == QLatin1Char('"')) outside = !outside;
+            if (c != QLatin1Char(',') || !outside) continue;
+        }
+        const QStringView raw = all.sliced(start, i - start);
+        if (start == 0) {
+            first = cleanField(raw.toString());
+            if (!StartsLikeLabelsHeader(first)) return false;
+        } else if (!raw.isEmpty() && !cleanField(raw.toString()).isEmpty()) {
+            return false;
+        }
+        start = i + 1;
+    }
+    if (header) *header = first;
     return true;
 }
 

@@ -64,6 +64,19 @@ public:
         if (!index.isValid() || index.row() >= m_places.count() || role != Qt::DisplayRole) return QVariant();
         return shownName(m_places.name(index.row()));
     }
+    // A typed letter (the list's search for the rows that begin with what
+    // was typed, from the current row on and round again) finds its row in
+    // the sorted places at once, the same row a look at every row in turn
+    // finds: a walk over five million rows holds the window for seconds.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override {
+        if (role != Qt::DisplayRole || hits != 1 || flags != (Qt::MatchStartsWith | Qt::MatchWrap) ||
+            !start.isValid() || start.model() != this || start.column() != 0)
+            return QAbstractListModel::match(start, role, value, hits, flags);
+        const qsizetype row = overlays::FindCityPrefix(m_places, value.toString(), start.row(), kShownNameChars);
+        if (row < 0) return {};
+        return {index(int(row))};
+    }
     void beginReset() { beginResetModel(); }
     void endReset() { endResetModel(); }
 

@@ -81,6 +81,15 @@ constexpr int kStyleRow = 4;
 constexpr int kSwatchSize_px = 22;
 // A load's remarks beyond this many are counted, not listed.
 constexpr int kNotesShown = 15;
+// A file this long (tens of thousands of rows of labels) takes long enough
+// to load that it loads as a task: the status bar shows how far it is and
+// Stop ends it. A shorter one loads at once.
+constexpr qint64 kLoadAsTaskBytes = 1024 * 1024;
+// The task a long load runs as: TaskControl shows "Loading object file..."
+// for it and leaves the pictures' overlays alone.
+constexpr std::int16_t kLoadObjectFileTask = 22;
+// Rows of the list measured between two rounds of the window's events.
+constexpr int kRowsMeasuredAtOnce = 32;
 // A bare drive letter or nothing: no folder of its own on this system.
 bool namesNoFolder(const QString& folder) {
     const QString f = folder.trimmed();
@@ -152,6 +161,12 @@ void frmObject::buildControls() {
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     List1->setMinimumSize(300, 220);
+    // Rows are measured a batch at a time between the window's events: a
+    // loaded file of tens of thousands of rows kilobytes long takes many
+    // seconds to measure, and measured in one go it would hold the window
+    // all that time after the load.
+    List1->setLayoutMode(QListView::Batched);
+    List1->setBatchSize(kRowsMeasuredAtOnce);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     ShowTextInColour(Label1, QColor(0, 128, 0));
@@ -329,9 +344,30 @@ bool frmObject::Load(const QString& given) {
         path = ShowOpenFileDialog(this, FilePath, QStringLiteral("Object file (PLT DAT)"),
                                   QStringLiteral("*.plt;*.dat"), QStringLiteral("Load object file"), QString());
     if (path.isEmpty()) return false;
+    // A long file loads as a task (unless one already runs): Stop, or Esc
+    // here, ends it and the editor keeps what it showed.
+    std::function<bool(double)> progress;
+    if (QFileInfo(path).size() >= kLoadAsTaskBytes && TaskCode() == 0) {
+        taskState().ProgressTotal = 0;   // the bar takes the share done as it comes
+        BeginTask(kLoadObjectFileTask);
+        m_loading = true;
+        setControlsEnabled(false);
+        progress = [](double done) {
+            SetProgress(std::max(0.01, done));
+            JobYield(false);
+            return TaskCode() > 0;
+        };
+    }
+    const ObjectLoadResult r = LoadObjectRows(path, progress);
+    if (r.stopped) {
+        endLoadTask();
+        ShowMessage(QStringLiteral("Object file not loaded:\n") + r.problem +
+                        QStringLiteral(".\nThe editor keeps what it showed before."),
+                    MsgStyle::Exclamation);
+        return false;
+    }
     FilePath = path;
     programSettings().overlays.ObjectDrive = DirectoryOf(path);
-    const ObjectLoadResult r = LoadObjectRows(path);
     ObjectLabelMode = r.kind;
     m_modified = false;
     m_truncatedPath.clear();
@@ -342,6 +378,7 @@ bool frmObject::Load(const QString& given) {
         m_fileOpen = false;
         addModeFlag() = false;
         updatefile();
+        endLoadTask();
         ShowMessage(QStringLiteral("Object file not loaded:\n") + r.problem, MsgStyle::Exclamation);
         return false;
     }
@@ -349,6 +386,7 @@ bool frmObject::Load(const QString& given) {
     wsns = false;
     m_fileOpen = true;
     replaceRows(r.rows, r.origins());
+    endLoadTask();
     if (r.truncated) {
         m_truncatedPath = QFileInfo(path).absoluteFilePath();
         ShowMessage(r.problem + QStringLiteral(".\nSave the rows under another name: this file is never "
@@ -728,7 +766,28 @@ void frmObject::putWaypoint() {
 
 // --- Window -----------------------------------------------------------------
 
+void frmObject::endLoadTask() {
+    if (!m_loading) return;
+    m_loading = false;
+    setControlsEnabled(true);
+    EndTask();
+}
+
+void frmObject::setControlsEnabled(bool enabled) {
+    // While a load runs the editor takes no command (a New or a second Load
+    // would work on rows the load is about to replace); Esc stops the load.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) child->setEnabled(enabled);
+    if (!enabled) setFocus(Qt::OtherFocusReason);
+}
+
 void frmObject::closeEvent(QCloseEvent* event) {
+    if (m_loading) {
+        // The window stays while its load runs: closing it stops the load.
+        StopTask();
+        event->ignore();
+        return;
+    }
     // The questions below are this close: a close asked while they wait (the
     // main window minimised) is answered by them, not asked again.
     const OwnedLoop asking(this, OwnedLoop::Kind::Closing);
@@ -754,7 +813,8 @@ void frmObject::showEvent(QShowEvent* event) {
 
 void frmObject::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        if (m_loading) StopTask();
+        else close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -81,6 +81,9 @@ public:
     void NewLines();
     void NewLabels();
     // Loads the file (asks for one when empty); false when nothing was loaded.
+    // A long file loads as a task with its progress shown; Stop (or Esc in
+    // the editor) ends it, nothing of the file is loaded and the editor
+    // keeps what it showed, which a message says.
     bool Load(const QString& path = QString());
     // Saves under the path (asks for one when empty); false on failure or cancel.
     bool Save(const QString& path = QString());
@@ -125,9 +128,13 @@ private:
     void onColor();
     void onBackColor();
     void changedRows();
+    // Ends the task of a long load, when one runs.
+    void endLoadTask();
+    void setControlsEnabled(bool enabled);
 
     bool m_modified = false;
     bool m_fileOpen = false;   // a file was made by New or read by Load
+    bool m_loading = false;    // a long load runs as a task (Load)
     QString m_truncatedPath;   // loaded only in part: never saved over
     // How the loaded file's text was written; Save writes it the same way.
     // A new file's is the default (the user's code page, else UTF-8).

@@ -26,6 +26,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QLocale>
 #include <QMdiArea>
@@ -34,11 +35,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -325,6 +328,86 @@ TEST_F(ObjectEditor, LoadNamesTheLinesItLeavesOut) {
     ASSERT_EQ(ok.messages().size(), 1u);
     EXPECT_TRUE(ok.messages()[0].text.contains(QStringLiteral("L4mixed.plt: line 8: expected a point")))
         << ok.messages()[0].text.toStdString();
+}
+
+// A labels file of 4 000 long rows (3 MB) loads as a task: the status bar's
+// progress moves through it and the task ends with the rows in. Stopped
+// part way (the main window's Stop, Esc in the editor), nothing of it is
+// loaded, the editor keeps the file it showed and says so, and the file is
+// left as it was.
+namespace {
+QByteArray bigLabelsFile() {
+    QByteArray bytes = "Velatra Labels\r\n";
+    for (int i = 0; i < 4000; ++i)
+        bytes += "FF," + QByteArray::number(10 + i / 1000.0, 'f', 5) + ",20.00000,Label " + QByteArray::number(i) +
+                 ' ' + QByteArray(700, 'x') + ",0,-1\r\n";
+    return bytes;
+}
+} // namespace
+
+TEST_F(ObjectEditor, ALongLoadShowsProgressAndStopLeavesTheEditorAsItWas) {
+    const QString small = dir.filePath("small.dat");
+    testsupport::WriteFile(small, "Velatra Labels\r\nFF,1.00000,2.00000,One,0,-1\r\n");
+    ASSERT_TRUE(editor->Load(small));
+    const QStringList before = rows();
+    const QString big = dir.filePath("big.dat");
+    const QByteArray bytes = bigLabelsFile();
+    testsupport::WriteFile(big, bytes);
+
+    std::vector<int> percents;
+    const QMetaObject::Connection progress = QObject::connect(
+        &TaskNotifier::instance(), &TaskNotifier::progressChanged, [&percents](int percent) {
+            if (percent > 0) percents.push_back(percent);
+        });
+    {
+        testsupport::MessageCapture none(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(big));
+        EXPECT_TRUE(none.messages().empty());
+    }
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskOpen());
+    EXPECT_EQ(editor->List1->count(), 4001);
+    EXPECT_EQ(editor->FilePath, big);
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_LT(percents.front(), 10);
+    EXPECT_GT(percents.back(), 90);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+
+    const struct {
+        const char* how;
+        std::function<void()> stop;
+    } stops[] = {{"Stop", [] { StopTask(); }},
+                 {"Esc in the editor", [this] { QTest::keyClick(editor.data(), Qt::Key_Escape); }}};
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(editor->Load(small));
+        percents.clear();
+        bool stopped = false;
+        QTimer press;
+        press.setInterval(0);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (stopped || TaskCode() == 0 || percents.empty() || percents.back() < 20) return;
+            stopped = true;
+            c.stop();
+        });
+        press.start();
+        testsupport::MessageCapture ok(MsgResult::Ok);
+        EXPECT_FALSE(editor->Load(big));
+        press.stop();
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskOpen());
+        ASSERT_EQ(ok.messages().size(), 1u);
+        EXPECT_EQ(ok.messages()[0].text,
+                  QStringLiteral("Object file not loaded:\nbig.dat: the load was stopped; nothing of the file was "
+                                 "loaded.\nThe editor keeps what it showed before."));
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(editor->FilePath, small);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->List1->isEnabled());
+        EXPECT_EQ(testsupport::ReadFile(big), bytes);
+    }
+    QObject::disconnect(progress);
 }
 
 // A labels file an editor saved as UTF-8 with its byte-order mark loads;
@@ -1112,6 +1195,178 @@ TEST(CityPicker, AVeryLongNameIsShownCut) {
     click(2);
     EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("Zug\n")));
     EXPECT_EQ(picker.frameGeometry().width(), width);
+}
+
+// Typed text finds the row a look at every row in turn finds: the plain
+// list's own search over the same rows as shown, from several current rows,
+// over names of every kind (accents and their capitals, letters that fold
+// to another, CJK also beyond the first plane, names the typed text runs
+// past into blanks or a TAB, the same name thrice, an empty name, names as
+// long as the list shows and longer), and text that is empty, found
+// nowhere or past the last row.
+namespace {
+const QStringList kSearchNames = {
+    QStringLiteral("Z\u00FCrich"), QStringLiteral("z\u00FCrich"), QStringLiteral("Z\u00DCRICH"),
+    QStringLiteral("Zurich"), QStringLiteral("Zug"), QStringLiteral("\u00D6lberg"), QStringLiteral("\u00F6l"),
+    QStringLiteral("Oel"), QStringLiteral("K\u00F6ln"), QStringLiteral("koln"), QStringLiteral("K\u00D6LN"),
+    QStringLiteral("Kelvin"), QStringLiteral("\u212Aelvin"), QStringLiteral("\u017Fanta"), QStringLiteral("Santa"),
+    QStringLiteral("santa"), QStringLiteral("Stra\u00DFe"), QStringLiteral("STRASSE"), QStringLiteral("\u5317\u4EAC"),
+    QStringLiteral("\u5317\u6D77"), QStringLiteral("\u5317"), QStringLiteral("\u6771\u4EAC"),
+    QString::fromUcs4(U"\U00020000x"), QString::fromUcs4(U"\U00020001"), QString::fromUcs4(U"\U00010400a"),
+    QString::fromUcs4(U"\U00010428b"), QStringLiteral("A"), QStringLiteral("A B"), QStringLiteral("A \tC"),
+    QStringLiteral("A  b"), QStringLiteral("a"), QStringLiteral("Paris"), QStringLiteral("Paris"),
+    QStringLiteral("Paris"), QStringLiteral("Paris Hilton"), QStringLiteral("Paris-Nord"), QString(),
+    QStringLiteral("\u00C4rhus"), QStringLiteral("\u00FF"), QStringLiteral("~end"), QStringLiteral("\u00E9t\u00E9"),
+    QStringLiteral("e\u0301te"), QString(256, u'M'), QString(256, u'M') + QStringLiteral("ore"),
+    QString(300, u'N')};
+
+QString writeSearchCities(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("cities.dat"));
+    QByteArray bytes = "Velatra Labels\r\n";
+    int k = 0;
+    for (const QString& name : kSearchNames)
+        bytes += "FF," + QByteArray::number(++k) + ",1.5," + name.toUtf8() + "\r\n";
+    testsupport::WriteFile(path, bytes);
+    return path;
+}
+
+std::string shownForTrace(const QString& text) {
+    return text.size() > 20 ? text.left(20).toStdString() + "..." : text.toStdString();
+}
+} // namespace
+
+TEST(CityPicker, TypedTextFindsTheRowAWalkOverEveryRowFinds) {
+    QTemporaryDir dir;
+    frmCity picker(nullptr, writeSearchCities(dir));
+    const int n = int(kSearchNames.size());
+    ASSERT_EQ(picker.count(), n);
+    QStringList shown;
+    for (int row = 0; row < n; ++row) shown << picker.shownText(row);
+    QStringListModel walk(shown);
+    const QAbstractItemModel* model = picker.List1->model();
+    const Qt::MatchFlags typed = Qt::MatchStartsWith | Qt::MatchWrap;
+
+    const QString m256(256, u'M'), n256(256, u'N');
+    const QStringList prefixes = {
+        QString(), QStringLiteral("z"), QStringLiteral("Z"), QStringLiteral("z\u00FC"), QStringLiteral("Z\u00DCR"),
+        QStringLiteral("zu"), QStringLiteral("\u00F6"), QStringLiteral("\u00D6L"), QStringLiteral("OE"),
+        QStringLiteral("k"), QStringLiteral("K"), QStringLiteral("\u212A"), QStringLiteral("k\u00F6"),
+        QStringLiteral("s"), QStringLiteral("\u017F"), QStringLiteral("stra\u00DF"), QStringLiteral("STRASS"),
+        QStringLiteral("\u5317"), QStringLiteral("\u5317\u4EAC"), QStringLiteral("\u6771"),
+        QString::fromUcs4(U"\U00020000"), QString::fromUcs4(U"\U00010400"), QString::fromUcs4(U"\U00010428"),
+        QString::fromUcs4(U"\U00010428A"), QStringLiteral("a"), QStringLiteral("a "), QStringLiteral("A  "),
+        QStringLiteral("a \t"), QStringLiteral("paris"), QStringLiteral("PARIS "), QStringLiteral("Paris  "),
+        QStringLiteral("paris h"), QStringLiteral("x-none"), QStringLiteral("~"), QStringLiteral("~END"),
+        QStringLiteral("~zzz"), QStringLiteral("\uFFFF"), QStringLiteral("\u0178"), QStringLiteral("\u00C9T"),
+        QStringLiteral("e\u0301"), m256.left(255), m256, m256 + QStringLiteral("o"), m256 + QChar(0x2026),
+        n256 + QChar(0x2026), n256 + QStringLiteral("N"), n256 + QChar(0x2026) + QStringLiteral("x")};
+    for (const QString& prefix : prefixes) {
+        for (const int from : {0, 1, 7, n / 2, n - 2, n - 1}) {
+            SCOPED_TRACE(shownForTrace(prefix) + " from " + std::to_string(from));
+            const QModelIndexList expected = walk.match(walk.index(from), Qt::DisplayRole, prefix, 1, typed);
+            const QModelIndexList found = model->match(model->index(from, 0), Qt::DisplayRole, prefix, 1, typed);
+            ASSERT_LE(found.size(), 1);
+            EXPECT_EQ(found.isEmpty() ? -1 : found.front().row(), expected.isEmpty() ? -1 : expected.front().row());
+        }
+    }
+    // Answers known beforehand, so that the walk itself is held to them too.
+    auto firstFrom = [&](const QString& prefix, int from) {
+        const QModelIndexList found = model->match(model->index(from, 0), Qt::DisplayRole, prefix, 1, typed);
+        return found.isEmpty() ? QStringLiteral("(none)") : picker.shownText(found.front().row());
+    };
+    EXPECT_EQ(firstFrom(QStringLiteral("k\u00F6"), 0), QStringLiteral("K\u00D6LN"));
+    EXPECT_EQ(firstFrom(QStringLiteral("paris "), 0), QStringLiteral("Paris Hilton"));
+    EXPECT_EQ(firstFrom(QStringLiteral("\u5317\u4EAC"), n - 1), QStringLiteral("\u5317\u4EAC"));
+    EXPECT_EQ(firstFrom(QString::fromUcs4(U"\U00010400"), 0), QString::fromUcs4(U"\U00010400a"));
+    EXPECT_EQ(firstFrom(QStringLiteral("x-none"), 0), QStringLiteral("(none)"));
+    EXPECT_EQ(firstFrom(QStringLiteral("~zzz"), 0), QStringLiteral("(none)"));
+}
+
+// Keys typed into the picker's list come to the row they come to in a plain
+// list view over the same rows: one search while the keys come close
+// together, the same key again moving on to the next row that begins with it.
+// (Keys carry Latin-1 text here; the search of other scripts is held to the
+// walk above.)
+TEST(CityPicker, TypedKeysComeToTheRowsAPlainListComesTo) {
+    QTemporaryDir dir;
+    const QString path = writeSearchCities(dir);
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(600000);
+    const QStringList typings = {QStringLiteral("k\u00F6"), QStringLiteral("ppp"), QStringLiteral("Paris h"),
+                                 QStringLiteral("aaaa"), QStringLiteral("\u00C4r"), QStringLiteral("ZZ"),
+                                 QStringLiteral("~zzz"), QStringLiteral("s")};
+    for (const QString& keys : typings) {
+        SCOPED_TRACE(keys.toStdString());
+        frmCity picker(nullptr, path);
+        QStringList shown;
+        for (int row = 0; row < picker.count(); ++row) shown << picker.shownText(row);
+        QStringListModel model(shown);
+        QListView plain;
+        plain.setModel(&model);
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(picker.List1), static_cast<QAbstractItemView*>(&plain)}) {
+            view->setCurrentIndex(view->model()->index(3, 0));
+            QTest::keyClicks(view, keys);
+        }
+        EXPECT_EQ(picker.List1->currentIndex().row(), plain.currentIndex().row());
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+
+// A cities.dat that is one line of 24 MB (a file without line ends): the
+// line is taken apart with the window's events running, so Cancel pressed
+// after the reading came to the end of the file closes the picker before
+// any sorting; read to the end, the one place on it is listed.
+namespace {
+QString writeOneLineCities(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("cities.dat"));
+    QByteArray line = "FF,45.5,73.5,Z\xC3\xBCrich";
+    const QByteArray more = ",\"Beta, \xC3\xA9t\xC3\xA9 \"\"quoted\"\"\",7";
+    line.reserve(24 << 20);
+    while (line.size() < (24 << 20)) line += more;
+    testsupport::WriteFile(path, line);
+    return path;
+}
+} // namespace
+
+TEST(CityPicker, CancelActsWhileOneHugeLineIsTakenApart) {
+    QTemporaryDir dir;
+    const QString path = writeOneLineCities(dir);
+    PhaseTurns watch;
+    frmCity* opening = nullptr;
+    int turnsAtTheEnd = 0;
+    bool pressed = false;
+    std::vector<frmCity::Phase> seen;
+    // The bar at the reading's end: the file is read, its one line not yet
+    // taken apart. Pressed on the third such turn: the first is the last
+    // block read.
+    watch.onTurn = [&] {
+        if (pressed || !opening || watch.phase != frmCity::Phase::Reading) return;
+        if (opening->ProgressBar->value() < opening->ProgressBar->maximum() * 7 / 10 - 1) return;
+        if (++turnsAtTheEnd < 3) return;
+        pressed = true;
+        QTest::mouseClick(opening->Command4, Qt::LeftButton);
+    };
+    frmCity::setPhaseHook([&](frmCity& picker, frmCity::Phase now) {
+        opening = &picker;
+        watch.phase = now;
+        seen.push_back(now);
+    });
+    frmCity picker(nullptr, path);
+    frmCity::setPhaseHook({});
+    watch.phase.reset();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(seen, std::vector<frmCity::Phase>{frmCity::Phase::Reading});
+    EXPECT_TRUE(picker.cancelled());
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(picker.count(), 0);
+    EXPECT_EQ(TaskCode(), 0);
+
+    frmCity whole(nullptr, path);
+    ASSERT_FALSE(whole.cancelled());
+    ASSERT_EQ(whole.count(), 1);
+    EXPECT_EQ(whole.shownText(0), QStringLiteral("Z\u00FCrich"));
+    EXPECT_EQ(whole.Label1->text(),
+              QStringLiteral("1 entries\ncities.dat: no header on line 1: longitudes read as west-positive"));
 }
 
 // --- Object folders on a picture window --------------------------------------
