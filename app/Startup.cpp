@@ -114,12 +114,23 @@ bool lastNetworkStored() { return !ReadSetting(QStringLiteral("LastProject"), QS
 
 // Recent networks whose files are gone leave the File menu; the user is told
 // which, rather than finding them missing one day.
+// Those whose names were written under other regional settings than this
+// run's, in a settings file that does not say which, may only read wrong
+// here: they are named and kept.
 void loadRecentFiles() {
-    const QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings();
-    if (gone.isEmpty()) return;
-    ShowMessage(QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
-                    .arg(gone.join(QLatin1Char('\n'))),
-                MsgStyle::Exclamation);
+    QStringList unread;
+    const QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings(&unread);
+    QStringList parts;
+    if (!gone.isEmpty())
+        parts << QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
+                     .arg(gone.join(QLatin1Char('\n')));
+    if (!unread.isEmpty())
+        parts << QStringLiteral("These recent networks were not found. Their names may have been written under "
+                                "other regional settings than this session's, so they stay on the File menu and "
+                                "are looked for again at the next start:\n%1")
+                     .arg(unread.join(QLatin1Char('\n')));
+    if (parts.isEmpty()) return;
+    ShowMessage(parts.join(QStringLiteral("\n\n")), MsgStyle::Exclamation);
 }
 
 void openStartupFile(frmMain* main, const QString& commandLine) {
@@ -139,6 +150,17 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
     case StartupFile::Kind::Network:
         // The main window takes input while the network loads (its questions
         // and the pictures it opens).
+        // A last network whose name was read by a guessed code page may
+        // exist for the regional settings that wrote it: it is named, and
+        // the setting stays for the next start.
+        if (!file.fromCommandLine && !QFileInfo(file.path).isFile() && SettingReadByGuess(QStringLiteral("LastProject"))) {
+            ShowMessage(QStringLiteral("%1: the last network was not found. Its name may have been written under "
+                                       "other regional settings than this session's; it is kept and looked for again "
+                                       "at the next start.")
+                            .arg(file.path),
+                        MsgStyle::Exclamation);
+            break;
+        }
         main->setEnabled(true);
         // The last network may have gone since; a file named on the command
         // line was asked for and its absence is reported.
