@@ -153,7 +153,8 @@ void openStartupFile(frmMain* main, const QString& commandLine) {
         // A last network whose name was read by a guessed code page may
         // exist for the regional settings that wrote it: it is named, and
         // the setting stays for the next start.
-        if (!file.fromCommandLine && !QFileInfo(file.path).isFile() && SettingReadByGuess(QStringLiteral("LastProject"))) {
+        if (!file.fromCommandLine && !QFileInfo(file.path).isFile() &&
+            SettingReadByGuess(QStringLiteral("LastProject"))) {
             ShowMessage(QStringLiteral("%1: the last network was not found. Its name may have been written under "
                                        "other regional settings than this session's; it is kept and looked for again "
                                        "at the next start.")

@@ -346,7 +346,8 @@ std::int16_t downloadFromInternet(const Call& call) {
         receiver.discard();
         return failConnecting(st, call, transfer.error);
     case TransferStatus::HttpError: {
-        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") + httpErrorText(call.url, transfer.responseCode);
+        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") +
+                       httpErrorText(call.url, transfer.responseCode);
         receiver.discard();
         // 4xx: the file is not there for us; 5xx: the server failed.
         if (transfer.responseCode >= 400 && transfer.responseCode < 500) return DownloadResult::Refused;

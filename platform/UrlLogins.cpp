@@ -121,10 +121,12 @@ qsizetype passwordEnd(const QString& text, qsizetype colon, qsizetype end, Host&
         // An "@" in the value of a query after the host taken so far
         // ("@host?to=x@y.org#f") is that value's, unless a path or a port
         // after it makes it surer.
-        if (best >= 0 && !host.sure && chosen.rank >= 1 && chosen.end >= 0 && chosen.end < at && text[chosen.end] == QLatin1Char('?') &&
-            QStringView(text).mid(chosen.end, at - chosen.end).contains(QLatin1Char('=')))
-            continue;
-        const bool better = best < 0 || host.sure > chosen.sure || (host.sure == chosen.sure && host.rank >= chosen.rank);
+        const bool inQueryValue = best >= 0 && chosen.rank >= 1 && chosen.end >= 0 && chosen.end < at &&
+                                  text[chosen.end] == QLatin1Char('?') &&
+                                  QStringView(text).mid(chosen.end, at - chosen.end).contains(QLatin1Char('='));
+        if (inQueryValue && !host.sure) continue;
+        const bool better =
+            best < 0 || host.sure > chosen.sure || (host.sure == chosen.sure && host.rank >= chosen.rank);
         if (better) {
             best = at;
             chosen = host;
@@ -210,8 +212,8 @@ AddressLogin readLogin(const QString& text, qsizetype begin, qsizetype end) {
             // "bob:12?x@host"), never in a path or a query's value
             // ("host:8080/files/a@b.zip", "host:4242?sig=a@b").
             const QChar firstStop = first.valid && first.end < end ? text[first.end] : QChar();
-            const bool queryValue =
-                firstStop == QLatin1Char('?') && QStringView(text).mid(first.end, at - first.end).contains(QLatin1Char('='));
+            const bool queryValue = firstStop == QLatin1Char('?') &&
+                                    QStringView(text).mid(first.end, at - first.end).contains(QLatin1Char('='));
             const bool endCounts = chosen.end == end && (firstStop == QLatin1Char('#') ||
                                                          (firstStop == QLatin1Char('?') && !queryValue));
             const bool passwordWins = !first.valid || ((chosen.sure || endCounts) && chosen.rank >= 1 &&
