@@ -157,17 +157,18 @@ bool hasUnusableCodePageLine(const platform::SettingsText& file) {
            });
 }
 
-// The line of `lineText` made of the bytes of an 8-bit line of the file
-// that holds the same value, when there is one.
-bool sameValueInItsBytes(const platform::SettingsText& file, const QString& key, const QString& lineText,
-                         platform::SettingsLine& made) {
+// The line of `lineText` (the key and the value `stored`) made of the bytes
+// of an 8-bit line of the file that reads as the same value, when there is
+// one. What a guessed code page reads may hold control characters, which
+// the written line escapes: the values are compared as read.
+bool sameValueInItsBytes(const platform::SettingsText& file, const QString& key, const QString& stored,
+                         const QString& lineText, platform::SettingsLine& made) {
     if (!anyEightBitLine(file, file.lines)) return false;
-    const QStringView value = QStringView(lineText).mid(lineText.indexOf(QLatin1Char('\t')));
     for (const platform::SettingsLine& line : file.lines) {
         const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
         const qsizetype byteTab = line.bytes.indexOf('\t');
         if (tab < 0 || byteTab < 0 || platform::IsValidUtf8(line.bytes)) continue;
-        if (QStringView(line.text).mid(tab) != value) continue;
+        if (unescapeControls(line.text.mid(tab + 1)) != stored) continue;
         made.text = lineText;
         made.bytes = key.toUtf8() + line.bytes.mid(byteTab);
         made.added = true;
@@ -337,7 +338,7 @@ void WriteSetting(const QString& key, const QString& value) {
         // A value read from an 8-bit line by a guessed code page and written
         // back unchanged (at exit every setting is written) goes back in the
         // bytes it came in, whatever this run took them for.
-        reused = !pageKnown && sameValueInItsBytes(text, key, lineText, newLine);
+        reused = !pageKnown && sameValueInItsBytes(text, key, stored, lineText, newLine);
         // Into a file whose code page this run does not know, its own lines
         // go as UTF-8, which every run reads back the same.
         if (!reused)
