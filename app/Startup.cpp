@@ -132,14 +132,28 @@ bool sameNetworkFile(const QString& a, const QString& b) {
 // which, rather than finding them missing one day. The network the start-up
 // is about to open is left to its own message ("<file>: the file does not
 // exist"), which would otherwise name it a second time.
+// Those whose names were written under other regional settings than this
+// run's, in a settings file that does not say which, may only read wrong
+// here: they are named and kept.
 void loadRecentFiles(const QString& commandLine) {
-    QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings();
-    if (const QString opened = networkTheStartupNames(commandLine); !opened.isEmpty())
-        gone.removeIf([&opened](const QString& path) { return sameNetworkFile(path, opened); });
-    if (gone.isEmpty()) return;
-    ShowMessage(QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
-                    .arg(gone.join(QLatin1Char('\n'))),
-                MsgStyle::Exclamation);
+    QStringList unread;
+    QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings(&unread);
+    if (const QString opened = networkTheStartupNames(commandLine); !opened.isEmpty()) {
+        const auto isOpened = [&opened](const QString& path) { return sameNetworkFile(path, opened); };
+        gone.removeIf(isOpened);
+        unread.removeIf(isOpened);
+    }
+    QStringList parts;
+    if (!gone.isEmpty())
+        parts << QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
+                     .arg(gone.join(QLatin1Char('\n')));
+    if (!unread.isEmpty())
+        parts << QStringLiteral("These recent networks were not found. Their names may have been written under "
+                                "other regional settings than this session's, so they stay on the File menu and "
+                                "are looked for again at the next start:\n%1")
+                     .arg(unread.join(QLatin1Char('\n')));
+    if (parts.isEmpty()) return;
+    ShowMessage(parts.join(QStringLiteral("\n\n")), MsgStyle::Exclamation);
 }
 
 // Opens the network or picture the start-up opens. Gives the start-up's last
@@ -163,6 +177,18 @@ QString openStartupFile(frmMain* main, const QString& commandLine) {
     case StartupFile::Kind::Network:
         // The main window takes input while the network loads (its questions
         // and the pictures it opens).
+        // A last network whose name was read by a guessed code page may
+        // exist for the regional settings that wrote it: it is named, and
+        // the setting stays for the next start.
+        if (!file.fromCommandLine && !QFileInfo(file.path).isFile() &&
+            SettingReadByGuess(QStringLiteral("LastProject"))) {
+            ShowMessage(QStringLiteral("%1: the last network was not found. Its name may have been written under "
+                                       "other regional settings than this session's; it is kept and looked for again "
+                                       "at the next start.")
+                            .arg(file.path),
+                        MsgStyle::Exclamation);
+            break;
+        }
         main->setEnabled(true);
         // The last network may have gone since; a file named on the command
         // line was asked for and its absence is reported.

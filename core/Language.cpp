@@ -7,6 +7,7 @@
 #include "core/NumberText.h"
 #include "core/UserMessages.h"
 #include "platform/OpenForReading.h"
+#include "platform/OutsideText.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
@@ -207,6 +208,8 @@ LanguageState& languageState() {
     return state;
 }
 
+int SessionAnsiCodePage() { return platform::RegionalAnsiCodePage(); }
+
 bool LoadLanguage() {
     LanguageState& st = languageState();
     if (st.CodePage != 0) return true;
@@ -219,8 +222,9 @@ bool LoadLanguage() {
     } else {
         st.LangueIndex = 0;
     }
-    const int effectiveCodePage = st.CodePage == 0 ? SystemCodePage() : st.CodePage;
-    st.UnicodeMode = effectiveCodePage != SystemCodePage() || IsWine();
+    const int system = SessionAnsiCodePage();
+    const int effectiveCodePage = st.CodePage == 0 ? system : st.CodePage;
+    st.UnicodeMode = effectiveCodePage != system || IsWine();
     setSymbols(st);
     return true;
 }

@@ -95,6 +95,12 @@ struct LanguageState {
 
 LanguageState& languageState();
 
+// The system's ANSI code page as this session has it: the one of its
+// regional settings (1250 under Polish ones, 1252 under C). The one stand-in
+// for it: `UnicodeMode` compares the texts' code page against it, and the
+// About box names it.
+int SessionAnsiCodePage();
+
 inline QString DegreeSign() { return languageState().DegreeSign; }
 inline QString MicrovoltUnit() { return languageState().MicrovoltUnit; }
 

@@ -140,6 +140,43 @@ ReadResult readSettingsText(const QString& path, platform::SettingsText& text, Q
     return ReadResult::Ok;
 }
 
+// Whether some line is 8-bit text that is not UTF-8: a line in a code page.
+// Only files of bytes hold such lines; a UTF-16 file has one encoding.
+bool anyEightBitLine(const platform::SettingsText& file, const QList<platform::SettingsLine>& lines) {
+    if (file.form != platform::SettingsForm::Bytes && file.form != platform::SettingsForm::Utf8Marked) return false;
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [](const platform::SettingsLine& line) { return !platform::IsValidUtf8(line.bytes); });
+}
+
+// A ";CodePage=" line naming no page the program can read 8-bit lines in
+// (a hand edit): the page of the file's lines stays unknown.
+bool hasUnusableCodePageLine(const platform::SettingsText& file) {
+    return file.markedCodePage == 0 &&
+           std::any_of(file.lines.cbegin(), file.lines.cend(), [](const platform::SettingsLine& line) {
+               return line.text.trimmed().startsWith(QLatin1String(";CodePage="), Qt::CaseInsensitive);
+           });
+}
+
+// The line of `lineText` (the key and the value `stored`) made of the bytes
+// of an 8-bit line of the file that reads as the same value, when there is
+// one. What a guessed code page reads may hold control characters, which
+// the written line escapes: the values are compared as read.
+bool sameValueInItsBytes(const platform::SettingsText& file, const QString& key, const QString& stored,
+                         const QString& lineText, platform::SettingsLine& made) {
+    if (!anyEightBitLine(file, file.lines)) return false;
+    for (const platform::SettingsLine& line : file.lines) {
+        const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
+        const qsizetype byteTab = line.bytes.indexOf('\t');
+        if (tab < 0 || byteTab < 0 || platform::IsValidUtf8(line.bytes)) continue;
+        if (unescapeControls(line.text.mid(tab + 1)) != stored) continue;
+        made.text = lineText;
+        made.bytes = key.toUtf8() + line.bytes.mid(byteTab);
+        made.added = true;
+        return true;
+    }
+    return false;
+}
+
 QString registryApplication() {
     return ProductTitle();
 }
@@ -153,8 +190,13 @@ QString storePath() {
 // the store that holds it is made readable by its owner only, when it is
 // written and whenever the program reads it from a file an editor or an
 // older version left readable. There is no keyring to hold it instead.
+// Its login, whatever characters the password holds, is read by the one
+// address reader and registered as a secret of the run: every text shown or
+// logged from now on masks it.
 void keepPrivateWhenItHoldsALogin(const QString& value) {
-    if (!value.contains(QLatin1Char('@')) || !platform::HoldsLoginPassword(value)) return;
+    if (!value.contains(QLatin1Char('@'))) return;
+    platform::RegisterLoginsOf(value);
+    if (!platform::HoldsLoginPassword(value)) return;
     constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -216,6 +258,19 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
     return defaultValue;
 }
 
+bool SettingReadByGuess(const QString& key) {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return false;
+    platform::SettingsText text;
+    QString error;
+    if (readSettingsText(path, text, error) != ReadResult::Ok || text.markedCodePage != 0) return false;
+    if (text.form != platform::SettingsForm::Bytes && text.form != platform::SettingsForm::Utf8Marked) return false;
+    QString lineKeyText;
+    for (const platform::SettingsLine& line : text.lines)
+        if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) return !platform::IsValidUtf8(line.bytes);
+    return false;
+}
+
 void WriteSetting(const QString& key, const QString& value) {
     const QString path = SettingsFilePath();
     if (path.isEmpty()) {
@@ -253,27 +308,51 @@ void WriteSetting(const QString& key, const QString& value) {
     }
 
     const int codePage = platform::RegionalAnsiCodePage();
-    const platform::SettingsLine newLine = platform::NewSettingsLine(
-        text, key + QLatin1Char('\t') + escapeControls(stored), platform::NewLineEncoding::CodePageWhenItFits, codePage);
+    const QString lineText = key + QLatin1Char('\t') + escapeControls(stored);
     QList<platform::SettingsLine> out;
     out.reserve(text.lines.size() + 1);
+    qsizetype newAt = -1;
     bool matched = false;
     QString lineKeyText;
     for (const platform::SettingsLine& line : text.lines) {
         if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) {
             // The first match keeps its place with the caller's spelling;
             // later duplicates disappear; an empty value removes the key.
-            if (!matched && !stored.isEmpty()) out.append(newLine);
+            if (!matched && !stored.isEmpty()) newAt = out.size();
             matched = true;
             continue;
         }
         out.append(line);
     }
-    if (!matched && !stored.isEmpty()) out.append(newLine);
+    if (!matched && !stored.isEmpty()) newAt = out.size();
+
+    // The code page of the file's 8-bit lines is known when the file names
+    // it, or when the file holds no 8-bit line this run did not write. An
+    // earlier version's file without the mark was written in the regional
+    // code page of some run: this run reads it by its own, which is only a
+    // guess, and must not make the guess permanent by labelling the file.
+    const bool pageKnown = text.markedCodePage != 0 || (!hasUnusableCodePageLine(text) && !anyEightBitLine(text, out));
+    bool reused = false;
+    if (newAt >= 0) {
+        platform::SettingsLine newLine;
+        // A value read from an 8-bit line by a guessed code page and written
+        // back unchanged (at exit every setting is written) goes back in the
+        // bytes it came in, whatever this run took them for.
+        reused = !pageKnown && sameValueInItsBytes(text, key, stored, lineText, newLine);
+        // Into a file whose code page this run does not know, its own lines
+        // go as UTF-8, which every run reads back the same.
+        if (!reused)
+            newLine = platform::NewSettingsLine(text, lineText,
+                                                pageKnown ? platform::NewLineEncoding::CodePageWhenItFits
+                                                          : platform::NewLineEncoding::Utf8,
+                                                codePage);
+        out.insert(newAt, newLine);
+    }
     text.lines = out;
-    // A file holding lines in a code page says which: a later run under
-    // other regional settings reads its paths as they were written.
-    platform::MarkCodePage(text, codePage);
+    // A file holding lines in a code page this run wrote says which: a
+    // later run under other regional settings reads its paths as they were
+    // written.
+    if (pageKnown && !reused) platform::MarkCodePage(text, codePage);
 
     // Lines of the settings file end with CR LF, and a file of LF lines is
     // given them. A UTF-16 file keeps the line ends it came with: it is an

@@ -9,7 +9,10 @@
 // Either file may be UTF-8 (with or without a byte-order mark), UTF-16 with
 // its mark, or lines in the system's code page; a write keeps its form
 // (platform/SettingsText.h). In vlt.ini a value the code page cannot hold is
-// written as a UTF-8 line, never as "?".
+// written as a UTF-8 line, never as "?". The file names its code page
+// (";CodePage=") only when this run knows the page of every 8-bit line in
+// it; into a file without the mark holding 8-bit lines of an earlier run,
+// new lines go as UTF-8 and unchanged values keep their bytes.
 // A store holding an address with a password is made readable by its owner
 // only, when such a value is written or read.
 #include "core/NumberText.h"
@@ -40,6 +43,13 @@ QString ReadSetting(const QString& key, const QString& defaultValue);
 // the file is rewritten beside itself and renamed over the old one, and an
 // unreadable settings file is left untouched (and reported, see below).
 void WriteSetting(const QString& key, const QString& value);
+
+// True when the key's value was read from an 8-bit line of a settings file
+// that does not name its code page: this run read it by its own regional
+// code page, a guess; under other regional settings it may read otherwise
+// (a path that "does not exist" here may exist for the run that wrote it).
+// Written back unchanged, such a value keeps its bytes.
+bool SettingReadByGuess(const QString& key);
 
 // Typed reads. Settings hold only numbers the program wrote: a number is the
 // whole text (ParseFileNumber: "." as the decimal separator, or a single ","

@@ -55,8 +55,9 @@ QString AboutVersionText() {
     if (languageState().UnicodeMode) text += QStringLiteral(" (Unicode)");
     // The code page this session writes and reads 8-bit text in (the
     // settings file, files from outside): the one of the regional settings,
-    // 1250 under Polish ones, not the 1252 of the interface texts.
-    return text + QStringLiteral(" Session codepage=") + QString::number(platform::RegionalAnsiCodePage());
+    // 1250 under Polish ones, not the 1252 of the interface texts. The same
+    // stand-in decided UnicodeMode above, so the two never disagree.
+    return text + QStringLiteral(" Session codepage=") + QString::number(SessionAnsiCodePage());
 }
 
 QString AboutDescriptionText(const QString& appId) {

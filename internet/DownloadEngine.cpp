@@ -261,8 +261,9 @@ struct Call {
 // password), asked for when it gives none.
 QString httpErrorText(const QString& url, long status) {
     if (status == 401) {
-        const bool loginGiven = platform::WithoutLogins(url) != url;
-        if (loginGiven && !platform::HoldsLoginPassword(url))
+        const platform::AddressLogin login = platform::ReadAddressLogin(url);
+        const bool loginGiven = login.found();
+        if (loginGiven && !login.hasPassword())
             return QStringLiteral("the server refused the user name it was given (it answered 401, "
                                   "Unauthorized); check the user name in the address, and give the password "
                                   "as user:password@ before the server's name");
@@ -277,7 +278,7 @@ QString httpErrorText(const QString& url, long status) {
 }
 
 std::int16_t failConnecting(InternetState& st, const Call& call, const QString& why) {
-    st.lastError = call.url + QLatin1String(": ") + why;
+    st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") + why;
     reportConnectFailure(call.showErrors);
     return DownloadResult::Failed;
 }
@@ -337,7 +338,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         break;
     case TransferStatus::StoppedByPoll:
         receiver.discard();
-        st.lastError = call.url + QLatin1String(": stopped by user");
+        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": stopped by user");
         return DownloadResult::Refused;
     case TransferStatus::ProxyRefused:
     case TransferStatus::ProxyLogin:
@@ -345,7 +346,8 @@ std::int16_t downloadFromInternet(const Call& call) {
         receiver.discard();
         return failConnecting(st, call, transfer.error);
     case TransferStatus::HttpError: {
-        st.lastError = call.url + QLatin1String(": ") + httpErrorText(call.url, transfer.responseCode);
+        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") +
+                       httpErrorText(call.url, transfer.responseCode);
         receiver.discard();
         // 4xx: the file is not there for us; 5xx: the server failed.
         if (transfer.responseCode >= 400 && transfer.responseCode < 500) return DownloadResult::Refused;
@@ -355,7 +357,7 @@ std::int16_t downloadFromInternet(const Call& call) {
     case TransferStatus::Failed:
         if (!receiver.opened()) return failConnecting(st, call, transfer.error);
         receiver.discard();   // a partial file is never left for a complete one
-        st.lastError = call.url + QLatin1String(": ") + transfer.error;
+        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") + transfer.error;
         reportReadFailure(call.showErrors);
         return DownloadResult::Failed;
     }
@@ -367,7 +369,7 @@ std::int16_t downloadFromInternet(const Call& call) {
             return DownloadResult::Failed;
         }
         if (receiver.dataAccepted()) return DownloadResult::Done;
-        st.lastError = call.url + QLatin1String(": the server sent no data");
+        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": the server sent no data");
         return DownloadResult::Failed;   // the empty file stays
     case Receiver::Outcome::Refused:
         result = DownloadResult::Refused;
@@ -375,7 +377,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         break;
     case Receiver::Outcome::Stopped:
         result = DownloadResult::Refused;
-        st.lastError = call.url + QLatin1String(": stopped by user");
+        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": stopped by user");
         break;
     case Receiver::Outcome::WriteFailed:
     case Receiver::Outcome::CreateFailed:
@@ -423,7 +425,7 @@ std::int16_t copyLocalFile(const Call& call) {
     }
     if (TaskCode() <= 0) {
         QFile::remove(call.destination);
-        st.lastError = call.url + QLatin1String(": stopped by user");
+        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": stopped by user");
         return DownloadResult::Refused;
     }
     return DownloadResult::Done;
@@ -464,8 +466,11 @@ std::int16_t DownloadFile(const QString& url, const QString& destination, const 
                           bool showErrors, bool announce, bool noProgress) {
     using namespace internet;
     InternetState& st = state();
+    // The login of an address the program fetches is a secret of the run:
+    // whatever text names the address later shows it without.
+    platform::RegisterLoginsOf(url);
     if (st.busy) {   // a window event must not start a second download inside this one
-        st.lastError = url + QLatin1String(": another download is running");
+        st.lastError = platform::AddressWithoutLogin(url) + QLatin1String(": another download is running");
         return DownloadResult::Failed;
     }
     st.busy = true;

@@ -7,6 +7,7 @@
 #include "core/UserMessages.h"
 #include "internet/WebVersionCheck.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UrlLogins.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -297,6 +298,10 @@ InternetOptions frmPreferences::readChecks() const {
 
 void frmPreferences::onOk() {
     const InternetOptions chosen = readChecks();
+    // The logins typed into the address and proxy boxes are the user's
+    // secrets from now on, whatever is shown next.
+    for (const QString& address : {chosen.srtmUrl, chosen.landUrl, chosen.proxyHost})
+        platform::RegisterLoginsOf(address.trimmed());
     // A proxy of ":" would make every download fail: say what is missing.
     if (const QString problem = ProxyProblem(chosen); !problem.isEmpty()) {
         ShowMessage(problem, MsgStyle::Exclamation);

@@ -49,13 +49,23 @@ void RecentFiles::clear() {
     emit changed();
 }
 
-QStringList RecentFiles::loadFromSettings() {
+QStringList RecentFiles::loadFromSettings(QStringList* unread) {
     QStringList gone;
     for (int i = kRecentFileCount - 1; i >= 0; --i) {
-        QString path = ReadSetting(previousKey(i), QString());
+        const QString key = previousKey(i);
+        QString path = ReadSetting(key, QString());
         if (path.trimmed().isEmpty()) continue;
-        if (QFileInfo(path.trimmed()).isFile()) update(path);
-        else gone.prepend(path.trimmed());
+        if (QFileInfo(path.trimmed()).isFile()) {
+            update(path);
+        } else if (SettingReadByGuess(key)) {
+            // Its name was read by a guessed code page: the file may well be
+            // there for the regional settings that wrote it. It stays, and
+            // is written back in its own bytes at the exit.
+            update(path);
+            if (unread) unread->prepend(path);
+        } else {
+            gone.prepend(path.trimmed());
+        }
     }
     return gone;
 }

@@ -30,8 +30,10 @@ public:
     // Start-up: Previous7 .. Previous0 in that order, each only when it
     // names an existing file, so the stored order stays and files that are
     // gone drop out. Returns the entries that named no file, newest first,
-    // for the start-up to name.
-    QStringList loadFromSettings();
+    // for the start-up to name. An entry that names no file but was read by
+    // a guessed code page (SettingReadByGuess) is kept all the same: it goes
+    // to `unread`, newest first, and is looked for again at the next start.
+    QStringList loadFromSettings(QStringList* unread = nullptr);
     // Exit: Previous0 .. Previous7.
     void saveToSettings() const;
 

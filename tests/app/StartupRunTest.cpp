@@ -11,11 +11,15 @@
 #include "pictures/frmPic.h"
 #include "pictures/PictureWindows.h"
 #include "platform/NativeNames.h"
+#include "platform/OutsideText.h"
+#include "platform/SettingsText.h"
 
 #include <cstdio>
 
 #include <QImage>
 #include <QMdiArea>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -527,6 +531,116 @@ TEST_F(StartAndExit, CancellingTheSaveDialogKeepsTheProgramFullyRunning) {
     // "No" in the save dialog then lets the program end.
     testsupport::WhenModal<frmSaveNet>([](frmSaveNet* dialog) { dialog->Command2->click(); });
     EXPECT_TRUE(closeProgram());
+}
+
+// One whole start and exit of the program in a process of its own, under the
+// regional settings its parent gave it, with the settings file its parent
+// keeps: run only by AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath.
+// It says what the start opened and told, one record a line.
+TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
+    const QString given = qEnvironmentVariable("VLT_RUN_SETTINGS_FILE");
+    const QString report = qEnvironmentVariable("VLT_RUN_REPORT");
+    ASSERT_FALSE(given.isEmpty() || report.isEmpty());
+    const QString ini = program.filePath(QStringLiteral("vlt.ini"));
+    QFile::remove(ini);
+    ASSERT_TRUE(QFile::copy(given, ini));
+    QStringList records;
+    {
+        MessageCapture answers(6);
+        ASSERT_TRUE(Main(QString()));
+        records << QStringLiteral("project: ") + network::state().ProjectFile
+                << QStringLiteral("unit: ") + unitName(1)
+                << QStringLiteral("recent: ") + mainwindow::RecentFiles::instance().entry(0);
+        for (const auto& m : answers.messages()) records << QStringLiteral("message: ") + m.text;
+        ASSERT_TRUE(closeProgram());
+    }
+    QFile::remove(given);
+    ASSERT_TRUE(QFile::copy(ini, given));
+    WriteFile(report, records.join(QChar(0x1E)).toUtf8());
+}
+
+// A vlt.ini of an earlier version has no ";CodePage=" line: its paths were
+// written in the code page of the regional settings of whoever ran it then.
+// Started under C, Polish, Russian and Japanese settings in turn (a process
+// each, a whole start and exit), every run reads the file by its own code
+// page and labels nothing: the file never gains the mark, its paths keep
+// their bytes, the run under the settings that wrote them opens the last
+// network and lists it as recent without a word, and the other runs name
+// the path they could not find, keep it, and try it again next time.
+TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath) {
+    const struct {
+        const char* name;
+        int codePage;
+        const char* locale;   // the regional settings that wrote the file
+        QString folder;
+    } files[] = {
+        {"1250", 1250, "pl_PL.UTF-8", QStringLiteral("użytkownik/sieć")},
+        {"1251", 1251, "ru_RU.UTF-8", QStringLiteral("иван/сеть")},
+        {"932", 932, "ja_JP.UTF-8", QStringLiteral("ユーザー/ネット")},
+    };
+    const struct {
+        const char* locale;
+        int codePage;
+    } runs[] = {{"C", 1252}, {"pl_PL.UTF-8", 1250}, {"ru_RU.UTF-8", 1251}, {"ja_JP.UTF-8", 932}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(QDir(work.path()).mkpath(f.folder));
+        const QString path = work.filePath(f.folder + QStringLiteral("/Ridge.net"));
+        writeNetwork(path, "Ridge");
+        bool fits = false;
+        const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
+        ASSERT_TRUE(fits);
+        const QByteArray lastLine = "LastProject\t" + written + "\r\n";
+        const QByteArray recentLine = "Previous0\t" + written + "\r\n";
+        const QString ini = work.filePath(QStringLiteral("kept-%1.ini").arg(QLatin1String(f.name)));
+        WriteFile(ini, "DrawFontbold\t0\r\n" + lastLine + recentLine);
+        for (const auto& r : runs) {
+            SCOPED_TRACE(r.locale);
+            const QString report = work.filePath(QStringLiteral("report.txt"));
+            QFile::remove(report);
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("LC_ALL"), QLatin1String(r.locale));
+            env.insert(QStringLiteral("LANG"), QLatin1String(r.locale));
+            env.insert(QStringLiteral("VLT_RUN_SETTINGS_FILE"), ini);
+            env.insert(QStringLiteral("VLT_RUN_REPORT"), report);
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_also_run_disabled_tests"),
+                         QStringLiteral("--gtest_filter=StartAndExit.DISABLED_OneWholeRunInAProcessOfItsOwn")});
+            if (!child.waitForFinished(120000)) child.kill();
+            child.waitForFinished(5000);
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+
+            const QByteArray after = testsupport::ReadFile(ini);
+            EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
+            EXPECT_TRUE(after.contains(lastLine)) << after.toStdString();
+            EXPECT_TRUE(after.contains(recentLine)) << after.toStdString();
+
+            const QStringList records = QString::fromUtf8(testsupport::ReadFile(report)).split(QChar(0x1E));
+            if (r.codePage == f.codePage) {
+                EXPECT_EQ(records, QStringList({QStringLiteral("project: ") + path, QStringLiteral("unit: Ridge"),
+                                                QStringLiteral("recent: ") + path}));
+                continue;
+            }
+            // What this run makes of the bytes: a path that names nothing.
+            const QString read = platform::DecodeCodePage(written, r.codePage);
+            ASSERT_NE(read, path);
+            ASSERT_GE(records.size(), 3);
+            EXPECT_EQ(records[2], QStringLiteral("recent: ") + read);
+            EXPECT_EQ(records.mid(3),
+                      QStringList({QStringLiteral("message: These recent networks were not found. Their names may "
+                                                  "have been written under other regional settings than this "
+                                                  "session's, so they stay on the File menu and are looked for "
+                                                  "again at the next start:\n") + read,
+                                   QStringLiteral("message: ") + read +
+                                       QStringLiteral(": the last network was not found. Its name may have been "
+                                                      "written under other regional settings than this session's; "
+                                                      "it is kept and looked for again at the next start.")}));
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "core/Settings.h"
 
 #include "core/Language.h"
+#include "core/UserMessages.h"
 #include "platform/KeptFile.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFileWrite.h"
+#include "platform/SettingsText.h"
+#include "platform/UrlLogins.h"
+#include "tests/support/LoginGenerator.h"
 #include "tests/support/OddFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,6 +20,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -80,8 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"tabless_lines_kept", "A\t1\r\n\r\nnote\r\nB\t2\r\n", "B", "3",
                  "A\t1\r\n\r\nnote\r\nB\t3\r\n"},
         FileCase{"lf_only_file_read", "A\t1\nB\t2\n", "A", "0", "A\t0\r\nB\t2\r\n"},
-        FileCase{"code_page_1252_kept", "Name\tCaf\xe9\r\n", "Deg", "\xb0",
-                 ";CodePage=1252\r\nName\tCaf\xe9\r\nDeg\t\xb0\r\n"}),
+        // An 8-bit line this run did not write: its code page is unknown,
+        // the file is not labelled with a guess, and the new line is UTF-8.
+        FileCase{"unmarked_code_page_line_kept_new_line_utf8", "Name\tCaf\xe9\r\n", "Deg", "\xb0",
+                 "Name\tCaf\xe9\r\nDeg\t\xc2\xb0\r\n"},
+        // Only lines this run writes: their code page is known and named.
+        FileCase{"code_page_1252_named_for_own_line", "Name\tCafe\r\n", "Deg", "\xb0",
+                 ";CodePage=1252\r\nName\tCafe\r\nDeg\t\xb0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStore, FileReadMatchesKeysInAnyCaseAndTakesTheFirstLine) {
@@ -798,6 +808,121 @@ TEST_F(SettingsStore, ACodePageLineTheProgramCannotUseLabelsNothing) {
         EXPECT_TRUE(later.contains("LastProject\t/home/u\xBFytkownik/sie\xE6.net\r\n")) << later.toStdString();
         EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("LastProject"), QStringLiteral("pl_PL.UTF-8")), network);
     }
+}
+
+// A settings file of an earlier version names no code page: its 8-bit lines
+// were written in the regional code page of whoever ran it, which this run
+// can only guess at (it reads them by its own). Whatever this run writes, it
+// never labels the file with its guess; a value it read and writes back
+// unchanged keeps its bytes, under its own key or another (the recent list
+// moving down); a new value goes as a UTF-8 line; and the run under the
+// regional settings that wrote the file still reads every path as written.
+TEST_F(SettingsStore, AnUnmarkedFileOfAnEarlierRunIsNeverLabelledWithAGuess) {
+    const struct {
+        const char* name;
+        int codePage;
+        const char* locale;   // the regional settings that wrote the file
+        QString path;
+    } files[] = {
+        {"1250", 1250, "pl_PL.UTF-8", QStringLiteral("/home/użytkownik/sieć.net")},
+        {"1251", 1251, "ru_RU.UTF-8", QStringLiteral("/home/иван/сеть.net")},
+        {"932", 932, "ja_JP.UTF-8", QStringLiteral("/home/ユーザー/ネット.net")},
+    };
+    for (const auto& f : files) {
+        for (const char* locale : {"C", "pl_PL.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"}) {
+            SCOPED_TRACE(std::string(f.name) + " under " + locale);
+            bool fits = false;
+            const QByteArray written = platform::EncodeCodePage(f.path, f.codePage, &fits);
+            ASSERT_TRUE(fits);
+            useFile("GPStx\t33\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
+            {
+                RegionalSettings regional(locale);
+                const QString read = ReadSetting(QStringLiteral("Previous0"), QString());
+                EXPECT_EQ(SettingReadByGuess(QStringLiteral("Previous0")), true);
+                EXPECT_FALSE(SettingReadByGuess(QStringLiteral("GPStx")));
+                // The exit writes every setting back: the same values, the
+                // recent list one place down, a new value.
+                WriteSetting(QStringLiteral("GPStx"), QStringLiteral("34"));
+                WriteSetting(QStringLiteral("LastProject"), ReadSetting(QStringLiteral("LastProject"), QString()));
+                WriteSetting(QStringLiteral("Previous1"), read);
+                WriteSetting(QStringLiteral("Previous0"), read);
+                WriteSetting(QStringLiteral("Operator"), QStringLiteral("Zoë"));
+            }
+            const QByteArray after = ReadFile(iniPath());
+            EXPECT_EQ(after, "GPStx\t34\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\nPrevious1\t" +
+                                 written + "\r\nOperator\tZo\xC3\xAB\r\n");
+            for (const char* key : {"LastProject", "Previous0", "Previous1"})
+                EXPECT_EQ(ChildRead(dir.path(), QString::fromLatin1(key), QString::fromLatin1(f.locale)), f.path) << key;
+            EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Operator"), QStringLiteral("C")), QStringLiteral("Zoë"));
+        }
+    }
+}
+
+// A file that names its code page, or holds no 8-bit line, is the run's to
+// write in: its values read the same under any regional settings, so none
+// is a guess.
+TEST_F(SettingsStore, AValueOfAMarkedOrUtf8FileIsNoGuess) {
+    for (const QByteArray& file : {QByteArray(";CodePage=1250\r\nLastProject\t/home/u\xBFytkownik\r\n"),
+                                   QByteArray("LastProject\t/home/u\xC5\xBCytkownik\r\n")}) {
+        useFile(file);
+        RegionalSettings regional("ru_RU.UTF-8");
+        EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), QStringLiteral("/home/użytkownik"));
+        EXPECT_FALSE(SettingReadByGuess(QStringLiteral("LastProject")));
+    }
+    useRegistry();
+    EXPECT_FALSE(SettingReadByGuess(QStringLiteral("LastProject")));
+}
+
+// Logins drawn at random with passwords of every class (digits first, "#",
+// "?", "/", "@", ":", quotes, blanks, escapes, CJK), in download sites and
+// proxy settings: the settings file holding one is for its owner only from
+// the first byte on, one holding only addresses without a login stays as
+// readable as the user had it, and once the value is read no 3-character
+// piece of the password reaches a message about it.
+TEST_F(SettingsStore, EveryStoredLoginIsPrivateAndNeverShown) {
+    testsupport::LoginGenerator generator(1217);
+    constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const char* const keys[] = {"SRTMinternetPath", "LCVinternetPath", "Proxyname"};
+    QString boxed;
+    SetMessageResponder([&boxed](const QString& text, int) {
+        boxed = text;
+        return MsgResult::Ok;
+    });
+    for (int n = 0; n < 300; ++n) {
+        const bool login = n % 3 != 0;
+        const testsupport::DrawnAddress d = generator.next(login);
+        const QString key = QString::fromLatin1(keys[n % 3]);
+        SCOPED_TRACE(d.address.toStdString());
+        platform::ForgetSecrets();
+        useFile("GPStx\t33\r\n");
+        QFile::setPermissions(iniPath(), kShared);
+        WriteSetting(key, d.address);
+        EXPECT_EQ(QFile::permissions(iniPath()) & kShared, login ? kPrivate : kShared);
+        // A later run: the file as an editor left it, its value read.
+        platform::ForgetSecrets();
+        QFile::setPermissions(iniPath(), kShared);
+        ASSERT_EQ(ReadSetting(key, QString()), d.address);
+        EXPECT_EQ(QFile::permissions(iniPath()) & kShared, login ? kPrivate : kShared);
+        const QString text = generator.sentence(d.address);
+        ShowMessage(text);
+        if (!login) {
+            EXPECT_EQ(boxed, text);
+            continue;
+        }
+        QString expected = text;
+        expected.replace(d.address, d.shown);
+        for (const QString& password : {d.password, QUrl::fromPercentEncoding(d.password.toUtf8())})
+            for (qsizetype i = 0; i + 3 <= password.size(); ++i) {
+                const QString piece = password.mid(i, 3);
+                if (!expected.contains(piece)) {
+                    ASSERT_FALSE(boxed.contains(piece)) << boxed.toStdString();
+                }
+            }
+    }
+    SetMessageResponder({});
+    platform::ForgetSecrets();
 }
 
 // A setting that holds an address with a password (a download site of

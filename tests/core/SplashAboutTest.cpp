@@ -146,14 +146,17 @@ TEST(About, UnicodeModeIsNamed) {
 }
 
 // The code page named is the one the session writes its 8-bit text in
-// (the settings file among them), as the regional settings give it.
+// (the settings file among them), as the regional settings give it; the
+// interface texts, held in 1252, go through the wide interfaces wherever
+// that page is another, and the box says so.
 TEST(About, NamesTheCodePageOfTheRegionalSettings) {
     const struct {
         const char* locale;
         const char* codePage;
+        bool unicode;
     } cases[] = {
-        {"pl_PL.UTF-8", "1250"}, {"ru_RU.UTF-8", "1251"}, {"ja_JP.UTF-8", "932"},
-        {"en_US.UTF-8", "1252"}, {"C", "1252"},
+        {"pl_PL.UTF-8", "1250", true}, {"ru_RU.UTF-8", "1251", true}, {"ja_JP.UTF-8", "932", true},
+        {"en_US.UTF-8", "1252", false}, {"C", "1252", false},
     };
     const QByteArray before = qgetenv("LC_ALL");
     const bool had = qEnvironmentVariableIsSet("LC_ALL");
@@ -164,8 +167,10 @@ TEST(About, NamesTheCodePageOfTheRegionalSettings) {
         LoadLanguage();
         QMainWindow main;
         frmAbout about(&main);
-        EXPECT_EQ(about.lblVersion->text(),
-                  kVersion + QStringLiteral("\nLinux OS Session codepage=") + QLatin1String(c.codePage));
+        EXPECT_EQ(languageState().UnicodeMode, c.unicode);
+        EXPECT_EQ(about.lblVersion->text(), kVersion + QStringLiteral("\nLinux OS") +
+                                                (c.unicode ? QStringLiteral(" (Unicode)") : QString()) +
+                                                QStringLiteral(" Session codepage=") + QLatin1String(c.codePage));
     }
     if (had) qputenv("LC_ALL", before);
     else qunsetenv("LC_ALL");

@@ -8,11 +8,13 @@
 #include "platform/ProgramFolder.h"
 #include "platform/UrlLogins.h"
 #include "tests/support/AddressTables.h"
+#include "tests/support/LoginGenerator.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,7 @@ protected:
     static void TearDownTestSuite() { qInstallMessageHandler(s_savedHandler); }
 
     void SetUp() override {
+        platform::ForgetSecrets();
         ASSERT_TRUE(m_dir.isValid());
         m_savedProgramFolder = platform::ProgramFolder();
         platform::SetProgramFolder(m_dir.path());
@@ -88,11 +91,47 @@ TEST_F(AddressesShown, WithoutALoginByteForByteOnEveryRoad) {
     }
 }
 
+// The program holds each address (a setting, a box, a download) and so knows
+// its login.
 TEST_F(AddressesShown, WithALoginWithoutItOnEveryRoad) {
     for (const auto& c : testsupport::kAddressesWithLogins) {
+        platform::RegisterLoginsOf(QString::fromUtf8(c.address));
         for (const auto& [road, seen] : throughEveryRoad(QString::fromUtf8(c.address))) {
             EXPECT_EQ(seen.toStdString(), std::string(c.shown)) << road << ": " << c.address;
             if (c.password) EXPECT_FALSE(seen.contains(QString::fromUtf8(c.password))) << road;
+        }
+    }
+}
+
+// Logins drawn at random with passwords of every class, in the program's
+// sentences, on every road: once the program holds the address no
+// 3-character piece of the password reaches the box, the status line, the
+// coverage log or the program's log (but for what the rest of the sentence
+// says anyway); an address without a login arrives byte for byte.
+TEST_F(AddressesShown, NoPieceOfAPasswordOnAnyRoad) {
+    testsupport::LoginGenerator generator(7125);
+    for (int n = 0; n < 400; ++n) {
+        const bool login = n % 4 != 0;
+        const testsupport::DrawnAddress d = generator.next(login);
+        // One line: the coverage log keeps a text a line.
+        const QString text = generator.sentence(d.address).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        QString expected = text;
+        expected.replace(d.address, d.shown);
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(d.address);
+        for (const auto& [road, seen] : throughEveryRoad(text)) {
+            SCOPED_TRACE(road);
+            if (!login) {
+                ASSERT_EQ(seen.toStdString(), text.toStdString());
+                continue;
+            }
+            for (const QString& password : {d.password, QUrl::fromPercentEncoding(d.password.toUtf8())})
+                for (qsizetype i = 0; i + 3 <= password.size(); ++i) {
+                    const QString piece = password.mid(i, 3);
+                    if (!expected.contains(piece)) {
+                        ASSERT_FALSE(seen.contains(piece)) << seen.toStdString();
+                    }
+                }
         }
     }
 }

@@ -322,6 +322,15 @@ TEST_F(DownloadFileTest, AProxyAskingForALoginIsNamedOnEveryRoad) {
         EXPECT_EQ(ReadFile(dest("keep.zip")), QByteArray("PK old"));
         EXPECT_EQ(taskState().StatusText, QStringLiteral("*** Failed connecting to internet ***"));
         EXPECT_EQ(LastDownloadError(), c.from + c.says);
+        // The box shows it whole too: the advice names no login to hide.
+        QStringList boxed;
+        SetMessageResponder([&](const QString& text, int) {
+            boxed << text;
+            return MsgResult::Ok;
+        });
+        ShowMessage(LastDownloadError());
+        SetMessageResponder({});
+        EXPECT_EQ(boxed, QStringList{c.from + c.says});
         EndTask();
     }
 
@@ -456,19 +465,30 @@ TEST_F(DownloadFileTest, ASiteRefusingALoginSaysSo) {
         QString says;
     } cases[] = {
         {"wrong password", "http://ann:Wr0ngSecret@" + hostPort + "/digest/note.txt",
-         ": the server refused the user name and password it was given (it answered 401, Unauthorized)"},
+         ": the server refused the user name and password it was given (it answered 401, Unauthorized); check "
+         "the user name and password in the address"},
         {"user name alone", "http://ann@" + hostPort + "/digest/note.txt",
-         ": the server refused the user name it was given (it answered 401, Unauthorized)"},
+         ": the server refused the user name it was given (it answered 401, Unauthorized); check the user name "
+         "in the address, and give the password as user:password@ before the server's name"},
         {"no login", shown,
          ": the server asks for a user name and password, and the address gives none (it answered 401, "
-         "Unauthorized)"},
+         "Unauthorized); give them in the address as user:password@ before the server's name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fetch(c.from, dest("note.txt")), DownloadResult::Refused);
         EXPECT_FALSE(QFile::exists(dest("note.txt")));
-        EXPECT_TRUE(LastDownloadError().startsWith(shown + c.says)) << LastDownloadError().toStdString();
-        EXPECT_FALSE(LastDownloadError().contains("Wr0ngSecret"));
+        // Whole, the program's own advice "user:password@" included, and so
+        // in the box that shows it.
+        EXPECT_EQ(LastDownloadError(), shown + c.says);
+        QStringList boxed;
+        SetMessageResponder([&](const QString& text, int) {
+            boxed << text;
+            return MsgResult::Ok;
+        });
+        ShowMessage("SRTM file not found\r\n" + LastDownloadError());
+        SetMessageResponder({});
+        EXPECT_EQ(boxed, QStringList{"SRTM file not found\r\n" + shown + c.says});
         EndTask();
     }
     ASSERT_EQ(fetch("http://ann:pw%20x@" + hostPort + "/digest/note.txt", dest("note.txt")), DownloadResult::Done)

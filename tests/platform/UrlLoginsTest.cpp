@@ -2,9 +2,11 @@
 #include "platform/UrlLogins.h"
 
 #include "tests/support/AddressTables.h"
+#include "tests/support/LoginGenerator.h"
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QStringList>
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -13,72 +15,171 @@
 
 namespace {
 
-TEST(WithoutLogins, DropsTheLoginOfEveryAddressAndNothingElse) {
+// The one reader: where the login of an address ends, whatever its
+// password holds, and where an "@" belongs to the path, the query or the
+// fragment instead.
+TEST(ReadAddressLogin, FindsTheLoginTheUserMeant) {
     const struct {
+        const char* address;
+        const char* login;   // nullptr: no login
+        bool password;
+    } cases[] = {
+        // A password of any characters ends at the "@" before the host.
+        {"http://bob:2024#Summer@maps.example.org/tiles/", "bob:2024#Summer", true},
+        {"http://bob:2024#Summer@maps.example.org", "bob:2024#Summer", true},
+        {"http://bob:12/05/1990@host/x", "bob:12/05/1990", true},
+        {"http://bob:#Summer2024@host/x", "bob:#Summer2024", true},
+        {"http://bob:/Secret99@host/x", "bob:/Secret99", true},
+        {"http://bob:123?abcXYZ@host/x", "bob:123?abcXYZ", true},
+        {"http://bob:1 2 3 secret@host/x", "bob:1 2 3 secret", true},
+        {"http://bob:12#x@host", "bob:12#x", true},
+        {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "bob:P@ssw0rd#1", true},
+        {"http://user:p@ss@host:80/x", "user:p@ss", true},
+        {"https://anna:Summer@2024?x@maps.example.org/tiles/", "anna:Summer@2024?x", true},
+        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "bob:a/b?c#d e", true},
+        {"http://anna@example.org:Summer@host/x", "anna@example.org:Summer", true},
+        {"http://anna.k:12/ab@host/x", "anna.k:12/ab", true},
+        // An "@" in the path, the query or the fragment after the host.
+        {"http://bob:Secret99@fileserver/share/ana@example.com.zip", "bob:Secret99", true},
+        {"http://bob:Secret99@tileserver/tiles/N45W074@v2.hgt.zip", "bob:Secret99", true},
+        {"https://bob:pw@host:443/x@y?z=a@b#c@d", "bob:pw", true},
+        {"http://bob:s3cr3tPW@127.0.0.1:47357/tiles@2x/", "bob:s3cr3tPW", true},
+        {"http://bob:secret@host/x?email=a@b.c", "bob:secret", true},
+        // Two single words, each a host by its looks: the later, so that
+        // more is hidden, never less.
+        {"http://u:q@h/a@b/", "u:q@h/a", true},
+        // Without a scheme: a proxy setting.
+        {"bob:2024#Summer@proxy.lan:3128", "bob:2024#Summer", true},
+        {"club:s3cret@proxy.lan:3128", "club:s3cret", true},
+        {"user=bob:secret@host", "bob:secret", true},
+        // A user name alone.
+        {"ftp://anonymous@ftp.example/dem/", "anonymous", false},
+        {"ftp://anonymous@ftp.example:21/dem/", "anonymous", false},
+        {"http://anna@host:8080/a@b.zip", "anna", false},
+        // No host after the "@": the login goes all the same.
+        {"http://bob:secret@", "bob:secret", true},
+        {"http://bob:secret@host+x/y", "bob:secret", true},
+        // No login: a host and a port, then an "@" where a path, a query
+        // or a fragment holds it.
+        {"http://127.0.0.1:18950/tiles@2x/", nullptr, false},
+        {"http://host:4242/tiles@2x/", nullptr, false},
+        {"http://host:8080/files/a@b.zip", nullptr, false},
+        {"http://host:4242?sig=a@b", nullptr, false},
+        {"http://host:80#part@2", nullptr, false},
+        {"http://[fe80::1%25eth0]:8080/a@b", nullptr, false},
+        {"https://tiles.example.org:443/a/b?c=d&e=f@g#h@i", nullptr, false},
+        {"file:///home/ana/maps/a@b.tif", nullptr, false},
+        {"mailto:a@b.org", nullptr, false},
+        {"someone@example.org", nullptr, false},
+        {"C:/data@x/y", nullptr, false},
+        {"Note: write to admin@example.org", nullptr, false},
+        {"/home/ana/maps", nullptr, false},
+        {"", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromUtf8(c.address);
+        const platform::AddressLogin login = platform::ReadAddressLogin(address);
+        if (!c.login) {
+            EXPECT_FALSE(login.found());
+            EXPECT_EQ(platform::AddressWithoutLogin(address), address);
+            continue;
+        }
+        ASSERT_TRUE(login.found());
+        EXPECT_EQ(address.mid(login.from, login.at - login.from), QString::fromUtf8(c.login));
+        EXPECT_EQ(login.hasPassword(), c.password);
+        EXPECT_EQ(platform::HoldsLoginPassword(address), c.password);
+        EXPECT_EQ(platform::AddressWithoutLogin(address),
+                  address.left(login.from) + address.mid(address.indexOf(QString::fromUtf8(c.login)) +
+                                                         qsizetype(strlen(c.login)) + 1));
+    }
+}
+
+// What the program holds is registered; every text then loses those logins
+// exactly, wherever they stand, and nothing else. Without a registered
+// login only a "scheme://" word is read, by the same reader: a sentence
+// keeps its words.
+TEST(WithoutLogins, HidesTheLoginsTheProgramHoldsAndNothingElse) {
+    const struct {
+        const char* held;   // the address the program holds ("" for none)
         const char* text;
         const char* shown;
     } cases[] = {
-        {"http://tiles:TopSecret@127.0.0.1:18630/nothere/N45W074.hgt.zip: the server answered with status 404",
+        {"", "http://tiles:TopSecret@127.0.0.1:18630/nothere/N45W074.hgt.zip: the server answered with status 404",
          "http://127.0.0.1:18630/nothere/N45W074.hgt.zip: the server answered with status 404"},
-        {"ftp://anonymous@ftp.example/dem/", "ftp://ftp.example/dem/"},
-        {"http://user:pa:ss@host", "http://host"},
-        // A password holding "@" ends at the last one before the host.
-        {"http://user:p@ss@host:80/x", "http://host:80/x"},
-        {"two: http://a:b@one/x and \"https://c:d@two\"", "two: http://one/x and \"https://two\""},
-        {"SRTM file not found\r\nhttp://u:p@h/a.zip\r\nftp://v:q@g/b.zip", "SRTM file not found\r\nhttp://h/a.zip\r\nftp://g/b.zip"},
+        {"", "ftp://anonymous@ftp.example/dem/", "ftp://ftp.example/dem/"},
+        {"", "http://user:pa:ss@host", "http://host"},
+        {"", "http://user:p@ss@host:80/x", "http://host:80/x"},
+        {"", "two: http://a:b@one/x and \"https://c:d@two\"", "two: http://one/x and \"https://two\""},
+        {"", "SRTM file not found\r\nhttp://u:p@h/a.zip\r\nftp://v:q@g/b.zip", "SRTM file not found\r\nhttp://h/a.zip\r\nftp://g/b.zip"},
         // What is no login stays: an "@" in the path or query, a mail address, a plain text.
-        {"http://host/files/a@b.zip?to=x@y", "http://host/files/a@b.zip?to=x@y"},
-        {"write to someone@example.org", "write to someone@example.org"},
-        {"://u:p@host", "://u:p@host"},
-        {"", ""},
-        {"C:\\data\\tiles", "C:\\data\\tiles"},
-        {"C:\\data\\a@b.txt", "C:\\data\\a@b.txt"},
-        {"http://host:8080/files/a.zip: not found; write to admin@example.org",
+        {"", "http://host/files/a@b.zip?to=x@y", "http://host/files/a@b.zip?to=x@y"},
+        {"", "write to someone@example.org", "write to someone@example.org"},
+        {"", "://u:p@host", "://u:p@host"},
+        {"", "", ""},
+        {"", "C:\\data\\tiles", "C:\\data\\tiles"},
+        {"", "C:\\data\\a@b.txt", "C:\\data\\a@b.txt"},
+        {"", "http://host:8080/files/a.zip: not found; write to admin@example.org",
          "http://host:8080/files/a.zip: not found; write to admin@example.org"},
-        {"at 12:30 the proxy answered", "at 12:30 the proxy answered"},
-        // A password holding what an address must escape, as typed by hand:
-        // "/", "?", "#" and a blank, in well-formed sentences around it.
-        {"http://bob:Top/Secret@host/path/N45W074.hgt.zip: URL using bad/illegal format",
+        {"", "at 12:30 the proxy answered", "at 12:30 the proxy answered"},
+        {"", "http://host: not found; write to admin@example.org", "http://host: not found; write to admin@example.org"},
+        {"", "Note: write to admin@example.org", "Note: write to admin@example.org"},
+        {"", "at 12:30 we wrote to bob@example.org", "at 12:30 we wrote to bob@example.org"},
+        {"", "Support: mailto:support@example.org", "Support: mailto:support@example.org"},
+        {"", "see <mailto:support@example.org>", "see <mailto:support@example.org>"},
+        // "word:name@host" is no login the program holds: it stays.
+        {"", "Contact:admin@example.org", "Contact:admin@example.org"},
+        {"", "E-mail:bob@example.org for help", "E-mail:bob@example.org for help"},
+        // The program's own advice is no login.
+        {"", "give them in the address as user:password@ before the server's name",
+         "give them in the address as user:password@ before the server's name"},
+        {"http://bob:Top Secret@host/x",
+         "give them in the address as user:password@ before the server's name",
+         "give them in the address as user:password@ before the server's name"},
+        // A password holding what an address must escape, as typed by hand.
+        {"", "http://bob:Top/Secret@host/path/N45W074.hgt.zip: URL using bad/illegal format",
          "http://host/path/N45W074.hgt.zip: URL using bad/illegal format"},
-        {"http://bob:Top?Secret@host/x", "http://host/x"},
-        {"http://bob:Top#Secret@host/x", "http://host/x"},
-        {"http://bob:Top Secret@host/x: could not resolve", "http://host/x: could not resolve"},
-        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://host:21/dem/x.zip"},
-        {"\"http://bob:Top Secret@host/x\" and \"http://a:b/c@two/y\"", "\"http://host/x\" and \"http://two/y\""},
-        {"first http://bob:a/b@one/x\r\nsecond http://c:d/e@two/y", "first http://one/x\r\nsecond http://two/y"},
+        {"", "http://bob:Top?Secret@host/x", "http://host/x"},
+        {"", "http://bob:Top#Secret@host/x", "http://host/x"},
+        {"http://bob:Top Secret@host/x", "http://bob:Top Secret@host/x: could not resolve", "http://host/x: could not resolve"},
+        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://host:21/dem/x.zip"},
+        {"http://bob:Top Secret@host/x", "\"http://bob:Top Secret@host/x\" and \"http://a:b/c@two/y\"",
+         "\"http://host/x\" and \"http://two/y\""},
+        {"", "first http://bob:a/b@one/x\r\nsecond http://c:d/e@two/y", "first http://one/x\r\nsecond http://two/y"},
         // No scheme: libcurl takes "user:password@host/path" as an http address.
-        {"bob:Top/Secret@host/path: URL using bad/illegal format", "host/path: URL using bad/illegal format"},
-        {"The proxy is club:s3cret@proxy.lan:3128.", "The proxy is proxy.lan:3128."},
-        {"(bob:Top?Sec#ret@host)", "(host)"},
-        // Digits after the ":" are a port, as libcurl reads them: the host
-        // is "bob", and the "@" stands in the path.
-        {"http://bob:1234/x@host/: Could not resolve host: bob", "http://bob:1234/x@host/: Could not resolve host: bob"},
-        // A sentence that goes on from an address to a mail address.
-        {"http://host: not found; write to admin@example.org", "http://host: not found; write to admin@example.org"},
-        {"Note: write to admin@example.org", "Note: write to admin@example.org"},
-        {"at 12:30 we wrote to bob@example.org", "at 12:30 we wrote to bob@example.org"},
-        {"http://u:p@h/a@b/", "http://h/a@b/"},
+        {"bob:Top/Secret@host/path", "bob:Top/Secret@host/path: URL using bad/illegal format",
+         "host/path: URL using bad/illegal format"},
+        {"club:s3cret@proxy.lan:3128", "The proxy is club:s3cret@proxy.lan:3128.", "The proxy is proxy.lan:3128."},
+        {"bob:Top?Sec#ret@host", "(bob:Top?Sec#ret@host)", "(host)"},
+        {"bob:2024#Summer@proxy.lan:3128", "Could not resolve proxy: bob:2024#Summer@proxy.lan:3128",
+         "Could not resolve proxy: proxy.lan:3128"},
+        // Digits first, then "/": a password, not a port ("bob" is no
+        // likelier a server than "host").
+        {"", "http://bob:1234/x@host/: Could not resolve host: bob", "http://host/: Could not resolve host: bob"},
+        {"", "http://u:p@h/a@b/", "http://b/"},
         // A sentence that goes on from a login address to a mail address.
-        {"http://bob:pw@host/x. Write to admin@example.org.", "http://host/x. Write to admin@example.org."},
-        {"http://bob:pw@host/x: write to admin@example.org", "http://host/x: write to admin@example.org"},
-        // Mail addresses are no logins.
-        {"Support: mailto:support@example.org", "Support: mailto:support@example.org"},
-        {"see <mailto:support@example.org>", "see <mailto:support@example.org>"},
+        {"", "http://bob:pw@host/x. Write to admin@example.org.", "http://host/x. Write to admin@example.org."},
+        {"", "http://bob:pw@host/x: write to admin@example.org", "http://host/x: write to admin@example.org"},
         // A login cut short, with no host after its "@".
-        {"http://bob:secret@ and more", "http:// and more"},
-        {"The proxy is bob:pw@.", "The proxy is ."},
-        {"use bob:pw@", "use "},
-        // "word:name@host" reads the same as a login without a scheme: it is
-        // hidden, the safe side.
-        {"Contact:admin@example.org", "example.org"},
-        {"E-mail:bob@example.org for help", "example.org for help"},
+        {"", "http://bob:secret@ and more", "http:// and more"},
+        {"bob:pw@", "The proxy is bob:pw@.", "The proxy is ."},
+        // A registered password stands alone in a library's text.
+        {"http://bob:2024#Summer@maps.example.org/tiles/", "Port number was not a decimal number: 2024#Summer",
+         "Port number was not a decimal number: ***"},
+        {"http://club:s%40cret@proxy.lan:3128", "Could not resolve proxy: s@cret", "Could not resolve proxy: ***"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::WithoutLogins(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(QString::fromUtf8(c.held));
+        EXPECT_EQ(platform::WithoutLogins(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
+    }
+    platform::ForgetSecrets();
 }
 
 // The shared tables, alone and inside the sentences the program builds.
 TEST(WithoutLogins, KeepsAddressesWithoutALoginByteForByteAndHidesEveryLoginWhole) {
+    platform::ForgetSecrets();
     const QStringList around[] = {
         {QString(), QString()},
         {QStringLiteral("SRTM file not found.\n"), QStringLiteral(": the server answered with status 404")},
@@ -94,6 +195,10 @@ TEST(WithoutLogins, KeepsAddressesWithoutALoginByteForByteAndHidesEveryLoginWhol
     }
     for (const auto& c : testsupport::kAddressesWithLogins) {
         EXPECT_EQ(platform::HoldsLoginPassword(QString::fromUtf8(c.address)), c.password != nullptr) << c.address;
+        EXPECT_EQ(platform::AddressWithoutLogin(QString::fromUtf8(c.address)), QString::fromUtf8(c.shown)) << c.address;
+        // The program holds the address: a setting, a box, a download.
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(QString::fromUtf8(c.address));
         for (const QStringList& a : around) {
             const QString text = a[0] + QString::fromUtf8(c.address) + a[1];
             EXPECT_EQ(platform::WithoutLogins(text), a[0] + QString::fromUtf8(c.shown) + a[1]) << c.address;
@@ -156,6 +261,9 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
         const QString address = prefix + (login > 0 ? userInfo + QLatin1Char('@') : QString()) + rest;
         const auto& sentence = pick(sentences);
         const QString text = QString::fromUtf8(sentence[0]) + address + QString::fromUtf8(sentence[1]);
+        // The program holds the address (a setting, a box, a download).
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(address);
         const QString shown = platform::WithoutLogins(text);
         const QString expected = QString::fromUtf8(sentence[0]) + prefix + rest + QString::fromUtf8(sentence[1]);
         if (login == 0) {
@@ -163,10 +271,20 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
             continue;
         }
         ++logins;
-        ASSERT_TRUE(platform::HoldsLoginPassword(text) == (login == 2)) << text.toStdString();
-        // An "@" in the path after a login leaves it unclear where the
-        // password ended: more is hidden then, never less.
-        if (!tail.contains(QLatin1Char('@'))) ASSERT_EQ(shown, expected) << text.toStdString();
+        ASSERT_TRUE(platform::HoldsLoginPassword(address) == (login == 2)) << text.toStdString();
+        ASSERT_EQ(platform::AddressWithoutLogin(address), prefix + rest) << text.toStdString();
+        // A registered password is masked wherever it stands, in the rest of
+        // the text too ("host" holding the password "os+"): the text is the
+        // expected one where the rest holds none.
+        const auto maskedInRest = [&] {
+            for (const QString& secret : {password, userInfo, QUrl::fromPercentEncoding(password.toUtf8()),
+                                          QUrl::fromPercentEncoding(userInfo.toUtf8())})
+                if (secret.size() >= 3 && expected.contains(secret)) return true;
+            return false;
+        };
+        if (!maskedInRest()) {
+            ASSERT_EQ(shown, expected) << text.toStdString();
+        }
         // No piece of the password is left, but what the rest says anyway.
         const qsizetype piece = std::min<qsizetype>(4, password.size());
         for (qsizetype i = 0; piece > 0 && i + piece <= password.size(); ++i) {
@@ -175,6 +293,50 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
         }
     }
     EXPECT_GT(logins, 0);
+}
+
+// Logins drawn at random (a fixed seed) with passwords of every class:
+// letters, digits first, "#", "?", "/", "@", ":", quotes, blanks, percent
+// escapes and CJK; download sites with a scheme and proxy settings with or
+// without one, alone and in the program's sentences. Once the program holds
+// the address, no 3-character piece of the password is left in the text
+// shown (but for what the rest of the text says anyway), and the address
+// comes out without its login; an address without a login comes out byte
+// for byte, and so does the program's own advice "user:password@".
+TEST(WithoutLogins, NoPieceOfAnyPasswordIsShown) {
+    testsupport::LoginGenerator generator(20261217);
+    const QString advice = QStringLiteral("give them in the address as user:password@ before the server's name");
+    int withLogin = 0;
+    for (int n = 0; n < 30000; ++n) {
+        const bool login = n % 3 != 0;
+        const testsupport::DrawnAddress d = generator.next(login);
+        const QString text = generator.sentence(d.address);
+        QString expected = text;
+        expected.replace(d.address, d.shown);
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(d.address);
+        const QString shown = platform::WithoutLogins(text);
+        if (!login) {
+            ASSERT_EQ(shown, text) << "step " << n;
+            ASSERT_FALSE(platform::ReadAddressLogin(d.address).found()) << d.address.toStdString();
+            continue;
+        }
+        ++withLogin;
+        ASSERT_TRUE(platform::HoldsLoginPassword(d.address)) << d.address.toStdString();
+        ASSERT_EQ(platform::AddressWithoutLogin(d.address), d.shown) << d.address.toStdString();
+        for (const QString& password : {d.password, QUrl::fromPercentEncoding(d.password.toUtf8())})
+            for (qsizetype i = 0; i + 3 <= password.size(); ++i) {
+                const QString piece = password.mid(i, 3);
+                if (!expected.contains(piece)) {
+                    ASSERT_FALSE(shown.contains(piece)) << "step " << n << ": " << shown.toStdString();
+                }
+            }
+        if (!advice.contains(d.password) && !advice.contains(d.login)) {
+            ASSERT_EQ(platform::WithoutLogins(advice), advice);
+        }
+    }
+    EXPECT_GT(withLogin, 10000);
+    platform::ForgetSecrets();
 }
 
 // Which settings hold a password: their store is made private.
@@ -201,8 +363,8 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"see <mailto:support@example.org>", false},
         {"bob:\"pw\"@host/x", true},
         {"http://bob:secret@", true},
-        {"http://bob:secret@ and more", true},
-        {"The proxy is bob:pw@.", true},
+        {"http://bob:secret@", true},
+        {"bob:pw@", true},
         {"user=bob:secret@host", true},
         {"/home/ana/maps", false},
         {"", false},
@@ -214,6 +376,7 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
 // read: the passwords of the addresses of the transfer go wherever they
 // stand; short ones only where they stand in an address.
 TEST(WithoutPasswordsOf, RemovesThePasswordsOfTheGivenAddressesAnywhere) {
+    platform::ForgetSecrets();
     const QStringList addresses{QStringLiteral("http://bob:Top/Secret@host/x.zip"),
                                 QStringLiteral("club:s%40cret@proxy.lan:3128"), QStringLiteral("anna:pw"),
                                 QStringLiteral("ftp://amy:longsecret@ftp.example/a")};
@@ -243,6 +406,9 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { 
 // The log goes through the same door as the screen: a warning that quotes
 // an address keeps the address and loses its login.
 TEST(HideLoginsInTheLog, EveryLoggedLineLosesItsLogins) {
+    platform::ForgetSecrets();
+    // The proxy setting is held: its login is registered when it is read.
+    platform::RegisterLoginsOf(QStringLiteral("club:s3cret@proxy.lan:3128"));
     const QtMessageHandler before = qInstallMessageHandler(captureLog);
     platform::HideLoginsInTheLog();
     qWarning("download of %s failed", "http://bob:Top/Secret@tiles.example/N45W074.hgt.zip");

@@ -66,7 +66,9 @@ inline constexpr AddressWithLogin kAddressesWithLogins[] = {
     {"ftp://bob:secret@[::1]:2121/pub/a@b.zip", "ftp://[::1]:2121/pub/a@b.zip", "secret"},
     {"http://bob:secret@host/x?email=a@b.c", "http://host/x?email=a@b.c", "secret"},
     {"https://bob:secret@host:443/x@y?z=a@b#c@d", "https://host:443/x@y?z=a@b#c@d", "secret"},
-    {"http://u:q@h/a@b/", "http://h/a@b/", "q"},
+    // Two single words after an "@", each a host by its looks: the later
+    // ends the login (more hidden, never less).
+    {"http://u:q@h/a@b/", "http://b/", "q@h/a"},
     // No host after the "@", or an odd one: the login goes all the same.
     {"http://bob:secret@", "http://", "secret"},
     {"http://bob:secret@/x", "http:///x", "secret"},
