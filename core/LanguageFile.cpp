@@ -129,7 +129,17 @@ QString AdjustToReference(const QString& text, const QString& reference) {
 
 LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t langueIndex, const QString& fileName) {
     LanguageTable table;
-    QByteArray bytes = workingCopy;
+    // The language file follows the stamp line, so a byte-order mark an
+    // editor put before it stands at the start of line 1, where the line
+    // reader does not look for one: the file is decoded as a file of its own
+    // (a UTF-8 mark makes a line that is no UTF-8 read in the code page, as
+    // every reader of marked text reads it) and its lines read from that.
+    qsizetype stampEnd = 0;
+    while (stampEnd < workingCopy.size() && workingCopy[stampEnd] != '\n' && workingCopy[stampEnd] != '\r') ++stampEnd;
+    if (stampEnd < workingCopy.size() && workingCopy[stampEnd] == '\r') ++stampEnd;
+    if (stampEnd < workingCopy.size() && workingCopy[stampEnd] == '\n') ++stampEnd;
+    QByteArray bytes = workingCopy.left(stampEnd) +
+                       DecodeTextFile(workingCopy.mid(stampEnd), TextEncoding::Utf8).toUtf8();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QStringList fields(kLanguageMaxFields);
