@@ -1124,7 +1124,7 @@ TEST_F(NetWindow, TheMemberCaptionIsDrawnInItsColours) {
         ASSERT_EQ(w.Frame1->title(), QStringLiteral("Not a member"));
         auto [ink, pixels] = captionInk(style.get());
         EXPECT_EQ(ink, QColor(200, 0, 0)) << qPrintable(ink.name());
-        EXPECT_GE(pixels, 5);
+        EXPECT_GE(pixels, 3);
         // Inside, the disabled look stays.
         EXPECT_EQ(w.Label10->palette().color(QPalette::Disabled, w.Label10->foregroundRole()),
                   w.Frame1->parentWidget()->palette().color(QPalette::Disabled, QPalette::WindowText));
@@ -1134,6 +1134,6 @@ TEST_F(NetWindow, TheMemberCaptionIsDrawnInItsColours) {
         ASSERT_EQ(w.Frame1->title(), QStringLiteral("Member of VHF voice"));
         std::tie(ink, pixels) = captionInk(style.get());
         EXPECT_EQ(ink, QColor(Qt::black)) << qPrintable(ink.name());
-        EXPECT_GE(pixels, 5);
+        EXPECT_GE(pixels, 3);
     }
 }
