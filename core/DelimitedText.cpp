@@ -173,11 +173,15 @@ QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePag
     if (lineBytes) *lineBytes = bytes;
     if (lineEnd) *lineEnd = end;
     // After a UTF-8 mark, as without one, a line that is not UTF-8 was typed
-    // in another editor: it is read in the code page, not as U+FFFD.
-    const bool lineByLine = encoding == TextEncoding::Outside || form == platform::TextForm::Utf8Marked;
-    if (encoding == TextEncoding::Utf8 || (lineByLine && platform::IsValidUtf8(bytes))) return QString::fromUtf8(bytes);
+    // in another editor: it is read in the code page, not as U+FFFD. A
+    // reader that asks for UTF-8 gets the same letters as the whole file
+    // read at once (DecodeTextFile): the code page of the user's language.
+    const bool marked = form == platform::TextForm::Utf8Marked;
+    const bool lineByLine = encoding == TextEncoding::Outside || marked;
+    if ((encoding == TextEncoding::Utf8 && !marked) || (lineByLine && platform::IsValidUtf8(bytes)))
+        return QString::fromUtf8(bytes);
     if (readInCodePage) *readInCodePage = true;
-    return decodeLine(bytes, encoding);
+    return decodeLine(bytes, encoding == TextEncoding::Utf8 ? TextEncoding::Outside : encoding);
 }
 
 int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode, TextEncoding encoding) {

@@ -15,7 +15,8 @@ enum DelimiterMode : int { kDelimTab = 1, kDelimSemicolon = 5, kDelimComma = 0 }
 // `Utf8` are for formats that fix their encoding. Whatever is asked, a
 // byte-order mark at the start of the file wins: UTF-16 LE or UTF-16 BE, or
 // UTF-8, where a line that is not valid UTF-8 is still read in the code page
-// rather than as replacement characters.
+// rather than as replacement characters (1252 for `Cp1252`, else the code
+// page of the user's language), line by line as for the whole file at once.
 enum class TextEncoding { Outside, Cp1252, Utf8 };
 
 // Splits one line into fields. `fields` is the table to fill: its size is

@@ -3,6 +3,7 @@
 #include "core/ArgText.h"
 #include "core/DelimitedText.h"
 #include "platform/OpenForReading.h"
+#include "platform/OutsideText.h"
 #include "platform/SafeFileWrite.h"
 
 #include <QBuffer>
@@ -129,7 +130,19 @@ QString AdjustToReference(const QString& text, const QString& reference) {
 
 LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t langueIndex, const QString& fileName) {
     LanguageTable table;
+    // The language file follows the stamp line, so a byte-order mark an
+    // editor put before it stands at the start of line 1, where the line
+    // reader does not look for one: a marked file is decoded as a file of
+    // its own (a UTF-8 mark makes a line that is no UTF-8 read in the code
+    // page, as every reader of marked text reads it; a UTF-16 one makes it
+    // UTF-16) and its lines read from that.
+    qsizetype stampEnd = 0;
+    while (stampEnd < workingCopy.size() && workingCopy[stampEnd] != '\n' && workingCopy[stampEnd] != '\r') ++stampEnd;
+    if (stampEnd < workingCopy.size() && workingCopy[stampEnd] == '\r') ++stampEnd;
+    if (stampEnd < workingCopy.size() && workingCopy[stampEnd] == '\n') ++stampEnd;
     QByteArray bytes = workingCopy;
+    if (platform::DetectTextStart(QByteArrayView(workingCopy).sliced(stampEnd)).form != platform::TextForm::Bytes)
+        bytes = workingCopy.left(stampEnd) + DecodeTextFile(workingCopy.mid(stampEnd), TextEncoding::Utf8).toUtf8();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QStringList fields(kLanguageMaxFields);

@@ -1,6 +1,6 @@
 // The rule for text from outside on any bytes: the UTF-8 test agrees with a
 // strict decoder, a whole file decoded at once reads as the same file read
-// line by line, and no byte is lost (a file without a mark decodes to one
+// line by line (for every encoding a reader asks for), and no byte is lost (a file without a mark decodes to one
 // character per byte of a code-page line).
 #include "core/DelimitedText.h"
 #include "fuzz/FuzzSupport.h"
@@ -16,6 +16,9 @@ void writeSeeds(const QString& folder) {
     const QString labels = QStringLiteral("Velatra Labels\r\nFF,45.50000,-73.60000,Z\u00FCrich \u2713,0,-1\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("utf8.dat"), labels.toUtf8());
     fuzz::WriteSeed(folder, QStringLiteral("utf8_mark.dat"), "\xEF\xBB\xBF" + labels.toUtf8());
+    // A line added in an editor of a code page after the mark.
+    fuzz::WriteSeed(folder, QStringLiteral("utf8_mark_8bit.dat"),
+                    "\xEF\xBB\xBF" + labels.toUtf8() + "FF,50.9,6.9,K\xF6ln,0,-1\r\n");
     QByteArray le("\xFF\xFE"), be("\xFE\xFF");
     for (const QChar c : labels) {
         le += char(c.unicode() & 0xFF);
@@ -29,12 +32,12 @@ void writeSeeds(const QString& folder) {
 }
 
 // The text the line reader gives, lines joined by LF.
-QString readLines(const QByteArray& bytes) {
+QString readLines(const QByteArray& bytes, TextEncoding encoding) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QStringList lines;
-    while (!buffer.atEnd()) lines << ReadTextLine(buffer);
+    while (!buffer.atEnd()) lines << ReadTextLine(buffer, encoding);
     // A last line that is empty (or only a mark, which both ways drop) and
     // a last line end read alike.
     while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
@@ -77,11 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool wide = start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE;
     const QByteArray even = wide && (bytes.size() - start.markBytes) % 2 != 0 ? bytes.chopped(1) : bytes;
     const QString whole = platform::DecodeOutsideText(even);
-    const QString byLine = readLines(even), byWhole = splitLines(whole);
-    fuzz::Check(byLine == byWhole, "lines read one by one differ from the whole file decoded",
-                QString::fromLatin1(bytes.toHex()) + QStringLiteral("\nby line:  ") +
-                    QString::fromLatin1(byLine.toUtf8().toHex()) + QStringLiteral("\nas whole: ") +
-                    QString::fromLatin1(byWhole.toUtf8().toHex()));
+    // Every reader, whatever encoding it asks for, reads a line as the whole
+    // file read at once gives it.
+    const struct {
+        TextEncoding encoding;
+        const char* name;
+    } readers[] = {{TextEncoding::Outside, "outside"}, {TextEncoding::Utf8, "UTF-8"}, {TextEncoding::Cp1252, "1252"}};
+    for (const auto& reader : readers) {
+        // Unmarked UTF-8 is UTF-8 either way; only a mark opening a later
+        // line (two files joined) reads as nothing line by line and as
+        // U+FEFF in a whole-file decode.
+        if (reader.encoding == TextEncoding::Utf8 && start.form == platform::TextForm::Bytes) continue;
+        const QString byLine = readLines(even, reader.encoding);
+        const QString byWhole = splitLines(reader.encoding == TextEncoding::Outside ? whole
+                                                                                     : DecodeTextFile(even, reader.encoding));
+        fuzz::Check(byLine == byWhole, "lines read one by one differ from the whole file decoded",
+                    QString::fromLatin1(reader.name) + QStringLiteral(": ") + QString::fromLatin1(bytes.toHex()) +
+                        QStringLiteral("\nby line:  ") + QString::fromLatin1(byLine.toUtf8().toHex()) +
+                        QStringLiteral("\nas whole: ") + QString::fromLatin1(byWhole.toUtf8().toHex()));
+    }
     if (start.form == platform::TextForm::Bytes && !platform::IsValidUtf8(bytes))
         fuzz::Check(whole.size() >= bytes.size() / 4, "bytes were lost decoding a code-page file",
                     QString::fromLatin1(bytes.toHex()));

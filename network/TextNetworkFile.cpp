@@ -503,6 +503,18 @@ public:
             return result_;
         }
         result_.outcome = LoadOutcome::Loaded;
+        // The set's own files that stand beside it unread: its list names
+        // no file of their kind. The open says so, and a save asks before
+        // it replaces them.
+        QStringList read;
+        for (const ListedFile& file : files_) {
+            result_.filesRead << file.path;
+            read << file.identity;
+        }
+        for (const TextSetFile member : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData}) {
+            const QString own = TextSetFilePath(files_[0].path, member);
+            if (source_.exists(own) && !read.contains(identityOf(own))) result_.ownFilesNotRead << own;
+        }
         return result_;
     }
 
@@ -633,26 +645,21 @@ private:
         }
     }
 
-    // A companion file named after the main file, as the set's save writes
-    // it: the set's own file.
-    bool ownFile(const QString& name) const {
-        if (name.isEmpty()) return false;
-        for (const TextSetFile file : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData})
-            if (FileNameOf(TextSetFilePath(files_[0].path, file)) == name) return true;
-        return false;
-    }
-
     void include(const QString& given) {
         const QString mainFolder = DirectoryOf(files_[0].path);
         QString path = given;
         if (QFileInfo(path).isRelative()) path = mainFolder + path;
         // The set's own files are read beside its main file whenever they
-        // stand there, wherever the main file says they were saved: a set
-        // copied or moved elsewhere reads its own files, never those of the
-        // folder it was saved in (which another save may be changing, or
-        // which may no longer match the copy).
-        if (const QString beside = mainFolder + FileNameOf(given); ownFile(FileNameOf(given)) && source_.exists(beside)) {
-            path = beside;
+        // stand there, wherever the main file says they were saved and
+        // whatever it calls them: a set copied, moved or renamed
+        // ("plan-v2.csv" still listing ".../plan_Unit.csv") reads its own
+        // files, never those of the set it was copied from (which another
+        // save may be changing, or which may no longer match the copy). Its
+        // own files are the ones its save replaces.
+        const std::optional<TextSetFile> member = TextSetMemberOf(FileNameOf(given));
+        if (const QString own = member ? TextSetFilePath(files_[0].path, *member) : QString();
+            member && source_.exists(own)) {
+            path = own;
         } else if (!source_.exists(path)) {
             // A set moved to another folder finds its files beside the main file.
             path = mainFolder + FileNameOf(given);
@@ -1137,6 +1144,86 @@ QString TextSetFilePath(const QString& mainPath, TextSetFile file) {
 }
 
 QString TextSetJournalPath(const QString& mainPath) { return mainPath + QStringLiteral(".journal"); }
+
+std::optional<TextSetFile> TextSetMemberOf(const QString& fileName) {
+    for (std::size_t i = 0; i < kCompanionSuffix.size(); ++i)
+        if (fileName.endsWith(QLatin1String(kCompanionSuffix[i]) + QStringLiteral(".csv"), Qt::CaseInsensitive))
+            return TextSetFile(i);
+    return std::nullopt;
+}
+
+namespace {
+
+// A path as a message shows it: each character that would break the
+// message's own lines or show as nothing named in angle brackets.
+QString shownPath(const QString& path) {
+    QString out;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\r')) out += QStringLiteral("<CR>");
+        else if (c == QLatin1Char('\n')) out += QStringLiteral("<LF>");
+        else if (c.unicode() < 32)
+            out += QStringLiteral("<U+%1>").arg(QString::number(uint(c.unicode()), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else out += c;
+    }
+    return out;
+}
+
+// The companions' paths as the main file's list gives them back to the
+// reader: written by the writer, split by the reader. Bytes of the code page
+// are taken as the writer meant them (1252): what a reader under other
+// regional settings makes of them, the own-files rule of the reader mends.
+QStringList listReadBack(const QString& mainPath) {
+    TextSetWriteInput input;
+    input.mainPath = mainPath;
+    input.title = QStringLiteral("Velatra");
+    QStringList listed;
+    bool inList = false;
+    const QByteArray bytes = encodeMain(NetworkFileSettings(), input);
+    for (const SetRecord& record : splitRecords(platform::DecodeOutsideText(bytes, platform::kOutsideCodePage))) {
+        QStringList fields(1);
+        SplitDelimitedLine(record.text, fields, kDelimComma);
+        const QString key = fields[0].trimmed();
+        if (NetFileKeywordIndex(key) >= 1) inList = NetFileKeywordIndex(key) == kInclude;
+        else if (inList && !key.isEmpty()) listed << key;
+    }
+    return listed;
+}
+
+} // namespace
+
+QString TextSetNameProblem(const QString& mainPath) {
+    const QString what = QStringLiteral("%1: the set cannot be saved under this name: its main file lists the "
+                                        "set's files one to a line, by their full paths, and ")
+                             .arg(shownPath(mainPath));
+    const QString todo = QStringLiteral(" Nothing was written. Save the network under a name and in a folder "
+                                        "without such characters (File > Save As), or rename the folder.");
+    const bool cr = mainPath.contains(QLatin1Char('\r'));
+    const bool lf = mainPath.contains(QLatin1Char('\n'));
+    if (cr || lf)
+        return what +
+               QStringLiteral("the path holds a line break (%1), which would split that list: the set would not "
+                              "open again.")
+                   .arg(cr && lf ? QStringLiteral("CR and LF") : cr ? QStringLiteral("CR") : QStringLiteral("LF")) +
+               todo;
+    // The reader takes a file holding other control characters for a
+    // binary file (a tab is text).
+    for (const QChar c : mainPath)
+        if (c.unicode() < 32 && c != QLatin1Char('\t'))
+            return what +
+                   QStringLiteral("the path holds the control character U+%1, which would make that list "
+                                  "unreadable: the set would not open again.")
+                       .arg(QString::number(uint(c.unicode()), 16).toUpper().rightJustified(4, QLatin1Char('0'))) +
+                   todo;
+    QStringList written;
+    for (const TextSetFile member : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData})
+        written << TextSetFilePath(mainPath, member);
+    if (listReadBack(mainPath) != written)
+        return what +
+               QStringLiteral("the path holds characters that the list does not give back as written (such as a "
+                              "lone half of a UTF-16 pair): the set would not open again.") +
+               todo;
+    return QString();
+}
 
 TextSetBytes EncodeTextNetworkSet(const NetworkTables& tables, const NetworkFileSettings& settings,
                                   const TextSetWriteInput& input) {

@@ -49,6 +49,16 @@ int NetFileKeywordIndex(const QString& field);
 enum class TextSetFile { Network = 0, Unit = 1, System = 2, NetData = 3 };
 // "<base>_Network.csv" ... for the main file's path (its ".csv" ending cut).
 QString TextSetFilePath(const QString& mainPath, TextSetFile file);
+// The companion a file name stands for by its ending ("plan_Unit.csv": the
+// unit file; any letter case), none for any other name.
+std::optional<TextSetFile> TextSetMemberOf(const QString& fileName);
+
+// Why the set of `mainPath` cannot be saved so that it opens again, "" when
+// it can: its main file lists the companions' full paths one to a line, so a
+// line break in a folder or file name (or a character the list does not read
+// back as written) would split or change the list. The text names the path
+// and says what to do.
+QString TextSetNameProblem(const QString& mainPath);
 
 // The journal of a set save in progress: "<main file>.journal", beside the
 // main file, there only until the save has replaced every file.
@@ -124,11 +134,21 @@ struct TextSetReadResult {
     QStringList changedValues;
     // Units whose elevation waits for the set's map (ResolveUnitGround).
     std::vector<UnitGroundWanted> groundWanted;
+    // The files read, main file first, in the order read.
+    QStringList filesRead;
+    // The set's own companions ("<base>_Unit.csv" beside the main file) that
+    // stand there but were not read, because the main file lists no file of
+    // their kind: a save of the set replaces them.
+    QStringList ownFilesNotRead;
 };
 
 // Reads the set whose main file is `mainPath` into `content`, which holds the
 // network as it stands before the read: what the set does not hold keeps its
 // value there (the tables are rebuilt by the "$Net" table sizes).
+// A listed companion is read from beside the main file when the set's own
+// file of its kind stands there, whatever name and folder the list gives it:
+// a set copied or renamed ("plan-v2.csv" listing ".../plan_Unit.csv") reads
+// its own files, which are the ones its save replaces.
 // Loaded: the whole set was read. QuietStop: the set ends where it must not
 // (a tag before "$Version", a number beyond the tables) and Failed: a value
 // that does not fit, an unreadable file; both say why in `error`, and

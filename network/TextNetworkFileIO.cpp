@@ -22,6 +22,7 @@
 #include <QList>
 #include <QPair>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -315,6 +316,87 @@ TextSetSource diskSource(const std::shared_ptr<OpenLocks>& locks) {
     return source;
 }
 
+// What the network in use was read from, when it came from a set: the
+// set's main file and every file read for it (as canonical paths), or, after
+// a save of the set, the files that save wrote. A later save of that set
+// replaces without a question only files that are in it.
+struct SetRecordOfNetwork {
+    QString main;
+    QStringList read;
+};
+
+SetRecordOfNetwork& networkSetRecord() {
+    static SetRecordOfNetwork record;
+    return record;
+}
+
+QString identityOnDisk(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+std::array<QString, 4> companionPaths(const QString& mainPath) {
+    return {TextSetFilePath(mainPath, TextSetFile::Network), TextSetFilePath(mainPath, TextSetFile::Unit),
+            TextSetFilePath(mainPath, TextSetFile::System), TextSetFilePath(mainPath, TextSetFile::NetData)};
+}
+
+void rememberSetFiles(const QString& mainPath, const QStringList& files) {
+    SetRecordOfNetwork& record = networkSetRecord();
+    record.main = identityOnDisk(mainPath);
+    record.read.clear();
+    for (const QString& file : files) record.read << identityOnDisk(file);
+}
+
+// The note after opening a set whose own files beside it were not read.
+QString ownFilesNotReadNote(const QString& mainPath, const TextSetReadResult& read) {
+    QStringList others;
+    for (const QString& file : read.filesRead.mid(1))
+        if (!others.contains(file)) others << file;
+    return QStringLiteral("%1 was read from the files its list names:%2\r\nnot from these files of the set, which "
+                          "stand beside it:%3\r\nSaving the set replaces them with the network as it is open; the "
+                          "save asks first.")
+        .arg(mainPath, listed(others), listed(read.ownFilesNotRead));
+}
+
+// The set's files that a save of `mainPath` would replace although the
+// network in use was not read from them; the user says whether they go.
+// False: keep them, nothing is saved.
+bool mayReplaceFilesNotRead(const QString& mainPath) {
+    const SetRecordOfNetwork& record = networkSetRecord();
+    // The set by its folder and base name: "NET1.CSV" opened is saved as
+    // "NET1.csv", with the same companions.
+    const auto setKey = [](const QString& path) {
+        const QFileInfo info(path);
+        return identityOnDisk(info.absolutePath()) + QLatin1Char('/') + info.fileName().chopped(4);
+    };
+    const QString& project = state().ProjectFile;
+    const bool openedFromThisSet = !record.main.isEmpty() && project.size() > 4 &&
+                                   identityOnDisk(project) == record.main && setKey(project) == setKey(mainPath);
+    // Saved over another set (Save As asked about its main file), the set
+    // goes whole; files named like the set's own with no main file beside
+    // them (and no save of it under way) belong to no set the user chose.
+    const QFileInfo journal(TextSetJournalPath(mainPath));
+    const bool strays = !openedFromThisSet && !QFileInfo::exists(mainPath) && !journal.exists() && !journal.isSymLink();
+    if (!openedFromThisSet && !strays) return true;
+    QStringList notRead;
+    for (const QString& path : companionPaths(mainPath)) {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) continue;
+        if (strays || !record.read.contains(identityOnDisk(path))) notRead << path;
+    }
+    if (notRead.isEmpty()) return true;
+    const QString why = openedFromThisSet ? QStringLiteral("the open network was not read from them (its list "
+                                                           "names other files)")
+                                          : QStringLiteral("they stand there without the set's main file");
+    const int answer = ShowMessage(
+        QStringLiteral("%1: saving the set replaces these files beside it, but %2:%3\r\n\r\nReplace them with the "
+                       "network as it is open?\r\n(No: nothing is saved and they stay as they are; File > Save As "
+                       "saves the network under another name.)")
+            .arg(mainPath, why, listed(notRead)),
+        MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2);
+    return answer == MsgResult::Yes;
+}
+
 TextNetworkRead failedOpen() {
     TextNetworkRead out;
     out.outcome = LoadOutcome::Failed;
@@ -423,6 +505,7 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
         return out;
     }
     install(content, read);
+    rememberSetFiles(mainPath, read.filesRead);
     out.pictures = read.pictures;
     // Units without a usable elevation take the ground of the set's own map,
     // so they wait until it is opened; a set that names no map gives none.
@@ -442,8 +525,11 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
         // no one made.
         const bool mapMissing = mapProblem.endsWith(QLatin1String(": the file does not exist"));
         if (!noMap.isEmpty() && read.groundWanted.empty() && !mapMissing) changed << noMap + QLatin1Char('.');
-        if (read.unplacedUnits.isEmpty() && read.skippedRows.isEmpty() && changed.isEmpty()) return QString();
-        return OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, changed);
+        QStringList notes;
+        if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty() || !changed.isEmpty())
+            notes << OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, changed);
+        if (!read.ownFilesNotRead.isEmpty()) notes << ownFilesNotReadNote(mainPath, read);
+        return notes.join(QStringLiteral("\r\n\r\n"));
     };
     return out;
 }
@@ -478,15 +564,27 @@ void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
         return LoadTextNetworkSet(path, makeRoom);
     };
     n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path, QString& error) {
-        const QString separator = ask ? ask() : QStringLiteral(",");
-        if (separator.isEmpty()) return SaveOutcome::Cancelled;
         // The set is named by its main file with a lower-case ending, the
         // name the network is known by afterwards.
         const QString mainPath = path.chopped(4) + QStringLiteral(".csv");
+        // A name the main file's list cannot carry would save a set that
+        // never opens again: refused before anything is asked or written.
+        if (const QString problem = TextSetNameProblem(mainPath); !problem.isEmpty()) {
+            error = problem;
+            return SaveOutcome::Failed;
+        }
+        if (!mayReplaceFilesNotRead(mainPath)) return SaveOutcome::Cancelled;
+        const QString separator = ask ? ask() : QStringLiteral(",");
+        if (separator.isEmpty()) return SaveOutcome::Cancelled;
         bool stopped = false;
         if (WriteTextNetworkSet(mainPath, separator == QLatin1String(";") ? QLatin1Char(';') : QLatin1Char(','),
-                                error, &stopped))
+                                error, &stopped)) {
+            // The set is now what the network holds: its next save replaces
+            // what this one wrote.
+            const std::array<QString, 4> companions = companionPaths(mainPath);
+            rememberSetFiles(mainPath, QStringList{mainPath} + QStringList(companions.begin(), companions.end()));
             return SaveOutcome::Saved;
+        }
         // Stop while the save waited for another one: as a cancel, the
         // network stays as the user has it and nothing was written.
         return stopped ? SaveOutcome::Cancelled : SaveOutcome::Failed;

@@ -23,6 +23,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 using namespace network;
@@ -35,6 +37,40 @@ constexpr int kFixedEntry = 0;
 
 // An invalid colour: the palette's own.
 void setCaptionColour(QGroupBox* frame, const QColor& colour) { ShowTextInColour(frame, colour); }
+
+// The member panel, whose caption keeps its colour while the panel is
+// disabled: "Not a member" is red exactly while the panel is, and a disabled
+// group box would draw its title in the palette's grey. The frame and the
+// controls inside keep the disabled look.
+class MemberPanel : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (isEnabled()) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect title = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        // The disabled box without its title...
+        painter.save();
+        painter.setClipRegion(QRegion(rect()).subtracted(title));
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        painter.restore();
+        // ...and the title alone, drawn as an enabled box draws it, in the
+        // caption's colour (styles take it from the palette or the option).
+        QStyleOptionGroupBox caption = option;
+        caption.subControls = QStyle::SC_GroupBoxLabel;
+        caption.state |= QStyle::State_Enabled;
+        caption.palette.setCurrentColorGroup(QPalette::Active);
+        caption.textColor = palette().color(QPalette::Active, foregroundRole());
+        painter.drawComplexControl(QStyle::CC_GroupBox, caption);
+    }
+};
 
 } // namespace
 
@@ -50,7 +86,7 @@ QWidget* frmNet::buildMembershipPage() {
     units->addWidget(List2);
     layout->addLayout(units);
 
-    Frame1 = new QGroupBox(QStringLiteral("Not a member"), page);
+    Frame1 = new MemberPanel(QStringLiteral("Not a member"), page);
     auto* panel = new QVBoxLayout(Frame1);
     auto* choices = new QFormLayout;
     Label10 = new QLabel(QStringLiteral("Role of "), Frame1);

@@ -1,6 +1,7 @@
 // The language layer: code pages, "$!" references, the multilingual language
 // file with its cache, product texts and editions.
 #include "core/CodePage.h"
+#include "core/DelimitedText.h"
 #include "core/Language.h"
 #include "core/LanguageFile.h"
 #include "core/UserMessages.h"
@@ -13,6 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 using testsupport::MessageCapture;
 using testsupport::ReadFile;
@@ -393,6 +397,44 @@ TEST_F(Multilingual, DisagreeingHeadLinesLoadWithAMessageNamingTheFile) {
     bool named = false;
     for (const auto& m : messages) named = named || (m.text.contains(languagePath()) && m.text.contains("\"it\""));
     EXPECT_TRUE(named);
+}
+
+// A language file an editor saved with a UTF-8 mark, one line of it typed in the
+// regional code page: its texts read as the whole file reads them (that line in the
+// code page, not as U+FFFD), the other lines as UTF-8; a file saved as UTF-16 reads
+// the same texts. The mark stands after the stamp line of the working copy.
+TEST(LanguageFile, AMarkedFileReadsItsLinesAsTheWholeFileReadsThem) {
+    // The regional settings of the case (LC_ALL, which the program asks first), put back
+    // whatever ends it.
+    struct Regional {
+        bool had = std::getenv("LC_ALL") != nullptr;
+        std::string kept = had ? std::getenv("LC_ALL") : "";
+        Regional() { setenv("LC_ALL", "ru_RU.UTF-8", 1); }
+        ~Regional() {
+            if (had) setenv("LC_ALL", kept.c_str(), 1);
+            else unsetenv("LC_ALL");
+        }
+    } regional;
+    const QByteArray head = "\tEnglish\t\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\r\n"
+                            "\ten\tru\r\n\t1252\t1251\r\n\t0\t204\r\n";
+    const QByteArray marked = "\xEF\xBB\xBF" + head + "\tOpen\t\xCE\xF2\xEA\xF0\xFB\xF2\xFC\r\n"   // 1251
+                              "\tSave\t\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB8\xD1\x82\xD1\x8C\r\n";
+    QByteArray utf16 = "\xFF\xFE";
+    for (const QChar c : QString::fromUtf8(head) + QStringLiteral("\tOpen\t\u041E\u0442\u043A\u0440\u044B\u0442\u044C\r\n"
+                                                                      "\tSave\t\u0421\u043E\u0445\u0440\u0430\u043D\u0438\u0442\u044C\r\n"))
+        utf16 += QByteArray(1, char(c.unicode() & 0xFF)) + QByteArray(1, char(c.unicode() >> 8));
+    for (const QByteArray& file : {marked, utf16}) {
+        const langfile::LanguageTable table =
+            langfile::ParseLanguageLines("2024-01-01T00:00:00.000\r\n" + file, 2, QStringLiteral("/opt/vlt/lang_utf8.txt"));
+        EXPECT_TRUE(table.problems.isEmpty()) << table.problems.join('\n').toStdString();
+        EXPECT_EQ(table.names, (QStringList{QStringLiteral("English"), QStringLiteral("\u0420\u0443\u0441\u0441\u043A\u0438\u0439")}));
+        ASSERT_EQ(table.langueIndex, 2);
+        ASSERT_GE(table.texts.size(), 7);
+        EXPECT_EQ(table.texts[5], QStringLiteral("\u041E\u0442\u043A\u0440\u044B\u0442\u044C"));
+        EXPECT_EQ(table.texts[6], QStringLiteral("\u0421\u043E\u0445\u0440\u0430\u043D\u0438\u0442\u044C"));
+        // The whole file at once reads the same text on line 5.
+        EXPECT_TRUE(DecodeTextFile(file, TextEncoding::Utf8).contains(table.texts[5]));
+    }
 }
 
 TEST(LanguageFile, ScramblingIsReversedByteByByte) {

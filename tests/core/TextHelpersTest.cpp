@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -143,6 +144,95 @@ TEST(ReadDelimitedLineFile, AByteOrderMarkMakesTheFileUtf8) {
                   c.lines.front());
     }
 }
+
+// The regional settings of one case (LC_ALL, which the program asks first),
+// put back afterwards.
+class RegionalSettings {
+public:
+    explicit RegionalSettings(const char* locale) {
+        if (const char* kept = std::getenv("LC_ALL")) m_kept = kept;
+        m_had = std::getenv("LC_ALL") != nullptr;
+        setenv("LC_ALL", locale, 1);
+    }
+    ~RegionalSettings() {
+        if (m_had) setenv("LC_ALL", m_kept.c_str(), 1);
+        else unsetenv("LC_ALL");
+    }
+    RegionalSettings(const RegionalSettings&) = delete;
+    RegionalSettings& operator=(const RegionalSettings&) = delete;
+
+private:
+    std::string m_kept;
+    bool m_had = false;
+};
+
+struct MarkedFileCase {
+    const char* name;
+    const char* locale;   // the user's regional settings
+    QByteArray line;      // a line typed in an editor of their code page
+    QString letters;      // what it says
+};
+
+void PrintTo(const MarkedFileCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkedFileWithAn8BitLine : public ::testing::TestWithParam<MarkedFileCase> {};
+
+// A file an editor saved as UTF-8 with a byte-order mark, and one line added to it
+// in an editor of the regional code page: the line reader reads the same letters as
+// the whole file read at once, whatever encoding the reader asks for (one that asks
+// for UTF-8, as the unit import and the language file do, included); the file's other
+// lines stay UTF-8.
+TEST_P(MarkedFileWithAn8BitLine, ReadsTheSameLettersLineByLineAndWhole) {
+    const MarkedFileCase& c = GetParam();
+    const RegionalSettings regional(c.locale);
+    const QByteArray bytes = "\xEF\xBB\xBFName\tPlace\r\n" + c.line + "\t1\r\nZ\xC3\xBCrich\t2\r\n";
+    const struct {
+        const char* name;
+        TextEncoding encoding;
+    } readers[] = {{"outside", TextEncoding::Outside}, {"UTF-8", TextEncoding::Utf8}, {"1252", TextEncoding::Cp1252}};
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QStringList byLine;
+        std::vector<bool> inCodePage;
+        while (!buffer.atEnd()) {
+            bool codePage = false;
+            byLine << ReadTextLine(buffer, reader.encoding, &codePage);
+            inCodePage.push_back(codePage);
+        }
+        QStringList whole = DecodeTextFile(bytes, reader.encoding).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(whole.takeLast(), QString());
+        EXPECT_EQ(byLine, whole);
+        ASSERT_EQ(byLine.size(), 3);
+        EXPECT_EQ(byLine[0], QStringLiteral("Name\tPlace"));
+        EXPECT_EQ(byLine[2], QStringLiteral("Z\u00FCrich\t2"));
+        EXPECT_EQ(inCodePage, (std::vector<bool>{false, true, false}));
+        // A format fixed to 1252 reads 1252; the others the user's code page.
+        if (reader.encoding != TextEncoding::Cp1252) EXPECT_EQ(byLine[1], c.letters + QStringLiteral("\t1"));
+        // Split into fields, the same.
+        buffer.seek(0);
+        QStringList fields(2);
+        ReadDelimitedLine(buffer, fields, kDelimTab, reader.encoding);
+        EXPECT_EQ(ReadDelimitedLine(buffer, fields, kDelimTab, reader.encoding), 2);
+        EXPECT_EQ(fields[0] + QStringLiteral("\t1"), byLine[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, MarkedFileWithAn8BitLine,
+    ::testing::Values(MarkedFileCase{"cp1252", "fr_FR.UTF-8", "Z\xFCrich", QStringLiteral("Z\u00FCrich")},
+                      MarkedFileCase{"cp1250", "pl_PL.UTF-8", "\xA3\xF3\x64\x9F", QStringLiteral("\u0141\u00F3d\u017A")},
+                      MarkedFileCase{"cp1251", "ru_RU.UTF-8", "\xCC\xEE\xF1\xEA\xE2\xE0",
+                                     QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430")},
+                      MarkedFileCase{"cp1253", "el_GR.UTF-8", "\xC1\xE8\xDE\xED\xE1",
+                                     QStringLiteral("\u0391\u03B8\u03AE\u03BD\u03B1")},
+                      MarkedFileCase{"cp1254", "tr_TR.UTF-8", "\xDDzmir", QStringLiteral("\u0130zmir")},
+                      MarkedFileCase{"cp1255", "he_IL.UTF-8", "\xF9\xEC\xE5\xED",
+                                     QStringLiteral("\u05E9\u05DC\u05D5\u05DD")},
+                      MarkedFileCase{"cp932", "ja_JP.UTF-8", "\x93\x8C\x8B\x9E", QStringLiteral("\u6771\u4EAC")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file reached through a device that hands over one byte a read (a slow
 // link, a decompressing stream): its byte-order mark still decides.

@@ -461,6 +461,72 @@ MemoryFiles spreadsheetSet(const QByteArray& units) {
     return f;
 }
 
+// A set copied under another name still lists the files of the set it was copied from:
+// each listed file whose name tells its kind ("..._Unit.csv", any letter case) is read
+// from the set's own file of that kind beside the main file when that stands there;
+// a listed file of no kind is read where it is listed, and the set's own file it
+// stands for is named as not read.
+TEST(TextSetReader, TheSetsOwnFilesBesideItAreReadWhateverTheListCallsThem) {
+    MemoryFiles f;
+    f.files["/copy/plan-v2.csv"] = mainFile({"/orig/plan_Network.csv", "/orig/PLAN_UNIT.CSV", "/orig/systems.csv"});
+    f.files["/orig/plan_Network.csv"] = lines({"\"Velatra\"", "$Net", "h", "\"1\",\"9\",\"1\""});
+    f.files["/copy/plan-v2_Network.csv"] = lines(networkLines());
+    f.files["/orig/PLAN_UNIT.CSV"] = unitFile({unitRow(1, QStringLiteral("Original"))});
+    f.files["/copy/plan-v2_Unit.csv"] = unitFile({unitRow(1, QStringLiteral("Copy's own"))});
+    f.files["/orig/systems.csv"] = lines({"t", "$System", "h", "1,Listed,10,-7,0,,2,2,-107"});
+    f.files["/copy/plan-v2_System.csv"] = lines({"t", "$System", "h", "1,Beside,10,-7,0,,2,2,-107"});
+    const Read r = readSet(f, QStringLiteral("/copy/plan-v2.csv"));
+    ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    EXPECT_EQ(r.content.tables.units.count(), 20);   // the copy's network file: 3 nets, 20 units
+    EXPECT_EQ(r.content.tables.units[1].name.trimmed(), QStringLiteral("Copy's own"));
+    EXPECT_EQ(r.content.tables.systems[1].name.trimmed(), QStringLiteral("Listed"));
+    EXPECT_EQ(r.result.filesRead, (QStringList{"/copy/plan-v2.csv", "/copy/plan-v2_Network.csv",
+                                               "/copy/plan-v2_Unit.csv", "/orig/systems.csv"}));
+    EXPECT_EQ(r.result.ownFilesNotRead, QStringList{"/copy/plan-v2_System.csv"});
+
+    // The original gone: the copy opens all the same.
+    for (const char* gone : {"/orig/plan_Network.csv", "/orig/PLAN_UNIT.CSV"}) f.files.erase(QString::fromLatin1(gone));
+    const Read alone = readSet(f, QStringLiteral("/copy/plan-v2.csv"));
+    ASSERT_EQ(alone.result.outcome, LoadOutcome::Loaded) << qPrintable(alone.result.error);
+    EXPECT_EQ(alone.content.tables.units[1].name.trimmed(), QStringLiteral("Copy's own"));
+}
+
+// Which names a set cannot be saved under: a line break anywhere in the path (CR, LF or
+// both) or another control character; a name that only looks odd is fine.
+TEST(TextSetNames, OnlyWhatTheListCannotCarryIsRefused) {
+    for (const QString& fine : {QStringLiteral("/srv/plan.csv"), QStringLiteral("/srv/a b/\"q\", x; y %20.csv"),
+                                QStringLiteral("/srv/tab\there.csv"), QStringLiteral("/srv/Z\u00FCrich \u6771\u4EAC.csv"),
+                                QStringLiteral("/srv/\u00C3\u00A9.csv"), QStringLiteral("/srv/\U0001F4E1.csv")})
+        EXPECT_EQ(TextSetNameProblem(fine), QString()) << fine.toStdString();
+    const QString head = QStringLiteral(": the set cannot be saved under this name: its main file lists the set's files "
+                                        "one to a line, by their full paths, and ");
+    const QString todo = QStringLiteral(" Nothing was written. Save the network under a name and in a folder without "
+                                        "such characters (File > Save As), or rename the folder.");
+    const struct {
+        QString path;
+        QString shown;
+        QString why;
+    } refused[] = {
+        {QStringLiteral("/srv/a\nb.csv"), QStringLiteral("/srv/a<LF>b.csv"),
+         QStringLiteral("the path holds a line break (LF), which would split that list: the set would not open again.")},
+        {QStringLiteral("/srv/a\rb.csv"), QStringLiteral("/srv/a<CR>b.csv"),
+         QStringLiteral("the path holds a line break (CR), which would split that list: the set would not open again.")},
+        {QStringLiteral("/srv/a\r\nb.csv"), QStringLiteral("/srv/a<CR><LF>b.csv"),
+         QStringLiteral("the path holds a line break (CR and LF), which would split that list: the set would not "
+                        "open again.")},
+        {QStringLiteral("/srv/x\ny/plan.csv"), QStringLiteral("/srv/x<LF>y/plan.csv"),
+         QStringLiteral("the path holds a line break (LF), which would split that list: the set would not open again.")},
+        {QStringLiteral("/srv/a\x01" "b.csv"), QStringLiteral("/srv/a<U+0001>b.csv"),
+         QStringLiteral("the path holds the control character U+0001, which would make that list unreadable: the set "
+                        "would not open again.")},
+        {QStringLiteral("/srv/a") + QChar(0xD800) + QStringLiteral("b.csv"),
+         QStringLiteral("/srv/a") + QChar(0xD800) + QStringLiteral("b.csv"),
+         QStringLiteral("the path holds characters that the list does not give back as written (such as a lone "
+                        "half of a UTF-16 pair): the set would not open again.")},
+    };
+    for (const auto& c : refused) EXPECT_EQ(TextSetNameProblem(c.path), c.shown + head + c.why + todo) << c.shown.toStdString();
+}
+
 struct SheetCase {
     const char* name;
     QByteArray units;
@@ -1836,6 +1902,183 @@ TEST_F(TextSetOnDisk, ACopiedOrMovedSetOpensItsOwnFiles) {
     ASSERT_EQ(LoadTextNetworkSet(whole + QLatin1Char('/') + name).outcome, LoadOutcome::Loaded);
     EXPECT_EQ(state().units[1].name.trimmed(), QStringLiteral("g5 u1"));
     EXPECT_TRUE(messages.messages().empty());
+}
+
+// A set copied file by file under a new name ("plan-v2.csv", "plan-v2_Unit.csv" ...),
+// into its own folder or beside the original, and its unit file edited: it opens its
+// own files, with the original there or gone, says nothing about it, and its save keeps
+// the edit and leaves the original as it was. The main file it saves lists its own files.
+TEST_F(TextSetOnDisk, ARenamedCopyOpensItsOwnFilesAndItsSaveKeepsTheirEdits) {
+    const struct {
+        const char* name;
+        bool sameFolder;
+        bool originalRemoved;
+    } cases[] = {{"other folder", false, false},
+                 {"other folder, original removed", false, true},
+                 {"same folder", true, false},
+                 {"same folder, original removed", true, true}};
+    const QStringList kinds = {QString(), QStringLiteral("_Network"), QStringLiteral("_Unit"), QStringLiteral("_System"),
+                               QStringLiteral("_NetData")};
+    separatorAnswer = QStringLiteral(",");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString a = file(QString::fromLatin1(c.name) + QStringLiteral(" A"));
+        const QString b = c.sameFolder ? a : file(QString::fromLatin1(c.name) + QStringLiteral(" B"));
+        ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+        MessageCapture messages;
+        makeGeneration(3);
+        ASSERT_TRUE(SaveNetwork(a + QStringLiteral("/plan.csv")));
+        for (const QString& kind : kinds)
+            ASSERT_TRUE(QFile::copy(a + QStringLiteral("/plan") + kind + QStringLiteral(".csv"),
+                                    b + QStringLiteral("/plan-v2") + kind + QStringLiteral(".csv")));
+        const QString units = b + QStringLiteral("/plan-v2_Unit.csv");
+        QByteArray edited = testsupport::ReadFile(units);
+        ASSERT_TRUE(edited.contains("\"g3 u2\""));
+        testsupport::WriteFile(units, edited.replace("\"g3 u2\"", "\"EDITED v2\""));
+        std::map<QString, QByteArray> original;
+        for (const QString& kind : kinds) {
+            const QString path = a + QStringLiteral("/plan") + kind + QStringLiteral(".csv");
+            if (c.originalRemoved) ASSERT_TRUE(QFile::remove(path));
+            else original[path] = testsupport::ReadFile(path);
+        }
+        if (c.originalRemoved && !c.sameFolder) {
+            ASSERT_TRUE(QDir(a).removeRecursively());
+        }
+
+        const QString copy = b + QStringLiteral("/plan-v2.csv");
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            makeGeneration(8);
+            LoadNetwork(copy);
+            EXPECT_EQ(state().ProjectFile, copy);
+            ASSERT_EQ(state().units.count(), 11);
+            EXPECT_EQ(state().units[2].name.trimmed(), QStringLiteral("EDITED v2"));
+            EXPECT_EQ(state().units[3].name.trimmed(), QStringLiteral("g3 u3"));
+            ASSERT_TRUE(SaveNetwork(state().ProjectFile));
+            EXPECT_TRUE(testsupport::ReadFile(units).contains("\"EDITED v2\""));
+            EXPECT_FALSE(testsupport::ReadFile(units).contains("\"g3 u2\""));
+            const QByteArray main = testsupport::ReadFile(copy);
+            EXPECT_TRUE(main.contains(("\"" + units + "\"").toUtf8())) << main.constData();
+            EXPECT_FALSE(main.contains("/plan_")) << main.constData();
+            for (const auto& [path, bytes] : original)
+                EXPECT_EQ(testsupport::ReadFile(path), bytes) << "changed: " << path.toStdString();
+        }
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said: " << m.text.toStdString();
+    }
+}
+
+// A set whose list names a file of no kind ("units of plan.csv", in another folder) in
+// place of its own unit file, while its own unit file stands beside it: the open reads
+// the listed file and says which files it read and which of its own it did not; its
+// save asks before it replaces that file: No keeps every file as it was, Yes saves, and
+// once saved, the next save asks nothing.
+TEST_F(TextSetOnDisk, AnOpenThatReadsAnotherFileForItsOwnSaysSoAndItsSaveAsks) {
+    const QString theirs = file(QStringLiteral("Theirs"));
+    const QString mine = file(QStringLiteral("Mine"));
+    ASSERT_TRUE(QDir().mkpath(theirs) && QDir().mkpath(mine));
+    separatorAnswer = QStringLiteral(",");
+    MessageCapture messages;
+    makeGeneration(3);
+    ASSERT_TRUE(SaveNetwork(theirs + QStringLiteral("/plan.csv")));
+    const QString listedUnits = theirs + QStringLiteral("/units of plan.csv");
+    ASSERT_TRUE(QFile::copy(theirs + QStringLiteral("/plan_Unit.csv"), listedUnits));
+    makeGeneration(4);
+    const QString main = mine + QStringLiteral("/mine.csv");
+    ASSERT_TRUE(SaveNetwork(main));
+    const QString ownUnits = mine + QStringLiteral("/mine_Unit.csv");
+    QByteArray list = testsupport::ReadFile(main);
+    ASSERT_TRUE(list.contains(ownUnits.toUtf8()));
+    testsupport::WriteFile(main, list.replace(ownUnits.toUtf8(), listedUnits.toUtf8()));
+    const std::map<QString, QByteArray> mineBefore = folderBytes(mine);
+    const std::map<QString, QByteArray> theirsBefore = folderBytes(theirs);
+    ASSERT_TRUE(messages.messages().empty());
+
+    makeGeneration(8);
+    LoadNetwork(main);
+    ASSERT_EQ(state().ProjectFile, main);
+    EXPECT_EQ(state().units[1].name.trimmed(), QStringLiteral("g3 u1"));
+    EXPECT_EQ(state().nets[1].name.trimmed(), QStringLiteral("g4 net"));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text,
+              main + QStringLiteral(" was read from the files its list names:\r\n    ") + mine +
+                  QStringLiteral("/mine_Network.csv\r\n    ") + listedUnits + QStringLiteral("\r\n    ") + mine +
+                  QStringLiteral("/mine_System.csv\r\n    ") + mine +
+                  QStringLiteral("/mine_NetData.csv\r\nnot from these files of the set, which stand beside it:\r\n    ") +
+                  ownUnits +
+                  QStringLiteral("\r\nSaving the set replaces them with the network as it is open; the save asks first."));
+
+    const QString question =
+        main + QStringLiteral(": saving the set replaces these files beside it, but the open network was not read from "
+                              "them (its list names other files):\r\n    ") +
+        ownUnits +
+        QStringLiteral("\r\n\r\nReplace them with the network as it is open?\r\n(No: nothing is saved and they stay "
+                       "as they are; File > Save As saves the network under another name.)");
+    messages.setAnswer(MsgResult::No);
+    EXPECT_FALSE(SaveNetwork(state().ProjectFile));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text, question);
+    EXPECT_EQ(messages.messages()[1].style, MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(folderBytes(mine) == mineBefore) << "a file was changed";
+
+    messages.setAnswer(MsgResult::Yes);
+    ASSERT_TRUE(SaveNetwork(state().ProjectFile));
+    ASSERT_EQ(messages.messages().size(), 3u);
+    EXPECT_EQ(messages.messages()[2].text, question);
+    EXPECT_TRUE(testsupport::ReadFile(ownUnits).contains("\"g3 u1\""));
+    EXPECT_TRUE(testsupport::ReadFile(main).contains(ownUnits.toUtf8()));
+    EXPECT_TRUE(folderBytes(theirs) == theirsBefore) << "the other folder was changed";
+
+    ASSERT_TRUE(SaveNetwork(state().ProjectFile));
+    EXPECT_EQ(messages.messages().size(), 3u);
+}
+
+// A set's name (file or folder) holding a line break, CR, LF or both, is refused at the
+// save with what to do: one message, no separator asked, nothing written, and the
+// network keeps its name and its changes.
+TEST_F(TextSetOnDisk, ASetNameWithALineBreakIsRefusedAndNothingIsWritten) {
+    int asked = 0;
+    ConnectTextNetworkFiles([&asked] {
+        ++asked;
+        return QStringLiteral(",");
+    });
+    makeGeneration(3);
+    state().NetworkModified = true;
+    const struct {
+        const char* folder;
+        QString name;
+        QString shown;   // the path's end as the message shows it
+        const char* breaks;
+    } cases[] = {
+        {"", QStringLiteral("a\nb.csv"), QStringLiteral("a<LF>b.csv"), "LF"},
+        {"", QStringLiteral("a\rb.csv"), QStringLiteral("a<CR>b.csv"), "CR"},
+        {"", QStringLiteral("a\r\nb.csv"), QStringLiteral("a<CR><LF>b.csv"), "CR and LF"},
+        {"x\ny", QStringLiteral("plan.csv"), QStringLiteral("x<LF>y/plan.csv"), "LF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const QString folder = *c.folder ? file(QString::fromUtf8(c.folder)) : dir.path();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QString path = folder + QLatin1Char('/') + c.name;
+        MessageCapture messages;
+        EXPECT_FALSE(SaveNetwork(path));
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text,
+                  QStringLiteral("Unable to save ") + path + QStringLiteral("\r\n") + dir.path() + QLatin1Char('/') +
+                      c.shown +
+                      QStringLiteral(": the set cannot be saved under this name: its main file lists the set's files "
+                                     "one to a line, by their full paths, and the path holds a line break (") +
+                      QLatin1String(c.breaks) +
+                      QStringLiteral("), which would split that list: the set would not open again. Nothing was "
+                                     "written. Save the network under a name and in a folder without such characters "
+                                     "(File > Save As), or rename the folder."));
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        EXPECT_EQ(state().ProjectFile, QString());
+        EXPECT_TRUE(state().NetworkModified);
+    }
 }
 
 // A file listed from another folder, of a set whose save there was stopped unfinished,

@@ -33,15 +33,21 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 using namespace network;
 
@@ -1066,5 +1072,68 @@ TEST_F(NetWindow, TheMemberPanelIsEnabledInThePagesColoursAfterAnyPageSwitch) {
         const QColor caption = w.Frame1->palette().color(QPalette::Active, w.Frame1->foregroundRole());
         EXPECT_GT(caption.red(), 150);
         EXPECT_LT(caption.green(), 60);
+    }
+}
+
+// The member panel's caption as it is drawn, in each style the program may run under:
+// black for a member, RGB(200, 0, 0) for "Not a member" while the panel is disabled (a
+// disabled group box greys its title); the controls inside the disabled panel stay grey.
+TEST_F(NetWindow, TheMemberCaptionIsDrawnInItsColours) {
+    frmNet& w = open();
+    w.switchPage(frmNet::kMembership);
+    w.show();
+    showNet(1);
+    // The colour of the caption's text pixels: of all the pixels of the caption's area,
+    // the one farthest from the panel's background (a glyph's stem, not its smoothed
+    // edge); and how many pixels have it.
+    const auto captionInk = [&w](QStyle* style) {
+        QStyleOptionGroupBox option;
+        option.initFrom(w.Frame1);
+        option.text = w.Frame1->title();
+        option.textAlignment = w.Frame1->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.lineWidth = 1;
+        const QRect area = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, w.Frame1);
+        const QImage image = w.Frame1->grab().toImage();
+        const QColor background = w.Frame1->palette().color(QPalette::Active, QPalette::Window);
+        const auto distance = [&background](const QColor& c) {
+            return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue());
+        };
+        QColor ink = background;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (distance(image.pixelColor(x, y)) > distance(ink)) ink = image.pixelColor(x, y);
+        int pixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) pixels += image.pixelColor(x, y) == ink;
+        return std::pair(ink.toRgb(), pixels);
+    };
+    for (const QString& name : QStyleFactory::keys()) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_TRUE(style);
+        // The panel gives the style back before it goes, whatever ends the case.
+        struct StyleBack {
+            QWidget* panel;
+            ~StyleBack() { panel->setStyle(nullptr); }
+        } styleBack{w.Frame1};
+        w.Frame1->setStyle(style.get());
+        showUnit(8);   // not a member of net 1
+        ASSERT_FALSE(w.Frame1->isEnabled());
+        ASSERT_EQ(w.Frame1->title(), QStringLiteral("Not a member"));
+        auto [ink, pixels] = captionInk(style.get());
+        EXPECT_EQ(ink, QColor(200, 0, 0)) << qPrintable(ink.name());
+        EXPECT_GE(pixels, 3);
+        // Inside, the disabled look stays.
+        EXPECT_EQ(w.Label10->palette().color(QPalette::Disabled, w.Label10->foregroundRole()),
+                  w.Frame1->parentWidget()->palette().color(QPalette::Disabled, QPalette::WindowText));
+
+        showUnit(2);   // a member
+        ASSERT_TRUE(w.Frame1->isEnabled());
+        ASSERT_EQ(w.Frame1->title(), QStringLiteral("Member of VHF voice"));
+        std::tie(ink, pixels) = captionInk(style.get());
+        EXPECT_EQ(ink, QColor(Qt::black)) << qPrintable(ink.name());
+        EXPECT_GE(pixels, 3);
     }
 }
