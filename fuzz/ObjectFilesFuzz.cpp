@@ -3,7 +3,8 @@
 // the object editor's loader and the city list. None may crash; every
 // problem names the file; a file the editor loaded saves with a count that
 // matches its point rows, the saved file draws without a word and loads
-// back to the same rows.
+// back to the same rows; a file loaded without a word and saved untouched
+// is written back byte for byte.
 #include "fuzz/FuzzSupport.h"
 #include "overlays/CityList.h"
 #include "overlays/ObjectFiles.h"
@@ -13,6 +14,7 @@
 #include "overlays/TextObjectImport.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 using namespace overlays;
 
@@ -59,10 +61,22 @@ void writeSeeds(const QString& folder) {
     fuzz::WriteSeed(folder, QStringLiteral("people.dat"),
                     "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, \"\"North\"\"\",1,0\r\nFF,45.5 N,7.5,Peak\r\n"
                     "FF,45.5,7.5E,Peak\r\nFF,45\xC2\xB0" "30',7.5,Peak\r\nFF,1,2,Z\xC3\xBCrich \xE2\x9C\x93,x,blue\r\n");
+    // Quotes that group nothing, quoted fields, short and long label rows,
+    // blanks and tabs around fields.
+    fuzz::WriteSeed(folder, QStringLiteral("quotes.dat"),
+                    "Velatra Labels\r\nFF,45.2,-73.2,12\" gun,2,FF00\r\nFF,45.3,-73.3,\"Hill, North\" ,1,0\r\n"
+                    "FF,45.4,-73.4,\"Open,0,-1\r\nFF,45.5,-73.5,Four\r\nFF,45.6,-73.6,Five,3\r\n"
+                    "FF,45.7,-73.7,Seven,4,-1,x\r\n\tFF ,\t45.8 , -73.8,Tabs\t,0,-1\t\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("cities.dat"), "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec,1,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("objects.txt"),
                     "BEGIN STYLE\r\n255,2,1,65280\r\nEND\r\nBEGIN LINE\r\n45.2,-73.9\r\n45.7,-73.1\r\nEND\r\n"
                     "BEGIN NOTE\r\n45.5,-73.5,\"a, note\"\r\nEND\r\n");
+}
+
+// A note without the file and line it names: "<file>: line N: ".
+QString withoutPlace(const QString& note) {
+    static const QRegularExpression place(QStringLiteral("^.*?: line \\d+: "));
+    return QString(note).remove(place);
 }
 
 void checkProblem(const QString& problem, const QString& path, const char* what) {
@@ -97,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString txt = fuzz::WriteScratchFile(QStringLiteral("fuzz.txt"), data, size);
     checkProblem(DrawTextObjectFile(txt, image, target.geo, {}).problem, txt, "a text object problem names no file");
 
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const QString& path : {plt, dat}) {
         const ObjectLoadResult r = LoadObjectRows(path);
         checkProblem(r.problem, path, "an editor load problem names no file");
@@ -108,20 +123,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Load reads back row for row (the count row is the count of the
         // points).
         const bool labels = r.kind == ObjectKind::Labels;
+        // Untouched: every row as read, so every byte as read, unless the
+        // load said what the save changes (a line left out, a count that
+        // differs, a header made) or the count line is rewritten with the
+        // count of the points (a count of 0 for "all of them").
+        const bool countAsWritten =
+            labels || (!r.headerPadded && r.rows[5] == QString::number(r.rows.size() - kTrackHeaderRows));
+        if (r.notes.isEmpty() && r.notesMore == 0 && !r.truncated && countAsWritten) {
+            const QByteArray untouched = ObjectFileBytes(r.rows, r.kind, r.text, r.origins());
+            fuzz::Check(untouched == input, "an untouched save changes bytes the load said nothing about",
+                        QString::fromLatin1(untouched.left(200).toHex(' ') + " | " + input.left(200).toHex(' ')));
+        }
         QStringList expected = r.rows;
         if (!labels) expected[5] = QString::number(r.rows.size() - kTrackHeaderRows);
         else if (!IsLabelsHeaderLine(expected.front())) expected.prepend(QString::fromLatin1(kLabelsHeader));
-        for (const QByteArray& saved : {ObjectFileBytes(r.rows, r.kind, r.text),
-                                        ObjectFileBytes(r.rows, r.kind, r.text, r.origins())}) {
+        // From the rows' text alone the file is written anew: drawn and
+        // loaded back without a word. Keeping the bytes of the rows as read,
+        // it may still hold what the load remarked on (fields it does not
+        // read, a style it reads as 0), but nothing new.
+        QStringList remarked;
+        for (const QString& note : r.notes) remarked << withoutPlace(note);
+        for (const bool kept : {false, true}) {
+            const QByteArray saved =
+                kept ? ObjectFileBytes(r.rows, r.kind, r.text, r.origins()) : ObjectFileBytes(r.rows, r.kind, r.text);
             const QString back =
                 fuzz::WriteScratchFile(labels ? QStringLiteral("L1saved.dat") : QStringLiteral("L1saved.plt"), saved);
             const ObjectDrawOutcome drawn =
                 labels ? DrawLabelsFile(back, false, target) : DrawTrackFile(back, false, target);
-            fuzz::Check(drawn.drawn && drawn.problem.isEmpty() && drawn.skipped.isEmpty(),
+            fuzz::Check(drawn.drawn && drawn.problem.isEmpty() && (kept || drawn.skipped.isEmpty()),
                         "a file the editor saved is not drawn whole",
                         drawn.problem + drawn.skipped.join(QLatin1Char('\n')));
             const ObjectLoadResult again = LoadObjectRows(back);
-            fuzz::Check(again.loaded && again.kind == r.kind && again.notes.isEmpty() && again.rows == expected,
+            bool notesAsBefore = true;
+            for (const QString& note : again.notes)
+                notesAsBefore = notesAsBefore && kept && (r.notesMore > 0 || remarked.contains(withoutPlace(note)));
+            fuzz::Check(again.loaded && again.kind == r.kind && notesAsBefore && again.rows == expected,
                         "a file the editor saved loads back differently",
                         again.problem + again.notes.join(QLatin1Char('\n')));
         }

@@ -78,8 +78,11 @@ bool nameEndsWith(const QString& path, const char* tail) {
 // rather than one a line: a track from a GPS can have thousands.
 void noteDroppedFields(ObjectLoadResult& r, const QString& name, qint64 firstLine, qint64 lines, const QString& kept) {
     if (lines == 0) return;
-    const QString where = lines == 1 ? QString() : QStringLiteral(" and %1 more line(s)").arg(lines - 1);
-    r.notes << ObjectLineProblem(name, firstLine, QStringLiteral("fields after the %1 are not kept%2").arg(kept, where));
+    const QString where = lines == 1 ? QString() : QStringLiteral(" (on this line and %1 more)").arg(lines - 1);
+    r.notes << ObjectLineProblem(name, firstLine,
+                                 QStringLiteral("fields after the %1 are not read%2; Save keeps them until the row "
+                                                "is edited")
+                                     .arg(kept, where));
 }
 
 bool beyondAscii(const QString& text) {
@@ -161,13 +164,17 @@ bool sameAsLine(const QString& row, const QString& line) {
 
 // A row kept from line `i`: remembered as UTF-8 when the line was, so that
 // Save writes it as it was, and with the line's bytes when they say the
-// same as the row.
-void keepRow(ObjectLoadResult& r, const QString& row, ReadLines& lines, qsizetype i) {
+// same as the row. A point or label is the reading of its line by the one
+// reader the map draws with (`readFromLine`): its line says what it says,
+// a completed label, fields after the kept ones and a value read otherwise
+// than written included, so an untouched row is written back byte for byte
+// and the map draws the same.
+void keepRow(ObjectLoadResult& r, const QString& row, ReadLines& lines, qsizetype i, bool readFromLine = false) {
     if (i < qsizetype(lines.codePage.size()) && !lines.codePage[std::size_t(i)] && beyondAscii(row))
         r.text.utf8Rows.insert(TrimObjectBlanks(row));
     r.rows << row;
     std::optional<QByteArray> bytes;
-    if (i >= 0 && i < lines.text.size() && sameAsLine(row, lines.text[i]))
+    if (i >= 0 && i < lines.text.size() && (readFromLine || sameAsLine(row, lines.text[i])))
         bytes = lineBytesOf(lines, i, r.text.form);
     r.rowBytes.push_back(std::move(bytes));
     lines.rowLines.push_back(i);
@@ -240,7 +247,7 @@ void loadLabels(ReadLines& read, const QString& name, const QString& header, Obj
         }
         for (const QString& remark : label.remarks)
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, remark));
-        keepRow(r, label.row, read, i);
+        keepRow(r, label.row, read, i, true);
         if (label.fields > kLabelFields && extra++ == 0) firstExtra = lineNumber;
     }
     noteDroppedFields(r, name, firstExtra, extra, QStringLiteral("sixth (colour, latitude, longitude, text, style, back)"));
@@ -305,7 +312,7 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
         }
         if (!point.remark.isEmpty())
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, point.remark));
-        keepRow(r, point.row, read, i);
+        keepRow(r, point.row, read, i, true);
         ++points;
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
     }
@@ -371,6 +378,7 @@ ObjectLoadResult LoadObjectRows(const QString& path, const std::function<bool(do
     // The code page this reading took: the one the user's language has now.
     r.text.codePage = platform::RegionalAnsiCodePage();
     r.text.utf8 = anyUtf8 && !anyCodePage;
+    r.text.codePageLines = anyCodePage;
     r.text.lineEnd = usualLineEnd(read, r.text.form);
     r.text.finalLineEnd = read.ends.empty() || !read.ends.back().isEmpty();
 
@@ -452,9 +460,18 @@ enum class RowCoding { Utf16, Ascii, CodePage, Utf8 };
 
 class RowWriter {
 public:
-    explicit RowWriter(const ObjectTextForm& form)
+    RowWriter(const ObjectTextForm& form, const QStringList& rows)
         : m_form(form), m_utf16(isUtf16(form.form)), m_bigEndian(form.form == platform::TextForm::Utf16BE),
           m_codePage(form.codePage == platform::kUserCodePage ? platform::RegionalAnsiCodePage() : form.codePage) {
+        // A file with no line in a code page yet (new, or ASCII) takes one
+        // encoding for all its new text: when one row needs UTF-8, every
+        // row beyond ASCII is UTF-8, not some in the code page beside it.
+        if (!m_utf16 && !form.codePageLines && !form.utf8)
+            for (const QString& row : rows)
+                if (beyondAscii(row) && !holds(TrimObjectBlanks(row))) {
+                    m_newTextUtf8 = true;
+                    break;
+                }
         m_end = form.lineEnd.isEmpty() ? QByteArray("\r\n") : form.lineEnd;
         // An 8-bit line end given for a UTF-16 file is written in its units.
         if (m_utf16 && !m_end.contains('\0')) m_end = units(QString::fromLatin1(m_end));
@@ -490,10 +507,35 @@ public:
     RowCoding codingOf(const QString& row) const {
         if (m_utf16) return RowCoding::Utf16;
         if (!beyondAscii(row)) return RowCoding::Ascii;
-        if (!m_form.utf8 && !m_form.utf8Rows.contains(row) &&
-            platform::DecodeOutsideLine(platform::EncodeCodePage(row, m_codePage), m_codePage) == row)
+        if (!m_form.utf8 && !m_newTextUtf8 && !m_form.utf8Rows.contains(row) && holds(row))
             return RowCoding::CodePage;
         return RowCoding::Utf8;
+    }
+
+    // The file's code page gives the row back as the readers read it.
+    bool holds(const QString& row) const {
+        return platform::DecodeOutsideLine(platform::EncodeCodePage(row, m_codePage), m_codePage) == row;
+    }
+
+    // A row written whole that the file's code page cannot hold, in a file
+    // whose lines are in that code page: "" when there is none, else what
+    // it lacks and what to do.
+    QString refusal(const QString& text) const {
+        const QString row = TrimObjectBlanks(text);
+        if (m_utf16 || !m_form.codePageLines || m_form.utf8Rows.contains(row) || codingOf(row) != RowCoding::Utf8)
+            return QString();
+        QString lacking;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const qsizetype n = row[i].isHighSurrogate() && i + 1 < row.size() ? 2 : 1;
+            const QString c = row.mid(i, n);
+            if (c.front().unicode() > 0x7F && !holds(c) && !lacking.contains(c)) lacking += c;
+            i += n - 1;
+        }
+        return QStringLiteral("\"%1\" holds characters (%2) that the file's code page (%3) cannot hold, and the "
+                              "file's other lines are written in that code page. Type the text in characters of "
+                              "that code page, or keep such labels in a labels file of their own (File > New > "
+                              "Labels), which holds any characters")
+            .arg(ArgText(row), ArgText(lacking), ArgText(m_codePage));
     }
 
     QByteArray encode(QStringView text, RowCoding coding) const {
@@ -530,26 +572,17 @@ public:
         return bytes;
     }
 
-    // The line split into its fields at each comma outside double quotes,
-    // every byte kept: blanks, quotes. A comma or quote byte is never part
-    // of a character in the code pages read here (their second bytes lie
-    // above them), and the check in editedRow stands behind that.
+    // The line split into its fields as the readers split its text
+    // (ObjectFieldSpans), every byte kept: blanks, quotes. A comma or quote
+    // byte is never part of a character in the code pages read here (their
+    // second bytes lie above them), and the check in editedRow stands
+    // behind that.
     QList<QByteArray> rawFields(const QByteArray& bytes) const {
-        QList<QByteArray> fields;
-        QByteArray current;
-        bool outside = true;
         const qsizetype unit = unitSize();
-        for (qsizetype at = 0; at + unit <= bytes.size(); at += unit) {
-            const char16_t u = unitAt(bytes, at);
-            if (u == u'"') outside = !outside;
-            if (u == u',' && outside) {
-                fields << current;
-                current.clear();
-                continue;
-            }
-            current += bytes.mid(at, unit);
-        }
-        fields << current;
+        QList<QByteArray> fields;
+        for (const ObjectFieldSpan& span :
+             ObjectFieldSpans(bytes.size() / unit, [&](qsizetype i) { return unitAt(bytes, i * unit); }))
+            fields << bytes.mid(span.begin * unit, (span.end - span.begin) * unit);
         return fields;
     }
 
@@ -561,9 +594,17 @@ public:
                                         qsizetype rowIndex) const {
         if (!origin.bytes) return std::nullopt;
         const QByteArray& lineBytes = *origin.bytes;
-        const QList<QByteArray> raw = rawFields(lineBytes);
+        QList<QByteArray> raw = rawFields(lineBytes);
         QStringList loaded, now, piece;
         SplitObjectFields(origin.row, loaded);
+        if (rowIndex >= FirstDataRow(kind)) {
+            // Fields after the kept ones go once the row is edited; a label
+            // the load completed takes its completing fields as written.
+            if (raw.size() > loaded.size()) raw.resize(loaded.size());
+            if (kind == ObjectKind::Labels && raw.size() >= 4)
+                for (qsizetype i = raw.size(); i < loaded.size(); ++i)
+                    raw << encode(loaded[i], m_utf16 ? RowCoding::Utf16 : RowCoding::Ascii);
+        }
         if (raw.size() != loaded.size()) return std::nullopt;
         // Each field read alone as the whole line was read: its own text.
         const bool lineUtf8 = !m_utf16 && platform::IsValidUtf8(lineBytes);
@@ -591,6 +632,15 @@ public:
         // fields of plain ASCII the rule for a whole row decides.
         RowCoding coding = codingOf(row);
         if (!m_utf16 && keptBeyondAscii) coding = lineUtf8 ? RowCoding::Utf8 : RowCoding::CodePage;
+        // New text the code page of the file's lines cannot hold is not
+        // slipped in as UTF-8 beside them: the row goes the way of a row
+        // written whole, where Save refuses it. A line that was UTF-8 stays so.
+        bool lineWasUtf8 = false;
+        for (const char b : lineBytes)
+            if (static_cast<unsigned char>(b) > 0x7F) lineWasUtf8 = lineUtf8;
+        if (!m_utf16 && m_form.codePageLines && coding == RowCoding::Utf8 && !lineWasUtf8)
+            for (qsizetype i = 0; i < now.size(); ++i)
+                if (!keep[std::size_t(i)] && beyondAscii(written[i])) return std::nullopt;
         QByteArray out;
         QStringList expected;
         for (qsizetype i = 0; i < now.size(); ++i) {
@@ -613,24 +663,7 @@ public:
     }
 
 private:
-    // The row split at each comma outside double quotes, each field as
-    // written (quotes kept).
-    static QStringList splitKeepingText(const QString& row) {
-        QStringList fields;
-        QString current;
-        bool outside = true;
-        for (const QChar c : row) {
-            if (c == QLatin1Char('"')) outside = !outside;
-            if (c == QLatin1Char(',') && outside) {
-                fields << current;
-                current.clear();
-                continue;
-            }
-            current += c;
-        }
-        fields << current;
-        return fields;
-    }
+    static QStringList splitKeepingText(const QString& row) { return SplitObjectFieldsAsWritten(row); }
 
     // A field the user did not change: the same text, or, for a number or
     // a colour of a data row, the same value (the editor writes the row
@@ -656,6 +689,7 @@ private:
     }
 
     const ObjectTextForm& m_form;
+    bool m_newTextUtf8 = false;
     bool m_utf16;
     bool m_bigEndian;
     int m_codePage;
@@ -665,7 +699,7 @@ private:
 } // namespace
 
 QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form,
-                           const std::vector<ObjectRowOrigin>& origins) {
+                           const std::vector<ObjectRowOrigin>& origins, QStringList* refused) {
     // Each line: its text, where it came from and its index among the rows
     // (-1 for a line Save makes).
     struct Line {
@@ -693,7 +727,7 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextFo
             lines.push_back({QString::fromLatin1(kLabelsHeader)});
         for (qsizetype i = 0; i < rows.size(); ++i) lines.push_back({rows[i], originOf(i), i});
     }
-    const RowWriter writer(form);
+    const RowWriter writer(form, rows);
     QByteArray out;
     if (form.form == platform::TextForm::Utf16LE) out = QByteArray("\xFF\xFE");
     else if (form.form == platform::TextForm::Utf16BE) out = QByteArray("\xFE\xFF");
@@ -710,6 +744,9 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextFo
                        origin ? writer.editedRow(line.text, *origin, kind, line.index) : std::nullopt) {
             out += *edited;
         } else {
+            if (refused)
+                if (const QString why = writer.refusal(line.text); !why.isEmpty())
+                    *refused << QStringLiteral("line %1: %2").arg(ArgText(qint64(k) + 1), why);
             out += writer.wholeRow(line.text);
         }
         // Its own line end and the blank lines after it; the file's usual

@@ -66,6 +66,10 @@ struct ObjectTextForm {
     int codePage = platform::kUserCodePage;
     // Lines beyond ASCII were all UTF-8: rows are written as UTF-8.
     bool utf8 = false;
+    // Some lines were in the code page: the file is of that code page, and
+    // a text it cannot hold is refused at Save rather than written in
+    // another encoding beside them.
+    bool codePageLines = false;
     // Rows (as kept) read from UTF-8 lines of a file that also had lines in
     // the code page: they stay UTF-8.
     QSet<QString> utf8Rows;
@@ -159,8 +163,12 @@ QString SaveNameProblem(const QString& path, int kind);
 // - each row keeps its line end and the blank lines after it.
 // A row without one (added, or made by the load) ends as most lines of the
 // file end (form.lineEnd); the last line is ended when the file's was.
+// `refused`, when given, gets one line for each row that a file of its code
+// page (form.codePageLines) cannot hold: "line N: ...", what to do
+// included; a save must then write nothing. Without it such a row is
+// written as UTF-8 (the temporary copy a map draws).
 QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextForm& form,
-                           const std::vector<ObjectRowOrigin>& origins);
+                           const std::vector<ObjectRowOrigin>& origins, QStringList* refused = nullptr);
 // The same, with only the bytes of the rows still as loaded (`rowBytes`,
 // ObjectLoadResult::rowBytes, an entry present only while its row is as
 // loaded); lines end in form.lineEnd.

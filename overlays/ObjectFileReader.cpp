@@ -134,7 +134,9 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
     for (int i = 0; i < std::min(n, kTrackPointFields); ++i) {
         QString field = TrimObjectBlanks(f[i]);
         if (i == kTrackPointFields - 1 && !field.isEmpty() && !ParseFileNumber(field)) {
-            p.remark = QStringLiteral("altitude \"%1\" is not a number; the point is kept without one").arg(shown(field));
+            p.remark = QStringLiteral("altitude \"%1\" is not a number; the point is read without one (an edit of "
+                                      "the point writes none)")
+                           .arg(shown(field));
             field.clear();
         }
         // An altitude written in quotes around a comma stays one field.
@@ -148,27 +150,31 @@ QString ParseTrackPoint(const QString& line, TrackPoint& p) {
 
 namespace {
 
-// A raw field as the line holds it: blanks around dropped, then outer quotes
-// taken off with a doubled quote inside kept as one; any other quote is a
-// stray one and dropped, as labels files were always drawn.
-QString cleanField(const QString& raw) {
-    const QString t = TrimObjectBlanks(raw);
+// A field as the line holds it, made its text: blanks around dropped; a
+// quoted field loses its outer quotes, a doubled quote inside is one and a
+// single one is dropped; any other field loses every quote, as labels files
+// were always drawn.
+QString cleanField(QStringView raw, bool quoted) {
     const QChar quote = QLatin1Char('"');
-    if (t.size() >= 2 && t.front() == quote && t.back() == quote) {
-        QString out;
-        for (qsizetype i = 1; i < t.size() - 1; ++i) {
-            if (t[i] != quote) {
-                out += t[i];
-            } else if (i + 1 < t.size() - 1 && t[i + 1] == quote) {
+    QString out;
+    if (quoted) {
+        // The span finder's blanks lie outside the quotes.
+        qsizetype first = 0, last = raw.size();
+        while (first < last && raw[first].unicode() <= u' ') ++first;
+        while (last > first && raw[last - 1].unicode() <= u' ') --last;
+        for (qsizetype i = first + 1; i < last - 1; ++i) {
+            if (raw[i] != quote) {
+                out += raw[i];
+            } else if (i + 1 < last - 1 && raw[i + 1] == quote) {
                 out += quote;
                 ++i;
             }
         }
-        // Blanks inside the quotes go too: every field is kept trimmed.
-        return TrimObjectBlanks(out);
+    } else {
+        out = raw.toString();
+        out.remove(quote);
     }
-    QString out = t;
-    out.remove(quote);
+    // Blanks inside the quotes go too: every field is kept trimmed.
     return TrimObjectBlanks(out);
 }
 
@@ -184,19 +190,18 @@ std::optional<int> styleOf(const QString& text) {
 
 int SplitObjectFields(const QString& line, QStringList& fields) {
     fields.clear();
-    QString current;
-    bool outside = true;
-    for (const QChar c : line) {
-        if (c == QLatin1Char('"')) outside = !outside;
-        if (c == QLatin1Char(',') && outside) {
-            fields << cleanField(current);
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    fields << cleanField(current);
+    const QStringView text(line);
+    for (const ObjectFieldSpan& span : ObjectFieldSpans(text.size(), [&](qsizetype i) { return text[i].unicode(); }))
+        fields << cleanField(text.sliced(span.begin, span.end - span.begin), span.quoted);
     return static_cast<int>(fields.size());
+}
+
+QStringList SplitObjectFieldsAsWritten(const QString& line) {
+    QStringList fields;
+    const QStringView text(line);
+    for (const ObjectFieldSpan& span : ObjectFieldSpans(text.size(), [&](qsizetype i) { return text[i].unicode(); }))
+        fields << text.sliced(span.begin, span.end - span.begin).toString();
+    return fields;
 }
 
 QString JoinObjectFields(const QStringList& fields) {
@@ -268,15 +273,15 @@ QString ParseLabelLine(const QString& line, LabelRow& label) {
         label.style = *style;
         styleKept = QString::number(*style);
     } else if (!styleText.isEmpty()) {
-        label.remarks << QStringLiteral("style \"%1\" is not a placement from 0 to %2; the label is placed and kept "
-                                        "as style 0")
+        label.remarks << QStringLiteral("style \"%1\" is not a placement from 0 to %2; the label is placed as style 0 "
+                                        "(an edit of the row writes 0)")
                              .arg(ArgText(shown(styleText)), ArgText(kLastLabelStyle));
     }
 
     label.back = f.value(5);
     if (!label.back.isEmpty() && label.back != QLatin1String("-1") && !IsHexColourText(label.back)) {
         label.remarks << QStringLiteral("back colour \"%1\" is neither hexadecimal nor -1; the label is drawn "
-                                        "without a box and kept with -1")
+                                        "without a box (an edit of the row writes -1)")
                              .arg(shown(label.back));
         label.back = QStringLiteral("-1");
     }

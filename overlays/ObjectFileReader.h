@@ -12,8 +12,10 @@
 // "latitude,longitude,code[,altitude[,...]]".
 //
 // Labels rows: "colour,lat,lon,text[,style[,back]]" with the colours in
-// hexadecimal, split at every comma outside double quotes (a text in quotes
-// keeps its commas); fields after the sixth are ignored.
+// hexadecimal, split at every comma outside a quoted field (a text in
+// quotes keeps its commas); fields after the sixth are ignored. Any other
+// double quote is dropped: a lone one (12" gun) groups nothing.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -76,11 +78,79 @@ struct TrackPoint {
 // "" when the line is a point, else why it is not one.
 QString ParseTrackPoint(const QString& line, TrackPoint& point);
 
-// The fields of a line split at every "," outside double quotes, each
-// trimmed; a field written in quotes loses them (a doubled quote inside is
-// one), a stray quote elsewhere is dropped. Returns the number of fields on
-// the line; `fields` gets all of them.
+// Where one field of a line lies: units [begin, end), the comma after it
+// excluded, and whether it is a quoted field.
+struct ObjectFieldSpan {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool quoted = false;
+};
+
+// The fields of a line of `count` units (`unitAt(i)` gives unit i as
+// char16_t), by the one rule every reader of object lines splits by, on
+// the text or on the file's own bytes alike: a field is quoted when, after
+// blanks, it begins with a double quote and a later quote (not one of a
+// doubled pair "") is followed by nothing but blanks up to the next comma or
+// the end of the line; its commas are its own. Every other field ends at the
+// next comma, and its quotes are no quoting: a lone quote, as in 12" gun,
+// groups nothing, so a map and the editor see the same fields whatever the
+// quotes.
+template <class UnitAt>
+QList<ObjectFieldSpan> ObjectFieldSpans(qsizetype count, UnitAt unitAt) {
+    auto blank = [&](qsizetype i) { return unitAt(i) <= u' '; };
+    auto isQuote = [&](qsizetype i) { return unitAt(i) == u'"'; };
+    // The last quote that could close a quoted field: none after it can,
+    // so no field starting after it is scanned to the end in vain.
+    qsizetype lastClose = -1;
+    for (qsizetype j = count - 1, k = count; j >= 0; --j) {
+        if (isQuote(j) && (k == count || unitAt(k) == u',')) {
+            lastClose = j;
+            break;
+        }
+        if (!blank(j)) k = j;
+    }
+    QList<ObjectFieldSpan> spans;
+    qsizetype begin = 0;
+    for (;;) {
+        qsizetype i = begin;
+        while (i < count && blank(i)) ++i;
+        ObjectFieldSpan span{begin, count, false};
+        if (i < count && isQuote(i) && i < lastClose) {
+            for (qsizetype j = i + 1; j <= lastClose; ++j) {
+                if (!isQuote(j)) continue;
+                if (j + 1 < count && isQuote(j + 1)) {
+                    ++j;   // a doubled quote: one quote of the text
+                    continue;
+                }
+                qsizetype k = j + 1;
+                while (k < count && blank(k)) ++k;
+                if (k == count || unitAt(k) == u',') {
+                    span.end = k;
+                    span.quoted = true;
+                    break;
+                }
+            }
+        }
+        if (!span.quoted) {
+            span.end = i;
+            while (span.end < count && unitAt(span.end) != u',') ++span.end;
+        }
+        spans.push_back(span);
+        if (span.end >= count) break;
+        begin = span.end + 1;
+    }
+    return spans;
+}
+
+// The fields of a line split by ObjectFieldSpans, each trimmed; a quoted
+// field loses its quotes (a doubled quote inside is one), every other quote
+// is dropped. Returns the number of fields on the line; `fields` gets all of
+// them.
 int SplitObjectFields(const QString& line, QStringList& fields);
+
+// The fields of a line split by ObjectFieldSpans as written: blanks and
+// quotes kept.
+QStringList SplitObjectFieldsAsWritten(const QString& line);
 
 // Fields joined by ",": a field holding "," or a double quote is written in
 // quotes (its quotes doubled), so SplitObjectFields gives it back whole.

@@ -417,7 +417,9 @@ bool frmObject::Load(const QString& given) {
     return true;
 }
 
-QString frmObject::SaveObject(const QString& path) {
+QString frmObject::SaveObject(const QString& path) { return writeRows(path, true); }
+
+QString frmObject::writeRows(const QString& path, bool refuseForeignText) {
     QStringList rows;
     std::vector<overlays::ObjectRowOrigin> origins;
     for (int i = 0; i < List1->count(); ++i) {
@@ -431,9 +433,15 @@ QString frmObject::SaveObject(const QString& path) {
         }
         origins.push_back(std::move(origin));
     }
+    QStringList refused;
+    const QByteArray bytes = ObjectFileBytes(rows, ObjectLabelMode, m_textForm, origins,
+                                             refuseForeignText ? &refused : nullptr);
+    if (!refused.isEmpty()) {
+        for (QString& line : refused) line.prepend(FileNameOf(path) + QStringLiteral(": "));
+        return refused.join(QLatin1Char('\n'));
+    }
     QString error;
-    if (!platform::WriteFileSafely(path, ObjectFileBytes(rows, ObjectLabelMode, m_textForm, origins), &error))
-        return error;
+    if (!platform::WriteFileSafely(path, bytes, &error)) return error;
     return QString();
 }
 
@@ -484,7 +492,9 @@ void frmObject::Draw() {
     state().CurrentPicture = target;
     const QString temp =
         TempFileName(ObjectLabelMode == ObjectKind::Labels ? QStringLiteral("dat") : QStringLiteral("plt"));
-    const QString error = temp.isEmpty() ? QStringLiteral("no temporary file could be made") : SaveObject(temp);
+    // The copy is read back by this program only: a text its code page
+    // lacks is drawn, and refused only when the file itself is saved.
+    const QString error = temp.isEmpty() ? QStringLiteral("no temporary file could be made") : writeRows(temp, false);
     // The drawing reads a temporary copy; its messages name the user's file.
     const QString shownName = FileNameOf(FilePath);
     if (error.isEmpty()) DrawObjectFilesOnPicture(target, temp, false, shownName);
@@ -561,9 +571,15 @@ void frmObject::updatelist() {
         const QString row = List1->item(current)->text();
         double lat = 0, lon = 0;
         if (labels) {
-            setSwatch(Shape1, HexToInt(getprm(row, 1).trimmed()));
+            const std::int32_t colour = HexToInt(getprm(row, 1).trimmed());
+            setSwatch(Shape1, colour);
             const QString back = getprm(row, 6).trimmed();
-            if (back != QLatin1String("-1")) {
+            if (back.isEmpty()) {
+                // No back field: the map boxes the text in the contrast of
+                // its colour.
+                setSwatch(Shape2, ~colour & 0xFFFFFF);
+                Check1->setChecked(false);
+            } else if (back != QLatin1String("-1")) {
                 setSwatch(Shape2, HexToInt(back));
                 Check1->setChecked(false);
             } else {
@@ -755,9 +771,22 @@ void frmObject::putWaypoint() {
         for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
         row = NewLabelRow(rows, cursor.CursorLat, cursor.CursorLon);
     }
+    // A label copied from the first one is that label moved: it keeps the
+    // bytes of the first label's fields (its text in the file's own code
+    // page, whatever language this machine reads it in) and only its
+    // position is written anew.
+    QVariant copiedText, copiedBytes;
+    if (ObjectLabelMode == ObjectKind::Labels && List1->count() > 1) {
+        copiedText = List1->item(1)->data(kLoadedTextRole);
+        copiedBytes = List1->item(1)->data(kLoadedBytesRole);
+    }
     Refreshing = true;
     List1->clearSelection();
     List1->insertItem(at, row);
+    if (copiedText.isValid() && copiedBytes.isValid()) {
+        List1->item(at)->setData(kLoadedTextRole, copiedText);
+        List1->item(at)->setData(kLoadedBytesRole, copiedBytes);
+    }
     List1->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
     Refreshing = false;
     changedRows();

@@ -111,6 +111,10 @@ protected:
 
 private:
     void buildControls();
+    // SaveObject; `refuseForeignText` refuses a text the file's code page
+    // cannot hold (the user's file) instead of writing it as UTF-8 (a
+    // temporary copy to draw).
+    QString writeRows(const QString& path, bool refuseForeignText);
     // Asks whether to save unsaved changes first; false when the user
     // cancels (or the save failed).
     bool settleUnsaved();

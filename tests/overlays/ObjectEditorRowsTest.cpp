@@ -35,18 +35,19 @@ protected:
     }
 };
 
-// The bytes a row keeps from its line: those of a line that says what the
-// row says (blanks at its ends and around its fields aside), and none for a
-// row the load changed, which Save writes from its text. The blanks of a
-// script stay inside a field and in the kept bytes.
+// The bytes a row keeps from its line: a label is the reading of its line,
+// so it keeps the line's bytes whatever blanks, quotes, completion, fields
+// after the sixth or values read otherwise the line has: the map draws the
+// untouched line as the row shows it. The blanks of a script stay inside a
+// field and in the kept bytes.
 TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
     const QString path = write("kept.dat",
                                "Velatra Labels\r\n"
                                "FF,1.5,2.5,Town,0,-1\r\n"                  // as the row: kept
                                "  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"  // other blanks (ends too), quotes: kept
-                               "FF,1.5,2.5,Town\r\n"                       // completed: written anew
-                               "FF,1.5,2.5,Town,2,-1,x\r\n"                // a field dropped: written anew
-                               "FF,1.5,2.5,Town,9,-1\r\n"                  // style 9 kept as 0: written anew
+                               "FF,1.5,2.5,Town\r\n"                       // completed: kept
+                               "FF,1.5,2.5,Town,2,-1,x\r\n"                // a field not read: kept
+                               "FF,1.5,2.5,Town,9,-1\r\n"                  // style 9 read as 0: kept
                                "FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1\r\n");   // U+3000, U+00A0: kept
     const ObjectLoadResult r = LoadObjectRows(path);
     ASSERT_TRUE(r.loaded) << r.problem.toStdString();
@@ -56,16 +57,16 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
         QByteArray("Velatra Labels"),
         QByteArray("FF,1.5,2.5,Town,0,-1"),
         QByteArray("  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 "),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
+        QByteArray("FF,1.5,2.5,Town"),
+        QByteArray("FF,1.5,2.5,Town,2,-1,x"),
+        QByteArray("FF,1.5,2.5,Town,9,-1"),
         QByteArray("FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1"),
     };
     for (std::size_t i = 0; i < r.rowBytes.size(); ++i) EXPECT_EQ(r.rowBytes[i], expected[i]) << "row " << i;
     EXPECT_EQ(getprm(r.rows[6], 4), QStringLiteral("\u3000Hill\u00A02"));
     EXPECT_EQ(ObjectFileBytes(r.rows, r.kind, r.text, r.rowBytes),
               "Velatra Labels\r\nFF,1.5,2.5,Town,0,-1\r\n  FF, 1.5 ,2.5 , \"Big Town\" ,2,-1 \r\n"
-              "FF,1.5,2.5,Town,0,\r\nFF,1.5,2.5,Town,2,-1\r\nFF,1.5,2.5,Town,0,-1\r\n"
+              "FF,1.5,2.5,Town\r\nFF,1.5,2.5,Town,2,-1,x\r\nFF,1.5,2.5,Town,9,-1\r\n"
               "FF,1.5,2.5,\xE3\x80\x80Hill\xC2\xA0" "2,1,-1\r\n");
 }
 
@@ -260,6 +261,13 @@ TEST_F(EditorRows, AnEditedRowKeepsTheBytesOfItsUnchangedFields) {
          "FF,45.5,73.5,1,0,-1"},
         {"back_colour_changed", "FF,45.5,73.5,Town,0,ffffff", "FF,45.50000,73.50000,Town,0,FFFF",
          "FF,45.5,73.5,Town,0,FFFF"},
+        // A row the load completed gains its completing fields only now.
+        {"completed_row_edited", "FF,45.5,73.5,Town", "FF,12.25000,73.50000,Town,0,", "FF,12.25000,73.5,Town,0,"},
+        // Fields the readers do not read go once the row is edited.
+        {"fields_not_read", "FF,45.5,73.5,Town,2,-1,x", "FF,12.25000,73.50000,Town,2,-1", "FF,12.25000,73.5,Town,2,-1"},
+        // A lone quote in a text left alone keeps its byte.
+        {"lone_quote", "FF,45.5,73.5,12\" gun,2,FF00", "FF,12.25000,73.50000,12 gun,2,FF00",
+         "FF,12.25000,73.5,12\" gun,2,FF00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -721,6 +729,10 @@ TEST_F(EditorRows, ReportedLabelRowsAreDrawnAndLoadedAlike) {
         {"FF,45.5,7.5,\"Say \"\"hi\"\"\",2,-1", "FF,45.5,7.5,\"Say \"\"hi\"\"\",2,-1", ""},
         {"FF,45.5,7.5,Peak,x,-1", "FF,45.5,7.5,Peak,0,-1", "style \"x\" is not a placement from 0 to 4"},
         {"FF,45.5,7.5,Peak,3,blue", "FF,45.5,7.5,Peak,3,-1", "back colour \"blue\" is neither hexadecimal nor -1"},
+        // A quote that opens no quoted field groups nothing and is dropped.
+        {"FF,45.5,7.5,12\" gun,2,FF00", "FF,45.5,7.5,12 gun,2,FF00", ""},
+        {"FF,45.5,7.5,\"Open,2,FF00", "FF,45.5,7.5,Open,2,FF00", ""},
+        {"FF,45.5,7.5,\"Half\" done,2,FF00", "FF,45.5,7.5,Half done,2,FF00", ""},
     };
     for (const auto& c : cases) {
         const QString line = QString::fromUtf8(c.line);

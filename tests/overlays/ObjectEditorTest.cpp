@@ -11,6 +11,8 @@
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
 #include "overlays/ObjectDrawing.h"
+#include "overlays/ObjectFileDrawing.h"
+#include "overlays/ObjectFileReader.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/ObjectEditorLink.h"
 #include "overlays/frmCity.h"
@@ -21,6 +23,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -33,6 +36,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -768,6 +772,226 @@ TEST_F(ObjectEditor, SavesKeepLineEndsAndTheBytesOfUntouchedFields) {
         else EXPECT_EQ(getprm(rows().value(c.row), 4), c.typed);
         EXPECT_EQ(getprm(rows().value(c.row), c.row > 5 ? 3 : 4), getprm(edited, c.row > 5 ? 3 : 4));
     }
+}
+
+namespace {
+
+// Types the text into the box as keys do, letters of any script included.
+void typeText(QLineEdit* box, const QString& text) {
+    box->selectAll();
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The five languages the editor's files are tried under: the code page
+// each reads 8-bit lines in differs (1252, 1251, 932, 1250).
+const char* const kLanguages[] = {"C", "en_US.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8", "pl_PL.UTF-8"};
+
+// A labels file's lines drawn alone on a small map around 45.5 N, 73.5 W,
+// boxes drawn (not transparent).
+QImage drawnLabels(const QString& path, const QByteArray& bytes) {
+    testsupport::WriteFile(path, bytes);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ObjectDrawTarget target;
+    target.image = &image;
+    target.geo.Pictype = 1;
+    target.geo.lon1 = target.geo.lon4 = -74;
+    target.geo.lon2 = target.geo.lon3 = -73;
+    target.geo.lat1 = target.geo.lat2 = 46;
+    target.geo.lat3 = target.geo.lat4 = 45;
+    target.geo.ScaleWidth = target.geo.ScaleHeight = 100;
+    target.labelFont = LabelFont(QStringLiteral("DejaVu Sans"), 8, false, false);
+    target.drawTransparent = false;
+    DrawLabelsFile(path, false, target);
+    return image;
+}
+
+} // namespace
+
+// Label and track rows as other programs write them (a lone quote, quoted
+// fields, four to seven fields, blanks and tabs), under five languages:
+// the editor shows each label's text, placement and box as the map draws
+// the line (the line drawn alone and the row the editor shows drawn alone
+// give the same pixels), and a Save with no change writes every byte back,
+// the short rows the load completed and the fields it does not read
+// included.
+TEST_F(ObjectEditor, RowsShowWhatTheMapDrawsAndSaveUntouchedUnderEveryLanguage) {
+    const struct {
+        const char* line;
+        const char* text;    // the text the map draws and the editor shows
+        int style;
+        const char* back;    // "" for no back field: a box in the contrast colour
+    } labels[] = {
+        {"FF,45.5,-73.5,12\" gun,2,FF00", "12 gun", 2, "FF00"},
+        {"FF,45.5,-73.5,\"Hill, North\",1,0", "Hill, North", 1, "0"},
+        {"FF,45.5,-73.5, \"Say \"\"hi\"\"\" ,3,-1", "Say \"hi\"", 3, "-1"},
+        {"FF,45.5,-73.5,\"Open,0,-1", "Open", 0, "-1"},
+        {"FF,45.5,-73.5,\"Half\" done,4,FF0000", "Half done", 4, "FF0000"},
+        {"FF00,45.5,-73.5,Four", "Four", 0, ""},
+        {"FF,45.5,-73.5,Five,3", "Five", 3, ""},
+        {"FF,45.5,-73.5,Six,1,-1", "Six", 1, "-1"},
+        {"FF,45.5,-73.5,Seven,2,-1,x", "Seven", 2, "-1"},
+        {"\tFF , 45.5\t,-73.5 ,  Tab and spaces \t,1 ,FF00 \t", "Tab and spaces", 1, "FF00"},
+    };
+    QByteArray labelsFile = "Velatra Labels\r\n";
+    for (const auto& c : labels) labelsFile += QByteArray(c.line) + "\r\n";
+    const struct {
+        const char* line;
+        const char* code;
+        const char* altitude;
+    } points[] = {
+        {"45.10000,-73.20000,1,120", "1", "120"},
+        {"45.2,-73.3,0,130,extra", "0", "130"},
+        {"45.3,-73.4,0,140,x,y", "0", "140"},
+        {"45.4,-73.5,0,150,46008.3,17-Dec-25,07:31:02", "0", "150"},
+        {" 45.5 ,\t-73.6\t, 0 , 160 \t", "0", "160"},
+        {"45.6,-73.7,0,\"170\"", "0", "170"},
+        {"45.7,-73.8,0", "0", ""},
+    };
+    QByteArray trackFile = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\n"
+                           "Reserved 3\r\n0,2,255,road\r\n7\r\n";
+    for (const auto& p : points) trackFile += QByteArray(p.line) + "\r\n";
+
+    for (const char* locale : kLanguages) {
+        SCOPED_TRACE(locale);
+        const LanguageSetting language(locale);
+        const QString path = dir.filePath(QStringLiteral("quotes.dat"));
+        testsupport::WriteFile(path, labelsFile);
+        {
+            testsupport::MessageCapture said(MsgResult::Ok);
+            ASSERT_TRUE(editor->Load(path));
+            ASSERT_EQ(said.messages().size(), 1u);
+            EXPECT_EQ(said.messages()[0].text,
+                      QStringLiteral("quotes.dat was loaded with these remarks:\nquotes.dat: line 10: fields after "
+                                     "the sixth (colour, latitude, longitude, text, style, back) are not read; Save "
+                                     "keeps them until the row is edited"));
+        }
+        ASSERT_EQ(editor->List1->count(), 1 + int(std::size(labels)));
+        for (int i = 0; i < int(std::size(labels)); ++i) {
+            const auto& c = labels[i];
+            SCOPED_TRACE(c.line);
+            LabelRow drawn;
+            ASSERT_EQ(ParseLabelLine(QString::fromUtf8(c.line), drawn), QString());
+            editor->List1->setCurrentRow(i + 1, QItemSelectionModel::ClearAndSelect);
+            EXPECT_EQ(editor->Text1[2]->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(drawn.text, editor->Text1[2]->text());
+            EXPECT_TRUE(editor->Option1[std::size_t(c.style)]->isChecked());
+            EXPECT_EQ(editor->Check1->isChecked(), QByteArray(c.back) == "-1");
+            // The line as the map draws it is the label the editor shows.
+            const QString shown = QStringLiteral("%1,45.5,-73.5,%2,%3%4")
+                                      .arg(QString::fromUtf8(QByteArray(c.line).trimmed().split(',').front().trimmed()),
+                                           JoinObjectFields({editor->Text1[2]->text()}), QString::number(c.style),
+                                           *c.back ? QStringLiteral(",") + QString::fromLatin1(c.back) : QString());
+            const QImage fromLine =
+                drawnLabels(dir.filePath("line.dat"), QByteArray("Velatra Labels\r\n") + c.line + "\r\n");
+            const QImage fromShown = drawnLabels(dir.filePath("shown.dat"), "Velatra Labels\r\n" + shown.toUtf8() + "\r\n");
+            EXPECT_NE(fromLine.pixel(50, 50), qRgb(255, 255, 255)) << "nothing drawn";
+            EXPECT_TRUE(fromLine == fromShown) << shown.toStdString();
+        }
+        const QString untouched = dir.filePath(QStringLiteral("untouched quotes.dat"));
+        ASSERT_TRUE(editor->Save(untouched));
+        EXPECT_EQ(testsupport::ReadFile(untouched), labelsFile);
+
+        const QString track = dir.filePath(QStringLiteral("L1x-fields.plt"));
+        testsupport::WriteFile(track, trackFile);
+        {
+            testsupport::MessageCapture said(MsgResult::Ok);
+            ASSERT_TRUE(editor->Load(track));
+            ASSERT_EQ(said.messages().size(), 1u);
+            EXPECT_EQ(said.messages()[0].text,
+                      QStringLiteral("L1x-fields.plt was loaded with these remarks:\nL1x-fields.plt: line 8: fields "
+                                     "after the fourth (latitude, longitude, code, altitude) are not read (on this line "
+                                     "and 2 more); Save keeps them until the row is edited"));
+        }
+        for (int i = 0; i < int(std::size(points)); ++i) {
+            SCOPED_TRACE(points[i].line);
+            TrackPoint drawn;
+            ASSERT_EQ(ParseTrackPoint(QString::fromUtf8(points[i].line), drawn), QString());
+            editor->List1->setCurrentRow(kTrackHeaderRows + i, QItemSelectionModel::ClearAndSelect);
+            EXPECT_EQ(editor->Text1[2]->text(), QString::fromLatin1(points[i].code));
+            EXPECT_EQ(editor->Text1[3]->text(), QString::fromLatin1(points[i].altitude));
+            EXPECT_EQ(editor->Text1[2]->text() == QLatin1String("1"), drawn.startsSegment);
+        }
+        const QString untouchedTrack = dir.filePath(QStringLiteral("L1x-untouched.plt"));
+        ASSERT_TRUE(editor->Save(untouchedTrack));
+        EXPECT_EQ(testsupport::ReadFile(untouchedTrack), trackFile);
+    }
+}
+
+// A label added by a click copies the first label, text and all: its text
+// is written with the first label's own bytes (here "Москва" in Windows-1251)
+// under every language, whatever this machine reads them as; a first label
+// the load completed gives its completed fields.
+TEST_F(ObjectEditor, ClickedLabelsCopyTheFirstLabelInTheFilesOwnCodePage) {
+    const QByteArray moscow = "\xCC\xEE\xF1\xEA\xE2\xE0";
+    const struct {
+        const char* name;
+        QByteArray first;    // the first label's line
+        QByteArray added;    // the line of the label clicked at 45.25 N, 73.75 W
+    } cases[] = {
+        {"six fields", "FF0000,45.50000,-73.50000," + moscow + ",1,-1",
+         "FF0000,45.25000,-73.75000," + moscow + ",1,-1"},
+        {"four fields", "FF, 45.5 ,-73.5," + moscow, "FF,45.25000,-73.75000," + moscow + ",0,"},
+    };
+    for (const char* locale : kLanguages) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ", " + c.name);
+            const LanguageSetting language(locale);
+            const QByteArray bytes = "Velatra Labels\r\n" + c.first + "\r\n";
+            const QString path = dir.filePath(QStringLiteral("moscow.dat"));
+            testsupport::WriteFile(path, bytes);
+            testsupport::MessageCapture said(MsgResult::Ok);
+            ASSERT_TRUE(editor->Load(path));
+            EXPECT_TRUE(said.messages().empty()) << said.messages().front().text.toStdString();
+            if (!ObjectAddMode()) editor->StartStopAdd();
+            clickAt(45.25f, -73.75f, 0);
+            ASSERT_EQ(editor->List1->count(), 3);
+            // The editor shows the copy's text as it shows the first one's.
+            editor->List1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+            const QString firstText = editor->Text1[2]->text();
+            editor->List1->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+            EXPECT_EQ(editor->Text1[2]->text(), firstText);
+            const QString saved = dir.filePath(QStringLiteral("clicked.dat"));
+            ASSERT_TRUE(editor->Save(saved));
+            EXPECT_EQ(testsupport::ReadFile(saved), bytes + c.added + "\r\n");
+        }
+    }
+}
+
+// A text typed into a file whose lines are in a code page is written in
+// that code page; one the code page cannot hold is refused with what to
+// do, and nothing is written.
+TEST_F(ObjectEditor, TypedTextIsWrittenInTheFilesCodePageOrRefused) {
+    const LanguageSetting russian("ru_RU.UTF-8");
+    const QByteArray bytes = "Velatra Labels\r\nFF0000,45.50000,-73.50000,\xCC\xEE\xF1\xEA\xE2\xE0,1,-1\r\n"
+                             "FF,45.6,-73.6,Town,0,-1\r\n";
+    const QString path = dir.filePath(QStringLiteral("russian.dat"));
+    testsupport::WriteFile(path, bytes);
+    ASSERT_TRUE(editor->Load(path));
+    editor->List1->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    QLineEdit* text = editor->Text1[2];
+    typeText(text, QStringLiteral("\u6771\u4EAC"));
+    const QString refusedPath = dir.filePath(QStringLiteral("tokyo.dat"));
+    {
+        testsupport::MessageCapture said(MsgResult::Ok);
+        EXPECT_FALSE(editor->Save(refusedPath));
+        ASSERT_EQ(said.messages().size(), 1u);
+        EXPECT_EQ(said.messages()[0].text,
+                  QStringLiteral("Object file not saved:\ntokyo.dat: line 3: \"FF,45.60000,-73.60000,\u6771\u4EAC,0,-1\" "
+                                 "holds characters (\u6771\u4EAC) that the file's code page (1251) cannot hold, and "
+                                 "the file's other lines are written in that code page. Type the text in characters "
+                                 "of that code page, or keep such labels in a labels file of their own (File > New > "
+                                 "Labels), which holds any characters"));
+    }
+    EXPECT_FALSE(QFile::exists(refusedPath));
+    EXPECT_TRUE(editor->modified());
+
+    typeText(text, QStringLiteral("\u0422\u0432\u0435\u0440\u044C"));   // Тверь
+    const QString saved = dir.filePath(QStringLiteral("tver.dat"));
+    ASSERT_TRUE(editor->Save(saved));
+    EXPECT_EQ(testsupport::ReadFile(saved),
+              "Velatra Labels\r\nFF0000,45.50000,-73.50000,\xCC\xEE\xF1\xEA\xE2\xE0,1,-1\r\n"
+              "FF,45.6,-73.6,\xD2\xE2\xE5\xF0\xFC,0,-1\r\n");
 }
 
 // --- The city picker ------------------------------------------------------------

@@ -620,7 +620,7 @@ TEST_F(ObjectFileTest, TheLabelLinesTheDrawingPassesOverAreNamedAsLoadNamesThem)
               (QStringList{QStringLiteral("hills.dat: line 3: latitude \"45.9 N\" is not a number (decimal degrees, "
                                           "north positive); the line is passed over"),
                            QStringLiteral("hills.dat: line 5: style \"x\" is not a placement from 0 to 4; the label is "
-                                          "placed and kept as style 0"),
+                                          "placed as style 0 (an edit of the row writes 0)"),
                            QStringLiteral("hills.dat: line 6: expected a label \"colour,latitude,longitude,text,style,"
                                           "back\", found 3 field(s); the line is passed over")}));
     EXPECT_EQ(canvas.image.pixel(52, 50), qRgb(255, 0, 0));   // before the bad lines
