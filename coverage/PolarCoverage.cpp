@@ -3,6 +3,9 @@
 
 #include "antenna/AntennaOnPicture.h"
 #include "antenna/AntennaPattern.h"
+#include "core/ShownNumber.h"
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "coverage/CoverageFailure.h"
 #include "coverage/CoverageFrame.h"
 #include "coverage/CoverageOptions.h"
@@ -30,6 +33,13 @@ namespace {
 
 constexpr int kProgressEvery = 10;   // radials between two progress reports and stop checks
 
+// The failure of a plot whose ground lies only inside D min.
+QString NoGroundPastDMinText(float dMin_km) {
+    return QStringLiteral("Every sample of the plot beyond D min (%1 km) stands where the map holds no ground data. "
+                          "Nothing was plotted.")
+        .arg(ShownNumber(double(dMin_km), 'g', 6));
+}
+
 PolarPlotReport& lastReport() {
     static PolarPlotReport report;
     return report;
@@ -50,14 +60,6 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
     CoverageState& cs = coverageState();
     const radiolink::LinkPair pair = radiolink::state().linkPair;
     const terrain::MapState& map = terrain::state();
-
-    // Every radial is a link from the centre: where the radio link window
-    // refuses the centre's links for want of ground under it, there is
-    // nothing to plot.
-    if (const QString reason = UnitWithoutGroundReason(pair.CentreUnit); !reason.isEmpty()) {
-        const UnitLeftOut centre{QStringLiteral("\"%1\"").arg(net.units[pair.CentreUnit].name.trimmed()), reason};
-        throw CoverageFailure(NoUnitToPlotText(QStringLiteral("centre unit"), std::vector<UnitLeftOut>{centre}));
-    }
 
     float x0 = 0, y0 = 0;
     GeoToPicture(*drawing.window(), net.units[pair.CentreUnit].longitude_deg,
@@ -191,6 +193,10 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
     // Not one sample had ground under it: no plot to keep.
     if (!drawing.stopped() && run.samplesOnGrid > 0 && run.samplesWithoutGround >= run.samplesOnGrid)
         throw CoverageFailure(NoGroundToPlotText(QStringLiteral("sample")));
+    // Ground only inside D min, where nothing is drawn: the picture is
+    // unchanged all the same, and a plot of nothing is no plot to keep.
+    if (!drawing.stopped() && painter.shownSamples() > 0 && painter.shownSamplesWithoutGround() >= painter.shownSamples())
+        throw CoverageFailure(NoGroundPastDMinText(dMin_km));
 }
 
 void drawLegendAndPattern(CoverageDrawing& drawing) {
@@ -226,6 +232,20 @@ void DrawPolarCoverage(unsigned threads) {
         return;
     frmPic* window = pictures::state().CurrentPicture.data();
     if (!window) return;
+    // Every radial is a link from the centre: where the radio link window
+    // refuses the centre's links for want of ground under it (off the map,
+    // on a void), there is nothing to plot. Said before any question, in
+    // the status line and a message, as the other plots say it; the status
+    // line keeps nothing of an earlier plot.
+    if (const QString reason = UnitWithoutGroundReason(pair.CentreUnit); !reason.isEmpty()) {
+        const UnitLeftOut centre{QStringLiteral("\"%1\"").arg(net.units[pair.CentreUnit].name.trimmed()), reason};
+        PolarPlotReport& r = lastReport();
+        r.failure = NoUnitToPlotText(QStringLiteral("centre unit"), std::vector<UnitLeftOut>{centre});
+        const QString what = QStringLiteral("coverage");
+        SetStatusText(PlotFailedStatusText(what, r.failure));
+        ShowMessage(PlotFailedMessageText(what, r.failure), MsgStyle::Critical);
+        return;
+    }
     float x0 = 0, y0 = 0;
     if (!GeoToPicture(*window, net.units[pair.CentreUnit].longitude_deg, net.units[pair.CentreUnit].latitude_deg, x0,
                       y0))

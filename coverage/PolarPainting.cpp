@@ -111,6 +111,8 @@ void PolarPainter::paintRadial(QImage& image, QPainter::CompositionMode fillMode
             const bool noGround = levels.withoutGroundAt(j);
             const std::uint8_t c = (!noGround && m_style.contour && L > m_style.lowMargin_dB) ? 1 : 0;
             if (j > hidden) {
+                ++m_shown;
+                if (noGround) ++m_shownWithoutGround;
                 const std::array<QPoint, 4> k = PolarCellCorners(edges, j, m_x0, m_y0);
                 if (m_style.fillArea && !noGround) {
                     const CellPaint cell = PolarCellPaint(m_style, L);

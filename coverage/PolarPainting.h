@@ -65,6 +65,10 @@ public:
     // Sum over counted cells of (j - 0.3), the mean radius of a cell's area
     // in sample steps.
     double areaSum() const { return m_areaSum; }
+    // Samples past D min (the ones a plot shows) so far, and how many of
+    // them stand where the map holds no ground data.
+    std::int64_t shownSamples() const { return m_shown; }
+    std::int64_t shownSamplesWithoutGround() const { return m_shownWithoutGround; }
 
 private:
     PolarStyle m_style;
@@ -72,6 +76,8 @@ private:
     float m_x0, m_y0, m_step, m_halfStep;
     std::vector<std::uint8_t> m_covered;   // per sample index 0..n: the previous radial's flags
     double m_areaSum = 0;
+    std::int64_t m_shown = 0;
+    std::int64_t m_shownWithoutGround = 0;
 };
 
 // Square kilometres of an area sum: sum x step x pi / 180 x (spacing / 1000)^2.

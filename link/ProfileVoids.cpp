@@ -62,6 +62,11 @@ QString BridgedGroundNote(const ProfileVoids& voids) {
 }
 
 QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB) {
+    return LinkEndsWithoutGround(unitA, unitB,
+                                 QStringLiteral("No profile of this link, for want of ground at an end:"));
+}
+
+QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB, const QString& heading) {
     const network::NetworkState& network = network::state();
     QStringList lines;
     const std::pair<const char*, std::int16_t> ends[] = {{"Tx", unitA}, {"Rx", unitB}};
@@ -73,7 +78,7 @@ QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB) {
             lines << QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(label), u.name.trimmed(), answer.noGroundReason);
     }
     if (lines.isEmpty()) return QString();
-    lines.prepend(QStringLiteral("No profile of this link, for want of ground at an end:"));
+    lines.prepend(heading);
     return lines.join(QLatin1Char('\n'));
 }
 

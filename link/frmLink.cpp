@@ -474,13 +474,17 @@ void frmLink::showRefusalOnMeters() {
 
 void frmLink::showRefusal(PictureBox* picture) {
     showRefusalOnMeters();
+    showReasonRows(picture, NoProfileReason);
+}
+
+void frmLink::showReasonRows(PictureBox* picture, const QString& reason) {
     if (!picture) return;
     const QFontMetricsF metrics(picture->DrawFont());
     picture->draw([&](QPainter& p) {
         p.setFont(picture->DrawFont());
         p.setPen(Qt::black);
         double top = 0;
-        for (const QString& row : NoProfileReason.split(QLatin1Char('\n'))) {
+        for (const QString& row : reason.split(QLatin1Char('\n'))) {
             p.drawText(QPointF(0, top + metrics.ascent()), row);
             top += metrics.height();
         }
@@ -496,6 +500,11 @@ void frmLink::profileView(int entry) {
         if (!refusal.isEmpty()) {
             Picture1->Cls();
             showNoProfile(refusal);
+            // A refused pair is still the user's to change: its systems,
+            // antenna heights and frequencies stay in view, so that the
+            // window opened straight on it shows what changing a unit to it
+            // would show.
+            fillPairControls(netNumber);
             return;
         }
         NoProfileReason.clear();
@@ -512,35 +521,50 @@ void frmLink::profileView(int entry) {
                            : state().linkProfileState.UserScaleLeft + state().linkProfileState.UserScaleWidth;
         Picture1_MouseDown(0, 0, x, 0);
 
-        // The boxes show the tables again, except a box the user typed into
-        // meanwhile: its text is applied when the refresh ends.
-        fillingBoxes = true;
-        if (netNumber <= 0) {
-            if (!EditBusy) {
-                const LinkToolSettings& heights = programSettings().link;
-                if (!heightTyped[0]) SetTextSelectAll(ShortNumberText(heights.Def_h1_m), Text1[0]);
-                if (!heightTyped[1]) SetTextSelectAll(ShortNumberText(heights.Def_h2_m), Text1[1]);
-            }
-            fillingBoxes = false;
-        } else {
-            fillTransmitterBudget(netNumber);
-            if (!EditBusy) {
-                if (!heightTyped[0])
-                    SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, TxUnit)), Text1[0]);
-                if (!heightTyped[1])
-                    SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, RxUnit)), Text1[1]);
-                if (net().nets.contains(netNumber) && !frequencyTyped) {
-                    const network::NetRecord& r = net().nets[netNumber];
-                    SetTextSelectAll(ShortNumberText(r.minFrequency_MHz), Text2[0]);
-                    SetTextSelectAll(ShortNumberText(r.maxFrequency_MHz), Text2[1]);
-                }
-            }
-            fillingBoxes = false;
+        if (netNumber > 0) fillTransmitterBudget(netNumber);
+        fillPairControls(netNumber);
+        if (netNumber > 0) {
             fillReceiverBudget(netNumber);
             aimAntennas(netNumber);
             drawPatternsOnMaps(netNumber);
         }
     }
+}
+
+void frmLink::fillPairControls(std::int16_t netNumber) {
+    // The boxes show the tables again, except a box the user typed into
+    // meanwhile: its text is applied when the refresh ends.
+    fillingBoxes = true;
+    if (netNumber <= 0) {
+        if (!EditBusy) {
+            const LinkToolSettings& heights = programSettings().link;
+            if (!heightTyped[0]) SetTextSelectAll(ShortNumberText(heights.Def_h1_m), Text1[0]);
+            if (!heightTyped[1]) SetTextSelectAll(ShortNumberText(heights.Def_h2_m), Text1[1]);
+        }
+        fillingBoxes = false;
+        return;
+    }
+    const network::NetworkState& s = net();
+    for (int i = 0; i < 2; ++i) {
+        const std::int16_t unit = i == 0 ? TxUnit : RxUnit;
+        if (!s.systemNumber.contains(netNumber, unit)) continue;
+        const int index = s.systemNumber(netNumber, unit) - 1;
+        QComboBox* list = Combo3[std::size_t(i)];
+        if (list->currentIndex() != index) {
+            const QSignalBlocker quiet(list);
+            list->setCurrentIndex(index);
+        }
+    }
+    if (!EditBusy) {
+        if (!heightTyped[0]) SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, TxUnit)), Text1[0]);
+        if (!heightTyped[1]) SetTextSelectAll(heightText(network::UnitAntennaHeight(netNumber, RxUnit)), Text1[1]);
+        if (s.nets.contains(netNumber) && !frequencyTyped) {
+            const network::NetRecord& r = s.nets[netNumber];
+            SetTextSelectAll(ShortNumberText(r.minFrequency_MHz), Text2[0]);
+            SetTextSelectAll(ShortNumberText(r.maxFrequency_MHz), Text2[1]);
+        }
+    }
+    fillingBoxes = false;
 }
 
 void frmLink::fillTransmitterBudget(std::int16_t netNumber) {

@@ -193,6 +193,8 @@ private:
     bool linkRefused() const { return !NoProfileReason.isEmpty(); }
     void showRefusal(PictureBox* picture);
     void showRefusalOnMeters();
+    // A reason in the picture, one row of text for each of its lines.
+    void showReasonRows(PictureBox* picture, const QString& reason);
     // The refusal of the link as the Profile refresh makes it: an end
     // without ground, or no profile at all. "" when the link is computed
     // (into Picture1, as ComputeLinkDetails does).
@@ -209,6 +211,10 @@ private:
     void showLinkMeters(float txReading, float rxReading, int point);
     // Both S-meters without a level (kSMeterNoReading).
     void clearLinkMeters();
+    // The system lists, antenna height boxes and frequency boxes of the
+    // pair on `net` (the default heights without a net), a computed link's
+    // or a refused one's.
+    void fillPairControls(std::int16_t net);
     void fillTransmitterBudget(std::int16_t net);
     void fillReceiverBudget(std::int16_t net);
     void aimAntennas(std::int16_t net);

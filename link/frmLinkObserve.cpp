@@ -9,7 +9,10 @@
 #include "link/LinkLine.h"
 #include "link/LinkState.h"
 #include "link/ObservationHooks.h"
+#include "link/ProfileVoids.h"
 #include "link/SUnitScale.h"
+#include "core/TaskControl.h"
+#include "core/UserMessages.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,6 +80,18 @@ void frmLink::menu21_Click(int index) {
         angle.chop(1);
         w.ObserveAngle = float(std::nearbyint(angle.toDouble()));
 
+        // An eye or a target without ground under it stands nowhere: the
+        // view is refused as the window refuses the link's profile, with
+        // the same reason, in the picture the view would have taken.
+        const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoViewForWantOfGround);
+        if (!refusal.isEmpty()) {
+            Picture1->Cls();
+            showReasonRows(Picture1, refusal);
+            SetStatusText(QString(refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            activateWindow();
+            return;
+        }
+
         for (QComboBox* list : Combo1) list->setEnabled(false);
         UpdateLinkControls(-2);
         hooks.drawObservationView(Picture1, pair.Net, pair.CentreUnit, pair.MobileUnit, w.ObserveAngle, false);
@@ -103,6 +118,14 @@ void frmLink::menu21_Click(int index) {
         Picture3->show();
         ShowLinkLine(pair.CentreUnit, pair.MobileUnit, kObservedLinkColour);
     } else if (index == kObserveLargeWindow || index == kObserveStereo) {
+        // Refused before the window goes: the user stays on the pair and
+        // can change the end the message names.
+        const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoViewForWantOfGround);
+        if (!refusal.isEmpty()) {
+            ShowMessage(refusal, MsgStyle::Exclamation);
+            activateWindow();
+            return;
+        }
         // The window goes first; the view opens a picture window of its own.
         const LinkPair observed = pair;
         const float angle_deg = w.ObserveAngle;
@@ -111,6 +134,12 @@ void frmLink::menu21_Click(int index) {
                                   index == kObserveStereo);
         return;
     } else if (index == kObserveNormalFlight || index == kObserveStereoFlight) {
+        const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoFlightForWantOfGround);
+        if (!refusal.isEmpty()) {
+            ShowMessage(refusal, MsgStyle::Exclamation);
+            activateWindow();
+            return;
+        }
         hooks.createFlight(w.ObserveAngle, pair.CentreUnit, pair.MobileUnit, pair.Net,
                            index == kObserveStereoFlight);
     } else if (index == kObserveViewFlight) {

@@ -39,7 +39,7 @@ std::uint8_t BlendMultiply(int pixel, int colour) {
 }
 
 bool PaintContours(const terrain::ElevationGrid& grid, PixelArray& pixels, const CellSpan& span,
-                   const ContourStyle& style, const TerrainProgress& progress) {
+                   const ContourStyle& style, const TerrainProgress& progress, const CellHoldsGround& ground) {
     if (!ValidContourInterval(style.interval_m)) return false;
     const int lastRow = grid.lastRow();
     // The 256 blended values of each channel, once.
@@ -54,20 +54,28 @@ bool PaintContours(const terrain::ElevationGrid& grid, PixelArray& pixels, const
     const int to = span.lastColumn;
     std::vector<std::int64_t> here(std::size_t(std::max(to - from + 1, 0)));
     std::vector<std::int64_t> south(here.size());
-    auto levelsOf = [&](int row, std::vector<std::int64_t>& out) {
-        for (int x = from; x <= to; ++x) out[std::size_t(x - from)] = ContourLevel(float(grid(x, row)), style.interval_m);
+    std::vector<std::uint8_t> groundHere(here.size(), 1), groundSouth(here.size(), 1);
+    auto levelsOf = [&](int row, std::vector<std::int64_t>& out, std::vector<std::uint8_t>& holds) {
+        for (int x = from; x <= to; ++x) {
+            out[std::size_t(x - from)] = ContourLevel(float(grid(x, row)), style.interval_m);
+            holds[std::size_t(x - from)] = !ground || ground(x, row) ? 1 : 0;
+        }
     };
     for (int y = span.firstRow; y <= span.lastRow; ++y) {
         const int g = lastRow - y;
-        levelsOf(g, here);
-        levelsOf(std::max(0, g - 1), south);
+        levelsOf(g, here, groundHere);
+        levelsOf(std::max(0, g - 1), south, groundSouth);
         if (y < pixels.height()) {
             const int lastX = std::min(to, pixels.width() - 1);
             for (int x = span.firstColumn; x <= lastX; ++x) {
-                const std::int64_t a = here[std::size_t(x - from)];
-                const std::int64_t b = here[std::size_t(std::max(0, x - 1) - from)];
-                const std::int64_t c = south[std::size_t(x - from)];
-                if (a == b && a == c) continue;
+                const std::size_t at = std::size_t(x - from);
+                const std::size_t west = std::size_t(std::max(0, x - 1) - from);
+                // A void is compared with nothing, and nothing with a void.
+                if (!groundHere[at]) continue;
+                const std::int64_t a = here[at];
+                const bool westDiffers = groundHere[west] && here[west] != a;
+                const bool southDiffers = groundSouth[at] && south[at] != a;
+                if (!westDiffers && !southDiffers) continue;
                 std::uint32_t& p = PixelAt(pixels, x, y);
                 p = (p & 0xFF000000u) | std::uint32_t(blend[2][(p >> 16) & 0xFF]) << 16 |
                     std::uint32_t(blend[1][(p >> 8) & 0xFF]) << 8 | blend[0][p & 0xFF];

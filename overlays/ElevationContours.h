@@ -30,8 +30,10 @@ std::uint8_t BlendMultiply(int pixel, int colour);
 // Marks the contour pixels of `span`. The first column compares with itself
 // on its west, the southern row on its south; the edges of a selection
 // compare with the cells just outside it. progress gets each row index; false
-// stops. False also for an invalid interval (nothing is changed).
+// stops. False also for an invalid interval (nothing is changed). Only cells
+// that hold ground (`ground`) are compared: a void's fill is no height, so
+// no contour is drawn on a void or along its edge.
 bool PaintContours(const terrain::ElevationGrid& grid, PixelArray& pixels, const CellSpan& span,
-                   const ContourStyle& style, const TerrainProgress& progress);
+                   const ContourStyle& style, const TerrainProgress& progress, const CellHoldsGround& ground = {});
 
 } // namespace overlays

@@ -42,7 +42,7 @@ float FloodLevel(const terrain::ElevationGrid& grid, int seedColumn, int seedRow
 }
 
 FloodRegion FloodFrom(const terrain::ElevationGrid& grid, int seedColumn, int seedRow, float height_m,
-                      const TerrainProgress& progress) {
+                      const TerrainProgress& progress, const CellHoldsGround& ground) {
     FloodRegion region;
     region.columns = grid.columns();
     region.rows = grid.rows();
@@ -50,11 +50,19 @@ FloodRegion FloodFrom(const terrain::ElevationGrid& grid, int seedColumn, int se
     region.mark.assign(std::size_t(region.columns) * std::size_t(region.rows), 0);
     const int sx = std::clamp(seedColumn, 0, grid.lastColumn());
     const int sy = std::clamp(seedRow, 0, grid.lastRow());
+    const auto hasGround = [&ground](int c, int r) { return !ground || ground(c, r); };
+    // A fill value is no height to rise from.
+    if (!hasGround(sx, sy)) {
+        region.seedWithoutGround = true;
+        return region;
+    }
     const bool flat = height_m < 0;
     const float level = FloodLevel(grid, sx, sy, height_m);
+    // A void is no low ground: its fill (0, -32768) would carry the water
+    // into it and through it.
     auto qualifies = [&](int c, int r) {
         const float e = float(grid(c, r));
-        return flat ? e == level : e <= level;
+        return (flat ? e == level : e <= level) && hasGround(c, r);
     };
     auto marked = [&](int c, int r) -> std::uint8_t& {
         return region.mark[std::size_t(r) * std::size_t(region.columns) + std::size_t(c)];

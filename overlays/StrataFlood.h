@@ -31,6 +31,7 @@ struct FloodRegion {
     std::vector<std::uint8_t> mark;
     std::int64_t cells = 0;    // cells flooded, the seed included
     bool stopped = false;      // progress answered false; the region is incomplete
+    bool seedWithoutGround = false;   // the seed cell holds no ground: nothing flooded
     bool flooded(int column, int row) const { return mark[std::size_t(row) * std::size_t(columns) + std::size_t(column)] != 0; }
 };
 
@@ -43,9 +44,11 @@ float FloodLevel(const terrain::ElevationGrid& grid, int seedColumn, int seedRow
 // exactly at the seed's elevation (flat, height below 0). Each cell is looked
 // at a bounded number of times whatever the shape of the region (a scanline
 // fill). progress is called with 32 every so many cells, then with 64 and 96
-// once the region is complete; false stops the fill.
+// once the region is complete; false stops the fill. A cell without ground
+// (`ground` says no) is never flooded and joins nothing: a seed on one floods
+// nothing (seedWithoutGround), and no flood spreads into or through one.
 FloodRegion FloodFrom(const terrain::ElevationGrid& grid, int seedColumn, int seedRow, float height_m,
-                      const TerrainProgress& progress);
+                      const TerrainProgress& progress, const CellHoldsGround& ground = {});
 
 // Paints the flooded cells that have a pixel.
 void PaintFlood(const FloodRegion& region, PixelArray& pixels, std::int32_t colour);

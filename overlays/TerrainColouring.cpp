@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
 #include "network/NetworkModel.h"
 #include "coordinates/CoordinateState.h"
 #include "overlays/ElevationContours.h"
@@ -13,6 +14,7 @@
 #include "overlays/ReliefShadow.h"
 #include "overlays/StrataFlood.h"
 #include "platform/MachineInfo.h"
+#include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,10 @@ SelectionRect selectionOf(const frmPic* window) {
 }
 
 bool progressGoesOn(int count) { return ProgressCallback(count) != 0; }
+
+// The map's own record of its cells without ground (voids, cells filled for
+// want of a source): the colourings that read heights leave them alone.
+bool cellHoldsGround(int column, int row) { return !IsNoDataCell(column, row); }
 
 void writeBack(PictureBox* box, const PixelArray& pixels) {
     std::int32_t copy = RasterOp::SrcCopy;
@@ -88,8 +94,13 @@ void DrawContours(float interval_m, std::int32_t colour, bool add) {
     const ContourStyle style{interval_m, colour, add};
     const QString what = FormatSigned(interval_m, QStringLiteral("0.00")) + QStringLiteral(" (m) contour");
     modifyCurrentPicture(what, [&](const terrain::ElevationGrid& grid, PixelArray& pixels, const CellSpan& span) {
-        return PaintContours(grid, pixels, span, style, progressGoesOn);
+        return PaintContours(grid, pixels, span, style, progressGoesOn, cellHoldsGround);
     });
+}
+
+QString NoGroundToFloodText() {
+    return QStringLiteral("No flood was drawn: the map holds no ground data where the cursor stands. "
+                          "Click on ground and draw again.");
 }
 
 void DrawFlood(std::int32_t colour, float height_m) {
@@ -103,7 +114,13 @@ void DrawFlood(std::int32_t colour, float height_m) {
         const CoordinateState& cursor = coordinateState();
         PixelArray pixels;
         if (!grid.empty() && pictures::PictureToPixels(box, pixels, false)) {
-            const FloodRegion region = FloodFrom(grid, cursor.CursorGridX, cursor.CursorGridY, height_m, progressGoesOn);
+            const FloodRegion region =
+                FloodFrom(grid, cursor.CursorGridX, cursor.CursorGridY, height_m, progressGoesOn, cellHoldsGround);
+            if (region.seedWithoutGround) {
+                EndTask();
+                ShowMessage(NoGroundToFloodText(), MsgStyle::Exclamation);
+                return;
+            }
             if (!region.stopped) {
                 PaintFlood(region, pixels, colour);
                 ProgressCallback(100);

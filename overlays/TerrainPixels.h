@@ -31,6 +31,12 @@ CellSpan TerrainWorkSpan(int lastColumn, int lastRow, const SelectionRect& selec
 // Called with a count after each row (or step) of work; answers false to stop.
 using TerrainProgress = std::function<bool(int count)>;
 
+// Whether grid cell (column, row), row 0 south, holds ground: the map's
+// record of its voids and filled cells (IsNoDataCell), so that a fill value
+// never passes for a height. Empty: every cell holds ground (a grid without
+// voids).
+using CellHoldsGround = std::function<bool(int column, int row)>;
+
 // A colour of the program (red in the low byte) as the bytes of a pixel
 // (blue in the low byte); the fourth byte is left 0.
 inline std::uint32_t PixelBytesOf(std::int32_t rgb) {

@@ -287,7 +287,9 @@ void LoadLandCover() {
                     // The download ran as its own task; this one goes on.
                     TaskCode() = Task::ExtractClutter;
                     taskState().ProgressTotal = float(r.squares);
-                    if (!why.isEmpty()) r.failedTiles << tile + QLatin1String(": ") + why;
+                    // A tile fetched but not kept is used all the same: not a
+                    // failure to fetch, and not told as one.
+                    if (!why.isEmpty()) (path.isEmpty() ? r.failedTiles : r.unkeptTiles) << tile + QLatin1String(": ") + why;
                 }
             }
             files.LandCoverFile = path;
@@ -303,9 +305,13 @@ void LoadLandCover() {
     if (r.squaresWithoutData > 0)
         SetStatusText(QStringLiteral("Land cover: %1 of %2 squares without data")
             .arg(ArgText(r.squaresWithoutData), ArgText(r.squares)));
+    QStringList told;
     if (!r.failedTiles.isEmpty())
-        ShowMessage(QLatin1String("Land cover could not be fetched for these tiles:\n") + r.failedTiles.join(QLatin1Char('\n')),
-                    MsgStyle::Exclamation);
+        told << QLatin1String("Land cover could not be fetched for these tiles:\n") + r.failedTiles.join(QLatin1Char('\n'));
+    if (!r.unkeptTiles.isEmpty())
+        told << QLatin1String("Land cover was downloaded for these tiles, but could not be kept:\n") +
+                    r.unkeptTiles.join(QLatin1Char('\n'));
+    if (!told.isEmpty()) ShowMessage(told.join(QLatin1String("\n\n")), MsgStyle::Exclamation);
 }
 
 void RefreshLandCover(bool force) {

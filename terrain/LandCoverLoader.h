@@ -23,6 +23,9 @@ struct LandCoverLoadReport {
     int squares = 0;               // one-degree squares the map touches
     int squaresWithoutData = 0;    // no file was found (or it could not be read)
     QStringList failedTiles;       // download or archive failures, one line each
+    // Tiles downloaded and used for this map, which could not be kept in
+    // the local folder (something else stands under the name), one line each.
+    QStringList unkeptTiles;
     bool stopped = false;
 };
 const LandCoverLoadReport& LastLandCoverLoad();
@@ -30,8 +33,9 @@ const LandCoverLoadReport& LastLandCoverLoad();
 // Fills the land-cover grid for the current map in the elevation grid's
 // shape; cells without data hold class 15. With land cover off the grid
 // becomes a single cell. Squares without data are counted on the status
-// line; failed downloads and bad archives are told in one message at the
-// end, naming the tiles.
+// line; failed downloads and bad archives, and downloads used but not kept,
+// are told in one message at the end, each under its own heading, naming the
+// tiles.
 void LoadLandCover();
 
 // Copies the one-degree square (lat, lon) of the file LandCoverFile names

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 using namespace coverage;
@@ -274,13 +275,99 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"system_missing", [] { network::state().systemNumber(1, 2) = 9; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PolarPlot, CentreOffThePictureStartsNothing) {
-    ASSERT_NO_FATAL_FAILURE(makeMap());
-    network::state().units[1].longitude_deg += 1;
+// Counts the keep questions a plot asks (answering each with Discard, so
+// that a failing test does not hang) while `run` runs.
+int keepQuestionsDuring(const std::function<void()>& run) {
+    int questions = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* keep = qobject_cast<frmKeep*>(QApplication::activeModalWidget())) {
+            ++questions;
+            keep->Option1[std::size_t(pictures::Keep::Discard)]->click();
+            keep->Command1->click();
+        }
+    });
+    watcher.start(0);
+    run();
+    watcher.stop();
+    return questions;
+}
+
+// A centre the radio link window refuses (off the map, on cells without
+// data) fails before anything starts: one message and the status line name
+// the centre and why, whole; no question is asked, no task runs, the
+// picture stays as it was, and nothing of an earlier plot's failure stays
+// on the status line.
+TEST_F(PolarPlot, ACentreWithoutGroundFailsWithAMessageNamingIt) {
+    const struct {
+        const char* name;
+        rendertest::ElevationAt map;
+        std::function<void()> spoil;
+        const char* reason;
+    } cases[] = {
+        {"OffTheMap", [](int, int) { return 0; }, [] { network::state().units[1].longitude_deg += 1; }, "off the map"},
+        {"OnAVoid", [](int c, int r) { return c >= 98 && c <= 103 && r >= 98 && r <= 103 ? -32768 : 0; }, [] {},
+         "the map has no data there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(makeMap(c.map));
+        c.spoil();
+        SetStatusText(QStringLiteral("Coverage not completed: an earlier plot of \"Other\" failed"));
+        const std::size_t before = messages.messages().size();
+        const QImage picture = window->Picture1->Picture();
+        EXPECT_EQ(keepQuestionsDuring([] { DrawPolarCoverage(1); }), 0);
+        const QString failure = QStringLiteral("The centre unit lies where the map holds no ground for it: "
+                                               "\"Repeater\" (%1). Nothing was plotted.")
+                                    .arg(QLatin1String(c.reason));
+        EXPECT_EQ(LastPolarPlot().failure, failure);
+        EXPECT_FALSE(LastPolarPlot().started);
+        EXPECT_EQ(taskState().StatusText, QStringLiteral("Coverage not completed: ") + failure);
+        ASSERT_EQ(messages.messages().size(), before + 1);
+        EXPECT_EQ(messages.messages().back().text, QStringLiteral("The coverage could not be completed:\r\n") + failure);
+        EXPECT_EQ(messages.messages().back().style & 0xF0, MsgStyle::Critical);
+        EXPECT_EQ(window->Picture1->Picture(), picture);
+        EXPECT_FALSE(QFileInfo::exists(logPath()));
+        EXPECT_EQ(TaskCode(), 0);
+    }
+}
+
+// An island of 0.6 km radius in a map of voids, D min 1 km: the centre has
+// ground, and so have the samples inside D min, but none the plot would
+// draw. Nothing can be painted, so the plot fails with its reason and asks
+// nothing about keeping a picture it did not change.
+TEST_F(PolarPlot, AnIslandInsideDMinFailsAndAsksNothing) {
+    constexpr int kIslandCells = 12;   // 0.6 km of 50 m cells
+    ASSERT_NO_FATAL_FAILURE(makeMap([](int c, int r) {
+        return (c - 100) * (c - 100) + (r - 100) * (r - 100) <= kIslandCells * kIslandCells ? 0 : -32768;
+    }));
+    network::state().coverage.DMin = 1;
+    const QImage picture = window->Picture1->Picture();
+    const std::size_t before = messages.messages().size();
+    EXPECT_EQ(keepQuestionsDuring([] { DrawPolarCoverage(1); }), 0);
+    const PolarPlotReport& r = LastPolarPlot();
+    const QString failure = QStringLiteral("Every sample of the plot beyond D min (1 km) stands where the map holds "
+                                           "no ground data. Nothing was plotted.");
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.failure, failure);
+    EXPECT_EQ(r.area_km2, 0);
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("Coverage not completed: ") + failure);
+    ASSERT_EQ(messages.messages().size(), before + 1);
+    EXPECT_EQ(messages.messages().back().text, QStringLiteral("The coverage could not be completed:\r\n") + failure);
+    EXPECT_EQ(window->Picture1->Picture(), picture);
+    EXPECT_FALSE(QFileInfo::exists(logPath()));
+
+    // The same island with D min inside it plots its ground.
+    network::state().coverage.DMin = 0.2f;
+    pictures::state().SilentKeep = true;
     DrawPolarCoverage(1);
-    EXPECT_FALSE(LastPolarPlot().started);
-    EXPECT_TRUE(messages.messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(LastPolarPlot().failure.isEmpty()) << qPrintable(LastPolarPlot().failure);
+    EXPECT_GT(LastPolarPlot().area_km2, 0);
+    EXPECT_FALSE(LastPolarPlot().note.isEmpty());
+    EXPECT_EQ(taskState().StatusText, LastPolarPlot().note);
+    const QImage& kept = window->Picture1->Picture();
+    EXPECT_EQ(kept.pixel(100, 92), kYellow) << "ground 8 samples north of the centre";
+    EXPECT_NE(kept.pixel(100, 60), kYellow) << "a void 40 samples north";
 }
 
 // A hill with a ridge: rainbow, contour and edges everywhere.

@@ -9,6 +9,7 @@
 #include "core/ReadableText.h"
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
+#include "core/UserMessages.h"
 #include "link/LinkDetails.h"
 #include "link/LinkLine.h"
 #include "link/LinkProfileDrawing.h"
@@ -1174,4 +1175,155 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
         EXPECT_TRUE(messages.messages().empty());
     }
     closePictureWindows();
+}
+
+// The Observe entries of a link the window refuses (an end on a cell
+// without data, an end off the map) refuse as the window does, with its
+// reason: the fields of view print it in the window's picture and on the
+// status line, the large window, the stereo view and both flights say it
+// in a message and leave the window open on the pair; no view or flight is
+// asked of the terrain views. Back on ground, every entry draws again.
+TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReason) {
+    network::state().units[3].name.set(QStringLiteral("Hill"));
+    network::state().units[5].name.set(QStringLiteral("Tower"));
+    int views = 0, flights = 0;
+    radiolink::observationHooks().drawObservationView = [&views](PictureBox*, std::int16_t, std::int16_t, std::int16_t,
+                                                                 float, bool) { ++views; };
+    radiolink::observationHooks().createFlight = [&flights](float, std::int16_t, std::int16_t, std::int16_t, bool) {
+        ++flights;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"TxOnAVoid",
+         [] {
+             for (int c = 26; c <= 27; ++c)
+                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+         },
+         "Tx \"Hill\": the map has no data there"},
+        {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},
+    };
+    const QString viewHeading = QStringLiteral("No view along this link, for want of ground at an end:\n");
+    const QString flightHeading = QStringLiteral("No flight along this link, for want of ground at an end:\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
+        placeOnExactMap(3, 26, 21);
+        placeOnExactMap(5, 35, 21);
+        c.change();
+        views = flights = 0;
+        const std::size_t before = messages.messages().size();
+        frmLink& w = open({3, 5, 1});
+        ASSERT_FALSE(w.NoProfileReason.isEmpty());
+
+        for (int angle = 1; angle <= frmLink::kObserveAngles; ++angle) {
+            SCOPED_TRACE(angle);
+            w.menu21_Click(angle);
+            EXPECT_EQ(views, 0);
+            EXPECT_EQ(taskState().StatusText,
+                      QString(viewHeading + QLatin1String(c.said)).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            EXPECT_EQ(textRows(w.Picture1->image()).count, 2) << "the reason's two rows";
+            EXPECT_FALSE(w.Picture3->isVisible()) << "no caption of a view";
+            EXPECT_TRUE(w.menu21.at(angle)->isChecked());
+            EXPECT_TRUE(w.Combo1[0]->isEnabled() && w.Combo1[1]->isEnabled()) << "the user can change the pair";
+        }
+        EXPECT_EQ(messages.messages().size(), before);
+
+        for (const int entry : {frmLink::kObserveLargeWindow, frmLink::kObserveStereo, frmLink::kObserveNormalFlight,
+                                frmLink::kObserveStereoFlight}) {
+            SCOPED_TRACE(entry);
+            const std::size_t seen = messages.messages().size();
+            w.menu21_Click(entry);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(frmLink::current(), &w) << "the window stays on the pair";
+            const bool flight = entry == frmLink::kObserveNormalFlight || entry == frmLink::kObserveStereoFlight;
+            ASSERT_EQ(messages.messages().size(), seen + 1);
+            EXPECT_EQ(messages.messages().back().text, (flight ? flightHeading : viewHeading) + QLatin1String(c.said));
+            EXPECT_EQ(messages.messages().back().style & 0xF0, MsgStyle::Exclamation);
+        }
+        EXPECT_EQ(views, 0);
+        EXPECT_EQ(flights, 0);
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The ordinary link: every entry reaches the terrain views, no message.
+    makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
+    placeOnExactMap(3, 26, 21);
+    placeOnExactMap(5, 35, 21);
+    views = flights = 0;
+    const std::size_t before = messages.messages().size();
+    frmLink* w = &open({3, 5, 1});
+    ASSERT_TRUE(w->NoProfileReason.isEmpty());
+    w->menu21_Click(4);
+    EXPECT_EQ(views, 1);
+    EXPECT_TRUE(w->Picture3->isVisible()) << "the caption of the view";
+    w->menu21_Click(frmLink::kObserveNormalFlight);
+    w->menu21_Click(frmLink::kObserveStereoFlight);
+    EXPECT_EQ(flights, 2);
+    w->menu21_Click(frmLink::kObserveStereo);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(views, 2);
+    EXPECT_EQ(frmLink::current(), nullptr) << "the stereo view closes the window first";
+    EXPECT_EQ(messages.messages().size(), before);
+    radiolink::observationHooks() = {};
+}
+
+// The window opened straight on a pair it refuses shows the pair's systems,
+// antenna heights and frequencies, as reaching the same pair by changing a
+// unit does: the user sees what the pair is and can change it.
+TEST_F(RadioLinkWindow, OpenedOnARefusedPairItShowsThePairsSystemsHeightsAndFrequencies) {
+    network::state().antennaHeight_m(2, 3) = 20;   // over the Base system's 12 m
+    const auto voidUnderUnit3 = [] {
+        for (int c = 26; c <= 27; ++c)
+            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+    };
+    placeOnExactMap(3, 26, 21);
+    voidUnderUnit3();
+    struct Shown {
+        QString systems[2], heights[2], frequencies[2];
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [](frmLink& w) {
+        Shown s;
+        for (int i = 0; i < 2; ++i) {
+            s.systems[i] = w.Combo3[std::size_t(i)]->currentText();
+            s.heights[i] = w.Text1[std::size_t(i)]->text();
+            s.frequencies[i] = w.Text2[std::size_t(i)]->text();
+        }
+        return s;
+    };
+
+    frmLink& straight = open({3, 5, 2});
+    ASSERT_EQ(straight.NoProfileReason,
+              QStringLiteral("No profile of this link, for want of ground at an end:\n"
+                             "Tx \"%1\": the map has no data there")
+                  .arg(network::state().units[3].name.trimmed()));
+    const Shown opened = shown(straight);
+    EXPECT_EQ(opened.systems[0], QStringLiteral("Base"));
+    EXPECT_EQ(opened.systems[1], QStringLiteral("Handheld"));
+    EXPECT_EQ(opened.heights[0], QStringLiteral("20"));
+    EXPECT_EQ(opened.heights[1], QStringLiteral("2"));
+    EXPECT_EQ(opened.frequencies[0], QStringLiteral("440"));
+    EXPECT_EQ(opened.frequencies[1], QStringLiteral("450"));
+    EXPECT_TRUE(straight.Combo3[0]->isEnabled() && straight.Text1[0]->isEnabled() && straight.Text2[0]->isEnabled());
+    // Nothing was written by filling the boxes.
+    EXPECT_EQ(storedOverride(2, 3), 20);
+    EXPECT_EQ(storedOverride(2, 5), 0);
+    EXPECT_FALSE(network::state().NetworkModified);
+    straight.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same pair reached from a computed one by changing the receiver.
+    makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
+    frmLink& changed = open({3, 4, 3});
+    ASSERT_TRUE(changed.NoProfileReason.isEmpty());
+    voidUnderUnit3();
+    link().linkPair.Net = 2;
+    changed.setUnitChoice(1, 4);   // unit 5
+    ASSERT_FALSE(changed.NoProfileReason.isEmpty());
+    EXPECT_EQ(shown(changed), opened);
+    EXPECT_TRUE(messages.messages().empty());
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 
@@ -213,6 +214,33 @@ TEST(Flood, PaintsOnlyFloodedCellsThatHaveAPixel) {
             EXPECT_EQ(pixels(x + 1, y + 1), x < 3 ? 0x00FF00u : before(x + 1, y + 1)) << x << "," << y;
 }
 
+// Two basins at 0 m joined only by a corridor of void cells holding the
+// fill (0, or -32768): with the ground rule the flood stays in its basin and
+// never marks a void; a seed on a void floods nothing and says so.
+TEST(Flood, NeitherSpreadsIntoNorStartsFromACellWithoutGround) {
+    for (const int fill : {0, -32768}) {
+        SCOPED_TRACE(fill);
+        const auto corridor = [](int c, int r) { return r == 3 && c >= 4 && c <= 6; };
+        const auto g = MakeGrid(11, 7, [&](int c, int r) {
+            if (corridor(c, r)) return fill;
+            return c <= 3 || c >= 7 ? 0 : 50;
+        });
+        const CellHoldsGround ground = [&](int c, int r) { return !corridor(c, r); };
+        const FloodRegion west = FloodFrom(g, 0, 0, 10, kGoOn, ground);
+        EXPECT_FALSE(west.seedWithoutGround);
+        EXPECT_EQ(west.cells, 4 * 7) << "the west basin alone";
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 11; ++c) EXPECT_EQ(west.flooded(c, r), c <= 3) << c << "," << r;
+        // Without the rule the fill joins the basins: what the rule prevents.
+        EXPECT_EQ(FloodFrom(g, 0, 0, 10, kGoOn).cells, 2 * 4 * 7 + 3);
+
+        const FloodRegion fromVoid = FloodFrom(g, 5, 3, 100, kGoOn, ground);
+        EXPECT_TRUE(fromVoid.seedWithoutGround);
+        EXPECT_EQ(fromVoid.cells, 0);
+        EXPECT_EQ(std::count(fromVoid.mark.begin(), fromVoid.mark.end(), 1), 0);
+    }
+}
+
 // ---- Contours ----
 
 TEST(ContourBlend, AddAndMultiplyRoundHalvesToEven) {
@@ -268,6 +296,25 @@ TEST(Contours, MarkTheLevelChangesWithTheBlend) {
             }
         if (interval > 1000) EXPECT_EQ(marked, 0);   // no negative elevations
         else EXPECT_GT(marked, 0);
+    }
+}
+
+// A void on flat ground: its fill (0 or -32768 under ground at 120 m)
+// would draw a ring round it; cells without ground are compared with
+// nothing, so not one pixel is marked.
+TEST(Contours, AVoidOnFlatGroundDrawsNoRing) {
+    for (const int fill : {0, -32768}) {
+        SCOPED_TRACE(fill);
+        const auto hole = [](int c, int r) { return c >= 4 && c <= 6 && r >= 3 && r <= 5; };
+        const auto g = MakeGrid(11, 9, [&](int c, int r) { return hole(c, r) ? fill : 120; });
+        const CellHoldsGround ground = [&](int c, int r) { return !hole(c, r); };
+        PixelArray pixels = terraintest::PatternPixels(11, 9);
+        const PixelArray before = pixels;
+        ASSERT_TRUE(PaintContours(g, pixels, TerrainWorkSpan(10, 8, {}), {50, 0, false}, kGoOn, ground));
+        EXPECT_EQ(pixels, before);
+        // Read raw, the fill rings the hole.
+        ASSERT_TRUE(PaintContours(g, pixels, TerrainWorkSpan(10, 8, {}), {50, 0, false}, kGoOn));
+        EXPECT_NE(pixels, before);
     }
 }
 

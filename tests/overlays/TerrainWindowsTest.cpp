@@ -14,6 +14,7 @@
 #include "pictures/KeepPicture.h"
 #include "pictures/OpenPicture.h"
 #include "overlays/TerrainColouring.h"
+#include "terrain/MapState.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "tests/pictures/RenderFixtures.h"
@@ -139,6 +140,113 @@ TEST_F(TerrainWindows, ContoursOnAPictureTwoPixelsNarrowerThanTheGrid) {
     for (int x = 0; x < kColumns - 2; ++x) {
         const bool onContour = x > 0 && x % 5 == 0;   // 10 m per column: a level every 5 columns
         EXPECT_EQ(img.pixel(x, 20), onContour ? qRgb(0, 0, 0) : picturetest::patternPixel(x, 20)) << x;
+    }
+}
+
+// ---- Cells without ground ----
+
+// A coast: sea at a real 0 m west of column 20, a plateau of 100 m east of
+// it, and two voids the map records as holding no ground (the cells no
+// source covered, holding the fill): a disc on the shore and one inland.
+constexpr int kCoastColumn = 20;
+bool InShoreVoid(int c, int r) { return (c - kCoastColumn) * (c - kCoastColumn) + (r - 10) * (r - 10) <= 9; }
+bool InInlandVoid(int c, int r) { return (c - 42) * (c - 42) + (r - 26) * (r - 26) <= 16; }
+bool InVoid(int c, int r) { return InShoreVoid(c, r) || InInlandVoid(c, r); }
+
+void SetCoastWithVoids(int fill) {
+    rendertest::SetMap(kColumns, kRows, [fill](int c, int r) { return InVoid(c, r) ? fill : c < kCoastColumn ? 0 : 100; });
+    terrain::MapState& map = terrain::state();
+    ASSERT_TRUE(map.filledCells.reallocate(kColumns, kRows));
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) map.filledCells(c, r) = InVoid(c, r) ? 1 : 0;
+    map.holdsGround = true;
+}
+
+// A flood from the sea takes the sea and no void cell along the shore,
+// whether the fill is 0 (the sea's own level) or -32768.
+TEST_F(TerrainWindows, AFloodFromTheSeaLeavesTheVoidsAlone) {
+    for (const int fill : {0, -32768}) {
+        for (const float height : {0.0f, 50.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message() << "fill " << fill << ", height " << height);
+            SetCoastWithVoids(fill);
+            frmPic* w = mapPicture();
+            coordinateState().CursorGridX = 5;
+            coordinateState().CursorGridY = 30;
+            keepCaption.clear();
+            keepAndNote();
+            DrawFlood(0x00FF00, height);
+            EXPECT_EQ(keepCaption, QStringLiteral("Keep color in picture ?"));
+            const QImage& img = w->Picture1->Picture();
+            int seaFlooded = 0, voidFlooded = 0, landFlooded = 0;
+            for (int y = 0; y < kRows; ++y)
+                for (int x = 0; x < kColumns; ++x) {
+                    if (img.pixel(x, y) != qRgb(0, 255, 0)) continue;
+                    const int row = kRows - 1 - y;
+                    if (InVoid(x, row)) ++voidFlooded;
+                    else if (x < kCoastColumn) ++seaFlooded;
+                    else ++landFlooded;
+                }
+            int seaCells = 0;
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < kCoastColumn; ++c) seaCells += InVoid(c, r) ? 0 : 1;
+            EXPECT_EQ(voidFlooded, 0);
+            EXPECT_EQ(landFlooded, 0);
+            EXPECT_EQ(seaFlooded, seaCells);
+            EXPECT_TRUE(messages.messages().empty());
+            delete w;
+        }
+    }
+}
+
+// A click on a void and Draw: no flood, and the user is told the place has
+// no ground; the picture stays as it was and nothing is asked.
+TEST_F(TerrainWindows, AFloodFromAVoidSaysThePlaceHasNoGround) {
+    for (const int fill : {0, -32768}) {
+        SCOPED_TRACE(fill);
+        SetCoastWithVoids(fill);
+        frmPic* w = mapPicture();
+        const QImage before = w->Picture1->Picture().copy();
+        coordinateState().CursorGridX = 42;   // the inland void
+        coordinateState().CursorGridY = 26;
+        const std::size_t seen = messages.messages().size();
+        DrawFlood(0x00FF00, 1);
+        ASSERT_EQ(messages.messages().size(), seen + 1);
+        EXPECT_EQ(messages.messages().back().text,
+                  QStringLiteral("No flood was drawn: the map holds no ground data where the cursor stands. "
+                                 "Click on ground and draw again."));
+        EXPECT_EQ(w->Picture1->Picture(), before);
+        EXPECT_EQ(w->Picture1->image(), before);
+        EXPECT_EQ(TaskCode(), 0);
+        delete w;
+    }
+}
+
+// Contours between sea and plateau mark the coast; a void's fill draws no
+// ring round it, and no contour pixel stands on a void or along its edge.
+TEST_F(TerrainWindows, ContoursDrawNoRingRoundAVoid) {
+    for (const int fill : {0, -32768}) {
+        SCOPED_TRACE(fill);
+        SetCoastWithVoids(fill);
+        frmPic* w = mapPicture();
+        keepAndNote();
+        DrawContours(50, 0, false);   // Multiply by black
+        const QImage& img = w->Picture1->Picture();
+        int coast = 0, elsewhere = 0, onVoids = 0;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x) {
+                if (img.pixel(x, y) == picturetest::patternPixel(x, y)) continue;
+                const int row = kRows - 1 - y;
+                if (InVoid(x, row)) ++onVoids;
+                else if (x == kCoastColumn) ++coast;
+                else ++elsewhere;
+            }
+        // The coast is drawn where both its sides hold ground.
+        int coastCells = 0;
+        for (int r = 0; r < kRows; ++r) coastCells += !InVoid(kCoastColumn, r) && !InVoid(kCoastColumn - 1, r) ? 1 : 0;
+        EXPECT_EQ(onVoids, 0);
+        EXPECT_EQ(elsewhere, 0) << "a ring round a void";
+        EXPECT_EQ(coast, coastCells);
+        delete w;
     }
 }
 

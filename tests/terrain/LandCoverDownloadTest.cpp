@@ -3,6 +3,7 @@
 #include "LandCoverFixture.h"
 
 #include "terrain/LandCoverLoader.h"
+#include "terrain/TileFiles.h"
 #include "tests/internet/LoopbackServer.h"
 
 #include <QFile>
@@ -274,12 +275,19 @@ TEST_F(LandCoverDownloadTest, ATileThatCannotBeKeptNamesWhatBlocksIt) {
         ForgetTileFolderListings();
         messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
+        const QString blocking = WhatBlocksTileName(kept);
         LoadLandCover();
         EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
         EXPECT_GT(distinctClasses(), 1);
         expectOneMessageNaming(c.words);
-        EXPECT_TRUE(messages->messages().empty() ||
-                    messages->messages()[0].text.contains("it is used for this map only"));
+        // The tile was fetched and used: the heading says so, never that
+        // it could not be fetched.
+        EXPECT_TRUE(LastLandCoverLoad().failedTiles.isEmpty());
+        EXPECT_EQ(LastLandCoverLoad().unkeptTiles.size(), 1);
+        if (!messages->messages().empty())
+            EXPECT_EQ(messages->messages()[0].text,
+                      "Land cover was downloaded for these tiles, but could not be kept:\nN45W074.lcv: " + kept + ": " +
+                          blocking + "; the downloaded tile could not be kept; it is used for this map only");
         EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
     }
 }

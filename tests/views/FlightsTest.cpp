@@ -7,12 +7,20 @@
 #include "views/ObservationView.h"
 #include "views/frmAnimate.h"
 #include "views/frmObs.h"
+#include "views/ViewConnections.h"
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
+#include "core/UserMessages.h"
+#include "link/LinkState.h"
+#include "link/ObservationHooks.h"
+#include "link/frmLink.h"
 #include "network/NetworkModel.h"
 #include "pictures/OpenPicture.h"
+#include "pictures/PictureWindows.h"
+#include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
+#include "terrain/MapGridLookup.h"
 #include "tests/core/ConversionShortcutDriver.h"
 #include "tests/views/LineOfSightMap.h"
 
@@ -21,6 +29,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -326,6 +336,115 @@ TEST_F(Flights, ALargeStereoViewHoldsOnlyRedAndCyanAndIsNamedAfterItsUnits) {
     EXPECT_GT(red, 100);
     EXPECT_GT(cyan, 100);
     EXPECT_EQ(views::observationState().ObserveViewCount, 1);
+}
+
+// The radio link window's Observe entries on the terrain views themselves:
+// a link the window refuses for want of ground at an end (the observer on
+// cells without data, the target off the map) draws no view in the window,
+// opens no stereo window and writes no flight frame, and says the window's
+// reason; the same link on ground draws all three.
+TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGround) {
+    views::ConnectViewsToProgram();
+    network::NetworkState& s = network::state();
+    s.nets[1].name.set(QStringLiteral("North"));
+    s.nets[1].minFrequency_MHz = s.nets[1].maxFrequency_MHz = 450;
+    s.systems[1].name.set(QStringLiteral("Base"));
+    s.systems[1].txPower_W = 10;
+    s.systems[1].antennaHeight_m = 10;
+    s.systems[1].rxThreshold_dBm = -107;
+    for (int u = 1; u <= 2; ++u) {
+        s.membership(1, u) = network::kMemberBit;
+        s.systemNumber(1, u) = 1;
+    }
+    const float observerLat = s.units[1].latitude_deg, targetLat = s.units[2].latitude_deg;
+    const auto restore = [&] {
+        lostest::SetLosMap(61, 61, 200, [](int c, int r) { return int(300 + 80 * std::sin(c / 6.0) * std::cos(r / 7.0)); });
+        s.units[1].latitude_deg = observerLat;
+        s.units[2].latitude_deg = targetLat;
+    };
+    const auto openLink = [] {
+        radiolink::state().linkPair = {1, 2, 1};
+        ShowRadioLinkWindow(nullptr);
+        return frmLink::current();
+    };
+    const auto closeLink = [] {
+        if (frmLink* w = frmLink::current()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* said;
+    } cases[] = {
+        {"ObserverOnAVoid",
+         [&s] {
+             const auto spot = MapGridSpotOf(s.units[1].longitude_deg, s.units[1].latitude_deg);
+             ASSERT_TRUE(spot.has_value());
+             const int c0 = int(std::floor(spot->column)), r0 = int(std::floor(spot->row));
+             for (int c = c0 - 1; c <= c0 + 2; ++c)
+                 for (int r = r0 - 1; r <= r0 + 2; ++r) terrain::state().elevationGrid(c, r) = -32768;
+         },
+         "Tx \"Base\": the map has no data there"},
+        {"TargetOffTheMap", [&s] { s.units[2].latitude_deg += 1; }, "Rx \"Hill\": off the map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        c.change();
+        frmLink* w = openLink();
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(w->NoProfileReason.isEmpty());
+        const std::size_t windows = pictures::PictureWindows().size();
+        const std::size_t before = messages.messages().size();
+
+        w->menu21_Click(4);   // 40 degrees in the window's picture
+        const QString view = QStringLiteral("No view along this link, for want of ground at an end:\n") + QLatin1String(c.said);
+        EXPECT_EQ(taskState().StatusText, QString(view).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        EXPECT_FALSE(w->Picture3->isVisible());
+        EXPECT_EQ(messages.messages().size(), before);
+
+        w->menu21_Click(frmLink::kObserveStereo);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(frmLink::current(), w);
+        ASSERT_EQ(messages.messages().size(), before + 1);
+        EXPECT_EQ(messages.messages().back().text, view);
+        EXPECT_EQ(pictures::PictureWindows().size(), windows) << "no stereo window";
+
+        for (const int flight : {frmLink::kObserveNormalFlight, frmLink::kObserveStereoFlight}) {
+            w->menu21_Click(flight);
+            EXPECT_EQ(messages.messages().back().text,
+                      QStringLiteral("No flight along this link, for want of ground at an end:\n") + QLatin1String(c.said));
+        }
+        EXPECT_EQ(messages.messages().size(), before + 3);
+        EXPECT_TRUE(frameFiles().isEmpty());
+        EXPECT_EQ(pictures::PictureWindows().size(), windows);
+        closeLink();
+    }
+
+    // On ground: the view in the window, the flight's frames, the stereo window.
+    restore();
+    frmLink* w = openLink();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->NoProfileReason.isEmpty());
+    const std::size_t before = messages.messages().size();
+    w->menu21_Click(4);
+    EXPECT_TRUE(w->Picture3->isVisible());
+    std::set<QRgb> colours;
+    const QImage drawn = w->Picture1->image();
+    for (int y = 0; y < drawn.height(); y += 2)
+        for (int x = 0; x < drawn.width(); x += 2) colours.insert(drawn.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u) << "terrain drawn in the window";
+    w->menu21_Click(frmLink::kObserveNormalFlight);
+    EXPECT_EQ(frameFiles().size(), 60);
+    const std::size_t windows = pictures::PictureWindows().size();
+    w->menu21_Click(frmLink::kObserveStereo);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmLink::current(), nullptr);
+    ASSERT_EQ(pictures::PictureWindows().size(), windows + 1);
+    EXPECT_EQ(pictures::PictureWindows().back()->Source, QStringLiteral("Observation view from Base to Hill"));
+    EXPECT_EQ(messages.messages().size(), before);
+    closeLink();
+    radiolink::observationHooks() = {};
 }
 
 } // namespace
