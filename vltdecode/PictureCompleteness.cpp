@@ -312,8 +312,10 @@ QString gifCutShort(const Bytes& b) {
             if (firstImage < 0) firstImage = at;
             at += kGifImage + colourTableBytes(b.u8(at + 9)) + 1;   // + LZW code size
             at = skipSubBlocks(b, at);
+        } else if (firstImage < 0) {
+            ++at;   // a stray byte before the first picture: passed over (FindGifFirstPicture)
         } else {
-            return {};   // a block no decoder knows: theirs to refuse
+            return {};   // a block no decoder knows after the picture shown: not read
         }
         if (at < 0) break;
     }

@@ -60,6 +60,11 @@ BothRoads throughBothRoads(const QString& path) {
 //   offset_first_frame.gif  a logical screen of 300 x 200, its first picture at 50, 40
 //   local_table.gif         a local table of 4 colours, interlaced
 //   cut_no_trailer.gif      its coded data cut at two thirds, nothing after
+//   stray_after_table.gif   a stray zero byte after its colour table, before its picture
+//   huge_screen.gif         a logical screen of 65535 x 65535 around the picture
+//   later_huge_frame.gif    the picture, then a second one of 65535 x 65535
+//   huge_first.gif          a first picture of 65535 x 65535 on a screen of 120 x 80
+//   huge_first_screen.gif   the same on a screen of its size
 const char kGifWriter[] = R"PY(
 import struct, sys, os
 def lzw(indices, least):
@@ -117,6 +122,11 @@ write('offset_first_frame.gif', gif(300, 200, [picture(50, 40, W, H, idx), pictu
 write('local_table.gif', gif(W, H, [picture(0, 0, W, H, four, palette(4)[::-1], True)]))
 whole = gif(W, H, [picture(0, 0, W, H, idx)], b'')
 write('cut_no_trailer.gif', whole[:len(whole) * 2 // 3])
+write('stray_after_table.gif', gif(W, H, [b'\0' + picture(0, 0, W, H, idx)]))
+write('huge_screen.gif', gif(65535, 65535, [picture(0, 0, W, H, idx)]))
+write('later_huge_frame.gif', gif(W, H, [picture(0, 0, W, H, idx), picture(0, 0, 65535, 65535, idx)]))
+write('huge_first.gif', gif(W, H, [picture(0, 0, 65535, 65535, idx)]))
+write('huge_first_screen.gif', gif(65535, 65535, [picture(0, 0, 65535, 65535, idx)]))
 )PY";
 
 bool writeGifs(const QString& folder) {
@@ -191,6 +201,58 @@ TEST(PictureRoads, GifsReadTheSameOnBothRoads) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("after \\d+ of its 9600 pixels$")).match(r.openRefusal).hasMatch())
         << r.openRefusal.toStdString();
     EXPECT_EQ(r.pixelRefusal, r.openRefusal);
+}
+
+// What counts against the size limits is the first picture, the one every
+// road decodes: a logical screen far larger than it, or a larger picture
+// after it, is never allocated. ImageMagick's own GIF of 600 x 400 on a
+// screen of 11000 x 10000 opens at 600 x 400, as ImageMagick reads it; the
+// crafted ones open with the pixels of the same picture alone, and so does
+// one with a stray zero byte after its colour table. A GIF whose first
+// picture is too large is refused on both roads in the words it was refused
+// in before.
+TEST(PictureRoads, AGifCountsItsFirstPictureOnly) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("python3");
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeGifs(dir.path()));
+    const QString big = dir.filePath(QStringLiteral("large_screen.gif"));
+    ASSERT_TRUE(convertWithImageMagick(pattern(600, 400), big, {QStringLiteral("-repage"), QStringLiteral("11000x10000+0+0")}));
+    const QImage magick = readWithImageMagick(big);
+    ASSERT_EQ(magick.size(), QSize(600, 400));
+    const BothRoads large = throughBothRoads(big);
+    ASSERT_EQ(large.openRefusal, QString());
+    ASSERT_EQ(large.pixelRefusal, QString());
+    ASSERT_EQ(large.opened.size(), QSize(600, 400));
+    ASSERT_EQ(large.pixels.size(), QSize(600, 400));
+    EXPECT_EQ(maxComponentDifference(large.opened, magick), 0);
+    EXPECT_EQ(maxComponentDifference(large.pixels, magick), 0);
+
+    const BothRoads plain = throughBothRoads(dir.filePath(QStringLiteral("plain.gif")));
+    ASSERT_EQ(plain.opened.size(), QSize(120, 80));
+    for (const char* name : {"stray_after_table.gif", "huge_screen.gif", "later_huge_frame.gif"}) {
+        SCOPED_TRACE(name);
+        const BothRoads r = throughBothRoads(dir.filePath(QLatin1String(name)));
+        ASSERT_EQ(r.openRefusal, QString());
+        ASSERT_EQ(r.pixelRefusal, QString());
+        ASSERT_EQ(r.opened.size(), QSize(120, 80));
+        ASSERT_EQ(r.pixels.size(), QSize(120, 80));
+        EXPECT_EQ(maxComponentDifference(r.opened, plain.opened), 0);
+        EXPECT_EQ(maxComponentDifference(r.pixels, plain.pixels), 0);
+    }
+    // ImageMagick reads the stray byte's GIF as the plain one.
+    EXPECT_EQ(maxComponentDifference(readWithImageMagick(dir.filePath(QStringLiteral("stray_after_table.gif"))), plain.opened), 0);
+
+    for (const char* name : {"huge_first.gif", "huge_first_screen.gif"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        const BothRoads r = throughBothRoads(path);
+        const QString refusal = path + QStringLiteral(": its GIF header asks for 65535 x 65535 pixels of 8 bits, 17180 MB at the 32 "
+                                                      "bits a pixel decoders hold; pictures of at most 100 million pixels and "
+                                                      "800 MB are opened");
+        EXPECT_EQ(r.openRefusal, refusal);
+        EXPECT_EQ(r.pixelRefusal, refusal);
+    }
 }
 
 // TIFFs whose tiles hold each sample in a plane of its own open on both
