@@ -227,6 +227,8 @@ Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
         }
     }
     if (!dib) dib.reset(FreeImage_Load(format, q.payload.constData(), 0));
+    if (!dib && format == FIF_TIFF)
+        if (const QString why = TiffSampleTypeNotRead(q.payload); !why.isEmpty()) return failed(QStringLiteral("%1: %2").arg(q.name, why));
     if (!dib) return failed(WithImageLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));
     // A PFM's rows run bottom-up, as the library's own do; the library
     // reads them as if they ran top-down, which turns the picture over.

@@ -255,6 +255,62 @@ TEST(PictureRoads, AGifCountsItsFirstPictureOnly) {
     }
 }
 
+// Refusals name their real cause: a TIFF of signed 16-bit RGB samples is a
+// sample type the image library does not read (the library itself says
+// "Memory allocation failed"), and a tiled TIFF whose empty tiles were
+// never written (GDAL's sparse files, band-interleaved and not) has tiles
+// missing: it is no file cut short. The same picture written whole opens.
+TEST(PictureRoads, TiffRefusalsNameTheirCause) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("gdal_translate");
+    QTemporaryDir dir;
+    // A picture black but for its upper left 128 x 128 pixels: of its 16
+    // tiles of 64 x 64 a plane, 12 hold only zeros.
+    QImage source(256, 256, QImage::Format_RGB32);
+    source.fill(Qt::black);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) source.setPixel(x, y, patternPixel(x, y) | 0x010101u);
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    ASSERT_TRUE(source.save(png));
+
+    const QString signedRgb = dir.filePath(QStringLiteral("signed_rgb.tif"));
+    ASSERT_TRUE(gdalTranslate({QStringLiteral("-ot"), QStringLiteral("Int16"), QStringLiteral("-co"), QStringLiteral("PHOTOMETRIC=RGB"), png, signedRgb}));
+    const BothRoads s = throughBothRoads(signedRgb);
+    const QString notRead = signedRgb + QStringLiteral(": its samples are signed 16-bit integers in 3 channels, a sample type the image "
+                                                       "library does not read");
+    EXPECT_EQ(s.openRefusal, notRead);
+    EXPECT_EQ(s.pixelRefusal, notRead);
+
+    const QStringList tiles{QStringLiteral("-co"), QStringLiteral("TILED=YES"), QStringLiteral("-co"), QStringLiteral("BLOCKXSIZE=64"),
+                            QStringLiteral("-co"), QStringLiteral("BLOCKYSIZE=64")};
+    const QStringList sparse{QStringLiteral("-co"), QStringLiteral("SPARSE_OK=TRUE")};
+    const QStringList band{QStringLiteral("-co"), QStringLiteral("INTERLEAVE=BAND")};
+    const struct {
+        const char* name;
+        QStringList options;
+        QString missing;   // "" when it opens
+    } cases[] = {
+        {"sparse_band.tif", tiles + band + sparse, QStringLiteral("36 of its 48 tiles are missing: the file holds no data for them")},
+        {"sparse_pixel.tif", tiles + sparse, QStringLiteral("12 of its 16 tiles are missing: the file holds no data for them")},
+        {"whole_band.tif", tiles + band, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(gdalTranslate(c.options + QStringList{png, path}));
+        const BothRoads r = throughBothRoads(path);
+        if (c.missing.isEmpty()) {
+            ASSERT_EQ(r.openRefusal, QString());
+            ASSERT_EQ(r.pixelRefusal, QString());
+            EXPECT_EQ(maxComponentDifference(r.opened, source), 0);
+            EXPECT_EQ(maxComponentDifference(r.pixels, source), 0);
+        } else {
+            EXPECT_EQ(r.openRefusal, path + QStringLiteral(": ") + c.missing);
+            EXPECT_EQ(r.pixelRefusal, path + QStringLiteral(": ") + c.missing);
+        }
+    }
+}
+
 // TIFFs whose tiles hold each sample in a plane of its own open on both
 // roads and through the tile converter, pixel for pixel as ImageMagick
 // reads them and as the same picture striped opens: GDAL's at tiles of 16
