@@ -21,6 +21,7 @@
 #include "bench/BenchFolders.h"
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -55,7 +56,7 @@ Search setUpSearch() {
         const float x = u == kCentre ? 500.0f : kTargetAt[u - 2][0];
         const float y = u == kCentre ? 500.0f : kTargetAt[u - 2][1];
         PictureToGeo(s.grid.picture, x, y, nw.units[u].longitude_deg, nw.units[u].latitude_deg);
-        nw.units[u].elevation_m = terrain::state().elevationGrid(int(x), kSide - 1 - int(y));
+        nw.units[u].elevation_m = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(int(x), kSide - 1 - int(y));
         nw.units[u].flags = network::kUnitEnabled;
         nw.membership(1, u) = network::kMemberBit;
         nw.systemNumber(1, u) = 1;

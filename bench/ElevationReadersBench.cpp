@@ -12,6 +12,7 @@
 #include "terrain/PointElevation.h"
 #include "terrain/SrtmLayer.h"
 #include "terrain/SrtmTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ void BM_GridProfile(benchmark::State& state) {
     terrain::ReallocateMapGrids(posts, posts);
     for (int r = 0; r < posts; ++r)
         for (int c = 0; c < posts; ++c)
-            map.elevationGrid(c, posts - 1 - r) = std::int16_t((c * 7 + r * 13) % 3000 - 100);
+            map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, posts - 1 - r) = std::int16_t((c * 7 + r * 13) % 3000 - 100);
     const int points = int(state.range(0));
     float e = 0;
     std::uint8_t landCover = 0;

@@ -12,6 +12,7 @@
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ coverage::FresnelRayInputs inputs() {
     in.lastRow = kSide - 1;
     in.centreX = kSide / 2;
     in.centreY = kSide / 2;
-    in.transmitterTop_m = map.elevationGrid(kSide / 2, kSide / 2) + kTransmitterHeight_m;
+    in.transmitterTop_m = map.elevationGrid.raw(terrain::RawCellReaders::Key())(kSide / 2, kSide / 2) + kTransmitterHeight_m;
     in.receiverHeight_m = kReceiverHeight_m;
     in.frequency_GHz = 10.25;
     in.earthFactor = coverage::EffectiveEarthFactor(301);

@@ -6,6 +6,7 @@
 // (VLT_BENCH_HAVE_GDAL); elsewhere the benchmarks time ours alone.
 #if VLT_BENCH_HAVE_GDAL
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <gdal.h>
 #include <gdal_alg.h>
@@ -87,7 +88,7 @@ inline std::vector<std::int16_t> NorthRowFirst(std::span<const std::int16_t> sou
 // metres, its south-west corner at (0, 0), as the grid cell benchmarks hand
 // it to GDAL.
 inline GdalDataset MapGridInMemory(int side, double cell_m) {
-    const std::vector<std::int16_t> cells = NorthRowFirst(terrain::state().elevationGrid.cells(), side);
+    const std::vector<std::int16_t> cells = NorthRowFirst(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells(), side);
     return MemoryGrid(cells.data(), side, side, {0, cell_m, 0, side * cell_m, 0, -cell_m}, 0);
 }
 

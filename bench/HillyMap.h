@@ -4,6 +4,7 @@
 // 45.5 N, 7.5 E, without land cover and without tiles.
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +28,7 @@ inline void MakeHillyMap(int side) {
     terrain::ReallocateMapGrids(side, side);
     terrain::ComputeMapCorners(map.mapHeader);
     for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) map.elevationGrid(c, r) = HillyTerrainAt(c, r);
+        for (int c = 0; c < side; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = HillyTerrainAt(c, r);
 }
 
 } // namespace bench

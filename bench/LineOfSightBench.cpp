@@ -15,6 +15,7 @@
 #include "bench/GdalInProcess.h"
 #include "bench/PeerComparison.h"
 #include "bench/ProgramState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -43,7 +44,7 @@ void makeMap() {
 
 // The observer stands on picture pixel (kSide / 2, kSide / 2): grid row
 // kLast - kSide / 2.
-float eye_m() { return float(terrain::state().elevationGrid(kSide / 2, kLast - kSide / 2)) + kSensor_m; }
+float eye_m() { return float(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(kSide / 2, kLast - kSide / 2)) + kSensor_m; }
 
 // First argument 1: the azimuth step of one grid cell at the farthest
 // corner; 0: one degree. Second: the worker threads (0: every core).
@@ -112,7 +113,7 @@ BENCHMARK(BM_VisualHorizon)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GdalViewshed(benchmark::State& state) {
 #if VLT_BENCH_HAVE_GDAL
     makeMap();
-    const std::vector<std::int16_t> cells = bench::NorthRowFirst(terrain::state().elevationGrid.cells(), kSide);
+    const std::vector<std::int16_t> cells = bench::NorthRowFirst(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells(), kSide);
     const double north = 5000000 + kSide * kCell_m;
     const bench::GdalDataset grid =
         bench::MemoryGrid(cells.data(), kSide, kSide, {500000, kCell_m, 0, north, 0, -kCell_m}, 32632);

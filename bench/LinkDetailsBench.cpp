@@ -17,6 +17,7 @@
 #include "bench/BenchFolders.h"
 #include "bench/HillyMap.h"
 #include "bench/ProgramState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -45,7 +46,7 @@ void makeLinkOnMap() {
         network::UnitRecord& unit = s.units[u];
         unit.longitude_deg = float(k.lon1 + (k.lon2 - k.lon1) * c / (kGridSide - 1));
         unit.latitude_deg = float(k.lat3 + (k.lat2 - k.lat3) * r / (kGridSide - 1));
-        unit.elevation_m = map.elevationGrid(c, r);
+        unit.elevation_m = map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r);
         s.membership(1, u) = network::kMemberBit;
         s.systemNumber(1, u) = 1;
     }

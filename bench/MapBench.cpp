@@ -5,6 +5,7 @@
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "vltdlx32/vltdlx32.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -53,7 +54,7 @@ BENCHMARK(BM_ReadMapFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 static void BM_InterpolateElevation(benchmark::State& state) {
     terrain::ReallocateMapGrids(2000, 2000);
-    fillTerrain(terrain::state().elevationGrid);
+    fillTerrain(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()));
     float x = 0.37f, e = 0;
     std::uint8_t cls = 0;
     for (auto _ : state) {

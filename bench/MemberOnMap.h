@@ -5,6 +5,7 @@
 #include "coordinates/GeoTransforms.h"
 #include "network/NetworkModel.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 namespace bench {
 
@@ -14,7 +15,7 @@ inline void PlaceMemberOnMap(const PictureGeoRef& picture, int side, int unit, f
     PictureToGeo(picture, x_px, y_px, lon, lat);
     s.units[unit].longitude_deg = lon;
     s.units[unit].latitude_deg = lat;
-    s.units[unit].elevation_m = terrain::state().elevationGrid(int(x_px), side - 1 - int(y_px));
+    s.units[unit].elevation_m = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(int(x_px), side - 1 - int(y_px));
     s.membership(1, unit) = network::kMemberBit;
 }
 

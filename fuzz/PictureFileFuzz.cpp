@@ -417,8 +417,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Check(GifFileCodedDataShortfall(path) == gifShortfall, "a GIF's codes walked differently in a file and in memory");
             fuzz::Check(GifFileFirstPictureAlone(path, true, nullptr) == gifAlone,
                         "a GIF's first picture taken differently from a file and from memory");
-            const QString cut = PictureBytesCutShort(bytes);
-            fuzz::Check(PictureFileCutShort(path) == (cut.isEmpty() || size == 0 ? QString() : path + QStringLiteral(": the file is cut short: ") + cut),
+            const QString cut = PictureBytesCutShort(bytes), absent = PictureBytesMissingBlocks(bytes);
+            const QString whole = size == 0              ? QString()
+                                  : !absent.isEmpty()    ? path + QStringLiteral(": ") + absent
+                                  : cut.isEmpty()        ? QString()
+                                                         : path + QStringLiteral(": the file is cut short: ") + cut;
+            fuzz::Check(PictureFileCutShort(path) == whole,
                         "a file found cut short differently from its bytes");
         }
         const Opened first = openWithHeapFill(path, 0x55);

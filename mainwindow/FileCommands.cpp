@@ -165,7 +165,7 @@ void OpenMap() {
         return;
     }
     noteMapFile();
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::MapElevationGrid& grid = terrain::state().elevationGrid;
     ShowMessage(path + kCrLf + QStringLiteral("Width= ") + QString::number(grid.columns()) + kCrLf +
                     QStringLiteral("Height= ") + QString::number(grid.rows()) + kCrLf +
                     QStringLiteral("Elevation data was successfully loaded"),

@@ -57,7 +57,7 @@ QString floatText(float value) {
 } // namespace
 
 std::optional<ProposedMap> ProposeMapForUnits() {
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::MapElevationGrid& grid = terrain::state().elevationGrid;
     const int lastColumn = grid.columns() - 1, lastRow = grid.rows() - 1;
     if (lastColumn < 1 || lastRow < 1) return std::nullopt;
     const network::NetworkState& n = network::state();

@@ -16,6 +16,7 @@
 #include "platform/MachineInfo.h"
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -63,7 +64,7 @@ void modifyCurrentPicture(const QString& keepWhat, Work work) {
     if (!window) return;
     bringToFront(window);
     PictureBox* box = window->Picture1;
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
     const CellSpan span = TerrainWorkSpan(grid.lastColumn(), grid.lastRow(), selectionOf(window));
     BeginTask(Task::Modify2DPicture);
     PixelArray pixels;
@@ -110,7 +111,7 @@ void DrawFlood(std::int32_t colour, float height_m) {
         PictureBox* box = window->Picture1;
         BeginTask(Task::Modify2DPicture);
         taskState().ProgressTotal = 100;
-        const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+        const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
         const CoordinateState& cursor = coordinateState();
         PixelArray pixels;
         if (!grid.empty() && pictures::PictureToPixels(box, pixels, false)) {
@@ -142,7 +143,7 @@ void ShadePicture(double elevation_deg, double reduction_pct) {
         if (pictures::PictureToPixels(box, pixels, false)) {
             taskState().ProgressTotal = 100;
             const terrain::MapState& map = terrain::state();
-            const terrain::ElevationGrid& grid = map.elevationGrid;
+            const terrain::ElevationGrid& grid = map.elevationGrid.raw(terrain::RawCellReaders::Key());
             ShadowLight light;
             light.azimuth_deg = window->light;
             light.elevation_deg = elevation_deg;

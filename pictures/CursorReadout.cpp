@@ -13,6 +13,7 @@
 #include "platform/MachineInfo.h"
 #include "terrain/MapState.h"
 #include "terrain/PointElevation.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QLocale>
 #include <QMdiArea>
@@ -72,7 +73,7 @@ bool fitsInt16(double v) {
 
 // The elevation of one post of the current map, nothing off the grid.
 std::optional<std::int16_t> elevationPost(double column, double row) {
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
     if (!fitsInt16(column) || !fitsInt16(row) || !grid.contains(int(column), int(row))) return std::nullopt;
     return grid(int(column), int(row));
 }

@@ -10,6 +10,7 @@
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 #include "terrain/frmMapPro.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -54,7 +55,7 @@ bool FindPeakElevation(QWidget* window, bool lowest) {
                     MsgStyle::Exclamation);
         return false;
     }
-    const GridCell cell = FindExtremeCell(terrain::state().elevationGrid, *box, lowest);
+    const GridCell cell = FindExtremeCell(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()), *box, lowest);
     float lon = 0, lat = 0;
     GridCellPosition(*map, cell.column, cell.row, lon, lat);
     ShowCursorPosition(lon, lat);

@@ -17,6 +17,7 @@
 #include "pictures/RasterHelpers.h"
 #include "terrain/MapState.h"
 #include "vltdlx32/vltdlx32.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,7 +50,7 @@ constexpr float kProgressPercentScale = 100;
 constexpr double kProgressBeforeLabels = 99;
 
 QString libraryFailureText(std::int32_t answer, const QString& bmpPath) {
-    const terrain::ElevationGrid& g = terrain::state().elevationGrid;
+    const terrain::ElevationGrid& g = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
     switch (answer) {
     case kFastDrawBadArguments:
         return QStringLiteral("The computation library refused the map grid of %1 x %2 cells.")
@@ -143,7 +144,7 @@ std::int32_t CallFastDraw(const QString& bmpPath, QString* error) {
     }
     std::array<std::int16_t, kScaleThresholdCount> thresholds = scales.ElevationThresholds;
     vlt_map_header header = map.mapHeader;
-    const vlt_grid_i16 grid = terrain::LibraryGrid(map.elevationGrid);
+    const vlt_grid_i16 grid = terrain::LibraryGrid(map.elevationGrid.raw(terrain::RawCellReaders::Key()));
     const QByteArray path = QFile::encodeName(bmpPath);
     const std::int16_t smooth = scales.StratifiedColors > 0 ? 0 : kVbTrue;
     const std::int32_t answer =

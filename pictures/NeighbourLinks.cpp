@@ -83,7 +83,7 @@ int UnitTableUpperBound() {
 }
 
 QSize ElevationGridPictureSize() {
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::MapElevationGrid& grid = terrain::state().elevationGrid;
     return QSize(grid.columns(), grid.rows()).expandedTo(QSize(1, 1));
 }
 

@@ -12,6 +12,7 @@
 #include "pictures/PictureWindows.h"
 #include "pictures/VirtualKeys.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -231,7 +232,7 @@ void frmGrid::Command1_Click() {
 
 void frmGrid::moveCursorTo(int column, int row) {
     const MapState& map = state();
-    const ElevationGrid& grid = map.elevationGrid;
+    const ElevationGrid& grid = map.elevationGrid.raw(terrain::RawCellReaders::Key());
     const MapCorners& k = map.mapCorners;
     if (grid.columns() < 2 || grid.rows() < 2) return;
     column = std::clamp(column, 0, grid.lastColumn());
@@ -251,7 +252,7 @@ bool frmGrid::KeyDown(int keyCode, int shift) {
     if (SwitchPictureWindow(keyCode, shift)) return true;
     const CoordinateState& c = coordinateState();
     const MapState& map = state();
-    const ElevationGrid& grid = map.elevationGrid;
+    const ElevationGrid& grid = map.elevationGrid.raw(terrain::RawCellReaders::Key());
     const MapCorners& k = map.mapCorners;
     switch (keyCode) {
     case VirtualKey::Escape: close(); return true;

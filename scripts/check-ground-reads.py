@@ -1,6 +1,13 @@
 #!/usr/bin/env python3
 """Keeps every read of the map's ground for a link on one road.
 
+The compiler is the first net: the map's grid (terrain::MapElevationGrid)
+hands its cells out only for a RawCellsKey, which the ground road makes for
+itself and the files listed below take from terrain/RawCellReaders.h. This
+check is the second: it names every other file that takes the key, and the
+raw reads below, in every C++ source (.h, .hpp, .hh, .hxx, .c, .cc, .cpp,
+.cxx, .inl, .ipp).
+
 A cell of the elevation grid may hold no ground: a void the tiles carried
 (-32768) or a cell no source covered, which the extraction filled with the
 fill elevation the user chose (0 by default) and recorded as filled. Read
@@ -18,7 +25,8 @@ Reports, in the source folders (tests, fuzz harnesses and benchmarks apart):
   - a direct read of the elevation grid: elevationGrid(c, r), its cells(),
     the grid bound to a name or handed to a function (LibraryGrid included);
   - an ElevationSampler in a file that never asks it sampleGround or
-    holdsGround: its sample() alone is the raw blend.
+    holdsGround: its sample() alone is the raw blend;
+  - the key to the raw cells (RawCellReaders, RawCellsKey) taken or named.
 Files that own the road, and files that read the cells for something else
 than ground under a link (the map's own folder, which makes, keeps and edits
 the grid; the pictures drawn from it; a position's place on the grid), are
@@ -31,6 +39,10 @@ import re
 import sys
 
 from source_walk import line_of, run_check, without_comments
+
+# Every extension a C++ source may have: a file of another one is compiled
+# all the same.
+CPP_EXTENSIONS = ('.h', '.hpp', '.hh', '.hxx', '.c', '.cc', '.cpp', '.cxx', '.inl', '.ipp')
 
 # The road itself.
 ROAD = {
@@ -93,6 +105,7 @@ GRID_BOUND = re.compile(r'=\s*[\w:.()>\-]*' + GRID + r'\s*;')
 GRID_HANDED = re.compile(r'[(,]\s*[\w:.()>\-]*' + GRID + r'\s*[,)]')
 SAMPLER = re.compile(r'\bElevationSampler\b')
 GROUND_ASKED = re.compile(r'\b(?:sampleGround|holdsGround)\s*\(')
+RAW_KEY = re.compile(r'\b(RawCellReaders|RawCellsKey)\b')
 
 
 def exempt(rel):
@@ -118,6 +131,8 @@ def faults_in(text):
                 continue
             taken.add(at)
             fault(at, '%s: %s' % (what, ADVICE))
+    for m in RAW_KEY.finditer(text):
+        fault(m.start(), 'the key to the map\'s raw cells (%s) taken: %s' % (m.group(1), ADVICE))
     if not GROUND_ASKED.search(text):
         for m in SAMPLER.finditer(text):
             fault(m.start(), 'an ElevationSampler never asked sampleGround or holdsGround: ' + ADVICE)
@@ -131,4 +146,4 @@ def faults_of_file(rel, text):
 
 
 if __name__ == '__main__':
-    sys.exit(run_check(__file__, faults_of_file))
+    sys.exit(run_check(__file__, faults_of_file, CPP_EXTENSIONS))

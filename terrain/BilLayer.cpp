@@ -9,6 +9,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/TileResample.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,7 +106,7 @@ BilReadResult ReadBilFile(const QString& path) {
         return {BilReadResult::Failed, path + QLatin1String(": ") + why};
     const auto* samples = reinterpret_cast<const unsigned char*>(band.bytes.constData());
 
-    ElevationGrid& grid = state().elevationGrid;
+    ElevationGrid& grid = state().elevationGrid.raw(RawCellReaders::Key());
     qint64 outOfRange = 0;
     for (int r = rows.first; r <= rows.last; ++r) {
         const PostPair& ry = rows.pairs[std::size_t(r - rows.first)];

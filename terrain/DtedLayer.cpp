@@ -6,6 +6,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/vltdlx32_tiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ QString readCell(const DtedCellFile& file, const DtedCell& cell) {
     QString why;
     GetDted* getdted = complib::Function<GetDted>("getdted", &why);
     if (getdted == nullptr) return file.path + QLatin1String(": the computation library cannot be called: ") + why;
-    vlt_grid_i16 grid = LibraryGrid(state().elevationGrid);
+    vlt_grid_i16 grid = LibraryGrid(state().elevationGrid.raw(RawCellReaders::Key()));
     const std::int32_t rc = getdted(&grid, LibraryPath(file.path).constData(), file.layout, cell.colOffset,
                                     cell.rowOffset, cell.colStep, cell.rowStep);
     if (rc == VLT_TILE_DONE || rc == VLT_TILE_STOPPED) return QString();

@@ -24,7 +24,7 @@ namespace terrain {
 class ElevationSampler {
 public:
     explicit ElevationSampler(const MapState& map = state())
-        : m_cells(map.elevationGrid.cells().data()),
+        : m_cells(map.elevationGrid.raw(RawCellsKey()).cells().data()),
           m_columns(map.elevationGrid.columns()),
           m_rows(map.elevationGrid.rows()),
           m_width(float(m_columns)),

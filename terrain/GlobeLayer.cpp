@@ -7,6 +7,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/TileResample.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,7 +109,7 @@ GlobeRead ReadGlobeTile(const QString& path, int tileRows, const GlobePlacement&
                    .arg(ArgText(file.size()), ArgText(tileRows), ArgText(expected)));
         return GlobeRead::Failed;
     }
-    ElevationGrid& grid = state().elevationGrid;
+    ElevationGrid& grid = state().elevationGrid.raw(RawCellReaders::Key());
     int k0 = 0, k1 = 0, g0 = 0, g1 = 0;
     if (!vltdlx32::CoveredIndices(at.colOffset, at.colStep, 0, kGlobeColumns, grid.columns(), k0, k1) ||
         !vltdlx32::CoveredIndices(at.rowOffset, at.rowStep, 0, tileRows, grid.rows(), g0, g1))

@@ -6,6 +6,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "vltdlx32/vltdlx32_tiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,7 +30,7 @@ QString readTile(const QString& path, const Gtopo30Tile& tile, double colStep, d
     QString why;
     GetTopo30* gettopo30 = complib::Function<GetTopo30>("gettopo30", &why);
     if (gettopo30 == nullptr) return path + QLatin1String(": the computation library cannot be called: ") + why;
-    vlt_grid_i16 grid = LibraryGrid(state().elevationGrid);
+    vlt_grid_i16 grid = LibraryGrid(state().elevationGrid.raw(RawCellReaders::Key()));
     const std::int32_t rc = gettopo30(&grid, LibraryPath(path).constData(), tile.colOffset, tile.rowOffset,
                                       colStep, rowStep, tile.southern ? 1 : 0);
     if (rc == VLT_TILE_DONE || rc == VLT_TILE_STOPPED) return QString();

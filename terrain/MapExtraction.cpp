@@ -8,6 +8,7 @@
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
 #include "terrain/MapStatistics.h"
+#include "terrain/RawCellReaders.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,7 +62,7 @@ struct MapBeforeExtraction {
 MapBeforeExtraction takeMap(MapState& s) {
     return {s.mapHeader,
             s.mapCorners,
-            std::move(s.elevationGrid),
+            std::move(s.elevationGrid.raw(RawCellReaders::Key())),
             std::move(s.landCoverGrid),
             std::move(s.filledCells),
             s.holdsGround,
@@ -71,7 +72,7 @@ MapBeforeExtraction takeMap(MapState& s) {
 void putBack(MapState& s, MapBeforeExtraction& kept) {
     s.mapHeader = kept.mapHeader;
     s.mapCorners = kept.mapCorners;
-    s.elevationGrid = std::move(kept.elevationGrid);
+    s.elevationGrid.raw(RawCellReaders::Key()) = std::move(kept.elevationGrid);
     s.landCoverGrid = std::move(kept.landCoverGrid);
     s.filledCells = std::move(kept.filledCells);
     s.holdsGround = kept.holdsGround;
@@ -98,7 +99,7 @@ constexpr std::int16_t kUncoveredCell = std::numeric_limits<std::int16_t>::min()
 // filled, so that a fill of 0 stays "no data" and is never taken for ground
 // at sea level. The record stays empty when every cell was covered.
 void fillUncoveredCells(MapState& s, std::int16_t fill) {
-    ElevationGrid& grid = s.elevationGrid;
+    ElevationGrid& grid = s.elevationGrid.raw(RawCellReaders::Key());
     s.filledCells = FilledCellGrid{};
     auto cells = grid.cells();
     const auto first = std::find(cells.begin(), cells.end(), kUncoveredCell);
@@ -144,7 +145,7 @@ ExtractionResult ExtractMap(int columns, int rows) {
         return {ExtractionStatus::Failed, error};
     }
     MapBeforeExtraction kept = takeMap(s);
-    s.elevationGrid = std::move(grid);
+    s.elevationGrid.raw(RawCellReaders::Key()) = std::move(grid);
     s.filledCells = FilledCellGrid{};
     // What the layers leave uncovered holds the fill elevation the user chose.
     s.holdsGround = true;

@@ -9,6 +9,7 @@
 #include "terrain/MapHistory.h"
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ void call(const std::function<void()>& hook) {
 // Makes a completely read file the current map.
 void adoptMap(MapFileContent& content, const QString& path) {
     MapState& s = state();
-    s.elevationGrid = std::move(content.elevation);
+    s.elevationGrid.raw(RawCellReaders::Key()) = std::move(content.elevation);
     s.filledCells = std::move(content.filledCells);
     s.mapHeader = content.header;
     s.mapCorners = content.corners;
@@ -146,7 +147,7 @@ bool OpenMapFile(const QString& path, QString* error) {
 bool SaveMapFile(const QString& path) {
     MapState& s = state();
     BusyCursor busy;
-    const QByteArray bytes = EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid, s.landCoverGrid, s.filledCells);
+    const QByteArray bytes = EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid.raw(RawCellReaders::Key()), s.landCoverGrid, s.filledCells);
     QString error;
     if (!platform::WriteFileSafely(path, bytes, &error)) {
         ShowMessage(error, MsgStyle::Critical);

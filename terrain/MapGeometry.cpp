@@ -3,6 +3,7 @@
 #include "core/TaskControl.h"
 #include "terrain/ElevationSampler.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 #include <limits>
@@ -58,7 +59,7 @@ bool InterpolateElevation(float x, float y, float& elevation, std::uint8_t& land
 
 bool FillElevationGrid(std::int16_t value) {
     BeginTask(Task::MapStatistics);
-    ElevationGrid& g = state().elevationGrid;
+    ElevationGrid& g = state().elevationGrid.raw(RawCellReaders::Key());
     constexpr int kBand = 8;   // columns between two stop checks
     for (int band = 0; band < g.columns() && TaskCode() != 0; band += kBand) {
         const int end = std::min(band + kBand, g.columns());

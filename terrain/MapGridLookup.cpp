@@ -4,6 +4,7 @@
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
 #include "terrain/PointElevation.h"
+#include "terrain/RawCellReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,14 +40,14 @@ bool GeoToGrid(float lon_deg, float lat_deg, float& column, float& row, float& e
 bool IsNoDataCell(int column, int row) {
     const terrain::MapState& map = terrain::state();
     if (!map.elevationGrid.contains(column, row)) return true;
-    if (map.elevationGrid(column, row) < kLowestGroundCell_m) return true;
+    if (map.elevationGrid.raw(terrain::RawCellReaders::Key())(column, row) < kLowestGroundCell_m) return true;
     const terrain::FilledCellGrid& filled = map.filledCells;
     return filled.columns() == map.elevationGrid.columns() && filled.rows() == map.elevationGrid.rows() &&
            filled(column, row) != 0;
 }
 
 bool GridCellsHoldGround(float column, float row) {
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
     if (grid.empty() || !(column >= 0) || !(row >= 0)) return false;
     // The cells the interpolation uses: the floor and its neighbours east
     // and north, the last column and row standing for themselves.

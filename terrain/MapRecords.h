@@ -151,6 +151,51 @@ private:
 // Elevations in metres.
 using ElevationGrid = Grid<std::int16_t>;
 
+class ElevationSampler;
+struct RawCellReaders;
+
+// The key to the map's elevation cells as they are stored. A cell may hold
+// no ground (a void the tiles carried, or the fill of a cell no source
+// covered): read raw, it is a pit or a false sea level, and a link computed
+// over it gives a figure the radio link window refuses. So the map's grid
+// hands its cells out only for a key, and a key is made only by the ground
+// road (ElevationSampler) and by RawCellReaders (terrain/RawCellReaders.h),
+// which only the readers scripts/check-ground-reads.py lists take: the
+// map's own folder, the pictures drawn from the grid and the readers of its
+// shape. Any other read of the cells, however it is spelt (a reference to
+// the grid, a copy, a lambda's capture, a pointer to its member), does not
+// compile.
+class RawCellsKey {
+    constexpr RawCellsKey() = default;
+    friend class ElevationSampler;
+    friend struct RawCellReaders;
+};
+
+// The current map's elevation grid: its shape for anyone, its cells for a
+// key (RawCellsKey).
+class MapElevationGrid {
+public:
+    static constexpr int kMaxSide = ElevationGrid::kMaxSide;
+
+    int columns() const { return m_grid.columns(); }
+    int rows() const { return m_grid.rows(); }
+    int lastColumn() const { return m_grid.lastColumn(); }
+    int lastRow() const { return m_grid.lastRow(); }
+    bool empty() const { return m_grid.empty(); }
+    bool contains(int column, int row) const { return m_grid.contains(column, row); }
+
+    const ElevationGrid& raw(RawCellsKey) const { return m_grid; }
+    ElevationGrid& raw(RawCellsKey) { return m_grid; }
+
+private:
+    // The cells without a key: declared, never defined, so that a read
+    // through any name of the grid is refused as private, which says why.
+    std::int16_t operator()(int column, int row) const;
+    std::span<const std::int16_t> cells() const;
+
+    ElevationGrid m_grid;
+};
+
 // Land-cover classes 0..13, kNoLandCoverClass where a cell has none. The same
 // shape as the elevation grid while land cover is in use, else 1 by 1.
 using LandCoverGrid = Grid<std::uint8_t>;

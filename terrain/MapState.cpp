@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "terrain/RawCellReaders.h"
 
 namespace terrain {
 
@@ -11,7 +12,7 @@ MapState makeStartState() {
     MapState s;
     s.mapHeader = DefaultMapHeader();
     static_cast<MapHeader&>(s.pendingMapHeader) = s.mapHeader;
-    s.elevationGrid.reallocate(kStartGridSide, kStartGridSide);
+    s.elevationGrid.raw(RawCellReaders::Key()).reallocate(kStartGridSide, kStartGridSide);
     s.landCoverGrid.reallocate(kStartGridSide, kStartGridSide);
     return s;
 }
@@ -52,7 +53,7 @@ bool ReallocateMapGrids(int columns, int rows, QString* error) {
     const bool landCoverShaped = s.UseLandCover;
     if (!landCover.reallocate(landCoverShaped ? columns : 1, landCoverShaped ? rows : 1, error))
         return false;
-    s.elevationGrid = std::move(elevation);
+    s.elevationGrid.raw(RawCellReaders::Key()) = std::move(elevation);
     s.landCoverGrid = std::move(landCover);
     s.filledCells = FilledCellGrid{};
     s.holdsGround = true;

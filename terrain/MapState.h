@@ -39,7 +39,7 @@ struct MapHistory {
 struct MapState {
     MapHeader mapHeader{};
     MapCorners mapCorners;
-    ElevationGrid elevationGrid;
+    MapElevationGrid elevationGrid;
     LandCoverGrid landCoverGrid;
     // The cells that hold the fill elevation for want of data; empty, or of
     // the elevation grid's shape. Whoever replaces the elevation grid

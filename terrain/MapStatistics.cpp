@@ -3,6 +3,7 @@
 #include "core/ComputationLibrary.h"
 #include "core/TaskControl.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 namespace terrain {
 
@@ -31,7 +32,7 @@ bool ComputeMapStatistics() {
     copy.hmax = kNoHighest_m;
     bool counted = false;
     if (GetMapStat* getmapstat = complib::Function<GetMapStat>("getmapstat")) {
-        const vlt_grid_i16 grid = LibraryGrid(s.elevationGrid);
+        const vlt_grid_i16 grid = LibraryGrid(s.elevationGrid.raw(RawCellReaders::Key()));
         counted = getmapstat(&copy, &grid, noData) != 0;
     }
     const bool finished = TaskCode() != 0;

@@ -5,6 +5,7 @@
 #include "terrain/SrtmLayer.h"
 #include "terrain/SrtmTiles.h"
 #include "terrain/TileFiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 
@@ -86,7 +87,7 @@ bool ReadHgtFile(const QString& path, const HgtPlacement& at, bool subTile, QStr
     const double colStep = at.colStep * scale;
     const double rowStep = at.rowStep * scale;
 
-    ElevationGrid& grid = state().elevationGrid;
+    ElevationGrid& grid = state().elevationGrid.raw(RawCellReaders::Key());
     const int columns = grid.columns();
     const int rows = grid.rows();
     PostRows posts(n + 1);

@@ -21,6 +21,7 @@
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
 #include "views/Observation.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -216,7 +217,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
         if (!stereo) {
             taskState().ProgressTotal = float(box->ScaleWidth());
             view.ox = float(eyeX), view.oy = float(eyeY), view.colours = NormalViewColours();
-            const auto row = RenderObservation(map.elevationGrid, sourcePixels, targetPixels, view, &error);
+            const auto row = RenderObservation(map.elevationGrid.raw(terrain::RawCellReaders::Key()), sourcePixels, targetPixels, view, &error);
             if (!row) return commonEnd();
             r = *row;
             std::int32_t copy = 0;
@@ -226,7 +227,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
             view.ox = float(eyeX + halfEye_cells * std::sin(a));
             view.oy = float(eyeY - halfEye_cells * std::cos(a));
             view.colours = LeftEyeColours();
-            const auto r1 = RenderObservation(map.elevationGrid, sourcePixels, targetPixels, view, &error);
+            const auto r1 = RenderObservation(map.elevationGrid.raw(terrain::RawCellReaders::Key()), sourcePixels, targetPixels, view, &error);
             if (!r1 || TaskCode() == 0) return commonEnd();
             std::int32_t copy = 0;
             pictures::PixelsToPicture(box, targetPixels, copy);
@@ -234,7 +235,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
             view.ox = float(eyeX - halfEye_cells * std::sin(a));
             view.oy = float(eyeY + halfEye_cells * std::cos(a));
             view.colours = RightEyeColours();
-            const auto r2 = RenderObservation(map.elevationGrid, sourcePixels, targetPixels, view, &error);
+            const auto r2 = RenderObservation(map.elevationGrid.raw(terrain::RawCellReaders::Key()), sourcePixels, targetPixels, view, &error);
             if (!r2) return commonEnd();
             std::int32_t orOp = pictures::RasterOp::SrcPaint;
             pictures::PixelsToPicture(box, targetPixels, orOp);

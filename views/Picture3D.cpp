@@ -10,6 +10,7 @@
 #include "terrain/MapState.h"
 #include "views/Picture3DCells.h"
 #include "views/View3D.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QPainter>
 
@@ -91,7 +92,7 @@ frmPic* Draw3DPicture() {
 
     const ViewTerms terms = vs.terms;
     const float theta = vs.View3DParameters.theta;
-    const bool finished = Render3DCells(box->image(), map.elevationGrid, source, terms, theta,
+    const bool finished = Render3DCells(box->image(), map.elevationGrid.raw(terrain::RawCellReaders::Key()), source, terms, theta,
                                         [box](int outer, double progress) {
                                             if (outer % kRefreshEveryLines == 0) {
                                                 box->update();

@@ -14,6 +14,7 @@
 #include "terrain/MapState.h"
 #include "views/StereoMarker.h"
 #include "vltdlx32/vltdlx32.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ frmPic* DrawStereoPicture() {
         const QImage from = source->Picture1->image().convertToFormat(QImage::Format_RGB32);
         QImage& to = box->image();
         if (to.format() != QImage::Format_RGB32) to = to.convertToFormat(QImage::Format_RGB32);
-        const vlt_grid_i16 grid = terrain::LibraryGrid(terrain::state().elevationGrid);
+        const vlt_grid_i16 grid = terrain::LibraryGrid(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()));
         top3dFn(&grid, reinterpret_cast<const std::uint32_t*>(from.constBits()), from.width(), from.height(),
                 std::int32_t(from.bytesPerLine()), reinterpret_cast<std::uint32_t*>(to.bits()), to.width(),
                 to.height(), std::int32_t(to.bytesPerLine()), depthScale, h.minx);

@@ -6,6 +6,7 @@
 #include "coordinates/AngleHelpers.h"
 #include "core/ValueHelpers.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 
@@ -135,7 +136,7 @@ void Set3DViewParameters(bool clamp) {
         SetDefaultViewParameters(s.View3DParameters,
                                  area ? area() : QSize(kLeastMapAreaWidth_px, kLeastMapAreaHeight_px));
     }
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
     s.terms = DeriveViewTerms(s.View3DParameters, grid.lastColumn(), grid.lastRow());
 }
 

@@ -134,51 +134,62 @@ QString codedDataShortfall(const Bytes& b, qint64 at, qint64 width, qint64 heigh
 
 } // namespace
 
-QString GifCodedDataShortfall(const Bytes& b) {
-    if (!b.startsWith(0, "GIF87a", 6) && !b.startsWith(0, "GIF89a", 6)) return {};
-    if (!b.has(kHeader, kScreen)) return {};
+GifFirstPictureAt FindGifFirstPicture(const Bytes& b) {
+    GifFirstPictureAt found;
+    if (!b.startsWith(0, "GIF87a", 6) && !b.startsWith(0, "GIF89a", 6)) return found;
+    if (!b.has(kHeader, kScreen)) return found;
     qint64 at = kHeader + kScreen + colourTableBytes(b.u8(kHeader + 4));
-    // The blocks up to the first picture: extensions, each a label and its
-    // sub-blocks.
     while (b.has(at, 1)) {
         const std::uint8_t block = b.u8(at);
-        if (block == kExtension) {
-            at += 2;
-            while (b.has(at, 1)) {
-                const std::uint8_t size = b.u8(at);
-                at += 1 + size;
-                if (size == 0) break;
-            }
+        if (block == kTrailer) break;
+        if (block == kImage) {
+            if (b.has(at, kDescriptor)) found.descriptor = at;
+            break;
+        }
+        if (block != kExtension) {
+            ++at;   // a stray byte between blocks
             continue;
         }
-        if (block != kImage || !b.has(at, kDescriptor)) return {};   // the trailer, or the decoders' to refuse
-        const qint64 width = b.le16(at + 5), height = b.le16(at + 7);
-        if (width == 0 || height == 0) return {};
-        return codedDataShortfall(b, at + kDescriptor + colourTableBytes(b.u8(at + 9)), width, height);
-    }
-    return {};
-}
-
-QByteArray GifFirstPictureAlone(const Bytes& b, bool keepTransparency) {
-    if (!b.startsWith(0, "GIF87a", 6) && !b.startsWith(0, "GIF89a", 6)) return {};
-    if (!b.has(kHeader, kScreen)) return {};
-    const std::uint8_t screenPacked = b.u8(kHeader + 4);
-    const qint64 globalTable = colourTableBytes(screenPacked);
-    qint64 at = kHeader + kScreen + globalTable;
-    QByteArray control;   // the last graphic control before the picture
-    while (b.has(at, 2) && b.u8(at) == kExtension) {
+        // An extension: its label, then sub-blocks up to their terminator.
+        if (!b.has(at, 2)) break;
         const std::uint8_t label = b.u8(at + 1);
         const qint64 start = at;
         at += 2;
+        bool ended = false;
         while (b.has(at, 1)) {
             const std::uint8_t size = b.u8(at);
             at += 1 + size;
-            if (size == 0) break;
+            if (size == 0) {
+                ended = true;
+                break;
+            }
         }
-        if (!b.has(start, at - start)) return {};
-        if (label == kGraphicControl) control = b.copy(start, at - start);
+        if (!ended || !b.has(start, at - start)) break;
+        if (label == kGraphicControl) {
+            found.control = start;
+            found.controlBytes = at - start;
+        }
     }
-    if (!b.has(at, kDescriptor) || b.u8(at) != kImage) return {};
+    if (found.descriptor < 0) found.control = -1, found.controlBytes = 0;
+    return found;
+}
+
+QString GifCodedDataShortfall(const Bytes& b) {
+    const qint64 at = FindGifFirstPicture(b).descriptor;
+    if (at < 0) return {};   // no GIF, or no picture: the roads refuse it
+    const qint64 width = b.le16(at + 5), height = b.le16(at + 7);
+    if (width == 0 || height == 0) return {};
+    return codedDataShortfall(b, at + kDescriptor + colourTableBytes(b.u8(at + 9)), width, height);
+}
+
+QByteArray GifFirstPictureAlone(const Bytes& b, bool keepTransparency) {
+    const GifFirstPictureAt first = FindGifFirstPicture(b);
+    if (first.descriptor < 0) return {};
+    const std::uint8_t screenPacked = b.u8(kHeader + 4);
+    const qint64 globalTable = colourTableBytes(screenPacked);
+    const qint64 at = first.descriptor;
+    // The last graphic control before the picture.
+    QByteArray control = first.control >= 0 ? b.copy(first.control, first.controlBytes) : QByteArray();
     const std::uint32_t width = b.le16(at + 5), height = b.le16(at + 7);
     const std::uint8_t imagePacked = b.u8(at + 9);
     if (width == 0 || height == 0) return {};

@@ -16,6 +16,19 @@
 
 namespace pictures {
 
+// Where the first picture of a GIF lies (the one every road shows): the
+// offset of its image descriptor, and of the last graphic control before
+// it (-1: none). Blocks are walked as the readers that show GIFs walk them:
+// extensions are skipped, and so is a stray byte where a block should
+// begin (a writer left a zero after its colour table: the picture after it
+// is whole). -1 when the bytes are no GIF, or the trailer or their end
+// comes before a whole picture descriptor.
+struct GifFirstPictureAt {
+    qint64 descriptor = -1;
+    qint64 control = -1, controlBytes = 0;
+};
+GifFirstPictureAt FindGifFirstPicture(const PictureBytes& bytes);
+
 // "" when the bytes are no GIF, hold no picture, or the coded data of
 // their first picture (the one the decoders show) gives every pixel of it;
 // otherwise why not, without a file's name: "the file is cut short: the

@@ -312,8 +312,10 @@ QString gifCutShort(const Bytes& b) {
             if (firstImage < 0) firstImage = at;
             at += kGifImage + colourTableBytes(b.u8(at + 9)) + 1;   // + LZW code size
             at = skipSubBlocks(b, at);
+        } else if (firstImage < 0) {
+            ++at;   // a stray byte before the first picture: passed over (FindGifFirstPicture)
         } else {
-            return {};   // a block no decoder knows: theirs to refuse
+            return {};   // a block no decoder knows after the picture shown: not read
         }
         if (at < 0) break;
     }
@@ -349,7 +351,7 @@ struct TiffArray {
     qint64 at = -1;   // where the values are
 };
 
-QString tiffCutShort(const Bytes& b, bool bigEndian) {
+QString tiffCutShort(const Bytes& b, bool bigEndian, QString* missing) {
     auto u16 = [&](qint64 at) { return bigEndian ? b.be16(at) : b.le16(at); };
     auto u32 = [&](qint64 at) { return bigEndian ? b.be32(at) : b.le32(at); };
     // Counts and offsets of 64 bits are kept where their products with a
@@ -375,6 +377,7 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
         return type == kTypeShort ? qint64(u16(at)) : type == kTypeLong ? qint64(u32(at)) : type == kTypeLong8 ? u64(at) : -1;
     };
     TiffArray offsets, counts;
+    bool tiled = false;
     // The picture's size and coding (single values; the first of the bits
     // per sample, which are the same for every sample in the files read).
     qint64 width = 0, height = 0, bitsPerSample = 1, samples = 1;
@@ -400,6 +403,7 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
                                                                                         : nullptr;
         if (!array) continue;
         if (typeBytes(type) == 0) return {};
+        if (tag == kTagTileOffsets || tag == kTagTileByteCounts) tiled = true;
         array->type = type;
         array->count = count;
         array->at = at;
@@ -411,12 +415,22 @@ QString tiffCutShort(const Bytes& b, bool bigEndian) {
     if (offsets.at < 0 || counts.at < 0) return {};
     auto value = [&](const TiffArray& a, qint64 i) { return valueOf(a.type, a.at + typeBytes(a.type) * i); };
     const qint64 blocks = std::min(offsets.count, counts.count);
-    qint64 needed = 0, present = 0, lzwMost = 0;
+    qint64 needed = 0, present = 0, lzwMost = 0, absent = 0;
     for (qint64 i = 0; i < blocks; ++i) {
         const qint64 start = value(offsets, i), length = value(counts, i);
+        // A block at offset 0 or of no bytes was never written (a sparse
+        // file leaves out blocks that hold only zeros): the decoder refuses
+        // it as a corrupted file, and it is no cut.
+        if (start == 0 || length == 0) ++absent;
         needed = total(needed, length);
         present = total(present, std::clamp<qint64>(b.size() - start, 0, length));
         lzwMost = total(lzwMost, LzwMostSymbols(length, kTiffLzwLeastCodeBits));
+    }
+    if (absent > 0) {
+        if (missing)
+            *missing = QStringLiteral("%1 of its %2 %3 are missing: the file holds no data for them")
+                           .arg(ArgText(absent), ArgText(blocks), QLatin1String(tiled ? "tiles" : "strips"));
+        return {};
     }
     if (present != needed)
         return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(ArgText(present), ArgText(needed));
@@ -508,13 +522,13 @@ bool isPcx(const Bytes& b) {
     return version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
 }
 
-QString cutShort(const Bytes& b) {
+QString cutShort(const Bytes& b, QString* missing = nullptr) {
     if (b.startsWith(0, "BM", 2)) return bmpCutShort(b);
     if (b.startsWith(0, "\xFF\xD8\xFF", 3)) return jpegCutShort(b);
     if (b.startsWith(0, "\x89PNG\r\n\x1A\n", 8)) return pngCutShort(b);
     if (b.startsWith(0, "GIF87a", 6) || b.startsWith(0, "GIF89a", 6)) return gifCutShort(b);
-    if (b.startsWith(0, "II*\0", 4) || b.startsWith(0, "II+\0", 4)) return tiffCutShort(b, false);
-    if (b.startsWith(0, "MM\0*", 4) || b.startsWith(0, "MM\0+", 4)) return tiffCutShort(b, true);
+    if (b.startsWith(0, "II*\0", 4) || b.startsWith(0, "II+\0", 4)) return tiffCutShort(b, false, missing);
+    if (b.startsWith(0, "MM\0*", 4) || b.startsWith(0, "MM\0+", 4)) return tiffCutShort(b, true, missing);
     if (isPcx(b)) return pcxCutShort(b);
     return {};
 }
@@ -523,13 +537,21 @@ QString cutShort(const Bytes& b) {
 
 QString PictureBytesCutShort(const QByteArray& bytes) { return cutShort(Bytes(bytes)); }
 
+QString PictureBytesMissingBlocks(const QByteArray& bytes) {
+    QString missing;
+    cutShort(Bytes(bytes), &missing);
+    return missing;
+}
+
 QString PictureFileCutShort(const QString& path) {
     // Read in blocks, never mapped: a file another program shortens while
     // it is read is refused, not a fault (see platform/BlockFileReader.h).
     platform::BlockFileReader file(path);
     if (!file.isOpen() || file.size() == 0) return {};
-    const QString missing = cutShort(Bytes(file));
+    QString absent;
+    const QString missing = cutShort(Bytes(file), &absent);
     if (const QString why = file.finish(); !why.isEmpty()) return QStringLiteral("%1: %2").arg(path, why);
+    if (!absent.isEmpty()) return QStringLiteral("%1: %2").arg(path, absent);
     return missing.isEmpty() ? QString() : QStringLiteral("%1: the file is cut short: %2").arg(path, missing);
 }
 

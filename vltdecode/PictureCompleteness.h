@@ -25,10 +25,18 @@ namespace pictures {
 // bytes".
 QString PictureBytesCutShort(const QByteArray& bytes);
 
+// Blocks of pixels a TIFF lists and never wrote (at offset 0 or of no
+// bytes, as a sparse file leaves out blocks of zeros): "36 of its 48 tiles
+// are missing: the file holds no data for them"; "" when there are none or
+// the bytes are no TIFF. Such a file is no cut (PictureBytesCutShort says
+// nothing of it), and the image library refuses it as corrupted.
+QString PictureBytesMissingBlocks(const QByteArray& bytes);
+
 // The same for a file, read in blocks: "" when whole; otherwise "<path>: the
-// file is cut short: <what is missing>", or "<path>: changed while it was
-// read" when the file changed or failed while it was read. A file that
-// cannot be opened is left to the decoder to report.
+// file is cut short: <what is missing>", "<path>: <missing blocks>" (see
+// PictureBytesMissingBlocks), or "<path>: changed while it was read" when
+// the file changed or failed while it was read. A file that cannot be
+// opened is left to the decoder to report.
 QString PictureFileCutShort(const QString& path);
 
 } // namespace pictures

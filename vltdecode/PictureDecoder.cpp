@@ -462,10 +462,11 @@ QString askDecoder(Decoder& d, const Request& q, QImage& image, DecodeEnd& end, 
     return {};
 }
 
-// Types whose header gives the largest of several pictures in the file.
+// Types whose header gives the largest of several pictures in the file. A
+// GIF's gives its first picture, the one every road decodes alone (see
+// GifFirstPictureAlone): it comes back at that size exactly.
 bool holdsSeveralPictures(const QString& type) {
-    return type == QLatin1String("ICO") || type == QLatin1String("GIF") || type == QLatin1String("MNG") ||
-           type == QLatin1String("JNG");
+    return type == QLatin1String("ICO") || type == QLatin1String("MNG") || type == QLatin1String("JNG");
 }
 
 QString sizeDisagreement(const PictureHeader& header, const QSize& decoded) {

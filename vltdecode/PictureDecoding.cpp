@@ -227,6 +227,8 @@ Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
         }
     }
     if (!dib) dib.reset(FreeImage_Load(format, q.payload.constData(), 0));
+    if (!dib && format == FIF_TIFF)
+        if (const QString why = TiffSampleTypeNotRead(q.payload); !why.isEmpty()) return failed(QStringLiteral("%1: %2").arg(q.name, why));
     if (!dib) return failed(WithImageLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));
     // A PFM's rows run bottom-up, as the library's own do; the library
     // reads them as if they ran top-down, which turns the picture over.
@@ -328,25 +330,35 @@ Result decodeWithLoader(const Request& q, const PixelSink& sink, const QByteArra
     return r;
 }
 
-// A GIF file is read one way on every road: its first picture alone (see
+// A GIF is read one way on every road: its first picture alone (see
 // GifFirstPictureAlone), by the platform's loader. The picture windows show
-// its transparent parts over their background; the image library's road
-// (merging, map images, tiles) takes the colour values there, as the
-// library did. A file that is no GIF goes the road's own way; a GIF that
-// holds no whole picture descriptor is refused.
-bool isGifFileRoad(const Request& q) {
-    return q.road == Road::Loader || (q.road == Road::Library && q.libraryFormat == FIF_GIF);
+// its transparent parts over their background; a unit's icon keeps them,
+// and a GIF pasted from the clipboard has them as the loader gives them, as
+// when the loader read the whole file; the image library's road (merging, map images, tiles) takes the
+// colour values there, as the library did. Bytes that are no GIF go the
+// road's own way; a GIF that holds no whole picture descriptor is refused.
+bool isGifRoad(const Request& q) {
+    return q.road == Road::Loader || q.road == Road::LoaderBytes || q.road == Road::Icon ||
+           (q.road == Road::Library && q.libraryFormat == FIF_GIF);
 }
 
 std::optional<Result> decodeGif(const Request& q, const PixelSink& sink) {
     QString problem;
     bool gif = false;
-    const QByteArray alone = GifFileFirstPictureAlone(QFile::decodeName(q.payload), q.road == Road::Loader, &problem, &gif);
+    const bool keepTransparency = q.road != Road::Library;
+    QByteArray alone;
+    if (q.road == Road::LoaderBytes) {
+        const PictureBytes bytes(q.payload);
+        gif = bytes.startsWith(0, "GIF87a", 6) || bytes.startsWith(0, "GIF89a", 6);
+        alone = GifFirstPictureAlone(bytes, keepTransparency);
+    } else {
+        alone = GifFileFirstPictureAlone(QFile::decodeName(q.payload), keepTransparency, &problem, &gif);
+    }
     if (!problem.isEmpty()) return failed(QStringLiteral("%1: %2").arg(q.name, problem));
     if (!gif) return std::nullopt;
     // One refusal on every road, rather than each decoder's own.
     if (alone.isEmpty()) return failed(QStringLiteral("%1: the GIF holds no whole picture").arg(q.name));
-    if (q.road == Road::Loader) return decodeWithLoader(q, sink, &alone);
+    if (q.road != Road::Library) return decodeWithLoader(q, sink, &alone);
     Request own = q;
     own.road = Road::LoaderBytes;
     return decodeWithLoader(own, sink, &alone);
@@ -386,7 +398,7 @@ Result Decode(const Request& request, const PixelSink& sink) {
                                      : GifFileCodedDataShortfall(QFile::decodeName(request.payload));
     if (!gifShortfall.isEmpty()) return failed(QStringLiteral("%1: %2").arg(request.name, gifShortfall));
     Result r;
-    if (isGifFileRoad(request))
+    if (isGifRoad(request))
         if (std::optional<Result> gif = decodeGif(request, sink)) return *gif;
     switch (request.road) {
     case Road::Library: r = decodeWithLibrary(request, sink); break;

@@ -3,6 +3,7 @@
 #include "core/ArgText.h"
 
 #include "platform/FileKind.h"
+#include "vltdecode/GifCodedData.h"
 #include "vltdecode/PictureBytes.h"
 
 #include <QFileInfo>
@@ -467,44 +468,18 @@ PictureHeader mngOrJng(const Bytes& b, const char* type) {
 }
 
 // --- GIF -------------------------------------------------------------------
-// The logical screen and every picture on it: one decoder allocates the
-// screen, another the picture it reads.
+// Every road decodes the first picture alone, at its own size (see
+// GifFirstPictureAlone): neither the logical screen nor a later picture is
+// ever allocated, so the first picture is what counts. A GIF that holds no
+// picture counts at its logical screen (and is refused by the roads).
 qint64 gifTable(std::uint8_t packed) { return (packed & 0x80) ? qint64(2) << (packed & 0x07) : 0; }
 
 PictureHeader gif(const Bytes& b) {
     if (!b.has(6, 7)) return unreadable("GIF", headerEnds(b.size()));
-    PictureHeader h = header("GIF", b.le16(6), b.le16(8), 8, gifTable(b.u8(10)));
-    bool first = true;
-    qint64 at = 13 + 3 * gifTable(b.u8(10));
-    auto skipSubBlocks = [&b](qint64 from) {
-        while (b.has(from, 1)) {
-            const std::uint8_t size = b.u8(from);
-            from += 1 + size;
-            if (size == 0) return from;
-        }
-        return qint64(-1);
-    };
-    while (at >= 0 && b.has(at, 1)) {
-        const std::uint8_t block = b.u8(at);
-        if (block == 0x21) {
-            at = skipSubBlocks(at + 2);
-        } else if (block == 0x2C) {
-            if (!b.has(at, 10)) break;
-            h.width = std::max<qint64>(h.width, b.le16(at + 1) + b.le16(at + 5));
-            h.height = std::max<qint64>(h.height, b.le16(at + 3) + b.le16(at + 7));
-            // One decoder returns the screen, another the picture read.
-            if (!first || b.le16(at + 1) != 0 || b.le16(at + 3) != 0 || b.le16(at + 5) != b.le16(6) ||
-                b.le16(at + 7) != b.le16(8))
-                h.largestOfSeveral = true;
-            const qint64 local = gifTable(b.u8(at + 9));
-            if (first && local > 0) h.paletteColours = local;
-            first = false;
-            at = skipSubBlocks(at + 10 + 3 * local + 1);
-        } else {
-            break;   // the trailer, or a block the decoders refuse
-        }
-    }
-    return h;
+    const qint64 at = FindGifFirstPicture(b).descriptor;
+    if (at < 0) return header("GIF", b.le16(6), b.le16(8), 8, gifTable(b.u8(10)));
+    const qint64 local = gifTable(b.u8(at + 9));
+    return header("GIF", b.le16(at + 5), b.le16(at + 7), 8, local > 0 ? local : gifTable(b.u8(10)));
 }
 
 // --- TIFF and JPEG XR --------------------------------------------------------

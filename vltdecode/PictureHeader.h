@@ -28,7 +28,7 @@ inline constexpr qint64 kMaxPictureBytes = 800'000'000;
 struct PictureHeader {
     // "BMP", "PNG", ...; "" when the content is of no type read here.
     QString type;
-    qint64 width = 0, height = 0;   // pixels; for several images in one file, the largest of each
+    qint64 width = 0, height = 0;   // pixels; for several images in one file, the largest of each (a GIF: its first picture)
     // Bits a pixel in the decoder's own copy (all channels, 16-bit
     // channels, floating point and coefficient buffers counted).
     qint64 bitsPerPixel = 0;
@@ -47,7 +47,7 @@ struct PictureHeader {
     // none is over the limits.
     QString inside;
     // True when width and height are the largest of several pictures (icon
-    // files, GIF frames, MNG): a decoder may return a smaller picture.
+    // files, MNG): a decoder may return a smaller picture.
     // Otherwise they are the size the decoder returns.
     bool largestOfSeveral = false;
     // A buffer the decoder holds whole however small the picture, when it

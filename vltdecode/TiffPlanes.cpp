@@ -77,7 +77,32 @@ bool copyPictureTags(TIFF* in, TIFF* out, std::uint32_t width, std::uint32_t hei
     return ok;
 }
 
+// libtiff's words while a file is only looked at go nowhere: what it says
+// of a file the image library reads itself, it says again there, once.
+struct QuietTiff {
+    TIFFErrorHandler error = TIFFSetErrorHandler(nullptr);
+    TIFFErrorHandler warning = TIFFSetWarningHandler(nullptr);
+    ~QuietTiff() {
+        TIFFSetErrorHandler(error);
+        TIFFSetWarningHandler(warning);
+    }
+};
+
 } // namespace
+
+QString TiffSampleTypeNotRead(const QByteArray& path) {
+    const QuietTiff quiet;
+    const Tiff in(TIFFOpen(path.constData(), "rm"));
+    if (!in) return {};
+    std::uint16_t format = SAMPLEFORMAT_UINT, samples = 1, bits = 1;
+    TIFFGetFieldDefaulted(in.get(), TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(in.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(in.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    // Signed grey (one sample, or two) is read; signed colour is not.
+    if (format != SAMPLEFORMAT_INT || samples < 3) return {};
+    return QStringLiteral("its samples are signed %1-bit integers in %2 channels, a sample type the image library does not read")
+        .arg(ArgText(bits), ArgText(samples));
+}
 
 std::FILE* BandTilesAsStrips(const QByteArray& path, QString* why) {
     // The look at every TIFF is silent: what libtiff says of a file the

@@ -29,4 +29,11 @@ namespace pictures::decoding {
 // reach NoteLibraryError as they do while the library decodes.
 std::FILE* BandTilesAsStrips(const QByteArray& path, QString* why);
 
+// Why the image library cannot read the TIFF at `path` (encoded), when the
+// reason is its sample type: signed integer samples in three channels or
+// more, which the library refuses with "Memory allocation failed", as if
+// the machine lacked memory. "" for any other file; asked only once the
+// library has refused it.
+QString TiffSampleTypeNotRead(const QByteArray& path);
+
 } // namespace pictures::decoding

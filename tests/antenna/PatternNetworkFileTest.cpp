@@ -17,6 +17,7 @@
 #include "terrain/MapFile.h"
 #include "terrain/MapGeometry.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 
@@ -55,7 +56,7 @@ protected:
         terrain::MapState& map = terrain::state();
         ASSERT_TRUE(terrain::ReallocateMapGrids(121, 81));
         for (int r = 0; r < 81; ++r)
-            for (int c = 0; c < 121; ++c) map.elevationGrid(c, r) = 200;
+            for (int c = 0; c < 121; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = 200;
         map.mapHeader = terrain::DefaultMapHeader();
         map.mapHeader.lon = 7.5f;
         map.mapHeader.lat = 46.5f;

@@ -87,7 +87,7 @@ TEST_F(MenuCommandsOnAMap, FileOpensTheMapDrawsItAndSavesPictureAndNetworksThatR
     EXPECT_TRUE(messageContains(answers, QStringLiteral("Width= 240")));
     EXPECT_TRUE(messageContains(answers, QStringLiteral("Height= 180")));
     EXPECT_TRUE(messageContains(answers, QStringLiteral("Elevation data was successfully loaded")));
-    EXPECT_EQ(terrain::state().elevationGrid(kHillAColumn, kHillARow), kHillATop_m);
+    EXPECT_EQ(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(kHillAColumn, kHillARow), kHillATop_m);
 
     // New picture: a map picture with the map's corners, in the elevation
     // colours of the hills.
@@ -486,3 +486,4 @@ TEST_F(MenuCommandsOnAMap, HelpShowsAboutAndHandsTheHelpPageToTheDesktop) {
 } // namespace
 
 #include "MenuCommandsOnAMapTest.moc"
+#include "terrain/RawCellReaders.h"

@@ -21,6 +21,7 @@
 #include "terrain/MapExtraction.h"
 #include "terrain/frmMapPro.h"
 #include "link/frmLink.h"
+#include "terrain/RawCellReaders.h"
 #include "views/Observation.h"
 #include "views/ObservationView.h"
 #include "views/frmAnimate.h"
@@ -342,7 +343,7 @@ TEST_F(MenuEdgeCases, AbortAtAMissingTileKeepsTheMapItsPictureAndTheLinks) {
     ASSERT_NE(picture, nullptr);
     const QImage pictureBefore = shown(picture);
     const terrain::MapState& map = terrain::state();
-    const std::vector<std::int16_t> cellsBefore(map.elevationGrid.cells().begin(), map.elevationGrid.cells().end());
+    const std::vector<std::int16_t> cellsBefore(map.elevationGrid.raw(terrain::RawCellReaders::Key()).cells().begin(), map.elevationGrid.raw(terrain::RawCellReaders::Key()).cells().end());
     const terrain::MapCorners cornersBefore = map.mapCorners;
     const float hmaxBefore = map.mapHeader.hmax;
     const bool modifiedBefore = map.MapModified;
@@ -371,7 +372,7 @@ TEST_F(MenuEdgeCases, AbortAtAMissingTileKeepsTheMapItsPictureAndTheLinks) {
     EXPECT_GE(missingTileQuestions, 1) << "no missing tile was asked about";
     answers.setAnswerFunction({});
 
-    EXPECT_EQ(std::vector<std::int16_t>(map.elevationGrid.cells().begin(), map.elevationGrid.cells().end()),
+    EXPECT_EQ(std::vector<std::int16_t>(map.elevationGrid.raw(terrain::RawCellReaders::Key()).cells().begin(), map.elevationGrid.raw(terrain::RawCellReaders::Key()).cells().end()),
               cellsBefore);
     EXPECT_EQ(map.elevationGrid.columns(), kColumns);
     EXPECT_FLOAT_EQ(map.mapCorners.lon1, cornersBefore.lon1);

@@ -39,6 +39,7 @@
 #include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -372,7 +373,7 @@ void NewUserSession::session() {
     screenshot(QStringLiteral("04-map-properties.png"));
     mapDialog->Command5->click();
     pump(500);
-    const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
     ASSERT_EQ(grid.columns(), kMapColumns);
     ASSERT_EQ(grid.rows(), kMapRows);
     int highest = -1000, lowest = 10000;
@@ -577,7 +578,7 @@ void NewUserSession::session() {
     std::vector<Kept> units;
     for (int u = 1; u <= 2; ++u)
         units.push_back({nw.units[u].name.trimmed(), nw.units[u].longitude_deg, nw.units[u].latitude_deg});
-    const int peak = terrain::state().elevationGrid(kMapColumns / 3, kMapRows / 2);
+    const int peak = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(kMapColumns / 3, kMapRows / 2);
 
     step("14. File > Exit");
     // 14. File > Exit.
@@ -612,7 +613,7 @@ void NewUserSession::session() {
     EXPECT_EQ(terrain::state().elevationGrid.columns(), kMapColumns);
     EXPECT_EQ(terrain::state().elevationGrid.rows(), kMapRows);
     if (terrain::state().elevationGrid.columns() == kMapColumns) {
-        EXPECT_EQ(terrain::state().elevationGrid(kMapColumns / 3, kMapRows / 2), peak);
+        EXPECT_EQ(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(kMapColumns / 3, kMapRows / 2), peak);
     }
     EXPECT_EQ(mainwindow::RecentFiles::instance().entry(0).toLower(), projectFile.toLower());
     bool pictureBack = false;

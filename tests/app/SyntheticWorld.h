@@ -23,6 +23,7 @@
 #include "terrain/MapFile.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,7 +134,7 @@ protected:
             const terrain::GeoPosition p = cellPosition(columns[u - 1], rows[u - 1]);
             unit.longitude_deg = float(p.lon_deg);
             unit.latitude_deg = float(p.lat_deg);
-            unit.elevation_m = float(terrain::state().elevationGrid(columns[u - 1], rows[u - 1]));
+            unit.elevation_m = float(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(columns[u - 1], rows[u - 1]));
             unit.flags = network::kUnitEnabled;
             nw.membership(1, u) = network::kMemberBit;
             nw.systemNumber(1, u) = u == kMobile ? 2 : 1;

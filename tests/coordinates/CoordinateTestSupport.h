@@ -7,6 +7,7 @@
 #include "core/TaskControl.h"
 #include "pictures/CursorReadout.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -41,9 +42,9 @@ protected:
                            const std::function<std::int16_t(int, int)>& elevation) {
         terrain::MapState& map = terrain::state();
         map.mapCorners = terrain::MapCorners{west, east, east, west, north, north, south, south, 0};
-        ASSERT_TRUE(map.elevationGrid.reallocate(columns, rows));
+        ASSERT_TRUE(map.elevationGrid.raw(terrain::RawCellReaders::Key()).reallocate(columns, rows));
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) map.elevationGrid(c, r) = elevation(c, r);
+            for (int c = 0; c < columns; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = elevation(c, r);
         ASSERT_TRUE(map.landCoverGrid.reallocate(1, 1));
         map.holdsGround = true;   // as a map read from a file
     }

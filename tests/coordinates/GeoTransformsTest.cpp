@@ -3,6 +3,7 @@
 
 #include "terrain/MapNeighbours.h"
 #include "tests/coordinates/CoordinateTestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 #include <vector>
@@ -199,7 +200,7 @@ TEST_F(GridTransform, OffTheMapStillGivesTheGridPosition) {
 }
 
 TEST_F(GridTransform, WithoutAMapNothingIsWritten) {
-    terrain::state().elevationGrid = terrain::ElevationGrid{};
+    terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()) = terrain::ElevationGrid{};
     float column = 42, row = 42, elev = 42;
     EXPECT_FALSE(GeoToGrid(6.5f, 46.25f, column, row, elev, 1));
     EXPECT_EQ(column, 42);

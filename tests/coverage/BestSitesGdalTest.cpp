@@ -24,6 +24,7 @@
 #include "terrain/TileFiles.h"
 #include "tests/terrain/ElevationTiles.h"
 #include "vltdlx32/PropagationCall.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -78,7 +79,7 @@ protected:
         pictures::state().CurrentPicture = window;
 
         // The crest on the picture's middle row.
-        const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+        const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
         for (int c = 0; c < kSide; ++c)
             if (grid(c, kSide / 2) > grid(ridgeX, kSide / 2)) ridgeX = c;
         ASSERT_GT(grid(ridgeX, kSide / 2), 1500);
@@ -118,7 +119,7 @@ protected:
     void place(int u, float x, float y) {
         network::UnitRecord& unit = network::state().units[u];
         ASSERT_TRUE(PictureToGeo(*window, x, y, unit.longitude_deg, unit.latitude_deg));
-        unit.elevation_m = terrain::state().elevationGrid(int(x), kSide - 1 - int(y));
+        unit.elevation_m = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(int(x), kSide - 1 - int(y));
         unit.flags = network::kUnitEnabled;
     }
 
@@ -159,7 +160,7 @@ protected:
     // gdal_viewshed from target t over the map's grid: visible[row from the
     // south][column].
     std::vector<std::vector<bool>> viewshed(int t) {
-        const terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+        const terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
         const double cell_m = terrain::state().mapHeader.size * 1000.0 / grid.lastRow();
         const QString asc = dir.filePath(QStringLiteral("dem.asc")), tif = dir.filePath(QStringLiteral("dem.tif"));
         if (!QFile::exists(tif)) {

@@ -26,6 +26,7 @@
 #include "platform/ProgramFolder.h"
 #include "terrain/LandCover.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,7 @@ int PlainProfileBetween(float fromLon, float fromLat, float toLon, float toLat, 
     profile.elevations.fill(0);
     const terrain::MapState& map = terrain::state();
     const terrain::MapCorners& k = map.mapCorners;
-    const terrain::ElevationGrid& g = map.elevationGrid;
+    const terrain::ElevationGrid& g = map.elevationGrid.raw(terrain::RawCellReaders::Key());
     // Grid positions in double precision: the ends by the map's one on-map
     // rule, the points at fraction p / n between them.
     const double width = double(k.lon3) - k.lon1, height = double(k.lat1) - k.lat3;

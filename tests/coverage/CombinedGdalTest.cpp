@@ -23,6 +23,7 @@
 #include "terrain/TileFiles.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -64,7 +65,7 @@ protected:
         terraintest::UseOnlySrtmLayer(tiles.path());
         ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 20.0f, kSide).status, terrain::ExtractionStatus::Completed);
         TaskCode() = 0;
-        ASSERT_EQ(terrain::state().elevationGrid(kSide / 2, kSide / 2), kGround_m);
+        ASSERT_EQ(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(kSide / 2, kSide / 2), kGround_m);
 
         ASSERT_NO_FATAL_FAILURE(drawMapPicture(QSize(kSide, kSide)));
         ASSERT_NO_FATAL_FAILURE(
@@ -227,7 +228,7 @@ TEST_F(CombinedGdal, APlotWhoseEveryBlockLacksGroundFailsAndKeepsNothing) {
     };
     for (int r = 0; r < map.elevationGrid.rows(); ++r)
         for (int c = 0; c < map.elevationGrid.columns(); ++c)
-            if (!nearAUnit(c, r)) map.elevationGrid(c, r) = -32768;
+            if (!nearAUnit(c, r)) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
     SetCoverageOption(CoverageOption::BestUnit, true);
     const CombinedCoverageRun run = plot();
     EXPECT_EQ(run.plot.end, PlotEnd::Failed);

@@ -30,6 +30,7 @@
 #include "terrain/SrtmTiles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QTemporaryDir>
 
@@ -206,7 +207,7 @@ TEST_P(GroundRoads, TheMapKnowsRealSeaFromCellsWithoutData) {
             withoutGround += ground ? 0 : 1;
             // The sampler and the window's rule agree cell by cell.
             EXPECT_EQ(ground, GridCellsHoldGround(float(c), float(r))) << c << "," << r;
-            if (ground && terrain::state().elevationGrid(c, r) == 0) ++seaCells;
+            if (ground && terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) == 0) ++seaCells;
         }
     if (GetParam().ground == Ground::SeaAtZero) {
         EXPECT_EQ(withoutGround, 0);

@@ -13,6 +13,7 @@
 #include "pictures/PictureGeoRef.h"
 #include "terrain/MapState.h"
 #include "tests/pictures/RenderFixtures.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QMdiArea>
 
@@ -66,7 +67,7 @@ protected:
         unit.longitude_deg = lon;
         unit.latitude_deg = lat;
         const int c = int(x), r = terrain::state().elevationGrid.lastRow() - int(y);
-        unit.elevation_m = terrain::state().elevationGrid(c, r);
+        unit.elevation_m = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r);
         unit.flags = network::kUnitEnabled;
     }
     static void join(int net, int u, std::int16_t system) {

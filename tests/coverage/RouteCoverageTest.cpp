@@ -20,6 +20,7 @@
 #include "terrain/TileFiles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 #include <QLocale>
@@ -288,7 +289,7 @@ TEST_F(RouteJob, APointEqualsTheLinkOfAUnitStandingThere) {
 TEST_F(RouteJob, ACircleShowsThePatternAndTheGeometryOfTheSphere) {
     // A flat map: every point of a circle has the same loss.
     for (int r = 0; r <= terrain::state().elevationGrid.lastRow(); ++r)
-        for (int c = 0; c <= terrain::state().elevationGrid.lastColumn(); ++c) terrain::state().elevationGrid(c, r) = 300;
+        for (int c = 0; c <= terrain::state().elevationGrid.lastColumn(); ++c) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = 300;
     network::state().units[1].elevation_m = 300;
     QByteArray circle;
     const double radius_m = 5000;

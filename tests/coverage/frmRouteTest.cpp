@@ -32,6 +32,7 @@
 #include "terrain/TileFiles.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,7 +137,7 @@ protected:
         network::UnitRecord& unit = network::state().units[u];
         unit.longitude_deg = lon;
         unit.latitude_deg = lat;
-        unit.elevation_m = terrain::state().elevationGrid(int(x), kSide - 1 - int(y));
+        unit.elevation_m = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(int(x), kSide - 1 - int(y));
         unit.flags = network::kUnitEnabled;
     }
     // A track file of `records` points from pixel (x0, y0) to (x1, y1).

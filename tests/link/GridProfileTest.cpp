@@ -7,6 +7,7 @@
 #include "link/PathProfile.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapGridLookup.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 #include <cstdint>
@@ -274,7 +275,7 @@ TEST_F(GridProfile, EveryEdgeAndCornerUnitHasAProfileToTheCentre) {
         terrain::ComputeMapCorners(map.mapHeader);
         map.holdsGround = true;
         for (int r = 0; r < m.rows; ++r)
-            for (int c = 0; c < m.columns; ++c) map.elevationGrid(c, r) = std::int16_t(100 + c % 50 + r % 40);
+            for (int c = 0; c < m.columns; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = std::int16_t(100 + c % 50 + r % 40);
         const terrain::MapCorners k = map.mapCorners;
         const int lastColumn = m.columns - 1, lastRow = m.rows - 1;
 

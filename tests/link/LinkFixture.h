@@ -16,6 +16,7 @@
 #include "terrain/MapNeighbours.h"
 #include "terrain/MapState.h"
 #include "vltdlx32/PropagationCall.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ protected:
         k.lat3 = k.lat4 = float(kExactSouth_deg);
         k.lat1 = k.lat2 = float(kExactSouth_deg + (rows - 1) * kExactStep_deg);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) map.elevationGrid(c, r) = std::int16_t(f(c, r));
+            for (int c = 0; c < columns; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = std::int16_t(f(c, r));
     }
 
     // Unit u at the (possibly fractional) grid point of an exact map.

@@ -8,6 +8,7 @@
 #include "link/PathProfile.h"
 #include "network/BinaryNetworkFile.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 
@@ -217,7 +218,7 @@ TEST_F(LinkParameters, AVoidAcrossThePathIsNamedAndNotAPit) {
     const double plain_dB = record().totalLoss_dB;
     EXPECT_EQ(link().profileVoids.points, 0);
     for (int r = 0; r < 101; ++r)
-        for (int c = 20; c <= 24; ++c) terrain::state().elevationGrid(c, r) = -32768;
+        for (int c = 20; c <= 24; ++c) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
     ASSERT_EQ(radiolink::BuildLinkProfile(1, 2, 1), 30);
     EXPECT_GT(link().profileVoids.points, 0);
     for (int i = 0; i <= 30; ++i) EXPECT_NEAR(link().pathProfile.elevation_m(i), 100, 0.05) << "point " << i;

@@ -282,7 +282,7 @@ TEST_F(LinkExportWindow, ARefusedLinkIsNotExportedWithTheLastLinksGround) {
     network::state().units[3].name.set(QStringLiteral("Charlie"));
     join(1, 3);
     for (int c = 60; c <= 61; ++c)
-        for (int r = 60; r <= 61; ++r) terrain::state().elevationGrid(c, r) = -32768;
+        for (int r = 60; r <= 61; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
     frmLink& w = open();
     w.menu2_Click(frmLink::kProfileView);
     ASSERT_TRUE(radiolink::ProfileIsOfLink(1, 2));
@@ -387,3 +387,4 @@ TEST_F(LinkExportWindow, CopyReachesOtherProgramsUnderX) {
 } // namespace
 
 #include "frmExportTest.moc"
+#include "terrain/RawCellReaders.h"

@@ -23,6 +23,7 @@
 #include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QApplication>
 #include <QAction>
@@ -953,7 +954,7 @@ TEST_F(RadioLinkWindow, AnEndWithoutGroundIsNamedAndNoFigureOfTheLastLinkStays) 
     frmLink& w = open({3, 5, 2});
     const auto voidAroundUnit3 = [] {
         for (int c = 26; c <= 27; ++c)
-            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
     };
     const struct {
         const char* name;
@@ -1102,7 +1103,7 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
         {"TxOnAVoid",
          [] {
              for (int c = 26; c <= 27; ++c)
-                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
          },
          "Tx \"Hill\": the map has no data there"},
         {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},

@@ -5,6 +5,7 @@
 // program held before comes back when the object goes.
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ public:
         map.SRTMuse = 0;   // the map, not the tiles
         EXPECT_TRUE(terrain::ReallocateMapGrids(160, 100));
         for (int r = 0; r < 100; ++r)
-            for (int c = 0; c < 160; ++c) map.elevationGrid(c, r) = static_cast<std::int16_t>(kGround_m);
+            for (int c = 0; c < 160; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = static_cast<std::int16_t>(kGround_m);
         map.mapHeader = terrain::DefaultMapHeader();
         map.mapHeader.lon = kLon_deg;
         map.mapHeader.lat = kLat_deg;

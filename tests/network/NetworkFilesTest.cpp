@@ -14,6 +14,7 @@
 #include "terrain/MapState.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,7 +121,7 @@ protected:
 TEST_F(NetworkFiles, SaveThenOpenBringsTheNetworkBackWithItsMapAndPictures) {
     // A real map file beside the network, named by its file name only.
     ASSERT_TRUE(terrain::ReallocateMapGrids(20, 10));
-    terrain::state().elevationGrid(3, 4) = 1234;
+    terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(3, 4) = 1234;
     ASSERT_TRUE(terrain::SaveMapFile(file(QStringLiteral("Area.map"))));
     makeNetwork();
     // Two pictures, a window without a file and the world map: only the two
@@ -167,7 +168,7 @@ TEST_F(NetworkFiles, SaveThenOpenBringsTheNetworkBackWithItsMapAndPictures) {
     // The map it names was opened from the network's folder.
     EXPECT_EQ(FileNameOf(CurrentMapFile()), QStringLiteral("Area.map"));
     EXPECT_EQ(terrain::state().elevationGrid.columns(), 20);
-    EXPECT_EQ(terrain::state().elevationGrid(3, 4), 1234);
+    EXPECT_EQ(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(3, 4), 1234);
     EXPECT_FALSE(terrain::state().MapModified);
     EXPECT_EQ(pictureFiles(), (QStringList{file(QStringLiteral("One.png")), file(QStringLiteral("two.bmp"))}));
     EXPECT_EQ(calls.drawModes, std::vector<int>{0});

@@ -21,6 +21,7 @@
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -915,7 +916,7 @@ void makeGroundMap(float base_m) {
     map.SRTMuse = 0;
     ASSERT_TRUE(terrain::ReallocateMapGrids(160, 100));
     for (int r = 0; r < 100; ++r)
-        for (int c = 0; c < 160; ++c) map.elevationGrid(c, r) = static_cast<std::int16_t>(base_m + c);
+        for (int c = 0; c < 160; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = static_cast<std::int16_t>(base_m + c);
     map.mapHeader = terrain::DefaultMapHeader();
     map.mapHeader.lon = 7.5f;
     map.mapHeader.lat = 46.5f;

@@ -14,6 +14,7 @@
 #include "terrain/TileFiles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(UnitPositionTiles, SrtmUseChoosesBetweenTheTilesAndTheMapInMemory) {
     ASSERT_TRUE(terrain::ReallocateMapGrids(21, 21));
     terrain::MapState& map = terrain::state();
     for (int r = 0; r < 21; ++r)
-        for (int c = 0; c < 21; ++c) map.elevationGrid(c, r) = 777;
+        for (int c = 0; c < 21; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = 777;
     map.mapHeader = terrain::DefaultMapHeader();
     map.mapHeader.lat = 45.5f;
     map.mapHeader.lon = 7.5f;

@@ -12,6 +12,7 @@
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapState.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QMdiArea>
 #include <QSignalSpy>
@@ -92,10 +93,10 @@ TEST_F(CursorReadout, NoGroundReadsNoDataNeverZero) {
     const QString place = QStringLiteral("46") + deg + QStringLiteral("06'00\"N  006") + deg +
                           QStringLiteral("06'00\"E   x=2 y=2 Map= ");
     terrain::MapState& map = terrain::state();
-    map.elevationGrid(2, 2) = -32768;   // a void of the map's source
+    map.elevationGrid.raw(terrain::RawCellReaders::Key())(2, 2) = -32768;   // a void of the map's source
     ShowCursorPosition(6.1f, 46.1f);
     EXPECT_EQ(lastText(), place + QStringLiteral("no data class 2"));
-    map.elevationGrid(2, 2) = 202;
+    map.elevationGrid.raw(terrain::RawCellReaders::Key())(2, 2) = 202;
     ShowCursorPosition(6.1f, 46.1f);
     EXPECT_EQ(lastText(), place + QStringLiteral("202m class 2"));
 
@@ -368,7 +369,7 @@ TEST_F(CursorOnPictures, OnlyTheActivePictureIsAskedForItsSignal) {
 }
 
 TEST_F(CursorReadout, WithoutAnyMapOrHookTheReadoutStillWorks) {
-    terrain::state().elevationGrid = terrain::ElevationGrid{};
+    terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()) = terrain::ElevationGrid{};
     dataFileReaders() = DataFileReaders{};
     coordinateState().CursLabel = kCursLabelDefault;
     ShowCursorPosition(-73.5f, 45.5f);

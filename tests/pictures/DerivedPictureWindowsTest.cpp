@@ -17,6 +17,7 @@
 #include "tests/core/ModalDriver.h"
 #include "tests/pictures/RenderFixtures.h"
 #include "tests/pictures/WarpFixtures.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -261,8 +262,8 @@ protected:
         DerivedPictures::SetUp();
         rendertest::SetMap(21, 11, [](int c, int r) { return 100 + 7 * c + 3 * r; });
         terrain::MapState& map = terrain::state();
-        map.elevationGrid(9, 7) = 900, map.elevationGrid(9, 2) = 900, map.elevationGrid(15, 0) = 900;
-        map.elevationGrid(4, 8) = -20, map.elevationGrid(4, 5) = -20;
+        map.elevationGrid.raw(terrain::RawCellReaders::Key())(9, 7) = 900, map.elevationGrid.raw(terrain::RawCellReaders::Key())(9, 2) = 900, map.elevationGrid.raw(terrain::RawCellReaders::Key())(15, 0) = 900;
+        map.elevationGrid.raw(terrain::RawCellReaders::Key())(4, 8) = -20, map.elevationGrid.raw(terrain::RawCellReaders::Key())(4, 5) = -20;
         picture = LoadPictureFile(QString(), -1);
         ASSERT_NE(picture, nullptr);
         const terrain::MapCorners& c = map.mapCorners;

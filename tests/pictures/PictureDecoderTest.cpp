@@ -12,6 +12,7 @@
 #include "pictures/PictureClipboard.h"
 #include "pictures/PictureState.h"
 #include "pictures/PictureWindows.h"
+#include "tests/pictures/PictureFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -253,6 +254,68 @@ TEST_F(DecoderOpenRoad, ClipboardBytesThatAreNoPictureAreNamed) {
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->Picture1->persistentImage().size(), QSize(24, 12));
     EXPECT_TRUE(allPixels(pasted->Picture1->persistentImage(), qRgb(5, 6, 7)));
+}
+
+// A GIF on the clipboard is read as a GIF file is on the other roads: its
+// first picture alone, at its own size. ImageMagick's GIF whose first
+// frame of 120 x 80 lies at 50, 40 on a logical screen of 300 x 200 pastes
+// at 120 x 80 with the pixels ImageMagick and Open picture give, not on the
+// screen's background; one of 600 x 400 on a screen of 11000 x 10000 pastes
+// at 600 x 400. A GIF whose first picture asks for 65535 x 65535 pixels is
+// refused as before, and no window is made for it.
+TEST_F(DecoderOpenRoad, AGifOnTheClipboardPastesItsFirstPictureAlone) {
+    REQUIRE_TOOL("convert");
+    const struct {
+        const char* name;
+        QSize size;
+        const char* page;
+    } cases[] = {
+        {"offset_frame.gif", {120, 80}, "300x200+50+40"},
+        {"large_screen.gif", {600, 400}, "11000x10000+0+0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(picturetest::convertWithImageMagick(picturetest::pattern(c.size.width(), c.size.height()), path,
+                                                        {QStringLiteral("-repage"), QLatin1String(c.page)}));
+        const QImage magick = picturetest::readWithImageMagick(path);
+        ASSERT_EQ(magick.size(), c.size);
+        QImage opened;
+        QString error;
+        ASSERT_TRUE(ReadPictureFile(path, opened, QColor(255, 255, 0), &error)) << error.toStdString();
+        ASSERT_EQ(opened.size(), c.size);
+
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/gif"), testsupport::ReadFile(path));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const std::size_t before = messages.messages().size();
+        frmPic* pasted = PasteAsNewPicture();
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(messages.messages().size(), before);
+        const QImage shown = pasted->Picture1->persistentImage();
+        ASSERT_EQ(shown.size(), c.size);
+        EXPECT_EQ(picturetest::maxComponentDifference(shown, magick), 0);
+        EXPECT_EQ(picturetest::maxComponentDifference(shown, opened), 0);
+    }
+
+    // A screen of 10 x 10 without a colour table, a first picture of 65535 x
+    // 65535 whose LZW data (2-bit codes) is a clear code and the end code.
+    QByteArray bomb("GIF89a");
+    bomb += QByteArray("\x0A\x00\x0A\x00\x00\x00\x00", 7);
+    bomb += QByteArray("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00", 10);
+    bomb += QByteArray("\x02\x01\x2C\x00\x3B", 5);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/gif"), bomb);
+    QGuiApplication::clipboard()->setMimeData(data);
+    const std::size_t windows = PictureWindows().size();
+    const std::size_t before = messages.messages().size();
+    EXPECT_EQ(PasteAsNewPicture(), nullptr);
+    EXPECT_EQ(PictureWindows().size(), windows);
+    ASSERT_EQ(messages.messages().size(), before + 1);
+    EXPECT_EQ(messages.messages().back().text,
+              QStringLiteral("The picture on the clipboard (image/gif): its GIF header asks for 65535 x 65535 pixels of 8 bits, "
+                             "17180 MB at the 32 bits a pixel decoders hold; pictures of at most 100 million pixels and 800 MB "
+                             "are opened"));
 }
 
 // --- The program answers while a picture decodes ------------------------

@@ -16,6 +16,7 @@
 #include "terrain/MapGeometry.h"
 #include "terrain/MapState.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +36,7 @@ inline void SetMap(int columns, int rows, const ElevationAt& f, std::int16_t map
     terrain::MapState& map = terrain::state();
     ASSERT_TRUE(terrain::ReallocateMapGrids(columns, rows));
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) map.elevationGrid(c, r) = static_cast<std::int16_t>(f(c, r));
+        for (int c = 0; c < columns; ++c) map.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = static_cast<std::int16_t>(f(c, r));
     map.mapHeader = terrain::DefaultMapHeader();
     map.mapHeader.lon = 7.5f;
     map.mapHeader.lat = 46.5f;

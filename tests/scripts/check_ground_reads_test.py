@@ -20,6 +20,8 @@ FAULTS = [
     ('const terrain::ElevationGrid& g =\n    terrain::state().' + GRID + ';\n', 2, 'bound to a name'),
     ('Render(map.' + GRID + ', pixels);\n', 1, 'handed to a function'),
     ('const terrain::Elevation' + 'Sampler s;\ns.sample(x, y, e, cls);\n', 1, 'ElevationSampler'),
+    ('const auto& g = map.' + GRID + '.raw(terrain::RawCell' + 'Readers::Key());\n', 1, 'RawCellReaders'),
+    ('void read(terrain::RawCells' + 'Key key);\n', 1, 'RawCellsKey'),
 ]
 
 CLEAN = (
@@ -53,6 +55,12 @@ class CheckGroundReads(TreeCheckCases, unittest.TestCase):
             with self.subTest(what=what, text=text):
                 result = self.run_on_fixture([('coverage/Engine.cpp', 'int x;\n// two\n' + text)])
                 self.assert_named_once(result, 'coverage/Engine.cpp', line + 2, what, 'sampleGround')
+
+    def test_every_cpp_extension_is_scanned(self):
+        for name in ('coverage/Engine.cc', 'coverage/Engine.cxx', 'coverage/Engine.hpp', 'coverage/Engine.hh'):
+            with self.subTest(name=name):
+                result = self.run_on_fixture([(name, FAULTS[2][0])])
+                self.assert_named_once(result, name, 1, 'read directly')
 
     def test_a_new_engine_in_a_folder_of_exceptions_is_still_refused(self):
         # Only the files listed pass, not their neighbours.

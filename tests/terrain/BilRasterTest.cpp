@@ -6,6 +6,7 @@
 #include "terrain/BilLayer.h"
 #include "terrain/BilRaster.h"
 #include "terrain/PointElevation.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,10 +119,10 @@ protected:
     void SetUp() override {
         LayerTest::SetUp();
         placeMap(45.05, 7.05, kmForDegrees(0.1), 11, 11);
-        state().elevationGrid.fill(-1);
+        state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
     }
     bool extract() { return ExtractBil(layer.path()); }
-    std::int16_t cell(int x, int y) const { return state().elevationGrid(x, y); }
+    std::int16_t cell(int x, int y) const { return state().elevationGrid.raw(terrain::RawCellReaders::Key())(x, y); }
     // Where the grid point lies.
     void at(int x, int y, double& lon, double& lat) const { cellPosition(x, y, lon, lat); }
 };
@@ -230,14 +231,14 @@ TEST_F(BilLayerTest, ListingOrderDecidesAndOnlyLowerCaseBilIsTaken) {
     ASSERT_TRUE(GetBilElevation(lat, lon, e, layer.path()));
     EXPECT_FLOAT_EQ(e, 3);
     SetElevationReaderClock({});
-    state().elevationGrid.fill(-1);
+    state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
     ASSERT_TRUE(extract());
     EXPECT_EQ(cell(5, 5), 3);
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_TRUE(messages->messages()[0].text.contains("sub/deeper/c.bil: no world file"))
         << messages->messages()[0].text.toStdString();
     ASSERT_TRUE(QFile::remove(layer.filePath("sub/a.bil")));
-    state().elevationGrid.fill(-1);
+    state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
     ASSERT_TRUE(extract());
     EXPECT_EQ(cell(5, 5), 5);
 }
@@ -259,7 +260,7 @@ TEST_P(BrokenRasters, AreReportedAndLeaveTheGrid) {
     writeRaster(base, 12, 12, 16, lon0, lat0, 0.01, [](int, int) { return 500; });
     GetParam().damage(base);
     ASSERT_TRUE(extract());
-    for (const std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, -1);
+    for (const std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, -1);
     ASSERT_EQ(messages->messages().size(), 1u);
     const QString text = messages->messages()[0].text;
     EXPECT_TRUE(text.contains("n45")) << text.toStdString();

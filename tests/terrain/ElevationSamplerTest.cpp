@@ -1,6 +1,7 @@
 #include "terrain/ElevationSampler.h"
 
 #include "TerrainFixture.h"
+#include "terrain/RawCellReaders.h"
 
 #include <bit>
 #include <cmath>
@@ -40,7 +41,7 @@ TEST(RoundToWhole, EqualsNearbyintToTheBit) {
 // Bilinear sampling as written before the sampler, kept here to compare with.
 bool PlainInterpolation(float x, float y, float& elevation, std::uint8_t& landCoverClass) {
     const MapState& s = state();
-    const ElevationGrid& g = s.elevationGrid;
+    const ElevationGrid& g = s.elevationGrid.raw(terrain::RawCellReaders::Key());
     landCoverClass = 0;
     elevation = float(s.elevationSources.mapNoData);
     if (!(x >= 0.0f && x < float(g.columns()) && y >= 0.0f && y < float(g.rows()))) return false;

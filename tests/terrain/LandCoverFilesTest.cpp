@@ -4,6 +4,7 @@
 
 #include "terrain/LandCoverLoader.h"
 #include "terrain/MapGeometry.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 
@@ -143,7 +144,7 @@ protected:
     // Each grid point's class as GDAL reads it from the tile holding it; 15
     // where no tile is.
     std::vector<int> gdalGrid() {
-        const auto& g = state().elevationGrid;
+        const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
         std::map<std::pair<int, int>, std::vector<std::size_t>> byTile;
         std::vector<LonLat> points;
         for (int y = 0; y < g.rows(); ++y)
@@ -167,7 +168,7 @@ protected:
     void expectGridEqualsGdal() {
         const std::vector<int> expected = gdalGrid();
         const auto& lc = state().landCoverGrid;
-        const auto& g = state().elevationGrid;
+        const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
         ASSERT_EQ(lc.columns(), g.columns());
         ASSERT_EQ(lc.rows(), g.rows());
         std::size_t i = 0;
@@ -214,7 +215,7 @@ TEST_F(LandCoverLoadTest, GlobalGridFillsTheMap) {
     makeMap(45.0, -74.0, kmForDegrees(0.6), 25, 29);
     LoadLandCover();
     EXPECT_EQ(LastLandCoverLoad().squaresWithoutData, 0);
-    const auto& g = state().elevationGrid;
+    const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
     std::vector<LonLat> points;
     for (int y = 0; y < g.rows(); ++y)
         for (int x = 0; x < g.columns(); ++x) {

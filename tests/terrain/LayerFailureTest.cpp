@@ -10,6 +10,7 @@
 #include "terrain/Gtopo30Layer.h"
 #include "terrain/PointElevation.h"
 #include "tests/terrain/LayerTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ protected:
     }
     bool run() { return GetParam().extract(layer.path()); }
     bool gridUntouched() const {
-        for (const std::int16_t v : state().elevationGrid.cells())
+        for (const std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells())
             if (v != kFill) return false;
         return true;
     }
@@ -52,7 +53,7 @@ protected:
             for (int x = 0; x < kTestMapColumns; ++x) {
                 double lon, lat;
                 cellPosition(x, y, lon, lat);
-                if (std::abs(state().elevationGrid(x, y) - Plane(lon, lat)) > 0.5 + 1e-6) return false;
+                if (std::abs(state().elevationGrid.raw(terrain::RawCellReaders::Key())(x, y) - Plane(lon, lat)) > 0.5 + 1e-6) return false;
             }
         return true;
     }
@@ -136,7 +137,7 @@ TEST_F(LayerTest, StopInALayerEndsTheExtraction) {
         for (int x = 0; x < kTestMapColumns; ++x) {
             double lon, lat;
             cellPosition(x, y, lon, lat);
-            ASSERT_LT(state().elevationGrid(x, y), Plane(lon, lat) + 500) << x << " " << y;
+            ASSERT_LT(state().elevationGrid.raw(terrain::RawCellReaders::Key())(x, y), Plane(lon, lat) + 500) << x << " " << y;
         }
 }
 
@@ -185,7 +186,7 @@ TEST_P(UnusableTiles, AreNamedWithTheirProblemAndLeaveTheGrid) {
     const QString text = messages->messages()[0].text;
     EXPECT_TRUE(text.startsWith(QLatin1String(c.cannotRead) + QLatin1Char('\n'))) << text.toStdString();
     EXPECT_TRUE(text.contains(damaged + QLatin1String(": ") + QLatin1String(c.reason))) << text.toStdString();
-    for (const std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, kFill);
+    for (const std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, kFill);
     // The point readers pass over such a file without a word.
     useLayers({{0, SourceTypeOf(c.format), layer.path()}});
     float e = 0;
@@ -247,7 +248,7 @@ TEST_F(LayerTest, DtedFallsBackToTheNextLevelAndSaysWhy) {
     EXPECT_TRUE(ExtractDted(layer.path()));
     double lon, lat;
     cellPosition(20, 20, lon, lat);
-    EXPECT_NEAR(state().elevationGrid(20, 20), Plane(lon, lat), 0.5 + 1e-6);
+    EXPECT_NEAR(state().elevationGrid.raw(terrain::RawCellReaders::Key())(20, 20), Plane(lon, lat), 0.5 + 1e-6);
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_TRUE(messages->messages()[0].text.contains(broken + ": the file has no valid tile header"))
         << messages->messages()[0].text.toStdString();
@@ -267,7 +268,7 @@ TEST_F(LayerTest, DtedZeroPaddedLayoutAndDtedFolder) {
     expectNoMessages();
     double lon, lat;
     cellPosition(3, 4, lon, lat);
-    EXPECT_NEAR(state().elevationGrid(3, 4), Plane(lon, lat), 0.5 + 1e-6);
+    EXPECT_NEAR(state().elevationGrid.raw(terrain::RawCellReaders::Key())(3, 4), Plane(lon, lat), 0.5 + 1e-6);
     float e = 0;
     ASSERT_TRUE(GetDtedElevation(lat, lon, e, layer.filePath("DTED")));
     EXPECT_NEAR(e, Plane(lon, lat), 1e-3);

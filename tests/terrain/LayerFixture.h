@@ -3,6 +3,7 @@
 #include "SrtmFixture.h"
 
 #include "terrain/MapExtraction.h"
+#include "terrain/RawCellReaders.h"
 
 #include <tuple>
 
@@ -45,7 +46,7 @@ protected:
     // layer directly), every cell `fill`.
     void makeTestMap(std::int16_t fill = 0) {
         placeMap(kTestMapLat, kTestMapLon, kmForDegrees(0.2), kTestMapColumns, kTestMapRows);
-        terrain::state().elevationGrid.fill(fill);
+        terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(fill);
     }
 
     // Only the given layers, each (index, type, folder).

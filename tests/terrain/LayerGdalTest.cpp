@@ -10,6 +10,7 @@
 #include "terrain/MapExtraction.h"
 #include "terrain/PointElevation.h"
 #include "tests/terrain/LayerTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ TEST_F(LayerGdal, ExtractionGivesTheSameCellsInEveryFormat) {
         useLayers({{0, SourceTypeOf(c.format), folder.path()}});
         ASSERT_EQ(extractTestMap().status, ExtractionStatus::Completed);
         expectNoMessages();
-        const ElevationGrid& g = state().elevationGrid;
+        const ElevationGrid& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
         for (int y = 0; y < kTestMapRows; ++y)
             for (int x = 0; x < kTestMapColumns; ++x) {
                 double lon, lat;
@@ -85,7 +86,7 @@ TEST_P(PointReaders, AgreeWithGdalAndWithExtraction) {
 
     ASSERT_EQ(extractTestMap().status, ExtractionStatus::Completed);
     expectNoMessages();
-    const ElevationGrid& g = state().elevationGrid;
+    const ElevationGrid& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
     for (int y = 0; y < kTestMapRows; y += 5)
         for (int x = 0; x < kTestMapColumns; x += 7) {
             double lon, lat;
@@ -134,7 +135,7 @@ TEST_P(LayerWithoutFolder, IsNotUsedAndSaysSo) {
               formatName(GetParam().format) +
                   QStringLiteral(" layer not used: no folder is set for it.\n"
                                  "Choose the folder that holds its files in the map properties."));
-    for (const std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, -500);
+    for (const std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, -500);
     float e = 0;
     EXPECT_EQ(GetSourceElevation(45.2, 7.3, e), -1);
     EXPECT_FLOAT_EQ(e, -500);
@@ -171,7 +172,7 @@ TEST_P(LayerPriority, HigherLayerWinsAndItsHolesShowTheLower) {
     ASSERT_EQ(extractTestMap().status, ExtractionStatus::Completed);
     expectNoMessages();
 
-    const ElevationGrid& g = state().elevationGrid;
+    const ElevationGrid& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
     const double postMargin = 2.0 / 120;   // two posts of the coarsest format
     int lowerSeen = 0, upperSeen = 0;
     for (int y = 0; y < kTestMapRows; ++y)

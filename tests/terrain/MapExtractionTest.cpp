@@ -6,6 +6,7 @@
 #include "terrain/MapGridLookup.h"
 #include "terrain/MapNeighbours.h"
 #include "TerrainFixture.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cstring>
 #include <map>
@@ -58,7 +59,7 @@ protected:
             calls.push_back(QString::number(type) + QLatin1Char(':') + folder);
             BeginTask(Task::ExtractGtopo30);
             ComputeMapCorners(state().mapHeader);
-            auto& g = state().elevationGrid;
+            auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
             for (int r = 0; r < g.rows(); ++r)
                 for (int c = 0; c < g.columns(); ++c)
                     if (covers(c, r)) g(c, r) = value;
@@ -86,7 +87,7 @@ TEST_F(Extraction, WithoutAnyLayerReaderTheMapIsTheFillElevation) {
     const MapState& s = state();
     EXPECT_EQ(s.elevationGrid.columns(), 30);
     EXPECT_EQ(s.elevationGrid.rows(), 20);
-    for (auto v : s.elevationGrid.cells()) ASSERT_EQ(v, -32768);
+    for (auto v : s.elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, -32768);
     // No cell has data: the statistics say so instead of keeping the old ones.
     for (float v : {s.mapHeader.hmin, s.mapHeader.hmax, s.mapHeader.hmoy, s.mapHeader.minx, s.mapHeader.maxx})
         EXPECT_FLOAT_EQ(v, -32768);
@@ -118,7 +119,7 @@ TEST_F(Extraction, HigherLayersOverwriteOnlyWhereTheyHaveData) {
     ASSERT_EQ(ExtractMap(10, 4).status, ExtractionStatus::Completed);
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("3:/Data/GTOPO"), QStringLiteral("1:/Data/Srtm Tiles"),
                                            QStringLiteral("5:/Data/bil")}));
-    const auto& g = state().elevationGrid;
+    const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
     EXPECT_EQ(g(0, 3), 200);
     EXPECT_EQ(g(4, 0), 200);
     EXPECT_EQ(g(5, 0), 100);
@@ -148,7 +149,7 @@ TEST_F(Extraction, CellsNoLayerCoversAreRecordedAsFilledWhateverTheFill) {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 10; ++c) {
                 const bool covered = c < 5 && !(c == 2 && r == 1);
-                EXPECT_EQ(s.elevationGrid(c, r), covered ? 0 : fill) << c << "," << r;
+                EXPECT_EQ(s.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r), covered ? 0 : fill) << c << "," << r;
                 EXPECT_EQ(s.filledCells(c, r), covered ? 0 : 1) << c << "," << r;
                 EXPECT_EQ(IsNoDataCell(c, r), !covered) << c << "," << r;
             }
@@ -193,14 +194,14 @@ TEST_P(StoppedExtraction, PutsBackTheMapThatWasThere) {
     state().filledCells(6, 4) = 1;   // the one cell of that map no source covered
     const MapHeader headerBefore = state().mapHeader;
     const MapCorners cornersBefore = state().mapCorners;
-    const std::vector<std::int16_t> cellsBefore(state().elevationGrid.cells().begin(),
-                                                state().elevationGrid.cells().end());
+    const std::vector<std::int16_t> cellsBefore(state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells().begin(),
+                                                state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells().end());
 
     const ExtractionResult r = ExtractMap(6, 6);
     EXPECT_EQ(r.status, ExtractionStatus::Stopped);
     EXPECT_EQ(calls.size(), stopFirst ? 1u : 2u);
     const MapState& s = state();
-    EXPECT_EQ(std::vector<std::int16_t>(s.elevationGrid.cells().begin(), s.elevationGrid.cells().end()), cellsBefore);
+    EXPECT_EQ(std::vector<std::int16_t>(s.elevationGrid.raw(terrain::RawCellReaders::Key()).cells().begin(), s.elevationGrid.raw(terrain::RawCellReaders::Key()).cells().end()), cellsBefore);
     EXPECT_EQ(s.elevationGrid.columns(), 8);
     EXPECT_EQ(s.landCoverGrid.columns(), 8);
     EXPECT_EQ(s.landCoverGrid(3, 2), 7);
@@ -248,7 +249,7 @@ TEST_F(Extraction, AGridThatCannotBeMadeChangesNothing) {
     EXPECT_EQ(r.status, ExtractionStatus::Failed);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(state().elevationGrid.rows(), 8);
-    EXPECT_EQ(state().elevationGrid(7, 7), 49);
+    EXPECT_EQ(state().elevationGrid.raw(terrain::RawCellReaders::Key())(7, 7), 49);
     EXPECT_FLOAT_EQ(state().mapHeader.lon, before.lon);
     EXPECT_FALSE(state().MapModified);
     EXPECT_EQ(TaskCode(), 0);

@@ -6,6 +6,7 @@
 #include "terrain/MapGeometry.h"
 #include "TerrainFixture.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 
@@ -96,7 +97,7 @@ TEST_P(GdalReadsTheMap, AtEveryGridPoint) {
         ASSERT_EQ(values.size(), W * H) << output.toStdString();
         for (int r = 0; r < H; ++r)
             for (int c = 0; c < W; ++c) {
-                const int expected = band == 1 ? state().elevationGrid(c, r) : state().landCoverGrid(c, r);
+                const int expected = band == 1 ? state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) : state().landCoverGrid(c, r);
                 EXPECT_EQ(values[r * W + c].trimmed().toInt(), expected)
                     << "band " << band << " column " << c << " row " << r;
             }

@@ -7,6 +7,7 @@
 #include "terrain/MapNeighbours.h"
 #include "TerrainFixture.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ protected:
     // Everything a map file holds, for comparisons.
     static QByteArray snapshot() {
         const MapState& s = state();
-        return EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid, s.landCoverGrid, s.filledCells);
+        return EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid.raw(terrain::RawCellReaders::Key()), s.landCoverGrid, s.filledCells);
     }
 
     // A map file whose bytes are `bytes`.
@@ -142,7 +143,7 @@ TEST_F(MapFileTest, OneByOneLandCoverIsWrittenAndNotReadIntoALargerMap) {
 
     state().UseLandCover = true;
     ASSERT_TRUE(OpenMapFile(p));
-    EXPECT_EQ(state().elevationGrid(5, 1), 5);
+    EXPECT_EQ(state().elevationGrid.raw(terrain::RawCellReaders::Key())(5, 1), 5);
     EXPECT_EQ(landCoverLoads, 1);   // land cover comes from the land-cover files
     EXPECT_EQ(state().landCoverGrid.rows(), 1);
 }
@@ -153,7 +154,7 @@ TEST_F(MapFileTest, FileEndingAfterTheGridOpens) {
     const QString p = writeMap("short.map", full.left(96 + 40));
     state().UseLandCover = true;
     ASSERT_TRUE(OpenMapFile(p));
-    EXPECT_EQ(state().elevationGrid(4, 3), 400 - 21 - 20);
+    EXPECT_EQ(state().elevationGrid.raw(terrain::RawCellReaders::Key())(4, 3), 400 - 21 - 20);
     EXPECT_EQ(landCoverLoads, 1);
 
     state().UseLandCover = false;
@@ -192,8 +193,8 @@ TEST_F(MapFileTest, CellsWithoutDataAreKeptWithTheMap) {
         state().elevationSources.mapNoData = 0;
         // Cells (0, 0), (4, 0) and (2, 3) were filled with 0; (1, 1) is real
         // ground at 0 m.
-        for (const auto& [c, r] : {std::pair{0, 0}, std::pair{4, 0}, std::pair{2, 3}}) state().elevationGrid(c, r) = 0;
-        state().elevationGrid(1, 1) = 0;
+        for (const auto& [c, r] : {std::pair{0, 0}, std::pair{4, 0}, std::pair{2, 3}}) state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = 0;
+        state().elevationGrid.raw(terrain::RawCellReaders::Key())(1, 1) = 0;
         ASSERT_TRUE(state().filledCells.reallocate(5, 4));
         for (const auto& [c, r] : {std::pair{0, 0}, std::pair{4, 0}, std::pair{2, 3}}) state().filledCells(c, r) = 1;
         const QString p = path(landCover ? "filled lc.map" : "filled.map");

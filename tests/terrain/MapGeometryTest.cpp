@@ -2,6 +2,7 @@
 
 #include "core/TaskControl.h"
 #include "TerrainFixture.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QObject>
 
@@ -173,7 +174,7 @@ TEST_F(TerrainTest, LandCoverClassOfTheFloorCellOnlyWhenInUseAndShaped) {
 TEST_F(TerrainTest, FillSetsEveryCell) {
     makeGrid(37, 5, [](int c, int r) { return c * r; });
     EXPECT_TRUE(FillElevationGrid(-500));
-    for (auto v : state().elevationGrid.cells()) ASSERT_EQ(v, -500);
+    for (auto v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, -500);
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Completed."));
 }
@@ -192,7 +193,7 @@ TEST_F(TerrainTest, StoppedFillReportsFalseAndEndsTheTask) {
     QObject::disconnect(conn);
     SetTaskClock({});
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Stopped by user."));
-    const auto& g = state().elevationGrid;
+    const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
     EXPECT_EQ(g(0, 0), 42);     // the first band was filled
     EXPECT_EQ(g(199, 2), 1);    // the last was not reached
 }

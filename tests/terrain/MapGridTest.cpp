@@ -1,6 +1,7 @@
 #include "terrain/MapState.h"
 
 #include "TerrainFixture.h"
+#include "terrain/RawCellReaders.h"
 
 using namespace terrain;
 using terraintest::TerrainTest;
@@ -72,7 +73,7 @@ TEST_F(TerrainTest, FailedMapReallocationLeavesBothGrids) {
     EXPECT_FALSE(ReallocateMapGrids(12, ElevationGrid::kMaxSide + 1, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("grid size")));
     EXPECT_EQ(state().elevationGrid.rows(), 11);
-    EXPECT_EQ(state().elevationGrid(11, 10), 21);
+    EXPECT_EQ(state().elevationGrid.raw(terrain::RawCellReaders::Key())(11, 10), 21);
     EXPECT_EQ(state().landCoverGrid.rows(), 11);
 }
 

@@ -6,6 +6,7 @@
 #include "terrain/SrtmTiles.h"
 #include "tests/internet/LoopbackServer.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(s_server && s_server->port() > 0);
         WriteSetting("SRTMinternetPath", s_server->url("/files"));   // the final "/" is added
         makeMap(45.5, -73.5, 20.0, 21, 21);
-        state().elevationGrid.fill(-1);
+        state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
     }
 
     // The ramp at cell (x, y) of the current map.
@@ -55,7 +56,7 @@ protected:
         return 200 + (lon + 74) * 1200 + (46 - lat) * 1200;
     }
     void expectRamp() {
-        const auto& g = state().elevationGrid;
+        const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
         for (int y = 0; y < g.rows(); ++y)
             for (int x = 0; x < g.columns(); ++x)
                 ASSERT_LE(std::abs(g(x, y) - ramp(x, y)), 0.5 + 1e-6) << x << "," << y;
@@ -104,7 +105,7 @@ TEST_F(SrtmDownloadTest, LocalFilesOnlyNeverDownloads) {
     ASSERT_TRUE(ExtractSrtm(layer.path()));
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_TRUE(localFiles().isEmpty());
-    for (std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, -1);
+    for (std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, -1);
 }
 
 // A tile the site does not have is a missing tile, and the question says

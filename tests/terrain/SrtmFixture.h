@@ -11,6 +11,7 @@
 #include "terrain/MapState.h"
 #include "terrain/TileFiles.h"
 #include "tests/support/TestSupport.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ protected:
     // Longitude and latitude of grid point (x, y) of the current map.
     static void cellPosition(int x, int y, double& lon, double& lat) {
         const auto& k = terrain::state().mapCorners;
-        const auto& g = terrain::state().elevationGrid;
+        const auto& g = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
         lon = double(k.lon1) + x * (double(k.lon2) - double(k.lon1)) / (g.columns() - 1);
         lat = double(k.lat3) + y * (double(k.lat1) - double(k.lat3)) / (g.rows() - 1);
     }

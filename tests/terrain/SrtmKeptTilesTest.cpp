@@ -11,6 +11,7 @@
 #include "tests/internet/LoopbackServer.h"
 #include "tests/terrain/ElevationTiles.h"
 #include "tests/support/OddFiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,7 +109,7 @@ protected:
         WriteSetting("SRTMinternet", "1");
         serve("plain.zip");
         makeMap(45.5, -73.5, 20.0, 21, 21);
-        state().elevationGrid.fill(-1);
+        state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
     }
 
     // The archive the site answers for N45W074 from now on.
@@ -123,14 +124,14 @@ protected:
         return 200 + (lon + 74) * 1200 + (46 - lat) * 1200;
     }
     bool gridIsRamp() const {
-        const auto& g = state().elevationGrid;
+        const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
         for (int y = 0; y < g.rows(); ++y)
             for (int x = 0; x < g.columns(); ++x)
                 if (std::abs(g(x, y) - ramp(x, y)) > 0.5 + 1e-6) return false;
         return true;
     }
     bool gridUntouched() const {
-        for (std::int16_t v : state().elevationGrid.cells())
+        for (std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells())
             if (v != -1) return false;
         return true;
     }
@@ -180,7 +181,7 @@ TEST_F(SrtmKeptTilesTest, ATileIsKeptInPlaceOfWhatStoodUnderItsNameNeverThroughI
         const QStringList outsideBefore = everythingIn(s_outside->path());
         const QByteArray notesBefore = testsupport::ReadFile(s_outside->filePath("notes.txt"));
         ForgetTileFolderListings();
-        state().elevationGrid.fill(-1);
+        state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
         messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
 
@@ -222,7 +223,7 @@ TEST_F(SrtmKeptTilesTest, ALinkInTheArchiveNeverBecomesTheTile) {
             serve(archive);
             ::unlink(QFile::encodeName(keptTile()).constData());
             ForgetTileFolderListings();
-            state().elevationGrid.fill(-1);
+            state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
             ASSERT_TRUE(ExtractSrtm(layer.path()));
             EXPECT_TRUE(gridIsRamp());
             EXPECT_TRUE(messages->messages().empty()) << messageText().toStdString();
@@ -300,7 +301,7 @@ TEST_F(SrtmKeptTilesTest, ATileThatCannotBeKeptIsUsedForThisMapAndWhatBlocksItIs
         QDir().mkpath(local.path());
         c.make(keptTile());
         ForgetTileFolderListings();
-        state().elevationGrid.fill(-1);
+        state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
         messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         ASSERT_TRUE(ExtractSrtm(layer.path()));
@@ -340,7 +341,7 @@ TEST_F(SrtmKeptTilesTest, WithLocalFilesOnlyWhatStandsUnderTheTilesNameIsNamedWi
         QDir().mkpath(local.path());
         c.make(keptTile());
         ForgetTileFolderListings();
-        state().elevationGrid.fill(-1);
+        state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
         messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         ASSERT_TRUE(ExtractSrtm(layer.path()));
@@ -380,7 +381,7 @@ TEST_F(SrtmKeptTilesTest, FetchedAgainIsSaidOnlyOfAFetchThatArrived) {
         serve(c.archive);
         testsupport::WriteFile(keptTile(), s_tileBytes.left(1000));
         ForgetTileFolderListings();
-        state().elevationGrid.fill(-1);
+        state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(-1);
         messages.reset();   // the old capture hands the responder back first
         messages = std::make_unique<testsupport::MessageCapture>(MsgResult::Ignore);
         ASSERT_TRUE(ExtractSrtm(layer.path()));

@@ -8,6 +8,7 @@
 #include "terrain/SrtmLayer.h"
 #include "terrain/SrtmTiles.h"
 #include "tests/terrain/ElevationTiles.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QFile>
 
@@ -30,7 +31,7 @@ class SrtmLayerTest : public SrtmTest {
 protected:
     // Every cell of the current grid equals the plane at its position.
     void expectPlaneEverywhere(double (*expected)(double, double) = plane) {
-        const auto& g = state().elevationGrid;
+        const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
         int wrong = 0;
         for (int y = 0; y < g.rows(); ++y)
             for (int x = 0; x < g.columns(); ++x) {
@@ -93,9 +94,9 @@ TEST_F(SrtmLayerTest, VoidsLeaveCellsAloneAndMinus999IsData) {
                      return base(c, r);
                  }).isEmpty());
     makeMap(45.5, -73.5, kmForDegrees(0.9), 61, 91);
-    state().elevationGrid.fill(7777);
+    state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(7777);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
-    const auto& g = state().elevationGrid;
+    const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
     int voidCells = 0, minusCells = 0;
     for (int y = 0; y < g.rows(); ++y)
         for (int x = 0; x < g.columns(); ++x) {
@@ -122,7 +123,7 @@ TEST_F(SrtmLayerTest, SubTileOverwritesItsNinth) {
     ASSERT_TRUE(WriteHgt(layer.filePath("N45W074T34.hgt"), kSrtm3Intervals, [](int, int) { return 4321; }));
     makeMap(45.5, -73.5, kmForDegrees(0.9), 61, 91);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
-    const auto& g = state().elevationGrid;
+    const auto& g = state().elevationGrid.raw(terrain::RawCellReaders::Key());
     int inNinth = 0;
     for (int y = 0; y < g.rows(); ++y)
         for (int x = 0; x < g.columns(); ++x) {
@@ -167,9 +168,9 @@ TEST_F(SrtmLayerTest, EmptySrtmSubFolderIsPassedOver) {
 TEST_F(SrtmLayerTest, ShortTileFileIsReported) {
     testsupport::WriteFile(layer.filePath("N45W074.hgt"), QByteArray(2'000'000, '\0'));
     makeMap(45.5, -73.5, 20.0, 20, 20);
-    state().elevationGrid.fill(55);
+    state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(55);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
-    for (std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, 55);
+    for (std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, 55);
     ASSERT_EQ(messages->messages().size(), 1u);
     const QString text = messages->messages()[0].text;
     EXPECT_TRUE(text.startsWith("SRTM file not found.\n")) << text.toStdString();
@@ -222,7 +223,7 @@ TEST_F(SrtmLayerTest, AbortStopsTheExtraction) {
 TEST_F(SrtmLayerTest, StopEndsTheLayer) {
     ASSERT_FALSE(tile(45, -74, layer.path()).isEmpty());
     makeMap(45.43, -73.61, 37.0, 53, 41);
-    state().elevationGrid.fill(9);
+    state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(9);
     const auto stopper = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
                                           [](const QString& text) {
                                               if (text.endsWith(" 1/1")) TaskCode() = 0;   // the user's Stop
@@ -231,7 +232,7 @@ TEST_F(SrtmLayerTest, StopEndsTheLayer) {
     QObject::disconnect(stopper);
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_TRUE(messages->messages().empty());
-    for (std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, 9);
+    for (std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, 9);
 }
 
 TEST_F(SrtmLayerTest, RetryAfterCopyingTheTileReadsIt) {
@@ -312,9 +313,9 @@ TEST_F(SrtmLayerTest, ATileArchiveLargerThanAnyTileWritesNothing) {
     ASSERT_TRUE(ZipOfZeros(layer.filePath("N45W074.hgt.zip"),
                            {{"N45W074.hgt", 31'000'000}, {"extra1.bin", 31'000'000}, {"extra2.bin", 31'000'000}}));
     makeMap(45.5, -73.5, 20.0, 20, 20);
-    state().elevationGrid.fill(55);
+    state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(55);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
-    for (std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, 55);
+    for (std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, 55);
     ASSERT_EQ(messages->messages().size(), 1u);
     const QString text = messages->messages()[0].text;
     EXPECT_TRUE(text.contains(layer.filePath("N45W074.hgt.zip") + ": N45W074.hgt: declares 31000000 bytes"))
@@ -329,9 +330,9 @@ TEST_F(SrtmLayerTest, AFileLargerThanAnyTileIsNamed) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(500'000'000));   // sparse: costs no disk
     big.close();
     makeMap(45.5, -73.5, 20.0, 20, 20);
-    state().elevationGrid.fill(55);
+    state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(55);
     ASSERT_TRUE(ExtractSrtm(layer.path()));
-    for (std::int16_t v : state().elevationGrid.cells()) ASSERT_EQ(v, 55);
+    for (std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, 55);
     ASSERT_EQ(messages->messages().size(), 1u);
     const QString text = messages->messages()[0].text;
     EXPECT_TRUE(text.contains(layer.filePath("N45W074.hgt") + ": 500000000 bytes is not the size of an SRTM tile"))
@@ -413,7 +414,7 @@ TEST_F(SrtmLayerTest, MapExtractionReadsTheSrtmLayer) {
     src.mapNoData = -20;
     ASSERT_EQ(ExtractMap(53, 41).status, ExtractionStatus::Completed);
     expectPlaneEverywhere();
-    const auto cells = state().elevationGrid.cells();
+    const auto cells = state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells();
     EXPECT_FLOAT_EQ(state().mapHeader.hmin, *std::min_element(cells.begin(), cells.end()));
     EXPECT_FLOAT_EQ(state().mapHeader.hmax, *std::max_element(cells.begin(), cells.end()));
     EXPECT_TRUE(messages->messages().empty());

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
     template <class F>
     void makeGrid(int columns, int rows, F f) {
         ASSERT_TRUE(terrain::ReallocateMapGrids(columns, rows));
-        auto& g = terrain::state().elevationGrid;
+        auto& g = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) g(c, r) = std::int16_t(f(c, r));
     }

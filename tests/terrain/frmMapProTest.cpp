@@ -6,6 +6,7 @@
 #include "terrain/MapHistory.h"
 #include "terrain/MapNeighbours.h"
 #include "TerrainFixture.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,7 +178,7 @@ TEST_F(MapDialog, ExtractStoresTheLayersAndBuildsTheMap) {
     const MapState& s = state();
     EXPECT_EQ(s.elevationGrid.columns(), 120);
     EXPECT_EQ(s.elevationGrid.rows(), 80);
-    EXPECT_EQ(s.elevationGrid(119, 79), -20);   // no layer reader: the fill elevation
+    EXPECT_EQ(s.elevationGrid.raw(terrain::RawCellReaders::Key())(119, 79), -20);   // no layer reader: the fill elevation
     EXPECT_FLOAT_EQ(s.mapHeader.lat, -33.5f);
     EXPECT_EQ(s.mapHeader.adjust, AdjustBits::MergePictures | AdjustBits::ForceGrayScale);
     EXPECT_TRUE(s.MapModified);

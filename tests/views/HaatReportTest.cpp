@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestSupport.h"
 #include "views/TextViewer.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -41,7 +42,7 @@ std::optional<double> sampleMap(double lat, double lon) {
     if (x < 0 || y < 0 || x > W || y > H) return std::nullopt;
     const int i = std::min(int(x), W - 1), j = std::min(int(y), H - 1);
     const double fx = x - i, fy = y - j;
-    const auto z = [&](int c, int r) { return double(m.elevationGrid(c, r)); };
+    const auto z = [&](int c, int r) { return double(m.elevationGrid.raw(terrain::RawCellReaders::Key())(c, r)); };
     return (z(i, j) * (1 - fx) + z(i + 1, j) * fx) * (1 - fy) + (z(i, j + 1) * (1 - fx) + z(i + 1, j + 1) * fx) * fy;
 }
 

@@ -28,6 +28,7 @@
 #include "views/frmHaat.h"
 #include "views/frmHorizon.h"
 #include "views/frmVisual.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,7 +125,7 @@ protected:
     void place(int u, float x, float y) {
         network::UnitRecord& unit = network::state().units[u];
         ASSERT_TRUE(PictureToGeo(*map, x, y, unit.longitude_deg, unit.latitude_deg));
-        unit.elevation_m = terrain::state().elevationGrid(int(x), kSide - 1 - int(y));
+        unit.elevation_m = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(int(x), kSide - 1 - int(y));
         unit.flags = network::kUnitEnabled;
     }
     void cursorAt(float lon, float lat, float elevation) {
@@ -287,7 +288,7 @@ TEST_F(LineOfSightWindows, AnObserverOnAVoidIsRefusedAndCellsWithoutDataAreCount
     makeMap();
     place(1, 50, 50);
     network::state().CurrentUnit = 1;
-    terrain::ElevationGrid& grid = terrain::state().elevationGrid;
+    terrain::ElevationGrid& grid = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
     for (int c = 48; c <= 52; ++c)
         for (int r = 48; r <= 52; ++r) grid(c, r) = -32768;
     const QString said =

@@ -22,6 +22,7 @@
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureGeoRef.h"
 #include "tests/views/LineOfSightMap.h"
+#include "terrain/RawCellReaders.h"
 
 #include <cmath>
 
@@ -55,7 +56,7 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
         float lon = 0, lat = 0;
         ASSERT_TRUE(PictureToGeo(*map.window, float(at[u - 1].x()), float(at[u - 1].y()), lon, lat));
         s.units[u].longitude_deg = lon, s.units[u].latitude_deg = lat;
-        s.units[u].elevation_m = float(terrain::state().elevationGrid(at[u - 1].x(), 300 - at[u - 1].y()));
+        s.units[u].elevation_m = float(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(at[u - 1].x(), 300 - at[u - 1].y()));
         s.units[u].flags = network::kUnitEnabled;
         s.units[u].name.set(u == 1 ? QStringLiteral("North hill") : QStringLiteral("South hill"));
         s.membership(1, u) = network::kMemberBit;

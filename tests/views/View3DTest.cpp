@@ -2,6 +2,7 @@
 
 #include "terrain/MapState.h"
 #include "tests/views/PinholeCamera.h"
+#include "terrain/RawCellReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
     }
     // A grid of columns x rows posts in memory (W = columns - 1, H = rows - 1).
     static void gridInMemory(int columns, int rows) {
-        ASSERT_TRUE(terrain::state().elevationGrid.reallocate(columns, rows));
+        ASSERT_TRUE(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key()).reallocate(columns, rows));
     }
     terrain::MapState savedMap;
     ViewState savedViews;

@@ -20,6 +20,7 @@
 #include "views/LineOfSight.h"
 #include "views/VisualCoverage.h"
 #include "views/VisualHorizon.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QTemporaryDir>
 
@@ -151,7 +152,7 @@ protected:
     // in single precision; on the east and north edges, inside the map).
     static bool windowRefusesUnitOn(QPoint cell) {
         const terrain::MapCorners& k = terrain::state().mapCorners;
-        const terrain::ElevationGrid& g = terrain::state().elevationGrid;
+        const terrain::ElevationGrid& g = terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key());
         const auto inside = [](int i, int last) { return (i < last ? i + 0.05 : i - 0.05) / last; };
         const double x = inside(cell.x(), g.lastColumn()), y = inside(cell.y(), g.lastRow());
         placeUnit(2, k.lat3 + y * (k.lat1 - k.lat3), k.lon1 + x * (k.lon3 - k.lon1), 0);
@@ -199,7 +200,7 @@ TEST_P(VisualGround, CellsWithoutGroundAreUnpaintedAndTheRestSeenAsOverRealGroun
                 }
                 EXPECT_EQ(painted, truth[i].visible[std::size_t(j)] != 0) << "azimuth " << i << " step " << j;
                 visible += painted;
-                if (painted && terrain::state().elevationGrid(cell.x(), cell.y()) == 0) ++seaSeen;
+                if (painted && terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(cell.x(), cell.y()) == 0) ++seaSeen;
             }
         }
         EXPECT_EQ(counted, refused);

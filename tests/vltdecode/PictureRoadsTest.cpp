@@ -60,6 +60,11 @@ BothRoads throughBothRoads(const QString& path) {
 //   offset_first_frame.gif  a logical screen of 300 x 200, its first picture at 50, 40
 //   local_table.gif         a local table of 4 colours, interlaced
 //   cut_no_trailer.gif      its coded data cut at two thirds, nothing after
+//   stray_after_table.gif   a stray zero byte after its colour table, before its picture
+//   huge_screen.gif         a logical screen of 65535 x 65535 around the picture
+//   later_huge_frame.gif    the picture, then a second one of 65535 x 65535
+//   huge_first.gif          a first picture of 65535 x 65535 on a screen of 120 x 80
+//   huge_first_screen.gif   the same on a screen of its size
 const char kGifWriter[] = R"PY(
 import struct, sys, os
 def lzw(indices, least):
@@ -117,6 +122,11 @@ write('offset_first_frame.gif', gif(300, 200, [picture(50, 40, W, H, idx), pictu
 write('local_table.gif', gif(W, H, [picture(0, 0, W, H, four, palette(4)[::-1], True)]))
 whole = gif(W, H, [picture(0, 0, W, H, idx)], b'')
 write('cut_no_trailer.gif', whole[:len(whole) * 2 // 3])
+write('stray_after_table.gif', gif(W, H, [b'\0' + picture(0, 0, W, H, idx)]))
+write('huge_screen.gif', gif(65535, 65535, [picture(0, 0, W, H, idx)]))
+write('later_huge_frame.gif', gif(W, H, [picture(0, 0, W, H, idx), picture(0, 0, 65535, 65535, idx)]))
+write('huge_first.gif', gif(W, H, [picture(0, 0, 65535, 65535, idx)]))
+write('huge_first_screen.gif', gif(65535, 65535, [picture(0, 0, 65535, 65535, idx)]))
 )PY";
 
 bool writeGifs(const QString& folder) {
@@ -191,6 +201,114 @@ TEST(PictureRoads, GifsReadTheSameOnBothRoads) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("after \\d+ of its 9600 pixels$")).match(r.openRefusal).hasMatch())
         << r.openRefusal.toStdString();
     EXPECT_EQ(r.pixelRefusal, r.openRefusal);
+}
+
+// What counts against the size limits is the first picture, the one every
+// road decodes: a logical screen far larger than it, or a larger picture
+// after it, is never allocated. ImageMagick's own GIF of 600 x 400 on a
+// screen of 11000 x 10000 opens at 600 x 400, as ImageMagick reads it; the
+// crafted ones open with the pixels of the same picture alone, and so does
+// one with a stray zero byte after its colour table. A GIF whose first
+// picture is too large is refused on both roads in the words it was refused
+// in before.
+TEST(PictureRoads, AGifCountsItsFirstPictureOnly) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("python3");
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeGifs(dir.path()));
+    const QString big = dir.filePath(QStringLiteral("large_screen.gif"));
+    ASSERT_TRUE(convertWithImageMagick(pattern(600, 400), big, {QStringLiteral("-repage"), QStringLiteral("11000x10000+0+0")}));
+    const QImage magick = readWithImageMagick(big);
+    ASSERT_EQ(magick.size(), QSize(600, 400));
+    const BothRoads large = throughBothRoads(big);
+    ASSERT_EQ(large.openRefusal, QString());
+    ASSERT_EQ(large.pixelRefusal, QString());
+    ASSERT_EQ(large.opened.size(), QSize(600, 400));
+    ASSERT_EQ(large.pixels.size(), QSize(600, 400));
+    EXPECT_EQ(maxComponentDifference(large.opened, magick), 0);
+    EXPECT_EQ(maxComponentDifference(large.pixels, magick), 0);
+
+    const BothRoads plain = throughBothRoads(dir.filePath(QStringLiteral("plain.gif")));
+    ASSERT_EQ(plain.opened.size(), QSize(120, 80));
+    for (const char* name : {"stray_after_table.gif", "huge_screen.gif", "later_huge_frame.gif"}) {
+        SCOPED_TRACE(name);
+        const BothRoads r = throughBothRoads(dir.filePath(QLatin1String(name)));
+        ASSERT_EQ(r.openRefusal, QString());
+        ASSERT_EQ(r.pixelRefusal, QString());
+        ASSERT_EQ(r.opened.size(), QSize(120, 80));
+        ASSERT_EQ(r.pixels.size(), QSize(120, 80));
+        EXPECT_EQ(maxComponentDifference(r.opened, plain.opened), 0);
+        EXPECT_EQ(maxComponentDifference(r.pixels, plain.pixels), 0);
+    }
+    // ImageMagick reads the stray byte's GIF as the plain one.
+    EXPECT_EQ(maxComponentDifference(readWithImageMagick(dir.filePath(QStringLiteral("stray_after_table.gif"))), plain.opened), 0);
+
+    for (const char* name : {"huge_first.gif", "huge_first_screen.gif"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        const BothRoads r = throughBothRoads(path);
+        const QString refusal = path + QStringLiteral(": its GIF header asks for 65535 x 65535 pixels of 8 bits, 17180 MB at the 32 "
+                                                      "bits a pixel decoders hold; pictures of at most 100 million pixels and "
+                                                      "800 MB are opened");
+        EXPECT_EQ(r.openRefusal, refusal);
+        EXPECT_EQ(r.pixelRefusal, refusal);
+    }
+}
+
+// Refusals name their real cause: a TIFF of signed 16-bit RGB samples is a
+// sample type the image library does not read (the library itself says
+// "Memory allocation failed"), and a tiled TIFF whose empty tiles were
+// never written (GDAL's sparse files, band-interleaved and not) has tiles
+// missing: it is no file cut short. The same picture written whole opens.
+TEST(PictureRoads, TiffRefusalsNameTheirCause) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("gdal_translate");
+    QTemporaryDir dir;
+    // A picture black but for its upper left 128 x 128 pixels: of its 16
+    // tiles of 64 x 64 a plane, 12 hold only zeros.
+    QImage source(256, 256, QImage::Format_RGB32);
+    source.fill(Qt::black);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) source.setPixel(x, y, patternPixel(x, y) | 0x010101u);
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    ASSERT_TRUE(source.save(png));
+
+    const QString signedRgb = dir.filePath(QStringLiteral("signed_rgb.tif"));
+    ASSERT_TRUE(gdalTranslate({QStringLiteral("-ot"), QStringLiteral("Int16"), QStringLiteral("-co"), QStringLiteral("PHOTOMETRIC=RGB"), png, signedRgb}));
+    const BothRoads s = throughBothRoads(signedRgb);
+    const QString notRead = signedRgb + QStringLiteral(": its samples are signed 16-bit integers in 3 channels, a sample type the image "
+                                                       "library does not read");
+    EXPECT_EQ(s.openRefusal, notRead);
+    EXPECT_EQ(s.pixelRefusal, notRead);
+
+    const QStringList tiles{QStringLiteral("-co"), QStringLiteral("TILED=YES"), QStringLiteral("-co"), QStringLiteral("BLOCKXSIZE=64"),
+                            QStringLiteral("-co"), QStringLiteral("BLOCKYSIZE=64")};
+    const QStringList sparse{QStringLiteral("-co"), QStringLiteral("SPARSE_OK=TRUE")};
+    const QStringList band{QStringLiteral("-co"), QStringLiteral("INTERLEAVE=BAND")};
+    const struct {
+        const char* name;
+        QStringList options;
+        QString missing;   // "" when it opens
+    } cases[] = {
+        {"sparse_band.tif", tiles + band + sparse, QStringLiteral("36 of its 48 tiles are missing: the file holds no data for them")},
+        {"sparse_pixel.tif", tiles + sparse, QStringLiteral("12 of its 16 tiles are missing: the file holds no data for them")},
+        {"whole_band.tif", tiles + band, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(gdalTranslate(c.options + QStringList{png, path}));
+        const BothRoads r = throughBothRoads(path);
+        if (c.missing.isEmpty()) {
+            ASSERT_EQ(r.openRefusal, QString());
+            ASSERT_EQ(r.pixelRefusal, QString());
+            EXPECT_EQ(maxComponentDifference(r.opened, source), 0);
+            EXPECT_EQ(maxComponentDifference(r.pixels, source), 0);
+        } else {
+            EXPECT_EQ(r.openRefusal, path + QStringLiteral(": ") + c.missing);
+            EXPECT_EQ(r.pixelRefusal, path + QStringLiteral(": ") + c.missing);
+        }
+    }
 }
 
 // TIFFs whose tiles hold each sample in a plane of its own open on both
