@@ -225,23 +225,19 @@ bool IsLabelsHeaderLine(const QString& line, QString* header) {
     // without line ends) is told at its first ones, not split whole.
     const QStringView all(line);
     QString first;
-    bool outside = true;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= all.size(); ++i) {
-        if (i < all.size()) {
-            const QChar c = all[i];
-            if (c == QLatin1Char('"')) outside = !outside;
-            if (c != QLatin1Char(',') || !outside) continue;
-        }
-        const QStringView raw = all.sliced(start, i - start);
-        if (start == 0) {
-            first = cleanField(raw.toString());
-            if (!StartsLikeLabelsHeader(first)) return false;
-        } else if (!raw.isEmpty() && !cleanField(raw.toString()).isEmpty()) {
-            return false;
-        }
-        start = i + 1;
-    }
+    bool isHeader = true;
+    ForEachObjectFieldSpan(all.size(), [&](qsizetype i) { return all[i].unicode(); },
+                           [&](const ObjectFieldSpan& span) {
+                               const QString text = cleanField(all.sliced(span.begin, span.end - span.begin), span.quoted);
+                               if (span.begin == 0) {
+                                   first = text;
+                                   isHeader = StartsLikeLabelsHeader(first);
+                               } else {
+                                   isHeader = text.isEmpty();
+                               }
+                               return isHeader;
+                           });
+    if (!isHeader) return false;
     if (header) *header = first;
     return true;
 }

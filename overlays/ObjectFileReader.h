@@ -95,8 +95,11 @@ struct ObjectFieldSpan {
 // next comma, and its quotes are no quoting: a lone quote, as in 12" gun,
 // groups nothing, so a map and the editor see the same fields whatever the
 // quotes.
-template <class UnitAt>
-QList<ObjectFieldSpan> ObjectFieldSpans(qsizetype count, UnitAt unitAt) {
+// ForEachObjectFieldSpan hands the spans over one by one, and stops when
+// `take(span)` says false: a check that a line's first fields decide needs
+// no list of the millions of fields a one-line file may hold.
+template <class UnitAt, class Take>
+void ForEachObjectFieldSpan(qsizetype count, UnitAt unitAt, Take take) {
     auto blank = [&](qsizetype i) { return unitAt(i) <= u' '; };
     auto isQuote = [&](qsizetype i) { return unitAt(i) == u'"'; };
     // The last quote that could close a quoted field: none after it can,
@@ -109,7 +112,6 @@ QList<ObjectFieldSpan> ObjectFieldSpans(qsizetype count, UnitAt unitAt) {
         }
         if (!blank(j)) k = j;
     }
-    QList<ObjectFieldSpan> spans;
     qsizetype begin = 0;
     for (;;) {
         qsizetype i = begin;
@@ -135,10 +137,18 @@ QList<ObjectFieldSpan> ObjectFieldSpans(qsizetype count, UnitAt unitAt) {
             span.end = i;
             while (span.end < count && unitAt(span.end) != u',') ++span.end;
         }
-        spans.push_back(span);
-        if (span.end >= count) break;
+        if (!take(span) || span.end >= count) break;
         begin = span.end + 1;
     }
+}
+
+template <class UnitAt>
+QList<ObjectFieldSpan> ObjectFieldSpans(qsizetype count, UnitAt unitAt) {
+    QList<ObjectFieldSpan> spans;
+    ForEachObjectFieldSpan(count, unitAt, [&spans](const ObjectFieldSpan& span) {
+        spans.push_back(span);
+        return true;
+    });
     return spans;
 }
 
