@@ -869,6 +869,8 @@ TEST_F(SettingsStore, AValueOfAMarkedOrUtf8FileIsNoGuess) {
         EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), QStringLiteral("/home/użytkownik"));
         EXPECT_FALSE(SettingReadByGuess(QStringLiteral("LastProject")));
     }
+    // The per-user store: no vlt.ini in the program folder.
+    ASSERT_TRUE(QFile::remove(iniPath()));
     useRegistry();
     EXPECT_FALSE(SettingReadByGuess(QStringLiteral("LastProject")));
 }
