@@ -1201,7 +1201,7 @@ TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReaso
         {"TxOnAVoid",
          [] {
              for (int c = 26; c <= 27; ++c)
-                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
          },
          "Tx \"Hill\": the map has no data there"},
         {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},
@@ -1279,7 +1279,7 @@ TEST_F(RadioLinkWindow, OpenedOnARefusedPairItShowsThePairsSystemsHeightsAndFreq
     network::state().antennaHeight_m(2, 3) = 20;   // over the Base system's 12 m
     const auto voidUnderUnit3 = [] {
         for (int c = 26; c <= 27; ++c)
-            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid(c, r) = -32768;
+            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
     };
     placeOnExactMap(3, 26, 21);
     voidUnderUnit3();

@@ -20,6 +20,7 @@
 #include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
+#include "terrain/RawCellReaders.h"
 #include "terrain/MapGridLookup.h"
 #include "tests/core/ConversionShortcutDriver.h"
 #include "tests/views/LineOfSightMap.h"
@@ -382,7 +383,7 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
              ASSERT_TRUE(spot.has_value());
              const int c0 = int(std::floor(spot->column)), r0 = int(std::floor(spot->row));
              for (int c = c0 - 1; c <= c0 + 2; ++c)
-                 for (int r = r0 - 1; r <= r0 + 2; ++r) terrain::state().elevationGrid(c, r) = -32768;
+                 for (int r = r0 - 1; r <= r0 + 2; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
          },
          "Tx \"Base\": the map has no data there"},
         {"TargetOffTheMap", [&s] { s.units[2].latitude_deg += 1; }, "Rx \"Hill\": off the map"},
