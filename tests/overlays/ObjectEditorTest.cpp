@@ -29,6 +29,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListView>
 #include <QListWidget>
 #include <QLocale>
@@ -1529,7 +1530,19 @@ TEST(CityPicker, TypedKeysComeToTheRowsAPlainListComesTo) {
         plain.setModel(&model);
         for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(picker.List1), static_cast<QAbstractItemView*>(&plain)}) {
             view->setCurrentIndex(view->model()->index(3, 0));
-            QTest::keyClicks(view, keys);
+            for (const QChar ch : keys) {
+                if (ch.unicode() < 0x80) {
+                    QTest::keyClick(view, ch.toLatin1());
+                    continue;
+                }
+                // QTest types ASCII only; a Latin-1 letter comes as a
+                // keyboard gives it: its key code is its capital's code.
+                const auto key = Qt::Key(ch.toUpper().unicode());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(view, &press);
+                QApplication::sendEvent(view, &release);
+            }
         }
         EXPECT_EQ(picker.List1->currentIndex().row(), plain.currentIndex().row());
     }
