@@ -141,6 +141,8 @@ bool IsToolkitDialog(const QWidget* w) {
            QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("QPageSetup"));
 }
 
+bool ReachedOnlyFromAComputedLink(const QString& form) { return form == QLatin1String("frmAnimate"); }
+
 QStringList SourceForms() {
     QStringList forms;
     const QString root = testsupport::SourceDir();

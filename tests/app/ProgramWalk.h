@@ -47,6 +47,11 @@ bool IsToolkitDialog(const QWidget* w);
 
 // Every form class of the source tree: the files named frm*.h outside the
 // tests and the build folders.
+// The flight window opens from the radio link window of a link the window
+// computes; the walked world has no such link by the time the walk opens
+// the link window (its units are moved off the map before), and a link the
+// window refuses gives no flight.
+bool ReachedOnlyFromAComputedLink(const QString& form);
 QStringList SourceForms();
 
 // The menu items of the main window that run a command: "mnuCov(3)" keys
