@@ -630,12 +630,10 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
             ASSERT_NE(read, path);
             ASSERT_GE(records.size(), 3);
             EXPECT_EQ(records[2], QStringLiteral("recent: ") + read);
+            // The last network is also the recent entry: named once, by the
+            // start-up's own message about it.
             EXPECT_EQ(records.mid(3),
-                      QStringList({QStringLiteral("message: These recent networks were not found. Their names may "
-                                                  "have been written under other regional settings than this "
-                                                  "session's, so they stay on the File menu and are looked for "
-                                                  "again at the next start:\n") + read,
-                                   QStringLiteral("message: ") + read +
+                      QStringList({QStringLiteral("message: ") + read +
                                        QStringLiteral(": the last network was not found. Its name may have been "
                                                       "written under other regional settings than this session's; "
                                                       "it is kept and looked for again at the next start.")}));
