@@ -155,15 +155,31 @@ QPoint ShiftInto(const QRect& frame, const QRect& area) {
 // in two steps) is followed for this long.
 constexpr int kSecondLooks_ms[] = {150, 400, 1000};
 
-// Moves the framed window the least that puts its frame's corner at
-// `frame_corner` (or leaves it where it is when none is asked) with the
-// whole frame on the free part of the screen. True when it moved.
-bool PlaceFramed(QWidget* window, std::optional<QPoint> frame_corner) {
+// Where a window's frame is asked to go once it is framed: its corner at a
+// point, its middle on the middle of the free part of the screen (worked out
+// from the frame as the manager made it, not from a guess made before), or
+// nowhere (left where it is, only kept on the screen).
+struct FrameGoal {
+    enum class Kind { Stay, Corner, Centre } kind = Kind::Stay;
+    QPoint corner;
+    static FrameGoal stay() { return {}; }
+    static FrameGoal at(QPoint corner) { return {Kind::Corner, corner}; }
+    static FrameGoal centred() { return {Kind::Centre, {}}; }
+};
+
+// Moves the framed window the least that puts its frame where `goal` asks,
+// with the whole frame on the free part of the screen. True when it moved.
+bool PlaceFramed(QWidget* window, const FrameGoal& goal) {
     const QScreen* screen = window->screen();
     if (!screen) return false;
     const QRect frame = OuterFrameOf(window);
-    QRect wanted(frame_corner.value_or(frame.topLeft()), frame.size());
-    wanted.translate(ShiftInto(wanted, screen->availableGeometry()));
+    const QRect free = screen->availableGeometry();
+    QRect wanted(frame);
+    if (goal.kind == FrameGoal::Kind::Corner) wanted.moveTopLeft(goal.corner);
+    if (goal.kind == FrameGoal::Kind::Centre)
+        wanted.moveTopLeft(free.topLeft() + QPoint((free.width() - frame.width()) / 2,
+                                                    (free.height() - frame.height()) / 2));
+    wanted.translate(ShiftInto(wanted, free));
     const QPoint shift = wanted.topLeft() - frame.topLeft();
     if (shift.isNull()) return false;
     // The client area is moved, not the frame's corner: every manager places
@@ -172,16 +188,15 @@ bool PlaceFramed(QWidget* window, std::optional<QPoint> frame_corner) {
     return true;
 }
 
-// Once the window is framed: its frame's corner put at `frame_corner` (or
-// left where it is when none is asked), as near as keeps the whole frame on
-// the free part of the screen. Looks again a moment later while no frame is
+// Once the window is framed: its frame put where `goal` asks, as near as
+// keeps the whole frame on the free part of the screen. Looks again a moment later while no frame is
 // known, and a few times after placing it, keeping the frame on the screen.
-void PlaceOnceFramed(QPointer<QWidget> window, std::optional<QPoint> frame_corner, int polls_left) {
+void PlaceOnceFramed(QPointer<QWidget> window, FrameGoal goal, int polls_left) {
     if (!window || !window->isVisible()) return;
     if (FrameMarginsOf(window).isNull()) {
         if (polls_left > 0)
-            QTimer::singleShot(kFramePoll_ms, window, [window, frame_corner, polls_left] {
-                PlaceOnceFramed(window, frame_corner, polls_left - 1);
+            QTimer::singleShot(kFramePoll_ms, window, [window, goal, polls_left] {
+                PlaceOnceFramed(window, goal, polls_left - 1);
             });
         return;
     }
@@ -190,23 +205,23 @@ void PlaceOnceFramed(QPointer<QWidget> window, std::optional<QPoint> frame_corne
     // and a frame of a border alone reads as framed. A later look that finds
     // the frame grew places the asked corner again with the frame as it is
     // now; one that finds the same frame follows the manager's own moves.
-    auto placedWith = std::make_shared<QMargins>(FrameMarginsOf(window));
-    PlaceFramed(window, frame_corner);
+    auto placedWith = std::make_shared<QRect>(OuterFrameOf(window));
+    PlaceFramed(window, goal);
     for (const int after_ms : kSecondLooks_ms)
-        QTimer::singleShot(after_ms, window, [window, frame_corner, placedWith] {
+        QTimer::singleShot(after_ms, window, [window, goal, placedWith] {
             if (!window || !window->isVisible()) return;
-            const QMargins now = FrameMarginsOf(window);
-            if (now.isNull()) return;
-            const bool frameChanged = now != *placedWith;
+            if (FrameMarginsOf(window).isNull()) return;
+            const QRect now = OuterFrameOf(window);
+            const bool frameChanged = now.size() != placedWith->size();
             *placedWith = now;
-            PlaceFramed(window, frameChanged ? frame_corner : std::nullopt);
+            PlaceFramed(window, frameChanged ? goal : FrameGoal::stay());
         });
 }
 
 // Waits for the window's next showing, then for its frame.
 class FirstShowWatcher : public QObject {
 public:
-    FirstShowWatcher(QWidget* window, QPoint frame_corner) : QObject(window), m_frameCorner(frame_corner) {
+    FirstShowWatcher(QWidget* window, FrameGoal goal) : QObject(window), m_goal(goal) {
         window->installEventFilter(this);
     }
 
@@ -215,14 +230,14 @@ public:
             QWidget* window = static_cast<QWidget*>(watched);
             window->removeEventFilter(this);
             // Some platforms frame the window as it shows: placed at once.
-            PlaceOnceFramed(window, m_frameCorner, kFramePolls);
+            PlaceOnceFramed(window, m_goal, kFramePolls);
             deleteLater();
         }
         return false;
     }
 
 private:
-    QPoint m_frameCorner;
+    FrameGoal m_goal;
 };
 
 } // namespace
@@ -230,14 +245,29 @@ private:
 void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner) {
     if (!window) return;
     if (window->isVisible()) {
-        PlaceOnceFramed(window, frame_corner, kFramePolls);
+        PlaceOnceFramed(window, FrameGoal::at(frame_corner), kFramePolls);
         return;
     }
-    new FirstShowWatcher(window, frame_corner);
+    new FirstShowWatcher(window, FrameGoal::at(frame_corner));
+}
+
+void CentreFrameOnScreen(QWidget* window) {
+    if (!window) return;
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    // A first place from the size the window has now and the frame it is
+    // expected to get, so that it maps near its place; the frame it gets
+    // settles it.
+    QRect frame(QPoint(), window->size().grownBy(ExpectedFrameMargins(window)));
+    frame.moveCenter(screen->availableGeometry().center());
+    const QMargins margins = KnownFrameMargins(window);
+    window->setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), window->size()));
+    if (window->isVisible()) PlaceOnceFramed(window, FrameGoal::centred(), kFramePolls);
+    else new FirstShowWatcher(window, FrameGoal::centred());
 }
 
 void KeepFrameOnScreenOnceFramed(QWidget* window) {
-    if (window) PlaceOnceFramed(window, std::nullopt, kFramePolls);
+    if (window) PlaceOnceFramed(window, FrameGoal::stay(), kFramePolls);
 }
 
 void MoveFrameTo(QWidget* window, QPoint frame_corner) {
@@ -250,5 +280,5 @@ void MoveFrameTo(QWidget* window, QPoint frame_corner) {
     const QMargins frame = KnownFrameMargins(window);
     window->setGeometry(QRect(frame_corner + QPoint(frame.left(), frame.top()), window->size()));
     if (!window->isVisible()) PlaceFrameCornerOnceFramed(window, frame_corner);
-    else PlaceOnceFramed(window, frame_corner, kFramePolls);
+    else PlaceOnceFramed(window, FrameGoal::at(frame_corner), kFramePolls);
 }

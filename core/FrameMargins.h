@@ -57,6 +57,14 @@ inline QMargins ExpectedFrameMargins(const QWidget* window) {
 // screen. Only the first showing after this call is watched.
 void PlaceFrameCornerOnceFramed(QWidget* window, QPoint frame_corner);
 
+// Puts the window in the middle of the free part of the screen, frame and
+// all: at once from the frame it is expected to get, and again once it is
+// shown and framed, from the frame and size it has then (a window laid out
+// as it shows, or framed thicker than guessed, would otherwise stand off the
+// middle by the difference). Only the first showing after this call is
+// watched.
+void CentreFrameOnScreen(QWidget* window);
+
 // Once the shown window is framed, it is moved the few pixels that bring
 // its whole frame onto the free part of the screen, if it lies partly off
 // it (at once when it is framed already), and looked at again a moment later.

@@ -861,11 +861,7 @@ void ShowObjectEditor(QWidget* owner) {
         // centring that put the window's corner near the screen's centre).
         editor->ensurePolished();
         if (QLayout* layout = editor->layout()) layout->activate();
-        if (const QScreen* screen = editor->screen()) {
-            QRect frame(QPoint(), editor->size().grownBy(ExpectedFrameMargins(editor)));
-            frame.moveCenter(screen->availableGeometry().center());
-            MoveFrameTo(editor, frame.topLeft());
-        }
+        CentreFrameOnScreen(editor);
     }
     editor->show();
     editor->raise();
