@@ -279,8 +279,7 @@ TEST_F(EveryNumberBox, UnderPersianEveryWindowShowsWhatItsBoxesReadBack) {
 TEST_F(EveryNumberBox, EveryWindowOfBothProgramsReadsItsNumberBoxesOneWay) {
     const QSet<QString> reached = walkBothPrograms([this](QWidget* w, const QString& how) { checkWindow(w, how); });
     for (const QString& form : programwalk::SourceForms())
-        if (!programwalk::ReachedOnlyFromAComputedLink(form))
-            EXPECT_TRUE(reached.contains(form)) << form.toStdString() << " was never reached by the walk";
+        EXPECT_TRUE(reached.contains(form)) << form.toStdString() << " was never reached by the walk";
     EXPECT_GT(numberBoxes, 0);
 }
 

@@ -181,8 +181,7 @@ TEST_F(EveryWindow, EveryWindowOfBothProgramsFitsTheSmallestScreenAsItIsClickedT
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(kScreenWidth_px, kScreenHeight_px));
     const QSet<QString> reached = walkChecked();
     for (const QString& form : programwalk::SourceForms())
-        if (!programwalk::ReachedOnlyFromAComputedLink(form))
-            EXPECT_TRUE(reached.contains(form)) << form.toStdString() << " was never reached by the walk";
+        EXPECT_TRUE(reached.contains(form)) << form.toStdString() << " was never reached by the walk";
     EXPECT_GT(windows, 0);
 }
 

@@ -141,8 +141,6 @@ bool IsToolkitDialog(const QWidget* w) {
            QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("QPageSetup"));
 }
 
-bool ReachedOnlyFromAComputedLink(const QString& form) { return form == QLatin1String("frmAnimate"); }
-
 QStringList SourceForms() {
     QStringList forms;
     const QString root = testsupport::SourceDir();
@@ -633,6 +631,8 @@ bool NotChosen(const QString& name) {
     return names.contains(name);
 }
 
+bool ChosenFirst(const QString& name) { return name == QLatin1String("mnuRadioLink"); }
+
 bool ChosenLast(const QString& name) {
     static const QSet<QString> names = {QStringLiteral("mnuFileNewNet"), QStringLiteral("mnuFileOpenNet"),
                                         QStringLiteral("mnuFileMRU"),     // the networks saved by the walk
@@ -648,7 +648,9 @@ void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, co
     walk.answerSaveDialogsIn(QFileInfo(pdf_path).absolutePath() + QStringLiteral("/saved"));
     std::vector<MenuCommand> commands;
     for (const MenuCommand& c : MenuCommands())
-        if (!ChosenLast(c.name)) commands.push_back(c);
+        if (ChosenFirst(c.name)) commands.push_back(c);
+    for (const MenuCommand& c : MenuCommands())
+        if (!ChosenFirst(c.name) && !ChosenLast(c.name)) commands.push_back(c);
     for (const MenuCommand& c : MenuCommands())
         if (ChosenLast(c.name)) commands.push_back(c);
     walk.look(main, QStringLiteral("the program started"));

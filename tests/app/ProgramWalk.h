@@ -47,11 +47,6 @@ bool IsToolkitDialog(const QWidget* w);
 
 // Every form class of the source tree: the files named frm*.h outside the
 // tests and the build folders.
-// The flight window opens from the radio link window of a link the window
-// computes; the walked world has no such link by the time the walk opens
-// the link window (its units are moved off the map before), and a link the
-// window refuses gives no flight.
-bool ReachedOnlyFromAComputedLink(const QString& form);
 QStringList SourceForms();
 
 // The menu items of the main window that run a command: "mnuCov(3)" keys
@@ -219,6 +214,11 @@ private:
 // web commands that hand over to programs outside, and the flight, which
 // plays until the user stops it.
 bool NotChosen(const QString& name);
+
+// Menu items that need the world as the program started with it: chosen
+// before the rest. The radio link window offers its flight only for a link
+// it computes, and the other windows move the walked units off the map.
+bool ChosenFirst(const QString& name);
 
 // Menu items that replace the map or the networks the other windows work
 // on: chosen after the rest.

@@ -2,6 +2,7 @@
 // program folder: what the start-up opens and what the exit writes.
 #include "tests/app/ProgramRun.h"
 #include "tests/core/ModalDriver.h"
+#include "tests/support/EarlierRegions.h"
 #include "tests/support/OddFiles.h"
 
 #include "core/FixElevThreshold.h"
@@ -568,16 +569,7 @@ TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
 // network and lists it as recent without a word, and the other runs name
 // the path they could not find, keep it, and try it again next time.
 TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath) {
-    const struct {
-        const char* name;
-        int codePage;
-        const char* locale;   // the regional settings that wrote the file
-        QString folder;
-    } files[] = {
-        {"1250", 1250, "pl_PL.UTF-8", QStringLiteral("użytkownik/sieć")},
-        {"1251", 1251, "ru_RU.UTF-8", QStringLiteral("иван/сеть")},
-        {"932", 932, "ja_JP.UTF-8", QStringLiteral("ユーザー/ネット")},
-    };
+    const auto& files = testsupport::kEarlierRegions;
     const struct {
         const char* locale;
         int codePage;
