@@ -8,6 +8,7 @@
 #include "platform/SettingsText.h"
 #include "platform/UrlLogins.h"
 #include "tests/support/LoginGenerator.h"
+#include "tests/support/EarlierRegions.h"
 #include "tests/support/OddFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -818,21 +819,12 @@ TEST_F(SettingsStore, ACodePageLineTheProgramCannotUseLabelsNothing) {
 // moving down); a new value goes as a UTF-8 line; and the run under the
 // regional settings that wrote the file still reads every path as written.
 TEST_F(SettingsStore, AnUnmarkedFileOfAnEarlierRunIsNeverLabelledWithAGuess) {
-    const struct {
-        const char* name;
-        int codePage;
-        const char* locale;   // the regional settings that wrote the file
-        QString path;
-    } files[] = {
-        {"1250", 1250, "pl_PL.UTF-8", QStringLiteral("/home/użytkownik/sieć.net")},
-        {"1251", 1251, "ru_RU.UTF-8", QStringLiteral("/home/иван/сеть.net")},
-        {"932", 932, "ja_JP.UTF-8", QStringLiteral("/home/ユーザー/ネット.net")},
-    };
-    for (const auto& f : files) {
+    for (const testsupport::EarlierRegion& f : testsupport::kEarlierRegions) {
+        const QString path = QStringLiteral("/home/") + f.folder + QStringLiteral(".net");
         for (const char* locale : {"C", "pl_PL.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"}) {
             SCOPED_TRACE(std::string(f.name) + " under " + locale);
             bool fits = false;
-            const QByteArray written = platform::EncodeCodePage(f.path, f.codePage, &fits);
+            const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
             ASSERT_TRUE(fits);
             useFile("GPStx\t33\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
             {
@@ -852,7 +844,7 @@ TEST_F(SettingsStore, AnUnmarkedFileOfAnEarlierRunIsNeverLabelledWithAGuess) {
             EXPECT_EQ(after, "GPStx\t34\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\nPrevious1\t" +
                                  written + "\r\nOperator\tZo\xC3\xAB\r\n");
             for (const char* key : {"LastProject", "Previous0", "Previous1"})
-                EXPECT_EQ(ChildRead(dir.path(), QString::fromLatin1(key), QString::fromLatin1(f.locale)), f.path) << key;
+                EXPECT_EQ(ChildRead(dir.path(), QString::fromLatin1(key), QString::fromLatin1(f.locale)), path) << key;
             EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Operator"), QStringLiteral("C")), QStringLiteral("Zoë"));
         }
     }

@@ -55,6 +55,33 @@ constexpr int kAmplifier = 3;   // 1500 W, 30 m
 
 class RadioLinkWindow : public LinkTest {
 protected:
+    // A way the link of "Hill" (unit 3) and "Tower" (unit 5) loses its
+    // ground at an end, and the reason the window gives.
+    struct EndWithoutGround {
+        const char* name;
+        std::function<void()> change;
+        const char* said;
+    };
+    static void voidAroundHill() {
+        for (int c = 26; c <= 27; ++c)
+            for (int r = 21; r <= 22; ++r)
+                terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
+    }
+    static std::vector<EndWithoutGround> endsWithoutGround() {
+        return {{"TxOnAVoid", voidAroundHill, "Tx \"Hill\": the map has no data there"},
+                {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"}};
+    }
+    static void nameHillAndTower() {
+        network::state().units[3].name.set(QStringLiteral("Hill"));
+        network::state().units[5].name.set(QStringLiteral("Tower"));
+    }
+    // Both back on ground at sea level, 9 columns apart.
+    void placeHillAndTowerOnGround() {
+        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
+        placeOnExactMap(3, 26, 21);
+        placeOnExactMap(5, 35, 21);
+    }
+
     // Every message the window shows is answered and kept.
     testsupport::MessageCapture messages;
     int linkLinesShown = 0;
@@ -949,29 +976,16 @@ int darkPixels(const QImage& image) {
 // the window says which end and why, and neither its texts nor the status
 // bar keep a figure of the link shown before.
 TEST_F(RadioLinkWindow, AnEndWithoutGroundIsNamedAndNoFigureOfTheLastLinkStays) {
-    network::state().units[3].name.set(QStringLiteral("Hill"));
-    network::state().units[5].name.set(QStringLiteral("Tower"));
+    nameHillAndTower();
     frmLink& w = open({3, 5, 2});
-    const auto voidAroundUnit3 = [] {
-        for (int c = 26; c <= 27; ++c)
-            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
-    };
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        const char* said;
-    } cases[] = {
-        {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},
-        {"TxOnAVoid", voidAroundUnit3, "Tx \"Hill\": the map has no data there"},
-        {"NoMap", [] { ASSERT_TRUE(terrain::MakeBlankMapGrids(101, 101)); },
-         "Tx \"Hill\": no map holds ground (none is loaded)\nRx \"Tower\": no map holds ground (none is loaded)"},
-    };
+    std::vector<EndWithoutGround> cases = endsWithoutGround();
+    cases.push_back({"NoMap", [] { ASSERT_TRUE(terrain::MakeBlankMapGrids(101, 101)); },
+                     "Tx \"Hill\": no map holds ground (none is loaded)\nRx \"Tower\": no map holds ground (none "
+                     "is loaded)"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The good link first, with its figures.
-        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
-        placeOnExactMap(3, 26, 21);
-        placeOnExactMap(5, 35, 21);
+        placeHillAndTowerOnGround();
         w.menu2_Click(1);   // View > Profile
         ASSERT_GT(intervals(), 2);
         ASSERT_TRUE(w.Line1.Visible());
@@ -1089,31 +1103,15 @@ TEST_F(RadioLinkWindow, ALinkAcrossAVoidSaysItCrossesGroundWithoutData) {
 // colour; the Large window prints it under the two names, with no profile,
 // read-out or cursor. Back on a link with ground, the views draw again.
 TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
-    network::state().units[3].name.set(QStringLiteral("Hill"));
-    network::state().units[5].name.set(QStringLiteral("Tower"));
+    nameHillAndTower();
     std::vector<QRgb> lineColours;
     radiolink::linkLineHooks().showLinkLine = [&lineColours](std::int16_t, std::int16_t, QRgb c) {
         lineColours.push_back(c);
     };
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        const char* said;
-    } cases[] = {
-        {"TxOnAVoid",
-         [] {
-             for (int c = 26; c <= 27; ++c)
-                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
-         },
-         "Tx \"Hill\": the map has no data there"},
-        {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},
-    };
     const QString shotFolder = qEnvironmentVariable("VLT_SCREENSHOTS");
-    for (const auto& c : cases) {
+    for (const EndWithoutGround& c : endsWithoutGround()) {
         SCOPED_TRACE(c.name);
-        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
-        placeOnExactMap(3, 26, 21);
-        placeOnExactMap(5, 35, 21);
+        placeHillAndTowerOnGround();
         frmLink& w = open({3, 5, 1});
         // The ordinary link draws its figures in every view.
         w.menu2_Click(frmLink::kRangeView);
@@ -1185,34 +1183,18 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
 // in a message and leave the window open on the pair; no view or flight is
 // asked of the terrain views. Back on ground, every entry draws again.
 TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReason) {
-    network::state().units[3].name.set(QStringLiteral("Hill"));
-    network::state().units[5].name.set(QStringLiteral("Tower"));
+    nameHillAndTower();
     int views = 0, flights = 0;
     radiolink::observationHooks().drawObservationView = [&views](PictureBox*, std::int16_t, std::int16_t, std::int16_t,
                                                                  float, bool) { ++views; };
     radiolink::observationHooks().createFlight = [&flights](float, std::int16_t, std::int16_t, std::int16_t, bool) {
         ++flights;
     };
-    const struct {
-        const char* name;
-        std::function<void()> change;
-        const char* said;
-    } cases[] = {
-        {"TxOnAVoid",
-         [] {
-             for (int c = 26; c <= 27; ++c)
-                 for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
-         },
-         "Tx \"Hill\": the map has no data there"},
-        {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"},
-    };
     const QString viewHeading = QStringLiteral("No view along this link, for want of ground at an end:\n");
     const QString flightHeading = QStringLiteral("No flight along this link, for want of ground at an end:\n");
-    for (const auto& c : cases) {
+    for (const EndWithoutGround& c : endsWithoutGround()) {
         SCOPED_TRACE(c.name);
-        makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
-        placeOnExactMap(3, 26, 21);
-        placeOnExactMap(5, 35, 21);
+        placeHillAndTowerOnGround();
         c.change();
         views = flights = 0;
         const std::size_t before = messages.messages().size();
@@ -1251,9 +1233,7 @@ TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReaso
     }
 
     // The ordinary link: every entry reaches the terrain views, no message.
-    makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
-    placeOnExactMap(3, 26, 21);
-    placeOnExactMap(5, 35, 21);
+    placeHillAndTowerOnGround();
     views = flights = 0;
     const std::size_t before = messages.messages().size();
     frmLink* w = &open({3, 5, 1});
@@ -1277,12 +1257,8 @@ TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReaso
 // unit does: the user sees what the pair is and can change it.
 TEST_F(RadioLinkWindow, OpenedOnARefusedPairItShowsThePairsSystemsHeightsAndFrequencies) {
     network::state().antennaHeight_m(2, 3) = 20;   // over the Base system's 12 m
-    const auto voidUnderUnit3 = [] {
-        for (int c = 26; c <= 27; ++c)
-            for (int r = 21; r <= 22; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
-    };
     placeOnExactMap(3, 26, 21);
-    voidUnderUnit3();
+    voidAroundHill();
     struct Shown {
         QString systems[2], heights[2], frequencies[2];
         bool operator==(const Shown&) const = default;
@@ -1321,7 +1297,7 @@ TEST_F(RadioLinkWindow, OpenedOnARefusedPairItShowsThePairsSystemsHeightsAndFreq
     makeExactMap(101, 101, 100.0, [](int, int) { return 0; });
     frmLink& changed = open({3, 4, 3});
     ASSERT_TRUE(changed.NoProfileReason.isEmpty());
-    voidUnderUnit3();
+    voidAroundHill();
     link().linkPair.Net = 2;
     changed.setUnitChoice(1, 4);   // unit 5
     ASSERT_FALSE(changed.NoProfileReason.isEmpty());

@@ -68,6 +68,19 @@ protected:
         return livetest::StartPythonStandIn(p, "aprs_is_standin.py", {record});
     }
 
+    // The link connected to a stand-in that sends `reports` reports,
+    // `per_second` a second; false when the stand-in did not start or the
+    // link did not come up.
+    bool listenToPacedFeed(QProcess& standIn, int reports, int per_second) {
+        const int port = livetest::StartPythonStandIn(standIn, "aprs_paced_standin.py",
+                                                      {QString::number(reports), QString::number(per_second)});
+        if (port <= 0) return false;
+        live::settings().AprsHost = QStringLiteral("127.0.0.1");
+        live::settings().AprsPort = port;
+        live::ConnectPacketNode();
+        return livetest::EventLoopUntil([] { return live::PacketNodeListening(); });
+    }
+
     QByteArray recorded(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -377,13 +390,7 @@ TEST_F(AprsLink, AStationTableBehindTheFeedSaysHowFarBehind) {
     constexpr int kReports = 8000;
     constexpr int kPerSecond = 2000;
     QProcess standIn;
-    const int port = livetest::StartPythonStandIn(standIn, "aprs_paced_standin.py",
-                                                  {QString::number(kReports), QString::number(kPerSecond)});
-    ASSERT_GT(port, 0);
-    live::settings().AprsHost = QStringLiteral("127.0.0.1");
-    live::settings().AprsPort = port;
-    live::ConnectPacketNode();
-    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
+    ASSERT_TRUE(listenToPacedFeed(standIn, kReports, kPerSecond)) << status().toStdString();
     // The long task: window events only, while the feed comes, for longer
     // than the link lets reports wait unsaid.
     QElapsedTimer task;
@@ -425,13 +432,7 @@ TEST_F(AprsLink, TheBehindNoteGoesOnceTheLinkHasCaughtUpAndTheFeedIsQuiet) {
     constexpr int kReports = 1500;
     constexpr int kPerSecond = 600;
     QProcess standIn;
-    const int port = livetest::StartPythonStandIn(standIn, "aprs_paced_standin.py",
-                                                  {QString::number(kReports), QString::number(kPerSecond)});
-    ASSERT_GT(port, 0);
-    live::settings().AprsHost = QStringLiteral("127.0.0.1");
-    live::settings().AprsPort = port;
-    live::ConnectPacketNode();
-    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
+    ASSERT_TRUE(listenToPacedFeed(standIn, kReports, kPerSecond)) << status().toStdString();
     // The long task: window events only while the whole burst comes and
     // waits longer than the link lets reports wait unsaid.
     ASSERT_TRUE(livetest::EventLoopUntil([&] { return standIn.canReadLine() && standIn.readLine().trimmed() == "sent"; },

@@ -188,60 +188,65 @@ QString cityRow(frmCity* picker, const QString& name) {
     return QString();
 }
 
+// Map properties' place boxes, read as the window closes.
+BoxesAtClose* mapBoxes = nullptr;
+
+// Map properties opened on a cities file of `cities`, its place boxes
+// watched; null when it did not open.
+terrain::frmMapPro* OpenMapPropertiesOn(ToolWindowLoops& t, const QByteArray& cities) {
+    t.writeCities(cities);
+    t.mainWindow()->runCommand(QStringLiteral("mnuFileMap"));
+    terrain::frmMapPro* map = terrain::frmMapPro::current();
+    if (map) mapBoxes = new BoxesAtClose(map, {map->Text1, map->Text2});
+    return map;
+}
+
+// "Beta" chosen in the picker and taken with OK.
+void PickBeta(frmCity* picker) {
+    const QString row = cityRow(picker, QStringLiteral("Beta"));
+    ASSERT_FALSE(row.isEmpty());
+    picker->selectRow(row.toInt());
+    QTest::mouseClick(picker->Command3, Qt::LeftButton);
+}
+
+// Beta's place stood in Map properties' boxes as the window closed.
+void ExpectBetaTaken(ToolWindowLoops&) {
+    EXPECT_EQ(mapBoxes->texts(), (QStringList{"8.5", "46.75"}));
+    delete mapBoxes;
+    mapBoxes = nullptr;
+}
+
 TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
-    static BoxesAtClose* mapBoxes = nullptr;
     const LoopCase cases[] = {
         {"city picker, listing",
          [](ToolWindowLoops& t, const std::function<void()>& meanwhile) -> QWidget* {
-             t.writeCities("Velatra Labels\r\nFF,45.5,7.25,Alpha\r\nFF,46.75,8.5,Beta\r\n");
-             t.mainWindow()->runCommand(QStringLiteral("mnuFileMap"));
-             terrain::frmMapPro* map = terrain::frmMapPro::current();
+             terrain::frmMapPro* map =
+                 OpenMapPropertiesOn(t, "Velatra Labels\r\nFF,45.5,7.25,Alpha\r\nFF,46.75,8.5,Beta\r\n");
              if (!map) return nullptr;
-             mapBoxes = new BoxesAtClose(map, {map->Text1, map->Text2});
              WhenModal<frmCity>([meanwhile](frmCity* picker) {
                  meanwhile();
-                 const QString row = cityRow(picker, QStringLiteral("Beta"));
-                 ASSERT_FALSE(row.isEmpty());
-                 picker->selectRow(row.toInt());
-                 QTest::mouseClick(picker->Command3, Qt::LeftButton);
+                 PickBeta(picker);
              });
              QTest::mouseClick(map->Command2, Qt::LeftButton);
              return map;
          },
-         [](ToolWindowLoops&) {
-             EXPECT_EQ(mapBoxes->texts(), (QStringList{"8.5", "46.75"}));
-             delete mapBoxes;
-             mapBoxes = nullptr;
-         }},
+         ExpectBetaTaken},
         {"city picker, reading a long list",
          [](ToolWindowLoops& t, const std::function<void()>& meanwhile) -> QWidget* {
              QByteArray bytes = "Velatra Labels\r\n";
              for (int i = 0; bytes.size() < 1200 * 1024; ++i)
                  bytes += "FF,45.5,7.5,Place " + QByteArray::number(100000 + i) + "\r\n";
              bytes += "FF,46.75,8.5,Beta\r\n";
-             t.writeCities(bytes);
-             t.mainWindow()->runCommand(QStringLiteral("mnuFileMap"));
-             terrain::frmMapPro* map = terrain::frmMapPro::current();
+             terrain::frmMapPro* map = OpenMapPropertiesOn(t, bytes);
              if (!map) return nullptr;
-             mapBoxes = new BoxesAtClose(map, {map->Text1, map->Text2});
              frmCity::setPhaseHook([meanwhile](frmCity&, frmCity::Phase phase) {
                  if (phase == frmCity::Phase::Reading) meanwhile();
-                 if (phase != frmCity::Phase::Showing) return;
-                 WhenModal<frmCity>([](frmCity* picker) {
-                     const QString row = cityRow(picker, QStringLiteral("Beta"));
-                     ASSERT_FALSE(row.isEmpty());
-                     picker->selectRow(row.toInt());
-                     QTest::mouseClick(picker->Command3, Qt::LeftButton);
-                 });
+                 if (phase == frmCity::Phase::Showing) WhenModal<frmCity>(PickBeta);
              });
              QTest::mouseClick(map->Command2, Qt::LeftButton);
              return map;
          },
-         [](ToolWindowLoops&) {
-             EXPECT_EQ(mapBoxes->texts(), (QStringList{"8.5", "46.75"}));
-             delete mapBoxes;
-             mapBoxes = nullptr;
-         }},
+         ExpectBetaTaken},
         {"object editor, save dialog",
          [](ToolWindowLoops& t, const std::function<void()>& meanwhile) -> QWidget* {
              frmObject* editor = t.editorWithAPoint();

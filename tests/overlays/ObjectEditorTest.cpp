@@ -853,20 +853,29 @@ TEST_F(ObjectEditor, RowsShowWhatTheMapDrawsAndSaveUntouchedUnderEveryLanguage) 
                            "Reserved 3\r\n0,2,255,road\r\n7\r\n";
     for (const auto& p : points) trackFile += QByteArray(p.line) + "\r\n";
 
+    // The file written, loaded with its one remark, and saved under another
+    // name untouched: the same bytes come back.
+    const auto loadWithRemark = [&](const QString& name, const QByteArray& bytes, const QString& remark) {
+        const QString path = dir.filePath(name);
+        testsupport::WriteFile(path, bytes);
+        testsupport::MessageCapture said(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(path));
+        ASSERT_EQ(said.messages().size(), 1u);
+        EXPECT_EQ(said.messages()[0].text, remark);
+    };
+    const auto expectSavedUntouched = [&](const QString& name, const QByteArray& bytes) {
+        const QString untouched = dir.filePath(name);
+        ASSERT_TRUE(editor->Save(untouched));
+        EXPECT_EQ(testsupport::ReadFile(untouched), bytes);
+    };
+
     for (const char* locale : kLanguages) {
         SCOPED_TRACE(locale);
         const LanguageSetting language(locale);
-        const QString path = dir.filePath(QStringLiteral("quotes.dat"));
-        testsupport::WriteFile(path, labelsFile);
-        {
-            testsupport::MessageCapture said(MsgResult::Ok);
-            ASSERT_TRUE(editor->Load(path));
-            ASSERT_EQ(said.messages().size(), 1u);
-            EXPECT_EQ(said.messages()[0].text,
-                      QStringLiteral("quotes.dat was loaded with these remarks:\nquotes.dat: line 10: fields after "
-                                     "the sixth (colour, latitude, longitude, text, style, back) are not read; Save "
-                                     "keeps them until the row is edited"));
-        }
+        loadWithRemark(QStringLiteral("quotes.dat"), labelsFile,
+                       QStringLiteral("quotes.dat was loaded with these remarks:\nquotes.dat: line 10: fields after "
+                                      "the sixth (colour, latitude, longitude, text, style, back) are not read; Save "
+                                      "keeps them until the row is edited"));
         ASSERT_EQ(editor->List1->count(), 1 + int(std::size(labels)));
         for (int i = 0; i < int(std::size(labels)); ++i) {
             const auto& c = labels[i];
@@ -889,21 +898,12 @@ TEST_F(ObjectEditor, RowsShowWhatTheMapDrawsAndSaveUntouchedUnderEveryLanguage) 
             EXPECT_NE(fromLine.pixel(50, 50), qRgb(255, 255, 255)) << "nothing drawn";
             EXPECT_TRUE(fromLine == fromShown) << shown.toStdString();
         }
-        const QString untouched = dir.filePath(QStringLiteral("untouched quotes.dat"));
-        ASSERT_TRUE(editor->Save(untouched));
-        EXPECT_EQ(testsupport::ReadFile(untouched), labelsFile);
+        expectSavedUntouched(QStringLiteral("untouched quotes.dat"), labelsFile);
 
-        const QString track = dir.filePath(QStringLiteral("L1x-fields.plt"));
-        testsupport::WriteFile(track, trackFile);
-        {
-            testsupport::MessageCapture said(MsgResult::Ok);
-            ASSERT_TRUE(editor->Load(track));
-            ASSERT_EQ(said.messages().size(), 1u);
-            EXPECT_EQ(said.messages()[0].text,
-                      QStringLiteral("L1x-fields.plt was loaded with these remarks:\nL1x-fields.plt: line 8: fields "
-                                     "after the fourth (latitude, longitude, code, altitude) are not read (on this line "
-                                     "and 2 more); Save keeps them until the row is edited"));
-        }
+        loadWithRemark(QStringLiteral("L1x-fields.plt"), trackFile,
+                       QStringLiteral("L1x-fields.plt was loaded with these remarks:\nL1x-fields.plt: line 8: fields "
+                                      "after the fourth (latitude, longitude, code, altitude) are not read (on this "
+                                      "line and 2 more); Save keeps them until the row is edited"));
         for (int i = 0; i < int(std::size(points)); ++i) {
             SCOPED_TRACE(points[i].line);
             TrackPoint drawn;
@@ -913,9 +913,7 @@ TEST_F(ObjectEditor, RowsShowWhatTheMapDrawsAndSaveUntouchedUnderEveryLanguage) 
             EXPECT_EQ(editor->Text1[3]->text(), QString::fromLatin1(points[i].altitude));
             EXPECT_EQ(editor->Text1[2]->text() == QLatin1String("1"), drawn.startsSegment);
         }
-        const QString untouchedTrack = dir.filePath(QStringLiteral("L1x-untouched.plt"));
-        ASSERT_TRUE(editor->Save(untouchedTrack));
-        EXPECT_EQ(testsupport::ReadFile(untouchedTrack), trackFile);
+        expectSavedUntouched(QStringLiteral("L1x-untouched.plt"), trackFile);
     }
 }
 
