@@ -16,7 +16,7 @@ constexpr int kFloodGrowing = 32, kFloodClosing = 64, kFloodDone = 96;
 } // namespace
 
 bool PaintStrata(const terrain::ElevationGrid& grid, PixelArray& pixels, const CellSpan& span,
-                 const StrataBand& band, const TerrainProgress& progress) {
+                 const StrataBand& band, const TerrainProgress& progress, const CellHoldsGround& ground) {
     const int lastRow = grid.lastRow();
     const std::uint32_t colour = PixelBytesOf(band.colour);
     for (int y = span.firstRow; y <= span.lastRow; ++y) {
@@ -26,6 +26,7 @@ bool PaintStrata(const terrain::ElevationGrid& grid, PixelArray& pixels, const C
             for (int x = span.firstColumn; x <= lastX; ++x) {
                 const float e = float(grid(x, row));
                 if (e < band.minimum_m || e > band.maximum_m) continue;
+                if (ground && !ground(x, row)) continue;
                 std::uint32_t& p = PixelAt(pixels, x, y);
                 if (band.solid) SetPixelColour(p, colour);
                 else p &= colour | 0xFF000000u;   // a tint: white takes the colour, dark stays dark

@@ -21,8 +21,10 @@ struct StrataBand {
 // Paints the cells of `span` whose elevation lies in the band. progress gets
 // each row index after the row; false from it stops at once (the pixels are
 // then partly painted and the caller drops them). True when every row ran.
+// A cell without ground (`ground` says no) lies in no band, whatever its
+// fill: a band from 0 m would otherwise paint every void filled with 0.
 bool PaintStrata(const terrain::ElevationGrid& grid, PixelArray& pixels, const CellSpan& span,
-                 const StrataBand& band, const TerrainProgress& progress);
+                 const StrataBand& band, const TerrainProgress& progress, const CellHoldsGround& ground = {});
 
 // The flooded cells of one flood, one byte per grid cell (1 flooded), indexed
 // as the grid (column + row * columns, row 0 south).

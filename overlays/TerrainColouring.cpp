@@ -86,7 +86,7 @@ void DrawStrata(float minimum_m, float maximum_m, std::int32_t colour) {
     band.solid = (network::state().coverage.Area & kSolidAreaBit) != 0;
     modifyCurrentPicture(QStringLiteral("colors"), [&](const terrain::ElevationGrid& grid, PixelArray& pixels,
                                                        const CellSpan& span) {
-        return PaintStrata(grid, pixels, span, band, progressGoesOn);
+        return PaintStrata(grid, pixels, span, band, progressGoesOn, cellHoldsGround);
     });
 }
 

@@ -77,7 +77,6 @@ protected:
     std::unique_ptr<QTemporaryDir> settingsDir;
     QString keepCaption;
 };
-
 // ---- The colourings on a picture window ----
 
 TEST_F(TerrainWindows, StrataPaintTheBandInTheSelectionReadBeforeTheTaskClearsIt) {
@@ -246,6 +245,36 @@ TEST_F(TerrainWindows, ContoursDrawNoRingRoundAVoid) {
         EXPECT_EQ(onVoids, 0);
         EXPECT_EQ(elsewhere, 0) << "a ring round a void";
         EXPECT_EQ(coast, coastCells);
+        delete w;
+    }
+}
+
+// A band round the void's fill (the sea's 0 m, or one down to -32768) paints
+// the sea and no void cell: the map records them as holding no ground.
+TEST_F(TerrainWindows, StrataPaintNoVoidWhateverItsFill) {
+    for (const int fill : {0, -32768}) {
+        SCOPED_TRACE(fill);
+        SetCoastWithVoids(fill);
+        frmPic* w = mapPicture();
+        network::state().coverage.Area = 2;   // solid
+        keepAndNote();
+        DrawStrata(-40000, 0, 0x0000FF);
+        const QImage& img = w->Picture1->Picture();
+        int sea = 0, voids = 0, land = 0;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x) {
+                if (img.pixel(x, y) != qRgb(255, 0, 0)) continue;
+                const int row = kRows - 1 - y;
+                if (InVoid(x, row)) ++voids;
+                else if (x < kCoastColumn) ++sea;
+                else ++land;
+            }
+        int seaCells = 0;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCoastColumn; ++c) seaCells += InVoid(c, r) ? 0 : 1;
+        EXPECT_EQ(voids, 0);
+        EXPECT_EQ(land, 0);
+        EXPECT_EQ(sea, seaCells);
         delete w;
     }
 }
