@@ -1,5 +1,6 @@
 #include "core/TaskControl.h"
 
+#include "core/CommandsWait.h"
 #include "core/ComputationLibrary.h"
 #include "core/Language.h"
 #include "core/ValueHelpers.h"
@@ -265,6 +266,19 @@ void BeginQuietTask(std::int16_t code) {
 }
 
 bool TaskOpen() { return taskState().taskOpen; }
+
+namespace {
+int flightPlaybacks = 0;   // FlightPlaybackHoldsTaskCode alive now
+} // namespace
+
+FlightPlaybackHoldsTaskCode::FlightPlaybackHoldsTaskCode() { ++flightPlaybacks; }
+FlightPlaybackHoldsTaskCode::~FlightPlaybackHoldsTaskCode() { --flightPlaybacks; }
+
+bool CommandsWait() {
+    const TaskState& st = taskState();
+    if (st.taskOpen) return true;
+    return st.TaskCode > 0 && flightPlaybacks == 0;
+}
 
 bool TaskStoppedByUser() { return taskState().stoppedByUser; }
 

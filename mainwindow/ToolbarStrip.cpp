@@ -1,6 +1,7 @@
 #include "mainwindow/ToolbarStrip.h"
 
 #include "core/ReadableText.h"
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "mainwindow/ToolbarIcons.h"
 
@@ -84,7 +85,7 @@ void ToolbarStrip::hotDraw(int k, int state, QPoint rel) {
 void ToolbarStrip::dispatch(int k, QPoint rel) {
     hotDraw(k, 0, rel);
     int i = m_hotIndex;
-    if (TaskCode() > 0 && i != kStopButton) i = -1;
+    if (CommandsWait() && i != kStopButton) i = -1;
     if (i < 0) return;
     hotDraw(-1, 0, QPoint());
     emit buttonClicked(i);

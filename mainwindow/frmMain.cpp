@@ -4,6 +4,7 @@
 #include "core/FrameMargins.h"
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "core/WindowCloseGate.h"
 #include "live/LivePositions.h"
@@ -354,7 +355,7 @@ void frmMain::refreshRecentFiles() {
     }
 }
 
-bool frmMain::taskRunning() const { return m_locked || TaskCode() > 0; }
+bool frmMain::taskRunning() const { return m_locked || CommandsWait(); }
 
 void frmMain::lockCommands(bool locked) {
     m_locked = locked;

@@ -3,6 +3,7 @@
 #include "core/FormTranslation.h"
 #include "core/FrameMargins.h"
 #include "core/TaskBarHint.h"
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
@@ -184,6 +185,8 @@ void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
     w->HScroll1->show();
     w->placeForShowing();
     w->show();
+    // Playback is no task: the main window's commands go on meanwhile.
+    const FlightPlaybackHoldsTaskCode notATask;
     TaskCode() = kPlaying;
     w->Command1->setText(QStringLiteral("Pause"));
     while (TaskCode() > 0) {

@@ -419,7 +419,8 @@ void minimiseRestoreAndResize(frmMain* main) {
 // View > Flight plays the saved frames: no task, so the main window lays
 // its toolbar out whole when it is minimised, restored or resized while the
 // flight plays (it once dropped to empty slots and a Stop, and stayed so
-// after the flight until the next resize), and right after the flight.
+// after the flight until the next resize), and right after the flight; and
+// its commands run while the flight plays.
 TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDoes) {
     startWorld();
     // Sixty frames at three a second: the flight plays on through the test.
@@ -434,6 +435,7 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
     bool checked = false;
     QString whilePlaying;
     std::int16_t codeWhilePlaying = 0;
+    bool commandRan = false, linkWindowOpened = false;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -443,6 +445,11 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
         minimiseRestoreAndResize(main);
         codeWhilePlaying = TaskCode();
         whilePlaying = toolbarAndMenusIdle(main);
+        // Playback is no task: a command chosen meanwhile runs (it once did
+        // nothing, with every menu and button looking enabled).
+        commandRan = main->runCommand(QStringLiteral("mnuRadioLink"));
+        QApplication::processEvents();
+        linkWindowOpened = frmLink::current() != nullptr;
         checked = true;
         if (frmAnimate* still = frmAnimate::current()) still->close();   // ends the playback
     });
@@ -452,6 +459,8 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
     ASSERT_TRUE(checked) << "the flight did not play";
     EXPECT_EQ(codeWhilePlaying, 1) << "the flight stopped when the main window was minimised";
     EXPECT_EQ(whilePlaying, QString()) << "while the flight played";
+    EXPECT_TRUE(commandRan) << "a menu command was refused while the flight played";
+    EXPECT_TRUE(linkWindowOpened) << "the radio link window did not open while the flight played";
     EXPECT_EQ(TaskCode(), 0);
     EXPECT_EQ(toolbarAndMenusIdle(main), QString()) << "right after the flight";
     minimiseRestoreAndResize(main);
