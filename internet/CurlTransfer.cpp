@@ -81,15 +81,14 @@ constexpr long kProxyLoginStatus = 407;
 // The host and port of a proxy text such as "http://user:pw@host:3128",
 // with the scheme and the login (never shown) left out.
 QString proxyHostPort(QString proxy) {
+    proxy = platform::AddressWithoutLogin(proxy);
     const qsizetype scheme = proxy.indexOf(QLatin1String("://"));
     if (scheme >= 0) proxy = proxy.mid(scheme + 3);
-    const qsizetype at = proxy.lastIndexOf(QLatin1Char('@'));
-    if (at >= 0) proxy = proxy.mid(at + 1);
     while (proxy.endsWith(QLatin1Char('/'))) proxy.chop(1);
     return proxy;
 }
 
-bool proxyHasLogin(const QString& proxy) { return proxy.contains(QLatin1Char('@')); }
+bool proxyHasLogin(const QString& proxy) { return platform::ReadAddressLogin(proxy).found(); }
 
 // Where the user gives the proxy a login, said with every 407.
 constexpr char kWhereToGiveProxyLogin[] =
@@ -161,14 +160,26 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     CallContext ctx{&sink, &poll};
     // Fresh for every transfer: nothing an earlier one wrote is read.
     char errorText[CURL_ERROR_SIZE] = {};
-    const QByteArray url = options.url.toUtf8();
+    // The logins of the address and the proxy are handed over apart from
+    // them, read as this program reads them (see UrlLogins.h): libcurl's own
+    // reading ends a login at "#", "?" or "/" and then asks "bob" for the
+    // file instead of the server that follows the password.
+    const platform::LoginParts siteLogin = options.userPassword.isEmpty() ? platform::LoginPartsOf(options.url)
+                                                                         : platform::LoginParts{};
+    const platform::LoginParts proxyLogin = platform::LoginPartsOf(options.proxy);
+    const QByteArray url = platform::AddressWithoutLogin(options.url).toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
-    const QByteArray proxy = options.proxy.toUtf8();
+    const QByteArray proxy = platform::AddressWithoutLogin(options.proxy).toUtf8();
     const QByteArray login = options.userPassword.toUtf8();
+    const QByteArray siteUser = siteLogin.user.toUtf8(), sitePassword = siteLogin.password.toUtf8();
+    const QByteArray proxyUser = proxyLogin.user.toUtf8(), proxyPassword = proxyLogin.password.toUtf8();
     const QByteArray caFile = options.extraCaFile.toLocal8Bit();
 
-    // Every option a previous transfer may have set on this handle is set
-    // again here, so nothing carries over from one download to the next.
+    // Nothing carries over from one download to the next but the open
+    // connections: the handle is put back as new (a login's Digest state
+    // kept from another server was sent there, and taken as refused) and
+    // every option is set again here.
+    curl_easy_reset(h);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kRedirectProtocols);
@@ -178,7 +189,18 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     if (options.noProxy) curl_easy_setopt(h, CURLOPT_PROXY, "");
     else curl_easy_setopt(h, CURLOPT_PROXY, proxy.isEmpty() ? nullptr : proxy.constData());
     curl_easy_setopt(h, CURLOPT_FTPPORT, options.ftpMode == FtpMode::Active ? "-" : nullptr);
+    // The combined login first: setting it (or clearing it) sets the user
+    // name and password, which the address's own login then replaces.
     curl_easy_setopt(h, CURLOPT_USERPWD, login.isEmpty() ? nullptr : login.constData());
+    if (siteLogin.found) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, siteUser.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, siteLogin.hasPassword ? sitePassword.constData() : nullptr);
+    }
+    curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, nullptr);
+    if (proxyLogin.found) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyLogin.hasPassword ? proxyPassword.constData() : nullptr);
+    }
     curl_easy_setopt(h, CURLOPT_PROXYAUTH, kLoginMethods);
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, kLoginMethods);
     curl_easy_setopt(h, CURLOPT_CAINFO, caFile.isEmpty() ? nullptr : caFile.constData());

@@ -298,7 +298,8 @@ std::int16_t downloadFromInternet(const Call& call) {
     if (directFtp) {
         // ftp://host/path: an FTP connection of our own, anonymous, active,
         // not through the proxy. The host may carry a port ("host:2121").
-        const QString rest = call.url.mid(6);
+        // A login written in the address is the server's, not its name.
+        const QString rest = platform::AddressWithoutLogin(call.url).mid(6);
         const qsizetype slash = rest.indexOf(QLatin1Char('/'));
         const QString host = slash < 0 ? rest : rest.left(slash);
         const QString path = slash < 0 ? QString() : rest.mid(slash);
@@ -310,7 +311,9 @@ std::int16_t downloadFromInternet(const Call& call) {
         options.url = QLatin1String("ftp://") + hostPort + path;
         options.noProxy = true;
         options.ftpMode = FtpMode::Active;
-        options.userPassword = QString::fromLatin1(kAnonymousFtpLogin);
+        const platform::LoginParts given = platform::LoginPartsOf(call.url);
+        options.userPassword =
+            given.found ? given.user + QLatin1Char(':') + given.password : QString::fromLatin1(kAnonymousFtpLogin);
     } else {
         options.url = ApplyTestHostOverride(call.url);
         options.proxy = st.sessionProxy;

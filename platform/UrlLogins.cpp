@@ -310,6 +310,18 @@ QString AddressWithoutLogin(const QString& address) {
     return address.left(login.from) + address.mid(login.at + 1);
 }
 
+LoginParts LoginPartsOf(const QString& address) {
+    const AddressLogin login = ReadAddressLogin(address);
+    LoginParts parts;
+    if (!login.found()) return parts;
+    parts.found = true;
+    parts.hasPassword = login.hasPassword();
+    const qsizetype userEnd = login.hasPassword() ? login.colon : login.at;
+    parts.user = decoded(address.mid(login.from, userEnd - login.from));
+    if (login.hasPassword()) parts.password = decoded(address.mid(login.colon + 1, login.at - login.colon - 1));
+    return parts;
+}
+
 bool HoldsLoginPassword(const QString& value) { return ReadAddressLogin(value).hasPassword(); }
 
 void RegisterLoginsOf(const QString& address) {

@@ -74,6 +74,19 @@ AddressLogin ReadAddressLogin(const QString& address);
 // without a login unchanged, byte for byte.
 QString AddressWithoutLogin(const QString& address);
 
+// The login of one whole address as a network library is handed it, apart
+// from the address: the user name and the password with their %-escapes
+// decoded. Given inside the address, a password holding "#", "?" or "/"
+// would end the library's own reading of the login there, and it would
+// take "bob" for the server.
+struct LoginParts {
+    QString user;
+    QString password;
+    bool found = false;
+    bool hasPassword = false;
+};
+LoginParts LoginPartsOf(const QString& address);
+
 // True when the value, read as one address, holds a password: a setting
 // holding one makes its settings file private.
 bool HoldsLoginPassword(const QString& value);

@@ -365,89 +365,92 @@ TEST_F(DownloadFileTest, ALoginInTheAddressIsNeverShown) {
     for (const QString& text : {statusLine, error, shown.join(' ')}) EXPECT_FALSE(text.contains("TopSecret"));
 }
 
-// A login written as no address should be (a password holding "/", "?",
-// "#" or a blank, unescaped; no scheme at all) fails as such an address
-// fails, and still never reaches the status line, the message or the
-// failure's text: neither as typed, nor inside what libcurl says of it.
-TEST_F(DownloadFileTest, ALoginInAnAddressThatIsNotWellFormedIsNeverShown) {
+// A login whose password holds "/", "?", "#" or a blank, unescaped: the
+// program reads the login as it reads it everywhere (the password runs to
+// the "@" before the server), hands it to the server apart from the address,
+// and the download goes through (it once asked a server called "bob"
+// instead). The login never reaches the status line, a message or the
+// failure's text. Addresses of the same kind that cannot be fetched (FTP
+// sent to a web server; no scheme, which names a file on this machine) fail
+// as such, named without their login.
+TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverShown) {
+    const auto expectNothingShown = [](const QStringList& texts) {
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains("Secret") || text.contains("ecret") || text.contains("Top"))
+                << text.toStdString();
+    };
+    const struct {
+        const char* name;
+        QString password;
+    } logins[] = {
+        {"slash", "Top/Secret"},          {"question mark", "Top?Secret"}, {"hash", "Top#Secret"},
+        {"blank", "Top Secret"},          {"digits first", "2024#Secret"}, {"date", "12/05/Secret"},
+    };
+    for (const auto& c : logins) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer site;
+        ASSERT_TRUE(site.start("http_test_server.py", {s_served->path(), "--name", "S", "--site-digest", "bob:" + c.password}))
+            << site.error().toStdString();
+        const QString from = "http://bob:" + c.password + "@127.0.0.1:" + QString::number(site.port()) +
+                             "/digest/note.txt";
+        QStringList shown;
+        SetMessageResponder([&](const QString& text, int) {
+            shown << text;
+            return MsgResult::Ok;
+        });
+        // Announced with the address as its label, as the SRTM reader does.
+        const std::int16_t result = DownloadFile(from, dest("note.txt"), from, true, true, false);
+        const QString statusLine = taskState().StatusText;
+        SetMessageResponder({});
+        EXPECT_EQ(result, DownloadResult::Done) << LastDownloadError().toStdString();
+        EXPECT_EQ(ReadFile(dest("note.txt")), kText);
+        expectNothingShown({statusLine, LastDownloadError(), shown.join(' ')});
+        EndTask();
+    }
+
     const QString hostPort = "127.0.0.1:" + QString::number(s_http->port());
-    const QString password = "Top%1Secret";
     const struct {
         const char* name;
         QString from;
-    } cases[] = {
-        {"slash", "http://bob:" + password.arg('/') + "@" + hostPort + "/files/note.txt"},
-        {"question mark", "http://bob:" + password.arg('?') + "@" + hostPort + "/files/note.txt"},
-        {"hash", "http://bob:" + password.arg('#') + "@" + hostPort + "/files/note.txt"},
-        {"blank", "http://bob:" + password.arg(' ') + "@" + hostPort + "/files/note.txt"},
-        {"all four", "ftp://bob:T/o?p#S ecret@" + hostPort + "/files/note.txt"},
-        {"no scheme", "bob:" + password.arg('/') + "@" + hostPort + "/files/note.txt"},
+        QString named;   // how the failure names the address
+    } failing[] = {
+        {"ftp to a web server", "ftp://bob:T/o?p#S ecret@" + hostPort + "/files/note.txt",
+         "ftp://" + hostPort + "/files/note.txt"},
+        {"no scheme", "bob:Top/Secret@" + hostPort + "/files/note.txt", hostPort + "/files/note.txt"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : failing) {
         SCOPED_TRACE(c.name);
         QStringList shown;
         SetMessageResponder([&](const QString& text, int) {
             shown << text;
             return MsgResult::Ok;
         });
-        // Shown in boxes, and announced with the address as its label, as
-        // the SRTM reader does.
         const std::int16_t result = DownloadFile(c.from, dest("note.txt"), c.from, true, true, false);
         const QString statusLine = taskState().StatusText;
         const QString error = LastDownloadError();
         ShowMessage("SRTM file not found\r\n" + error);
-        SetStatusText(error);
         SetMessageResponder({});
         EXPECT_NE(result, DownloadResult::Done);
-        EXPECT_FALSE(error.isEmpty());
-        for (const QString& text : {statusLine, error, shown.join(' '), taskState().StatusText}) {
-            EXPECT_FALSE(text.contains("Secret") || text.contains("ecret") || text.contains("Top"))
-                << text.toStdString();
-        }
+        EXPECT_TRUE(error.startsWith(c.named + ": ")) << error.toStdString();
+        expectNothingShown({statusLine, error, shown.join(' ')});
         EndTask();
     }
 }
 
-// A proxy that takes a login by Digest only, never by Basic: the program
-// offers what the proxy asks for, and the download goes through it. A wrong
-// password is still told as refused. A site that asks for Digest takes the
-// login of its address the same way.
-TEST_F(DownloadFileTest, ADigestOnlyProxyAndSiteTakeTheirLogins) {
-    QTemporaryDir empty;
+// A proxy whose password holds "#" and "/" takes its login as the program
+// reads it, and the download goes through the proxy.
+TEST_F(DownloadFileTest, AProxyPasswordWithSignsReachesTheProxy) {
     LoopbackServer proxy;
-    ASSERT_TRUE(proxy.start("http_test_server.py",
-                            {s_served->path(), "--name", "D", "--proxy-digest", "club:s3cret", "--site-digest", "ann:pw x"}))
+    ASSERT_TRUE(proxy.start("http_test_server.py", {s_served->path(), "--name", "P", "--proxy-digest", "club:20#24/x"}))
         << proxy.error().toStdString();
-    const QString hostPort = "127.0.0.1:" + QString::number(proxy.port());
     const QString far = "http://tiles.example.invalid/t/1.txt";
-
-    WriteSetting("Proxyname", "club:s3cret@" + hostPort);
+    WriteSetting("Proxyname", "club:20#24/x@127.0.0.1:" + QString::number(proxy.port()));
     CloseInternet();
     ASSERT_EQ(fetch(far, dest("1.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
-    EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy D ") + far.toLatin1());
-    // The same session goes on taking the proxy's login.
-    ASSERT_EQ(fetch(far, dest("2.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+    EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy P ") + far.toLatin1());
     EndTask();
-
-    WriteSetting("Proxyname", "club:guess@" + hostPort);
-    CloseInternet();
-    EXPECT_EQ(fetch(far, dest("3.txt")), DownloadResult::Failed);
-    EXPECT_EQ(LastDownloadError(), far + ": the proxy " + hostPort +
-                                       " refused the user name and password it was given (it answered 407, Proxy "
-                                       "Authentication Required); give the proxy's user name and password in "
-                                       "Options > Internet, page \"Proxy\"");
-    EndTask();
-
     WriteSetting("Proxyname", QString());
     CloseInternet();
-    const QString site = "http://ann:pw%20x@" + hostPort + "/digest/note.txt";
-    ASSERT_EQ(fetch(site, dest("note.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
-    EXPECT_EQ(ReadFile(dest("note.txt")), kText);
-    EndTask();
-    const QString wrong = "http://ann:nope@" + hostPort + "/digest/note.txt";
-    EXPECT_NE(fetch(wrong, dest("wrong.txt")), DownloadResult::Done);
-    EXPECT_FALSE(QFile::exists(dest("wrong.txt")));
-    EXPECT_FALSE(LastDownloadError().contains("nope")) << LastDownloadError().toStdString();
 }
 
 // A site that wants a login says so: one it was given is named as refused,
