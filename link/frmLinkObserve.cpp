@@ -122,6 +122,9 @@ void frmLink::menu21_Click(int index) {
         // can change the end the message names.
         const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoViewForWantOfGround);
         if (!refusal.isEmpty()) {
+            // The status line says it too: an earlier refusal there would
+            // otherwise stand beside this one.
+            SetStatusText(QString(refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ShowMessage(refusal, MsgStyle::Exclamation);
             activateWindow();
             return;
@@ -136,6 +139,9 @@ void frmLink::menu21_Click(int index) {
     } else if (index == kObserveNormalFlight || index == kObserveStereoFlight) {
         const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoFlightForWantOfGround);
         if (!refusal.isEmpty()) {
+            // The status line says it too: an earlier refusal there would
+            // otherwise stand beside this one.
+            SetStatusText(QString(refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             ShowMessage(refusal, MsgStyle::Exclamation);
             activateWindow();
             return;

@@ -118,7 +118,7 @@ void DrawFlood(std::int32_t colour, float height_m) {
             const FloodRegion region =
                 FloodFrom(grid, cursor.CursorGridX, cursor.CursorGridY, height_m, progressGoesOn, cellHoldsGround);
             if (region.seedWithoutGround) {
-                EndTask();
+                EndTask(NoGroundToFloodText());   // not "Completed.": nothing was drawn
                 ShowMessage(NoGroundToFloodText(), MsgStyle::Exclamation);
                 return;
             }

@@ -1225,6 +1225,8 @@ TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReaso
             ASSERT_EQ(messages.messages().size(), seen + 1);
             EXPECT_EQ(messages.messages().back().text, (flight ? flightHeading : viewHeading) + QLatin1String(c.said));
             EXPECT_EQ(messages.messages().back().style & 0xF0, MsgStyle::Exclamation);
+            // The status line follows: no earlier refusal stands there.
+            EXPECT_EQ(taskState().StatusText, QString(messages.messages().back().text).replace(u'\n', u' '));
         }
         EXPECT_EQ(views, 0);
         EXPECT_EQ(flights, 0);

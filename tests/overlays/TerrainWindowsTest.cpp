@@ -216,6 +216,7 @@ TEST_F(TerrainWindows, AFloodFromAVoidSaysThePlaceHasNoGround) {
         EXPECT_EQ(w->Picture1->Picture(), before);
         EXPECT_EQ(w->Picture1->image(), before);
         EXPECT_EQ(TaskCode(), 0);
+        EXPECT_EQ(taskState().StatusText, messages.messages().back().text) << "the status line says it was done";
         delete w;
     }
 }
