@@ -31,15 +31,20 @@ cat > "$WORK/session.sh" <<'SH'
 #!/bin/sh
 set -u
 VIEWER=$1; WORK=$2
-"$VIEWER" "\"$WORK/hilly path.txt\"" &
+"$VIEWER" "\"$WORK/hilly path.txt\"" 2>"$WORK/viewer.err" &
 PID=$!
 WID=""
+# Until the window shows, or the viewer ends without one; a deadline only a
+# fault reaches.
 for i in $(seq 1 240); do
   WID=$(xdotool search --onlyvisible --name '^VLpath$' 2>/dev/null | head -1)
   [ -n "$WID" ] && break
+  if ! kill -0 $PID 2>/dev/null; then
+    wait $PID; echo "the viewer ended (status $?) before its window showed"; exit 1
+  fi
   sleep 0.5
 done
-[ -n "$WID" ] || { echo "no viewer window"; kill $PID; exit 1; }
+[ -n "$WID" ] || { echo "no viewer window after 120 s"; kill $PID; exit 1; }
 # Under load the menu may open late: each try closes what is open, picks
 # Edit > Copy again and waits for the picture on the clipboard, which is
 # emptied first so an earlier copy is never taken for this one.
@@ -76,9 +81,17 @@ kill $PID
 SH
 chmod +x "$WORK/session.sh"
 # The viewer must show on the virtual screen, whatever platform the caller chose.
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 800x600x24" "$WORK/session.sh" "$VIEWER" "$WORK" 2>/dev/null || true
+# What the viewer, the X server and xvfb-run said is shown when the session fails.
+said() {
+  for f in session.out viewer.err xvfb.err; do
+    [ -s "$WORK/$f" ] && { echo "--- $f:"; tail -n 30 "$WORK/$f"; }
+  done
+  return 0
+}
+QT_QPA_PLATFORM=xcb xvfb-run -a -e "$WORK/xvfb.err" -s "-screen 0 800x600x24" "$WORK/session.sh" "$VIEWER" "$WORK" \
+  >"$WORK/session.out" 2>&1 || { echo "the X session failed:"; said; exit 1; }
 
-[ -s "$WORK/clip.png" ] || { echo "nothing on the clipboard after Edit > Copy"; exit 1; }
+[ -s "$WORK/clip.png" ] || { echo "nothing on the clipboard after Edit > Copy"; said; exit 1; }
 read X Y W H < "$WORK/geometry.txt"
 size=$(identify -format '%w %h' "$WORK/clip.png")
 set -- $size
