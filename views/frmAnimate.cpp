@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -98,15 +99,29 @@ frmAnimate* frmAnimate::instance(QWidget* owner) {
 
 frmAnimate* frmAnimate::current() { return theWindow().data(); }
 
+void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& waitFn);
+
 void frmAnimate::Command1_Click() {
-    if (TaskCode() == kPlaying) {
+    if (m_playbackRunning && TaskCode() == kPlaying) {
         Command1->setText(QStringLiteral("Play"));
         TaskCode() = kPaused;
         return;
     }
     Command1->setText(QStringLiteral("Pause"));
     if (HScroll1->value() == HScroll1->maximum()) HScroll1->setValue(1);
-    TaskCode() = kPlaying;
+    if (m_playbackRunning) {
+        TaskCode() = kPlaying;
+        return;
+    }
+    // The playback had stopped (a key, or a command that ran a task of its
+    // own and ended it): Play starts it again from the bar's frame, once
+    // this click has returned. It once only set the play state, with no
+    // playback left to follow it, and the picture froze.
+    const QPointer<frmAnimate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !self->m_playbackRunning && TaskCode() <= 0)
+            PlayFramesInWindow(self, self->m_rate, {});
+    });
 }
 
 void frmAnimate::keyPressEvent(QKeyEvent* event) {
@@ -171,8 +186,6 @@ void CreateFlight(float fieldOfView_deg, std::int16_t observer, std::int16_t tar
 }
 
 void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
-    const double interval_s = FlightInterval_s(rate);
-    auto wait = waitFn ? waitFn : [](double s) { WaitSeconds(s); };
     frmAnimate* w = frmAnimate::instance();
     w->setWindowTitle(animationCaption());
     w->HScroll1->setRange(1, kBarStartMaximum);
@@ -185,6 +198,24 @@ void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
     w->HScroll1->show();
     w->placeForShowing();
     w->show();
+    // An animation window already open (behind the main window, after a
+    // click there) comes to the front: the user sees the flight start.
+    w->raise();
+    w->activateWindow();
+    PlayFramesInWindow(w, rate, waitFn);
+}
+
+} // namespace views
+
+// The playback loop: from the bar's frame on, until TaskCode drops to 0 or
+// the window goes. Then the button offers Play again.
+void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& waitFn) {
+    using namespace views;
+    const double interval_s = FlightInterval_s(rate);
+    auto wait = waitFn ? waitFn : [](double s) { WaitSeconds(s); };
+    const QPointer<frmAnimate> window(w);
+    w->m_rate = rate;
+    w->m_playbackRunning = true;
     // Playback is no task: the main window's commands go on meanwhile.
     const FlightPlaybackHoldsTaskCode notATask;
     TaskCode() = kPlaying;
@@ -222,6 +253,8 @@ void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
         if (TaskCode() == kPlaying && left_s > 0) wait(left_s);
         if (!frmAnimate::current()) break;
     }
+    if (window) {
+        window->m_playbackRunning = false;
+        window->Command1->setText(QStringLiteral("Play"));
+    }
 }
-
-} // namespace views

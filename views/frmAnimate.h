@@ -26,8 +26,11 @@ public:
     QScrollBar* HScroll1 = nullptr;
     QPushButton* Command1 = nullptr;
 
-    // Pause/Play.
+    // Pause/Play. Play on a flight that stopped (a key, a command that ran a
+    // task of its own) plays on from the bar's frame.
     void Command1_Click();
+    // A playback runs its frames in this window now (playing or paused).
+    bool playbackRunning() const { return m_playbackRunning; }
 
     // Puts the hidden window where it opens: where its frame was when it
     // was last closed, else with its frame centred over its owner (the
@@ -46,6 +49,10 @@ protected:
 private:
     // The corner of the window's frame when it was last closed.
     std::optional<QPoint> m_keptFrameCorner;
+    bool m_playbackRunning = false;
+    // The frames per second of the last playback, for Play after a stop.
+    double m_rate = 3;
+    friend void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& wait);
 };
 
 namespace views {

@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -214,6 +216,44 @@ TEST_F(Flights, PlaybackShowsEveryFrameThenPausesAtTheFirstMissingOneAndReplays)
     EXPECT_EQ(shown.front(), 2);   // the bar moves on once frame 1 is shown
     EXPECT_EQ(pauses, 2);
     EXPECT_EQ(frmAnimate::current()->HScroll1->maximum(), 61);
+}
+
+// A key stops the playback; the button then offers Play, and Play plays on
+// from the bar's frame (it once only set the play state with no playback
+// left to follow it: the picture froze for good). View > Flight on the open
+// window brings it to the front.
+TEST_F(Flights, PlayAfterAKeyStoppedThePlaybackPlaysOn) {
+    views::CreateFlight(40, 1, 2, 0, false);
+    ASSERT_EQ(frameFiles().size(), 60);
+    int stoppedAt = 0;
+    views::PlayFlight(10, [&](double) {
+        frmAnimate* w = frmAnimate::current();
+        if (TaskCode() == 1 && w->HScroll1->value() == 5) QTest::keyClick(w, Qt::Key_A);
+    });
+    frmAnimate* w = frmAnimate::current();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(w->playbackRunning());
+    EXPECT_EQ(w->Command1->text(), QStringLiteral("Play")) << "a stopped playback still offered Pause";
+    stoppedAt = w->HScroll1->value();
+    const QImage stoppedPicture = w->Picture1->Picture().copy();
+
+    int playedOnTo = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!w->playbackRunning() || w->HScroll1->value() < stoppedAt + 3) return;
+        playedOnTo = w->HScroll1->value();
+        TaskCode() = 0;   // a key again
+    });
+    watch.start();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playedOnTo > 0 && !w->playbackRunning(); }, 30000))
+        << "Play did not play on from frame " << stoppedAt;
+    watch.stop();
+    EXPECT_GE(playedOnTo, stoppedAt + 3);
+    EXPECT_NE(w->Picture1->Picture(), stoppedPicture) << "the picture stayed on the frame it stopped at";
+    EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
 }
 
 TEST_F(Flights, PlaybackPausesOnAFrameItCannotReadAndNamesIt) {
