@@ -152,6 +152,30 @@ bool InShoreVoid(int c, int r) { return (c - kCoastColumn) * (c - kCoastColumn) 
 bool InInlandVoid(int c, int r) { return (c - 42) * (c - 42) + (r - 26) * (r - 26) <= 16; }
 bool InVoid(int c, int r) { return InShoreVoid(c, r) || InInlandVoid(c, r); }
 
+// The cells painted `colour` on the coast's picture: on the sea, on a void
+// and on land; and how many sea cells hold ground.
+struct CoastPainted {
+    int sea = 0, voids = 0, land = 0;
+};
+CoastPainted PaintedOnTheCoast(const QImage& img, QRgb colour) {
+    CoastPainted painted;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            if (img.pixel(x, y) != colour) continue;
+            const int row = kRows - 1 - y;
+            if (InVoid(x, row)) ++painted.voids;
+            else if (x < kCoastColumn) ++painted.sea;
+            else ++painted.land;
+        }
+    return painted;
+}
+int SeaCellsWithGround() {
+    int cells = 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCoastColumn; ++c) cells += InVoid(c, r) ? 0 : 1;
+    return cells;
+}
+
 void SetCoastWithVoids(int fill) {
     rendertest::SetMap(kColumns, kRows, [fill](int c, int r) { return InVoid(c, r) ? fill : c < kCoastColumn ? 0 : 100; });
     terrain::MapState& map = terrain::state();
@@ -175,22 +199,10 @@ TEST_F(TerrainWindows, AFloodFromTheSeaLeavesTheVoidsAlone) {
             keepAndNote();
             DrawFlood(0x00FF00, height);
             EXPECT_EQ(keepCaption, QStringLiteral("Keep color in picture ?"));
-            const QImage& img = w->Picture1->Picture();
-            int seaFlooded = 0, voidFlooded = 0, landFlooded = 0;
-            for (int y = 0; y < kRows; ++y)
-                for (int x = 0; x < kColumns; ++x) {
-                    if (img.pixel(x, y) != qRgb(0, 255, 0)) continue;
-                    const int row = kRows - 1 - y;
-                    if (InVoid(x, row)) ++voidFlooded;
-                    else if (x < kCoastColumn) ++seaFlooded;
-                    else ++landFlooded;
-                }
-            int seaCells = 0;
-            for (int r = 0; r < kRows; ++r)
-                for (int c = 0; c < kCoastColumn; ++c) seaCells += InVoid(c, r) ? 0 : 1;
-            EXPECT_EQ(voidFlooded, 0);
-            EXPECT_EQ(landFlooded, 0);
-            EXPECT_EQ(seaFlooded, seaCells);
+            const CoastPainted flooded = PaintedOnTheCoast(w->Picture1->Picture(), qRgb(0, 255, 0));
+            EXPECT_EQ(flooded.voids, 0);
+            EXPECT_EQ(flooded.land, 0);
+            EXPECT_EQ(flooded.sea, SeaCellsWithGround());
             EXPECT_TRUE(messages.messages().empty());
             delete w;
         }
@@ -260,22 +272,10 @@ TEST_F(TerrainWindows, StrataPaintNoVoidWhateverItsFill) {
         network::state().coverage.Area = 2;   // solid
         keepAndNote();
         DrawStrata(-40000, 0, 0x0000FF);
-        const QImage& img = w->Picture1->Picture();
-        int sea = 0, voids = 0, land = 0;
-        for (int y = 0; y < kRows; ++y)
-            for (int x = 0; x < kColumns; ++x) {
-                if (img.pixel(x, y) != qRgb(255, 0, 0)) continue;
-                const int row = kRows - 1 - y;
-                if (InVoid(x, row)) ++voids;
-                else if (x < kCoastColumn) ++sea;
-                else ++land;
-            }
-        int seaCells = 0;
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCoastColumn; ++c) seaCells += InVoid(c, r) ? 0 : 1;
-        EXPECT_EQ(voids, 0);
-        EXPECT_EQ(land, 0);
-        EXPECT_EQ(sea, seaCells);
+        const CoastPainted painted = PaintedOnTheCoast(w->Picture1->Picture(), qRgb(255, 0, 0));
+        EXPECT_EQ(painted.voids, 0);
+        EXPECT_EQ(painted.land, 0);
+        EXPECT_EQ(painted.sea, SeaCellsWithGround());
         delete w;
     }
 }
