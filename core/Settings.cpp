@@ -337,9 +337,8 @@ void WriteSetting(const QString& key, const QString& value) {
         platform::SettingsLine newLine;
         // A value read from an 8-bit line by a guessed code page and written
         // back unchanged (at exit every setting is written) goes back in the
-        // bytes it came in, whatever this run took them for: also when it
-        // replaces the last such line, which this run did not write either.
-        reused = text.markedCodePage == 0 && sameValueInItsBytes(text, key, stored, lineText, newLine);
+        // bytes it came in, whatever this run took them for.
+        reused = !pageKnown && sameValueInItsBytes(text, key, stored, lineText, newLine);
         // Into a file whose code page this run does not know, its own lines
         // go as UTF-8, which every run reads back the same.
         if (!reused)

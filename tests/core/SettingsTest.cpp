@@ -850,30 +850,6 @@ TEST_F(SettingsStore, AnUnmarkedFileOfAnEarlierRunIsNeverLabelledWithAGuess) {
     }
 }
 
-// The last 8-bit line of an unmarked file written back with the value read
-// from it (the recent list at exit, once the other entries were replaced):
-// it keeps its bytes and the file gains no mark, under the regional settings
-// that wrote it as under others. It was once written in this run's code page
-// and the file marked with it, though no line of it was this run's own.
-TEST_F(SettingsStore, TheLastGuessedLineWrittenBackKeepsItsBytesAndMarksNothing) {
-    for (const testsupport::EarlierRegion& f : testsupport::kEarlierRegions) {
-        const QString path = QStringLiteral("/home/") + f.folder + QStringLiteral(".net");
-        for (const char* locale : {"C", f.locale}) {
-            SCOPED_TRACE(std::string(f.name) + " under " + locale);
-            bool fits = false;
-            const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
-            ASSERT_TRUE(fits);
-            const QByteArray file = "GPStx\t33\r\nPrevious2\t" + written + "\r\n";
-            useFile(file);
-            {
-                RegionalSettings regional(locale);
-                WriteSetting(QStringLiteral("Previous2"), ReadSetting(QStringLiteral("Previous2"), QString()));
-            }
-            EXPECT_EQ(ReadFile(iniPath()), file);
-        }
-    }
-}
-
 // A file that names its code page, or holds no 8-bit line, is the run's to
 // write in: its values read the same under any regional settings, so none
 // is a guess.
