@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -157,24 +158,76 @@ bool hasUnusableCodePageLine(const platform::SettingsText& file) {
            });
 }
 
-// The line of `lineText` (the key and the value `stored`) made of the bytes
-// of an 8-bit line of the file that reads as the same value, when there is
-// one. What a guessed code page reads may hold control characters, which
-// the written line escapes: the values are compared as read.
-bool sameValueInItsBytes(const platform::SettingsText& file, const QString& key, const QString& stored,
-                         const QString& lineText, platform::SettingsLine& made) {
-    if (!anyEightBitLine(file, file.lines)) return false;
-    for (const platform::SettingsLine& line : file.lines) {
-        const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
-        const qsizetype byteTab = line.bytes.indexOf('\t');
-        if (tab < 0 || byteTab < 0 || platform::IsValidUtf8(line.bytes)) continue;
-        if (unescapeControls(line.text.mid(tab + 1)) != stored) continue;
-        made.text = lineText;
-        made.bytes = key.toUtf8() + line.bytes.mid(byteTab);
-        made.added = true;
-        return true;
-    }
-    return false;
+// The values this run read from 8-bit lines of the settings file by a
+// guessed code page (a file without the ";CodePage=" mark), with the line
+// each came in. The run writes every setting back at exit, often after the
+// line it read was replaced (the recent list moves one place down): such a
+// value goes back in the bytes it came in, which every later run reads as
+// the file's first reader did, and no run labels them with its own guess.
+struct GuessedLine {
+    QString key;          // as read
+    QByteArray bytes;     // the line's bytes, without its line end
+    qsizetype byteTab = 0;
+};
+struct GuessedReads {
+    QString path;
+    int codePage = 0;     // the regional code page they were read by
+    QHash<QString, GuessedLine> lineOf;   // by the value read
+};
+GuessedReads& guessedReads() {
+    static GuessedReads reads;
+    return reads;
+}
+
+bool isByteForm(const platform::SettingsText& file) {
+    return file.form == platform::SettingsForm::Bytes || file.form == platform::SettingsForm::Utf8Marked;
+}
+
+void rememberGuessedRead(const platform::SettingsText& file, const platform::SettingsLine& line, const QString& value) {
+    if (file.markedCodePage != 0 || !isByteForm(file) || platform::IsValidUtf8(line.bytes)) return;
+    const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
+    const qsizetype byteTab = line.bytes.indexOf('\t');
+    if (tab < 0 || byteTab < 0) return;
+    GuessedReads& reads = guessedReads();
+    const int page = platform::RegionalAnsiCodePage();
+    if (reads.path != SettingsFilePath() || reads.codePage != page) reads = {SettingsFilePath(), page, {}};
+    QByteArray bytes = line.bytes;
+    if (bytes.endsWith('\r')) bytes.chop(1);
+    reads.lineOf.insert(value, {line.text.left(tab), bytes, byteTab});
+}
+
+// Whether this run holds values read by a guess from the settings file:
+// until they are written back, it cannot know the page of the file.
+bool holdsGuessedReads() {
+    const GuessedReads& reads = guessedReads();
+    return reads.path == SettingsFilePath() && reads.codePage == platform::RegionalAnsiCodePage() &&
+           !reads.lineOf.isEmpty();
+}
+
+// The line of `lineText` (`key` and the value `stored`) in the bytes
+// `stored` was read in by a guess, when it was. The key goes in ASCII, or in
+// its old bytes when it is the key read; a key of other characters has no
+// bytes known to read back as itself in such a line. The line must stay
+// 8-bit text that is not UTF-8 to be read by the same page.
+bool lineInGuessedBytes(const platform::SettingsText& file, const QString& key, const QString& stored,
+                        const QString& lineText, platform::SettingsLine& made) {
+    if (file.markedCodePage != 0 || !isByteForm(file) || !holdsGuessedReads()) return false;
+    const auto found = guessedReads().lineOf.constFind(stored);
+    if (found == guessedReads().lineOf.cend()) return false;
+    const GuessedLine& read = *found;
+    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    QByteArray keyBytes;
+    if (read.key == key) keyBytes = read.bytes.left(read.byteTab);
+    else if (ascii) keyBytes = key.toLatin1();
+    else return false;
+    // Under another key the bytes may be UTF-8 after all (the old key held
+    // the only byte that was not), and would read otherwise.
+    const QByteArray bytes = keyBytes + read.bytes.mid(read.byteTab);
+    if (platform::IsValidUtf8(bytes)) return false;
+    made.text = lineText;
+    made.bytes = bytes;
+    made.added = true;
+    return true;
 }
 
 QString registryApplication() {
@@ -211,6 +264,7 @@ QString SettingsFilePath() { return settingsFilePath(); }
 void SetSettingsFilePath(const QString& path) {
     settingsFilePath() = path;
     failureTold() = false;
+    guessedReads() = {};
 }
 
 QString ChooseSettingsStore(const QString& programFolder) {
@@ -251,6 +305,7 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
         // The first matching line wins; later duplicates are never read.
         if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) {
             const QString value = unescapeControls(line.text.mid(line.text.indexOf(QLatin1Char('\t')) + 1));
+            rememberGuessedRead(text, line, value);
             keepPrivateWhenItHoldsALogin(value);
             return value;
         }
@@ -331,14 +386,19 @@ void WriteSetting(const QString& key, const QString& value) {
     // earlier version's file without the mark was written in the regional
     // code page of some run: this run reads it by its own, which is only a
     // guess, and must not make the guess permanent by labelling the file.
-    const bool pageKnown = text.markedCodePage != 0 || (!hasUnusableCodePageLine(text) && !anyEightBitLine(text, out));
+    // Values this run read by such a guess and has still to write back are
+    // lines of the file too, in bytes of the same unknown page.
+    const bool pageKnown = text.markedCodePage != 0 ||
+                           (!hasUnusableCodePageLine(text) && !anyEightBitLine(text, out) && !holdsGuessedReads());
     bool reused = false;
     if (newAt >= 0) {
         platform::SettingsLine newLine;
         // A value read from an 8-bit line by a guessed code page and written
         // back unchanged (at exit every setting is written) goes back in the
-        // bytes it came in, whatever this run took them for.
-        reused = !pageKnown && sameValueInItsBytes(text, key, stored, lineText, newLine);
+        // bytes it came in, whatever this run took them for: also when its
+        // line is gone or was the last such line, which this run did not
+        // write either.
+        reused = lineInGuessedBytes(text, key, stored, lineText, newLine);
         // Into a file whose code page this run does not know, its own lines
         // go as UTF-8, which every run reads back the same.
         if (!reused)

@@ -123,6 +123,13 @@ void writeSeeds(const QString& folder) {
     WriteSetting(QStringLiteral("DataFolder"), QStringLiteral("/maps/two\nlines \x1b[ and C:\\Maps\\"));
     SetSettingsFilePath(QString());
     fuzz::WriteSeed(folder, QStringLiteral("vlt.ini"), fuzz::ReadWholeFile(file));
+    // An earlier version's file without a code-page mark, its one 8-bit
+    // line under a key of other characters than ASCII, written back with
+    // the value read from it (the last byte picks that key).
+    fuzz::WriteSeed(folder, QStringLiteral("guessed-key.ini"), QByteArray("\xFF%Key\t\xE9t\xE9\xE8"));
+    // The same line, its value's bytes UTF-8 (U+FEFF) once the key is
+    // another (the last byte picks FuzzKey).
+    fuzz::WriteSeed(folder, QStringLiteral("guessed-key-utf8-value.ini"), QByteArray("\xFF%Key\t[Se\xEF\xBB\xBFtC"));
     // Files an editor saved as UTF-16 with its mark (both byte orders) and
     // as UTF-8 with its mark, each after a write of the program.
     const QString text = QStringLiteral("ColorFile\tdefault.col\r\nJournal\t\u0416\u0443\u0440\u043D\u0430\u043B\r\n");

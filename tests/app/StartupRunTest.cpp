@@ -534,6 +534,32 @@ TEST_F(StartAndExit, CancellingTheSaveDialogKeepsTheProgramFullyRunning) {
     EXPECT_TRUE(closeProgram());
 }
 
+// Runs DISABLED_OneWholeRunInAProcessOfItsOwn in a process of its own under
+// `locale`, with the settings file `ini` (written back when it ends) and,
+// when given, a network the user opens before the exit; gives its records,
+// its report kept in `folder`.
+QStringList runWholeProgram(const QDir& folder, const QString& ini, const char* locale, const QString& open = {}) {
+    const QString report = folder.filePath(QStringLiteral("report.txt"));
+    QFile::remove(report);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QLatin1String(locale));
+    env.insert(QStringLiteral("LANG"), QLatin1String(locale));
+    env.insert(QStringLiteral("VLT_RUN_SETTINGS_FILE"), ini);
+    env.insert(QStringLiteral("VLT_RUN_REPORT"), report);
+    if (!open.isEmpty()) env.insert(QStringLiteral("VLT_RUN_OPEN"), open);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=StartAndExit.DISABLED_OneWholeRunInAProcessOfItsOwn")});
+    if (!child.waitForFinished(120000)) child.kill();
+    child.waitForFinished(5000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    [&] { ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString(); }();
+    return QString::fromUtf8(testsupport::ReadFile(report)).split(QChar(0x1E));
+}
+
 // One whole start and exit of the program in a process of its own, under the
 // regional settings its parent gave it, with the settings file its parent
 // keeps: run only by AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath.
@@ -553,6 +579,12 @@ TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
                 << QStringLiteral("unit: ") + unitName(1)
                 << QStringLiteral("recent: ") + mainwindow::RecentFiles::instance().entry(0);
         for (const auto& m : answers.messages()) records << QStringLiteral("message: ") + m.text;
+        // The user opens another network before the exit.
+        const QString opened = qEnvironmentVariable("VLT_RUN_OPEN");
+        if (!opened.isEmpty()) {
+            network::LoadNetwork(opened);
+            records << QStringLiteral("opened: ") + network::state().ProjectFile;
+        }
         ASSERT_TRUE(closeProgram());
     }
     QFile::remove(given);
@@ -588,30 +620,14 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
         WriteFile(ini, "DrawFontbold\t0\r\n" + lastLine + recentLine);
         for (const auto& r : runs) {
             SCOPED_TRACE(r.locale);
-            const QString report = work.filePath(QStringLiteral("report.txt"));
-            QFile::remove(report);
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("LC_ALL"), QLatin1String(r.locale));
-            env.insert(QStringLiteral("LANG"), QLatin1String(r.locale));
-            env.insert(QStringLiteral("VLT_RUN_SETTINGS_FILE"), ini);
-            env.insert(QStringLiteral("VLT_RUN_REPORT"), report);
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_also_run_disabled_tests"),
-                         QStringLiteral("--gtest_filter=StartAndExit.DISABLED_OneWholeRunInAProcessOfItsOwn")});
-            if (!child.waitForFinished(120000)) child.kill();
-            child.waitForFinished(5000);
-            const QString output = QString::fromLocal8Bit(child.readAll());
-            ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+            QStringList records;
+            ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, r.locale));
 
             const QByteArray after = testsupport::ReadFile(ini);
             EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
             EXPECT_TRUE(after.contains(lastLine)) << after.toStdString();
             EXPECT_TRUE(after.contains(recentLine)) << after.toStdString();
 
-            const QStringList records = QString::fromUtf8(testsupport::ReadFile(report)).split(QChar(0x1E));
             if (r.codePage == f.codePage) {
                 EXPECT_EQ(records, QStringList({QStringLiteral("project: ") + path, QStringLiteral("unit: Ridge"),
                                                 QStringLiteral("recent: ") + path}));
@@ -629,6 +645,46 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
                                        QStringLiteral(": the last network was not found. Its name may have been "
                                                       "written under other regional settings than this session's; "
                                                       "it is kept and looked for again at the next start.")}));
+        }
+    }
+}
+
+// The first user's day under the regional settings that wrote an unmarked
+// file: start, open another network, exit. The recent list moves the old
+// path one place down after its own line was replaced; it keeps its bytes,
+// the file gains no mark, and a start under other settings and one more
+// under the file's own still list it as it was written.
+TEST_F(StartAndExit, AnotherNetworkOpenedLeavesAnUnmarkedSettingsFileUnmarked) {
+    for (const auto& f : testsupport::kEarlierRegions) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(QDir(work.path()).mkpath(f.folder));
+        const QString path = work.filePath(f.folder + QStringLiteral("/Ridge.net"));
+        const QString opened = work.filePath(f.folder + QStringLiteral("/Valley.net"));
+        writeNetwork(path, "Ridge");
+        writeNetwork(opened, "Valley");
+        bool fits = false;
+        const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
+        ASSERT_TRUE(fits);
+        const QString ini = work.filePath(QStringLiteral("day-%1.ini").arg(QLatin1String(f.name)));
+        WriteFile(ini, "DrawFontbold\t0\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
+
+        QStringList records;
+        ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, f.locale, opened));
+        EXPECT_EQ(records, QStringList({QStringLiteral("project: ") + path, QStringLiteral("unit: Ridge"),
+                                        QStringLiteral("recent: ") + path, QStringLiteral("opened: ") + opened}));
+        QByteArray after = testsupport::ReadFile(ini);
+        EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
+        EXPECT_TRUE(after.contains("Previous1\t" + written + "\r\n")) << after.toStdString();
+        EXPECT_TRUE(after.contains("LastProject\t" + opened.toUtf8() + "\r\n")) << after.toStdString();
+
+        for (const char* locale : {"C", f.locale}) {
+            SCOPED_TRACE(locale);
+            ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, locale));
+            EXPECT_EQ(records.mid(0, 3), QStringList({QStringLiteral("project: ") + opened, QStringLiteral("unit: Valley"),
+                                                      QStringLiteral("recent: ") + opened}));
+            after = testsupport::ReadFile(ini);
+            EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
+            EXPECT_TRUE(after.contains("Previous1\t" + written + "\r\n")) << after.toStdString();
         }
     }
 }

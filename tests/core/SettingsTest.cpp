@@ -850,6 +850,71 @@ TEST_F(SettingsStore, AnUnmarkedFileOfAnEarlierRunIsNeverLabelledWithAGuess) {
     }
 }
 
+// The exit after a network was opened: the recent list moves one place
+// down, so the path read from the last 8-bit line of an unmarked file is
+// written under the next key after its own line was replaced, and the new
+// path goes first. The old path keeps its bytes, the new one goes as UTF-8,
+// and the file gains no mark, under the regional settings that wrote it as
+// under others. The old path was once written in this run's code page and
+// the file marked with it, though this run only guessed that page.
+TEST_F(SettingsStore, AGuessedPathMovedDownTheRecentListKeepsItsBytesAndMarksNothing) {
+    for (const testsupport::EarlierRegion& f : testsupport::kEarlierRegions) {
+        const QString path = QStringLiteral("/home/") + f.folder + QStringLiteral(".net");
+        const QString opened = QStringLiteral("/home/") + f.folder + QStringLiteral("/nowa.net");
+        for (const char* locale : {"C", f.locale}) {
+            SCOPED_TRACE(std::string(f.name) + " under " + locale);
+            bool fits = false;
+            const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
+            ASSERT_TRUE(fits);
+            useFile("GPStx\t33\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
+            {
+                RegionalSettings regional(locale);
+                const QString last = ReadSetting(QStringLiteral("LastProject"), QString());
+                const QString recent = ReadSetting(QStringLiteral("Previous0"), QString());
+                WriteSetting(QStringLiteral("LastProject"), opened);
+                WriteSetting(QStringLiteral("Previous0"), opened);
+                WriteSetting(QStringLiteral("Previous1"), recent);
+                EXPECT_EQ(ReadSetting(QStringLiteral("Previous1"), QString()), last);
+            }
+            EXPECT_EQ(ReadFile(iniPath()), "GPStx\t33\r\nLastProject\t" + opened.toUtf8() + "\r\nPrevious0\t" +
+                                               opened.toUtf8() + "\r\nPrevious1\t" + written + "\r\n");
+            EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Previous1"), QString::fromLatin1(f.locale)), path);
+        }
+    }
+}
+
+// A key of other characters than ASCII (a hand edit) whose 8-bit line is
+// written back with the value read from it keeps the line's own key bytes:
+// the line is still read by the guessed page, in which the key's UTF-8
+// bytes would name another key. A value moved under such a key from
+// another line goes as a UTF-8 line instead, and so does one whose old
+// bytes would read as UTF-8 under its new key.
+TEST_F(SettingsStore, AGuessedLineUnderAKeyOfOtherCharactersReadsBackUnderItsKey) {
+    const QByteArray file = "\xFF%Key\t\xE9t\xE9\r\n";
+    useFile(file);
+    RegionalSettings western("C");
+    const QString key = QString::fromUtf8("\xC3\xBF%Key");
+    const QString value = ReadSetting(key, QString());
+    ASSERT_EQ(value, QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    WriteSetting(key, value);
+    EXPECT_EQ(ReadFile(iniPath()), file);
+    EXPECT_EQ(ReadSetting(key, QString()), value);
+
+    const QString other = QString::fromUtf8("Cl\xC3\xA9");
+    WriteSetting(other, value);
+    EXPECT_EQ(ReadSetting(other, QString()), value);
+    EXPECT_EQ(ReadSetting(key, QString()), value);
+
+    // The old key held the line's only byte that is no UTF-8: under another
+    // key its value's bytes would read as UTF-8, as other characters.
+    useFile("\xFF%Key\t[Se\xEF\xBB\xBFtC\r\n");
+    const QString read = ReadSetting(key, QString());
+    ASSERT_EQ(read, QString::fromUtf8("[Se\xC3\xAF\xC2\xBB\xC2\xBFtC"));
+    WriteSetting(QStringLiteral("Plain"), read);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Plain"), QString()), read);
+    EXPECT_EQ(ReadSetting(key, QString()), read);
+}
+
 // A file that names its code page, or holds no 8-bit line, is the run's to
 // write in: its values read the same under any regional settings, so none
 // is a guess.
