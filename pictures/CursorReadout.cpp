@@ -1,5 +1,6 @@
 #include "pictures/CursorReadout.h"
 #include "core/ShownNumber.h"
+#include "core/CommandsWait.h"
 #include "pictures/PictureGeoRef.h"
 #include "terrain/MapGridLookup.h"
 
@@ -127,7 +128,9 @@ void SetCursorClock(std::function<double()> clock) {
 }
 
 void ShowCursorPosition(float lon, float lat, std::int16_t centre) {
-    if (TaskCode() > 0) return;   // frozen while a task runs
+    // Frozen while a task runs; a flight playing in its own window leaves
+    // the map's readout to follow the pointer.
+    if (CommandsWait()) return;
 
     CoordinateState& st = coordinateState();
     const terrain::MapState& map = terrain::state();

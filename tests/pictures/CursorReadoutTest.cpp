@@ -1,4 +1,5 @@
 #include "pictures/CursorReadout.h"
+#include "core/CommandsWait.h"
 
 #include "coordinates/CoordinateText.h"
 #include "coordinates/GridSystems.h"
@@ -115,6 +116,20 @@ TEST_F(CursorReadout, NothingChangesWhileATaskRuns) {
     EXPECT_EQ(spy->count(), 1);
     EXPECT_EQ(coordinateState().CursorLon, 6.1f);
     EXPECT_EQ(coordinateState().CursorGridX, 2);
+}
+
+// A flight plays in its own window with its play state in TaskCode; the
+// map under the pointer still reads out.
+TEST_F(CursorReadout, FollowsThePointerWhileAFlightPlays) {
+    ShowCursorPosition(6.1f, 46.1f);
+    {
+        const FlightPlaybackHoldsTaskCode playing;
+        TaskCode() = 2;
+        ShowCursorPosition(6.5f, 46.3f, 1);
+        TaskCode() = 0;
+    }
+    EXPECT_EQ(spy->count(), 2);
+    EXPECT_EQ(coordinateState().CursorLon, 6.5f);
 }
 
 TEST_F(CursorReadout, OffTheMapWithDirectElevation) {
