@@ -10,24 +10,39 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace testsupport {
 
+// How long a test waits for a dialog it expects: only a fault takes this
+// long, however loaded the machine (a dialog that comes after a deadline
+// would wait unanswered for ever).
+constexpr int kModalDeadline_ms = 60000;
+
 template <class T>
-void WhenModal(std::function<void(T*)> action, int timeout_ms = 5000) {
+void WhenModal(std::function<void(T*)> action, int timeout_ms = kModalDeadline_ms) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     const QDeadlineTimer deadline(timeout_ms);
-    QObject::connect(timer, &QTimer::timeout, [timer, deadline, action] {
+    // After the deadline, the expected dialog is still closed if it comes
+    // late, so that the failed test ends instead of hanging.
+    const QDeadlineTimer lateDeadline(qint64(timeout_ms) + kModalDeadline_ms);
+    auto failed = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, lateDeadline, failed, action] {
         QWidget* modal = QApplication::activeModalWidget();
         if (T* dialog = qobject_cast<T*>(modal)) {
             timer->stop();
             timer->deleteLater();
-            action(dialog);
+            if (*failed) static_cast<QDialog*>(dialog)->reject();
+            else action(dialog);
+        } else if (*failed) {
+            if (lateDeadline.hasExpired()) {
+                timer->stop();
+                timer->deleteLater();
+            }
         } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
+            *failed = true;
             ADD_FAILURE() << "expected dialog " << T::staticMetaObject.className() << " did not appear";
             if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
         }

@@ -188,11 +188,6 @@ QString cityRow(frmCity* picker, const QString& name) {
     return QString();
 }
 
-// How long a dialog the case opens may take to come up: on a loaded machine
-// a long list is laid out first. Only a fault reaches it (the dialog would
-// then wait unanswered).
-constexpr int kDialogDeadline_ms = 60000;
-
 // Map properties' place boxes, read as the window closes.
 BoxesAtClose* mapBoxes = nullptr;
 
@@ -231,7 +226,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
              WhenModal<frmCity>([meanwhile](frmCity* picker) {
                  meanwhile();
                  PickBeta(picker);
-             }, kDialogDeadline_ms);
+             });
              QTest::mouseClick(map->Command2, Qt::LeftButton);
              return map;
          },
@@ -246,7 +241,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
              if (!map) return nullptr;
              frmCity::setPhaseHook([meanwhile](frmCity&, frmCity::Phase phase) {
                  if (phase == frmCity::Phase::Reading) meanwhile();
-                 if (phase == frmCity::Phase::Showing) WhenModal<frmCity>(PickBeta, kDialogDeadline_ms);
+                 if (phase == frmCity::Phase::Showing) WhenModal<frmCity>(PickBeta);
              });
              QTest::mouseClick(map->Command2, Qt::LeftButton);
              return map;
@@ -261,7 +256,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
              WhenModal<QFileDialog>([meanwhile, path](QFileDialog* d) {
                  meanwhile();
                  testsupport::AnswerFileDialog(d, path);
-             }, kDialogDeadline_ms);
+             });
              editor->mnuSave->trigger();
              return editor;
          },
@@ -280,7 +275,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
              WhenModal<QFileDialog>([meanwhile, path](QFileDialog* d) {
                  meanwhile();
                  testsupport::AnswerFileDialog(d, path);
-             }, kDialogDeadline_ms);
+             });
              editor->mnuLoad->trigger();
              return editor;
          },
@@ -308,10 +303,10 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
                      WhenModal<QFileDialog>([&t](QFileDialog* load) {
                          t.answerClosingYes();
                          load->reject();
-                     }, kDialogDeadline_ms);
-                 }, kDialogDeadline_ms);
+                     });
+                 });
                  clickButton(box, QMessageBox::Yes);
-             }, kDialogDeadline_ms);
+             });
              editor->mnuLoad->trigger();
              return editor;
          },
@@ -333,7 +328,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
                  EXPECT_EQ(box->text(), QStringLiteral("Close object editor"));
                  meanwhile();
                  clickButton(box, QMessageBox::No);
-             }, kDialogDeadline_ms);
+             });
              emit t.mainWindow()->topMenu(2)->aboutToShow();
              settle();
              EXPECT_EQ(asked, 1);
@@ -364,7 +359,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
                  options->Text2->selectAll();
                  QTest::keyClicks(options->Text2, QStringLiteral("7"));
                  QTest::mouseClick(options->Command1, Qt::LeftButton);
-             }, kDialogDeadline_ms);
+             });
              link->menu21_Click(frmLink::kObserveOptions);
              return link;
          },
@@ -383,7 +378,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
                  t.chooseFile(path);
                  dialog->List1->item(network::kMapRow)->setCheckState(Qt::Unchecked);
                  dialog->Command1->click();
-             }, kDialogDeadline_ms);
+             });
              EXPECT_FALSE(mainwindow::CleanNet());   // saved: the caller goes on
              return map;
          },
