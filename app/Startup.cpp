@@ -187,6 +187,10 @@ QString openStartupFile(frmMain* main, const QString& commandLine) {
                                        "at the next start.")
                             .arg(file.path),
                         MsgStyle::Exclamation);
+            // The empty network in memory does not take that name: it reads
+            // wrong in this session, and a save would make a file of it.
+            network::state().ProjectFile = NetworkNameWithoutLastNetwork();
+            main->setWindowTitle(mainwindow::NetworkWindowCaption(network::state().ProjectFile));
             break;
         }
         main->setEnabled(true);

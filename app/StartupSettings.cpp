@@ -70,13 +70,15 @@ void ReadLandCoverAndTerrainSettings() {
                     landCover.LandHeightFile);
 }
 
+QString NetworkNameWithoutLastNetwork() { return text("Default.net"); }
+
 void ReadFileAndDrawingSettings() {
     ProgramSettings& p = programSettings();
     ImagerySettings& imagery = p.imagery;
     OverlaySettings& overlays = p.overlays;
     LinkToolSettings& link = p.link;
 
-    ReadTextSetting(key("LastProject"), text("Default.net"), network::state().ProjectFile);
+    ReadTextSetting(key("LastProject"), NetworkNameWithoutLastNetwork(), network::state().ProjectFile);
     ReadTextSetting(key("AdrgDrive"), QString(), imagery.AdrgDrive);   // unset: no folder
     ReadTextSetting(key("ObjectDrive"), QString(), overlays.ObjectDrive);
     for (int i = 0; i < ImagerySource::Count; ++i) {

@@ -24,6 +24,9 @@ void ReadLandCoverAndTerrainSettings();
 // radio-system library and the slave rule.
 void ReadFileAndDrawingSettings();
 
+// The name of the network in memory when no last network is stored.
+QString NetworkNameWithoutLastNetwork();
+
 // The GPS receiver and the UDP position channel (GPSstatus never resumes a
 // play-back: its bit 2 is cleared).
 void ReadGpsSettings();

@@ -6,6 +6,7 @@
 #include "tests/support/OddFiles.h"
 
 #include "core/FixElevThreshold.h"
+#include "core/Language.h"
 #include "core/ProgramSettings.h"
 #include "mainwindow/frmSaveNet.h"
 #include "network/NetworkFiles.h"
@@ -579,6 +580,7 @@ TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
                 << QStringLiteral("unit: ") + unitName(1)
                 << QStringLiteral("recent: ") + mainwindow::RecentFiles::instance().entry(0);
         for (const auto& m : answers.messages()) records << QStringLiteral("message: ") + m.text;
+        records << QStringLiteral("caption: ") + MainForm()->windowTitle();
         // The user opens another network before the exit.
         const QString opened = qEnvironmentVariable("VLT_RUN_OPEN");
         if (!opened.isEmpty()) {
@@ -630,13 +632,17 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
 
             if (r.codePage == f.codePage) {
                 EXPECT_EQ(records, QStringList({QStringLiteral("project: ") + path, QStringLiteral("unit: Ridge"),
-                                                QStringLiteral("recent: ") + path}));
+                                                QStringLiteral("recent: ") + path,
+                                                QStringLiteral("caption: Ridge.net - ") + ProductTitle()}));
                 continue;
             }
             // What this run makes of the bytes: a path that names nothing.
+            // The empty network in memory does not take it for its name,
+            // which a save would make a file of.
             const QString read = platform::DecodeCodePage(written, r.codePage);
             ASSERT_NE(read, path);
             ASSERT_GE(records.size(), 3);
+            EXPECT_EQ(records[0], QStringLiteral("project: Default.net"));
             EXPECT_EQ(records[2], QStringLiteral("recent: ") + read);
             // The last network is also the recent entry: named once, by the
             // start-up's own message about it.
@@ -644,7 +650,8 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
                       QStringList({QStringLiteral("message: ") + read +
                                        QStringLiteral(": the last network was not found. Its name may have been "
                                                       "written under other regional settings than this session's; "
-                                                      "it is kept and looked for again at the next start.")}));
+                                                      "it is kept and looked for again at the next start."),
+                                   QStringLiteral("caption: Default.net - ") + ProductTitle()}));
         }
     }
 }
@@ -671,7 +678,9 @@ TEST_F(StartAndExit, AnotherNetworkOpenedLeavesAnUnmarkedSettingsFileUnmarked) {
         QStringList records;
         ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, f.locale, opened));
         EXPECT_EQ(records, QStringList({QStringLiteral("project: ") + path, QStringLiteral("unit: Ridge"),
-                                        QStringLiteral("recent: ") + path, QStringLiteral("opened: ") + opened}));
+                                        QStringLiteral("recent: ") + path,
+                                        QStringLiteral("caption: Ridge.net - ") + ProductTitle(),
+                                        QStringLiteral("opened: ") + opened}));
         QByteArray after = testsupport::ReadFile(ini);
         EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
         EXPECT_TRUE(after.contains("Previous1\t" + written + "\r\n")) << after.toStdString();
