@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace mainwindow {
 
 namespace {
@@ -67,6 +69,12 @@ QStringList RecentFiles::loadFromSettings(QStringList* unread) {
             gone.prepend(path.trimmed());
         }
     }
+    // An entry of the same file name as one above it gave way to it (the
+    // list holds each file name once): only those the menu holds stay.
+    if (unread)
+        unread->removeIf([this](const QString& path) {
+            return std::find(m_entries.cbegin(), m_entries.cend(), path.trimmed()) == m_entries.cend();
+        });
     return gone;
 }
 

@@ -96,4 +96,25 @@ TEST_F(RecentFilesList, StartupKeepsTheStoredOrderAndDropsFilesThatAreGone) {
     EXPECT_EQ(ReadSetting(QStringLiteral("Previous2"), QStringLiteral("unset")), "");
 }
 
+// Entries whose names were read by a guessed code page (a settings file of
+// an earlier version that does not name its page) and are not found stay
+// listed and are named to the user; one of the same file name as an entry
+// above it gives way to it, as any entry does, and is not named as staying.
+TEST_F(RecentFilesList, GuessedEntriesNamedAsKeptAreThoseTheMenuKeeps) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("vlt.ini"));
+    testsupport::WriteFile(ini, "Previous0\t/x/u\xBFytkownik/sie\xE6.net\r\n"
+                                "Previous1\t/x/plain/sie\xE6.net\r\n"
+                                "Previous2\t/x/plain/\xB3\xF3d\xBC.net\r\n");
+    SetSettingsFilePath(ini);
+    QStringList unread;
+    const QStringList gone = RecentFiles::instance().loadFromSettings(&unread);
+    const QStringList listed = entries().mid(0, 3);
+    SetSettingsFilePath(QString());
+    EXPECT_TRUE(gone.isEmpty()) << gone.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_TRUE(listed[2].isEmpty()) << listed[2].toStdString();
+    EXPECT_EQ(unread, listed.mid(0, 2));
+}
+
 } // namespace
