@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
+#include "core/WindowsFittedToScreen.h"
 #include "internet/WebVersionCheck.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UrlLogins.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace internet {
 
@@ -253,10 +257,17 @@ void frmPreferences::showPage(int page) {
     m_page = page;
     InternetOptionsPage() = page;
     const QString caption = List1->item(page) ? List1->item(page)->text() : QString();
-    ProxyFrame->setVisible(page == OptionsPage::Proxy);
-    WebUpdateFrame->setVisible(page == OptionsPage::WebUpdate);
     // An empty item is a source without its Map_Link.txt entry: no panel.
-    SourceFrame->setVisible(page >= OptionsPage::Srtm && !caption.isEmpty());
+    const std::pair<QWidget*, bool> panels[] = {
+        {ProxyFrame, page == OptionsPage::Proxy},
+        {WebUpdateFrame, page == OptionsPage::WebUpdate},
+        {SourceFrame, page >= OptionsPage::Srtm && !caption.isEmpty()},
+    };
+    // The panel that goes is hidden before the one that comes is shown:
+    // laid out together for a moment, the two made the window grow to hold
+    // both.
+    for (const auto& [panel, shown] : panels)
+        if (!shown) panel->hide();
     if (page >= OptionsPage::Srtm) {
         m_filling = true;
         SourceFrame->setTitle(caption);
@@ -270,6 +281,32 @@ void frmPreferences::showPage(int page) {
         Combo1[std::size_t(i)]->setVisible(page == i + OptionsPage::Srtm);
         Text3[std::size_t(i)]->setVisible(page == i + OptionsPage::Srtm);
     }
+    for (const auto& [panel, shown] : panels)
+        if (shown) panel->show();
+    fitToPage();
+}
+
+void frmPreferences::fitToPage() {
+    // A shown window only ever grows to its layout's minimum: each page
+    // switched to left it larger, never smaller. It takes the page's own
+    // size instead, the one it opens with on that page. (Before the first
+    // showing Qt sizes it so itself; a window whose content had to scroll
+    // to fit a small screen keeps the size it was fitted to.)
+    if (!isVisible() || ContentScrolls(this)) return;
+    // The panels' layouts settle first, the innermost first, each passing
+    // its new size up, so that the window's own layout asks the page's
+    // size now rather than once the queued layout work has run.
+    std::vector<std::pair<int, QLayout*>> inner;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!w->layout()) continue;
+        int depth = 0;
+        for (const QWidget* up = w; up && up != this; up = up->parentWidget()) ++depth;
+        inner.emplace_back(depth, w->layout());
+    }
+    std::stable_sort(inner.begin(), inner.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& entry : inner) entry.second->activate();
+    if (QLayout* top = layout()) top->activate();
+    adjustSize();
 }
 
 void frmPreferences::browse() {

@@ -57,6 +57,7 @@ public:
     void showPage(int page);
 
 private:
+    void fitToPage();
     void buildProxyPage();
     void buildWebUpdatePage();
     void buildSourcePage();

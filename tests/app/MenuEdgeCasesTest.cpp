@@ -1,12 +1,14 @@
 // The menu's edge cases in the started program, on the map of two hills:
 // commands whose precondition fails do nothing and say nothing, a stopped
 // command leaves no half result, a second request for a tool window
-// brings back the one that is open, and a flight's playback (no task)
-// leaves the toolbar and the menus as they are.
+// brings back the one that is open, a flight's playback (no task)
+// leaves the toolbar and the menus as they are, and a coverage drawn while
+// a flight plays stays on the map.
 #include "tests/app/SyntheticWorld.h"
 
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "coverage/AskGrayMode.h"
 #include "link/LinkState.h"
 #include "link/frmReport.h"
 #include "live/frmDebug.h"
@@ -25,12 +27,14 @@
 #include "views/Observation.h"
 #include "views/ObservationView.h"
 #include "views/frmAnimate.h"
+#include "views/frmVisual.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -469,6 +473,86 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
     EXPECT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
     QApplication::processEvents();
     EXPECT_NE(frmLink::current(), nullptr);
+}
+
+// The unit labels shown on the picture window.
+int labelsShown(const frmPic* w) {
+    int n = 0;
+    for (const QLabel* label : w->Label4) n += label && label->isVisible() ? 1 : 0;
+    return n;
+}
+
+// A visual coverage drawn while a flight plays (its task ends the playback)
+// stays on the map as drawn: the playback's end puts no earlier picture
+// back over it. Its unit markers go as for any plot, and Show networks >
+// Units paints them over the coverage again, pixel for pixel as before.
+TEST_F(MenuEdgeCases, AVisualCoverageDrawnWhileAFlightPlaysStaysAndTheUnitsComeBackOverIt) {
+    startWorld();
+    frmPic* picture = newMapPicture();
+    ASSERT_NE(picture, nullptr);
+    const QImage bare = shown(picture).copy();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuShowNet"), 1));   // Units
+    QApplication::processEvents();
+    const QImage withUnits = shown(picture).copy();
+    ASSERT_GT(changedPixels(withUnits, bare), 0) << "no unit painted";
+    ASSERT_EQ(labelsShown(picture), 3);
+
+    // The flight's frames, made from the radio link window.
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+    QApplication::processEvents();
+    ASSERT_NE(frmLink::current(), nullptr);
+    frmLink::current()->menu21[frmLink::kObserveNormalFlight]->trigger();
+    QApplication::processEvents();
+    if (frmLink* link = frmLink::current()) link->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(QDir(views::FramesFolder()).entryList({QStringLiteral("flig*.bmp")}, QDir::Files).isEmpty());
+    ASSERT_EQ(labelsShown(picture), 3) << "the flight's drawing left the units hidden";
+    // The coverage goes over the map's own colours.
+    answers.setAnswerFunction([](const QString& text, int) {
+        return text == coverage::GrayModeQuestion() || text == coverage::NeverAskGrayAgainQuestion() ? MsgResult::No
+                                                                                                 : MsgResult::Yes;
+    });
+
+    bool drawn = false;
+    QImage covered;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        frmAnimate* window = frmAnimate::current();
+        if (!window || !window->isVisible() || TaskCode() != 1) return;
+        poll.stop();
+        testsupport::WhenModal<frmVisual>([](frmVisual* d) { d->Apply->click(); }, 60000);
+        EXPECT_TRUE(main->runCommand(QStringLiteral("mnuVisualCoverage")));
+        drawn = true;
+        covered = shown(picture).copy();
+        EXPECT_EQ(TaskCode(), 0) << "the coverage's end left the playback running";
+    });
+    poll.start();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
+    poll.stop();
+    QApplication::processEvents();
+    ASSERT_TRUE(drawn) << "the flight did not play";
+    EXPECT_EQ(keepQuestions, 1);
+    EXPECT_GT(changedPixels(covered, bare), 0) << "no coverage drawn";
+    EXPECT_EQ(changedPixels(shown(picture), covered), 0) << "the playback's end changed the map";
+    EXPECT_EQ(labelsShown(picture), 0);
+
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuShowNet"), 1));
+    QApplication::processEvents();
+    EXPECT_EQ(labelsShown(picture), 3);
+    // Every pixel the units painted where the coverage left the map bare.
+    const QImage& now = shown(picture);
+    int unitPixels = 0, missing = 0;
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = 0; x < bare.width(); ++x) {
+            if (withUnits.pixel(x, y) == bare.pixel(x, y) || covered.pixel(x, y) != bare.pixel(x, y)) continue;
+            ++unitPixels;
+            missing += now.pixel(x, y) != withUnits.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(unitPixels, 0);
+    EXPECT_EQ(missing, 0) << "of " << unitPixels << " unit pixels";
+    if (frmAnimate* window = frmAnimate::current()) window->close();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The internet options dialog as a new user meets it, offscreen: the mirror
-// list with quoted and malformed lines, pages of hidden sources, Cancel
-// against OK (the keys read back from the settings) and the incomplete
-// proxy that OK refuses.
+// list with quoted and malformed lines, pages of hidden sources, the size
+// of each page at every opening and switch, Cancel against OK (the keys
+// read back from the settings) and the incomplete proxy that OK refuses.
 #include "core/Language.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
@@ -21,6 +21,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,77 @@ TEST_F(InternetOptionsDialog, HiddenSourceShowsNoPanel) {
         dialog.show();
         dialog.grab().save(qEnvironmentVariable("VLT_SCREENSHOT_DIR") + "/frmPreferences.png");
     }
+}
+
+// The dialog shown, its posted layout work done.
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QString sizeText(const QSize& s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); }
+
+// The size of the dialog opened (on the page it remembers) and shown.
+QSize openedSize(const QString& mirrors, int switchTo = -1) {
+    frmPreferences dialog(nullptr, mirrors);
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    settle();
+    const QSize size = dialog.size();
+    if (switchTo >= 0) {
+        dialog.List1->setCurrentRow(switchTo);
+        settle();
+    }
+    dialog.reject();
+    return size;
+}
+
+// Each page opens at a size of its own, the same at every opening, also
+// when the page is the one a previous opening was left on; and a page
+// switched to takes that same size, from whichever page. The window once
+// grew with each switch (both panels laid out for a moment, and a window
+// never shrinks by itself to its layout) and kept the growth.
+TEST_F(InternetOptionsDialog, EachPageHasOneSizeAtEveryOpeningAndEverySwitch) {
+    // Virtual Earth offered, Google and Yahoo not: pages with and without a panel.
+    programSettings().imagery.MapLinkHosts[2] = "virtualearth.example";
+    std::array<QSize, Count> own;
+    for (int page = 0; page < Count; ++page) {
+        internet::InternetOptionsPage() = page;
+        own[std::size_t(page)] = openedSize(m_mirrors);
+    }
+    // The pages differ in size both ways, so a size kept from another page shows.
+    EXPECT_LT(own[internet::OptionsPage::Proxy].width(), own[internet::OptionsPage::LandCover].width());
+    EXPECT_GT(own[internet::OptionsPage::Proxy].height(), own[internet::OptionsPage::WebUpdate].height());
+
+    // Opened again and again, each time on the page the last one was left on.
+    internet::InternetOptionsPage() = internet::OptionsPage::Proxy;
+    const int visits[] = {0, 0, 3, 3, 1, 0, 2, 10, 8, 4, 1, 1, 0};
+    for (std::size_t k = 0; k + 1 < std::size(visits); ++k) {
+        ASSERT_EQ(internet::InternetOptionsPage(), visits[k]);
+        const QSize opened = openedSize(m_mirrors, visits[k + 1]);
+        EXPECT_EQ(opened, own[std::size_t(visits[k])])
+            << "opening " << k + 1 << " on page " << visits[k] << ": " << sizeText(opened).toStdString()
+            << ", its own size is " << sizeText(own[std::size_t(visits[k])]).toStdString();
+    }
+
+    // One opening, every page switched to from every page.
+    internet::InternetOptionsPage() = internet::OptionsPage::Proxy;
+    frmPreferences dialog(nullptr, m_mirrors);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (int to = 0; to < Count; ++to) {
+        for (int from = 0; from < Count; ++from) {
+            if (from == to) continue;
+            dialog.List1->setCurrentRow(from);
+            settle();
+            dialog.List1->setCurrentRow(to);
+            settle();
+            EXPECT_EQ(dialog.size(), own[std::size_t(to)])
+                << "page " << to << " after page " << from << ": " << sizeText(dialog.size()).toStdString()
+                << ", its own size is " << sizeText(own[std::size_t(to)]).toStdString();
+        }
+    }
+    dialog.reject();
 }
 
 struct ProxyCase {
