@@ -51,6 +51,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -105,6 +106,17 @@ QString objectFolderWithSlash() {
 
 QString numberText(double value) { return ShownNumber(value, 'g', 9); }
 
+// Drops the sizes a layout, its inner layouts and their items worked out,
+// so that the next ask measures the controls as they are shown now.
+void forgetMeasures(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QLayout* inner = item->layout()) forgetMeasures(inner);
+        else item->invalidate();
+    }
+    layout->invalidate();
+}
+
 } // namespace
 
 std::function<QDateTime()>& frmObject::clock() {
@@ -131,8 +143,63 @@ frmObject::frmObject(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool) {
         if (frmObject* e = theEditor()) e->putWaypoint();
     };
     updatelist();
-    // Fixed size: the window follows the controls shown, the user cannot resize it.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fixSizeForEveryState();
+}
+
+void frmObject::fixSizeForEveryState() {
+    // The controls the rows show and hide, and the texts they change, as
+    // they are now.
+    std::vector<QWidget*> toggled = {Command1, Command2, Command3, Command4, Command5, Command6, Shape1,
+                                     Shape2,   Check1,   Label4,   Text2,    Frame2};
+    toggled.insert(toggled.end(), Label2.begin(), Label2.end());
+    toggled.insert(toggled.end(), Text1.begin(), Text1.end());
+    std::vector<bool> hidden;
+    for (const QWidget* w : toggled) hidden.push_back(w->isHidden());
+    const QString title = Frame1->title();
+    const QString sequence = Label2[2]->text();
+    const QString elevation = Label2[3]->text();
+    const QString add = Command3->text();
+
+    // A track row chosen and a label row chosen show the most (updatelist),
+    // under their longest titles; adding on or off.
+    struct State {
+        std::vector<QWidget*> shown;
+        QString title, sequence;
+    };
+    const State states[] = {
+        {{Command1, Shape1, Label4, Text2, Label2[0], Label2[1], Label2[2], Label2[3], Text1[0], Text1[1], Text1[2],
+          Text1[3], Command3, Command4, Command5, Command6},
+         QStringLiteral("Lines # 99999"), QStringLiteral("Sequence")},
+        {{Command1, Shape1, Command2, Shape2, Check1, Label2[0], Label2[1], Label2[2], Text1[0], Text1[1], Text1[2],
+          Frame2, Command3, Command4},
+         QStringLiteral("Labels # 99999"), QStringLiteral("Text")},
+    };
+    Label2[3]->setText(QStringLiteral("Elevation(m)"));
+    QSize fullest;
+    for (const State& state : states) {
+        for (QWidget* w : toggled)
+            w->setVisible(std::find(state.shown.begin(), state.shown.end(), w) != state.shown.end());
+        Frame1->setTitle(state.title);
+        Label2[2]->setText(state.sequence);
+        for (const QString& caption : {QStringLiteral("Start add"), QStringLiteral("Stop add")}) {
+            Command3->setText(caption);
+            // The window is not shown: nothing lays it out anew by itself.
+            for (QGroupBox* box : {Frame1, Frame2}) forgetMeasures(box->layout());
+            forgetMeasures(layout());
+            fullest = fullest.expandedTo(layout()->totalSizeHint());
+        }
+    }
+
+    for (std::size_t i = 0; i < toggled.size(); ++i) toggled[i]->setVisible(!hidden[i]);
+    Frame1->setTitle(title);
+    Label2[2]->setText(sequence);
+    Label2[3]->setText(elevation);
+    Command3->setText(add);
+    // Never larger than the free part of the screen, frame and all.
+    if (const QScreen* shownOn = screen())
+        fullest = fullest.boundedTo(shownOn->availableGeometry().size().shrunkBy(ExpectedFrameMargins(this)));
+    setFixedSize(fullest);
+    layout()->activate();
 }
 
 frmObject::~frmObject() {
@@ -168,6 +235,8 @@ void frmObject::buildControls() {
     List1->setBatchSize(kRowsMeasuredAtOnce);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // As wide as the list: the file's name never widens the window.
+    Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ShowTextInColour(Label1, QColor(0, 128, 0));
 
     Frame1 = new QGroupBox(QStringLiteral("Lines"), this);
@@ -540,8 +609,13 @@ void frmObject::updatefile() {
     Frame2->hide();
     Label2[3]->hide();
     Text1[3]->hide();
-    Label1->setText(FileNameOf(FilePath) + QLatin1Char('\n') + QString::number(EntryCount) +
-                    QStringLiteral(" entries"));
+    // A long name is cut in its middle rather than widening the window; the
+    // label's tip holds the whole path.
+    const QString name = FileNameOf(FilePath);
+    const int room = Label1->contentsRect().width();
+    Label1->setText((room > 0 ? Label1->fontMetrics().elidedText(name, Qt::ElideMiddle, room) : name) +
+                    QLatin1Char('\n') + QString::number(EntryCount) + QStringLiteral(" entries"));
+    Label1->setToolTip(QDir::toNativeSeparators(FilePath));
     mnuSave->setEnabled(m_fileOpen);
     Refreshing = false;
     updatelist();

@@ -111,6 +111,12 @@ protected:
 
 private:
     void buildControls();
+    // Fixes the window's size at one that holds the controls in every state
+    // the rows put them in (a track row, a label row, adding on or off), so
+    // that a load or a click on a row never resizes the window: grown from
+    // its corner it stood off the middle of the screen it was opened in.
+    // Bounded by the free part of the screen.
+    void fixSizeForEveryState();
     // SaveObject; `refuseForeignText` refuses a text the file's code page
     // cannot hold (the user's file) instead of writing it as UTF-8 (a
     // temporary copy to draw).

@@ -90,13 +90,24 @@ std::optional<std::int16_t> landCoverPost(float column, float row) {
     return grid(int(column), int(row));
 }
 
+// The viewer's text for one post: "-" off the grid; "no data", as the
+// read-out words it, for a cell without ground (a void its sources carried,
+// a cell extraction filled with the fill elevation, or any cell of a map
+// that holds no ground), whose stored number (often 0) would read as sea
+// level; else its whole metres.
+QString gridPostText(double column, double row) {
+    const auto e = elevationPost(column, row);
+    if (!e) return QStringLiteral("-");
+    if (!terrain::state().holdsGround || IsNoDataCell(int(column), int(row))) return GridViewerNoDataText();
+    return QString::number(*e);
+}
+
 GridViewerContents gridViewerContents(float lon, float lat, float column, float row) {
     GridViewerContents v;
     for (int i = -kViewerRadius; i <= kViewerRadius; ++i) {
-        for (int j = -kViewerRadius; j <= kViewerRadius; ++j) {
-            const auto e = elevationPost(std::nearbyint(double(column) + i), std::nearbyint(double(row) - j));
-            v.cells[std::size_t(5 * j + i + 12)] = e ? QString::number(*e) : QStringLiteral("-");
-        }
+        for (int j = -kViewerRadius; j <= kViewerRadius; ++j)
+            v.cells[std::size_t(5 * j + i + 12)] =
+                gridPostText(std::nearbyint(double(column) + i), std::nearbyint(double(row) - j));
     }
     v.position = FormatLatDms(lat) + QStringLiteral("  ") + FormatLonDms(lon);
     v.gridReference = FormatGridRef(lon, lat);
@@ -116,6 +127,8 @@ GridViewerContents gridViewerContents(float lon, float lat, float column, float 
 }
 
 } // namespace
+
+QString GridViewerNoDataText() { return QStringLiteral("no data"); }
 
 CursorReadoutHooks& cursorReadoutHooks() {
     static CursorReadoutHooks hooks;

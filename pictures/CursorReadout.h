@@ -28,7 +28,7 @@
 struct GridViewerContents {
     // Label1(0..24): whole-metre elevations of the 5 x 5 grid posts around the
     // cursor, row by row from the north-west (12 is the cursor's post), "-"
-    // outside the grid.
+    // outside the grid, GridViewerNoDataText() on a post without ground.
     std::array<QString, 25> cells;
     QString position;        // Label2: latitude, two blanks, longitude
     QString gridReference;   // Label4
@@ -39,6 +39,10 @@ struct GridViewerContents {
     bool refreshZoom = false;
 };
 
+
+// What the grid viewer shows on a post without ground (a void, a filled
+// cell, a map that holds none): the word the read-out uses, never 0 m.
+QString GridViewerNoDataText();
 
 struct CursorReadoutHooks {
     // Main window: the View item "Elevation grid" is checked.

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,12 +34,20 @@ namespace {
 
 // Layout in pixels.
 constexpr int kMargin = 4;
-constexpr int kCellWidth = 46;
+// The cells are 46 pixels wide, or as wide as the widest text a cell shows
+// needs in the window's font (the word for a post without ground; an
+// elevation has at most five characters), all alike so that the five
+// columns stay aligned.
+constexpr int kMinCellWidth = 46;
+constexpr int kCellPadding = 6;
 // The rows are 18 pixels high, or as high as a larger font needs.
 constexpr int kMinCellHeight = 18;
 constexpr int kGridSide = 5;                      // points per side of the block
 constexpr int kCentreLabel = 12;                  // the cursor's point
-constexpr int kFrameWidth = kGridSide * kCellWidth + 2 * kMargin;
+int cellWidth(const QWidget* w) {
+    return std::max(kMinCellWidth, w->fontMetrics().horizontalAdvance(GridViewerNoDataText()) + kCellPadding);
+}
+int frameWidth(const QWidget* w) { return kGridSide * cellWidth(w) + 2 * kMargin; }
 int cellHeight(const QWidget* w) { return std::max(kMinCellHeight, w->fontMetrics().height() + 4); }
 int textTop(const QWidget* w) { return kMargin + kGridSide * cellHeight(w) + 6; }
 int frameHeight(const QWidget* w) { return textTop(w) + 2 * cellHeight(w) + 2 * kMargin; }
@@ -58,8 +67,8 @@ QPointer<frmGrid> g_viewer;
 QPointer<QWidget> g_mainWindow;
 QPointer<QAction> g_viewGridItem;
 
-int clientWidth(bool zoomShown) {
-    const int frameRight = kMargin + kFrameWidth;
+int clientWidth(const QWidget* w, bool zoomShown) {
+    const int frameRight = kMargin + frameWidth(w);
     return zoomShown ? frameRight + kZoomGap + GridZoomBox::kSide + kRightSlack : frameRight;
 }
 
@@ -151,18 +160,20 @@ frmGrid::frmGrid(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
 void frmGrid::layOut() {
     const int row = cellHeight(this);
+    const int column = cellWidth(this);
+    const int frame = frameWidth(this);
     const int top = textTop(this);
-    Frame1->setGeometry(kMargin, kMargin, kFrameWidth, frameHeight(this));
+    Frame1->setGeometry(kMargin, kMargin, frame, frameHeight(this));
     for (int k = 0; k < int(Label1.size()); ++k)
-        Label1[std::size_t(k)]->setGeometry(kMargin + (k % kGridSide) * kCellWidth, kMargin + (k / kGridSide) * row,
-                                            kCellWidth - 2, row - 2);
-    const int textWidth = kFrameWidth - 2 * kMargin;
+        Label1[std::size_t(k)]->setGeometry(kMargin + (k % kGridSide) * column, kMargin + (k / kGridSide) * row,
+                                            column - 2, row - 2);
+    const int textWidth = frame - 2 * kMargin;
     Label2->setGeometry(kMargin, top, textWidth, row);
     Label4->setGeometry(kMargin, top + row, textWidth - kButtonWidth - kMargin, row);
-    Command1->setGeometry(kFrameWidth - kMargin - kButtonWidth, top + row, kButtonWidth,
+    Command1->setGeometry(frame - kMargin - kButtonWidth, top + row, kButtonWidth,
                           std::max(kButtonHeight, row + 2));
     // Picture1 stands right of the frame, centred vertically.
-    Picture1->move(kMargin + kFrameWidth + kZoomGap, (clientHeight(this) - GridZoomBox::kSide) / 2);
+    Picture1->move(kMargin + frame + kZoomGap, (clientHeight(this) - GridZoomBox::kSide) / 2);
 }
 
 void frmGrid::Form_Load() {
@@ -198,7 +209,7 @@ void frmGrid::setZoomShown(bool shown) {
     gridViewerState().GridZoomShown = shown;
     Command1->setText(shown ? QStringLiteral("<") : QStringLiteral(">"));
     Picture1->setVisible(shown);
-    setFixedSize(clientWidth(shown), clientHeight(this));
+    setFixedSize(clientWidth(this, shown), clientHeight(this));
 }
 
 void frmGrid::showContents(const GridViewerContents& contents) {

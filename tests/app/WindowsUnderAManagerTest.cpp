@@ -11,7 +11,8 @@
 // opened again five times: each opens where its frame was, with no drift.
 // The animation window, the object editor and Map properties ask task bars,
 // at every showing, to leave them out; the main window does not. The object
-// editor opens in the middle of the free area, frame and all.
+// editor opens in the middle of the free area, frame and all, and stays
+// there, its size unchanged, while files are loaded into it.
 //
 // A screen made smaller while the program runs (1920 x 1080 to 1024 x 600
 // through RandR, as a user picking another resolution does) brings the
@@ -39,6 +40,7 @@
 #include "views/frmAnimate.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -579,6 +581,46 @@ TEST_P(ToolWindowsUnderAManager, TheEditorAndMapPropertiesStayOutOfTheTaskBarAnd
         QTest::qWait(50);
     }
     EXPECT_FALSE(leftOutOfTaskBar(main)) << "the main window would not show in the task bar";
+    EXPECT_EQ(manager.state(), QProcess::Running) << c.manager << " ended during the walk";
+}
+
+// The object editor opened centred keeps its frame where it opened while
+// files are loaded into it (a track file, then a labels file, which shows
+// the most controls) and rows are chosen: it grew from its corner to the
+// right and down after a load, off the middle of the free area.
+TEST_P(ToolWindowsUnderAManager, TheObjectEditorStaysCentredThroughLoads) {
+    const ManagerCase& c = GetParam();
+    if (!InnerRun()) return RunUnderX(c, work.path(), false);
+    startWorld();
+    const QString track = work.filePath(QStringLiteral("L7walk.plt"));
+    const QString labels = work.filePath(QStringLiteral("places.dat"));
+    testsupport::WriteFile(track, "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+                                  "Reserved 3\r\n0,2,255,x\r\n2\r\n1.00000,2.00000,1,10\r\n"
+                                  "1.50000,2.50000,0,12\r\n");
+    testsupport::WriteFile(labels, "Velatra Labels\r\nFF,45.50000,-73.50000,Town Hall,2,FF00\r\n");
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuObject")));
+    QPointer<frmObject> editor = frmObject::instance();
+    ASSERT_NE(editor, nullptr) << "the object editor did not open";
+    expectWhole(editor, "the object editor");
+    expectCentred(editor, "the object editor");
+    const QRect opened = XFrameOf(editor->winId());
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a track file loaded", [&] { EXPECT_TRUE(editor->Load(track)); }},
+        {"its second point chosen", [&] { editor->List1->setCurrentRow(7, QItemSelectionModel::ClearAndSelect); }},
+        {"a labels file loaded", [&] { EXPECT_TRUE(editor->Load(labels)); }},
+        {"no row chosen", [&] { editor->List1->clearSelection(); }},
+    };
+    for (const auto& [what, act] : steps) {
+        act();
+        ASSERT_NE(editor, nullptr);
+        const std::string after = std::string("the object editor after ") + what;
+        expectWhole(editor, after);
+        expectCentred(editor, after);
+        EXPECT_EQ(Describe(XFrameOf(editor->winId())), Describe(opened)) << after;
+    }
+    editor->close();   // "Close object editor": Yes
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, kOutsideProgramDeadline_ms))
+        << "the object editor did not close";
     EXPECT_EQ(manager.state(), QProcess::Running) << c.manager << " ended during the walk";
 }
 

@@ -22,11 +22,13 @@
 #include "terrain/MapState.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -333,6 +336,92 @@ TEST_F(ObjectEditor, LoadNamesTheLinesItLeavesOut) {
     ASSERT_EQ(ok.messages().size(), 1u);
     EXPECT_TRUE(ok.messages()[0].text.contains(QStringLiteral("L4mixed.plt: line 8: expected a point")))
         << ok.messages()[0].text.toStdString();
+}
+
+std::string RectText(const QRect& r) {
+    return QStringLiteral("%1, %2 (%3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// Every shown control of the editor lies whole in its window, at no less
+// than the size it needs; the file line above the list shows whole lines
+// (a long name cut in its middle).
+void ExpectControlsWhole(const frmObject& editor, const std::string& when) {
+    const QRect client = editor.rect();
+    for (const QWidget* w : editor.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&editor) || w->isWindow()) continue;
+        const std::string what = when + ": " + w->metaObject()->className() + " " + w->objectName().toStdString();
+        const QRect inWindow(w->mapTo(&editor, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(client.contains(inWindow)) << what;
+        const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                             qobject_cast<const QGroupBox*>(w) || w == editor.List1;
+        if (!control) continue;
+        const QSize needs = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_GE(w->width(), needs.width()) << what;
+        EXPECT_GE(w->height(), needs.height()) << what;
+    }
+    const QFontMetrics metrics(editor.Label1->font());
+    for (const QString& line : editor.Label1->text().split(QLatin1Char('\n')))
+        EXPECT_LE(metrics.horizontalAdvance(line), editor.Label1->contentsRect().width()) << when << ": " << line.toStdString();
+}
+
+// Opened by the main window's command, the editor stands in the middle of
+// the free part of the screen; loading a track file, a file with a long
+// name and a labels file, choosing rows and adding show more or fewer
+// controls, and the window keeps its size and place through all of it,
+// every control whole (it grew to the right and down from its corner,
+// off the middle, after a load). The long name is cut in its middle, its
+// whole path in the label's tip.
+TEST_F(ObjectEditor, KeepsItsSizeAndPlaceThroughLoadsAndRowChoices) {
+    delete editor.data();
+    ShowObjectEditor(nullptr);
+    editor = frmObject::instance();
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    const QRect free = editor->screen()->availableGeometry();
+    const QRect opened = editor->frameGeometry();
+    EXPECT_TRUE(free.contains(opened));
+    EXPECT_LE((opened.center() - free.center()).manhattanLength(), 2);
+    ExpectControlsWhole(*editor, "opened");
+
+    const QByteArray track = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+                             "Reserved 3\r\n0,2,255,x\r\n2\r\n1.00000,2.00000,1,10\r\n1.50000,2.50000,0,12\r\n";
+    const QString longName = QStringLiteral("L5-") + QString(120, QLatin1Char('n')) + QStringLiteral("-end.plt");
+    testsupport::WriteFile(dir.filePath("L5short.plt"), track);
+    testsupport::WriteFile(dir.filePath(longName), track);
+    testsupport::WriteFile(dir.filePath("places.dat"),
+                           "Velatra Labels\r\nFF,45.50000,-73.50000,Town Hall,2,FF00\r\n"
+                           "FF,45.60000,-73.40000,Harbour,0,-1\r\n");
+    struct Step {
+        const char* what;
+        std::function<void(frmObject&)> act;
+    };
+    const Step steps[] = {
+        {"a track file loaded", [&](frmObject& e) { ASSERT_TRUE(e.Load(dir.filePath("L5short.plt"))); }},
+        {"no row chosen", [](frmObject& e) { e.List1->clearSelection(); }},
+        {"adding on", [](frmObject& e) { e.StartStopAdd(); }},
+        {"a point row chosen", [](frmObject& e) { e.List1->setCurrentRow(7, QItemSelectionModel::ClearAndSelect); }},
+        {"a long-named file loaded", [&](frmObject& e) { ASSERT_TRUE(e.Load(dir.filePath(longName))); }},
+        {"a labels file loaded", [&](frmObject& e) { ASSERT_TRUE(e.Load(dir.filePath("places.dat"))); }},
+        {"a label row chosen", [](frmObject& e) { e.List1->setCurrentRow(2, QItemSelectionModel::ClearAndSelect); }},
+        {"new lines", [](frmObject& e) { e.NewLines(); }},
+    };
+    testsupport::MessageCapture messages(MsgResult::Ok);
+    for (const Step& step : steps) {
+        step.act(*editor);
+        QApplication::processEvents();
+        ASSERT_NE(editor, nullptr) << step.what;
+        EXPECT_EQ(RectText(editor->frameGeometry()), RectText(opened)) << step.what;
+        ExpectControlsWhole(*editor, step.what);
+        if (std::string(step.what) == "a long-named file loaded") {
+            const QString shown = editor->Label1->text().section(QLatin1Char('\n'), 0, 0);
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("L5-nnn"))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("nn-end.plt"))) << shown.toStdString();
+            EXPECT_LT(shown.size(), longName.size());
+            EXPECT_EQ(editor->Label1->text().section(QLatin1Char('\n'), 1), QStringLiteral("2 entries"));
+            EXPECT_EQ(editor->Label1->toolTip(), QDir::toNativeSeparators(dir.filePath(longName)));
+        }
+    }
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 // A labels file of 4 000 long rows (3 MB) loads as a task: the status bar's

@@ -13,6 +13,8 @@
 #include "pictures/PictureWindows.h"
 #include "pictures/VirtualKeys.h"
 #include "terrain/MapGeometry.h"
+#include "terrain/MapState.h"
+#include "terrain/RawCellReaders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +24,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <array>
 #include <memory>
+#include <string>
 
 using namespace terrain;
 using terraintest::TerrainTest;
@@ -87,6 +91,73 @@ TEST_F(GridViewer, CursorReadOutOpensAndFillsIt) {
     EXPECT_EQ(cell(24), QStringLiteral("705"));   // two east, two south
     EXPECT_FALSE(viewer().Label2->text().isEmpty());
     EXPECT_EQ(viewer().Label1[12]->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+// Every cell's text fits in it, and the 25 cells are alike and stand in
+// five aligned columns and rows.
+void ExpectCellsAlignedAndWhole(const frmGrid& grid, const std::string& what) {
+    const QRect first = grid.Label1[0]->geometry();
+    for (int k = 0; k < 25; ++k) {
+        const QLabel* label = grid.Label1[std::size_t(k)];
+        const QRect r = label->geometry();
+        EXPECT_EQ(r.size(), first.size()) << what << ", cell " << k;
+        EXPECT_EQ(r.left(), first.left() + (k % 5) * (first.width() + 2)) << what << ", cell " << k;
+        EXPECT_EQ(r.top(), first.top() + (k / 5) * (first.height() + 2)) << what << ", cell " << k;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << what << ", cell " << k << " \"" << label->text().toStdString() << "\" is cut";
+        EXPECT_TRUE(grid.Frame1->contentsRect().contains(r)) << what << ", cell " << k;
+    }
+}
+
+// Cells without ground read "no data", as the cursor read-out says, never
+// the 0 (or -32768) stored in them, which reads as sea level; ground at sea
+// level still reads 0. The columns stay aligned with the wider word, also
+// in a larger font.
+TEST_F(GridViewer, CellsWithoutGroundReadNoDataNeverZero) {
+    auto& raw = state().elevationGrid.raw(RawCellReaders::Key());
+    raw(4, 8) = -32768;                // a void the map's source carried (cell 6)
+    raw(5, 7) = -9999;                 // another, at the cursor (cell 12)
+    raw(6, 6) = 0;                     // no source covered it: filled with 0 (cell 18)
+    FilledCellGrid filled;
+    ASSERT_TRUE(filled.reallocate(kColumns, kRows));
+    filled(6, 6) = 1;
+    state().filledCells = std::move(filled);
+    raw(3, 5) = 0;                     // ground at sea level (cell 20)
+
+    cursorTo(5, 7);
+    ASSERT_NE(frmGrid::current(), nullptr);
+    const QString noData = QStringLiteral("no data");
+    const std::array<QString, 25> want = {
+        "309", "409", "509", "609", "709",  //
+        "308", noData, "508", "608", "708", //
+        "307", "407", noData, "607", "707", //
+        "306", "406", "506", noData, "706", //
+        "0",   "405", "505", "605", "705"};
+    for (int k = 0; k < 25; ++k) EXPECT_EQ(cell(k), want[std::size_t(k)]) << "cell " << k;
+    ExpectCellsAlignedAndWhole(viewer(), "default font");
+
+    // A map that holds no ground (the blank grid File > New networks
+    // leaves): every cell on it has no data; off the grid stays "-".
+    ASSERT_TRUE(MakeBlankMapGrids(kColumns, kRows));
+    cursorTo(1, 7);
+    for (int k = 0; k < 25; ++k)
+        EXPECT_EQ(cell(k), k % 5 == 0 ? QStringLiteral("-") : noData) << "blank map, cell " << k;
+
+    // In a larger font the cells widen alike.
+    const QFont before = QApplication::font();
+    QFont large = before;
+    if (before.pointSizeF() > 0) large.setPointSizeF(before.pointSizeF() * 2);
+    else large.setPixelSize(before.pixelSize() * 2);
+    viewer().close();
+    QApplication::processEvents();
+    QApplication::setFont(large);
+    cursorTo(1, 7);
+    ASSERT_NE(frmGrid::current(), nullptr);
+    EXPECT_EQ(cell(12), noData);
+    ExpectCellsAlignedAndWhole(viewer(), "large font");
+    viewer().close();
+    QApplication::processEvents();
+    QApplication::setFont(before);
 }
 
 TEST_F(GridViewer, ArrowKeysStepOneGridPointAndStopAtTheEdges) {
