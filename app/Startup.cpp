@@ -182,15 +182,16 @@ QString openStartupFile(frmMain* main, const QString& commandLine) {
         // the setting stays for the next start.
         if (!file.fromCommandLine && !QFileInfo(file.path).isFile() &&
             SettingReadByGuess(QStringLiteral("LastProject"))) {
+            // The empty network in memory does not take that name: it reads
+            // wrong in this session, and a save would make a file of it. The
+            // caption says so before the message is read.
+            network::state().ProjectFile = NetworkNameWithoutLastNetwork();
+            main->setWindowTitle(mainwindow::NetworkWindowCaption(network::state().ProjectFile));
             ShowMessage(QStringLiteral("%1: the last network was not found. Its name may have been written under "
                                        "other regional settings than this session's; it is kept and looked for again "
                                        "at the next start.")
                             .arg(file.path),
                         MsgStyle::Exclamation);
-            // The empty network in memory does not take that name: it reads
-            // wrong in this session, and a save would make a file of it.
-            network::state().ProjectFile = NetworkNameWithoutLastNetwork();
-            main->setWindowTitle(mainwindow::NetworkWindowCaption(network::state().ProjectFile));
             break;
         }
         main->setEnabled(true);

@@ -575,11 +575,19 @@ TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
     QStringList records;
     {
         MessageCapture answers(6);
+        // The caption the user reads each message under.
+        QStringList shownOver;
+        answers.setAnswerFunction([&shownOver](const QString&, int) {
+            shownOver << (MainForm() ? MainForm()->windowTitle() : QString());
+            return 6;
+        });
         ASSERT_TRUE(Main(QString()));
         records << QStringLiteral("project: ") + network::state().ProjectFile
                 << QStringLiteral("unit: ") + unitName(1)
                 << QStringLiteral("recent: ") + mainwindow::RecentFiles::instance().entry(0);
-        for (const auto& m : answers.messages()) records << QStringLiteral("message: ") + m.text;
+        for (std::size_t i = 0; i < answers.messages().size(); ++i)
+            records << QStringLiteral("message: ") + answers.messages()[i].text
+                    << QStringLiteral("shown over: ") + shownOver.value(qsizetype(i));
         records << QStringLiteral("caption: ") + MainForm()->windowTitle();
         // The user opens another network before the exit.
         const QString opened = qEnvironmentVariable("VLT_RUN_OPEN");
@@ -613,9 +621,7 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
         ASSERT_TRUE(QDir(work.path()).mkpath(f.folder));
         const QString path = work.filePath(f.folder + QStringLiteral("/Ridge.net"));
         writeNetwork(path, "Ridge");
-        bool fits = false;
-        const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
-        ASSERT_TRUE(fits);
+        const QByteArray written = testsupport::WrittenBy(f, path);
         const QByteArray lastLine = "LastProject\t" + written + "\r\n";
         const QByteArray recentLine = "Previous0\t" + written + "\r\n";
         const QString ini = work.filePath(QStringLiteral("kept-%1.ini").arg(QLatin1String(f.name)));
@@ -651,6 +657,7 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
                                        QStringLiteral(": the last network was not found. Its name may have been "
                                                       "written under other regional settings than this session's; "
                                                       "it is kept and looked for again at the next start."),
+                                   QStringLiteral("shown over: Default.net - ") + ProductTitle(),
                                    QStringLiteral("caption: Default.net - ") + ProductTitle()}));
         }
     }
@@ -669,9 +676,7 @@ TEST_F(StartAndExit, AnotherNetworkOpenedLeavesAnUnmarkedSettingsFileUnmarked) {
         const QString opened = work.filePath(f.folder + QStringLiteral("/Valley.net"));
         writeNetwork(path, "Ridge");
         writeNetwork(opened, "Valley");
-        bool fits = false;
-        const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
-        ASSERT_TRUE(fits);
+        const QByteArray written = testsupport::WrittenBy(f, path);
         const QString ini = work.filePath(QStringLiteral("day-%1.ini").arg(QLatin1String(f.name)));
         WriteFile(ini, "DrawFontbold\t0\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
 
