@@ -42,6 +42,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <functional>
+
 using namespace syntheticworld;
 
 namespace {
@@ -420,6 +422,26 @@ void minimiseRestoreAndResize(frmMain* main) {
     EXPECT_TRUE(QTest::qWaitFor([main, narrower] { return main->width() == narrower; }, 30000)) << "not resized";
 }
 
+// Runs View > Flight and, once the flight plays in its window, `whilePlaying`
+// (from within the playback, as a user's action would come). True when the
+// flight played and `whilePlaying` ran.
+bool whileAFlightPlays(frmMain* main, const std::function<void()>& whilePlaying) {
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        frmAnimate* window = frmAnimate::current();
+        if (!window || !window->isVisible() || TaskCode() != 1) return;
+        poll.stop();
+        whilePlaying();
+        ran = true;
+    });
+    poll.start();
+    EXPECT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
+    poll.stop();
+    return ran;
+}
+
 // View > Flight plays the saved frames: no task, so the main window lays
 // its toolbar out whole when it is minimised, restored or resized while the
 // flight plays (it once dropped to empty slots and a Stop, and stayed so
@@ -436,16 +458,10 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
     }
     ASSERT_TRUE(toolbarAndMenusIdle(main).isEmpty()) << toolbarAndMenusIdle(main).toStdString();
 
-    bool checked = false;
     QString whilePlaying;
     std::int16_t codeWhilePlaying = 0;
     bool commandRan = false, linkWindowOpened = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        frmAnimate* window = frmAnimate::current();
-        if (!window || !window->isVisible() || TaskCode() != 1) return;
-        poll.stop();
+    const bool checked = whileAFlightPlays(main, [&] {
         minimiseRestoreAndResize(main);
         codeWhilePlaying = TaskCode();
         whilePlaying = toolbarAndMenusIdle(main);
@@ -454,12 +470,8 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
         commandRan = main->runCommand(QStringLiteral("mnuRadioLink"));
         QApplication::processEvents();
         linkWindowOpened = frmLink::current() != nullptr;
-        checked = true;
         if (frmAnimate* still = frmAnimate::current()) still->close();   // ends the playback
     });
-    poll.start();
-    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
-    poll.stop();
     ASSERT_TRUE(checked) << "the flight did not play";
     EXPECT_EQ(codeWhilePlaying, 1) << "the flight stopped when the main window was minimised";
     EXPECT_EQ(whilePlaying, QString()) << "while the flight played";
@@ -513,23 +525,13 @@ TEST_F(MenuEdgeCases, AVisualCoverageDrawnWhileAFlightPlaysStaysAndTheUnitsComeB
                                                                                                  : MsgResult::Yes;
     });
 
-    bool drawn = false;
     QImage covered;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        frmAnimate* window = frmAnimate::current();
-        if (!window || !window->isVisible() || TaskCode() != 1) return;
-        poll.stop();
-        testsupport::WhenModal<frmVisual>([](frmVisual* d) { d->Apply->click(); }, 60000);
+    const bool drawn = whileAFlightPlays(main, [&] {
+        testsupport::WhenModal<frmVisual>([](frmVisual* d) { d->Apply->click(); });
         EXPECT_TRUE(main->runCommand(QStringLiteral("mnuVisualCoverage")));
-        drawn = true;
         covered = shown(picture).copy();
         EXPECT_EQ(TaskCode(), 0) << "the coverage's end left the playback running";
     });
-    poll.start();
-    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
-    poll.stop();
     QApplication::processEvents();
     ASSERT_TRUE(drawn) << "the flight did not play";
     EXPECT_EQ(keepQuestions, 1);

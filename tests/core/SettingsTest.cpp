@@ -823,9 +823,7 @@ TEST_F(SettingsStore, AnUnmarkedFileOfAnEarlierRunIsNeverLabelledWithAGuess) {
         const QString path = QStringLiteral("/home/") + f.folder + QStringLiteral(".net");
         for (const char* locale : {"C", "pl_PL.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"}) {
             SCOPED_TRACE(std::string(f.name) + " under " + locale);
-            bool fits = false;
-            const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
-            ASSERT_TRUE(fits);
+            const QByteArray written = testsupport::WrittenBy(f, path);
             useFile("GPStx\t33\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
             {
                 RegionalSettings regional(locale);
@@ -863,9 +861,7 @@ TEST_F(SettingsStore, AGuessedPathMovedDownTheRecentListKeepsItsBytesAndMarksNot
         const QString opened = QStringLiteral("/home/") + f.folder + QStringLiteral("/nowa.net");
         for (const char* locale : {"C", f.locale}) {
             SCOPED_TRACE(std::string(f.name) + " under " + locale);
-            bool fits = false;
-            const QByteArray written = platform::EncodeCodePage(path, f.codePage, &fits);
-            ASSERT_TRUE(fits);
+            const QByteArray written = testsupport::WrittenBy(f, path);
             useFile("GPStx\t33\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
             {
                 RegionalSettings regional(locale);
