@@ -1,10 +1,14 @@
 #include "core/TaskBarHint.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -54,6 +58,44 @@ std::vector<xcb_atom_t> statesOf(xcb_connection_t* connection, xcb_window_t wind
     return states;
 }
 
+// Looks again once the window is on the screen. A window hidden and shown
+// at once can be mapped while the manager is still taking the state off its
+// hidden self: the mark written before the map was then taken off with it,
+// and the manager framed the window unmarked. By the time the window is
+// exposed the manager has done with both; a missing mark is asked for then.
+class MarkAgainWhenExposed : public QObject {
+public:
+    explicit MarkAgainWhenExposed(QWidget* window) : QObject(window), m_window(window) {
+        setObjectName(QLatin1String(kName));
+    }
+    static constexpr char kName[] = "taskBarMarkAgainWhenExposed";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            const auto* shown = qobject_cast<QWindow*>(watched);
+            if (shown && shown->isExposed()) {
+                watched->removeEventFilter(this);
+                setObjectName(QString());   // the next showing looks for itself
+                if (m_window) KeepOutOfTaskBar(m_window);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+void markAgainWhenExposed(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle || window->findChild<MarkAgainWhenExposed*>(QLatin1String(MarkAgainWhenExposed::kName),
+                                                          Qt::FindDirectChildrenOnly))
+        return;
+    handle->installEventFilter(new MarkAgainWhenExposed(window));
+}
+
 } // namespace
 
 void KeepOutOfTaskBar(QWidget* window) {
@@ -67,8 +109,10 @@ void KeepOutOfTaskBar(QWidget* window) {
     // reads when it maps. Qt adds its states to the property and keeps
     // those it finds there.
     std::vector<xcb_atom_t> states = statesOf(connection, id, atoms.state);
-    for (const xcb_atom_t s : states)
-        if (s == atoms.skipTaskBar) return;
+    const bool marked = std::find(states.cbegin(), states.cend(), atoms.skipTaskBar) != states.cend();
+    if (!window->isVisible() || !window->window()->windowHandle() || !window->window()->windowHandle()->isExposed())
+        markAgainWhenExposed(window->window());
+    if (marked) return;
     states.push_back(atoms.skipTaskBar);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.state, XCB_ATOM_ATOM, 32,
                         std::uint32_t(states.size()), states.data());

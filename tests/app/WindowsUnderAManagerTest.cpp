@@ -532,12 +532,19 @@ protected:
             << Describe(free).toStdString();
     }
 
+    // The window's state as the window manager keeps it says it stays out
+    // of the task bar. The manager writes that state on its own time after
+    // it framed a window mapped anew, so it is waited for.
+    static bool comesOutOfTaskBar(const QWidget* window) {
+        return QTest::qWaitFor([window] { return leftOutOfTaskBar(window); }, kOutsideProgramDeadline_ms);
+    }
+
     // Open, hidden and shown again (a window manager forgets the mark of a
     // window hidden), closed: out of the task bar at every showing.
     void expectOutOfTaskBar(QWidget* window, const std::string& what) {
         ASSERT_NE(window, nullptr) << what << " did not open";
         EXPECT_TRUE(settled(window)) << what << " got no frame: did the window manager run?";
-        EXPECT_TRUE(leftOutOfTaskBar(window)) << what << " would show in the task bar";
+        EXPECT_TRUE(comesOutOfTaskBar(window)) << what << " would show in the task bar";
         window->hide();
         const QString id = QStringLiteral("0x") + QString::number(window->winId(), 16);
         EXPECT_TRUE(QTest::qWaitFor(
@@ -549,7 +556,7 @@ protected:
             << what << " was not hidden";
         window->show();
         EXPECT_TRUE(settled(window)) << what << " got no frame when shown again";
-        EXPECT_TRUE(leftOutOfTaskBar(window)) << what << ", shown again, would show in the task bar";
+        EXPECT_TRUE(comesOutOfTaskBar(window)) << what << ", shown again, would show in the task bar";
     }
 };
 
