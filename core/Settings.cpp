@@ -141,10 +141,16 @@ ReadResult readSettingsText(const QString& path, platform::SettingsText& text, Q
     return ReadResult::Ok;
 }
 
+// A file of 8-bit lines (with or without a UTF-8 mark), which alone can hold
+// lines in a code page; a UTF-16 file has one encoding.
+bool isByteForm(const platform::SettingsText& file) {
+    return file.form == platform::SettingsForm::Bytes || file.form == platform::SettingsForm::Utf8Marked;
+}
+
 // Whether some line is 8-bit text that is not UTF-8: a line in a code page.
 // Only files of bytes hold such lines; a UTF-16 file has one encoding.
 bool anyEightBitLine(const platform::SettingsText& file, const QList<platform::SettingsLine>& lines) {
-    if (file.form != platform::SettingsForm::Bytes && file.form != platform::SettingsForm::Utf8Marked) return false;
+    if (!isByteForm(file)) return false;
     return std::any_of(lines.cbegin(), lines.cend(),
                        [](const platform::SettingsLine& line) { return !platform::IsValidUtf8(line.bytes); });
 }
@@ -177,10 +183,6 @@ struct GuessedReads {
 GuessedReads& guessedReads() {
     static GuessedReads reads;
     return reads;
-}
-
-bool isByteForm(const platform::SettingsText& file) {
-    return file.form == platform::SettingsForm::Bytes || file.form == platform::SettingsForm::Utf8Marked;
 }
 
 void rememberGuessedRead(const platform::SettingsText& file, const platform::SettingsLine& line, const QString& value) {
@@ -319,7 +321,7 @@ bool SettingReadByGuess(const QString& key) {
     platform::SettingsText text;
     QString error;
     if (readSettingsText(path, text, error) != ReadResult::Ok || text.markedCodePage != 0) return false;
-    if (text.form != platform::SettingsForm::Bytes && text.form != platform::SettingsForm::Utf8Marked) return false;
+    if (!isByteForm(text)) return false;
     QString lineKeyText;
     for (const platform::SettingsLine& line : text.lines)
         if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) return !platform::IsValidUtf8(line.bytes);
