@@ -12,6 +12,7 @@
 #include "core/Language.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
+#include "core/SettingReadings.h"
 #include "core/Settings.h"
 #include "core/StartupState.h"
 #include "core/SystemText.h"
@@ -32,9 +33,9 @@
 #include "pictures/frmPic.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureWindows.h"
+#include "platform/GuessedLines.h"
 #include "platform/MachineInfo.h"
 #include "platform/NativeNames.h"
-#include "platform/OutsideText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFileWrite.h"
@@ -185,8 +186,6 @@ QString openStartupFile(frmMain* main, const QString& commandLine) {
     case StartupFile::Kind::Nothing:
         break;
     case StartupFile::Kind::Network:
-        // The main window takes input while the network loads (its questions
-        // and the pictures it opens).
         // A last network whose name was read by a guessed code page and
         // that the regional settings of another code page find is named,
         // with those settings, and the setting stays for a start under
@@ -207,6 +206,8 @@ QString openStartupFile(frmMain* main, const QString& commandLine) {
                 break;
             }
         }
+        // The main window takes input while the network loads (its questions
+        // and the pictures it opens).
         main->setEnabled(true);
         // The last network may have gone since; a file named on the command
         // line was asked for and its absence is reported.

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Language.h"
+#include "core/SettingReadings.h"
 #include "platform/GuessedLines.h"
 #include "platform/KeptFile.h"
 #include "platform/OutsideText.h"

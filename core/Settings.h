@@ -17,10 +17,8 @@
 // only, when such a value is written or read.
 #include "core/NumberText.h"
 
-#include <QList>
 #include <QString>
 #include <functional>
-#include <optional>
 
 // "Settings": the section of the per-user store that holds every setting.
 inline constexpr char kSettingsSection[] = "Settings";
@@ -51,25 +49,7 @@ void WriteSetting(const QString& key, const QString& value);
 // code page, a guess; under other regional settings it may read otherwise
 // (a path that "does not exist" here may exist for the run that wrote it).
 // Written back unchanged, such a value keeps its bytes.
-// The per-user store keeps the same rule for a file an editor wrote in a
-// code page.
 bool SettingReadByGuess(const QString& key);
-
-// How a value read by a guess reads under the regional settings of the
-// other common code pages (platform::CommonAnsiCodePages), each reading
-// that differs from this run's once, in the order of that list; none for a
-// value that was not read by a guess.
-struct SettingReading {
-    int codePage = 0;
-    QString value;
-};
-QList<SettingReading> SettingOtherReadings(const QString& key);
-
-// For a value read by a guess that names no file here (a recent or last
-// network): the first other reading that names a file that exists, which
-// the regional settings of its code page find; none when no common code
-// page names one, and the file is gone.
-std::optional<SettingReading> SettingFileUnderOtherSettings(const QString& key);
 
 // Typed reads. Settings hold only numbers the program wrote: a number is the
 // whole text (ParseFileNumber: "." as the decimal separator, or a single ","

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "core/PathText.h"
+#include "core/SettingReadings.h"
 #include "core/Settings.h"
 
 #include <QFileInfo>

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace platform {
 namespace {
@@ -84,5 +85,37 @@ bool LineInGuessedBytes(const QString& path, const SettingsText& file, const QSt
 }
 
 void ForgetGuessedReads() { guessedReads().clear(); }
+
+namespace {
+
+struct CodePageName {
+    int codePage;
+    const char* words;
+};
+constexpr std::array<CodePageName, 14> kCommonCodePages = {{
+    {1252, "Western European"}, {1250, "Central European"}, {1257, "Baltic"}, {1254, "Turkish"},
+    {1258, "Vietnamese"}, {1251, "Cyrillic"}, {1253, "Greek"}, {1255, "Hebrew"}, {1256, "Arabic"},
+    {874, "Thai"}, {932, "Japanese"}, {936, "Simplified Chinese"}, {949, "Korean"},
+    {950, "Traditional Chinese"},
+}};
+
+} // namespace
+
+const QList<int>& CommonAnsiCodePages() {
+    static const QList<int> pages = [] {
+        QList<int> list;
+        for (const CodePageName& page : kCommonCodePages) list.append(page.codePage);
+        return list;
+    }();
+    return pages;
+}
+
+QString CodePageInWords(int codePage) {
+    for (const CodePageName& page : kCommonCodePages)
+        if (page.codePage == codePage)
+            return QStringLiteral("%1 regional settings, code page %2").arg(QLatin1String(page.words),
+                                                                            QString::number(codePage));
+    return QStringLiteral("code page %1").arg(codePage);
+}
 
 } // namespace platform

@@ -14,6 +14,7 @@
 // for, so that every later run reads it as the file's first reader did.
 #include "platform/SettingsText.h"
 
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -43,5 +44,15 @@ bool LineInGuessedBytes(const QString& path, const SettingsText& file, const QSt
 
 // Forgets every value remembered (a store chosen anew).
 void ForgetGuessedReads();
+
+// The code pages Windows regional settings write text files in (their
+// "ANSI" code pages), which a guess may have missed: Western European
+// first, then the other pages of Latin letters, then the rest.
+const QList<int>& CommonAnsiCodePages();
+
+// The regional settings of such a code page in words, for messages:
+// "Central European regional settings, code page 1250"; "code page <n>"
+// for another one.
+QString CodePageInWords(int codePage);
 
 } // namespace platform

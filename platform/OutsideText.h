@@ -17,7 +17,6 @@
 // (scripts/check-outside-text.py refuses other decoders on file bytes).
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 
 namespace platform {
@@ -81,16 +80,6 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian);
 // regional settings writes text files in. 1252 for Western languages and
 // for names it does not know.
 int AnsiCodePageOfLocale(const QString& localeName);
-
-// The code pages Windows regional settings write text files in (their
-// "ANSI" code pages): Western European first, then the other pages of
-// Latin letters, then the rest.
-const QList<int>& CommonAnsiCodePages();
-
-// The regional settings of such a code page in words, for messages:
-// "Central European regional settings, code page 1250"; "code page <n>"
-// for another one.
-QString CodePageInWords(int codePage);
 
 // The same for the regional settings of this run (LC_ALL, LC_CTYPE, LANG).
 // Cheap enough to ask for every line: the answer is kept while the

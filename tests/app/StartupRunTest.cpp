@@ -13,6 +13,7 @@
 #include "network/NetworkFiles.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureWindows.h"
+#include "platform/GuessedLines.h"
 #include "platform/NativeNames.h"
 #include "platform/OutsideText.h"
 #include "platform/SettingsText.h"

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Language.h"
+#include "core/SettingReadings.h"
 #include "core/UserMessages.h"
 #include "platform/KeptFile.h"
 #include "platform/RegistryStore.h"
