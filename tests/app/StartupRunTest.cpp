@@ -795,7 +795,7 @@ TEST_F(StartAndExit, ThePerUserStoreInACodePageKeepsEveryEntryAndItsBytes) {
         EXPECT_EQ(records, QStringList({QStringLiteral("project: ") + firstOpened, QStringLiteral("unit: Valley"),
                                         QStringLiteral("recent: ") + firstOpened,
                                         QStringLiteral("caption: Valley.net - ") + title,
-                                        QStringLiteral("menu: ") + QStringList{firstOpened, last, older}.join('|'),
+                                        QStringLiteral("menu: ") + QStringList{firstOpened, last, older}.join(QLatin1Char('|')),
                                         QStringLiteral("gps log: ") + log,
                                         QStringLiteral("opened: ") + secondOpened}));
         after = testsupport::ReadFile(ini);
@@ -820,7 +820,7 @@ TEST_F(StartAndExit, DeletedRecentNetworksOfTheSettingsThatWroteThemAreNamedOnce
             SCOPED_TRACE(std::string(f.name) + (store == Store::PerUser ? " per user" : " vlt.ini"));
             ASSERT_TRUE(QDir(work.path()).mkpath(f.folder + QStringLiteral("/old")));
             const QString kept = work.filePath(f.folder + QStringLiteral("/Ridge.net"));
-            const QString deleted = work.filePath(f.folder + QStringLiteral("/old/") + f.folder.section('/', 1) +
+            const QString deleted = work.filePath(f.folder + QStringLiteral("/old/") + f.folder.section(QLatin1Char('/'), 1) +
                                                   QStringLiteral(".net"));
             const QString alsoDeleted = work.filePath(f.folder + QStringLiteral("/Gone.net"));
             writeNetwork(kept, "Ridge");
