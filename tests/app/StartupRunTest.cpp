@@ -760,14 +760,15 @@ TEST_F(StartAndExit, ThePerUserStoreInACodePageKeepsEveryEntryAndItsBytes) {
         ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, "C", firstOpened, Store::PerUser));
         const QString title = ProductTitle();
         EXPECT_EQ(records,
-                  QStringList({QStringLiteral("project: Default.net"), QStringLiteral("unit: "),
+                  QStringList({QStringLiteral("project: Default.net"), QStringLiteral("unit: Unit    1"),
                                QStringLiteral("recent: ") + misread(lastBytes),
                                QStringLiteral("message: These recent networks were not found under this session's "
                                               "regional settings. Their names were written under other regional "
                                               "settings, which find them, so they stay on the File menu:\n") +
                                    misread(olderBytes) + QStringLiteral(" (") + older + QStringLiteral(" under ") +
                                    where + QLatin1Char(')'),
-                               QStringLiteral("shown over: Velatra"),
+                               // The caption still names the last network as read.
+                               QStringLiteral("shown over: Ridge.net - ") + title,
                                QStringLiteral("message: ") + misread(lastBytes) +
                                    QStringLiteral(": the last network was not found under this session's regional "
                                                   "settings. Its name was written under other regional settings: "
