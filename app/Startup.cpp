@@ -12,6 +12,7 @@
 #include "core/Language.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
+#include "core/SettingReadings.h"
 #include "core/Settings.h"
 #include "core/StartupState.h"
 #include "core/SystemText.h"
@@ -32,6 +33,7 @@
 #include "pictures/frmPic.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureWindows.h"
+#include "platform/GuessedLines.h"
 #include "platform/MachineInfo.h"
 #include "platform/NativeNames.h"
 #include "platform/ProgramFolder.h"
@@ -132,26 +134,35 @@ bool sameNetworkFile(const QString& a, const QString& b) {
 // which, rather than finding them missing one day. The network the start-up
 // is about to open is left to its own message ("<file>: the file does not
 // exist"), which would otherwise name it a second time.
-// Those whose names were written under other regional settings than this
-// run's, in a settings file that does not say which, may only read wrong
-// here: they are named and kept.
+// Those whose names were read by a guessed code page, in a settings file
+// that does not say which, and that the regional settings of another common
+// code page find, stay: the message says under which settings each is
+// found. A name that no page finds is gone like any other: named once, and
+// taken off the menu.
 void loadRecentFiles(const QString& commandLine) {
-    QStringList unread;
-    QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings(&unread);
+    QList<mainwindow::RecentFiles::FoundElsewhere> elsewhere;
+    QStringList gone = mainwindow::RecentFiles::instance().loadFromSettings(&elsewhere);
     if (const QString opened = networkTheStartupNames(commandLine); !opened.isEmpty()) {
         const auto isOpened = [&opened](const QString& path) { return sameNetworkFile(path, opened); };
         gone.removeIf(isOpened);
-        unread.removeIf(isOpened);
+        elsewhere.removeIf([&isOpened](const mainwindow::RecentFiles::FoundElsewhere& entry) {
+            return isOpened(entry.path);
+        });
     }
     QStringList parts;
     if (!gone.isEmpty())
         parts << QStringLiteral("These recent networks no longer exist and were taken off the File menu:\n%1")
                      .arg(gone.join(QLatin1Char('\n')));
-    if (!unread.isEmpty())
-        parts << QStringLiteral("These recent networks were not found. Their names may have been written under "
-                                "other regional settings than this session's, so they stay on the File menu and "
-                                "are looked for again at the next start:\n%1")
-                     .arg(unread.join(QLatin1Char('\n')));
+    if (!elsewhere.isEmpty()) {
+        QStringList lines;
+        for (const auto& entry : elsewhere)
+            lines << QStringLiteral("%1 (%2 under %3)")
+                         .arg(entry.path, entry.foundAs, platform::CodePageInWords(entry.codePage));
+        parts << QStringLiteral("These recent networks were not found under this session's regional settings. "
+                                "Their names were written under other regional settings, which find them, so "
+                                "they stay on the File menu:\n%1")
+                     .arg(lines.join(QLatin1Char('\n')));
+    }
     if (parts.isEmpty()) return;
     ShowMessage(parts.join(QStringLiteral("\n\n")), MsgStyle::Exclamation);
 }
@@ -175,25 +186,28 @@ QString openStartupFile(frmMain* main, const QString& commandLine) {
     case StartupFile::Kind::Nothing:
         break;
     case StartupFile::Kind::Network:
+        // A last network whose name was read by a guessed code page and
+        // that the regional settings of another code page find is named,
+        // with those settings, and the setting stays for a start under
+        // them. One that no page finds is gone, and is named as such below.
+        if (!file.fromCommandLine && !QFileInfo(file.path).isFile()) {
+            if (const std::optional<SettingReading> other =
+                    SettingFileUnderOtherSettings(QStringLiteral("LastProject"))) {
+                // The empty network in memory does not take that name: it
+                // reads wrong in this session, and a save would make a file
+                // of it. The caption says so before the message is read.
+                network::state().ProjectFile = NetworkNameWithoutLastNetwork();
+                main->setWindowTitle(mainwindow::NetworkWindowCaption(network::state().ProjectFile));
+                ShowMessage(QStringLiteral("%1: the last network was not found under this session's regional "
+                                           "settings. Its name was written under other regional settings: it is %2 "
+                                           "under %3. It is kept for a start under those settings.")
+                                .arg(file.path, other->value.trimmed(), platform::CodePageInWords(other->codePage)),
+                            MsgStyle::Exclamation);
+                break;
+            }
+        }
         // The main window takes input while the network loads (its questions
         // and the pictures it opens).
-        // A last network whose name was read by a guessed code page may
-        // exist for the regional settings that wrote it: it is named, and
-        // the setting stays for the next start.
-        if (!file.fromCommandLine && !QFileInfo(file.path).isFile() &&
-            SettingReadByGuess(QStringLiteral("LastProject"))) {
-            // The empty network in memory does not take that name: it reads
-            // wrong in this session, and a save would make a file of it. The
-            // caption says so before the message is read.
-            network::state().ProjectFile = NetworkNameWithoutLastNetwork();
-            main->setWindowTitle(mainwindow::NetworkWindowCaption(network::state().ProjectFile));
-            ShowMessage(QStringLiteral("%1: the last network was not found. Its name may have been written under "
-                                       "other regional settings than this session's; it is kept and looked for again "
-                                       "at the next start.")
-                            .arg(file.path),
-                        MsgStyle::Exclamation);
-            break;
-        }
         main->setEnabled(true);
         // The last network may have gone since; a file named on the command
         // line was asked for and its absence is reported.

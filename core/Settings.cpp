@@ -1,6 +1,8 @@
 #include "core/Settings.h"
 
 #include "core/Language.h"
+#include "core/SettingReadings.h"
+#include "platform/GuessedLines.h"
 #include "platform/KeptFile.h"
 #include "platform/OutsideText.h"
 #include "platform/RegistryStore.h"
@@ -10,7 +12,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -130,14 +131,16 @@ QString unescapeControls(const QString& stored) {
 // code page 1250, a Cyrillic or Japanese name is UTF-8, and the per-line rule
 // reads both back. The lines of other keys keep their bytes.
 enum class ReadResult { Ok, Missing, Failed };
-ReadResult readSettingsText(const QString& path, platform::SettingsText& text, QString& error) {
+ReadResult readSettingsText(const QString& path, platform::SettingsText& text, QString& error,
+                            int codePage = platform::kUserCodePage) {
     const platform::KeptLines file = platform::ReadKeptLines(path);
     switch (file.status) {
     case platform::KeptLines::Status::Missing: return ReadResult::Missing;
     case platform::KeptLines::Status::Failed: error = file.error; return ReadResult::Failed;
     case platform::KeptLines::Status::Ok: break;
     }
-    text = platform::ReadSettingsText(file.bytes, platform::RegionalAnsiCodePage());
+    text = platform::ReadSettingsText(
+        file.bytes, codePage == platform::kUserCodePage ? platform::RegionalAnsiCodePage() : codePage);
     return ReadResult::Ok;
 }
 
@@ -162,74 +165,6 @@ bool hasUnusableCodePageLine(const platform::SettingsText& file) {
            std::any_of(file.lines.cbegin(), file.lines.cend(), [](const platform::SettingsLine& line) {
                return line.text.trimmed().startsWith(QLatin1String(";CodePage="), Qt::CaseInsensitive);
            });
-}
-
-// The values this run read from 8-bit lines of the settings file by a
-// guessed code page (a file without the ";CodePage=" mark), with the line
-// each came in. The run writes every setting back at exit, often after the
-// line it read was replaced (the recent list moves one place down): such a
-// value goes back in the bytes it came in, which every later run reads as
-// the file's first reader did, and no run labels them with its own guess.
-struct GuessedLine {
-    QString key;          // as read
-    QByteArray bytes;     // the line's bytes, without its line end
-    qsizetype byteTab = 0;
-};
-struct GuessedReads {
-    QString path;
-    int codePage = 0;     // the regional code page they were read by
-    QHash<QString, GuessedLine> lineOf;   // by the value read
-};
-GuessedReads& guessedReads() {
-    static GuessedReads reads;
-    return reads;
-}
-
-void rememberGuessedRead(const platform::SettingsText& file, const platform::SettingsLine& line, const QString& value) {
-    if (file.markedCodePage != 0 || !isByteForm(file) || platform::IsValidUtf8(line.bytes)) return;
-    const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
-    const qsizetype byteTab = line.bytes.indexOf('\t');
-    if (tab < 0 || byteTab < 0) return;
-    GuessedReads& reads = guessedReads();
-    const int page = platform::RegionalAnsiCodePage();
-    if (reads.path != SettingsFilePath() || reads.codePage != page) reads = {SettingsFilePath(), page, {}};
-    QByteArray bytes = line.bytes;
-    if (bytes.endsWith('\r')) bytes.chop(1);
-    reads.lineOf.insert(value, {line.text.left(tab), bytes, byteTab});
-}
-
-// Whether this run holds values read by a guess from the settings file:
-// until they are written back, it cannot know the page of the file.
-bool holdsGuessedReads() {
-    const GuessedReads& reads = guessedReads();
-    return reads.path == SettingsFilePath() && reads.codePage == platform::RegionalAnsiCodePage() &&
-           !reads.lineOf.isEmpty();
-}
-
-// The line of `lineText` (`key` and the value `stored`) in the bytes
-// `stored` was read in by a guess, when it was. The key goes in ASCII, or in
-// its old bytes when it is the key read; a key of other characters has no
-// bytes known to read back as itself in such a line. The line must stay
-// 8-bit text that is not UTF-8 to be read by the same page.
-bool lineInGuessedBytes(const platform::SettingsText& file, const QString& key, const QString& stored,
-                        const QString& lineText, platform::SettingsLine& made) {
-    if (file.markedCodePage != 0 || !isByteForm(file) || !holdsGuessedReads()) return false;
-    const auto found = guessedReads().lineOf.constFind(stored);
-    if (found == guessedReads().lineOf.cend()) return false;
-    const GuessedLine& read = *found;
-    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    QByteArray keyBytes;
-    if (read.key == key) keyBytes = read.bytes.left(read.byteTab);
-    else if (ascii) keyBytes = key.toLatin1();
-    else return false;
-    // Under another key the bytes may be UTF-8 after all (the old key held
-    // the only byte that was not), and would read otherwise.
-    const QByteArray bytes = keyBytes + read.bytes.mid(read.byteTab);
-    if (platform::IsValidUtf8(bytes)) return false;
-    made.text = lineText;
-    made.bytes = bytes;
-    made.added = true;
-    return true;
 }
 
 QString registryApplication() {
@@ -266,7 +201,7 @@ QString SettingsFilePath() { return settingsFilePath(); }
 void SetSettingsFilePath(const QString& path) {
     settingsFilePath() = path;
     failureTold() = false;
-    guessedReads() = {};
+    platform::ForgetGuessedReads();
 }
 
 QString ChooseSettingsStore(const QString& programFolder) {
@@ -307,7 +242,7 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
         // The first matching line wins; later duplicates are never read.
         if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) {
             const QString value = unescapeControls(line.text.mid(line.text.indexOf(QLatin1Char('\t')) + 1));
-            rememberGuessedRead(text, line, value);
+            platform::RememberGuessedRead(path, text, line, value);
             keepPrivateWhenItHoldsALogin(value);
             return value;
         }
@@ -315,17 +250,59 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
     return defaultValue;
 }
 
-bool SettingReadByGuess(const QString& key) {
-    const QString path = SettingsFilePath();
-    if (path.isEmpty()) return false;
-    platform::SettingsText text;
+namespace {
+
+// The line of the key in the settings file read in `codePage`; false when
+// there is none.
+bool settingsFileLine(const QString& key, int codePage, platform::SettingsText& text, platform::SettingsLine& found) {
     QString error;
-    if (readSettingsText(path, text, error) != ReadResult::Ok || text.markedCodePage != 0) return false;
-    if (!isByteForm(text)) return false;
+    if (readSettingsText(SettingsFilePath(), text, error, codePage) != ReadResult::Ok) return false;
     QString lineKeyText;
     for (const platform::SettingsLine& line : text.lines)
-        if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) return !platform::IsValidUtf8(line.bytes);
+        if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) {
+            found = line;
+            return true;
+        }
     return false;
+}
+
+} // namespace
+
+bool SettingReadByGuess(const QString& key) {
+    if (SettingsFilePath().isEmpty())
+        return platform::RegistryReadByGuess(registryApplication(), QLatin1String(kSettingsSection), key);
+    platform::SettingsText text;
+    platform::SettingsLine line;
+    return settingsFileLine(key, platform::kUserCodePage, text, line) && platform::LineReadByGuess(text, line);
+}
+
+QList<SettingReading> SettingOtherReadings(const QString& key) {
+    QList<SettingReading> readings;
+    if (!SettingReadByGuess(key)) return readings;
+    const QString here = ReadSetting(key, QString());
+    for (const int page : platform::CommonAnsiCodePages()) {
+        if (page == platform::RegionalAnsiCodePage()) continue;
+        QString value;
+        if (SettingsFilePath().isEmpty()) {
+            value = platform::RegistryReadAs(registryApplication(), QLatin1String(kSettingsSection), key, page)
+                        .value_or(QString());
+        } else {
+            platform::SettingsText text;
+            platform::SettingsLine line;
+            if (!settingsFileLine(key, page, text, line)) continue;
+            value = unescapeControls(line.text.mid(line.text.indexOf(QLatin1Char('\t')) + 1));
+        }
+        if (value != here && std::none_of(readings.cbegin(), readings.cend(),
+                                          [&value](const SettingReading& r) { return r.value == value; }))
+            readings.append({page, value});
+    }
+    return readings;
+}
+
+std::optional<SettingReading> SettingFileUnderOtherSettings(const QString& key) {
+    for (const SettingReading& reading : SettingOtherReadings(key))
+        if (!reading.value.trimmed().isEmpty() && QFileInfo(reading.value.trimmed()).isFile()) return reading;
+    return std::nullopt;
 }
 
 void WriteSetting(const QString& key, const QString& value) {
@@ -391,7 +368,7 @@ void WriteSetting(const QString& key, const QString& value) {
     // Values this run read by such a guess and has still to write back are
     // lines of the file too, in bytes of the same unknown page.
     const bool pageKnown = text.markedCodePage != 0 ||
-                           (!hasUnusableCodePageLine(text) && !anyEightBitLine(text, out) && !holdsGuessedReads());
+                           (!hasUnusableCodePageLine(text) && !anyEightBitLine(text, out) && !platform::HoldsGuessedReads(path));
     bool reused = false;
     if (newAt >= 0) {
         platform::SettingsLine newLine;
@@ -400,7 +377,7 @@ void WriteSetting(const QString& key, const QString& value) {
         // bytes it came in, whatever this run took them for: also when its
         // line is gone or was the last such line, which this run did not
         // write either.
-        reused = lineInGuessedBytes(text, key, stored, lineText, newLine);
+        reused = platform::LineInGuessedBytes(path, text, key, stored, lineText, newLine);
         // Into a file whose code page this run does not know, its own lines
         // go as UTF-8, which every run reads back the same.
         if (!reused)

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Cp1252.h"
+#include "platform/OutsideText.h"
 #include "platform/RegistryStore.h"
 
 #include <QDir>
@@ -72,6 +73,22 @@ void perUserStore(const QByteArray& bytes, std::uint8_t choice) {
         fuzz::Check(platform::RegistryRead(kApplication, p.first, p.second) == before[i],
                     "writing one key of the store changed another", p.first + QLatin1Char('/') + p.second);
     }
+    // A value read (by a guessed code page, when its line is no UTF-8) and
+    // written back under another key, as the exit moves the recent list
+    // down: it reads back as it was read, and how this run's own code page
+    // reads a key is how the store reads it.
+    const std::size_t from = (choice / 7) % places.size();
+    if (!before[from]) return;
+    const std::optional<QString> moved = platform::RegistryRead(kApplication, places[from].first, places[from].second);
+    if (!moved) return;
+    fuzz::Check(platform::RegistryReadAs(kApplication, places[from].first, places[from].second,
+                                         platform::RegionalAnsiCodePage()) == moved,
+                "the store reads a key otherwise in its own code page", places[from].second);
+    fuzz::Check(platform::RegistryWrite(kApplication, target.first, target.second, *moved, &error),
+                "a readable store cannot be written", error);
+    fuzz::Check(platform::RegistryRead(kApplication, target.first, target.second) == moved,
+                "a value read and written back under another key reads differently",
+                target.second + QLatin1Char('=') + *moved);
 }
 
 void settingsFile(const QByteArray& bytes, std::uint8_t choice) {
@@ -130,6 +147,11 @@ void writeSeeds(const QString& folder) {
     // The same line, its value's bytes UTF-8 (U+FEFF) once the key is
     // another (the last byte picks FuzzKey).
     fuzz::WriteSeed(folder, QStringLiteral("guessed-key-utf8-value.ini"), QByteArray("\xFF%Key\t[Se\xEF\xBB\xBFtC"));
+    // The per-user store an editor saved in code page 1250: values read by a
+    // guess, one moved under another key (the last byte picks both).
+    fuzz::WriteSeed(folder, QStringLiteral("store-guessed-1250.ini"),
+                    QByteArray("[Settings]\r\nGPSlog\t/home/u\xBFytkownik/GPS.TXT\r\nPrevious0\t/x/\xB3\xF3"
+                               "d\x9F.net\r\nPrevious1\t\r\n\x08"));
     // Files an editor saved as UTF-16 with its mark (both byte orders) and
     // as UTF-8 with its mark, each after a write of the program.
     const QString text = QStringLiteral("ColorFile\tdefault.col\r\nJournal\t\u0416\u0443\u0440\u043D\u0430\u043B\r\n");

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "core/PathText.h"
+#include "core/SettingReadings.h"
 #include "core/Settings.h"
 
 #include <QFileInfo>
@@ -51,30 +52,30 @@ void RecentFiles::clear() {
     emit changed();
 }
 
-QStringList RecentFiles::loadFromSettings(QStringList* unread) {
+QStringList RecentFiles::loadFromSettings(QList<FoundElsewhere>* elsewhere) {
     QStringList gone;
+    QList<FoundElsewhere> found;
     for (int i = kRecentFileCount - 1; i >= 0; --i) {
         const QString key = previousKey(i);
         QString path = ReadSetting(key, QString());
         if (path.trimmed().isEmpty()) continue;
         if (QFileInfo(path.trimmed()).isFile()) {
             update(path);
-        } else if (SettingReadByGuess(key)) {
-            // Its name was read by a guessed code page: the file may well be
-            // there for the regional settings that wrote it. It stays, and
-            // is written back in its own bytes at the exit.
+        } else if (const std::optional<SettingReading> other = SettingFileUnderOtherSettings(key)) {
+            // Its name was read by a guessed code page, and the regional
+            // settings of another one find the file: it stays for them.
             update(path);
-            if (unread) unread->prepend(path);
+            found.prepend({path, other->codePage, other->value.trimmed()});
         } else {
             gone.prepend(path.trimmed());
         }
     }
     // An entry of the same file name as one above it gave way to it (the
     // list holds each file name once): only those the menu holds stay.
-    if (unread)
-        unread->removeIf([this](const QString& path) {
-            return std::find(m_entries.cbegin(), m_entries.cend(), path.trimmed()) == m_entries.cend();
-        });
+    found.removeIf([this](const FoundElsewhere& entry) {
+        return std::find(m_entries.cbegin(), m_entries.cend(), entry.path) == m_entries.cend();
+    });
+    if (elsewhere) *elsewhere = found;
     return gone;
 }
 

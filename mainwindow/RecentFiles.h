@@ -27,13 +27,25 @@ public:
     void update(QString& path);
     void clear();
 
+    // A recent network not found here whose name was read by a guessed
+    // code page (a settings file that does not name its page) and names a
+    // file under other regional settings: the name as read here, and the
+    // code page and name under which it is found.
+    struct FoundElsewhere {
+        QString path;
+        int codePage = 0;
+        QString foundAs;
+    };
+
     // Start-up: Previous7 .. Previous0 in that order, each only when it
     // names an existing file, so the stored order stays and files that are
     // gone drop out. Returns the entries that named no file, newest first,
-    // for the start-up to name. An entry that names no file but was read by
-    // a guessed code page (SettingReadByGuess) is kept all the same: it goes
-    // to `unread`, newest first, and is looked for again at the next start.
-    QStringList loadFromSettings(QStringList* unread = nullptr);
+    // for the start-up to name. An entry that names no file here but was
+    // read by a guessed code page under which another common code page
+    // names a file (SettingFileUnderOtherSettings) stays: it goes to
+    // `elsewhere`, newest first, and is written back in its own bytes at the
+    // exit. One read by a guess that no page finds is gone, as any other.
+    QStringList loadFromSettings(QList<FoundElsewhere>* elsewhere = nullptr);
     // Exit: Previous0 .. Previous7.
     void saveToSettings() const;
 

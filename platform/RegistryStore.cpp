@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/GuessedLines.h"
 #include "platform/KeptFile.h"
 #include "platform/OutsideText.h"
 #include "platform/SettingsText.h"
@@ -47,7 +48,11 @@ QString unescapeValue(const QString& stored) {
 // A line the write does not touch goes back byte for byte: a value typed
 // into the file by hand in a code page, decoded and encoded again as UTF-8,
 // would no longer be what an older copy of the file holds.
-SettingsText readText(const KeptLines& file) { return ReadSettingsText(file.bytes, RegionalAnsiCodePage()); }
+// Its 8-bit lines that are not UTF-8 are read in `codePage`: the regional
+// one, unless the caller asks how another would read them.
+SettingsText readText(const KeptLines& file, int codePage = kUserCodePage) {
+    return ReadSettingsText(file.bytes, codePage == kUserCodePage ? RegionalAnsiCodePage() : codePage);
+}
 
 // The section name of a "[Section]" line.
 bool sectionOf(const SettingsLine& line, QString& section) {
@@ -79,21 +84,52 @@ QString RegistryFilePath(const QString& application) {
     return base + QLatin1String("/Velatra/") + application + QLatin1String(".ini");
 }
 
-std::optional<QString> RegistryRead(const QString& application, const QString& section,
-                                    const QString& key, QString* error) {
-    KeptLines file = ReadKeptLines(RegistryFilePath(application));
+namespace {
+
+// The line of the key in its section, read in `codePage`.
+struct FoundKey {
+    std::optional<QString> value;
+    bool byGuess = false;
+};
+FoundKey findKey(const QString& application, const QString& section, const QString& key, int codePage,
+                 QString* error, bool remember) {
+    const QString path = RegistryFilePath(application);
+    KeptLines file = ReadKeptLines(path);
     if (file.status == KeptLines::Status::Failed && error) *error = file.error;
-    if (file.status != KeptLines::Status::Ok) return std::nullopt;
+    if (file.status != KeptLines::Status::Ok) return {};
+    const SettingsText text = readText(file, codePage);
     bool inSection = false;
     QString name;
-    for (const SettingsLine& line : readText(file).lines) {
+    for (const SettingsLine& line : text.lines) {
         if (sectionOf(line, name)) {
             inSection = sameName(name, section);
             continue;
         }
-        if (inSection && keyOf(line, name) && sameName(name, key)) return valueOf(line);
+        if (inSection && keyOf(line, name) && sameName(name, key)) {
+            const QString value = valueOf(line);
+            // A value read by a guessed code page goes back in its bytes
+            // when it is written unchanged (platform/GuessedLines.h).
+            if (remember) RememberGuessedRead(path, text, line, value);
+            return {value, LineReadByGuess(text, line)};
+        }
     }
-    return std::nullopt;
+    return {};
+}
+
+} // namespace
+
+std::optional<QString> RegistryRead(const QString& application, const QString& section,
+                                    const QString& key, QString* error) {
+    return findKey(application, section, key, kUserCodePage, error, true).value;
+}
+
+bool RegistryReadByGuess(const QString& application, const QString& section, const QString& key) {
+    return findKey(application, section, key, kUserCodePage, nullptr, false).byGuess;
+}
+
+std::optional<QString> RegistryReadAs(const QString& application, const QString& section, const QString& key,
+                                      int codePage) {
+    return findKey(application, section, key, codePage, nullptr, false).value;
 }
 
 bool RegistryWrite(const QString& application, const QString& section, const QString& key,
@@ -110,7 +146,13 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
     const auto newLine = [&](const QString& line) {
         return NewSettingsLine(text, line, NewLineEncoding::Utf8, RegionalAnsiCodePage());
     };
-    const SettingsLine keyLine = newLine(key + QLatin1Char('\t') + escapeValue(value));
+    const QString keyText = key + QLatin1Char('\t') + escapeValue(value);
+    // A value read by a guessed code page and written back unchanged (at
+    // exit every setting is written) keeps the bytes it came in, as in
+    // vlt.ini: the UTF-8 of what this run took them for would read so under
+    // every regional settings from then on.
+    SettingsLine keyLine;
+    if (!LineInGuessedBytes(path, text, key, value, keyText, keyLine)) keyLine = newLine(keyText);
     bool inSection = false;
     qsizetype sectionEnd = -1;   // where a new key of the section goes
     bool written = false;

@@ -12,7 +12,10 @@
 // re-encodes only the line of its own key (as UTF-8, or UTF-16 in a UTF-16
 // file): every other line keeps its bytes, and a value typed in by hand in
 // the system's code page (no UTF-8) reads in that code page and survives
-// unrelated writes byte for byte. The
+// unrelated writes byte for byte. Such a value was read by a guess, as in
+// vlt.ini (platform/GuessedLines.h): written back unchanged, under its own
+// key or another, it keeps its bytes, and it is never turned into the UTF-8
+// of what this run took them for. The
 // file is read once and kept in memory until it changes (platform/KeptFile.h).
 #include <QString>
 #include <optional>
@@ -26,6 +29,17 @@ QString RegistryFilePath(const QString& application);
 // sets *error to "<path>: <reason>".
 std::optional<QString> RegistryRead(const QString& application, const QString& section,
                                     const QString& key, QString* error = nullptr);
+
+// True when the key's value is on an 8-bit line that is not UTF-8 (the
+// file names no code page): this run read it by its regional code page, a
+// guess.
+bool RegistryReadByGuess(const QString& application, const QString& section, const QString& key);
+
+// The key's value as it reads when the file's 8-bit lines that are not
+// UTF-8 are taken in `codePage` (how a run under other regional settings
+// reads it). Remembers nothing.
+std::optional<QString> RegistryReadAs(const QString& application, const QString& section, const QString& key,
+                                      int codePage);
 
 // Stores the value (an empty value is stored as empty). The file is replaced
 // atomically, so a failed write leaves every other value as it was. Returns

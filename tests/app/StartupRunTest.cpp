@@ -8,10 +8,12 @@
 #include "core/FixElevThreshold.h"
 #include "core/Language.h"
 #include "core/ProgramSettings.h"
+#include "live/LivePositions.h"
 #include "mainwindow/frmSaveNet.h"
 #include "network/NetworkFiles.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureWindows.h"
+#include "platform/GuessedLines.h"
 #include "platform/NativeNames.h"
 #include "platform/OutsideText.h"
 #include "platform/SettingsText.h"
@@ -535,11 +537,17 @@ TEST_F(StartAndExit, CancellingTheSaveDialogKeepsTheProgramFullyRunning) {
     EXPECT_TRUE(closeProgram());
 }
 
+// Where the settings of a whole run live: vlt.ini of the program folder, or
+// the per-user store (no vlt.ini).
+enum class Store { ProgramFolder, PerUser };
+
 // Runs DISABLED_OneWholeRunInAProcessOfItsOwn in a process of its own under
-// `locale`, with the settings file `ini` (written back when it ends) and,
-// when given, a network the user opens before the exit; gives its records,
-// its report kept in `folder`.
-QStringList runWholeProgram(const QDir& folder, const QString& ini, const char* locale, const QString& open = {}) {
+// `locale`, with the settings file `ini` (written back when it ends) as the
+// store `store` and, when given, a network the user opens before the exit;
+// gives its records, its report kept in `folder`. The per-user store's runs
+// also say what the File menu lists and the GPS log file.
+QStringList runWholeProgram(const QDir& folder, const QString& ini, const char* locale, const QString& open = {},
+                            Store store = Store::ProgramFolder) {
     const QString report = folder.filePath(QStringLiteral("report.txt"));
     QFile::remove(report);
     QProcess child;
@@ -549,6 +557,7 @@ QStringList runWholeProgram(const QDir& folder, const QString& ini, const char* 
     env.insert(QStringLiteral("VLT_RUN_SETTINGS_FILE"), ini);
     env.insert(QStringLiteral("VLT_RUN_REPORT"), report);
     if (!open.isEmpty()) env.insert(QStringLiteral("VLT_RUN_OPEN"), open);
+    if (store == Store::PerUser) env.insert(QStringLiteral("VLT_RUN_PER_USER"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
@@ -569,7 +578,11 @@ TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
     const QString given = qEnvironmentVariable("VLT_RUN_SETTINGS_FILE");
     const QString report = qEnvironmentVariable("VLT_RUN_REPORT");
     ASSERT_FALSE(given.isEmpty() || report.isEmpty());
-    const QString ini = program.filePath(QStringLiteral("vlt.ini"));
+    const bool perUser = qEnvironmentVariableIsSet("VLT_RUN_PER_USER");
+    const QString ini = perUser ? home.filePath(QStringLiteral("config/Velatra/Velatra.ini"))
+                                : program.filePath(QStringLiteral("vlt.ini"));
+    QFile::remove(program.filePath(QStringLiteral("vlt.ini")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
     QFile::remove(ini);
     ASSERT_TRUE(QFile::copy(given, ini));
     QStringList records;
@@ -589,6 +602,13 @@ TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
             records << QStringLiteral("message: ") + answers.messages()[i].text
                     << QStringLiteral("shown over: ") + shownOver.value(qsizetype(i));
         records << QStringLiteral("caption: ") + MainForm()->windowTitle();
+        if (perUser) {
+            QStringList menu;
+            for (const QString& entry : mainwindow::RecentFiles::instance().entries())
+                if (!entry.isEmpty()) menu << entry;
+            records << QStringLiteral("menu: ") + menu.join(QLatin1Char('|'))
+                    << QStringLiteral("gps log: ") + live::settings().GPSlog;
+        }
         // The user opens another network before the exit.
         const QString opened = qEnvironmentVariable("VLT_RUN_OPEN");
         if (!opened.isEmpty()) {
@@ -609,7 +629,7 @@ TEST_F(StartAndExit, DISABLED_OneWholeRunInAProcessOfItsOwn) {
 // page and labels nothing: the file never gains the mark, its paths keep
 // their bytes, the run under the settings that wrote them opens the last
 // network and lists it as recent without a word, and the other runs name
-// the path they could not find, keep it, and try it again next time.
+// the path they could not find and the settings that find it, and keep it.
 TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath) {
     const auto& files = testsupport::kEarlierRegions;
     const struct {
@@ -654,9 +674,11 @@ TEST_F(StartAndExit, AnUnmarkedSettingsFileOfOtherRegionalSettingsKeepsEveryPath
             // start-up's own message about it.
             EXPECT_EQ(records.mid(3),
                       QStringList({QStringLiteral("message: ") + read +
-                                       QStringLiteral(": the last network was not found. Its name may have been "
-                                                      "written under other regional settings than this session's; "
-                                                      "it is kept and looked for again at the next start."),
+                                       QStringLiteral(": the last network was not found under this session's "
+                                                      "regional settings. Its name was written under other "
+                                                      "regional settings: it is ") +
+                                       path + QStringLiteral(" under ") + platform::CodePageInWords(f.codePage) +
+                                       QStringLiteral(". It is kept for a start under those settings."),
                                    QStringLiteral("shown over: Default.net - ") + ProductTitle(),
                                    QStringLiteral("caption: Default.net - ") + ProductTitle()}));
         }
@@ -699,6 +721,140 @@ TEST_F(StartAndExit, AnotherNetworkOpenedLeavesAnUnmarkedSettingsFileUnmarked) {
             after = testsupport::ReadFile(ini);
             EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
             EXPECT_TRUE(after.contains("Previous1\t" + written + "\r\n")) << after.toStdString();
+        }
+    }
+}
+
+// The per-user store, with no vlt.ini, written by an editor in the code page
+// of an earlier run's regional settings (the last and two recent networks
+// and the GPS log file): a whole start, open and exit under C, then one
+// under the settings that wrote it. The run under C reads the names wrong:
+// it names the networks with the settings that find them and keeps them;
+// the run under the file's own settings opens and lists every one. No entry
+// is dropped, every value read by the guess keeps its bytes, and none is
+// written back as the UTF-8 of what C made of it.
+TEST_F(StartAndExit, ThePerUserStoreInACodePageKeepsEveryEntryAndItsBytes) {
+    for (const auto& f : testsupport::kEarlierRegions) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(QDir(work.path()).mkpath(f.folder));
+        const auto in = [&](const char* name) { return work.filePath(f.folder + QLatin1Char('/') + QLatin1String(name)); };
+        const QString last = in("Ridge.net"), older = in("Hill.net"), firstOpened = in("Valley.net"),
+                      secondOpened = in("Lake.net"), log = in("GPS.TXT");
+        writeNetwork(last, "Ridge");
+        writeNetwork(older, "Hill");
+        writeNetwork(firstOpened, "Valley");
+        writeNetwork(secondOpened, "Lake");
+        const QByteArray lastBytes = testsupport::WrittenBy(f, last), olderBytes = testsupport::WrittenBy(f, older),
+                         logBytes = testsupport::WrittenBy(f, log);
+        const QString ini = work.filePath(QStringLiteral("user-%1.ini").arg(QLatin1String(f.name)));
+        WriteFile(ini, "[Settings]\r\nLastProject\t" + lastBytes + "\r\nPrevious0\t" + lastBytes + "\r\nPrevious1\t" +
+                           olderBytes + "\r\nGPSlog\t" + logBytes + "\r\n");
+        const auto holds = [](const QByteArray& file, const QByteArray& line) {
+            return file.startsWith(line) || file.contains("\n" + line);
+        };
+
+        // Under C: every 8-bit name reads wrong here.
+        const auto misread = [](const QByteArray& bytes) { return platform::DecodeCodePage(bytes, 1252); };
+        const QString where = platform::CodePageInWords(f.codePage);
+        QStringList records;
+        ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, "C", firstOpened, Store::PerUser));
+        const QString title = ProductTitle();
+        EXPECT_EQ(records,
+                  QStringList({QStringLiteral("project: Default.net"), QStringLiteral("unit: Unit    1"),
+                               QStringLiteral("recent: ") + misread(lastBytes),
+                               QStringLiteral("message: These recent networks were not found under this session's "
+                                              "regional settings. Their names were written under other regional "
+                                              "settings, which find them, so they stay on the File menu:\n") +
+                                   misread(olderBytes) + QStringLiteral(" (") + older + QStringLiteral(" under ") +
+                                   where + QLatin1Char(')'),
+                               // The caption still names the last network as read.
+                               QStringLiteral("shown over: Ridge.net - ") + title,
+                               QStringLiteral("message: ") + misread(lastBytes) +
+                                   QStringLiteral(": the last network was not found under this session's regional "
+                                                  "settings. Its name was written under other regional settings: "
+                                                  "it is ") +
+                                   last + QStringLiteral(" under ") + where +
+                                   QStringLiteral(". It is kept for a start under those settings."),
+                               QStringLiteral("shown over: Default.net - ") + title,
+                               QStringLiteral("caption: Default.net - ") + title,
+                               QStringLiteral("menu: ") + misread(lastBytes) + QLatin1Char('|') + misread(olderBytes),
+                               QStringLiteral("gps log: ") + misread(logBytes),
+                               QStringLiteral("opened: ") + firstOpened}));
+        QByteArray after = testsupport::ReadFile(ini);
+        for (const QByteArray& line :
+             {"LastProject\t" + firstOpened.toUtf8() + "\r\n", "Previous0\t" + firstOpened.toUtf8() + "\r\n",
+              "Previous1\t" + lastBytes + "\r\n", "Previous2\t" + olderBytes + "\r\n", "GPSlog\t" + logBytes + "\r\n"})
+            EXPECT_TRUE(holds(after, line)) << line.toStdString() << "\n" << after.toStdString();
+        for (const QByteArray& bytes : {lastBytes, olderBytes, logBytes})
+            EXPECT_FALSE(after.contains(misread(bytes).toUtf8())) << after.toStdString();
+        EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("vlt.ini"))));
+
+        // Under the settings that wrote the file: every name reads as written.
+        ASSERT_NO_FATAL_FAILURE(records =
+                                    runWholeProgram(QDir(work.path()), ini, f.locale, secondOpened, Store::PerUser));
+        EXPECT_EQ(records, QStringList({QStringLiteral("project: ") + firstOpened, QStringLiteral("unit: Valley"),
+                                        QStringLiteral("recent: ") + firstOpened,
+                                        QStringLiteral("caption: Valley.net - ") + title,
+                                        QStringLiteral("menu: ") + QStringList{firstOpened, last, older}.join(QLatin1Char('|')),
+                                        QStringLiteral("gps log: ") + log,
+                                        QStringLiteral("opened: ") + secondOpened}));
+        after = testsupport::ReadFile(ini);
+        for (const QByteArray& line :
+             {"LastProject\t" + secondOpened.toUtf8() + "\r\n", "Previous0\t" + secondOpened.toUtf8() + "\r\n",
+              "Previous1\t" + firstOpened.toUtf8() + "\r\n", "Previous2\t" + lastBytes + "\r\n",
+              "Previous3\t" + olderBytes + "\r\n", "GPSlog\t" + logBytes + "\r\n"})
+            EXPECT_TRUE(holds(after, line)) << line.toStdString() << "\n" << after.toStdString();
+        EXPECT_FALSE(after.contains(";CodePage=")) << after.toStdString();
+    }
+}
+
+// Recent networks of an unmarked settings file that were deleted, started
+// under the regional settings that wrote their names, in either store: the
+// first start names them once, whole, and takes them off the File menu;
+// the second says nothing, and the file no longer holds them. No other
+// common code page names a file for them, so no hint of other regional
+// settings is given.
+TEST_F(StartAndExit, DeletedRecentNetworksOfTheSettingsThatWroteThemAreNamedOnce) {
+    for (const Store store : {Store::ProgramFolder, Store::PerUser}) {
+        for (const auto& f : testsupport::kEarlierRegions) {
+            SCOPED_TRACE(std::string(f.name) + (store == Store::PerUser ? " per user" : " vlt.ini"));
+            ASSERT_TRUE(QDir(work.path()).mkpath(f.folder + QStringLiteral("/old")));
+            const QString kept = work.filePath(f.folder + QStringLiteral("/Ridge.net"));
+            const QString deleted = work.filePath(f.folder + QStringLiteral("/old/") + f.folder.section(QLatin1Char('/'), 1) +
+                                                  QStringLiteral(".net"));
+            const QString alsoDeleted = work.filePath(f.folder + QStringLiteral("/Gone.net"));
+            writeNetwork(kept, "Ridge");
+            writeNetwork(deleted, "Old");
+            writeNetwork(alsoDeleted, "Gone");
+            ASSERT_TRUE(QFile::remove(deleted) && QFile::remove(alsoDeleted));
+            const QByteArray keptBytes = testsupport::WrittenBy(f, kept);
+            const QByteArray lines = "LastProject\t" + keptBytes + "\r\nPrevious0\t" + keptBytes + "\r\nPrevious1\t" +
+                                     testsupport::WrittenBy(f, deleted) + "\r\nPrevious2\t" +
+                                     testsupport::WrittenBy(f, alsoDeleted) + "\r\n";
+            const QString ini = work.filePath(QStringLiteral("deleted-%1.ini").arg(QLatin1String(f.name)));
+            WriteFile(ini, (store == Store::PerUser ? "[Settings]\r\n" : "DrawFontbold\t0\r\n") + lines);
+
+            const auto messages = [](const QStringList& records) {
+                QStringList said = records;
+                said.removeIf([](const QString& r) { return !r.startsWith(QLatin1String("message: ")); });
+                return said;
+            };
+            QStringList records;
+            ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, f.locale, {}, store));
+            EXPECT_EQ(messages(records),
+                      QStringList{QStringLiteral("message: These recent networks no longer exist and were taken off "
+                                                 "the File menu:\n") +
+                                  deleted + QLatin1Char('\n') + alsoDeleted});
+            EXPECT_EQ(records.value(0), QStringLiteral("project: ") + kept);
+            QByteArray after = testsupport::ReadFile(ini);
+            EXPECT_FALSE(after.contains(testsupport::WrittenBy(f, deleted))) << after.toStdString();
+            EXPECT_FALSE(after.contains(testsupport::WrittenBy(f, alsoDeleted))) << after.toStdString();
+            EXPECT_TRUE(after.contains("Previous0\t" + keptBytes + "\r\n")) << after.toStdString();
+
+            ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, f.locale, {}, store));
+            EXPECT_EQ(messages(records), QStringList());
+            EXPECT_EQ(records.value(0), QStringLiteral("project: ") + kept);
         }
     }
 }

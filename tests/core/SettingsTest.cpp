@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Language.h"
+#include "core/SettingReadings.h"
 #include "core/UserMessages.h"
 #include "platform/KeptFile.h"
 #include "platform/RegistryStore.h"
@@ -846,6 +847,75 @@ TEST_F(SettingsStore, AnUnmarkedFileOfAnEarlierRunIsNeverLabelledWithAGuess) {
             EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Operator"), QStringLiteral("C")), QStringLiteral("Zoë"));
         }
     }
+}
+
+// The per-user store written by an editor in a code page keeps the same
+// rule as vlt.ini: under C as under the regional settings that wrote it,
+// the exit writes every value back in its own bytes, the recent list moving
+// one place down included, and drops nothing; a new value goes as a UTF-8
+// line; and the run under the settings that wrote it reads every path as
+// written. The UTF-8 of a misreading ("u\u00BFytkownik") was once written
+// back and read so from then on.
+TEST_F(SettingsStore, ThePerUserStoreKeepsValuesReadByAGuessInTheirBytes) {
+    useRegistry();
+    const QString store = platform::RegistryFilePath(ProductTitle());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+    for (const testsupport::EarlierRegion& f : testsupport::kEarlierRegions) {
+        const QString path = QStringLiteral("/home/") + f.folder + QStringLiteral(".net");
+        const QString log = QStringLiteral("/home/") + f.folder + QStringLiteral("/GPS.TXT");
+        const QString opened = QStringLiteral("/home/") + f.folder + QStringLiteral("/nowa.net");
+        for (const char* locale : {"C", f.locale}) {
+            SCOPED_TRACE(std::string(f.name) + " under " + locale);
+            const QByteArray written = testsupport::WrittenBy(f, path);
+            const QByteArray logBytes = testsupport::WrittenBy(f, log);
+            WriteFile(store, "[Settings]\r\nLastProject\t" + written + "\r\nPrevious0\t" + written +
+                                 "\r\nGPSlog\t" + logBytes + "\r\n");
+            useRegistry();
+            {
+                RegionalSettings regional(locale);
+                const QString recent = ReadSetting(QStringLiteral("Previous0"), QString());
+                const QString gpsLog = ReadSetting(QStringLiteral("GPSlog"), QString());
+                EXPECT_TRUE(SettingReadByGuess(QStringLiteral("Previous0")));
+                EXPECT_TRUE(SettingReadByGuess(QStringLiteral("GPSlog")));
+                EXPECT_FALSE(SettingReadByGuess(QStringLiteral("Absent")));
+                WriteSetting(QStringLiteral("LastProject"), opened);
+                WriteSetting(QStringLiteral("Previous0"), opened);
+                WriteSetting(QStringLiteral("Previous1"), recent);
+                WriteSetting(QStringLiteral("GPSlog"), gpsLog);
+                WriteSetting(QStringLiteral("Operator"), QStringLiteral("Zoë"));
+            }
+            EXPECT_EQ(ReadFile(store), "[Settings]\r\nLastProject\t" + opened.toUtf8() + "\r\nPrevious0\t" +
+                                           opened.toUtf8() + "\r\nGPSlog\t" + logBytes + "\r\nPrevious1\t" +
+                                           written + "\r\nOperator\tZo\xC3\xAB\r\n");
+            useRegistry();
+            RegionalSettings own(f.locale);
+            EXPECT_EQ(ReadSetting(QStringLiteral("Previous1"), QString()), path);
+            EXPECT_EQ(ReadSetting(QStringLiteral("GPSlog"), QString()), log);
+        }
+    }
+}
+
+// A value read by a guess reads under the other common code pages as their
+// regional settings read it, each reading once; the one this run made is
+// not among them, and a value that was no guess has none.
+TEST_F(SettingsStore, AGuessedValueTellsHowOtherRegionalSettingsReadIt) {
+    const testsupport::EarlierRegion& cyrillic = testsupport::kEarlierRegions[1];
+    const QString path = QStringLiteral("/home/") + cyrillic.folder + QStringLiteral(".net");
+    useFile("Previous0\t" + testsupport::WrittenBy(cyrillic, path) + "\r\nPlain\t/home/a.net\r\n");
+    RegionalSettings western("C");
+    const QList<SettingReading> readings = SettingOtherReadings(QStringLiteral("Previous0"));
+    const QString here = ReadSetting(QStringLiteral("Previous0"), QString());
+    QStringList values;
+    bool sawCyrillic = false;
+    for (const SettingReading& r : readings) {
+        EXPECT_NE(r.codePage, 1252);
+        EXPECT_NE(r.value, here);
+        EXPECT_FALSE(values.contains(r.value)) << r.codePage;
+        values << r.value;
+        if (r.codePage == 1251) sawCyrillic = r.value == path;
+    }
+    EXPECT_TRUE(sawCyrillic);
+    EXPECT_TRUE(SettingOtherReadings(QStringLiteral("Plain")).isEmpty());
 }
 
 // The exit after a network was opened: the recent list moves one place

@@ -1,8 +1,12 @@
 #include "mainwindow/RecentFiles.h"
 
 #include "core/Settings.h"
+#include "platform/OutsideText.h"
+#include "platform/SettingsText.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -98,23 +102,53 @@ TEST_F(RecentFilesList, StartupKeepsTheStoredOrderAndDropsFilesThatAreGone) {
 
 // Entries whose names were read by a guessed code page (a settings file of
 // an earlier version that does not name its page) and are not found stay
-// listed and are named to the user; one of the same file name as an entry
-// above it gives way to it, as any entry does, and is not named as staying.
-TEST_F(RecentFilesList, GuessedEntriesNamedAsKeptAreThoseTheMenuKeeps) {
+// listed only when another common code page reads them as a file that
+// exists, and say which; one no page finds is gone like any other. One of
+// the same file name as an entry above it gives way to it, as any entry
+// does, and is not named as staying.
+TEST_F(RecentFilesList, GuessedEntriesStayOnlyWhereOtherRegionalSettingsFindThem) {
     QTemporaryDir dir;
+    const QString polish = dir.filePath(QStringLiteral("użytkownik/sieć.net"));
+    const QString sameName = dir.filePath(QStringLiteral("plain/sieć.net"));
+    const QString deleted = dir.filePath(QStringLiteral("plain/łódź.net"));
+    const QString cyrillic = dir.filePath(QStringLiteral("иван/сеть.net"));
+    for (const QString& path : {polish, sameName, cyrillic}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        testsupport::WriteFile(path, "x");
+    }
+    const auto in = [](const QString& path, int codePage) {
+        bool fits = false;
+        const QByteArray bytes = platform::EncodeCodePage(path, codePage, &fits);
+        EXPECT_TRUE(fits) << path.toStdString();
+        return bytes;
+    };
     const QString ini = dir.filePath(QStringLiteral("vlt.ini"));
-    testsupport::WriteFile(ini, "Previous0\t/x/u\xBFytkownik/sie\xE6.net\r\n"
-                                "Previous1\t/x/plain/sie\xE6.net\r\n"
-                                "Previous2\t/x/plain/\xB3\xF3d\xBC.net\r\n");
+    testsupport::WriteFile(ini, "Previous0\t" + in(polish, 1250) + "\r\nPrevious1\t" + in(sameName, 1250) +
+                                    "\r\nPrevious2\t" + in(deleted, 1250) + "\r\nPrevious3\t" +
+                                    in(cyrillic, 1251) + "\r\n");
+    const QByteArray hadLocale = qgetenv("LC_ALL");
+    const bool hadIt = qEnvironmentVariableIsSet("LC_ALL");
+    qputenv("LC_ALL", "C");
     SetSettingsFilePath(ini);
-    QStringList unread;
-    const QStringList gone = RecentFiles::instance().loadFromSettings(&unread);
+    QList<RecentFiles::FoundElsewhere> elsewhere;
+    const QStringList gone = RecentFiles::instance().loadFromSettings(&elsewhere);
     const QStringList listed = entries().mid(0, 3);
     SetSettingsFilePath(QString());
-    EXPECT_TRUE(gone.isEmpty()) << gone.join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(listed.size(), 3);
-    EXPECT_TRUE(listed[2].isEmpty()) << listed[2].toStdString();
-    EXPECT_EQ(unread, listed.mid(0, 2));
+    if (hadIt) qputenv("LC_ALL", hadLocale);
+    else qunsetenv("LC_ALL");
+
+    const auto misread = [&in](const QString& path, int codePage) {
+        return platform::DecodeCodePage(in(path, codePage), 1252);
+    };
+    EXPECT_EQ(gone, QStringList{misread(deleted, 1250)});
+    EXPECT_EQ(listed, (QStringList{misread(polish, 1250), misread(cyrillic, 1251), QString()}));
+    ASSERT_EQ(elsewhere.size(), 2);
+    EXPECT_EQ(elsewhere[0].path, listed[0]);
+    EXPECT_EQ(elsewhere[0].codePage, 1250);
+    EXPECT_EQ(elsewhere[0].foundAs, polish);
+    EXPECT_EQ(elsewhere[1].path, listed[1]);
+    EXPECT_EQ(elsewhere[1].codePage, 1251);
+    EXPECT_EQ(elsewhere[1].foundAs, cyrillic);
 }
 
 } // namespace
