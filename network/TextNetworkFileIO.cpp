@@ -148,15 +148,21 @@ QString waitText(const QString& mainPath) {
 QStringList TextSetMemberNames(const QString& mainPath) {
     const QFileInfo main(mainPath);
     QStringList names{main.fileName()};
-    // A companion is the set's own in any letter case ("PLAN_NETWORK.CSV"):
-    // a save writes it under the name it was read by.
-    const QStringList entries =
+    // A companion is the set's own in any letter case ("PLAN_NETWORK.CSV")
+    // where no file bears the name as spelled, as the open reads it and a
+    // save writes it.
+    QStringList entries =
         main.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
     for (const TextSetFile file : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData}) {
-        const QString own = QFileInfo(TextSetFilePath(mainPath, file)).fileName();
-        names << own;
-        for (const QString& entry : entries)
-            if (entry != own && entry.compare(own, Qt::CaseInsensitive) == 0) names << entry;
+        QString name = QFileInfo(TextSetFilePath(mainPath, file)).fileName();
+        if (!entries.contains(name))
+            for (const QString& entry : entries)
+                if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+                    name = entry;
+                    break;
+                }
+        names << name;
     }
     return names;
 }

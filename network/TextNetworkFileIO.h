@@ -15,8 +15,8 @@
 namespace network {
 
 // The file names of the set of `mainPath` in its folder: the main file and
-// its four companions, each also as its folder holds it in another letter
-// case.
+// its four companions, each in the letter case its folder holds it in when
+// no file bears the set's own name as spelled.
 QStringList TextSetMemberNames(const QString& mainPath);
 
 // Makes the set whole before it is read: a save that stopped is finished

@@ -275,6 +275,7 @@ TEST_F(StartAndExit, ASetWhoseNameIsNotUtf8IsSavedToItsRealFiles) {
     const QString spelled = QString::fromUtf8("R\xc3\xa9seau");
     network::NewNetwork(false);
     network::state().units[1].name.set(QStringLiteral("Hilltop"));
+    network::CurrentMapFile().clear();   // no map to save beside it
     QString error;
     ASSERT_TRUE(network::WriteTextNetworkSet(sets + QLatin1Char('/') + spelled + QStringLiteral(".csv"),
                                              QLatin1Char(','), error))

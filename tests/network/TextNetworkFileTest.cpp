@@ -1743,10 +1743,20 @@ const QStringList kOrdinarySetNames = {
 // Starts this test program as a saver of the set (`test` names the test whose start
 // holds the saver's part) that saves `generation` and is killed with SIGKILL at the step
 // of the save given (0: once its journal is written, n: once its n-th file is in place).
-void killSaveAt(const QString& path, int generation, int step, const QString& test) {
+// The companions of a set all in capitals, as another system leaves them ("PLAN_NETWORK.CSV").
+std::array<QString, 4> capitalMembers(const QString& mainPath) {
+    std::array<QString, 4> members;
+    const QString folder = QFileInfo(mainPath).absolutePath() + QLatin1Char('/');
+    for (int k = 0; k < 4; ++k)
+        members[std::size_t(k)] = folder + QFileInfo(TextSetFilePath(mainPath, TextSetFile(k))).fileName().toUpper();
+    return members;
+}
+
+void killSaveAt(const QString& path, int generation, int step, const QString& test, bool capitals = false) {
     QProcess saver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VLT_SET_STEP_KILL"), QStringLiteral("%1|%2|%3").arg(path, ArgText(generation), ArgText(step)));
+    env.insert(QStringLiteral("VLT_SET_STEP_KILL"), QStringLiteral("%1|%2|%3").arg(path, ArgText(generation), ArgText(step)) +
+                                                        (capitals ? QStringLiteral("|capitals") : QString()));
     saver.setProcessEnvironment(env);
     saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TextSetOnDisk.") + test});
     ASSERT_TRUE(saver.waitForStarted());
@@ -1765,14 +1775,15 @@ void killSaveAt(const QString& path, int generation, int step, const QString& te
 bool runAsKilledSaver() {
     if (!qEnvironmentVariableIsSet("VLT_SET_STEP_KILL")) return false;
     const QStringList how = qEnvironmentVariable("VLT_SET_STEP_KILL").split(QLatin1Char('|'));
-    if (how.size() != 3) return true;
+    if (how.size() != 3 && how.size() != 4) return true;
     makeGeneration(how[1].toInt());
     const int step = how[2].toInt();
     platform::SetFileSetSaveStepHook([step](int at) {
         if (at == step) ::raise(SIGKILL);
     });
     QString error;
-    WriteTextNetworkSet(how[0], QLatin1Char(','), error);
+    WriteTextNetworkSet(how[0], QLatin1Char(','), error, nullptr,
+                        how.size() == 4 ? capitalMembers(how[0]) : std::array<QString, 4>{});
     std::fprintf(stderr, "saved without being killed: %s\n", qPrintable(error));
     return true;
 }
@@ -1826,6 +1837,36 @@ TEST_F(TextSetOnDisk, EveryNameReopensWholeAsTheSaveKilledAfterItsJournalOrAnyRe
         EXPECT_EQ(openedGeneration(why), 3) << why;
         EXPECT_EQ(state().ProjectFile, path);
         EXPECT_FALSE(QFileInfo::exists(TextSetJournalPath(path)));
+    }
+}
+
+// A set whose files are all in capitals, as another system leaves them ("PLAN.CSV",
+// "PLAN_NETWORK.CSV" ...), its save killed once its journal is written or once any of its
+// files is in place: the journal names the set's own files as they are spelled, the next
+// open finishes that save and opens it whole without a word, and the five files stand
+// alone in the folder under their own names.
+TEST_F(TextSetOnDisk, ASetInCapitalsReopensWholeAsItsKilledSaveLeftIt) {
+    if (runAsKilledSaver()) return;
+    const QString test = QStringLiteral("ASetInCapitalsReopensWholeAsItsKilledSaveLeftIt");
+    for (int step = 0; step <= 5; ++step) {
+        SCOPED_TRACE(step);
+        const QString folder = file(QStringLiteral("capitals %1").arg(ArgText(step)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/PLAN.CSV");
+        makeGeneration(1);
+        QString error;
+        ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error, nullptr, capitalMembers(path))) << qPrintable(error);
+        killSaveAt(path, 2, step, test, true);
+        ASSERT_TRUE(QFileInfo::exists(TextSetJournalPath(path)));
+
+        makeGeneration(7);
+        MessageCapture messages;
+        LoadNetwork(path);
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said: " << m.text.toStdString();
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 2) << why;
+        EXPECT_EQ(entriesOf(folder), (QStringList{"PLAN.CSV", "PLAN_NETDATA.CSV", "PLAN_NETWORK.CSV", "PLAN_SYSTEM.CSV",
+                                                  "PLAN_UNIT.CSV"}));
     }
 }
 
