@@ -35,6 +35,14 @@ TextSetSource sourceOf(const std::map<QString, QByteArray>& files) {
         return true;
     };
     s.exists = [&files](const QString& path) { return files.count(path) > 0; };
+    // A listed name in another letter case is looked for among these.
+    s.list = [&files](const QString& folder) {
+        QStringList names;
+        for (const auto& [path, bytes] : files)
+            if (path.startsWith(folder) && !path.mid(folder.size()).contains(QLatin1Char('/')))
+                names << path.mid(folder.size());
+        return names;
+    };
     return s;
 }
 

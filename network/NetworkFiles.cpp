@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "core/WorkFiles.h"
 #include "network/BinaryNetworkFile.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
@@ -89,8 +90,11 @@ void makeCurrentNetwork(const QString& path) {
     // A file whose name is not UTF-8 is reached through an alias folder that
     // lasts only this run: it is not offered again at the next one, but the
     // caption names it all the same.
+    // It is the file that holds the network all the same: the next save
+    // writes it (to the real file behind the alias) without asking a name.
     if (platform::IsInAliasFolder(path)) {
         if (neighbours().showNetworkName) neighbours().showNetworkName(path);
+        NoteWorkFile(path);
         return;
     }
     WriteSetting(QStringLiteral("LastProject"), path);
@@ -387,8 +391,9 @@ bool SaveNetwork(const QString& givenPath) {
         else tellUser(unable + QStringLiteral("\r\n") + error, MsgStyle::Critical);
         return false;
     }
-    // A text set is named by its main file, always with a lower-case ending.
-    const QString savedPath = kind == QLatin1String(".csv") ? path.chopped(4) + QStringLiteral(".csv") : path;
+    // A text set is named by its main file, with a lower-case ending unless
+    // it was saved under the name it was opened by.
+    const QString savedPath = kind == QLatin1String(".csv") ? TextSetMainPathForSave(path, s.ProjectFile) : path;
     makeCurrentNetwork(savedPath);
     s.NetworkModified = false;
     SetStatusText(FileNameOf(savedPath) + QStringLiteral(" has been saved"));

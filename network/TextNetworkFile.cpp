@@ -21,6 +21,7 @@
 #include <cmath>
 #include <system_error>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -150,7 +151,10 @@ QByteArray encodeMain(const NetworkFileSettings& s, const TextSetWriteInput& in)
     w.quoted({NetFileKeyword(kLand)});
     w.quoted({s.landHeightFile});
     w.quoted({NetFileKeyword(kInclude)});
-    for (int f = 0; f < 4; ++f) w.quoted({TextSetFilePath(in.mainPath, TextSetFile(f))});
+    for (int f = 0; f < 4; ++f) {
+        const QString& listed = in.listedPaths[std::size_t(f)];
+        w.quoted({listed.isEmpty() ? TextSetFilePath(in.mainPath, TextSetFile(f)) : listed});
+    }
     return w.bytes();
 }
 
@@ -511,10 +515,24 @@ public:
             result_.filesRead << file.path;
             read << file.identity;
         }
-        for (const TextSetFile member : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData}) {
-            const QString own = TextSetFilePath(files_[0].path, member);
-            if (source_.exists(own) && !read.contains(identityOf(own))) result_.ownFilesNotRead << own;
+        // Beside the main file: every file that bears the set's own name for
+        // a companion or the name of a listed file, in any letter case, and
+        // was not read (nor named already as the listed file read in place of).
+        QStringList names = listedNames_;
+        for (const TextSetFile member : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData})
+            names << nameIn(TextSetFilePath(files_[0].path, member));
+        const QString folder = folderOf(files_[0].path);
+        QStringList beside;
+        for (const QString& name : names)
+            for (const QString& found : spellingsBeside(folder, name))
+                if (!beside.contains(found)) beside << found;
+        for (const QString& name : beside) {
+            const QString path = folder + name;
+            const QString id = identityOf(path);
+            if (id == files_[0].identity || read.contains(id) || toldListed_.contains(id)) continue;
+            result_.ownFilesNotRead << path;
         }
+        result_.ownFilesNotRead.sort();
         return result_;
     }
 
@@ -645,29 +663,74 @@ private:
         }
     }
 
+    // The names in the folder that spell `name` in any letter case: the name
+    // as spelled first when a file bears it, then the others in order.
+    QStringList spellingsBeside(const QString& folder, const QString& name) const {
+        QStringList found;
+        if (name.isEmpty()) return found;
+        if (source_.exists(folder + name)) found << name;
+        if (!source_.list) return found;
+        auto listing = listings_.find(folder);
+        if (listing == listings_.end()) listing = listings_.emplace(folder, source_.list(folder)).first;
+        QStringList others;
+        for (const QString& entry : listing->second)
+            if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0) others << entry;
+        others.sort();
+        return found + others;
+    }
+
+    // The file in the folder under the name, or under it in another letter
+    // case when none bears it as spelled; "" when there is none.
+    QString anyCase(const QString& folder, const QString& name) const {
+        const QStringList found = spellingsBeside(folder, name);
+        return found.isEmpty() ? QString() : folder + found.front();
+    }
+
+    // The folder of a path on this system, with its final "/"; the name after it.
+    static QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
+    static QString nameIn(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
     void include(const QString& given) {
-        const QString mainFolder = DirectoryOf(files_[0].path);
-        QString path = given;
-        if (QFileInfo(path).isRelative()) path = mainFolder + path;
+        const QString mainFolder = folderOf(files_[0].path);
+        QString listed = given;
+        if (QFileInfo(listed).isRelative()) listed = mainFolder + listed;
+        // The name a list gives, also in a path written on Windows ("C:\Data\plan_Unit.csv").
+        const QString listedName =
+            given.mid(std::max(given.lastIndexOf(QLatin1Char('/')), given.lastIndexOf(QLatin1Char('\\'))) + 1);
+        if (!listedName.isEmpty() && !listedNames_.contains(listedName)) listedNames_ << listedName;
         // The set's own files are read beside its main file whenever they
-        // stand there, wherever the main file says they were saved and
-        // whatever it calls them: a set copied, moved or renamed
-        // ("plan-v2.csv" still listing ".../plan_Unit.csv") reads its own
-        // files, never those of the set it was copied from (which another
+        // stand there, in any letter case, wherever the main file says they
+        // were saved and whatever it calls them: a set copied, moved or
+        // renamed ("plan-v2.csv" still listing ".../plan_Unit.csv") reads its
+        // own files, never those of the set it was copied from (which another
         // save may be changing, or which may no longer match the copy). Its
-        // own files are the ones its save replaces.
-        const std::optional<TextSetFile> member = TextSetMemberOf(FileNameOf(given));
-        if (const QString own = member ? TextSetFilePath(files_[0].path, *member) : QString();
-            member && source_.exists(own)) {
-            path = own;
-        } else if (!source_.exists(path)) {
-            // A set moved to another folder finds its files beside the main file.
-            path = mainFolder + FileNameOf(given);
-            if (FileNameOf(given).isEmpty() || !source_.exists(path))
-                fail(QStringLiteral("the listed file \"%1\" is missing (looked for it there and beside the main file)")
-                         .arg(given));
+        // own files are the ones its save replaces. Next comes a file beside
+        // the main file under the listed name (a copy whose main file alone
+        // was renamed), then the listed file itself.
+        const std::optional<TextSetFile> member = TextSetMemberOf(listedName);
+        QString path;
+        if (member) {
+            path = anyCase(mainFolder, nameIn(TextSetFilePath(files_[0].path, *member)));
+            if (!path.isEmpty()) result_.ownMembers[std::size_t(*member)] = path;
         }
+        if (path.isEmpty()) path = anyCase(mainFolder, listedName);
+        if (path.isEmpty()) path = anyCase(folderOf(listed), nameIn(listed));
+        if (path.isEmpty())
+            fail(QStringLiteral("the listed file \"%1\" is missing (looked for it there and beside the main file, "
+                                "in any letter case)")
+                     .arg(given));
         const QString id = identityOf(path);
+        // Any other file than the one listed is named after opening, unless
+        // the listed one is gone and the file read bears its very name beside
+        // the main file (a set moved to another folder).
+        if (const QString listedId = identityOf(listed);
+            id != listedId && (source_.exists(listed) || nameIn(path) != listedName)) {
+            bool named = false;
+            for (const TextSetReadResult::InPlaceOf& pair : result_.readInPlaceOfListed)
+                named = named || (pair.listed == given && pair.read == path);
+            if (!named) result_.readInPlaceOfListed.push_back({given, path});
+            if (!toldListed_.contains(listedId)) toldListed_ << listedId;
+        }
         for (int i = current_; i >= 0; i = files_[std::size_t(i)].parent)
             if (files_[std::size_t(i)].identity == id)
                 fail(QStringLiteral("\"%1\" leads back into its own list of files").arg(path));
@@ -1109,6 +1172,9 @@ private:
     NetworkTables& t_;
     TextSetReadResult result_;
     std::vector<ListedFile> files_;
+    QStringList listedNames_;   // the file names the lists give, each once
+    QStringList toldListed_;    // listed files named as read in place of (identities)
+    mutable std::map<QString, QStringList> listings_;   // folders listed, by folder
     int current_ = 0;
     int currentLine_ = 0;     // the first line of the record being read
     int namedInFile_ = 0;     // rows named as skipped in the current file
@@ -1141,6 +1207,11 @@ int NetFileKeywordIndex(const QString& field) {
 
 QString TextSetFilePath(const QString& mainPath, TextSetFile file) {
     return mainPath.chopped(4) + QLatin1String(kCompanionSuffix[std::size_t(file)]) + QStringLiteral(".csv");
+}
+
+QString TextSetMainPathForSave(const QString& path, const QString& projectFile) {
+    if (path == projectFile && path.size() > 4) return path;
+    return path.chopped(4) + QStringLiteral(".csv");
 }
 
 QString TextSetJournalPath(const QString& mainPath) { return mainPath + QStringLiteral(".journal"); }

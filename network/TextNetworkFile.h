@@ -60,6 +60,11 @@ std::optional<TextSetFile> TextSetMemberOf(const QString& fileName);
 // and says what to do.
 QString TextSetNameProblem(const QString& mainPath);
 
+// The main file a save of the set writes for the path given: the path itself
+// when it is the network's own file (`projectFile`: a set opened as
+// "PLAN.CSV" is saved to "PLAN.CSV"), else the path with a lower-case ending.
+QString TextSetMainPathForSave(const QString& path, const QString& projectFile);
+
 // The journal of a set save in progress: "<main file>.journal", beside the
 // main file, there only until the save has replaced every file.
 QString TextSetJournalPath(const QString& mainPath);
@@ -74,6 +79,9 @@ struct TextSetWriteInput {
     QString title;                    // first line of every file
     // The user's decimal separator, "." or ",".
     QString decimalPoint = QStringLiteral(".");
+    // The companions' paths the main file lists, in TextSetFile order; an
+    // empty one is the set's own name beside the main file (TextSetFilePath).
+    std::array<QString, 4> listedPaths;
 };
 
 // Encodes the network as the five files (code page 1252, CR LF lines).
@@ -88,6 +96,9 @@ struct TextSetSource {
     // The same file under two spellings ("a/../b.csv" and "b.csv"): the
     // include chain is followed by this key. Unset: the path itself.
     std::function<QString(const QString& path)> identity;
+    // The names of the entries of a folder (ending "/"), to find a name in
+    // another letter case. Unset: names are found as they are spelled only.
+    std::function<QStringList(const QString& folder)> list;
 };
 
 // A placed unit whose Elevation cell is empty, no number or out of range.
@@ -136,10 +147,22 @@ struct TextSetReadResult {
     std::vector<UnitGroundWanted> groundWanted;
     // The files read, main file first, in the order read.
     QStringList filesRead;
-    // The set's own companions ("<base>_Unit.csv" beside the main file) that
-    // stand there but were not read, because the main file lists no file of
-    // their kind: a save of the set replaces them.
+    // Files read in place of the one the list names, each with that one:
+    // the set's own file of the listed kind, the listed name beside the main
+    // file or a listed name in another letter case.
+    struct InPlaceOf {
+        QString listed;   // as the list gives it
+        QString read;
+    };
+    std::vector<InPlaceOf> readInPlaceOfListed;
+    // Files beside the main file that bear the name of a listed file or the
+    // set's own name for a companion (in any letter case) and were not read.
     QStringList ownFilesNotRead;
+    // The set's own companions as read, in TextSetFile order: the file of
+    // each kind beside the main file under the set's own name in any letter
+    // case ("PLAN_NETWORK.CSV" for "PLAN.CSV"); "" for a kind read from
+    // another file or not at all. A save writes these files.
+    std::array<QString, 4> ownMembers;
 };
 
 // Reads the set whose main file is `mainPath` into `content`, which holds the

@@ -7,6 +7,7 @@
 #include "core/UserMessages.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
+#include "platform/NativeNames.h"
 #include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapGridLookup.h"
@@ -22,6 +23,7 @@
 #include <QList>
 #include <QPair>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -144,9 +146,24 @@ QString waitText(const QString& mainPath) {
 } // namespace
 
 QStringList TextSetMemberNames(const QString& mainPath) {
-    QStringList names{QFileInfo(mainPath).fileName()};
-    for (const TextSetFile file : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData})
-        names << QFileInfo(TextSetFilePath(mainPath, file)).fileName();
+    const QFileInfo main(mainPath);
+    QStringList names{main.fileName()};
+    // A companion is the set's own in any letter case ("PLAN_NETWORK.CSV")
+    // where no file bears the name as spelled, as the open reads it and a
+    // save writes it.
+    QStringList entries =
+        main.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    for (const TextSetFile file : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData}) {
+        QString name = QFileInfo(TextSetFilePath(mainPath, file)).fileName();
+        if (!entries.contains(name))
+            for (const QString& entry : entries)
+                if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+                    name = entry;
+                    break;
+                }
+        names << name;
+    }
     return names;
 }
 
@@ -270,7 +287,7 @@ QString canonicalFolderOf(const QString& path) {
 QString mayRead(OpenLocks& locks, const QString& path) {
     const QString folder = canonicalFolderOf(path);
     const QString name = QFileInfo(path).fileName();
-    if (folder == locks.mainFolder && locks.ownNames.contains(name)) return QString();
+    if (folder == locks.mainFolder && locks.ownNames.contains(name, Qt::CaseInsensitive)) return QString();
     // A file of another folder is read under that folder's lock too, so that
     // a save running there is never read half done.
     if (folder != locks.mainFolder && locks.folders.count(folder) == 0) {
@@ -313,6 +330,10 @@ TextSetSource diskSource(const std::shared_ptr<OpenLocks>& locks) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
     };
+    source.list = [](const QString& folder) {
+        return QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
     return source;
 }
 
@@ -323,6 +344,10 @@ TextSetSource diskSource(const std::shared_ptr<OpenLocks>& locks) {
 struct SetRecordOfNetwork {
     QString main;
     QStringList read;
+    // The set's own companions as read or last written, in TextSetFile
+    // order ("" where the set's own name is to be written): a save writes
+    // these, so a set whose files bear another letter case keeps them.
+    std::array<QString, 4> members;
 };
 
 SetRecordOfNetwork& networkSetRecord() {
@@ -340,38 +365,85 @@ std::array<QString, 4> companionPaths(const QString& mainPath) {
             TextSetFilePath(mainPath, TextSetFile::System), TextSetFilePath(mainPath, TextSetFile::NetData)};
 }
 
-void rememberSetFiles(const QString& mainPath, const QStringList& files) {
+void rememberSetFiles(const QString& mainPath, const QStringList& files, const std::array<QString, 4>& members) {
     SetRecordOfNetwork& record = networkSetRecord();
     record.main = identityOnDisk(mainPath);
     record.read.clear();
     for (const QString& file : files) record.read << identityOnDisk(file);
+    record.members = members;
 }
 
-// The note after opening a set whose own files beside it were not read.
-QString ownFilesNotReadNote(const QString& mainPath, const TextSetReadResult& read) {
-    QStringList others;
-    for (const QString& file : read.filesRead.mid(1))
-        if (!others.contains(file)) others << file;
-    return QStringLiteral("%1 was read from the files its list names:%2\r\nnot from these files of the set, which "
-                          "stand beside it:%3\r\nSaving the set replaces them with the network as it is open; the "
-                          "save asks first.")
-        .arg(mainPath, listed(others), listed(read.ownFilesNotRead));
+// The set by its folder and base name: "NET1.CSV" opened is saved as
+// "NET1.csv", with the same companions.
+QString setKey(const QString& path) {
+    const QFileInfo info(path);
+    return identityOnDisk(info.absolutePath()) + QLatin1Char('/') + info.fileName().chopped(4);
+}
+
+// True when the network in use was read from the set of `mainPath` (or
+// last saved as it).
+bool openedFromSet(const QString& mainPath) {
+    const SetRecordOfNetwork& record = networkSetRecord();
+    const QString& project = state().ProjectFile;
+    return !record.main.isEmpty() && project.size() > 4 && identityOnDisk(project) == record.main &&
+           setKey(project) == setKey(mainPath);
+}
+
+// The companions a save of `mainPath` writes: the set's own files as the
+// network was read from them (in their letter case), else its own names.
+std::array<QString, 4> saveTargets(const QString& mainPath) {
+    std::array<QString, 4> targets = companionPaths(mainPath);
+    if (!openedFromSet(mainPath)) return targets;
+    const auto folderOf = [](const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); };
+    const QString folder = folderOf(mainPath);
+    const std::array<QString, 4>& members = networkSetRecord().members;
+    for (std::size_t k = 0; k < targets.size(); ++k)
+        if (!members[k].isEmpty() && folderOf(members[k]) == folder &&
+            members[k].mid(folder.size()).compare(targets[k].mid(folder.size()), Qt::CaseInsensitive) == 0)
+            targets[k] = members[k];
+    return targets;
+}
+
+// The note after opening a set that was not read from the files its list
+// names alone: the files read in place of listed ones, and the files beside
+// it under a name of the set's that were not read, parted by whether a save
+// of the set replaces them.
+QString otherFilesNote(const QString& mainPath, const TextSetReadResult& read) {
+    const std::array<QString, 4> targets = [&] {
+        std::array<QString, 4> t = companionPaths(mainPath);
+        for (std::size_t k = 0; k < t.size(); ++k)
+            if (!read.ownMembers[k].isEmpty()) t[k] = read.ownMembers[k];
+        return t;
+    }();
+    QStringList parts;
+    if (!read.readInPlaceOfListed.empty()) {
+        QString part = QStringLiteral("%1 was read from files other than those its list names:").arg(mainPath);
+        for (const TextSetReadResult::InPlaceOf& pair : read.readInPlaceOfListed)
+            part += QStringLiteral("\r\n    %1 (listed: %2)").arg(pair.read, pair.listed);
+        parts << part;
+    }
+    QStringList replaced, left;
+    for (const QString& path : read.ownFilesNotRead)
+        (std::find(targets.begin(), targets.end(), path) != targets.end() ? replaced : left) << path;
+    if (!replaced.isEmpty())
+        parts << QStringLiteral("%1: these files beside it bear the name of one of its files and were not read; a "
+                                "save of the set replaces them with the network as it is open (it asks first):")
+                         .arg(mainPath) +
+                     listed(replaced);
+    if (!left.isEmpty())
+        parts << QStringLiteral("%1: these files beside it bear the name of one of its files and were not read; a "
+                                "save of the set leaves them as they are:")
+                         .arg(mainPath) +
+                     listed(left);
+    return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
 // The set's files that a save of `mainPath` would replace although the
 // network in use was not read from them; the user says whether they go.
 // False: keep them, nothing is saved.
-bool mayReplaceFilesNotRead(const QString& mainPath) {
+bool mayReplaceFilesNotRead(const QString& mainPath, const std::array<QString, 4>& targets) {
     const SetRecordOfNetwork& record = networkSetRecord();
-    // The set by its folder and base name: "NET1.CSV" opened is saved as
-    // "NET1.csv", with the same companions.
-    const auto setKey = [](const QString& path) {
-        const QFileInfo info(path);
-        return identityOnDisk(info.absolutePath()) + QLatin1Char('/') + info.fileName().chopped(4);
-    };
-    const QString& project = state().ProjectFile;
-    const bool openedFromThisSet = !record.main.isEmpty() && project.size() > 4 &&
-                                   identityOnDisk(project) == record.main && setKey(project) == setKey(mainPath);
+    const bool openedFromThisSet = openedFromSet(mainPath);
     // Saved over another set (Save As asked about its main file), the set
     // goes whole; files named like the set's own with no main file beside
     // them (and no save of it under way) belong to no set the user chose.
@@ -379,7 +451,7 @@ bool mayReplaceFilesNotRead(const QString& mainPath) {
     const bool strays = !openedFromThisSet && !QFileInfo::exists(mainPath) && !journal.exists() && !journal.isSymLink();
     if (!openedFromThisSet && !strays) return true;
     QStringList notRead;
-    for (const QString& path : companionPaths(mainPath)) {
+    for (const QString& path : targets) {
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink()) continue;
         if (strays || !record.read.contains(identityOnDisk(path))) notRead << path;
@@ -505,7 +577,7 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
         return out;
     }
     install(content, read);
-    rememberSetFiles(mainPath, read.filesRead);
+    rememberSetFiles(mainPath, read.filesRead, read.ownMembers);
     out.pictures = read.pictures;
     // Units without a usable elevation take the ground of the set's own map,
     // so they wait until it is opened; a set that names no map gives none.
@@ -528,15 +600,23 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
         QStringList notes;
         if (!read.unplacedUnits.isEmpty() || !read.skippedRows.isEmpty() || !changed.isEmpty())
             notes << OpeningNotesMessage(mainPath, read.unplacedUnits, read.skippedRows, changed);
-        if (!read.ownFilesNotRead.isEmpty()) notes << ownFilesNotReadNote(mainPath, read);
+        if (!read.ownFilesNotRead.isEmpty() || !read.readInPlaceOfListed.empty())
+            notes << otherFilesNote(mainPath, read);
         return notes.join(QStringLiteral("\r\n\r\n"));
     };
     return out;
 }
 
-bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error, bool* stopped) {
+bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error, bool* stopped,
+                         const std::array<QString, 4>& members) {
+    std::array<QString, 4> targets = companionPaths(mainPath);
+    for (std::size_t k = 0; k < targets.size(); ++k)
+        if (!members[k].isEmpty()) targets[k] = members[k];
     TextSetWriteInput input;
     input.mainPath = mainPath;
+    // The list names the files by the paths they keep: a set reached
+    // through an alias folder of this run lists its real files.
+    for (std::size_t k = 0; k < targets.size(); ++k) input.listedPaths[k] = platform::UserPath(targets[k]);
     input.separator = separator == QLatin1Char(';') ? QLatin1Char(';') : QLatin1Char(',');
     input.title = ProductTitle();
     // The user's mark where the set's readers take it; a language whose mark
@@ -545,10 +625,7 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     input.decimalPoint = UserDecimalMark() == QLatin1String(",") ? QStringLiteral(",") : QStringLiteral(".");
     const TextSetBytes bytes = EncodeTextNetworkSet(state(), currentSettings(), input);
 
-    const std::array<QString, 5> paths = {mainPath, TextSetFilePath(mainPath, TextSetFile::Network),
-                                          TextSetFilePath(mainPath, TextSetFile::Unit),
-                                          TextSetFilePath(mainPath, TextSetFile::System),
-                                          TextSetFilePath(mainPath, TextSetFile::NetData)};
+    const std::array<QString, 5> paths = {mainPath, targets[0], targets[1], targets[2], targets[3]};
     QList<QPair<QString, QByteArray>> files;
     for (std::size_t i = 0; i < paths.size(); ++i) files.append({paths[i], bytes[i]});
     // Whole or not at all: the set is read as one, and a unit count that
@@ -566,23 +643,24 @@ void ConnectTextNetworkFiles(SeparatorQuestion askSeparator) {
     n.saveTextNetwork = [ask = std::move(askSeparator)](const QString& path, QString& error) {
         // The set is named by its main file with a lower-case ending, the
         // name the network is known by afterwards.
-        const QString mainPath = path.chopped(4) + QStringLiteral(".csv");
+        // A set saved under the name it was opened by keeps it ("PLAN.CSV").
+        const QString mainPath = TextSetMainPathForSave(path, state().ProjectFile);
         // A name the main file's list cannot carry would save a set that
         // never opens again: refused before anything is asked or written.
-        if (const QString problem = TextSetNameProblem(mainPath); !problem.isEmpty()) {
+        if (const QString problem = TextSetNameProblem(platform::UserPath(mainPath)); !problem.isEmpty()) {
             error = problem;
             return SaveOutcome::Failed;
         }
-        if (!mayReplaceFilesNotRead(mainPath)) return SaveOutcome::Cancelled;
+        const std::array<QString, 4> targets = saveTargets(mainPath);
+        if (!mayReplaceFilesNotRead(mainPath, targets)) return SaveOutcome::Cancelled;
         const QString separator = ask ? ask() : QStringLiteral(",");
         if (separator.isEmpty()) return SaveOutcome::Cancelled;
         bool stopped = false;
         if (WriteTextNetworkSet(mainPath, separator == QLatin1String(";") ? QLatin1Char(';') : QLatin1Char(','),
-                                error, &stopped)) {
+                                error, &stopped, targets)) {
             // The set is now what the network holds: its next save replaces
             // what this one wrote.
-            const std::array<QString, 4> companions = companionPaths(mainPath);
-            rememberSetFiles(mainPath, QStringList{mainPath} + QStringList(companions.begin(), companions.end()));
+            rememberSetFiles(mainPath, QStringList{mainPath} + QStringList(targets.begin(), targets.end()), targets);
             return SaveOutcome::Saved;
         }
         // Stop while the save waited for another one: as a cancel, the

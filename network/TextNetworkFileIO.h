@@ -9,12 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 namespace network {
 
 // The file names of the set of `mainPath` in its folder: the main file and
-// its four companions.
+// its four companions, each in the letter case its folder holds it in when
+// no file bears the set's own name as spelled.
 QStringList TextSetMemberNames(const QString& mainPath);
 
 // Makes the set whole before it is read: a save that stopped is finished
@@ -44,7 +46,11 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
 // the next open or save has finished it; a failure says why in `error`. A
 // wait for another save of the set shows on the status line; Stop ends it,
 // writes nothing and sets *stopped.
-bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error, bool* stopped = nullptr);
+// `members` are the companions to write, in TextSetFile order; an empty
+// one is the set's own name beside the main file. The main file lists them
+// by the paths they keep (never an alias folder of this run).
+bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& error, bool* stopped = nullptr,
+                         const std::array<QString, 4>& members = {});
 
 // Asks the separator before a save: "," or ";", or "" when cancelled.
 using SeparatorQuestion = std::function<QString()>;

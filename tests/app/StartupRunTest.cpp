@@ -1,6 +1,7 @@
 // The program started and ended as a user does, in a temporary home and
 // program folder: what the start-up opens and what the exit writes.
 #include "tests/app/ProgramRun.h"
+#include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/support/EarlierRegions.h"
 #include "tests/support/OddFiles.h"
@@ -10,6 +11,8 @@
 #include "core/ProgramSettings.h"
 #include "live/LivePositions.h"
 #include "mainwindow/frmSaveNet.h"
+#include "network/frmCSV.h"
+#include "network/TextNetworkFileIO.h"
 #include "network/NetworkFiles.h"
 #include "pictures/frmPic.h"
 #include "pictures/PictureWindows.h"
@@ -19,7 +22,11 @@
 #include "platform/SettingsText.h"
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <set>
 
+#include <QFileDialog>
 #include <QImage>
 #include <QMdiArea>
 #include <QProcess>
@@ -43,6 +50,26 @@ void writeNetwork(const QString& path, const QString& unitName) {
 }
 
 QString unitName(int unit) { return network::state().units[unit].name.trimmed(); }
+
+// Where this test program's alias folders go: one runtime folder for the whole run, as
+// for the program (the aliases are made under it once and kept to the end).
+QString aliasRuntimeFolder() {
+    static QTemporaryDir runtime;
+    return runtime.path();
+}
+
+// The entries of a folder as the file system holds them (Qt leaves out names that are
+// not UTF-8).
+std::set<QByteArray> nativeEntries(const QByteArray& folder) {
+    std::set<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.insert(QByteArray(entry->d_name));
+        ::closedir(dir);
+    }
+    return names;
+}
 
 QStringList settingsFileKeys(const QString& path) {
     QStringList keys;
@@ -184,8 +211,7 @@ TEST_F(StartAndExit, QuotedUpperCaseNetworkOnTheCommandLineOpens) {
 // A network saved under Windows with a code page 1252 name, unpacked here:
 // its name's bytes are not UTF-8.
 TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesInPlace) {
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString runtime = aliasRuntimeFolder();
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));   // where this run's alias folders go
     writeNetwork(work.filePath("first.net"), "Ridge");
     writeNetwork(work.filePath("plain.net"), "Hilltop");
@@ -235,6 +261,92 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
         << "the save did not keep the file's own name";
     network::LoadNetwork(work.filePath("back.net"));
     EXPECT_EQ(unitName(1), "Ridge");
+}
+
+// A set saved under Windows with code page 1252 names ("R\xe9seau.csv" and its four
+// files, its list naming them by those bytes), unpacked here: opened from the command
+// line, edited and saved as File > Save saves (Ctrl+S), then opened from the file dialog,
+// edited and saved again. No file dialog comes and nothing is asked but the separator;
+// the real files take the edits, no file of another name is made beside them, and
+// every "$Include" line names a real file by its own bytes, never the run's alias folder.
+TEST_F(StartAndExit, ASetWhoseNameIsNotUtf8IsSavedToItsRealFiles) {
+    const QString runtime = aliasRuntimeFolder();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("Sets")));
+    const QString sets = work.filePath(QStringLiteral("Sets"));
+    const QString spelled = QString::fromUtf8("R\xc3\xa9seau");
+    network::NewNetwork(false);
+    network::state().units[1].name.set(QStringLiteral("Hilltop"));
+    network::CurrentMapFile().clear();   // no map to save beside it
+    QString error;
+    ASSERT_TRUE(network::WriteTextNetworkSet(sets + QLatin1Char('/') + spelled + QStringLiteral(".csv"),
+                                             QLatin1Char(','), error))
+        << error.toStdString();
+    programrun::resetProgramState();
+    const QByteArray folder = QFile::encodeName(QFileInfo(sets).canonicalFilePath()) + '/';
+    const std::vector<QByteArray> kinds = {"", "_Network", "_Unit", "_System", "_NetData"};
+    std::set<QByteArray> names;
+    for (const QByteArray& kind : kinds) {
+        const QByteArray name = "R\xe9seau" + kind + ".csv";
+        names.insert(name);
+        ASSERT_EQ(std::rename(QFile::encodeName(sets + QLatin1Char('/') + spelled + QString::fromLatin1(kind) +
+                                                QStringLiteral(".csv"))
+                                  .constData(),
+                              (folder + name).constData()),
+                  0);
+    }
+    const QByteArray mainFile = folder + "R\xe9seau.csv";
+    const auto expectSavedWith = [&](const char* unit) {
+        EXPECT_EQ(nativeEntries(folder), names) << "other files were written beside the set";
+        const QByteArray list = testsupport::ReadFile(platform::SpellablePath(mainFile));
+        for (const QByteArray& kind : kinds)
+            if (!kind.isEmpty())
+                EXPECT_TRUE(list.contains("\r\n\"" + folder + "R\xe9seau" + kind + ".csv\"\r\n")) << list.constData();
+        EXPECT_FALSE(list.contains("velatra-names")) << list.constData();
+        EXPECT_FALSE(list.contains(QFile::encodeName(runtime))) << list.constData();
+        EXPECT_TRUE(testsupport::ReadFile(platform::SpellablePath(folder + "R\xe9seau_Unit.csv"))
+                        .contains(QByteArray("\"") + unit + "\""));
+    };
+    // Saved as File > Save does: the list of files to save, then the separator; a file
+    // dialog would fail the wait for the separator and be closed.
+    const auto saveAsTheUserDoes = [] {
+        testsupport::WhenModal<frmSaveNet>([](frmSaveNet* list) {
+            testsupport::WhenModal<frmCSV>([](frmCSV* separator) { separator->Command1->click(); }, 20000);
+            list->Command1->click();
+        });
+        MainForm()->runCommand(QStringLiteral("mnuFileSaveAll"));
+    };
+
+    const char* argv[] = {"vlteng", mainFile.constData()};
+    platform::KeepNativeArguments(2, argv);
+    MessageCapture answers(6);
+    ASSERT_TRUE(Main(ProcessCommandLine()));
+    platform::KeepNativeArguments(0, nullptr);
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+    EXPECT_EQ(unitName(1), "Hilltop");
+    const QString alias = network::state().ProjectFile;
+    EXPECT_TRUE(platform::IsInAliasFolder(alias)) << alias.toStdString();
+    network::state().units[1].name.set(QStringLiteral("Ridge"));
+    network::state().NetworkModified = true;
+    saveAsTheUserDoes();
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+    EXPECT_FALSE(network::state().NetworkModified);
+    EXPECT_EQ(network::state().ProjectFile, alias);
+    expectSavedWith("Ridge");
+
+    // From the file dialog, opened at the set's real folder.
+    QDir::setCurrent(sets);
+    testsupport::WhenModal<QFileDialog>(
+        [&spelled](QFileDialog* d) { testsupport::AnswerFileDialog(d, spelled + QStringLiteral(".csv"), 5000); });
+    MainForm()->runCommand(QStringLiteral("mnuFileOpenNet"));
+    EXPECT_EQ(unitName(1), "Ridge");
+    EXPECT_TRUE(platform::IsInAliasFolder(network::state().ProjectFile)) << network::state().ProjectFile.toStdString();
+    network::state().units[1].name.set(QStringLiteral("Valley"));
+    network::state().NetworkModified = true;
+    saveAsTheUserDoes();
+    EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+    EXPECT_FALSE(network::state().NetworkModified);
+    expectSavedWith("Valley");
 }
 
 TEST_F(StartAndExit, WithoutArgumentTheLastNetworkOpens) {

@@ -1,4 +1,5 @@
 #include "core/ArgText.h"
+#include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -82,6 +83,13 @@ struct MemoryFiles {
             return true;
         };
         s.exists = [this](const QString& path) { return files.count(path) > 0; };
+        s.list = [this](const QString& folder) {
+            QStringList names;
+            for (const auto& [path, bytes] : files)
+                if (path.startsWith(folder) && !path.mid(folder.size()).contains(QLatin1Char('/')))
+                    names << path.mid(folder.size());
+            return names;
+        };
         return s;
     }
 };
@@ -490,6 +498,49 @@ TEST(TextSetReader, TheSetsOwnFilesBesideItAreReadWhateverTheListCallsThem) {
     const Read alone = readSet(f, QStringLiteral("/copy/plan-v2.csv"));
     ASSERT_EQ(alone.result.outcome, LoadOutcome::Loaded) << qPrintable(alone.result.error);
     EXPECT_EQ(alone.content.tables.units[1].name.trimmed(), QStringLiteral("Copy's own"));
+}
+
+// A set from another system: its files all in capitals or in lower case, its list giving
+// Windows paths in yet another letter case. Each member is its own file of the kind in
+// any letter case; the open names every file read in place of the one listed, and the
+// files beside it that bear a listed name and were not read; a listed file found in no
+// letter case is named as missing.
+TEST(TextSetReader, MembersAreFoundInAnyLetterCaseAndWhatWasNotReadIsNamed) {
+    MemoryFiles f;
+    const QStringList listed = {"C:\\Data\\Plan_Network.csv", "C:\\Data\\Plan_Unit.csv", "C:\\Data\\Plan_System.csv"};
+    f.files["/x/PLAN.CSV"] = mainFile(listed);
+    f.files["/x/PLAN_NETWORK.CSV"] = lines(networkLines());
+    f.files["/x/PLAN_UNIT.CSV"] = unitFile({unitRow(1, QStringLiteral("Capitals"))});
+    f.files["/x/Plan_Unit.csv"] = unitFile({unitRow(1, QStringLiteral("Listed name"))});
+    f.files["/x/plan_system.csv"] = lines({"t", "$System", "h", "1,Lower,10,-7,0,,2,2,-107"});
+    const Read r = readSet(f, QStringLiteral("/x/PLAN.CSV"));
+    ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+    EXPECT_EQ(r.content.tables.units.count(), 20);
+    EXPECT_EQ(r.content.tables.units[1].name.trimmed(), QStringLiteral("Capitals"));
+    EXPECT_EQ(r.content.tables.systems[1].name.trimmed(), QStringLiteral("Lower"));
+    const QStringList read = {"/x/PLAN_NETWORK.CSV", "/x/PLAN_UNIT.CSV", "/x/plan_system.csv"};
+    EXPECT_EQ(r.result.filesRead, QStringList{"/x/PLAN.CSV"} + read);
+    EXPECT_EQ(r.result.ownMembers, (std::array<QString, 4>{read[0], read[1], read[2], QString()}));
+    ASSERT_EQ(r.result.readInPlaceOfListed.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.result.readInPlaceOfListed[std::size_t(k)].listed, listed[k]);
+        EXPECT_EQ(r.result.readInPlaceOfListed[std::size_t(k)].read, read[k]);
+    }
+    EXPECT_EQ(r.result.ownFilesNotRead, QStringList{"/x/Plan_Unit.csv"});
+
+    // The set's own name as spelled comes first; its other spellings are named as not read.
+    f.files["/x/PLAN_Unit.csv"] = unitFile({unitRow(1, QStringLiteral("As named"))});
+    const Read both = readSet(f, QStringLiteral("/x/PLAN.CSV"));
+    ASSERT_EQ(both.result.outcome, LoadOutcome::Loaded) << qPrintable(both.result.error);
+    EXPECT_EQ(both.content.tables.units[1].name.trimmed(), QStringLiteral("As named"));
+    EXPECT_EQ(both.result.ownFilesNotRead, (QStringList{"/x/PLAN_UNIT.CSV", "/x/Plan_Unit.csv"}));
+
+    f.files["/x/PLAN.CSV"] = mainFile(listed + QStringList{"C:\\Data\\Plan_NetData.csv"});
+    const Read missing = readSet(f, QStringLiteral("/x/PLAN.CSV"));
+    EXPECT_EQ(missing.result.outcome, LoadOutcome::Failed);
+    EXPECT_EQ(missing.result.error,
+              QStringLiteral("/x/PLAN.CSV: line 14: the listed file \"C:\\Data\\Plan_NetData.csv\" is missing (looked "
+                             "for it there and beside the main file, in any letter case)"));
 }
 
 // Which names a set cannot be saved under: a line break anywhere in the path (CR, LF or
@@ -1692,10 +1743,20 @@ const QStringList kOrdinarySetNames = {
 // Starts this test program as a saver of the set (`test` names the test whose start
 // holds the saver's part) that saves `generation` and is killed with SIGKILL at the step
 // of the save given (0: once its journal is written, n: once its n-th file is in place).
-void killSaveAt(const QString& path, int generation, int step, const QString& test) {
+// The companions of a set all in capitals, as another system leaves them ("PLAN_NETWORK.CSV").
+std::array<QString, 4> capitalMembers(const QString& mainPath) {
+    std::array<QString, 4> members;
+    const QString folder = QFileInfo(mainPath).absolutePath() + QLatin1Char('/');
+    for (int k = 0; k < 4; ++k)
+        members[std::size_t(k)] = folder + QFileInfo(TextSetFilePath(mainPath, TextSetFile(k))).fileName().toUpper();
+    return members;
+}
+
+void killSaveAt(const QString& path, int generation, int step, const QString& test, bool capitals = false) {
     QProcess saver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VLT_SET_STEP_KILL"), QStringLiteral("%1|%2|%3").arg(path, ArgText(generation), ArgText(step)));
+    env.insert(QStringLiteral("VLT_SET_STEP_KILL"), QStringLiteral("%1|%2|%3").arg(path, ArgText(generation), ArgText(step)) +
+                                                        (capitals ? QStringLiteral("|capitals") : QString()));
     saver.setProcessEnvironment(env);
     saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TextSetOnDisk.") + test});
     ASSERT_TRUE(saver.waitForStarted());
@@ -1714,14 +1775,15 @@ void killSaveAt(const QString& path, int generation, int step, const QString& te
 bool runAsKilledSaver() {
     if (!qEnvironmentVariableIsSet("VLT_SET_STEP_KILL")) return false;
     const QStringList how = qEnvironmentVariable("VLT_SET_STEP_KILL").split(QLatin1Char('|'));
-    if (how.size() != 3) return true;
+    if (how.size() != 3 && how.size() != 4) return true;
     makeGeneration(how[1].toInt());
     const int step = how[2].toInt();
     platform::SetFileSetSaveStepHook([step](int at) {
         if (at == step) ::raise(SIGKILL);
     });
     QString error;
-    WriteTextNetworkSet(how[0], QLatin1Char(','), error);
+    WriteTextNetworkSet(how[0], QLatin1Char(','), error, nullptr,
+                        how.size() == 4 ? capitalMembers(how[0]) : std::array<QString, 4>{});
     std::fprintf(stderr, "saved without being killed: %s\n", qPrintable(error));
     return true;
 }
@@ -1775,6 +1837,36 @@ TEST_F(TextSetOnDisk, EveryNameReopensWholeAsTheSaveKilledAfterItsJournalOrAnyRe
         EXPECT_EQ(openedGeneration(why), 3) << why;
         EXPECT_EQ(state().ProjectFile, path);
         EXPECT_FALSE(QFileInfo::exists(TextSetJournalPath(path)));
+    }
+}
+
+// A set whose files are all in capitals, as another system leaves them ("PLAN.CSV",
+// "PLAN_NETWORK.CSV" ...), its save killed once its journal is written or once any of its
+// files is in place: the journal names the set's own files as they are spelled, the next
+// open finishes that save and opens it whole without a word, and the five files stand
+// alone in the folder under their own names.
+TEST_F(TextSetOnDisk, ASetInCapitalsReopensWholeAsItsKilledSaveLeftIt) {
+    if (runAsKilledSaver()) return;
+    const QString test = QStringLiteral("ASetInCapitalsReopensWholeAsItsKilledSaveLeftIt");
+    for (int step = 0; step <= 5; ++step) {
+        SCOPED_TRACE(step);
+        const QString folder = file(QStringLiteral("capitals %1").arg(ArgText(step)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/PLAN.CSV");
+        makeGeneration(1);
+        QString error;
+        ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error, nullptr, capitalMembers(path))) << qPrintable(error);
+        killSaveAt(path, 2, step, test, true);
+        ASSERT_TRUE(QFileInfo::exists(TextSetJournalPath(path)));
+
+        makeGeneration(7);
+        MessageCapture messages;
+        LoadNetwork(path);
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said: " << m.text.toStdString();
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 2) << why;
+        EXPECT_EQ(entriesOf(folder), (QStringList{"PLAN.CSV", "PLAN_NETDATA.CSV", "PLAN_NETWORK.CSV", "PLAN_SYSTEM.CSV",
+                                                  "PLAN_UNIT.CSV"}));
     }
 }
 
@@ -1905,20 +1997,36 @@ TEST_F(TextSetOnDisk, ACopiedOrMovedSetOpensItsOwnFiles) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
-// A set copied file by file under a new name ("plan-v2.csv", "plan-v2_Unit.csv" ...),
-// into its own folder or beside the original, and its unit file edited: it opens its
-// own files, with the original there or gone, says nothing about it, and its save keeps
-// the edit and leaves the original as it was. The main file it saves lists its own files.
+// A set copied file by file under a new name, into its own folder or beside the original,
+// and its unit file edited: its members named as the program names them
+// ("plan-v2_Unit.csv"), in lower case ("plan-v2_unit.csv"), all in capitals as another
+// system leaves them ("PLAN-V2.CSV", "PLAN-V2_UNIT.CSV"), or kept under the original's
+// names with only the main file renamed ("plan_Unit.csv" beside "plan-v2.csv"). It opens
+// its own files, with the original there or gone, and says which files it read in place
+// of those its list names; a set moved whole (the listed files gone, the same names
+// beside it) says nothing. Its save keeps the edit in the files it read (their letter
+// case kept), asks nothing, leaves the original as it was, and the main file it saves
+// lists those files: the next open reads them without a word.
 TEST_F(TextSetOnDisk, ARenamedCopyOpensItsOwnFilesAndItsSaveKeepsTheirEdits) {
+    enum class Members { AsNamed, LowerCase, Capitals, MainOnly };
     const struct {
         const char* name;
         bool sameFolder;
         bool originalRemoved;
-    } cases[] = {{"other folder", false, false},
-                 {"other folder, original removed", false, true},
-                 {"same folder", true, false},
-                 {"same folder, original removed", true, true}};
-    const QStringList kinds = {QString(), QStringLiteral("_Network"), QStringLiteral("_Unit"), QStringLiteral("_System"),
+        Members members;
+    } cases[] = {{"other folder", false, false, Members::AsNamed},
+                 {"other folder, original removed", false, true, Members::AsNamed},
+                 {"same folder", true, false, Members::AsNamed},
+                 {"same folder, original removed", true, true, Members::AsNamed},
+                 {"lower case", false, false, Members::LowerCase},
+                 {"lower case, original removed", false, true, Members::LowerCase},
+                 {"lower case, same folder", true, false, Members::LowerCase},
+                 {"capitals", false, false, Members::Capitals},
+                 {"capitals, original removed", false, true, Members::Capitals},
+                 {"capitals, same folder", true, false, Members::Capitals},
+                 {"main file alone renamed", false, false, Members::MainOnly},
+                 {"main file alone renamed, original removed", false, true, Members::MainOnly}};
+    const QStringList kinds = {QStringLiteral("_Network"), QStringLiteral("_Unit"), QStringLiteral("_System"),
                                QStringLiteral("_NetData")};
     separatorAnswer = QStringLiteral(",");
     for (const auto& c : cases) {
@@ -1929,15 +2037,30 @@ TEST_F(TextSetOnDisk, ARenamedCopyOpensItsOwnFilesAndItsSaveKeepsTheirEdits) {
         MessageCapture messages;
         makeGeneration(3);
         ASSERT_TRUE(SaveNetwork(a + QStringLiteral("/plan.csv")));
-        for (const QString& kind : kinds)
-            ASSERT_TRUE(QFile::copy(a + QStringLiteral("/plan") + kind + QStringLiteral(".csv"),
-                                    b + QStringLiteral("/plan-v2") + kind + QStringLiteral(".csv")));
-        const QString units = b + QStringLiteral("/plan-v2_Unit.csv");
+        const QString copy =
+            b + (c.members == Members::Capitals ? QStringLiteral("/PLAN-V2.CSV") : QStringLiteral("/plan-v2.csv"));
+        const auto memberName = [&c](const QString& kind) {
+            switch (c.members) {
+            case Members::AsNamed: return QStringLiteral("plan-v2") + kind + QStringLiteral(".csv");
+            case Members::LowerCase: return (QStringLiteral("plan-v2") + kind + QStringLiteral(".csv")).toLower();
+            case Members::Capitals: return (QStringLiteral("plan-v2") + kind + QStringLiteral(".csv")).toUpper();
+            case Members::MainOnly: return QStringLiteral("plan") + kind + QStringLiteral(".csv");
+            }
+            return QString();
+        };
+        ASSERT_TRUE(QFile::copy(a + QStringLiteral("/plan.csv"), copy));
+        QStringList members;   // the copy's own, in TextSetFile order
+        for (const QString& kind : kinds) {
+            members << b + QLatin1Char('/') + memberName(kind);
+            if (members.back() != a + QStringLiteral("/plan") + kind + QStringLiteral(".csv"))
+                ASSERT_TRUE(QFile::copy(a + QStringLiteral("/plan") + kind + QStringLiteral(".csv"), members.back()));
+        }
+        const QString units = members[1];
         QByteArray edited = testsupport::ReadFile(units);
         ASSERT_TRUE(edited.contains("\"g3 u2\""));
         testsupport::WriteFile(units, edited.replace("\"g3 u2\"", "\"EDITED v2\""));
         std::map<QString, QByteArray> original;
-        for (const QString& kind : kinds) {
+        for (const QString& kind : QStringList{QString()} + kinds) {
             const QString path = a + QStringLiteral("/plan") + kind + QStringLiteral(".csv");
             if (c.originalRemoved) ASSERT_TRUE(QFile::remove(path));
             else original[path] = testsupport::ReadFile(path);
@@ -1945,32 +2068,67 @@ TEST_F(TextSetOnDisk, ARenamedCopyOpensItsOwnFilesAndItsSaveKeepsTheirEdits) {
         if (c.originalRemoved && !c.sameFolder) {
             ASSERT_TRUE(QDir(a).removeRecursively());
         }
-
-        const QString copy = b + QStringLiteral("/plan-v2.csv");
-        for (int round = 1; round <= 2; ++round) {
+        // Read in place of the listed files: the copy's own under other names
+        // than the list's, or the listed names beside it while the listed files
+        // are there too.
+        QString told;
+        if (c.members != Members::MainOnly || !c.originalRemoved) {
+            told = copy + QStringLiteral(" was read from files other than those its list names:");
+            for (int k = 0; k < kinds.size(); ++k)
+                told += QStringLiteral("\r\n    ") + members[k] + QStringLiteral(" (listed: ") + a +
+                        QStringLiteral("/plan") + kinds[k] + QStringLiteral(".csv)");
+        }
+        // The save writes the copy's own files where their letter case differs
+        // from the program's names; the set's own names otherwise.
+        QStringList written = members;
+        if (c.members == Members::MainOnly)
+            for (int k = 0; k < kinds.size(); ++k) written[k] = b + QStringLiteral("/plan-v2") + kinds[k] + QStringLiteral(".csv");
+        for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(round);
             makeGeneration(8);
+            const std::size_t before = messages.messages().size();
             LoadNetwork(copy);
             EXPECT_EQ(state().ProjectFile, copy);
             ASSERT_EQ(state().units.count(), 11);
             EXPECT_EQ(state().units[2].name.trimmed(), QStringLiteral("EDITED v2"));
             EXPECT_EQ(state().units[3].name.trimmed(), QStringLiteral("g3 u3"));
+            if (round == 1 && !told.isEmpty()) {
+                ASSERT_EQ(messages.messages().size(), before + 1);
+                EXPECT_EQ(messages.messages().back().text, told);
+            } else {
+                for (std::size_t m = before; m < messages.messages().size(); ++m)
+                    ADD_FAILURE() << "said: " << messages.messages()[m].text.toStdString();
+            }
+            if (round == 3) break;
+            const std::size_t saying = messages.messages().size();
             ASSERT_TRUE(SaveNetwork(state().ProjectFile));
-            EXPECT_TRUE(testsupport::ReadFile(units).contains("\"EDITED v2\""));
-            EXPECT_FALSE(testsupport::ReadFile(units).contains("\"g3 u2\""));
+            EXPECT_EQ(messages.messages().size(), saying) << "the save asked";
+            EXPECT_EQ(state().ProjectFile, copy);
             const QByteArray main = testsupport::ReadFile(copy);
-            EXPECT_TRUE(main.contains(("\"" + units + "\"").toUtf8())) << main.constData();
+            for (const QString& path : written) {
+                EXPECT_TRUE(main.contains(("\"" + path + "\"").toUtf8())) << main.constData();
+                EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+            }
             EXPECT_FALSE(main.contains("/plan_")) << main.constData();
+            EXPECT_TRUE(testsupport::ReadFile(written[1]).contains("\"EDITED v2\""));
+            EXPECT_FALSE(testsupport::ReadFile(written[1]).contains("\"g3 u2\""));
+            // No file of another letter case beside the ones written.
+            QStringList names = QDir(b).entryList(QDir::Files);
+            for (const QString& path : written)
+                for (const QString& name : names)
+                    if (name != FileNameOf(path) && name.compare(FileNameOf(path), Qt::CaseInsensitive) == 0)
+                        ADD_FAILURE() << "also written: " << name.toStdString();
             for (const auto& [path, bytes] : original)
                 EXPECT_EQ(testsupport::ReadFile(path), bytes) << "changed: " << path.toStdString();
         }
-        for (const auto& m : messages.messages()) ADD_FAILURE() << "said: " << m.text.toStdString();
+        // The copy's own edited file kept its edit, read or not.
+        EXPECT_TRUE(testsupport::ReadFile(units).contains("\"EDITED v2\""));
     }
 }
 
 // A set whose list names a file of no kind ("units of plan.csv", in another folder) in
 // place of its own unit file, while its own unit file stands beside it: the open reads
-// the listed file and says which files it read and which of its own it did not; its
+// the listed file and says which of its own files it did not read; its
 // save asks before it replaces that file: No keeps every file as it was, Yes saves, and
 // once saved, the next save asks nothing.
 TEST_F(TextSetOnDisk, AnOpenThatReadsAnotherFileForItsOwnSaysSoAndItsSaveAsks) {
@@ -2001,12 +2159,10 @@ TEST_F(TextSetOnDisk, AnOpenThatReadsAnotherFileForItsOwnSaysSoAndItsSaveAsks) {
     EXPECT_EQ(state().nets[1].name.trimmed(), QStringLiteral("g4 net"));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text,
-              main + QStringLiteral(" was read from the files its list names:\r\n    ") + mine +
-                  QStringLiteral("/mine_Network.csv\r\n    ") + listedUnits + QStringLiteral("\r\n    ") + mine +
-                  QStringLiteral("/mine_System.csv\r\n    ") + mine +
-                  QStringLiteral("/mine_NetData.csv\r\nnot from these files of the set, which stand beside it:\r\n    ") +
-                  ownUnits +
-                  QStringLiteral("\r\nSaving the set replaces them with the network as it is open; the save asks first."));
+              main + QStringLiteral(": these files beside it bear the name of one of its files and were not read; a "
+                                    "save of the set replaces them with the network as it is open (it asks first):"
+                                    "\r\n    ") +
+                  ownUnits);
 
     const QString question =
         main + QStringLiteral(": saving the set replaces these files beside it, but the open network was not read from "
