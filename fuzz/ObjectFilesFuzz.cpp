@@ -67,6 +67,29 @@ void writeSeeds(const QString& folder) {
                     "Velatra Labels\r\nFF,45.2,-73.2,12\" gun,2,FF00\r\nFF,45.3,-73.3,\"Hill, North\" ,1,0\r\n"
                     "FF,45.4,-73.4,\"Open,0,-1\r\nFF,45.5,-73.5,Four\r\nFF,45.6,-73.6,Five,3\r\n"
                     "FF,45.7,-73.7,Seven,4,-1,x\r\n\tFF ,\t45.8 , -73.8,Tabs\t,0,-1\t\r\n");
+    // Rows an untouched save once deleted or rewrote: colour and position
+    // alone; a no-break space ending a row (UTF-8 C2 A0, code page A0) and
+    // other blanks beyond ASCII (U+202F, U+2003, U+3000); lines no reader
+    // takes, among them one without a line end; a Shift-JIS lead byte just
+    // before a line end.
+    fuzz::WriteSeed(folder, QStringLiteral("short.dat"),
+                    "Velatra Labels\r\nFF,46.01,-73.29\r\nFF,45.5,-73.5,Town,0,-1\r\n FF , 45.6 ,-73.6 \n");
+    fuzz::WriteSeed(folder, QStringLiteral("nbsp.dat"),
+                    "Velatra Labels\r\nFF,45.5,-73.5,Town\xC2\xA0\r\nFF,45.6,-73.6,Hill,2,-1\xC2\xA0\r\n"
+                    "\xC2\xA0" "FF,45.7,-73.7,Dale \xC2\xA0\t\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("nbsp1252.dat"),
+                    "Velatra Labels\r\nFF,45.5,-73.5,Town\xA0\r\nFF,45.6,-73.6,Hill,2,-1\xA0\r\nFF,45.7,-73.7\xA0\n");
+    fuzz::WriteSeed(folder, QStringLiteral("blanks.dat"),
+                    "Velatra Labels\r\nFF,45.5,-73.5,Town\xE2\x80\xAF\r\nFF,45.6,-73.6,Hill\xE2\x80\x83\r\n"
+                    "FF,45.7,-73.7,Dale\xE3\x80\x80\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("unreadable.dat"),
+                    "Velatra Labels\r\nZZ,45.5,-73.5,Town,0,-1\r\nFF,45.6,-73.6,Hill\r\nFF,north,-73.5,Dale\r\n"
+                    "FF,45.5\r\n\r\nFF,45.7,-73.7,Dale,0,-1\r\nrubbish");
+    fuzz::WriteSeed(folder, QStringLiteral("unreadable.plt"),
+                    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n"
+                    "0,2,255,road\r\n2\r\n45.1,-73.2,1,0\xC2\xA0\r\nrubbish\r\n45.2,-73.3,0,0\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("leadbyte.dat"),
+                    "Velatra Labels\r\nFF,35.68,139.77,\x93\x8C\x82\nFF,34.69,135.50,\x91\xE5\x8D\xE3\x82\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("cities.dat"), "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec,1,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("objects.txt"),
                     "BEGIN STYLE\r\n255,2,1,65280\r\nEND\r\nBEGIN LINE\r\n45.2,-73.9\r\n45.7,-73.1\r\nEND\r\n"

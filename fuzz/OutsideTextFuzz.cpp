@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cstdlib>
+
 namespace {
 
 void writeSeeds(const QString& folder) {
@@ -29,6 +31,9 @@ void writeSeeds(const QString& folder) {
     fuzz::WriteSeed(folder, QStringLiteral("utf16_le.dat"), le);
     fuzz::WriteSeed(folder, QStringLiteral("utf16_be.dat"), be);
     fuzz::WriteSeed(folder, QStringLiteral("mixed.dat"), "Z\xC3\xBCrich\r\nK\xF6ln\nM\xC3\xBCnchen\r");
+    // Shift-JIS lead bytes just before each kind of line end.
+    fuzz::WriteSeed(folder, QStringLiteral("lead_bytes.dat"),
+                    "FF,35.68,139.77,\x93\x8C\x82\nFF,34.69,135.50,\x91\xE5\x82\r\n\xE0\r\x81\n\x82");
 }
 
 // The text the line reader gives, lines joined by LF.
@@ -79,28 +84,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // UTF-16 text of an odd length: its last byte is no character either way.
     const bool wide = start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE;
     const QByteArray even = wide && (bytes.size() - start.markBytes) % 2 != 0 ? bytes.chopped(1) : bytes;
-    const QString whole = platform::DecodeOutsideText(even);
-    // Every reader, whatever encoding it asks for, reads a line as the whole
-    // file read at once gives it.
-    const struct {
-        TextEncoding encoding;
-        const char* name;
-    } readers[] = {{TextEncoding::Outside, "outside"}, {TextEncoding::Utf8, "UTF-8"}, {TextEncoding::Cp1252, "1252"}};
-    for (const auto& reader : readers) {
-        // Unmarked UTF-8 is UTF-8 either way; only a mark opening a later
-        // line (two files joined) reads as nothing line by line and as
-        // U+FEFF in a whole-file decode.
-        if (reader.encoding == TextEncoding::Utf8 && start.form == platform::TextForm::Bytes) continue;
-        const QString byLine = readLines(even, reader.encoding);
-        const QString byWhole = splitLines(reader.encoding == TextEncoding::Outside ? whole
-                                                                                     : DecodeTextFile(even, reader.encoding));
-        fuzz::Check(byLine == byWhole, "lines read one by one differ from the whole file decoded",
-                    QString::fromLatin1(reader.name) + QStringLiteral(": ") + QString::fromLatin1(bytes.toHex()) +
-                        QStringLiteral("\nby line:  ") + QString::fromLatin1(byLine.toUtf8().toHex()) +
-                        QStringLiteral("\nas whole: ") + QString::fromLatin1(byWhole.toUtf8().toHex()));
+    // Under the single-byte code page of a Western language and the
+    // multi-byte one of Japanese (Shift-JIS: a lead byte just before a line
+    // end must not take the line end for its second byte).
+    for (const char* language : {"en_US.UTF-8", "ja_JP.UTF-8"}) {
+        setenv("LC_ALL", language, 1);
+        const QString whole = platform::DecodeOutsideText(even);
+        // Every reader, whatever encoding it asks for, reads a line as the whole
+        // file read at once gives it.
+        const struct {
+            TextEncoding encoding;
+            const char* name;
+        } readers[] = {{TextEncoding::Outside, "outside"}, {TextEncoding::Utf8, "UTF-8"}, {TextEncoding::Cp1252, "1252"}};
+        for (const auto& reader : readers) {
+            // Unmarked UTF-8 is UTF-8 either way; only a mark opening a later
+            // line (two files joined) reads as nothing line by line and as
+            // U+FEFF in a whole-file decode.
+            if (reader.encoding == TextEncoding::Utf8 && start.form == platform::TextForm::Bytes) continue;
+            const QString byLine = readLines(even, reader.encoding);
+            const QString byWhole = splitLines(reader.encoding == TextEncoding::Outside ? whole
+                                                                                         : DecodeTextFile(even, reader.encoding));
+            fuzz::Check(byLine == byWhole, "lines read one by one differ from the whole file decoded",
+                        QString::fromLatin1(language) + QStringLiteral(", ") + QString::fromLatin1(reader.name) +
+                            QStringLiteral(": ") + QString::fromLatin1(bytes.toHex()) +
+                            QStringLiteral("\nby line:  ") + QString::fromLatin1(byLine.toUtf8().toHex()) +
+                            QStringLiteral("\nas whole: ") + QString::fromLatin1(byWhole.toUtf8().toHex()));
+        }
+        if (start.form == platform::TextForm::Bytes && !platform::IsValidUtf8(bytes))
+            fuzz::Check(whole.size() >= bytes.size() / 4, "bytes were lost decoding a code-page file",
+                        QString::fromLatin1(bytes.toHex()));
     }
-    if (start.form == platform::TextForm::Bytes && !platform::IsValidUtf8(bytes))
-        fuzz::Check(whole.size() >= bytes.size() / 4, "bytes were lost decoding a code-page file",
-                    QString::fromLatin1(bytes.toHex()));
     return 0;
 }

@@ -105,6 +105,11 @@ struct ReadLines {
     bool stopped = false;
 };
 
+// What a load says of a line it cannot read, after why: the line is no
+// row of the editor, and no edit reaches it.
+const QLatin1String kNotLoadedButKept("; the line is not loaded as a row, and Save writes it back as it stands "
+                                      "whatever is edited");
+
 // Lines between two progress reports of a load: a report costs a round of
 // the window's events, a few hundred lines of tens of kilobytes each (a
 // file of tens of megabytes) take a moment.
@@ -124,15 +129,16 @@ constexpr double kLoadReadingShare = 0.6;
 
 // The line's bytes, blanks at its ends included, when without those blanks
 // they read as the line's text so trimmed: nothing otherwise. The blanks
-// are kept so that a row left alone is written back as the file had it.
+// are kept so that a row left alone is written back as the file had it:
+// a no-break space at a line's end too, in whatever bytes the file holds it.
 std::optional<QByteArray> lineBytesOf(const ReadLines& lines, qsizetype i, platform::TextForm form) {
     const QString wanted = TrimObjectBlanks(lines.text[i]);
     const QByteArray& bytes = lines.bytes[std::size_t(i)];
     const bool utf16 = form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
     const bool bigEndian = form == platform::TextForm::Utf16BE;
     const qsizetype unit = utf16 ? 2 : 1;
-    // Byte blanks only: a no-break space in the file's own bytes stays (the
-    // check below then finds the text differs and the bytes are not kept).
+    // Byte blanks here; the blanks of the text (a no-break space, C2 A0 in
+    // UTF-8 or A0 in a code page) once the bytes are read.
     auto blankAt = [&](qsizetype at) {
         if (!utf16) return static_cast<unsigned char>(bytes[at]) <= ' ';
         const auto hi = static_cast<unsigned char>(bytes[at + (bigEndian ? 0 : 1)]);
@@ -147,7 +153,7 @@ std::optional<QByteArray> lineBytesOf(const ReadLines& lines, qsizetype i, platf
     if (utf16) read = platform::DecodeUtf16(kept, bigEndian);
     else if (lines.codePage[std::size_t(i)]) read = platform::DecodeOutsideLine(kept);
     else read = QString::fromUtf8(kept);
-    if (read != wanted) return std::nullopt;
+    if (TrimObjectBlanks(read) != wanted) return std::nullopt;
     return bytes;
 }
 
@@ -187,10 +193,11 @@ void addMadeRow(ObjectLoadResult& r, const QString& row, ReadLines& lines) {
     lines.rowLines.push_back(-1);
 }
 
-// What follows each row's line in the file: its line end, then the blank
-// lines up to the next line that holds a row or that was not loaded. Blank
-// lines carry nothing, so they go with the row before them and are written
-// back with it.
+// What follows each row's line in the file: its line end, then every line
+// up to the next line that holds a row: blank lines, which carry nothing,
+// and lines the load could not read, which are not rows the editor shows
+// but are the user's all the same. They go with the row before them and are
+// written back with it, byte for byte.
 void keepRowEnds(ObjectLoadResult& r, const ReadLines& read) {
     r.rowEnds.assign(std::size_t(r.rows.size()), QByteArray());
     const qsizetype lineCount = read.text.size();
@@ -199,7 +206,7 @@ void keepRowEnds(ObjectLoadResult& r, const ReadLines& read) {
         const qsizetype line = read.rowLines[std::size_t(k)];
         if (line < 0 || line >= lineCount) continue;
         QByteArray end = read.ends[std::size_t(line)];
-        for (qsizetype j = line + 1; j < nextRowLine && IsBlankObjectLine(read.text[j]); ++j)
+        for (qsizetype j = line + 1; j < nextRowLine; ++j)
             end += read.bytes[std::size_t(j)] + read.ends[std::size_t(j)];
         r.rowEnds[std::size_t(k)] = std::move(end);
         nextRowLine = line;
@@ -238,13 +245,23 @@ void loadLabels(ReadLines& read, const QString& name, const QString& header, Obj
         if (!loadGoesOn(read, i, kLoadReadingShare + (1 - kLoadReadingShare) * double(i) / double(lines.size()))) return;
         if (IsBlankObjectLine(lines[i])) continue;
         // The drawing's own reading: a line it places is kept, one it
-        // passes over is named here.
-        const QString why = ParseLabelLine(lines[i], label);
+        // passes over is named here and written back as it stands. A row of
+        // colour and position alone, which the map passes over for want of
+        // a text, is a label without text here, as the editor always took
+        // it, and said so.
+        const QString why = ParseLabelLine(lines[i], label, kShortestLabelRow);
         if (!why.isEmpty()) {
-            AddLineNote(r.notes, r.notesMore,
-                        ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded")));
+            AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, why + kNotLoadedButKept));
             continue;
         }
+        if (label.fields < kDrawnLabelFields)
+            AddLineNote(r.notes, r.notesMore,
+                        ObjectLineProblem(name, lineNumber,
+                                          QStringLiteral("a row of %1 fields (colour, latitude, longitude) has no "
+                                                         "text, and a map draws no label for it; it is loaded as "
+                                                         "\"%2\" and Save keeps the line as it stands until the "
+                                                         "row is edited, which writes all six fields")
+                                              .arg(ArgText(label.fields), ArgText(label.row))));
         for (const QString& remark : label.remarks)
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, remark));
         keepRow(r, label.row, read, i, true);
@@ -306,8 +323,7 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
         if (IsBlankObjectLine(lines[i])) continue;
         const QString why = ParseTrackPoint(lines[i], point);
         if (!why.isEmpty()) {
-            AddLineNote(r.notes, r.notesMore,
-                        ObjectLineProblem(name, lineNumber, why + QStringLiteral("; the line is not loaded")));
+            AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, why + kNotLoadedButKept));
             continue;
         }
         if (!point.remark.isEmpty())
@@ -424,6 +440,24 @@ ObjectLoadResult LoadObjectRows(const QString& path, const std::function<bool(do
     keepRowEnds(r, read);
     r.loaded = true;
     return r;
+}
+
+QByteArray LinesAfterLineEnd(const QByteArray& end, platform::TextForm form) {
+    const bool utf16 = form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE;
+    const bool bigEndian = form == platform::TextForm::Utf16BE;
+    const qsizetype unit = utf16 ? 2 : 1;
+    auto unitAt = [&](qsizetype k) -> char16_t {
+        const qsizetype at = k * unit;
+        if (at + unit > end.size()) return 0;
+        if (!utf16) return static_cast<unsigned char>(end[at]);
+        const auto hi = static_cast<unsigned char>(end[at + (bigEndian ? 0 : 1)]);
+        const auto lo = static_cast<unsigned char>(end[at + (bigEndian ? 1 : 0)]);
+        return char16_t(hi << 8 | lo);
+    };
+    qsizetype own = 0;
+    if (unitAt(0) == u'\r') own = unitAt(1) == u'\n' ? 2 : 1;
+    else if (unitAt(0) == u'\n') own = 1;
+    return end.mid(own * unit);
 }
 
 std::vector<ObjectRowOrigin> ObjectLoadResult::origins() const {
@@ -601,7 +635,7 @@ public:
             // Fields after the kept ones go once the row is edited; a label
             // the load completed takes its completing fields as written.
             if (raw.size() > loaded.size()) raw.resize(loaded.size());
-            if (kind == ObjectKind::Labels && raw.size() >= 4)
+            if (kind == ObjectKind::Labels && raw.size() >= kShortestLabelRow)
                 for (qsizetype i = raw.size(); i < loaded.size(); ++i)
                     raw << encode(loaded[i], m_utf16 ? RowCoding::Utf16 : RowCoding::Ascii);
         }

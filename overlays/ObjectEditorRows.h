@@ -91,6 +91,12 @@ struct ObjectRowOrigin {
     QByteArray end;
 };
 
+// What follows a row's own line end in what followed its line (`end`,
+// ObjectRowOrigin::end; its units in a UTF-16 file): the blank lines and the
+// lines the load could not read that travel with the row. When the row is
+// deleted they go on with the row before it.
+QByteArray LinesAfterLineEnd(const QByteArray& end, platform::TextForm form);
+
 struct ObjectLoadResult {
     QStringList rows;
     int kind = ObjectKind::Track;
@@ -117,7 +123,9 @@ struct ObjectLoadResult {
     std::vector<std::optional<QByteArray>> rowBytes;
     // For each row, what followed its line in the file: its line end as the
     // file holds it (CR LF, LF or CR; none for a last line without one) and
-    // any blank lines after it with theirs. Empty for a row the load made.
+    // every line after it, with theirs, up to the next row's line: blank
+    // lines, and lines the load could not read (named in notes), which
+    // are thus written back as they stand. Empty for a row the load made.
     std::vector<QByteArray> rowEnds;
 
     // The origin of each row, for ObjectFileBytes.

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -246,12 +247,12 @@ QString LabelsHeaderMissingNote(const QString& shownName) {
     return shownName + QStringLiteral(": no header on line 1: longitudes read as west-positive");
 }
 
-QString ParseLabelLine(const QString& line, LabelRow& label) {
+QString ParseLabelLine(const QString& line, LabelRow& label, int fewestFields) {
     label = LabelRow();
     QStringList f;
     const int n = SplitObjectFields(line, f);
     label.fields = n;
-    if (n < 4)
+    if (n < std::max(fewestFields, kShortestLabelRow))
         return QStringLiteral("expected a label \"colour,latitude,longitude,text,style,back\", found %1 field(s)")
             .arg(n);
     const QString& colour = f[0];
@@ -261,7 +262,7 @@ QString ParseLabelLine(const QString& line, LabelRow& label) {
     if (!coordinateField(f[2], label.lon_deg))
         return QStringLiteral("longitude \"%1\" is not a number (decimal degrees)").arg(shown(f[2]));
     label.colour = HexToInt(colour) & std::int32_t(kMaxTrackColour);
-    label.text = f[3];
+    label.text = f.value(3);
 
     const QString styleText = f.value(4);
     QString styleKept = QStringLiteral("0");

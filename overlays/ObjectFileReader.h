@@ -27,6 +27,11 @@ namespace overlays {
 inline constexpr int kTrackPointFields = 4;
 // Fields of a label row (colour, latitude, longitude, text, style, back).
 inline constexpr int kLabelRowFields = 6;
+// Fields of the shortest label row the map draws (up to the text).
+inline constexpr int kDrawnLabelFields = 4;
+// Fields of the shortest row the editor loads as a label: colour and
+// position, its text empty.
+inline constexpr int kShortestLabelRow = 3;
 // Widest pen a track's style line may ask for.
 inline constexpr int kMaxTrackPenWidth_px = 255;
 inline constexpr std::int64_t kMaxTrackColour = 0xFFFFFF;
@@ -201,6 +206,9 @@ struct LabelRow {
 // neither drawn nor loaded. A style other than 0..4 is placed and kept as 0,
 // a back colour that is neither hexadecimal nor -1 as -1 (no box); both are
 // told in remarks. Fields after the sixth are dropped (`fields` tells).
-QString ParseLabelLine(const QString& line, LabelRow& label);
+// A line needs `fewestFields` fields: the map draws rows of four or more;
+// the editor also loads a row of three (colour, latitude, longitude) as a
+// label with an empty text.
+QString ParseLabelLine(const QString& line, LabelRow& label, int fewestFields = kDrawnLabelFields);
 
 } // namespace overlays

@@ -494,9 +494,12 @@ QString frmObject::writeRows(const QString& path, bool refuseForeignText) {
         const QListWidgetItem* item = List1->item(i);
         rows << item->text();
         overlays::ObjectRowOrigin origin;
+        // What follows the row: its line end, blank lines and lines the
+        // load could not read (a row added by the user carries such lines
+        // once the row after it that carried them is deleted).
+        origin.end = item->data(kLoadedEndRole).toByteArray();
         if (const QVariant loaded = item->data(kLoadedTextRole); loaded.isValid()) {
             origin.row = loaded.toString();
-            origin.end = item->data(kLoadedEndRole).toByteArray();
             if (const QVariant bytes = item->data(kLoadedBytesRole); bytes.isValid()) origin.bytes = bytes.toByteArray();
         }
         origins.push_back(std::move(origin));
@@ -803,6 +806,17 @@ void frmObject::DeleteRows() {
     bool removed = false;
     for (int r : rows)
         if (r >= first) {
+            // The lines that followed the row in the file and that the load
+            // could not read are the file's still: they stay where they
+            // were, after the row before.
+            const QByteArray after =
+                overlays::LinesAfterLineEnd(List1->item(r)->data(kLoadedEndRole).toByteArray(), m_textForm.form);
+            if (!after.isEmpty()) {
+                QListWidgetItem* before = List1->item(r - 1);
+                QByteArray end = before->data(kLoadedEndRole).toByteArray();
+                if (end.isEmpty()) end = m_textForm.lineEnd;
+                before->setData(kLoadedEndRole, end + after);
+            }
             delete List1->takeItem(r);
             removed = true;
         }

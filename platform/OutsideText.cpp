@@ -211,7 +211,13 @@ QString DecodeOutsideText(QByteArrayView bytes, int codePage) {
         if (pendingCr) out += line.startsWith('\n') ? u'\r' : u'\n';
         pendingCr = line.endsWith('\r');
         if (pendingCr) line.chop(1);
+        // The line is decoded without its LF, as the line readers decode
+        // it: a lead byte of a multi-byte code page just before the end
+        // must not take the LF as its second byte and join two lines.
+        const bool lf = line.endsWith('\n');
+        if (lf) line.chop(1);
         out += DecodeOutsideLine(line, codePage);
+        if (lf) out += u'\n';
         from = end;
     }
     if (pendingCr) out += u'\r';

@@ -72,11 +72,12 @@ TEST_F(EditorRows, RowsKeepTheBytesOfLinesThatSayTheSame) {
 
 // Short label rows are completed the way the map draws them (style 0, no
 // back field: a box in the contrast colour unless drawing is transparent);
-// a row the map cannot place is named and left out.
+// a row of colour and position alone, which the map passes over, is a label
+// without text, and said so.
 TEST_F(EditorRows, ShortLabelRowsAreCompletedAndUnusableRowsNamed) {
     const QString path = write("pad.dat",
                                "velatra labels\r\n"
-                               "FF,1.5,2.5\r\n"                         // 3 fields: no text, not a label
+                               "FF,1.5,2.5\r\n"                         // 3 fields: no text, not drawn
                                "FF,1.5,2.5,Town\r\n"                    // 4
                                "FF,1.5,2.5,Town,2\r\n"                  // 5
                                "FF, 1.5 ,2.5,Town,2,-1,x\r\n"           // 7: the first six kept, trimmed
@@ -85,10 +86,12 @@ TEST_F(EditorRows, ShortLabelRowsAreCompletedAndUnusableRowsNamed) {
     const ObjectLoadResult r = LoadObjectRows(path);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.kind, ObjectKind::Labels);
-    EXPECT_EQ(r.rows, (QStringList{"velatra labels", "FF,1.5,2.5,Town,0,", "FF,1.5,2.5,Town,2,",
+    EXPECT_EQ(r.rows, (QStringList{"velatra labels", "FF,1.5,2.5,,0,", "FF,1.5,2.5,Town,0,", "FF,1.5,2.5,Town,2,",
                                    "FF,1.5,2.5,Town,2,-1", "1,2,3,4,0,6"}));
     ASSERT_EQ(r.notes.size(), 3) << r.notes.join("\n").toStdString();
-    EXPECT_TRUE(r.notes[0].startsWith("pad.dat: line 2: ")) << r.notes[0].toStdString();
+    EXPECT_EQ(r.notes[0], "pad.dat: line 2: a row of 3 fields (colour, latitude, longitude) has no text, and a map "
+                          "draws no label for it; it is loaded as \"FF,1.5,2.5,,0,\" and Save keeps the line as it "
+                          "stands until the row is edited, which writes all six fields");
     EXPECT_TRUE(r.notes[1].startsWith("pad.dat: line 7: style \"5\" is not a placement")) << r.notes[1].toStdString();
     EXPECT_TRUE(r.notes[2].startsWith("pad.dat: line 5: fields after the sixth")) << r.notes[2].toStdString();
     EXPECT_TRUE(r.notes[2].contains("1 more")) << r.notes[2].toStdString();

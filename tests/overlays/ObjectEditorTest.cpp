@@ -507,7 +507,8 @@ TEST_F(ObjectEditor, ALongLoadShowsProgressAndStopLeavesTheEditorAsItWas) {
 // A labels file an editor saved as UTF-8 with its byte-order mark loads;
 // the quoted text shows whole in its box with the style after it, and Save
 // writes it back quoted, after the mark it was read with. A row the map
-// does not draw is named, not kept.
+// does not draw is named and is no row of the editor, and Save writes it
+// back as it stands.
 TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
     const QString path = dir.filePath("hills.dat");
     testsupport::WriteFile(path, "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n"
@@ -516,8 +517,10 @@ TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
         testsupport::MessageCapture ok(MsgResult::Ok);
         ASSERT_TRUE(editor->Load(path));
         ASSERT_EQ(ok.messages().size(), 1u);
-        EXPECT_TRUE(ok.messages()[0].text.contains("hills.dat: line 3: latitude \"45.5 N\" is not a number"))
-            << ok.messages()[0].text.toStdString();
+        EXPECT_EQ(ok.messages()[0].text,
+                  "hills.dat was loaded with these remarks:\nhills.dat: line 3: latitude \"45.5 N\" is not a number "
+                  "(decimal degrees, north positive); the line is not loaded as a row, and Save writes it back as it "
+                  "stands whatever is edited");
     }
     EXPECT_EQ(rows(), (QStringList{"Velatra Labels", "FF,45.5,-73.5,\"Hill, North\",1,0"}));
     editor->List1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
@@ -530,7 +533,8 @@ TEST_F(ObjectEditor, AQuotedTextKeepsItsCommaThroughLoadAndSave) {
         EXPECT_TRUE(editor->grab().save(shots + "/object-editor-quoted-label.png"));
     }
     ASSERT_TRUE(editor->Save(path));
-    EXPECT_EQ(testsupport::ReadFile(path), "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n");
+    EXPECT_EQ(testsupport::ReadFile(path), "\xEF\xBB\xBFVelatra Labels\r\nFF,45.5,-73.5,\"Hill, North\",1,0\r\n"
+                                           "FF,45.5 N,7.5,Peak\r\n");
 }
 
 // Labels under a track's name load as labels; Save will not write them
@@ -1003,6 +1007,106 @@ TEST_F(ObjectEditor, RowsShowWhatTheMapDrawsAndSaveUntouchedUnderEveryLanguage) 
             EXPECT_EQ(editor->Text1[2]->text() == QLatin1String("1"), drawn.startsSegment);
         }
         expectSavedUntouched(QStringLiteral("L1x-untouched.plt"), trackFile);
+    }
+}
+
+// Rows the editor once deleted or rewrote on a save with no change: a label
+// row of colour and position alone, rows ending in a no-break space (UTF-8
+// C2 A0, code page A0) or another blank beyond ASCII, lines the program
+// cannot read, a Shift-JIS lead byte just before a line end. Under five
+// languages each file loads with its remarks, checked whole, and a Save
+// with no change writes every byte back.
+TEST_F(ObjectEditor, ShortBlankEndedAndUnreadableRowsSaveUntouchedUnderEveryLanguage) {
+    const QByteArray labels = "Velatra Labels\r\n";
+    const QByteArray trackHeader = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\n"
+                                   "Reserved 3\r\n0,2,255,road\r\n2\r\n";
+    const QString kept = QStringLiteral("; the line is not loaded as a row, and Save writes it back as it stands "
+                                        "whatever is edited");
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        int rows;             // rows the editor shows
+        QStringList remarks;  // "" before each: "<file>: line N: "
+    } cases[] = {
+        {"three.dat", labels + "FF,46.01,-73.29\r\nFF,45.5,-73.5,Town,0,-1\r\n", 3,
+         {QStringLiteral("line 2: a row of 3 fields (colour, latitude, longitude) has no text, and a map draws no "
+                         "label for it; it is loaded as \"FF,46.01,-73.29,,0,\" and Save keeps the line as it stands "
+                         "until the row is edited, which writes all six fields")}},
+        {"nbsp-utf8.dat", labels + "FF,45.5,-73.5,Town\xC2\xA0\r\nFF,45.6,-73.6,Hill,2,-1\xC2\xA0\r\n", 3, {}},
+        {"nbsp-1252.dat", labels + "FF,45.5,-73.5,Town\xA0\r\nFF,45.6,-73.6,Hill\xA0\n", 3, {}},
+        {"nbsp-after-blanks.dat", labels + "FF,45.5,-73.5,Town \xC2\xA0\t\r\n\xC2\xA0" "FF,45.6,-73.6,Hill\r\n", 3, {}},
+        {"other-blanks.dat",
+         labels + "FF,45.5,-73.5,Town\xE2\x80\xAF\r\nFF,45.6,-73.6,Hill\xE2\x80\x83\r\nFF,45.7,-73.7,Dale\xE3\x80\x80\r\n",
+         4, {}},
+        {"unreadable.dat",
+         labels + "ZZ,45.5,-73.5,Town,0,-1\r\nFF,45.6,-73.6,Hill\r\nFF,north,-73.5,Dale\r\nFF,45.5\r\n\r\n"
+                  "FF,45.7,-73.7,Dale,0,-1",
+         3,
+         {QStringLiteral("line 2: colour \"ZZ\" is not hexadecimal") + kept,
+          QStringLiteral("line 4: latitude \"north\" is not a number (decimal degrees, north positive)") + kept,
+          QStringLiteral("line 5: expected a label \"colour,latitude,longitude,text,style,back\", found 2 field(s)") +
+              kept}},
+        {"L1x-unreadable.plt", trackHeader + "45.1,-73.2,1,0\xC2\xA0\r\nrubbish\r\n45.2,-73.3,0,0\r\n",
+         kTrackHeaderRows + 2,
+         {QStringLiteral("line 8: expected a point \"latitude,longitude,code,altitude\", found \"rubbish\"") + kept}},
+        {"lead-byte.dat", labels + "FF,35.68,139.77,\x93\x8C\x82\nFF,34.69,135.50,\x91\xE5\x8D\xE3\x82\r\n", 3, {}},
+    };
+    for (const char* locale : kLanguages) {
+        const LanguageSetting language(locale);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ", " + c.file);
+            const QString name = QString::fromLatin1(c.file);
+            const QString path = dir.filePath(name);
+            testsupport::WriteFile(path, c.bytes);
+            testsupport::MessageCapture said(MsgResult::Ok);
+            ASSERT_TRUE(editor->Load(path));
+            if (c.remarks.isEmpty()) {
+                EXPECT_TRUE(said.messages().empty()) << said.messages().front().text.toStdString();
+            } else {
+                QStringList lines{name + QStringLiteral(" was loaded with these remarks:")};
+                for (const QString& remark : c.remarks) lines << name + QStringLiteral(": ") + remark;
+                ASSERT_EQ(said.messages().size(), 1u);
+                EXPECT_EQ(said.messages()[0].text, lines.join(QLatin1Char('\n')));
+            }
+            EXPECT_EQ(editor->List1->count(), c.rows);
+            const QString untouched = dir.filePath(QStringLiteral("untouched ") + name);
+            ASSERT_TRUE(editor->Save(untouched));
+            EXPECT_EQ(testsupport::ReadFile(untouched), c.bytes);
+        }
+    }
+}
+
+// A label row of colour and position alone is a label without text: typed
+// a text, it is written with all six fields, the bytes of the fields left
+// alone kept. A line the program cannot read stays where it was through an
+// edit and through the deletion of the row before it.
+TEST_F(ObjectEditor, AShortRowIsCompletedByAnEditAndUnreadLinesOutliveDeletes) {
+    const QByteArray bytes = "Velatra Labels\r\nFF,45.5,-73.5,Town,0,-1\r\nZZ,garbage\r\nFF,46.01,-73.29\r\n"
+                             "FF,45.6,-73.6,Dale,0,-1\n";
+    for (const char* locale : kLanguages) {
+        SCOPED_TRACE(locale);
+        const LanguageSetting language(locale);
+        const QString path = dir.filePath(QStringLiteral("short.dat"));
+        testsupport::WriteFile(path, bytes);
+        testsupport::MessageCapture said(MsgResult::Ok);
+        ASSERT_TRUE(editor->Load(path));
+        ASSERT_EQ(rows(), (QStringList{"Velatra Labels", "FF,45.5,-73.5,Town,0,-1", "FF,46.01,-73.29,,0,",
+                                       "FF,45.6,-73.6,Dale,0,-1"}));
+        editor->List1->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+        EXPECT_EQ(editor->Text1[2]->text(), QString());
+        typeText(editor->Text1[2], QStringLiteral("Spot"));
+        EXPECT_EQ(rows().value(2), QStringLiteral("FF,46.01000,-73.29000,Spot,0,FFFF00"));
+        const QString edited = dir.filePath(QStringLiteral("edited.dat"));
+        ASSERT_TRUE(editor->Save(edited));
+        EXPECT_EQ(testsupport::ReadFile(edited), "Velatra Labels\r\nFF,45.5,-73.5,Town,0,-1\r\nZZ,garbage\r\n"
+                                                 "FF,46.01,-73.29,Spot,0,FFFF00\r\nFF,45.6,-73.6,Dale,0,-1\n");
+
+        editor->List1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        editor->DeleteRows();
+        const QString deleted = dir.filePath(QStringLiteral("deleted.dat"));
+        ASSERT_TRUE(editor->Save(deleted));
+        EXPECT_EQ(testsupport::ReadFile(deleted), "Velatra Labels\r\nZZ,garbage\r\n"
+                                                  "FF,46.01,-73.29,Spot,0,FFFF00\r\nFF,45.6,-73.6,Dale,0,-1\n");
     }
 }
 

@@ -73,6 +73,30 @@ TEST(OutsideText, AMarkAfterALoneCrLeavesAnEmptyLine) {
     }
 }
 
+// A lead byte of a multi-byte code page at the end of a line is a line's
+// last byte, whatever line end follows it: the whole file decoded keeps
+// the line end and gives each line as the line itself decoded.
+TEST(OutsideText, ALeadByteBeforeALineEndStaysInItsLine) {
+    const struct {
+        const char* name;
+        QByteArray first;   // the first line, without its end
+        QByteArray end;
+    } cases[] = {
+        {"lead_then_lf", "FF,35.7,139.7,\x93\x8C\x82", "\n"},
+        {"lead_then_crlf", "FF,35.7,139.7,\x93\x8C\x82", "\r\n"},
+        {"lead_then_cr", "FF,35.7,139.7,\x93\x8C\x82", "\r"},
+        {"lone_lead_then_lf", "\xE0", "\n"},
+    };
+    const QByteArray second = "FF,34.7,135.5,\x91\xE5";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString whole = platform::DecodeOutsideText(c.first + c.end + second, 932);
+        const QString lines = platform::DecodeOutsideLine(c.first, 932) + QString::fromLatin1(c.end) +
+                              platform::DecodeOutsideLine(second, 932);
+        EXPECT_EQ(whole, c.end == "\r" ? QString(lines).replace(QLatin1Char('\r'), QLatin1Char('\n')) : lines);
+    }
+}
+
 struct FileCase {
     const char* name;
     QByteArray bytes;
