@@ -1155,6 +1155,8 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
         EXPECT_EQ(w.linkAnswer(radiolink::LinkAsker::Profile), reason);
         EXPECT_EQ(taskState().StatusText, oneLine(reason));
         EXPECT_EQ(textRows(w.Picture1->image()).count, rowsOf(reason)) << "the reason in the picture";
+        // The picture of the reason alone, which every view shows.
+        const QImage reasonAlone = w.Picture1->image();
         ASSERT_FALSE(lineColours.empty());
         EXPECT_EQ(lineColours.back(), radiolink::kLevelNotComputed) << "the pair, with no level colour";
 
@@ -1163,10 +1165,12 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
             w.menu2_Click(view);
             const QImage image = w.Picture1->image();
             EXPECT_EQ(textRows(image).count, rowsOf(reason)) << "the reason's rows";
+            // No curve or bar: the type's smoothed edges may take the grey
+            // of the range band, so the picture is compared whole.
             for (const QRgb figure : {radiolink::kRangeGreen, radiolink::kRangeYellow, radiolink::kRangeRed,
-                                      radiolink::kRangeBandColour, radiolink::kDistributionMedianColour,
-                                      radiolink::kDistributionThresholdColour})
+                                      radiolink::kDistributionMedianColour})
                 EXPECT_EQ(countColour(image, figure), 0);
+            EXPECT_TRUE(image == reasonAlone) << "the reason and nothing else";
             EXPECT_FALSE(w.Line1.Visible());
             EXPECT_FALSE(w.Picture3->isVisible());
             for (int meter = 0; meter < 2; ++meter) {
