@@ -364,10 +364,14 @@ void frmLink::Combo1_Click(int i) {
         }
         Combo2_Click();
     } else {
-        // One unit at both ends (or none at all): no link, and every view
-        // of it is refused with that reason.
+        // One unit at both ends (or none at all): nothing is computed or
+        // drawn on the maps, and every view of the pair is refused with that
+        // reason, which the picture shows. (Loading passes through such a
+        // pair while it sets the lists one after the other.)
         Picture1->Cls();
-        showNoProfile(RefuseLinkBeforeProfile(TxUnit, RxUnit));
+        Refusal = RefuseLinkBeforeProfile(TxUnit, RxUnit);
+        NoProfileReason = linkAnswer(LinkAsker::Profile);
+        showReasonRows(Picture1, NoProfileReason);
     }
     UpdateLinkControls(i);
 }

@@ -576,6 +576,21 @@ TEST_F(RadioLinkWindow, TheSameUnitTwiceComputesNothing) {
         EXPECT_FALSE(w.Command3[std::size_t(i)]->isEnabled());
     }
     EXPECT_FALSE(w.Combo2->isEnabled());
+    // A unit seen from itself looks nowhere: Observe asks the window and
+    // refuses, in the picture and on the status line.
+    EXPECT_EQ(w.NoProfileReason, QStringLiteral("No profile of this link: its two units stand at the same place."));
+    int views = 0;
+    radiolink::observationHooks().drawObservationView = [&views](PictureBox*, std::int16_t, std::int16_t, std::int16_t,
+                                                                 float, bool) { ++views; };
+    w.menu21_Click(4);
+    EXPECT_EQ(views, 0);
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("No view along this link: its two units stand at the same place."));
+    const QImage shown = w.Picture1->image();
+    int ink = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) ink += shown.pixel(x, y) != shown.pixel(0, shown.height() - 1) ? 1 : 0;
+    EXPECT_GT(ink, 50) << "the reason in the picture";
+    radiolink::observationHooks() = {};
 }
 
 TEST_F(RadioLinkWindow, WithoutACommonNetOnlyTheDefaultHeightsChange) {
