@@ -27,6 +27,19 @@ QString FileNameOf(const QString& path) {
     return at < 0 ? trimmed : trimmed.mid(at + 1);
 }
 
+QString ShownPath(const QString& path) {
+    QString out;
+    out.reserve(path.size());
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\r')) out += QStringLiteral("<CR>");
+        else if (c == QLatin1Char('\n')) out += QStringLiteral("<LF>");
+        else if (c.unicode() < 32)
+            out += QStringLiteral("<U+%1>").arg(QString::number(uint(c.unicode()), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else out += c;
+    }
+    return out;
+}
+
 int ListFilesSorted(const QString& folder, const QString& pattern, QStringList& names,
                     bool withFolder) {
     QString base = folder;

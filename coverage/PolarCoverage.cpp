@@ -49,6 +49,9 @@ PolarPlotReport& lastReport() {
 struct PolarRun {
     std::int64_t samplesOnGrid = 0;
     std::int64_t samplesWithoutGround = 0;
+    // Of them, the samples the plot draws (beyond D min): the ones the
+    // note counts, as they are the ones the user sees left unpainted.
+    std::int64_t drawnSamplesWithoutGround = 0;
     double areaSum = 0;
     float aztInc_deg = 0;
     double spacing_m = 0;
@@ -182,6 +185,7 @@ void computePolar(CoverageDrawing& drawing, unsigned threads, PolarRun& run) {
         run.areaSum = painter.areaSum();
         run.samplesOnGrid += radial.count;
         run.samplesWithoutGround += radial.samplesWithoutGround;
+        run.drawnSamplesWithoutGround = painter.shownSamplesWithoutGround();
         if (i % kProgressEvery == 0) {
             drawing.box()->update();
             if (!drawing.rowDone(i)) break;
@@ -262,10 +266,11 @@ void DrawPolarCoverage(unsigned threads) {
     plot.coveredArea_km2 = [run] { return PolarArea_km2(run->areaSum, run->aztInc_deg, run->spacing_m); };
     plot.logTitle = QStringLiteral("Polar coverage centered at ") + net.units[pair.CentreUnit].name.text();
     plot.areaAfterStop = true;
-    plot.note = [run] { return PlacesWithoutGroundNote(run->samplesWithoutGround, QStringLiteral("samples")); };
+    plot.note = [run] { return PlacesWithoutGroundNote(run->drawnSamplesWithoutGround, QStringLiteral("samples")); };
     const PlotResult result = RunCoveragePlot(plot);
     lastReport().area_km2 = result.area_km2;
     lastReport().samplesWithoutGround = run->samplesWithoutGround;
+    lastReport().drawnSamplesWithoutGround = run->drawnSamplesWithoutGround;
     lastReport().note = result.note;
     lastReport().failure = result.failure;
 }

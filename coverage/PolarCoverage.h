@@ -35,6 +35,8 @@ struct PolarPlotReport {
     // Samples left unpainted where the map holds no ground data, and what
     // the plot said at its end: its note, or why it failed.
     std::int64_t samplesWithoutGround = 0;
+    // Of them, those beyond D min, where the plot draws: the note's count.
+    std::int64_t drawnSamplesWithoutGround = 0;
     QString note;
     QString failure;
 };

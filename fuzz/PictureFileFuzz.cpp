@@ -265,6 +265,23 @@ void writeSeeds(const QString& folder) {
                                           "10408020");
     fuzz::WriteSeed(folder, QStringLiteral("grey.tif"), tiff);
     fuzz::WriteSeed(folder, QStringLiteral("grey_cut.tif"), tiff.left(tiff.size() - 2));
+    // The same pixels in two strips of a row, the first never written (at
+    // offset 0, as a sparse file leaves it) and the second cut short by a
+    // byte: both faults at once.
+    const QByteArray sparseCut = QByteArray::fromHex("49492A0008000000"   // header, directory at 8
+                                                     "0700"               // 7 entries
+                                                     "000103000100000002000000"   // width 2
+                                                     "010103000100000002000000"   // height 2
+                                                     "020103000100000008000000"   // 8 bits
+                                                     "060103000100000001000000"   // black is zero
+                                                     "110104000200000062000000"   // 2 strips, offsets at 98
+                                                     "160103000100000001000000"   // 1 row a strip
+                                                     "17010400020000006A000000"   // their byte counts at 106
+                                                     "00000000"                    // no next directory
+                                                     "0000000072000000"            // strip 1 absent, strip 2 at 114
+                                                     "0200000002000000"            // 2 bytes each
+                                                     "10");                        // strip 2 cut after a byte
+    fuzz::WriteSeed(folder, QStringLiteral("sparse_cut.tif"), sparseCut);
     // A GIF of 4 x 2 pixels at 2, 2 of a screen of 8 x 6, with a
     // transparent colour, a stray zero byte after its data and no trailer.
     const QByteArray gif = QByteArray::fromHex("47494638396108000600810000"       // header, screen of 4 colours
@@ -418,7 +435,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Check(GifFileFirstPictureAlone(path, true, nullptr) == gifAlone,
                         "a GIF's first picture taken differently from a file and from memory");
             const QString cut = PictureBytesCutShort(bytes), absent = PictureBytesMissingBlocks(bytes);
-            const QString whole = size == 0              ? QString()
+            const QString whole = size == 0 ? QString()
+                                  : !absent.isEmpty() && !cut.isEmpty()
+                                      ? path + QStringLiteral(": ") + absent + QStringLiteral(", and the file is cut short: ") + cut
                                   : !absent.isEmpty()    ? path + QStringLiteral(": ") + absent
                                   : cut.isEmpty()        ? QString()
                                                          : path + QStringLiteral(": the file is cut short: ") + cut;

@@ -74,13 +74,9 @@ inline const QString kBridgedMark = QStringLiteral(" bridged");
 // ground.
 QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB);
 // The radio link window and the network matrix both refuse such a link.
-// The same lines under another first line: what the link's observation
-// views and flights say ("No view along this link, ...").
+// The same lines under another first line (LinkRefusal.h words them for
+// each view of the link).
 QString LinkEndsWithoutGround(std::int16_t unitA, std::int16_t unitB, const QString& heading);
-inline const QString kNoViewForWantOfGround =
-    QStringLiteral("No view along this link, for want of ground at an end:");
-inline const QString kNoFlightForWantOfGround =
-    QStringLiteral("No flight along this link, for want of ground at an end:");
 
 // The word the picture writes under a bridged stretch.
 inline const QString kBridgedGroundLegend = QStringLiteral("no ground data");

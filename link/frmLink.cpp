@@ -99,10 +99,6 @@ const QColor kActiveHeightBack(160, 255, 160);
 const QColor kReadoutEven = QColor::fromRgb(kReadoutCellEven);
 const QColor kReadoutOdd = QColor::fromRgb(kReadoutCellOdd);
 
-// Why a link whose ends have ground got no profile all the same.
-const QString kNoProfileBetweenUnits =
-    QStringLiteral("No profile of this link: the elevation data give no ground between its units.");
-
 // The read-out box is this many text rows high beyond its rows.
 constexpr double kReadoutExtraRows = 0.2;
 // Text in a read-out cell starts this far right of the cell's left edge and
@@ -368,7 +364,14 @@ void frmLink::Combo1_Click(int i) {
         }
         Combo2_Click();
     } else {
+        // One unit at both ends (or none at all): nothing is computed or
+        // drawn on the maps, and every view of the pair is refused with that
+        // reason, which the picture shows. (Loading passes through such a
+        // pair while it sets the lists one after the other.)
         Picture1->Cls();
+        Refusal = RefuseLinkBeforeProfile(TxUnit, RxUnit);
+        NoProfileReason = linkAnswer(LinkAsker::Profile);
+        showReasonRows(Picture1, NoProfileReason);
     }
     UpdateLinkControls(i);
 }
@@ -436,17 +439,21 @@ void frmLink::applyTypedEdits() {
 
 void frmLink::refreshProfile() { menu2_Click(kProfileView); }
 
-QString frmLink::computeOrRefuse(std::int16_t netNumber) {
+LinkRefusal frmLink::computeOrRefuse(std::int16_t netNumber) {
     // An end without ground (off the map, on a void, no map at all) has
-    // no antenna base to compute from: said rather than computed.
-    const QString noGround = LinkEndsWithoutGround(TxUnit, RxUnit);
-    if (!noGround.isEmpty()) return noGround;
-    if (ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0) return kNoProfileBetweenUnits;
-    return QString();
+    // no antenna base to compute from, and two units at one place have no
+    // path and no direction between them: said rather than computed.
+    LinkRefusal refusal = RefuseLinkBeforeProfile(TxUnit, RxUnit);
+    if (refusal.refused()) return refusal;
+    if (ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0)
+        refusal.kind = LinkRefusal::Kind::NoGroundBetween;
+    return refusal;
 }
 
-void frmLink::showNoProfile(const QString& why) {
-    NoProfileReason = why.isEmpty() ? kNoProfileBetweenUnits : why;
+void frmLink::showNoProfile(const LinkRefusal& why) {
+    Refusal = why;
+    if (!Refusal.refused()) Refusal.kind = LinkRefusal::Kind::NoGroundBetween;
+    NoProfileReason = linkAnswer(LinkAsker::Profile);
     ForgetLinkProfile();
     Line1.setVisible(false);
     Picture3->hide();
@@ -455,14 +462,14 @@ void frmLink::showNoProfile(const QString& why) {
     for (QString& line : state().linkDetailLines) line.clear();
     for (auto& [index, label] : Label5)
         if (index <= 17) label->clear();
-    if (why != kNoProfileBetweenUnits) showRefusal(Picture1);
-    else showRefusalOnMeters();
+    showRefusal(Picture1);
     // The maps showed the last link's line in the colour of its level: this
     // link has none. The refused pair gets the grey of a link that is not
     // computed, where both units lie on a picture.
     ShowLinkLine(TxUnit, RxUnit, kLevelNotComputed);
     // The status bar read the last link's figures; they are not this one's.
-    SetStatusText(QString());
+    // It says why there are none, where the user looks after a change.
+    SetStatusText(QString(NoProfileReason).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void frmLink::showRefusalOnMeters() {
@@ -496,8 +503,8 @@ void frmLink::profileView(int entry) {
         Line1.setVisible(true);
         const std::int16_t netNumber = NetChoices[std::size_t(entry)];
         state().linkPair = LinkPair{TxUnit, RxUnit, netNumber};
-        const QString refusal = computeOrRefuse(netNumber);
-        if (!refusal.isEmpty()) {
+        const LinkRefusal refusal = computeOrRefuse(netNumber);
+        if (refusal.refused()) {
             Picture1->Cls();
             showNoProfile(refusal);
             // A refused pair is still the user's to change: its systems,
@@ -507,6 +514,7 @@ void frmLink::profileView(int entry) {
             fillPairControls(netNumber);
             return;
         }
+        Refusal = LinkRefusal{};
         NoProfileReason.clear();
 
         if (netNumber > 0)

@@ -14,6 +14,7 @@
 //
 // Handlers keep the names of the events they answer and can be called by
 // name, so that other windows (and tests) drive the window as a user would.
+#include "link/LinkRefusal.h"
 #include "network/NetworkModel.h"
 #include "pictures/PictureBox.h"
 
@@ -159,9 +160,17 @@ public:
     bool RefreshBusy = false;
     bool EditBusy = false;
     bool PatternsDrawn = false;
+    // The window's own result for its link: computed (kind None), or why
+    // not. Every view of the link asks it through linkAnswer.
+    radiolink::LinkRefusal Refusal;
     // Why the window has no profile of its link ("" while it has one): the
-    // text the picture shows, and the answer an export of the link gets.
+    // result in the profile's words, the text the picture shows.
     QString NoProfileReason;
+    // The one question every view of the link asks the window (its profile
+    // picture and the other views, the Observe entries, the stereo view,
+    // both flights, the exports): "" while the link is computed, else the
+    // window's reason in the words of `asker`.
+    QString linkAnswer(radiolink::LinkAsker asker) const { return radiolink::LinkRefusalText(Refusal, asker); }
     float RequiredEField = 0;                    // dBµV/m
     double TxAntennaAzimuth = 0, RxAntennaAzimuth = 0;
     double TxAntennaTilt = 0, RxAntennaTilt = 0;
@@ -186,11 +195,11 @@ private:
     // The profile view of a link that has none: why, and no figures; the
     // last link's profile is forgotten, so that no export or read-out takes
     // it for this link's.
-    void showNoProfile(const QString& why);
+    void showNoProfile(const radiolink::LinkRefusal& why);
     // The window refused its link (NoProfileReason is set): the views show
     // the reason in `picture`, the S-meters carry it as their tip, and no
     // figure of another link is left anywhere.
-    bool linkRefused() const { return !NoProfileReason.isEmpty(); }
+    bool linkRefused() const { return Refusal.refused(); }
     void showRefusal(PictureBox* picture);
     void showRefusalOnMeters();
     // A reason in the picture, one row of text for each of its lines.
@@ -198,7 +207,7 @@ private:
     // The refusal of the link as the Profile refresh makes it: an end
     // without ground, or no profile at all. "" when the link is computed
     // (into Picture1, as ComputeLinkDetails does).
-    QString computeOrRefuse(std::int16_t netNumber);
+    radiolink::LinkRefusal computeOrRefuse(std::int16_t netNumber);
     void profileView(int entry);
     void detailsView();
     void rangeView(int entry);

@@ -9,7 +9,6 @@
 #include "link/LinkLine.h"
 #include "link/LinkState.h"
 #include "link/ObservationHooks.h"
-#include "link/ProfileVoids.h"
 #include "link/SUnitScale.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -80,10 +79,11 @@ void frmLink::menu21_Click(int index) {
         angle.chop(1);
         w.ObserveAngle = float(std::nearbyint(angle.toDouble()));
 
-        // An eye or a target without ground under it stands nowhere: the
-        // view is refused as the window refuses the link's profile, with
-        // the same reason, in the picture the view would have taken.
-        const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoViewForWantOfGround);
+        // The view asks the window's own result for the link: an eye or a
+        // target without ground under it stands nowhere, two units at one
+        // place give no direction to look in. Refused with the window's
+        // reason, in the picture the view would have taken.
+        const QString refusal = linkAnswer(LinkAsker::View);
         if (!refusal.isEmpty()) {
             Picture1->Cls();
             showReasonRows(Picture1, refusal);
@@ -120,7 +120,7 @@ void frmLink::menu21_Click(int index) {
     } else if (index == kObserveLargeWindow || index == kObserveStereo) {
         // Refused before the window goes: the user stays on the pair and
         // can change the end the message names.
-        const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoViewForWantOfGround);
+        const QString refusal = linkAnswer(LinkAsker::View);
         if (!refusal.isEmpty()) {
             // The status line says it too: an earlier refusal there would
             // otherwise stand beside this one.
@@ -137,7 +137,7 @@ void frmLink::menu21_Click(int index) {
                                   index == kObserveStereo);
         return;
     } else if (index == kObserveNormalFlight || index == kObserveStereoFlight) {
-        const QString refusal = LinkEndsWithoutGround(pair.CentreUnit, pair.MobileUnit, kNoFlightForWantOfGround);
+        const QString refusal = linkAnswer(LinkAsker::Flight);
         if (!refusal.isEmpty()) {
             // The status line says it too: an earlier refusal there would
             // otherwise stand beside this one.

@@ -178,8 +178,8 @@ void frmLink::largeWindowView(int entry) {
     // The link is computed again as the Profile refresh computes it, with
     // its refusal: a link without ground at an end gets the window's
     // reason in the large picture, and no profile, read-out or figure.
-    const QString refusal = computeOrRefuse(netNumber);
-    if (!refusal.isEmpty()) {
+    const LinkRefusal refusal = computeOrRefuse(netNumber);
+    if (refusal.refused()) {
         Picture1->Cls();
         showNoProfile(refusal);
     } else {
@@ -188,7 +188,7 @@ void frmLink::largeWindowView(int entry) {
     }
 
     large->setBackColor(kLargePictureBack);
-    if (refusal.isEmpty()) DrawLinkProfile(large, TxUnit, RxUnit, netNumber);
+    if (!refusal.refused()) DrawLinkProfile(large, TxUnit, RxUnit, netNumber);
     const QFontMetrics metrics(large->DrawFont());
     const QString txName = tx.name.trimmed(), rxName = rx.name.trimmed();
     const double cursorX_px = Line1.X1() / Picture1->ScaleWidth() * large->ScaleWidth();
@@ -199,7 +199,7 @@ void frmLink::largeWindowView(int entry) {
         p.drawText(QPointF(large->ScaleWidth() - kNameInset_px - metrics.horizontalAdvance(rxName),
                            kNameInset_px + metrics.ascent()),
                    rxName);
-        if (refusal.isEmpty()) return;
+        if (!refusal.refused()) return;
         // The reason, a line of text each, below the names.
         double top = kNameInset_px + 2 * metrics.height();
         for (const QString& row : NoProfileReason.split(QLatin1Char('\n'))) {
@@ -207,7 +207,7 @@ void frmLink::largeWindowView(int entry) {
             top += metrics.height();
         }
     });
-    if (!refusal.isEmpty()) {
+    if (refusal.refused()) {
         pictures::MakePicturePersistent(large);
         close();
         return;

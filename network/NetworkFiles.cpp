@@ -357,7 +357,7 @@ bool SaveNetwork(const QString& givenPath) {
                 const QString question =
                     QStringLiteral("%1: a .net file holds only the characters of code page 1252. These texts would "
                                    "be saved with \"?\" in place of the characters named:")
-                        .arg(path) +
+                        .arg(ShownPath(path)) +
                     lineEnd + lossy.join(lineEnd) + lineEnd + lineEnd +
                     QStringLiteral("Save anyway? (Cancel keeps them; a .csv set saves every character.)");
                 if (tellUser(question, MsgStyle::OkCancel | MsgStyle::Exclamation | MsgStyle::DefaultButton2) !=
@@ -386,7 +386,10 @@ bool SaveNetwork(const QString& givenPath) {
     }
     // One failure, one message: what was not saved and why, together.
     if (!saved) {
-        const QString unable = QStringLiteral("Unable to save ") + givenPath;
+        // A name with a line break shows it marked, in every line: a real
+        // one would split the name across the message's own lines.
+        const QString unable = QStringLiteral("Unable to save ") + ShownPath(givenPath);
+        if (!path.isEmpty() && ShownPath(path) != path) error.replace(path, ShownPath(path));
         if (error.isEmpty()) tellUser(unable, MsgStyle::Exclamation);
         else tellUser(unable + QStringLiteral("\r\n") + error, MsgStyle::Critical);
         return false;

@@ -1225,20 +1225,6 @@ std::optional<TextSetFile> TextSetMemberOf(const QString& fileName) {
 
 namespace {
 
-// A path as a message shows it: each character that would break the
-// message's own lines or show as nothing named in angle brackets.
-QString shownPath(const QString& path) {
-    QString out;
-    for (const QChar c : path) {
-        if (c == QLatin1Char('\r')) out += QStringLiteral("<CR>");
-        else if (c == QLatin1Char('\n')) out += QStringLiteral("<LF>");
-        else if (c.unicode() < 32)
-            out += QStringLiteral("<U+%1>").arg(QString::number(uint(c.unicode()), 16).toUpper().rightJustified(4, QLatin1Char('0')));
-        else out += c;
-    }
-    return out;
-}
-
 // The companions' paths as the main file's list gives them back to the
 // reader: written by the writer, split by the reader. Bytes of the code page
 // are taken as the writer meant them (1252): what a reader under other
@@ -1265,7 +1251,7 @@ QStringList listReadBack(const QString& mainPath) {
 QString TextSetNameProblem(const QString& mainPath) {
     const QString what = QStringLiteral("%1: the set cannot be saved under this name: its main file lists the "
                                         "set's files one to a line, by their full paths, and ")
-                             .arg(shownPath(mainPath));
+                             .arg(ShownPath(mainPath));
     const QString todo = QStringLiteral(" Nothing was written. Save the network under a name and in a folder "
                                         "without such characters (File > Save As), or rename the folder.");
     const bool cr = mainPath.contains(QLatin1Char('\r'));

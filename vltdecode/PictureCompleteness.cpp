@@ -421,7 +421,12 @@ QString tiffCutShort(const Bytes& b, bool bigEndian, QString* missing) {
         // A block at offset 0 or of no bytes was never written (a sparse
         // file leaves out blocks that hold only zeros): the decoder refuses
         // it as a corrupted file, and it is no cut.
-        if (start == 0 || length == 0) ++absent;
+        // What the file holds of the others is its own question: a sparse
+        // file may be cut short as well.
+        if (start == 0 || length == 0) {
+            ++absent;
+            continue;
+        }
         needed = total(needed, length);
         present = total(present, std::clamp<qint64>(b.size() - start, 0, length));
         lzwMost = total(lzwMost, LzwMostSymbols(length, kTiffLzwLeastCodeBits));
@@ -430,10 +435,12 @@ QString tiffCutShort(const Bytes& b, bool bigEndian, QString* missing) {
         if (missing)
             *missing = QStringLiteral("%1 of its %2 %3 are missing: the file holds no data for them")
                            .arg(ArgText(absent), ArgText(blocks), QLatin1String(tiled ? "tiles" : "strips"));
-        return {};
     }
     if (present != needed)
         return QStringLiteral("the pixel blocks end after %1 of %2 bytes").arg(ArgText(present), ArgText(needed));
+    // Blocks left out hold none of the picture's bytes: their coding is not
+    // measured against it.
+    if (absent > 0) return {};
     // The blocks must hold the picture: stored, at least its bytes; coded,
     // as much as their coding can give at most.
     const qint64 pictureBytes = product(height, rowBytesAtLeast(width, product(bitsPerSample, samples)));
@@ -551,6 +558,9 @@ QString PictureFileCutShort(const QString& path) {
     QString absent;
     const QString missing = cutShort(Bytes(file), &absent);
     if (const QString why = file.finish(); !why.isEmpty()) return QStringLiteral("%1: %2").arg(path, why);
+    // A sparse file cut short is both: each named.
+    if (!absent.isEmpty() && !missing.isEmpty())
+        return QStringLiteral("%1: %2, and the file is cut short: %3").arg(path, absent, missing);
     if (!absent.isEmpty()) return QStringLiteral("%1: %2").arg(path, absent);
     return missing.isEmpty() ? QString() : QStringLiteral("%1: the file is cut short: %2").arg(path, missing);
 }

@@ -28,15 +28,17 @@ QString PictureBytesCutShort(const QByteArray& bytes);
 // Blocks of pixels a TIFF lists and never wrote (at offset 0 or of no
 // bytes, as a sparse file leaves out blocks of zeros): "36 of its 48 tiles
 // are missing: the file holds no data for them"; "" when there are none or
-// the bytes are no TIFF. Such a file is no cut (PictureBytesCutShort says
-// nothing of it), and the image library refuses it as corrupted.
+// the bytes are no TIFF. Missing blocks are no cut (PictureBytesCutShort
+// names only the blocks the file lists and does not hold whole), and the
+// image library refuses such a file as corrupted.
 QString PictureBytesMissingBlocks(const QByteArray& bytes);
 
 // The same for a file, read in blocks: "" when whole; otherwise "<path>: the
 // file is cut short: <what is missing>", "<path>: <missing blocks>" (see
-// PictureBytesMissingBlocks), or "<path>: changed while it was read" when
-// the file changed or failed while it was read. A file that cannot be
-// opened is left to the decoder to report.
+// PictureBytesMissingBlocks), "<path>: <missing blocks>, and the file is
+// cut short: <what is missing>" when it is both, or "<path>: changed while
+// it was read" when the file changed or failed while it was read. A file
+// that cannot be opened is left to the decoder to report.
 QString PictureFileCutShort(const QString& path);
 
 } // namespace pictures

@@ -190,6 +190,29 @@ TEST_F(PolarPlot, APlotWhoseEverySampleLacksGroundFailsAndKeepsNothing) {
     EXPECT_NE(kept.pixel(130, 100), kYellow);
 }
 
+// The map east of the centre holds no ground (columns 102 on): the radials
+// from 10 to 170 degrees cross voids from their first samples on, the
+// others none. D min hides the first 20 samples of every radial; the note
+// counts the 60 drawn samples of each of the 17 eastern radials, not the
+// void samples inside D min the plot never draws.
+TEST_F(PolarPlot, TheVoidNoteCountsTheSamplesDrawnBeyondDMin) {
+    ASSERT_NO_FATAL_FAILURE(makeMap([](int c, int) { return c >= 102 ? -32768 : 0; }));
+    network::state().coverage.DMin = 1.01f;   // 20.2 samples of 50 m
+    pictures::state().SilentKeep = true;
+    DrawPolarCoverage(1);
+    const PolarPlotReport& r = LastPolarPlot();
+    ASSERT_TRUE(r.failure.isEmpty()) << qPrintable(r.failure);
+    constexpr int kEasternRadials = 17, kDrawnPerRadial = kSamples - 20;
+    EXPECT_EQ(r.drawnSamplesWithoutGround, kEasternRadials * kDrawnPerRadial);
+    EXPECT_GT(r.samplesWithoutGround, r.drawnSamplesWithoutGround) << "voids inside D min are not counted";
+    EXPECT_EQ(r.note, QStringLiteral("1020 samples stand where the map holds no ground data and were left "
+                                     "unpainted, as the radio link window refuses a link there."));
+    // West of the centre drawn, east of it left as it was.
+    const QImage& kept = window->Picture1->Picture();
+    EXPECT_EQ(kept.pixel(60, 100), kYellow);
+    EXPECT_NE(kept.pixel(140, 100), kYellow);
+}
+
 TEST_F(PolarPlot, NetworkStyleWithoutDrawBitsPaintsNothingButReportsTheArea) {
     ASSERT_NO_FATAL_FAILURE(makeMap());
     SetCoverageOption(CoverageOption::NetworkStyle, true);

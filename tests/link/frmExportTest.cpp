@@ -329,6 +329,28 @@ TEST_F(LinkExportWindow, ARefusedLinkIsNotExportedWithTheLastLinksGround) {
     w.menu2_Click(frmLink::kProfileView);
     EXPECT_TRUE(w.NoProfileReason.isEmpty());
     EXPECT_TRUE(radiolink::ProfileIsOfLink(1, 2));
+
+    // Charlie moved to Alpha's very place: the window refuses the pair, and
+    // so does the export, with the same reason and no file asked for.
+    network::state().units[3].latitude_deg = network::state().units[1].latitude_deg;
+    network::state().units[3].longitude_deg = network::state().units[1].longitude_deg;
+    w.setUnitChoice(1, 2);
+    ASSERT_EQ(w.RxUnit, 3);
+    const QString samePlace = QStringLiteral("No profile of this link: its two units stand at the same place.");
+    EXPECT_EQ(w.NoProfileReason, samePlace);
+    EXPECT_EQ(link().pathProfile.intervals(), 0);
+    const std::size_t before = messages.messages().size();
+    std::optional<testsupport::CloseEveryModal> after;
+    testsupport::WhenModal<frmExport>([&after](frmExport* d) {
+        d->Option1[0]->click();
+        after.emplace();
+        d->Command1->click();
+    });
+    w.menu1_Click(3);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->opened().isEmpty());
+    ASSERT_EQ(messages.messages().size(), before + 1);
+    EXPECT_EQ(messages.messages().back().text, samePlace);
 }
 
 // Copy: the profile picture and the four detail lines joined by CR LF.

@@ -71,6 +71,30 @@ protected:
         return {{"TxOnAVoid", voidAroundHill, "Tx \"Hill\": the map has no data there"},
                 {"RxOffTheMap", [] { placeUnit(5, 30.0, 7.2); }, "Rx \"Tower\": off the map"}};
     }
+    // A link the window refuses, with its reason as the profile and its
+    // views, an observation view and a flight give it: each end without
+    // ground, and both units at one place (no path, no direction).
+    struct RefusedLink {
+        const char* name;
+        std::function<void()> change;
+        QString profile, view, flight;
+    };
+    static std::vector<RefusedLink> refusedLinks() {
+        std::vector<RefusedLink> links;
+        for (const EndWithoutGround& c : endsWithoutGround()) {
+            const QString said = QLatin1String(c.said);
+            links.push_back({c.name, c.change, QStringLiteral("No profile of this link, for want of ground at an end:\n") + said,
+                             QStringLiteral("No view along this link, for want of ground at an end:\n") + said,
+                             QStringLiteral("No flight along this link, for want of ground at an end:\n") + said});
+        }
+        links.push_back({"BothAtOnePlace", [] { placeOnExactMap(5, 26, 21); },
+                         QStringLiteral("No profile of this link: its two units stand at the same place."),
+                         QStringLiteral("No view along this link: its two units stand at the same place."),
+                         QStringLiteral("No flight along this link: its two units stand at the same place.")});
+        return links;
+    }
+    static QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+    static int rowsOf(const QString& text) { return int(text.count(QLatin1Char('\n'))) + 1; }
     static void nameHillAndTower() {
         network::state().units[3].name.set(QStringLiteral("Hill"));
         network::state().units[5].name.set(QStringLiteral("Tower"));
@@ -552,6 +576,21 @@ TEST_F(RadioLinkWindow, TheSameUnitTwiceComputesNothing) {
         EXPECT_FALSE(w.Command3[std::size_t(i)]->isEnabled());
     }
     EXPECT_FALSE(w.Combo2->isEnabled());
+    // A unit seen from itself looks nowhere: Observe asks the window and
+    // refuses, in the picture and on the status line.
+    EXPECT_EQ(w.NoProfileReason, QStringLiteral("No profile of this link: its two units stand at the same place."));
+    int views = 0;
+    radiolink::observationHooks().drawObservationView = [&views](PictureBox*, std::int16_t, std::int16_t, std::int16_t,
+                                                                 float, bool) { ++views; };
+    w.menu21_Click(4);
+    EXPECT_EQ(views, 0);
+    EXPECT_EQ(taskState().StatusText, QStringLiteral("No view along this link: its two units stand at the same place."));
+    const QImage shown = w.Picture1->image();
+    int ink = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) ink += shown.pixel(x, y) != shown.pixel(0, shown.height() - 1) ? 1 : 0;
+    EXPECT_GT(ink, 50) << "the reason in the picture";
+    radiolink::observationHooks() = {};
 }
 
 TEST_F(RadioLinkWindow, WithoutACommonNetOnlyTheDefaultHeightsChange) {
@@ -998,7 +1037,9 @@ TEST_F(RadioLinkWindow, AnEndWithoutGroundIsNamedAndNoFigureOfTheLastLinkStays) 
                   QStringLiteral("No profile of this link, for want of ground at an end:\n") + QLatin1String(c.said));
         EXPECT_FALSE(w.Line1.Visible());
         EXPECT_FALSE(w.Picture3->isVisible());
-        EXPECT_TRUE(taskState().StatusText.isEmpty()) << qPrintable(taskState().StatusText);
+        // The status line says why, and keeps no figure of the last link.
+        EXPECT_EQ(taskState().StatusText,
+                  oneLine(QStringLiteral("No profile of this link, for want of ground at an end:\n") + QLatin1String(c.said)));
         for (const QString& line : radiolink::state().linkDetailLines) EXPECT_TRUE(line.isEmpty()) << qPrintable(line);
         EXPECT_TRUE(label(w, 7).isEmpty()) << qPrintable(label(w, 7));   // no EIRP of the last link
         EXPECT_GT(darkPixels(w.Picture1->image()), 50);                    // the reason is written
@@ -1096,7 +1137,9 @@ TEST_F(RadioLinkWindow, ALinkAcrossAVoidSaysItCrossesGroundWithoutData) {
 }
 
 // Every view of a link the window refuses (an end on a cell without data,
-// an end off the map) shows the window's reason and no figure: Details,
+// an end off the map, both units at one place) shows the window's reason
+// and no figure: the Profile prints it in the picture and on the status
+// line (not only in the S-meters' tip), Details,
 // Range and Distribution print it in the profile picture, in as many rows
 // as it has, with none of their curves or bars; the S-meters read nothing
 // and carry it as their tip; the maps get the pair's line without a level
@@ -1109,7 +1152,7 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
         lineColours.push_back(c);
     };
     const QString shotFolder = qEnvironmentVariable("VLT_SCREENSHOTS");
-    for (const EndWithoutGround& c : endsWithoutGround()) {
+    for (const RefusedLink& c : refusedLinks()) {
         SCOPED_TRACE(c.name);
         placeHillAndTowerOnGround();
         frmLink& w = open({3, 5, 1});
@@ -1122,9 +1165,13 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
 
         c.change();
         w.menu2_Click(frmLink::kProfileView);
-        const QString reason =
-            QStringLiteral("No profile of this link, for want of ground at an end:\n") + QLatin1String(c.said);
+        const QString& reason = c.profile;
         ASSERT_EQ(w.NoProfileReason, reason);
+        EXPECT_EQ(w.linkAnswer(radiolink::LinkAsker::Profile), reason);
+        EXPECT_EQ(taskState().StatusText, oneLine(reason));
+        EXPECT_EQ(textRows(w.Picture1->image()).count, rowsOf(reason)) << "the reason in the picture";
+        // The picture of the reason alone, which every view shows.
+        const QImage reasonAlone = w.Picture1->image();
         ASSERT_FALSE(lineColours.empty());
         EXPECT_EQ(lineColours.back(), radiolink::kLevelNotComputed) << "the pair, with no level colour";
 
@@ -1132,11 +1179,13 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
             SCOPED_TRACE(view);
             w.menu2_Click(view);
             const QImage image = w.Picture1->image();
-            EXPECT_EQ(textRows(image).count, 2) << "the reason's two rows";
+            EXPECT_EQ(textRows(image).count, rowsOf(reason)) << "the reason's rows";
+            // No curve or bar: the type's smoothed edges may take the grey
+            // of the range band, so the picture is compared whole.
             for (const QRgb figure : {radiolink::kRangeGreen, radiolink::kRangeYellow, radiolink::kRangeRed,
-                                      radiolink::kRangeBandColour, radiolink::kDistributionMedianColour,
-                                      radiolink::kDistributionThresholdColour})
+                                      radiolink::kDistributionMedianColour})
                 EXPECT_EQ(countColour(image, figure), 0);
+            EXPECT_TRUE(image == reasonAlone) << "the reason and nothing else";
             EXPECT_FALSE(w.Line1.Visible());
             EXPECT_FALSE(w.Picture3->isVisible());
             for (int meter = 0; meter < 2; ++meter) {
@@ -1158,8 +1207,8 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
         EXPECT_EQ(large->Source, QStringLiteral("Radio link from Hill to Tower"));
         const QImage picture = large->Picture1->Picture();
         ASSERT_FALSE(picture.isNull());
-        // The names on one row, then the reason's two.
-        EXPECT_EQ(textRows(picture).count, 3);
+        // The names on one row, then the reason's.
+        EXPECT_EQ(textRows(picture).count, 1 + rowsOf(reason));
         for (const QRgb drawn : {radiolink::kEarthColour, radiolink::kGroundColour, radiolink::kFresnelColour,
                                  radiolink::kMastColour})
             EXPECT_EQ(countColour(picture, drawn), 0) << "no profile drawn";
@@ -1177,9 +1226,9 @@ TEST_F(RadioLinkWindow, EveryViewOfARefusedLinkShowsTheReasonAndNoFigure) {
 }
 
 // The Observe entries of a link the window refuses (an end on a cell
-// without data, an end off the map) refuse as the window does, with its
-// reason: the fields of view print it in the window's picture and on the
-// status line, the large window, the stereo view and both flights say it
+// without data, an end off the map, both units at one place) ask the
+// window's result and refuse with its reason: the fields of view print it
+// in the window's picture and on the status line, the large window, the stereo view and both flights say it
 // in a message and leave the window open on the pair; no view or flight is
 // asked of the terrain views. Back on ground, every entry draws again.
 TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReason) {
@@ -1190,9 +1239,7 @@ TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReaso
     radiolink::observationHooks().createFlight = [&flights](float, std::int16_t, std::int16_t, std::int16_t, bool) {
         ++flights;
     };
-    const QString viewHeading = QStringLiteral("No view along this link, for want of ground at an end:\n");
-    const QString flightHeading = QStringLiteral("No flight along this link, for want of ground at an end:\n");
-    for (const EndWithoutGround& c : endsWithoutGround()) {
+    for (const RefusedLink& c : refusedLinks()) {
         SCOPED_TRACE(c.name);
         placeHillAndTowerOnGround();
         c.change();
@@ -1205,9 +1252,8 @@ TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReaso
             SCOPED_TRACE(angle);
             w.menu21_Click(angle);
             EXPECT_EQ(views, 0);
-            EXPECT_EQ(taskState().StatusText,
-                      QString(viewHeading + QLatin1String(c.said)).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-            EXPECT_EQ(textRows(w.Picture1->image()).count, 2) << "the reason's two rows";
+            EXPECT_EQ(taskState().StatusText, oneLine(c.view));
+            EXPECT_EQ(textRows(w.Picture1->image()).count, rowsOf(c.view)) << "the reason's rows";
             EXPECT_FALSE(w.Picture3->isVisible()) << "no caption of a view";
             EXPECT_TRUE(w.menu21.at(angle)->isChecked());
             EXPECT_TRUE(w.Combo1[0]->isEnabled() && w.Combo1[1]->isEnabled()) << "the user can change the pair";
@@ -1223,7 +1269,7 @@ TEST_F(RadioLinkWindow, ObserveStereoAndFlightsOfARefusedLinkGiveTheWindowsReaso
             ASSERT_EQ(frmLink::current(), &w) << "the window stays on the pair";
             const bool flight = entry == frmLink::kObserveNormalFlight || entry == frmLink::kObserveStereoFlight;
             ASSERT_EQ(messages.messages().size(), seen + 1);
-            EXPECT_EQ(messages.messages().back().text, (flight ? flightHeading : viewHeading) + QLatin1String(c.said));
+            EXPECT_EQ(messages.messages().back().text, flight ? c.flight : c.view);
             EXPECT_EQ(messages.messages().back().style & 0xF0, MsgStyle::Exclamation);
             // The status line follows: no earlier refusal stands there.
             EXPECT_EQ(taskState().StatusText, QString(messages.messages().back().text).replace(u'\n', u' '));

@@ -2221,15 +2221,20 @@ TEST_F(TextSetOnDisk, ASetNameWithALineBreakIsRefusedAndNothingIsWritten) {
         MessageCapture messages;
         EXPECT_FALSE(SaveNetwork(path));
         ASSERT_EQ(messages.messages().size(), 1u);
+        // Every line of the message shows the name's breaks marked, none
+        // of them as a real one.
+        const QString shown = dir.path() + QLatin1Char('/') + c.shown;
         EXPECT_EQ(messages.messages()[0].text,
-                  QStringLiteral("Unable to save ") + path + QStringLiteral("\r\n") + dir.path() + QLatin1Char('/') +
-                      c.shown +
+                  QStringLiteral("Unable to save ") + shown + QStringLiteral("\r\n") + shown +
                       QStringLiteral(": the set cannot be saved under this name: its main file lists the set's files "
                                      "one to a line, by their full paths, and the path holds a line break (") +
                       QLatin1String(c.breaks) +
                       QStringLiteral("), which would split that list: the set would not open again. Nothing was "
                                      "written. Save the network under a name and in a folder without such characters "
                                      "(File > Save As), or rename the folder."));
+        EXPECT_EQ(messages.messages()[0].text.split(QStringLiteral("\r\n")).size(), 2);
+        EXPECT_EQ(messages.messages()[0].text.count(QLatin1Char('\r')), 1);
+        EXPECT_EQ(messages.messages()[0].text.count(QLatin1Char('\n')), 1);
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

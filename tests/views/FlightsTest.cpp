@@ -380,8 +380,8 @@ TEST_F(Flights, ALargeStereoViewHoldsOnlyRedAndCyanAndIsNamedAfterItsUnits) {
 }
 
 // The radio link window's Observe entries on the terrain views themselves:
-// a link the window refuses for want of ground at an end (the observer on
-// cells without data, the target off the map) draws no view in the window,
+// a link the window refuses (the observer on cells without data, the target
+// off the map, both units at one place) draws no view in the window,
 // opens no stereo window and writes no flight frame, and says the window's
 // reason; the same link on ground draws all three.
 TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGround) {
@@ -398,10 +398,12 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
         s.systemNumber(1, u) = 1;
     }
     const float observerLat = s.units[1].latitude_deg, targetLat = s.units[2].latitude_deg;
+    const float targetLon = s.units[2].longitude_deg;
     const auto restore = [&] {
         lostest::SetLosMap(61, 61, 200, [](int c, int r) { return int(300 + 80 * std::sin(c / 6.0) * std::cos(r / 7.0)); });
         s.units[1].latitude_deg = observerLat;
         s.units[2].latitude_deg = targetLat;
+        s.units[2].longitude_deg = targetLon;
     };
     const auto openLink = [] {
         radiolink::state().linkPair = {1, 2, 1};
@@ -412,10 +414,12 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
         if (frmLink* w = frmLink::current()) w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
+    const QString viewHeading = QStringLiteral("No view along this link, for want of ground at an end:\n");
+    const QString flightHeading = QStringLiteral("No flight along this link, for want of ground at an end:\n");
     const struct {
         const char* name;
         std::function<void()> change;
-        const char* said;
+        QString view, flight;   // what the views and the flights say
     } cases[] = {
         {"ObserverOnAVoid",
          [&s] {
@@ -425,8 +429,19 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
              for (int c = c0 - 1; c <= c0 + 2; ++c)
                  for (int r = r0 - 1; r <= r0 + 2; ++r) terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(c, r) = -32768;
          },
-         "Tx \"Base\": the map has no data there"},
-        {"TargetOffTheMap", [&s] { s.units[2].latitude_deg += 1; }, "Rx \"Hill\": off the map"},
+         viewHeading + QStringLiteral("Tx \"Base\": the map has no data there"),
+         flightHeading + QStringLiteral("Tx \"Base\": the map has no data there")},
+        {"TargetOffTheMap", [&s] { s.units[2].latitude_deg += 1; }, viewHeading + QStringLiteral("Rx \"Hill\": off the map"),
+         flightHeading + QStringLiteral("Rx \"Hill\": off the map")},
+        // Looking from a unit toward one standing at its place would look
+        // nowhere in particular: no view and no flight.
+        {"BothAtOnePlace",
+         [&s] {
+             s.units[2].latitude_deg = s.units[1].latitude_deg;
+             s.units[2].longitude_deg = s.units[1].longitude_deg;
+         },
+         QStringLiteral("No view along this link: its two units stand at the same place."),
+         QStringLiteral("No flight along this link: its two units stand at the same place.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,7 +454,7 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
         const std::size_t before = messages.messages().size();
 
         w->menu21_Click(4);   // 40 degrees in the window's picture
-        const QString view = QStringLiteral("No view along this link, for want of ground at an end:\n") + QLatin1String(c.said);
+        const QString& view = c.view;
         EXPECT_EQ(taskState().StatusText, QString(view).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         EXPECT_FALSE(w->Picture3->isVisible());
         EXPECT_EQ(messages.messages().size(), before);
@@ -453,8 +468,7 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
 
         for (const int flight : {frmLink::kObserveNormalFlight, frmLink::kObserveStereoFlight}) {
             w->menu21_Click(flight);
-            EXPECT_EQ(messages.messages().back().text,
-                      QStringLiteral("No flight along this link, for want of ground at an end:\n") + QLatin1String(c.said));
+            EXPECT_EQ(messages.messages().back().text, c.flight);
         }
         EXPECT_EQ(messages.messages().size(), before + 3);
         EXPECT_TRUE(frameFiles().isEmpty());

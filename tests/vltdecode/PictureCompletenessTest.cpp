@@ -471,3 +471,33 @@ TEST(PictureCompleteness, AnErrorTheTiffReaderReportsRefusesThePicture) {
         EXPECT_EQ(pixels.width(), 0);
     }
 }
+
+// A TIFF of two strips of a row, the first never written (at offset 0, as a
+// sparse file leaves it) and the second cut a byte short: the bytes' checks
+// name each fault, the file's message names both.
+TEST(PictureCompleteness, ASparseTiffCutShortNamesBothFaults) {
+    const QByteArray sparseCut = QByteArray::fromHex("49492A0008000000"
+                                                     "0700"
+                                                     "000103000100000002000000"   // width 2
+                                                     "010103000100000002000000"   // height 2
+                                                     "020103000100000008000000"   // 8 bits
+                                                     "060103000100000001000000"   // black is zero
+                                                     "110104000200000062000000"   // 2 strips, offsets at 98
+                                                     "160103000100000001000000"   // 1 row a strip
+                                                     "17010400020000006A000000"   // byte counts at 106
+                                                     "00000000"
+                                                     "0000000072000000"            // strip 1 absent, strip 2 at 114
+                                                     "0200000002000000"
+                                                     "10");
+    const QString missing = QStringLiteral("1 of its 2 strips are missing: the file holds no data for them");
+    const QString cut = QStringLiteral("the pixel blocks end after 1 of 2 bytes");
+    EXPECT_EQ(PictureBytesMissingBlocks(sparseCut), missing);
+    EXPECT_EQ(PictureBytesCutShort(sparseCut), cut);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sparse_cut.tif"));
+    testsupport::WriteFile(path, sparseCut);
+    EXPECT_EQ(PictureFileCutShort(path), path + QStringLiteral(": ") + missing + QStringLiteral(", and the file is cut short: ") + cut);
+    // Whole, it is sparse only.
+    testsupport::WriteFile(path, sparseCut + QByteArray::fromHex("20"));
+    EXPECT_EQ(PictureFileCutShort(path), path + QStringLiteral(": ") + missing);
+}

@@ -16,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -259,7 +260,8 @@ TEST(PictureRoads, AGifCountsItsFirstPictureOnly) {
 // sample type the image library does not read (the library itself says
 // "Memory allocation failed"), and a tiled TIFF whose empty tiles were
 // never written (GDAL's sparse files, band-interleaved and not) has tiles
-// missing: it is no file cut short. The same picture written whole opens.
+// missing: it is no file cut short; one cut short as well is named with
+// both faults. The same picture written whole opens.
 TEST(PictureRoads, TiffRefusalsNameTheirCause) {
     REQUIRE_TOOL("convert");
     REQUIRE_TOOL("gdal_translate");
@@ -289,15 +291,25 @@ TEST(PictureRoads, TiffRefusalsNameTheirCause) {
         const char* name;
         QStringList options;
         QString missing;   // "" when it opens
+        qint64 cutBy = 0;  // bytes taken off its end
     } cases[] = {
         {"sparse_band.tif", tiles + band + sparse, QStringLiteral("36 of its 48 tiles are missing: the file holds no data for them")},
         {"sparse_pixel.tif", tiles + sparse, QStringLiteral("12 of its 16 tiles are missing: the file holds no data for them")},
         {"whole_band.tif", tiles + band, QString()},
+        // Sparse and cut short as well: both faults named.
+        {"sparse_cut.tif", tiles + sparse,
+         QStringLiteral("12 of its 16 tiles are missing: the file holds no data for them, and the file is cut short: "
+                        "the pixel blocks end after 48152 of 49152 bytes"),
+         1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QLatin1String(c.name));
         ASSERT_TRUE(gdalTranslate(c.options + QStringList{png, path}));
+        if (c.cutBy > 0) {
+            QFile file(path);
+            ASSERT_TRUE(file.resize(file.size() - c.cutBy));
+        }
         const BothRoads r = throughBothRoads(path);
         if (c.missing.isEmpty()) {
             ASSERT_EQ(r.openRefusal, QString());

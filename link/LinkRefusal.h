@@ -1,0 +1,44 @@
+#pragma once
+// Why the radio link window has no link between its two units: the one
+// answer every view of the link asks (the profile picture and the other
+// views, the Observe entries, the stereo view, both flights and the
+// exports), each giving it in its own words.
+#include <QString>
+
+#include <cstdint>
+
+namespace radiolink {
+
+// Who gives the reason: the profile and the window's views, an observation
+// view (in the window, the large window, the stereo view), a flight.
+enum class LinkAsker { Profile, View, Flight };
+
+struct LinkRefusal {
+    enum class Kind {
+        None,               // the link is computed
+        NoUnit,             // an end has no unit (no unit in the network)
+        SamePlace,          // both ends stand at one place: no direction, no path
+        EndWithoutGround,   // an end off the map or on a cell without data
+        NoGroundBetween,    // the ends have ground, the profile none
+    };
+    Kind kind = Kind::None;
+    // EndWithoutGround: one line per end without ground ("Tx \"Hill\": off
+    // the map").
+    QString endLines;
+
+    bool refused() const { return kind != Kind::None; }
+};
+
+// The reason in the words of `asker`, "" for a link that is computed:
+// "No profile of this link: its two units stand at the same place.", "No
+// view along this link, for want of ground at an end:\nTx \"Hill\": off the
+// map", "No flight along this link: the elevation data give no ground
+// between its units.".
+QString LinkRefusalText(const LinkRefusal& refusal, LinkAsker asker);
+
+// What refuses the link of units A and B before any profile is built: an
+// end without a unit, an end without ground (LinkEndsWithoutGround), both
+// units at the same place. Kind None when a profile may be built.
+LinkRefusal RefuseLinkBeforeProfile(std::int16_t unitA, std::int16_t unitB);
+
+} // namespace radiolink
