@@ -387,7 +387,7 @@ bool Main(const QString& commandLine) {
     // A Stop during the start-up (a picture decoding) left the task open
     // with no code: it ends all the same, saying so.
     runStep(34, [&lastWord] {
-        if (TaskCode() > 0 || TaskOpen()) EndTask(lastWord);
+        if (TaskGoesOn() || TaskOpen()) EndTask(lastWord);
     });
 
     // 35-36.

@@ -109,15 +109,12 @@ void connectMap() {
         return true;
     };
     // The coordinate entry dialog works on the pending header's centre and
-    // answers through TaskCode (1 = OK).
+    // answers whether the user confirmed it.
     m.enterCoordinates = [](QWidget* parent) {
-        TaskCode() = 0;
         terrain::PendingMapHeader& pending = terrain::state().pendingMapHeader;
         frmDMS dialog(pending.lon, pending.lat, parent);
         dialog.exec();
-        const bool confirmed = TaskCode() == 1;
-        TaskCode() = 0;
-        return confirmed;
+        return dialog.confirmed();
     };
     m.autoRedrawOn = [] {
         const frmMain* main = MainForm();

@@ -143,7 +143,7 @@ PlotOutcome plotOnce(unsigned threads, const QString& png) {
     p.size = float(kMapSize_km);
     const int side = int(std::lround(kMapSize_km / kCell_km)) + 1;
     terrain::ExtractMap(side, side);
-    TaskCode() = 0;
+    LeaveTask();
 
     radiolink::SetLinkParameters(1, 2, 1);
     const radiolink::LinkState& link = radiolink::state();

@@ -3,6 +3,7 @@
 // so a call must stay far below the work of one row (goal: a few
 // microseconds, most of it the window system's event check).
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "bench/ProgramState.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 
 static void BM_ProgressCallback(benchmark::State& state) {
     taskState() = TaskState{};
-    taskState().TaskCode = Task::ComputeCoverage;
+    SetTaskCodeForTests(Task::ComputeCoverage);
     taskState().ProgressTotal = 1'000'000;
     std::int32_t count = 0;
     for (auto _ : state) benchmark::DoNotOptimize(ProgressCallback(count++));

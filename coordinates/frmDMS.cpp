@@ -242,7 +242,7 @@ void frmDMS::toggleHemisphere(QPushButton* button, int first, int second) {
 }
 
 void frmDMS::accepted() {
-    TaskCode() = 1;
+    m_confirmed = true;
     m_lon_deg = m_working.lon_deg;
     m_lat_deg = m_working.lat_deg;
     accept();

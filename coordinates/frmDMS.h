@@ -37,6 +37,8 @@ public:
     void EnterQra();
 
     GeoPoint workingPosition() const { return m_working; }
+    // The user confirmed with OK: the position was written back.
+    bool confirmed() const { return m_confirmed; }
 
     // Longitude degrees, minutes, seconds (0..2); latitude (3..5).
     std::array<QLineEdit*, 6> Text1{};
@@ -56,4 +58,5 @@ private:
     float& m_lat_deg;
     GeoPoint m_working;
     bool m_guard = false;   // set while the dialog writes its own boxes
+    bool m_confirmed = false;
 };

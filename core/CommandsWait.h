@@ -1,21 +1,42 @@
 #pragma once
-// Whether the main window's commands wait for the work in hand. TaskCode
-// says "busy" for three kinds of work: a task (BeginTask to EndTask), a loop
-// that keeps TaskCode as its go-on flag, and a flight that plays, which keeps
-// its play state there without being a task.
+#include <QString>
+// Whether the main window's commands wait for the work in hand. Three kinds
+// of work keep the task control busy: a task (BeginTask to EndTask), a
+// StoppableLoop, and a flight that plays or is paused, which is no task.
 
-// While one of these lives, the TaskCode of a flight playing holds no
-// command back: a command the user runs meanwhile goes ahead, and one that
-// begins a task ends the playback with it.
+// The flight player's playback (views/frmAnimate): it begins playing. While
+// one lives, the flight holds no command back: a command the user runs
+// meanwhile goes ahead, and one that begins a task (or a StoppableLoop)
+// ends the playback first. Stop, a key in the animation window or closing
+// it end it too.
 class FlightPlaybackHoldsTaskCode {
 public:
     FlightPlaybackHoldsTaskCode();
     ~FlightPlaybackHoldsTaskCode();
+
     FlightPlaybackHoldsTaskCode(const FlightPlaybackHoldsTaskCode&) = delete;
     FlightPlaybackHoldsTaskCode& operator=(const FlightPlaybackHoldsTaskCode&) = delete;
 };
 
 // The main window's commands (menus, toolbar) wait, Stop aside: a task is
-// open, or a loop holds TaskCode as its go-on flag. A flight playing is
-// neither.
+// open, or a StoppableLoop runs. A flight playing or paused is neither.
 bool CommandsWait();
+// For a command outside the main window's menus (a tool window's button or
+// key): when commands wait, says why on the status line and answers true;
+// the caller then does nothing more. A flight playing or paused never
+// refuses.
+bool RefusedWhileBusy();
+// The text it leaves.
+QString BusyRefusalText();
+
+// A flight playback is open (FlightPlaybackHoldsTaskCode lives, no task
+// ended it and nobody stopped it), playing or paused.
+bool FlightOpen();
+bool FlightPlays();
+bool FlightPaused();
+// The open playback holds still (Pause, a frame that cannot be shown, the
+// end of the flight) or goes on; nothing when none is open.
+void PauseFlight();
+// Ends the open playback (as Stop would); a task running is left alone.
+void StopFlight();
+void PlayFlightOn();

@@ -2,6 +2,7 @@
 
 #include "core/CommandsWait.h"
 #include "core/ComputationLibrary.h"
+#include "core/TaskControlForTests.h"
 #include "core/Language.h"
 #include "core/ValueHelpers.h"
 #include "platform/MachineInfo.h"
@@ -15,7 +16,19 @@
 
 #include <cmath>
 
+// The one door to the task code: only this file has the key.
+struct TaskCodeKeeper {
+    static std::int16_t& code() { return taskState().TaskCode; }
+};
+
 namespace {
+
+std::int16_t& rawCode() { return TaskCodeKeeper::code(); }
+
+int flightPlaybacks = 0;   // FlightPlaybackHoldsTaskCode alive now
+int loopHolds = 0;         // StoppableLoop alive now (outside a task)
+// The flight player's play states in the task code.
+constexpr std::int16_t kFlightPlaying = 1, kFlightPaused = 2;
 
 // Only every eighth count of ProgressCallback moves the bar: the library
 // calls it for every row.
@@ -90,7 +103,7 @@ bool progressTotalFor(std::int16_t code, float& total) {
 double progressValueOf(std::int32_t count) {
     const TaskState& st = taskState();
     const TaskScales& s = taskScales();
-    switch (st.TaskCode) {
+    switch (rawCode()) {
     case Task::ExtractClutter: return st.TilesDone;
     case Task::ExtractDted: {
         // Finished tiles plus the finished part of the current one.
@@ -128,7 +141,7 @@ bool yieldForUser(bool force) {
                                                 : EditionText(" normal", "0020006E006F0072006D0061006C0065"));
     if (st.JobPaused) text += EditionText(" paused", "00200069006E002000700061007500730061");
     if (st.StatusText != text) SetStatusText(text);
-    while (st.JobPaused && st.TaskCode > 0) {
+    while (st.JobPaused && rawCode() > 0) {
         QThread::msleep(kPausePoll_ms);
         processEvents();
     }
@@ -210,14 +223,14 @@ void showStatusText(const QString& text) {
 
 void SetStatusText(const QString& text) {
     const TaskState& st = taskState();
-    showStatusText(st.statusHolds > 0 && st.TaskCode == 0 ? st.heldStatusText : text);
+    showStatusText(st.statusHolds > 0 && rawCode() == 0 ? st.heldStatusText : text);
 }
 
 void HoldStatusText(const QString& text) {
     TaskState& st = taskState();
     ++st.statusHolds;
     st.heldStatusText = text;
-    if (st.TaskCode == 0) showStatusText(text);
+    if (rawCode() == 0) showStatusText(text);
 }
 
 void ReleaseStatusText() {
@@ -231,8 +244,9 @@ void BeginTask(std::int16_t code) {
     processEvents();
     // Coverage draws on what is shown; a picture being decoded or an object
     // file loaded into the editor changes nothing that is drawn.
-    if (code != Task::ComputeCoverage && code != Task::DecodePicture && code != kLoadObjectFileTask &&
-        st.TaskCode == 0)
+    // A flight playing is no task: the task ends its playback.
+    const bool fromIdle = rawCode() == 0 || FlightOpen();
+    if (code != Task::ComputeCoverage && code != Task::DecodePicture && code != kLoadObjectFileTask && fromIdle)
         emit notifier.overlaysClearRequested();
     emit notifier.commandsLocked(true);
     processEvents();
@@ -241,12 +255,12 @@ void BeginTask(std::int16_t code) {
     // library is the caller's concern, not the protocol's.
     complib::Callback(reinterpret_cast<std::intptr_t>(&ProgressCallback));
 
-    if (st.TaskCode == 0) st.TilesDone = 0;
+    if (fromIdle) st.TilesDone = 0;
     // A step begun inside a task the user stopped keeps the stop: the
     // task's end says "Stopped by user.", not "Completed.".
     if (!st.taskOpen) st.stoppedByUser = false;
     st.taskOpen = true;
-    st.TaskCode = code;
+    rawCode() = code;
     SetStatusText(TaskStatusText(code));
     float total = 0;
     if (progressTotalFor(code, total)) st.ProgressTotal = total;
@@ -258,27 +272,72 @@ void BeginTask(std::int16_t code) {
 
 void BeginQuietTask(std::int16_t code) {
     TaskState& st = taskState();
-    if (st.TaskCode == 0) st.TilesDone = 0;
+    if (rawCode() == 0) st.TilesDone = 0;
     if (!st.taskOpen) st.stoppedByUser = false;
     st.taskOpen = true;
-    st.TaskCode = code;
+    rawCode() = code;
     emit TaskNotifier::instance().commandsLocked(true);
 }
 
 bool TaskOpen() { return taskState().taskOpen; }
 
-namespace {
-int flightPlaybacks = 0;   // FlightPlaybackHoldsTaskCode alive now
-} // namespace
-
-FlightPlaybackHoldsTaskCode::FlightPlaybackHoldsTaskCode() { ++flightPlaybacks; }
+FlightPlaybackHoldsTaskCode::FlightPlaybackHoldsTaskCode() {
+    ++flightPlaybacks;
+    rawCode() = kFlightPlaying;
+}
 FlightPlaybackHoldsTaskCode::~FlightPlaybackHoldsTaskCode() { --flightPlaybacks; }
 
 bool CommandsWait() {
     const TaskState& st = taskState();
-    if (st.taskOpen) return true;
-    return st.TaskCode > 0 && flightPlaybacks == 0;
+    if (st.taskOpen || loopHolds > 0) return true;
+    return rawCode() > 0 && flightPlaybacks == 0;
 }
+
+QString BusyRefusalText() { return QStringLiteral("Not now: a task is running (Stop ends it)."); }
+
+bool RefusedWhileBusy() {
+    if (!CommandsWait()) return false;
+    SetStatusText(BusyRefusalText());
+    return true;
+}
+
+bool FlightOpen() { return flightPlaybacks > 0 && !taskState().taskOpen && loopHolds == 0 && rawCode() > 0; }
+bool FlightPlays() { return FlightOpen() && rawCode() == kFlightPlaying; }
+bool FlightPaused() { return FlightOpen() && rawCode() == kFlightPaused; }
+
+void PauseFlight() {
+    if (FlightOpen()) rawCode() = kFlightPaused;
+}
+
+void StopFlight() {
+    if (FlightOpen()) rawCode() = Task::None;
+}
+
+void PlayFlightOn() {
+    if (FlightOpen()) rawCode() = kFlightPlaying;
+}
+
+bool TaskGoesOn() { return rawCode() > 0; }
+bool StopAsked() { return rawCode() <= 0; }
+bool TaskRuns(std::int16_t code) { return code != Task::None && rawCode() == code && !FlightOpen(); }
+
+StoppableLoop::StoppableLoop() {
+    if (taskState().taskOpen) return;
+    m_own = true;
+    // A flight playing ends here: the loop takes the task code over.
+    if (loopHolds++ == 0) rawCode() = 1;
+}
+
+StoppableLoop::~StoppableLoop() {
+    if (!m_own) return;
+    if (--loopHolds == 0 && !taskState().taskOpen) rawCode() = Task::None;
+}
+
+void StoppableLoop::StopHeard() {
+    if (m_own && !taskState().taskOpen) rawCode() = 1;
+}
+
+void SetTaskCodeForTests(std::int16_t code) { rawCode() = code; }
 
 bool TaskStoppedByUser() { return taskState().stoppedByUser; }
 
@@ -289,14 +348,14 @@ void EndTask(const QString& lastWord) {
     TaskNotifier& notifier = TaskNotifier::instance();
     emit notifier.commandsLocked(false);
     // The task's own last word, even over a held text.
-    const bool stopped = st.TaskCode == 0 || st.stoppedByUser;
+    const bool stopped = rawCode() == 0 || st.stoppedByUser;
     showStatusText(stopped ? TaskStoppedText() : !lastWord.isEmpty() ? lastWord : TaskCompletedText());
     emit notifier.progressLabelChanged(EditionText("Ready", "00500072006F006E0074006F"));
     SetProgress(0);
     processEvents();
     emit notifier.taskEnded();
     processEvents();
-    st.TaskCode = 0;
+    rawCode() = 0;
     st.taskOpen = false;
     st.stoppedByUser = false;
     emit notifier.layoutRequested();
@@ -306,13 +365,13 @@ extern "C" std::int32_t ProgressCallback(std::int32_t count) {
     processEvents();
     if (count % kCountsPerProgressUpdate == 0) {
         const double value = progressValueOf(count);
-        if (taskState().TaskCode == Task::DrawStereo)
+        if (rawCode() == Task::DrawStereo)
             emit TaskNotifier::instance().currentPictureRepaintRequested();
         SetProgress(value);
     }
     // Events were processed above; only pause and slow mode remain.
     yieldForUser(false);
-    return taskState().TaskCode > 0 ? 1 : 0;
+    return rawCode() > 0 ? 1 : 0;
 }
 
 void SetProgress(double value) {
@@ -341,7 +400,7 @@ void SetProgress(double value) {
 
 void JobYield(bool force) {
     TaskState& st = taskState();
-    if (st.TaskCode <= 0) {
+    if (rawCode() <= 0) {
         st.JobPaused = false;
         // No events run, but the caller may have painted: it goes on clean.
         vltdlx32::ClearUpperVectors();
@@ -356,13 +415,17 @@ void StopTask() {
     TaskState& st = taskState();
     // Only a task begun through BeginTask ends through EndTask, which
     // forgets the stop again.
-    if (st.TaskCode > 0 && st.taskOpen) st.stoppedByUser = true;
-    st.TaskCode = Task::None;
+    if (rawCode() > 0 && st.taskOpen) st.stoppedByUser = true;
+    rawCode() = Task::None;
 }
+
+void LeaveTask() { rawCode() = Task::None; }
+
+void TakeTaskCode(std::int16_t code) { rawCode() = code; }
 
 bool HandleTaskKey(int key) {
     TaskState& st = taskState();
-    if (st.TaskCode == 0) return false;
+    if (rawCode() == 0) return false;
     if (key == Qt::Key_Space) {
         st.JobPaused = !st.JobPaused;
     } else if (key == Qt::Key_S) {   // Qt reports both letter cases as Key_S

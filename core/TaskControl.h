@@ -49,7 +49,6 @@ inline constexpr std::int16_t DecodePicture = 21;
 
 // The program-wide task state.
 struct TaskState {
-    std::int16_t TaskCode = 0;    // 0 idle (or told to stop); 1..21 running
     float ProgressTotal = 0;      // full scale of the progress bar
     std::int32_t TilesDone = 0;   // tiles (or passes) finished by the task
     std::int32_t TileCount = 0;   // tiles the running tile task will read
@@ -69,12 +68,46 @@ struct TaskState {
     int percentLastDrawn = -1;
     double nextRedrawTime = 0;    // seconds of the task clock
     bool progressVisible = false;
+
+private:
+    // 0 idle (or told to stop); 1..22 a task runs; a stoppable loop or the
+    // flight player's play state otherwise. Only the task control reads or
+    // sets it: everyone else asks the questions below, so that "busy" means
+    // the same everywhere.
+    std::int16_t TaskCode = 0;
+    friend struct TaskCodeKeeper;
 };
 
 TaskState& taskState();
 
-// Shorthand for the most read field.
-inline std::int16_t& TaskCode() { return taskState().TaskCode; }
+// The work in hand goes on: the running task (or stoppable loop, or flight
+// playing) has not been told to stop. A task's own loop asks this (or
+// StopAsked) after every step.
+bool TaskGoesOn();
+// The running task was told to stop (Stop, Esc, the window closed), or
+// nothing runs: its loop leaves now.
+bool StopAsked();
+// The task that runs is `code` (and has not been told to stop).
+bool TaskRuns(std::int16_t code);
+
+// A loop of a window's own that the Stop command (and Esc in a picture
+// window) ends, with no status text and no progress bar of a task: while
+// one lives, TaskGoesOn answers true until Stop, and the main window's
+// commands wait (CommandsWait). Beginning one ends a flight playback, as
+// BeginTask does. Inside an open task it changes nothing.
+class StoppableLoop {
+public:
+    StoppableLoop();
+    ~StoppableLoop();
+    StoppableLoop(const StoppableLoop&) = delete;
+    StoppableLoop& operator=(const StoppableLoop&) = delete;
+    // The loop heard a Stop and goes on to a step of its own (what was read
+    // so far is shown): Stop works again there.
+    void StopHeard();
+
+private:
+    bool m_own = false;
+};
 
 // Sizes that BeginTask turns into ProgressTotal for some codes. Each owner
 // sets its function when it exists; unset ones count as 0.
@@ -168,9 +201,19 @@ void HoldStatusText(const QString& text);
 void ReleaseStatusText();
 
 // Tells the running task to stop: TaskCode becomes 0. The task notices at
-// its next ProgressCallback (or TaskCode check), leaves its loop and calls
-// EndTask, which reports "Stopped by user.".
+// its next ProgressCallback (or StopAsked), leaves its loop and calls
+// EndTask, which reports "Stopped by user.". A flight playing or paused
+// stops as well.
 void StopTask();
+// The running task leaves the steps it has left, as after Stop, though the
+// user did not stop it (a step failed, or the task is done early): its
+// loops see StopAsked, and its EndTask reports as after a stop unless it
+// sets its own last word.
+void LeaveTask();
+// The work in hand runs as task `code` from here without BeginTask's show:
+// a task whose step ran as a task of its own (a download, ended by its own
+// EndTask) goes on under its code, or a task names the step it is in.
+void TakeTaskCode(std::int16_t code);
 
 // The pause and slow keys of the windows that forward their keys during a
 // task (picture windows, splash): Space toggles the pause, S (either case)

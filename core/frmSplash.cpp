@@ -122,13 +122,13 @@ void frmSplash::tick() {
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && TaskCode() > 0) {
+    if (event->key() == Qt::Key_Space && TaskGoesOn()) {
         HandleTaskKey(Qt::Key_Space);
         return;
     }
     // The splash stands over the main window while the start-up opens a
     // picture: Esc stops it there as in a picture window.
-    if (event->key() == Qt::Key_Escape && TaskCode() > 0) {
+    if (event->key() == Qt::Key_Escape && TaskGoesOn()) {
         StopTask();
         return;
     }

@@ -299,7 +299,7 @@ bool targetPass(SearchState& run, CoverageDrawing& drawing, int t, int n, std::v
 // The shares painted block by block. False when the user stopped it.
 bool paintShares(const SearchState& run, CoverageDrawing& drawing) {
     pictures::ClearMapOverlays();
-    if (TaskCode() < 1 || run.processed < 1) return !drawing.stopped();
+    if (StopAsked() || run.processed < 1) return !drawing.stopped();
     const BestSiteGrid& grid = run.grid;
     const int b = grid.blockSize_px;
     const pictures::ColorTable& colours = pictures::colorScales().SignalColorTable;

@@ -391,7 +391,7 @@ QString writeDataFile(const CombinedRunState& run, frmPic* window) {
         bytes += CoverageDataRow(content, r);
         SetProgress(double(r));
         JobYield(false);
-        if (TaskCode() == 0) break;   // the lines so far are written
+        if (StopAsked()) break;   // the lines so far are written
     }
     QString error;
     const bool written = platform::WriteFileSafely(path, bytes, &error);
@@ -617,10 +617,10 @@ void LoadCoverageData(const QString& path) {
                     counter = 0;
                     JobYield(false);
                     SetProgress(double(file.pos()) / double(size));
-                    if (TaskCode() == 0) break;
+                    if (StopAsked()) break;
                 }
             }
-            if (TaskCode() != 0 && pictures::colorScales().LegendPlace > 0) {
+            if (TaskGoesOn() && pictures::colorScales().LegendPlace > 0) {
                 pictures::PictureState& ps = pictures::state();
                 if (!(style.options & CoverageOption::BestUnit) && ps.ColorScaleKind == pictures::ScaleKind::Signal) {
                     for (int i = 0; i <= 10; ++i)

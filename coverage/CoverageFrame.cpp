@@ -144,7 +144,7 @@ bool CoverageDrawing::rowDone(double progress) {
     return !stopped();
 }
 
-bool CoverageDrawing::stopped() const { return TaskCode() == 0; }
+bool CoverageDrawing::stopped() const { return StopAsked(); }
 
 // -------------------------------------------------------------- the frame
 

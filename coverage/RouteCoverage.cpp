@@ -67,7 +67,7 @@ public:
             m_last = clock();
             m_yielded = true;
         }
-        return TaskCode() != 0;
+        return TaskGoesOn();
     }
     void letEventsRun() const {
         if (routeJobHooks().letEventsRun) routeJobHooks().letEventsRun();
@@ -422,7 +422,7 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
             });
             SetProgress(i);
             clock.letEventsRun();
-            if (TaskCode() == 0) {
+            if (StopAsked()) {
                 stopped = true;
                 break;
             }
@@ -494,15 +494,17 @@ RouteJobResult RunJob(const RouteJobInput& in, JobClock& clock) {
 } // namespace
 
 RouteJobResult RunRouteJob(const RouteJobInput& input) {
-    TaskCode() = 1;
-    JobClock clock;
-    RouteJobResult result = RunJob(input, clock);
+    RouteJobResult result;
+    {
+        const StoppableLoop job;
+        JobClock clock;
+        result = RunJob(input, clock);
+    }
     // Stopping is the user's own doing: nothing to report.
     if (result.outcome == RouteJobOutcome::Stopped) result.message.clear();
     radiolink::ReportPropagationFailure();
     if (result.outcome == RouteJobOutcome::Results) PlayCompleteSound();
     SetProgress(0);
-    TaskCode() = 0;
     return result;
 }
 

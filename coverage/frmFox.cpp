@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/ReadableText.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/TextBoxHelpers.h"
 #include "core/frmConversion.h"
 #include "coverage/FoxHunt.h"
@@ -141,10 +142,8 @@ void frmFox::load() {
 }
 
 void frmFox::draw() {
-    if (TaskCode() != 0) return;
     frmPic* picture = pictures::state().CurrentPicture;
-    if (!picture) return;
-    TaskCode() = 1;
+    if (!picture || RefusedWhileBusy()) return;
     pictures::ClearMapOverlays();
     PictureBox* box = picture->Picture1;
     const PictureGeoRef geo = GeoRefOf(*picture);
@@ -178,13 +177,11 @@ void frmFox::draw() {
     }
     box->update();
     m_drawn = true;
-    TaskCode() = 0;
 }
 
 void frmFox::reject() { close(); }
 
 void frmFox::closeEvent(QCloseEvent* event) {
-    TaskCode() = m_drawn ? 1 : 0;
     event->accept();
     QDialog::done(QDialog::Rejected);
 }
@@ -207,13 +204,17 @@ void OpenFoxHunt(QWidget* owner) {
     if (!window || (window->Pictype != PicType::NorthUpMap && window->Pictype != PicType::Calibrated)) return;
     pictures::state().CurrentPicture = window;
     const QPointer<frmPic> picture(window);
+    bool drawn = false;
     {
         frmFox dialog(owner);
         dialog.exec();
+        drawn = dialog.drawn();
     }
+    // Bearings drawn: the keep question comes as after a task's drawing.
+    std::optional<StoppableLoop> asking;
+    if (drawn) asking.emplace();
     if (picture && pictures::KeepPictureChange(picture->Picture1, QStringLiteral("bearings")))
         pictures::ClearMapOverlays();
-    TaskCode() = 0;
 }
 
 } // namespace coverage

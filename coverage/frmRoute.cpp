@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/ShownNumber.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/TextBoxHelpers.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
@@ -55,6 +56,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace coverage {
 
@@ -432,7 +434,7 @@ void frmRoute::viewPattern() {
     ShowAntennaViewer(this, r);
 }
 
-void frmRoute::stop() { TaskCode() = 0; }
+void frmRoute::stop() { StopTask(); }
 
 void frmRoute::saveData() {
     if (m_state != Idle) return;
@@ -484,18 +486,16 @@ void frmRoute::closeEvent(QCloseEvent* event) {
     }
     LetWindowsCatchUp();
 
-    if (TaskCode() >= 1 || m_jobRunning) {
-        // The job stops at its next look at the task code; the window stays.
-        TaskCode() = 0;
+    if (CommandsWait() || m_jobRunning) {
+        // The job stops at its next look at StopAsked; the window stays.
+        StopTask();
         event->ignore();
         return;
     }
-    if (resultsShown()) {
-        TaskCode() = 1;
-    } else {
+    m_offersKeep = resultsShown();
+    if (!m_offersKeep) {
         pictures::ClearMapOverlays();
         LetWindowsCatchUp();
-        TaskCode() = 0;
     }
     event->accept();
     QDialog::done(QDialog::Rejected);
@@ -515,12 +515,16 @@ void OpenRouteCoverage(QWidget* owner) {
     frmPic* window = pictures::AsPictureWindow(pictures::MainActiveChild());
     pictures::state().CurrentPicture = window;
     const QPointer<frmPic> picture(window);
+    bool offersKeep = false;
     {
         frmRoute dialog(owner);
         dialog.exec();
+        offersKeep = dialog.offersKeep();
     }
+    // The keep question comes as after a task's drawing.
+    std::optional<StoppableLoop> asking;
+    if (offersKeep) asking.emplace();
     if (picture && pictures::KeepPictureChange(picture->Picture1, QStringLiteral("route"))) pictures::ClearMapOverlays();
-    TaskCode() = 0;
 }
 
 } // namespace coverage

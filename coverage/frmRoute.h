@@ -126,6 +126,9 @@ public:
     // Maximum step as kept from its box, m.
     float maximumStep_m() const { return m_step_m; }
     bool resultsShown() const;
+    // The window closed with results shown: the route drawn on the picture
+    // is offered for keeping.
+    bool offersKeep() const { return m_offersKeep; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -153,6 +156,7 @@ private:
     int m_state = Idle;
     bool m_loading = false;
     bool m_jobRunning = false;
+    bool m_offersKeep = false;
     bool m_closeAfterJob = false;
     float m_step_m = 100;
     QString m_routeFile;

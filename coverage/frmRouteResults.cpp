@@ -175,7 +175,6 @@ void frmRoute::layOutResults() {
 void frmRoute::ProcessJob(const QString& dataFile) {
     if (m_state == Closing || m_jobRunning) return;
     m_jobRunning = true;
-    TaskCode() = 1;
     mnuStop->setEnabled(true);
     mnuEdit->setEnabled(false);
     mnuSwap->setEnabled(false);

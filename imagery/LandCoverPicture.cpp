@@ -78,7 +78,7 @@ Outcome mergeFromGrid(PixelArray& pixels, std::int16_t mode, float contrast, flo
         if (i % kRowsPerYield == 0) {
             SetProgress(i);
             JobYield(false);
-            if (TaskCode() == 0) return Outcome::Stopped;
+            if (StopAsked()) return Outcome::Stopped;
         }
     }
     if (!classified) return Outcome::NothingInGrid;
@@ -122,7 +122,7 @@ Outcome mergeFromFiles(PixelArray& pixels, const frmPic& w, std::int16_t mode, f
                                       mode, contrast, brightness, true, true);
             }
             JobYield(false);
-            if (TaskCode() == 0) return Outcome::Stopped;
+            if (StopAsked()) return Outcome::Stopped;
             SetProgress(++task.TilesDone);
             JobYield(false);
         }

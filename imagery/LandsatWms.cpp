@@ -89,7 +89,7 @@ RunEnd singleRequest(PictureBox* box, PixelArray& picture, const Box& b, Landsat
     pictures::PixelsToPicture(box, picture, rop);
     box->update();
     LetWindowsCatchUp();
-    return TaskCode() == 0 ? RunEnd::Stopped : RunEnd::Finished;
+    return StopAsked() ? RunEnd::Stopped : RunEnd::Finished;
 }
 
 RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& folder, std::int16_t cacheMode,
@@ -158,7 +158,7 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
                                           run.mode, run.contrast, run.brightness, true, false);
                     run.outcome.drew();
                     JobYield(false);
-                    if (TaskCode() == 0) {
+                    if (StopAsked()) {
                         show();
                         return RunEnd::Stopped;
                     }
@@ -171,7 +171,7 @@ RunEnd tiledCache(frmPic* window, PixelArray& picture, Box b, const QString& fol
                     QFile::remove(cell);
                 }
             }
-            if (TaskCode() == 0) {
+            if (StopAsked()) {
                 show();
                 return RunEnd::Stopped;
             }

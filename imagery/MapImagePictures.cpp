@@ -85,7 +85,7 @@ void endRun(frmPic* window, const QString& tempFile, const QString& label, const
     complib::Callback(reinterpret_cast<std::intptr_t>(&ProgressCallback));
     if (!tempFile.isEmpty()) QFile::remove(tempFile);
     if (window && window->Picture1) window->Picture1->setEnabled(true);
-    const bool stopped = TaskCode() == 0;
+    const bool stopped = StopAsked();
     EndTask();
     if (!failure.isEmpty() && !stopped) SetStatusText(label + QStringLiteral(" picture not drawn: ") + failure);
 }
@@ -107,7 +107,7 @@ void showAndKeep(PictureBox* box, const PixelArray& picture, const QString& labe
     pictures::PixelsToPicture(box, picture, rop);
     box->update();
     LetWindowsCatchUp();
-    if (TaskCode() != 0) pictures::KeepPictureChange(box, label);
+    if (TaskGoesOn()) pictures::KeepPictureChange(box, label);
 }
 
 // The MapPoint warp: each block's corners are projected into the image and
@@ -134,7 +134,7 @@ bool warpMapPointBlocks(PixelArray& picture, const PixelArray& image, const Pict
             pictures::MergePixels(picture, x, y, b, b, image, q, mode, imagery.MergeContrast, imagery.MergeBrightness,
                                   true, false);
             JobYield(false);
-            if (TaskCode() == 0) return false;
+            if (StopAsked()) return false;
         }
         SetProgress(y + b);
     }
@@ -228,7 +228,7 @@ void DownloadTigerPicture(std::int16_t mergeMode, frmPic* window) {
                                   imagery.MergeContrast, imagery.MergeBrightness, false, false);
             LetWindowsCatchUp();
             // A stopped merge draws nothing.
-            if (TaskCode() != 0) showAndKeep(box, picture, label);
+            if (TaskGoesOn()) showAndKeep(box, picture, label);
         }
     }
     endRun(window, tempFile, label, failure);

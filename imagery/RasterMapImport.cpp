@@ -58,7 +58,7 @@ std::int32_t bufferPosition(double v) {
 
 bool taskGoesOn() {
     JobYield(false);
-    return TaskCode() > 0;
+    return TaskGoesOn();
 }
 
 } // namespace
@@ -176,9 +176,9 @@ void ImportAdrgPicture(std::int16_t mergeMode, frmPic* window) {
                 AdrgDistribution& d = LastAdrgDistribution();
                 if (DetectAdrg(folder, d).isEmpty()) continue;
                 drawn += DrawAdrgTiles(d, geo, buffer, taskGoesOn);
-                if (TaskCode() == 0) break;
+                if (StopAsked()) break;
             }
-            if (drawn > 0 && TaskCode() > 0 && width > 0 && height > 0) {
+            if (drawn > 0 && TaskGoesOn() && width > 0 && height > 0) {
                 pictures::MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), buffer,
                                       cornersIn(*window, geo, float(width - 1), float(height - 1)), mergeMode,
                                       imagery.MergeContrast, imagery.MergeBrightness, false, false);
@@ -222,7 +222,7 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
         int merged = 0;
         for (int i = 0; i < files.size(); ++i) {
             GeoBox frameBox;
-            if (TaskCode() > 0 && ReadCadrgFrame(files[i], geo, frame, &frameBox, nullptr, taskGoesOn)) {
+            if (TaskGoesOn() && ReadCadrgFrame(files[i], geo, frame, &frameBox, nullptr, taskGoesOn)) {
                 ++merged;
                 SetStatusText(status + FileNameOf(files[i]));
                 pictures::MergePixels(pixels, 0, 0, pixels.width(), pixels.height(), frame,
@@ -239,7 +239,7 @@ void MergeCadrgFrames(std::int16_t mergeMode, frmPic* window) {
         // instead of being asked.
         if (merged > 0)
             pictures::KeepPictureChange(box, QStringLiteral("CADRG"));
-        else if (TaskCode() > 0)
+        else if (TaskGoesOn())
             ShowMessage(QStringLiteral("No CADRG frame over the picture found in") + QLatin1String("\r\n") +
                             imagery.AdrgDrive,
                         MsgStyle::Exclamation);

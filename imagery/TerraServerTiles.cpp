@@ -111,14 +111,14 @@ RunEnd drawTile(PixelArray& picture, TerraRun& run, std::int64_t x, std::int64_t
     }
     QFile::remove(temp);
     JobYield(false);
-    if (TaskCode() == 0) return RunEnd::Stopped;
+    if (StopAsked()) return RunEnd::Stopped;
     if (read) {
         taskState().ProgressTotal = float(picture.height());
         pictures::MergePixels(picture, 0, 0, picture.width(), picture.height(), tile, *quad, run.mode, run.contrast,
                               run.brightness, false, false);
         run.outcome.drew();
         JobYield(false);
-        if (TaskCode() == 0) return RunEnd::Stopped;
+        if (StopAsked()) return RunEnd::Stopped;
     }
     return RunEnd::Finished;
 }
@@ -177,7 +177,7 @@ void DownloadTerraServerTiles(std::int16_t mergeMode, frmPic* window, std::int16
                         ++counter;
                         SetStatusText(kLabel + QStringLiteral(" Tile %1 of %2").arg(ArgText(counter), ArgText(total)));
                         end = drawTile(picture, run, x0 + c, y0 + r);
-                        if (end == RunEnd::Finished && TaskCode() == 0) end = RunEnd::Stopped;
+                        if (end == RunEnd::Finished && StopAsked()) end = RunEnd::Stopped;
                     }
                     // Also a row the run ended in: every tile merged shows.
                     std::int32_t rop = 0;

@@ -190,7 +190,7 @@ RunEnd drawMosaic(PictureBox* box, PixelArray& picture, const TileRange& range, 
                 return end;
             }
             JobYield(false);
-            if (TaskCode() == 0) {
+            if (StopAsked()) {
                 show();
                 return RunEnd::Stopped;
             }

@@ -249,7 +249,7 @@ void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window)
                 if (!file.isEmpty()) drawSheet(run, box, picture, file, name, lat, lon, latStep, lonStep);
             }
             JobYield(false);
-            stopped = TaskCode() == 0;
+            stopped = StopAsked();
             return !stopped;
         });
         if (!stopped && imagery.ToporamaGrid != 0) {
@@ -257,7 +257,7 @@ void DownloadToporama(std::int16_t mergeMode, std::int16_t kind, frmPic* window)
                 const QString name = NtsSheetName(lat, lon, run.kind);
                 if (!name.isEmpty()) drawIndexLabel(window, name.left(name.size() - 4), lat, lon);
                 JobYield(false);
-                stopped = TaskCode() == 0;
+                stopped = StopAsked();
                 return !stopped;
             });
         }

@@ -129,7 +129,7 @@ public:
         if (!m_opened && !open()) return;
         if (!m_carry.isEmpty() && !nextChunk(m_carry)) return;
         m_carry.clear();
-        if (TaskCode() <= 0) {
+        if (StopAsked()) {
             m_outcome = Outcome::Stopped;
             return;
         }
@@ -166,7 +166,7 @@ private:
     }
 
     bool nextChunk(QByteArrayView chunk) {
-        if (TaskCode() <= 0) {   // stopped, or no task was running
+        if (StopAsked()) {   // stopped, or no task was running
             m_outcome = Outcome::Stopped;
             return false;
         }
@@ -323,12 +323,12 @@ std::int16_t downloadFromInternet(const Call& call) {
     Receiver receiver(call.destination, call.announce, call.noProgress, call.statusPrefix);
     // Stop takes effect while waiting for a server only in a task the user
     // can stop; without a task the download goes on until its first data.
-    const bool taskWasRunning = TaskCode() > 0;
+    const bool taskWasRunning = TaskGoesOn();
     const TransferResult transfer = RunTransfer(
         *handle, options, [&](const char* data, std::size_t size) { return receiver.receive(data, size); },
         [&] {
             LetWindowsCatchUp();
-            return !(TaskCode() <= 0 && (receiver.opened() || taskWasRunning));
+            return !(StopAsked() && (receiver.opened() || taskWasRunning));
         });
     LetWindowsCatchUp();
 
@@ -426,7 +426,7 @@ std::int16_t copyLocalFile(const Call& call) {
         st.lastError = why;
         return DownloadResult::Failed;
     }
-    if (TaskCode() <= 0) {
+    if (StopAsked()) {
         QFile::remove(call.destination);
         st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": stopped by user");
         return DownloadResult::Refused;

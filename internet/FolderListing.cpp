@@ -51,8 +51,8 @@ bool ListFilesBelow(const QString& folder, QStringList& list, const std::functio
 }
 
 bool ListFilesRecursive(const QString& folder, QStringList& list, QStringList* unreadable) {
-    if (TaskCode() <= 0) return true;
-    return ListFilesBelow(folder, list, [] { return TaskCode() > 0; }, unreadable);
+    if (StopAsked()) return true;
+    return ListFilesBelow(folder, list, [] { return TaskGoesOn(); }, unreadable);
 }
 
 } // namespace internet

@@ -368,7 +368,7 @@ void SetUnzipPasswordPrompt(UnzipPasswordPrompt prompt) { zipState().prompt = st
 bool& UnzipPasswordRefused() { return zipState().passwordRefused; }
 
 UnzipProgress UnzipProgressOfTask() {
-    if (TaskCode() <= 0) return {};
+    if (StopAsked()) return {};
     struct Clocks {
         QElapsedTimer sinceYield, sinceStatus;
         QString prefix;
@@ -393,7 +393,7 @@ UnzipProgress UnzipProgressOfTask() {
             }
             JobYield(false);
         }
-        return TaskCode() > 0;
+        return TaskGoesOn();
     };
 }
 

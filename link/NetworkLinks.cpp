@@ -115,7 +115,7 @@ bool computePairs(bool allNets) {
                 lastEvents_s = now_s;
                 SetProgress(pairs);
                 JobYield(false);
-                if (TaskCode() == 0) return false;
+                if (StopAsked()) return false;
             }
         }
     }
@@ -187,7 +187,7 @@ void ComputeNetworkLinks(std::int16_t allNets) {
     LinkMatrix& matrix = state().linkMatrix;
     for (int net = 1; net <= s.nets.count(); ++net) {
         JobYield(false);
-        if (TaskCode() == 0) return;
+        if (StopAsked()) return;
         const network::NetRecord& n = s.nets[net];
         if (allNets == 0 && !visible(n)) continue;
         std::uint8_t relayRole = 0;

@@ -10,6 +10,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "link/LinkState.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace radiolink {
 namespace {
@@ -406,10 +408,11 @@ void frmData::accept() {
 }
 
 QString frmData::PerformanceReport(double budget_s) {
-    if (TaskCode() > 0) return QString();
+    if (CommandsWait()) return QString();
     auto* lrnew = complib::Function<decltype(::LRnew)>("LRnew");
     if (!lrnew) return QString();
-    TaskCode() = 1;
+    // The library's progress calls go on while the loop lives.
+    std::optional<StoppableLoop> running(std::in_place);
     LinkState& link = state();
     PathProfile& profile = link.pathProfile;
     profile.elevations.fill(0);
@@ -445,7 +448,7 @@ QString frmData::PerformanceReport(double budget_s) {
         times.push_back(std::max(0.000001, double(size.nsecsElapsed()) * 1e-9));
         if (double(start.nsecsElapsed()) * 1e-9 > budget_s) break;
     }
-    TaskCode() = 0;
+    running.reset();
     const double reference = times.back();
     QString text = QStringLiteral("Computer performance\r\nNbr of points\tRelative computing time\r\n");
     for (std::size_t i = 0; i < times.size(); ++i)
@@ -455,7 +458,7 @@ QString frmData::PerformanceReport(double budget_s) {
 }
 
 void frmData::runPerformanceTest() {
-    if (TaskCode() > 0) return;
+    if (RefusedWhileBusy()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString text = PerformanceReport();
     QApplication::restoreOverrideCursor();

@@ -14,6 +14,7 @@
 #include "core/ScreenUnits.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
 #include "link/LinkDetails.h"
@@ -772,8 +773,9 @@ void frmLink::Text2_Change(int) {
 // ---- Menus ----
 
 void frmLink::menu_Click(int index) {
-    // Every top-level menu first stops a running task.
-    TaskCode() = 0;
+    // Every top-level menu first stops a running task (a flight playing is
+    // none: it goes on).
+    if (CommandsWait()) StopTask();
     if (index == 3) {
         // Swap: both units and a net entry chosen.
         if (TxUnit <= 0 || RxUnit <= 0 || Combo2->currentIndex() < 0) return;
@@ -911,13 +913,13 @@ void frmLink::Picture3_Click() {
 bool frmLink::KeyDown(int keyCode, int shift) {
     using namespace pictures;
     if (keyCode == VirtualKey::Escape) {
-        if (TaskCode() < 1)
+        if (!CommandsWait())
             close();
         else
-            TaskCode() = 0;   // the task stops; the window stays
+            StopTask();   // the task stops; the window stays
         return true;
     }
-    if (TaskCode() >= 1) return false;
+    if (CommandsWait()) return false;
     LinkWindowState& w = linkWindowState();
     bool used = false;
     if (shift == ShiftState::Ctrl && SwitchPictureWindow(keyCode, shift)) {
@@ -1015,8 +1017,8 @@ bool frmLink::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmLink::closeEvent(QCloseEvent* event) {
-    if (TaskCode() > 0) {
-        TaskCode() = 0;   // the task stops; the window stays
+    if (CommandsWait()) {
+        StopTask();   // the task stops; the window stays
         event->ignore();
         return;
     }

@@ -8,6 +8,7 @@
 #include "antenna/frmAntenna.h"
 #include "core/ReadableText.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/frmConversion.h"
 #include "link/LinkState.h"
 #include "link/LinkWindowText.h"
@@ -263,8 +264,11 @@ void frmLink::buildMenus() {
     auto topMenu = [this](int index, const QString& caption) {
         QMenu* m = menuBar->addMenu(caption);
         menu[std::size_t(index)] = m->menuAction();
-        // Opening a menu first stops a running task (the Stop command's job).
-        connect(m, &QMenu::aboutToShow, this, [] { TaskCode() = 0; });
+        // Opening a menu first stops a running task (the Stop command's
+        // job); a flight playing is none.
+        connect(m, &QMenu::aboutToShow, this, [] {
+            if (CommandsWait()) StopTask();
+        });
         return m;
     };
     QMenu* edit = topMenu(1, QStringLiteral("&Edit"));

@@ -294,7 +294,7 @@ void ShowNetworkReport(QWidget* owner) {
     ComputeNetworkLinks(1);
     // A stopped run ended the task already (TaskCode 0); a finished one is
     // ended here before the window shows, so that its commands work.
-    const bool finished = TaskCode() > 0;
+    const bool finished = TaskGoesOn();
     EndTask();
     ReportPropagationFailure();
     coverage::ReportAntennaPatternProblems();

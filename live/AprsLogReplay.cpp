@@ -79,7 +79,7 @@ QString ReplayAprsLog(const QString& path) {
     if (liveHooks().clearMapOverlays) liveHooks().clearMapOverlays();
     QString message;
     int lineNumber = 0;
-    while (!file.atEnd() && TaskCode() != 0) {
+    while (!file.atEnd() && TaskGoesOn()) {
         ++lineNumber;
         const QByteArray line = file.readLine(kAprsLogMaxLine + 2);
         if (line.size() > kAprsLogMaxLine && !line.endsWith('\n')) {

@@ -241,7 +241,7 @@ void ApplyAprsReport(const AprsReport& r, ReportStatus status) {
     station->text = FormatLatDms(r.latitude_deg) + u'/' + FormatLonDms(r.longitude_deg) + QStringLiteral("\r\n") +
                     r.headerText + QStringLiteral("\r\n") + AirText(r.info);
 
-    if (TaskCode() != 0) return;
+    if (TaskGoesOn()) return;
     if (s.AprsLog != 0)
         appendLog(AprsLogLine(r.call, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), r.latitude_deg,
                               r.longitude_deg, r.icon));

@@ -456,7 +456,7 @@ bool PollMulticast() {
         } else {
             const int unit = position->unit;
             network::state().units[unit].name.set(position->name);
-            if (moveUnit(unit, position->longitude_deg, position->latitude_deg) && TaskCode() == 0 &&
+            if (moveUnit(unit, position->longitude_deg, position->latitude_deg) && StopAsked() &&
                 !(s.GPSstatus & GpsBit::RedrawPeriodically))
                 if (liveHooks().drawUnits) liveHooks().drawUnits(unit, kDrawMove);
             network::state().units[unit].flags |= network::kUnitEnabled;
@@ -509,7 +509,7 @@ void ReadMulticastLog(const QString& path) {
     };
     hooks.progress = [&](double fraction) {
         LetWindowsCatchUp();
-        if (TaskCode() == 0) return false;
+        if (StopAsked()) return false;
         const double now_s = double(clock.elapsed()) / 1000;
         if (lastReport_s < 0 || now_s - lastReport_s > 1) {
             SetProgress(fraction * 100);

@@ -3,6 +3,7 @@
 #include "core/CommonDialogs.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "core/WindowCloseGate.h"
 #include "core/WorkFiles.h"
@@ -79,18 +80,18 @@ void notePictureFiles() {
 } // namespace
 
 bool CleanNet() {
+    // A flight playing or paused ends here: its pictures and windows go.
+    StopFlight();
     frmMain* main = MainForm();
     if (main) main->CloseToolWindows();
     closeObjectEditor();
-    TaskCode() = 1;   // the save dialog's "go on"
     countUnsavedPictures();
     if (network::state().NetworkModified || terrain::state().MapModified) {
         frmSaveNet dialog(main);
         dialog.exec();
+        if (!dialog.goOn()) return true;
     }
-    if (TaskCode() == 0) return true;
 
-    TaskCode() = 0;
     // Each window is asked once: one that refuses to close (its own question
     // answered No) stops here, and the caller does not go on.
     for (const QPointer<QWidget> w : windowsButMain(main)) {

@@ -26,12 +26,9 @@ bool offerToSave(frmMain* main) {
     if (!unsavedPicture && !network::state().NetworkModified && !terrain::state().MapModified) return true;
     // The dialog lists the network first: the network it saves is the one
     // before the enlargement, which loses nothing.
-    TaskCode() = 1;
     frmSaveNet dialog(main);
     dialog.exec();
-    const bool goOn = TaskCode() != 0;
-    TaskCode() = 0;
-    return goOn;
+    return dialog.goOn();
 }
 
 void closeWindows(frmMain* main) {

@@ -40,7 +40,7 @@ void advanceSchedule(double& next_s, double period_s, double now_s) {
     if (now_s > next_s) next_s = now_s + period_s;
 }
 
-bool taskRunning() { return TaskCode() != 0; }
+bool taskRunning() { return TaskGoesOn(); }
 
 int drawMode(std::int32_t gpsStatus) { return (gpsStatus & GpsStatusBit::LeaveTrace) ? 2 : 1; }
 

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/StartupState.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "live/LivePositions.h"
@@ -146,7 +147,8 @@ void WriteExitSettings() {
 }
 
 bool QueryUnload() {
-    if (TaskCode() != 0) {
+    // A flight playing is no task: the close goes on and ends it.
+    if (CommandsWait()) {
         StopTask();   // the task stops at its next progress poll
         return true;
     }

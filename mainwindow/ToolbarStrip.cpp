@@ -103,7 +103,7 @@ void ToolbarStrip::mousePressEvent(QMouseEvent* e) {
         hotDraw(k, buttonState(e), relativeTo(k, pos));
         return;
     }
-    if (e->button() == Qt::RightButton && TaskCode() == 0) {
+    if (e->button() == Qt::RightButton && !CommandsWait()) {
         m_capture = -2;
         emit chooserRequested();
         return;

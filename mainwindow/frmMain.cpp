@@ -93,7 +93,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
     connect(m_strip, &ToolbarStrip::buttonClicked, this, &frmMain::runToolbarButton);
     connect(m_strip, &ToolbarStrip::chooserRequested, this, [this] {
-        if (TaskCode() == 0) showToolbarChooser();
+        if (!CommandsWait()) showToolbarChooser();
     });
     connect(m_strip, &ToolbarStrip::landCoverClicked, this, &frmMain::toggleLandCover);
     m_greyedButtons[kPreviousMapButton] = m_greyedButtons[kNextMapButton] = true;
@@ -407,7 +407,7 @@ void frmMain::showEvent(QShowEvent* event) {
 // Esc stops a running task from the main window too, not only from a
 // picture window: a picture decoding has no window of its own yet.
 void frmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && TaskCode() > 0) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && TaskGoesOn()) {
         StopTask();
         event->accept();
         return;
@@ -420,7 +420,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     m_closing = true;   // picture windows closed meanwhile do not stop a task
     if (hooks().queryUnload) {
         refuse = hooks().queryUnload();
-    } else if (TaskCode() != 0) {
+    } else if (CommandsWait()) {
         StopTask();   // the running task stops at its next progress poll
         refuse = true;
     }

@@ -108,7 +108,7 @@ void frmSaveNet::keyPressEvent(QKeyEvent* event) {
 void frmSaveNet::reject() { done(QDialog::Rejected); }
 
 void frmSaveNet::cancel() {
-    TaskCode() = 0;
+    m_goOn = false;
     done(QDialog::Rejected);
 }
 
@@ -158,11 +158,11 @@ void frmSaveNet::SaveSelectedFiles() {
         // A cancelled name or a failed save: nothing more is written and the
         // caller does not go on.
         if (!saved) {
-            TaskCode() = 0;
+            m_goOn = false;
             done(QDialog::Rejected);
             return;
         }
     }
-    if (networkTicked && !network::SaveNetwork(networkPath)) TaskCode() = 0;
+    if (networkTicked && !network::SaveNetwork(networkPath)) m_goOn = false;
     done(QDialog::Accepted);
 }

@@ -4,7 +4,7 @@
 // picture are listed, those that need saving ticked. "Yes" saves the ticked
 // ones, asking for a name where a file does not exist yet or where saving
 // would replace a file that does not hold this work; "No" goes on without
-// saving; "Cancel" (Escape) reports a cancellation through TaskCode (0).
+// saving; "Cancel" (Escape) reports a cancellation (goOn() false).
 // The close box acts as "No".
 //
 // A save that is cancelled or fails stops the saving at once and reports a
@@ -29,6 +29,9 @@ public:
 
     // The click of "Yes": saves the ticked rows.
     void SaveSelectedFiles();
+    // The caller goes on (Yes with everything saved, or No): false after
+    // Cancel, a cancelled name or a failed save.
+    bool goOn() const { return m_goOn; }
 
     QLabel* Label1 = nullptr;
     QListWidget* List1 = nullptr;
@@ -50,4 +53,6 @@ private:
     bool saveNetworkRow(QString& path, QString& networkPath);
     bool saveMapRow(QString& path);
     bool savePictureRow(int row, QString& path);
+
+    bool m_goOn = true;
 };

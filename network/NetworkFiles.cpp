@@ -321,7 +321,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     // The map reader and the drawing end the task; whatever stopped them,
     // the menus come back (a Stop during a picture's decode left the task
     // open with no code), and a stop is what the line says.
-    if (TaskCode() != 0 || TaskOpen()) EndTask();
+    if (TaskGoesOn() || TaskOpen()) EndTask();
     if (!notes.isEmpty()) tellUser(notes, MsgStyle::Exclamation);
     if (!missingPictures.isEmpty())
         tellUser(MissingPicturesMessage(path, missingPictures), MsgStyle::Exclamation);
@@ -362,7 +362,6 @@ bool SaveNetwork(const QString& givenPath) {
                     QStringLiteral("Save anyway? (Cancel keeps them; a .csv set saves every character.)");
                 if (tellUser(question, MsgStyle::OkCancel | MsgStyle::Exclamation | MsgStyle::DefaultButton2) !=
                     MsgResult::Ok) {
-                    TaskCode() = 0;
                     return false;
                 }
             }
@@ -377,7 +376,6 @@ bool SaveNetwork(const QString& givenPath) {
             } else {
                 const SaveOutcome outcome = neighbours().saveTextNetwork(path, error);
                 if (outcome == SaveOutcome::Cancelled) {
-                    TaskCode() = 0;
                     return false;
                 }
                 saved = outcome == SaveOutcome::Saved;

@@ -4,6 +4,7 @@
 #include "core/PathText.h"
 #include "core/ShownNumber.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
@@ -107,20 +108,20 @@ private:
             show();
         }
         if (!m_ownTask && !m_insideTask) return true;
-        if (TaskCode() > 0) JobYield(false);
-        m_stopped = TaskCode() <= 0;
+        if (TaskGoesOn()) JobYield(false);
+        m_stopped = StopAsked();
         return !m_stopped;
     }
     void show() {
         m_shown = true;
-        if (TaskCode() == Task::None) {
+        if (StopAsked() || FlightOpen()) {
             // A quiet task, as the start-up's: the commands are locked down
             // to Stop and nothing drawn is cleared; how long the other save
             // takes is not known, so no bar. Its code only marks a task as
             // running.
             BeginQuietTask(Task::Draw2DMap);
             m_ownTask = true;
-        } else if (TaskCode() > 0) {
+        } else if (TaskGoesOn()) {
             m_insideTask = true;
             m_statusBefore = taskState().StatusText;
         } else {

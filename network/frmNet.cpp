@@ -260,7 +260,7 @@ void frmNet::updatefields() {
     onClimate(MaxVar(1, MinVar(7, int(record.climate))));
     onVariability(MaxVar(0, MinVar(3, record.statisticsMode % kLossKindHundreds)));
 
-    TaskCode() = 1;
+    m_fillingMembers = true;
     const int selected = List2->currentRow();
     Combo2->clear();
     s.CurrentTopology = static_cast<std::int16_t>(record.topology & 0xFF);
@@ -271,7 +271,7 @@ void frmNet::updatefields() {
         List2->item(u - 1)->setCheckState((s.membership(n, u) & kMemberBit) ? Qt::Checked : Qt::Unchecked);
     List2->setCurrentRow(-1);
     List2->setCurrentRow(selected);
-    TaskCode() = 0;
+    m_fillingMembers = false;
     UpdateMemberPanel(selected);
 
     onVisible(record.topology > 255);

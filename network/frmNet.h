@@ -232,6 +232,7 @@ private:
     bool m_tickingAll = false;   // Ctrl+A is ticking every entry
     bool m_showingSystem = false;       // a system is being shown, not typed
     bool m_showingNet = false;          // a net is being shown, not typed
+    bool m_fillingMembers = false;      // the member ticks are being set, not clicked
     bool m_systemBoxesBusy = false;     // SystemBoxesBusy
     std::array<QString, 2> m_libraryCaptions;   // LibraryButtonCaptions
     QString m_libraryFileName;                   // LibraryFileName

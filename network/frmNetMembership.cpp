@@ -155,7 +155,7 @@ int frmNet::memberUnit() const {
 void frmNet::UpdateMemberPanel(int entry) {
     NetworkState& s = state();
     const int u = entry + 1;
-    if (!s.units.contains(u) || !s.nets.contains(s.CurrentNet) || TaskCode() != 0) return;
+    if (!s.units.contains(u) || !s.nets.contains(s.CurrentNet) || m_fillingMembers) return;
     const int net = s.CurrentNet;
     // A tick that differs from the membership is the user's: it counts. The
     // panel showing the unit changes nothing.
@@ -189,7 +189,7 @@ void frmNet::UpdateMemberPanel(int entry) {
 // on another unit's tick box selects that unit: the panel then shows the
 // unit just ticked, not the one selected before.
 void frmNet::onMemberTick(QListWidgetItem* item) {
-    if (TaskCode() != 0 || !item) return;
+    if (m_fillingMembers || !item) return;
     const int row = List2->row(item);
     if (row == List2->currentRow()) {
         UpdateMemberPanel(row);

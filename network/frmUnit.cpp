@@ -503,11 +503,9 @@ void frmUnit::onSmallFont(bool small) {
 
 void frmUnit::enterCoordinates() {
     terrain::PendingMapHeader& pending = terrain::state().pendingMapHeader;
-    TaskCode() = 0;
     frmDMS dialog(pending.lon, pending.lat, this);
     dialog.exec();
-    if (TaskCode() == 1 && moveUnitTo(pending.lat, pending.lon, QStringLiteral("entered"))) markChanged();
-    TaskCode() = 0;
+    if (dialog.confirmed() && moveUnitTo(pending.lat, pending.lon, QStringLiteral("entered"))) markChanged();
     updatefields();
 }
 

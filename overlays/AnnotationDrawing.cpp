@@ -2,6 +2,7 @@
 
 #include "coordinates/CoordinateState.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
 #include "overlays/CoordinateGrid.h"
@@ -35,7 +36,7 @@ std::function<bool()> yieldAfterEachStep(PictureBox* box) {
     return [box] {
         box->update();
         JobYield(false);
-        return TaskCode() != 0;
+        return TaskGoesOn();
     };
 }
 
@@ -125,18 +126,19 @@ void DrawCornerCoordinates(frmPic* window) {
     pictures::state().CurrentPicture = window;
     if (isGeoPicture(window)) {
         pictures::ClearMapOverlays();
-        TaskCode() = 1;
+        // The keep question comes as after a task's drawing.
+        const StoppableLoop drawing;
         PictureBox* box = window->Picture1;
         DrawCornerLabels(box->image(), GeoRefOf(*window), AnnotationFont());
         box->update();
         pictures::KeepPictureChange(box, QStringLiteral("corners coordinates"));
     }
-    TaskCode() = 0;
 }
 
 void DrawDistanceScale(frmPic* window, int corner) {
-    if (TaskCode() > 0) return;
-    TaskCode() = 1;
+    if (RefusedWhileBusy()) return;
+    // The keep question comes as after a task's drawing.
+    const StoppableLoop drawing;
     if (isGeoPicture(window)) {
         PictureBox* box = window->Picture1;
         const QFont font = AnnotationFont();
@@ -149,7 +151,6 @@ void DrawDistanceScale(frmPic* window, int corner) {
             pictures::KeepPictureChange(box, QStringLiteral("legend"));
         }
     }
-    TaskCode() = 0;
 }
 
 } // namespace overlays

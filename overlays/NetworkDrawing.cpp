@@ -149,7 +149,7 @@ bool drawLinks(std::vector<WorkPicture>& list, double& lastProgress_s) {
                 lastProgress_s = now_s;
                 SetProgress(double(taskState().ProgressTotal) / 2 + pairs);
                 JobYield(false);
-                if (TaskCode() == 0) return false;
+                if (StopAsked()) return false;
             }
             const int linkClass = PairLinkClass(net, style, entry, a, b);
             if (linkClass <= 0) continue;
@@ -204,7 +204,7 @@ void draw3DLabels(const std::vector<WorkPicture>& list, const std::vector<char>&
 
 // Steps 3 to 11 of the drawing; returns early when stopped.
 void drawNetworkBody(int what, double& lastProgress_s) {
-    if (TaskCode() == 0) return;   // stopped during the link computation
+    if (StopAsked()) return;   // stopped during the link computation
     const network::NetworkState& net = network::state();
     const int units = net.units.count();
     float& netHeight_m = programSettings().views.NetHeight_m;
@@ -263,7 +263,7 @@ void DrawNetwork(int what) {
 
     if (computeLinks && hooks.shrinkLinkMatrix) hooks.shrinkLinkMatrix();
     if (clock_s() - start_s > kSlowNetworkDrawing_s && hooks.uncheckAutoRedraw) hooks.uncheckAutoRedraw();
-    const bool stopped = TaskCode() == 0 || TaskStoppedByUser();
+    const bool stopped = StopAsked() || TaskStoppedByUser();
     EndTask();
     // Said after the task's own end text, which would otherwise replace it at once.
     if (interference && !stopped) SetStatusText(QStringLiteral("Interference propagation mode"));

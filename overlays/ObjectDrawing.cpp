@@ -6,6 +6,7 @@
 #include "core/PathText.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "pictures/KeepPicture.h"
 #include "pictures/MapOverlays.h"
@@ -82,13 +83,13 @@ ObjectDrawTarget targetOf(frmPic* w, const QString& shownName = QString()) {
     const DrawFontState& font = drawFont();
     t.labelFont = LabelFont(font.DrawFontName, font.DrawFontSize, font.DrawFontBold, font.DrawFontItalic);
     t.drawTransparent = programSettings().overlays.DrawTransparent;
-    t.running = [] { return TaskCode() >= 1; };
+    t.running = [] { return TaskGoesOn(); };
     t.progress = [w](double done, double total) {
         taskState().ProgressTotal = static_cast<float>(total);
         SetProgress(done);
         w->Picture1->update();
         JobYield(false);
-        return TaskCode() >= 1;
+        return TaskGoesOn();
     };
     return t;
 }
@@ -127,7 +128,7 @@ std::function<void(const QString& path)>& objectFileDrawnObserver() {
 }
 
 void DrawObjectFilesOnPicture(frmPic* w, const QString& pattern, bool filled, const QString& shownName) {
-    if (!w || TaskCode() < 1) return;
+    if (!w || StopAsked()) return;
     QString spec = pattern.trimmed();
     spec.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString namePart = FileNameOf(spec);
@@ -142,15 +143,15 @@ void DrawObjectFilesOnPicture(frmPic* w, const QString& pattern, bool filled, co
         ObjectSearchFolders(GeoRefOf(*w), platform::ProgramFolder(), programSettings().overlays.ObjectDrive);
     for (const QString& folder : folders) {
         for (const QString& file : MatchingObjectFiles(folder, spec)) {
-            if (TaskCode() < 1) return;
+            if (StopAsked()) return;
             drawOneFile(w, file, filled);
         }
-        if (TaskCode() < 1) return;
+        if (StopAsked()) return;
     }
 }
 
 void DrawLabelFileOnPicture(frmPic* w, const QString& path, const QString& shownName) {
-    if (!w || TaskCode() < 1) return;
+    if (!w || StopAsked()) return;
     const bool cities = path.trimmed().startsWith(QLatin1String("cities"), Qt::CaseInsensitive);
     const QString file = cities ? citiesFile() : path;
     // Many installations have no city list; a map with city names asked
@@ -187,34 +188,34 @@ QStringList PendingObjectFileNotes() { return notes(); }
 
 void DrawObjectsOnActivePicture(QWidget* activeChild, int item) {
     frmPic* w = pictures::AsPictureWindow(activeChild);
-    if (!w || !isMapPicture(w) || TaskCode() != 0) return;
+    if (!w || !isMapPicture(w) || RefusedWhileBusy()) return;
     BeginTask(Task::Draw2DMap);
     const bool areas = item == 1 || item == 5;
     const bool lines = item == 2 || item == 5;
     if (areas || lines)
-        for (int d = 0; d < kObjectLayers && TaskCode() != 0; ++d) {
+        for (int d = 0; d < kObjectLayers && TaskGoesOn(); ++d) {
             if (areas) DrawObjectFilesOnPicture(w, QStringLiteral("F%1*.plt").arg(d), true);
-            if (lines && TaskCode() != 0) DrawObjectFilesOnPicture(w, QStringLiteral("L%1*.plt").arg(d), false);
+            if (lines && TaskGoesOn()) DrawObjectFilesOnPicture(w, QStringLiteral("L%1*.plt").arg(d), false);
         }
-    if ((item == 3 || item == 5) && TaskCode() != 0) {
+    if ((item == 3 || item == 5) && TaskGoesOn()) {
         taskState().ProgressTotal = kProgressPercentScale;
         SetProgress(kProgressBeforeLabels);
         DrawObjectFilesOnPicture(w, QStringLiteral("*.dat"), false);
     }
-    if ((item == 4 || item == 5) && TaskCode() != 0) DrawLabelFileOnPicture(w, QStringLiteral("cities.dat"));
+    if ((item == 4 || item == 5) && TaskGoesOn()) DrawLabelFileOnPicture(w, QStringLiteral("cities.dat"));
     pictures::KeepPictureChange(w->Picture1, QStringLiteral("objects"));
     EndTask();
     ReportObjectFileProblems();
 }
 
 bool ImportTextObjects(frmPic* w, const QString& path) {
-    if (!w || TaskCode() != 0) return false;
+    if (!w || RefusedWhileBusy()) return false;
     pictures::state().CurrentPicture = w;
     BeginTask(Task::Draw2DMap);
     const TextImportOutcome out = DrawTextObjectFile(path, w->Picture1->image(), GeoRefOf(*w), [w] {
         w->Picture1->update();
         JobYield(false);
-        return TaskCode() >= 1;
+        return TaskGoesOn();
     });
     w->Picture1->update();
     if (!out.problem.isEmpty()) {

@@ -155,7 +155,7 @@ void ShadePicture(double elevation_deg, double reduction_pct) {
                 const double now_s = platform::MonotonicSeconds();
                 if (now_s - lastReport_s <= kShadeReportInterval_s) return true;
                 JobYield(false);
-                if (TaskCode() == 0) return false;
+                if (StopAsked()) return false;
                 SetProgress(percent);
                 lastReport_s = now_s;
                 return true;

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -171,7 +172,7 @@ bool frmCity::enter(Phase phase) {
 }
 
 void frmCity::load(const QString& path) {
-    TaskCode() = 1;
+    std::optional<StoppableLoop> loading(std::in_place);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A long file is read with the picker already open: its bar shows how far
     // the reading and the sorting are, and Cancel (or Esc) acts in each.
@@ -187,15 +188,15 @@ void frmCity::load(const QString& path) {
         LetWindowsCatchUp();
     }
     // The bar from `from` to `from + share` of its length; false once Cancel
-    // was pressed or a Stop came from outside (TaskCode dropped to 0). A
+    // was pressed or a Stop came from outside. A
     // short file is read and sorted before the picker shows: nothing to
     // show, nothing to stop.
-    auto progressOver = [this, longFile](double from, double share) -> overlays::CityProgress {
+    auto progressOver = [this, longFile, &loading](double from, double share) -> overlays::CityProgress {
         if (!longFile) return {};
-        return [this, from, share](double fraction) {
-            if (TaskCode() <= 0) {
+        return [this, from, share, &loading](double fraction) {
+            if (StopAsked()) {
                 m_stopAsked = true;
-                TaskCode() = 1;
+                loading->StopHeard();
             }
             ProgressBar->setValue(int((from + share * fraction) * ProgressBar->maximum()));
             SetProgress(from + share * fraction);
@@ -256,7 +257,7 @@ void frmCity::load(const QString& path) {
         SetProgress(0);
     }
     QApplication::restoreOverrideCursor();
-    TaskCode() = 0;
+    loading.reset();
     if (!open) {
         // Cancel before the list was ever usable: the picker closes with
         // nothing chosen, and what was read is let go at once.

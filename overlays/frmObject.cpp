@@ -14,6 +14,7 @@
 #include "core/ShownNumber.h"
 #include "core/TaskBarHint.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/TempFiles.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
@@ -415,7 +416,7 @@ bool frmObject::Load(const QString& given) {
     // A long file loads as a task (unless one already runs): Stop, or Esc
     // here, ends it and the editor keeps what it showed.
     std::function<bool(double)> progress;
-    if (QFileInfo(path).size() >= kLoadAsTaskBytes && TaskCode() == 0) {
+    if (QFileInfo(path).size() >= kLoadAsTaskBytes && !CommandsWait()) {
         taskState().ProgressTotal = 0;   // the bar takes the share done as it comes
         BeginTask(kLoadObjectFileTask);
         m_loading = true;
@@ -423,7 +424,7 @@ bool frmObject::Load(const QString& given) {
         progress = [](double done) {
             SetProgress(std::max(0.01, done));
             JobYield(false);
-            return TaskCode() > 0;
+            return TaskGoesOn();
         };
     }
     const ObjectLoadResult r = LoadObjectRows(path, progress);
@@ -555,7 +556,7 @@ bool frmObject::Save(const QString& given) {
 void frmObject::Draw() {
     // The drawing yields to events as it goes.
     const OwnedLoop running(this);
-    if (TaskCode() != 0 || List1->count() == 0) return;
+    if (List1->count() == 0 || RefusedWhileBusy()) return;
     BeginTask(Task::Draw2DMap);
     ClearMapOverlays();
     frmPic* target = nullptr;
@@ -911,7 +912,6 @@ void frmObject::closeEvent(QCloseEvent* event) {
     if (ShowMessage(QStringLiteral("Close object editor"), MsgStyle::YesNo + MsgStyle::Question) != MsgResult::Yes ||
         !settleUnsaved()) {
         updatelist();
-        TaskCode() = 0;
         event->ignore();
         return;
     }

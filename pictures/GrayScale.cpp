@@ -53,10 +53,10 @@ void ForceGrayScale() {
 
     PixelArray pixels;
     if (!PictureToPixels(box, pixels, false)) {
-        TaskCode() = 0;
+        LeaveTask();
     } else {
         const int rows = pixels.height();
-        for (int y = 0; y < rows && TaskCode() != 0; ++y) {
+        for (int y = 0; y < rows && TaskGoesOn(); ++y) {
             std::uint32_t* row = pixels.row(y + 1);
             for (int x = 0; x < pixels.width(); ++x) toGray(row[x]);
             JobYield(false);
@@ -65,14 +65,14 @@ void ForceGrayScale() {
                 SetProgress(y);
             }
         }
-        if (TaskCode() != 0) {
+        if (TaskGoesOn()) {
             SetProgress(rows);
             std::int32_t copy = RasterOp::SrcCopy;
             PixelsToPicture(box, pixels, copy);
             box->repaint();
         }
     }
-    if (TaskCode() > 0 && KeepPictureChange(box, QStringLiteral("gray scale"))) {
+    if (TaskGoesOn() && KeepPictureChange(box, QStringLiteral("gray scale"))) {
         if (frmPic* current = state().CurrentPicture.data()) current->Mapmode = 0;
     }
     EndTask();

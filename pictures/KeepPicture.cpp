@@ -2,6 +2,7 @@
 
 #include "core/FormTranslation.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/TempFiles.h"
 #include "pictures/frmKeep.h"
 #include "pictures/frmPic.h"
@@ -46,8 +47,9 @@ frmPic* WindowOfPictureBox(const PictureBox* box) {
 bool KeepPictureChange(PictureBox* box, const QString& what) {
     PictureState& st = state();
     bool kept = false;
-    if (TaskCode() > 0 && box) {
-        const std::int16_t task = TaskCode();
+    // Asked after a task's (or a stoppable loop's) drawing; a flight playing
+    // asks nothing.
+    if (CommandsWait() && TaskGoesOn() && box) {
         int choice = Keep::InPicture;
         if (!st.SilentKeep) {
             frmKeep question(MainWindowWidget());
@@ -69,7 +71,6 @@ bool KeepPictureChange(PictureBox* box, const QString& what) {
         case Keep::Volatile: break;
         default: box->Cls(); break;
         }
-        TaskCode() = task;
     }
     st.SilentKeep = false;
     return kept;

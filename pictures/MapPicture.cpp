@@ -102,17 +102,17 @@ void drawOverlays(frmPic* w) {
     const bool legend = w->Mapmode == kRainbowMode && colorScales().LegendPlace > 0;
     if (!(drawObjects || w->city != 0 || legend)) return;
     if (drawObjects) {
-        for (int d = 0; d < kObjectLayers && TaskCode() != 0; ++d) {
+        for (int d = 0; d < kObjectLayers && TaskGoesOn(); ++d) {
             DrawObjectFiles(w, QStringLiteral("F%1*.plt").arg(d), true);
-            if (TaskCode() != 0) DrawObjectFiles(w, QStringLiteral("L%1*.plt").arg(d), false);
+            if (TaskGoesOn()) DrawObjectFiles(w, QStringLiteral("L%1*.plt").arg(d), false);
         }
         taskState().ProgressTotal = kProgressPercentScale;
         SetProgress(kProgressBeforeLabels);
-        if (TaskCode() != 0) DrawObjectFiles(w, QStringLiteral("*.dat"), false);
+        if (TaskGoesOn()) DrawObjectFiles(w, QStringLiteral("*.dat"), false);
     }
-    if (TaskCode() != 0 && w->city != 0) DrawLabelFile(w, false, QStringLiteral("cities.dat"));
-    if (TaskCode() != 0 && legend) DrawLegend(w);
-    if (TaskCode() != 0) MakePicturePersistent(w->Picture1);
+    if (TaskGoesOn() && w->city != 0) DrawLabelFile(w, false, QStringLiteral("cities.dat"));
+    if (TaskGoesOn() && legend) DrawLegend(w);
+    if (TaskGoesOn()) MakePicturePersistent(w->Picture1);
     ReportObjectProblems();
 }
 
@@ -164,7 +164,7 @@ MapDrawResult DrawMapPictureWithResult(QWidget* given) {
     const bool created = target == nullptr;
     if (created) target = LoadPictureFile(QString(), -1);
     if (!target) {
-        TaskCode() = 0;
+        LeaveTask();
         EndTask();
         result.error = QStringLiteral("No picture window could be opened for the map.");
         SetStatusText(MapPictureFailedText());
@@ -194,8 +194,8 @@ MapDrawResult DrawMapPictureWithResult(QWidget* given) {
     if (QFileInfo(bmpPath).isFile()) {
         readRenderedPicture(bmpPath, image, &error);
         QFile::remove(bmpPath);
-    } else if (answer == kFastDrawStopped || TaskCode() == 0) {
-        TaskCode() = 0;
+    } else if (answer == kFastDrawStopped || StopAsked()) {
+        StopTask();
     } else if (error.isEmpty()) {
         error = libraryFailureText(answer, bmpPath);
     }
@@ -207,15 +207,15 @@ MapDrawResult DrawMapPictureWithResult(QWidget* given) {
         target->DimSig(0, 0, 0);   // the layer belonged to the picture just replaced
         ArrangePictureForm(target);
     } else if (!error.isEmpty()) {
-        TaskCode() = 0;
+        LeaveTask();
     }
     if (drawn || created) stampWindow(target);
     if (drawn) {
         target->PicIsNew = true;
-        if (TaskCode() != 0) drawOverlays(target);
+        if (TaskGoesOn()) drawOverlays(target);
     }
 
-    const bool running = TaskCode() > 0;
+    const bool running = TaskGoesOn();
     box->setEnabled(true);
     EndTask();
     if (!error.isEmpty()) {

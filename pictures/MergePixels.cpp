@@ -15,11 +15,11 @@ void MergePixels(PixelArray& destination, std::int32_t x0, std::int32_t y0, std:
     const vltdlx32::QuadMergeInput in{x0,   y0,   w,    h,    q.x1,     q.y1,     q.x2,       q.y2,
                                       q.x3, q.y3, q.x4, q.y4, mode, contrast, brightness, nearest};
     // Merging outside a task (a test, a routine of its own) is not stopped.
-    const bool inTask = TaskCode() > 0;
+    const bool inTask = TaskGoesOn();
     vltdlx32::MergeQuad(target, from, in, [&](std::int32_t row) {
         if (!noProgress) ProgressCallback(row);
         JobYield(false);
-        return !(inTask && TaskCode() == 0);
+        return !(inTask && StopAsked());
     });
 }
 

@@ -102,7 +102,6 @@ void finishPaste(frmPic* w) {
 
 void CopyPicture(QWidget* activeWindow) {
     frmPic* w = AsPictureWindow(activeWindow);
-    TaskCode() = 0;
     if (!w) return;   // the clipboard keeps what it held
     ClipboardPicture p;
     QImage image;

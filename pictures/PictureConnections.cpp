@@ -34,9 +34,9 @@ void RedrawLastLegend() {
     if (w->Pictype != PicType::NorthUpMap && w->Pictype != PicType::Calibrated) return;
     st.ColorScaleKind = static_cast<std::int16_t>(st.LastLegendKind - 1);
     DrawLegend(w);
-    TaskCode() = 1;
+    // The keep question comes as after a task's drawing.
+    const StoppableLoop drawing;
     KeepPictureChange(w->Picture1, QStringLiteral("legend"));
-    TaskCode() = 0;
 }
 
 void GrayActivePicture() {

@@ -5,6 +5,7 @@
 #include "core/ArgText.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "core/WindowCloseGate.h"
 #include "network/NetworkModel.h"
@@ -164,7 +165,7 @@ void PictureMouseDown(frmPic& w, int button, int shift, double x, double y) {
         ShowCursorPosition(lon, lat, 0);
         if (ObjectAddMode()) w.putWaypoint();
     }
-    if (TaskCode() == 0) updateStereoMarker(w, roundPx(x), roundPx(y), 0, false);
+    if (!CommandsWait()) updateStereoMarker(w, roundPx(x), roundPx(y), 0, false);
     w.lastClick = std::int16_t(button * 10 + shift);
 }
 
@@ -218,7 +219,7 @@ void PictureMouseMove(frmPic& w, int buttons, int shift, double x, double y) {
     const ObjectEditorLink& editor = objectEditorLink();
     w.bandAllowed = !(ObjectAddMode() && editor.editorShown && editor.editorShown());
 
-    if (buttons != 0 && w.inFocus && w.Pictype < PicType::View3D && TaskCode() == 0 && w.bandAllowed) {
+    if (buttons != 0 && w.inFocus && w.Pictype < PicType::View3D && !CommandsWait() && w.bandAllowed) {
         w.selX1 = ClampBandCoordinate(x, w.Picture1->ScaleWidth());
         w.selY1 = ClampBandCoordinate(y, w.Picture1->ScaleHeight());
         const SelectionBand band = BandBetween(w.selX0, w.selY0, w.selX1, w.selY1);
@@ -481,7 +482,7 @@ bool PictureKeyDown(frmPic& w, int keyCode, int shift) {
         }
         break;
     case VirtualKey::Escape:
-        if (TaskCode() > 0) {
+        if (TaskGoesOn()) {
             StopTask();   // the running task stops at its next yield
             return true;
         }
@@ -507,7 +508,7 @@ bool PictureKeyDown(frmPic& w, int keyCode, int shift) {
         updateStereoMarker(w, 0, 0, keyCode == VirtualKey::KeypadPlus ? 1 : -1, true);
         return true;
     }
-    if (TaskCode() > 0) {
+    if (TaskGoesOn()) {
         // Space pauses, S slows down a running task.
         if (keyCode == VirtualKey::Space) return HandleTaskKey(Qt::Key_Space);
         if (keyCode == VirtualKey::LetterS) return HandleTaskKey(Qt::Key_S);

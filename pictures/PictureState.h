@@ -43,6 +43,9 @@ struct PictureState {
     QPointer<PictureBox> TargetPictureBox;
     // The next keep-or-undo step keeps the drawing without asking (one shot).
     bool SilentKeep = false;
+    // A picture window being made ready for a drawing shows nothing of its
+    // own when it becomes active (status text, cursor read-out).
+    bool QuietActivation = false;
     // The next map picture goes into a new picture window.
     bool DrawInNewPicture = false;
     // Interval of the contour bit 8, m; 0 until the picture properties

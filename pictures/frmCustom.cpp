@@ -181,8 +181,7 @@ void frmCustom::modify(int i) {
     if (ReadNumberText(lat[i]->text(), v)) slot.lat = float(v);
     frmDMS entry(slot.lon, slot.lat, this);
     entry.exec();
-    if (TaskCode() != 1) return;
-    TaskCode() = 0;
+    if (!entry.confirmed()) return;
     lon[i]->setText(FormatSigned(slot.lon, QString::fromLatin1(kLonPattern)));
     lat[i]->setText(FormatSigned(slot.lat, QStringLiteral("00.00000")));
 }

@@ -3,6 +3,7 @@
 #include "core/FormTranslation.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/ObjectEditorLink.h"
 #include "pictures/PictureLayout.h"
@@ -279,7 +280,7 @@ void frmPic::onCommandsLocked(bool locked) {
 }
 
 void frmPic::onActivated() {
-    if (TaskCode() != 0) return;
+    if (CommandsWait() || pictures::state().QuietActivation) return;
     QString readout = pictures::MainCursorReadout();
     const qsizetype cut = readout.indexOf(QStringLiteral(" S="));
     if (cut >= 0) readout.truncate(cut);
@@ -300,9 +301,10 @@ void frmPic::onResized() {
 }
 
 void frmPic::closeEvent(QCloseEvent* event) {
-    if (!pictures::MainWindowIsClosing() && TaskCode() > 0) {
-        // Closing a window while a task runs stops the task instead.
-        TaskCode() = 0;
+    if (!pictures::MainWindowIsClosing() && CommandsWait()) {
+        // Closing a window while a task runs stops the task instead; a
+        // flight playing is no task, and the window closes.
+        StopTask();
         event->ignore();
         return;
     }

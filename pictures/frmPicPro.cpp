@@ -257,7 +257,7 @@ void frmPicPro::draw() {
             scales.ElevationThresholds[i] = t[i];
     }
     if (frmPic* picture = AsPictureWindow(m_target)) picture->ObjDrive = programSettings().overlays.ObjectDrive;
-    TaskCode() = 1;
+    m_drawAsked = true;
     terrain::state().mapHeader = static_cast<const terrain::MapHeader&>(pending);
     terrain::state().mapCorners = pending.corners;
     accept();
@@ -278,17 +278,15 @@ bool ShowPictureProperties(QWidget* activeWindow, QWidget* owner, bool newPictur
         frmPicPro dialog(activeWindow, owner);
         dialog.exec();
         state().DrawInNewPicture = false;
-        if (TaskCode() <= 0) return false;
-        TaskCode() = 0;
+        if (!dialog.drawAsked()) return false;
         if (frmPic* blank = LoadPictureFile(QString(), -1)) DrawMapPicture(blank);
         return true;
     }
     state().DrawInNewPicture = !picture || picture->windowTitle() == startupState().WorldMapCaption;
     frmPicPro dialog(activeWindow, owner);
     dialog.exec();
-    const bool drawNow = TaskCode() > 0;
+    const bool drawNow = dialog.drawAsked();
     if (drawNow) {
-        TaskCode() = 0;
         DrawMapPicture(activeWindow);
     }
     state().DrawInNewPicture = false;

@@ -62,12 +62,15 @@ public:
 
     void draw();
     void stereo();
+    // The user closed the dialog with Draw: the map is drawn now.
+    bool drawAsked() const { return m_drawAsked; }
 
 private:
     void chooseMode(int mode);
     void applyCommon();
     void enableFontAndTransparent();
     QPointer<QWidget> m_target;
+    bool m_drawAsked = false;
 };
 
 // File > Picture properties and File > New picture: the dialog, modal. True

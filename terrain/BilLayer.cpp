@@ -125,7 +125,7 @@ BilReadResult ReadBilFile(const QString& path) {
             grid(j, r) = std::int16_t(v);
         }
         JobYield(false);
-        if (TaskCode() == 0) return {BilReadResult::Stopped, QString()};
+        if (StopAsked()) return {BilReadResult::Stopped, QString()};
         SetProgress(r);
     }
     if (outOfRange > 0)
@@ -173,13 +173,13 @@ bool ExtractBil(const QString& folder) {
     for (QString& unreadable : problems) unreadable += QLatin1String(": the folder cannot be listed");
 
     for (const QString& path : list) {
-        if (TaskCode() == 0) break;
+        if (StopAsked()) break;
         if (!path.endsWith(QLatin1String(".bil"))) continue;   // the extension as written, lower case
         const BilReadResult read = ReadBilFile(path);
         if (read.status == BilReadResult::Stopped) break;
         if (!read.problem.isEmpty()) problems << read.problem;
     }
-    if (TaskCode() > 0)
+    if (TaskGoesOn())
         ReportPassedOverFiles(QStringLiteral("These BIL rasters were not used or not used whole:"), problems);
     return EndLayerTask();
 }

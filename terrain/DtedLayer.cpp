@@ -46,7 +46,7 @@ TileAttempt readFirstUsable(const QString& folder, const DtedCell& cell) {
     TileAttempt tried{TileAttempt::Missing, {}};
     for (const DtedCellFile& file : FindDtedCellFiles(folder, cell.lat, cell.lon)) {
         const QString problem = readCell(file, cell);
-        if (problem.isEmpty() || TaskCode() == 0) {   // read, or stopped: nothing more to try
+        if (problem.isEmpty() || StopAsked()) {   // read, or stopped: nothing more to try
             tried.outcome = TileAttempt::Read;
             return tried;
         }
@@ -139,11 +139,11 @@ bool ExtractDted(const QString& folder) {
             JobYield(false);
             return readFirstUsable(folder, cell);
         });
-        if (TaskCode() == 0) break;
+        if (StopAsked()) break;
         if (tried.outcome == TileAttempt::Read) passedOver << tried.problems;
         ++task.TilesDone;
     }
-    if (TaskCode() != 0)
+    if (TaskGoesOn())
         ReportPassedOverFiles(QStringLiteral("These DTED files cannot be read; the cells were taken from other "
                                              "files:"),
                               passedOver);

@@ -15,10 +15,10 @@
 //     it (layers run from the bottom, layer 0, to the top, layer 4, so a
 //     higher layer overwrites a lower one exactly where it has data);
 //   - call ProgressCallback (or JobYield/SetProgress) at least once per grid
-//     row or tile and stop as soon as TaskCode() is 0;
+//     row or tile and stop as soon as StopAsked();
 //   - report missing tiles itself (ShowMessage with Abort, Retry and Ignore
-//     unless elevationSources.IGNMIS), Abort setting TaskCode() to 0;
-//   - return false only when the extraction must stop (TaskCode() became 0);
+//     unless elevationSources.IGNMIS), Abort stopping the task (StopTask);
+//   - return false only when the extraction must stop (StopAsked);
 //     a tile it cannot use is skipped and is no reason to return false.
 #include <QString>
 

@@ -168,7 +168,7 @@ bool ExtractGlobe(const QString& folder) {
             if (read != GlobeRead::Failed) return TileAttempt{};
             return TileAttempt{TileAttempt::Unusable, {problem}};
         });
-        if (TaskCode() == 0) break;
+        if (StopAsked()) break;
     }
     return EndLayerTask();
 }

@@ -83,7 +83,7 @@ bool ExtractGtopo30(const QString& folder) {
             if (problem.isEmpty()) return TileAttempt{};
             return TileAttempt{TileAttempt::Unusable, {problem}};
         });
-        if (TaskCode() == 0) break;
+        if (StopAsked()) break;
     }
     return EndLayerTask();
 }

@@ -87,7 +87,7 @@ public:
             QString path;
             ~RemoveZip() { QFile::remove(path); }
         } removeZip{zip};
-        if (TaskCode() == 0) return QString();
+        if (StopAsked()) return QString();
         if (result != DownloadResult::Done) {
             // The archive is named by its address, never by the temporary file it arrived in.
             *why = NameTempFileAs(LastDownloadError(), zip, url);
@@ -197,7 +197,7 @@ bool readSquare(const QString& path, int lat, int lon) {
             }
         }
         JobYield(false);
-        if (TaskCode() == 0) break;
+        if (StopAsked()) break;
     }
     return true;
 }
@@ -248,7 +248,7 @@ void LoadLandCover() {
     const QString folder = LandCoverFolder(remembered);
     const int mode = std::clamp<int>(files.LCVinternet, kDownloadForThisUse, kLocalFilesOnly);
     int done = 0;
-    for (int lat = north; lat >= south && TaskCode() != 0; --lat) {
+    for (int lat = north; lat >= south && TaskGoesOn(); --lat) {
         for (int lon = west; lon <= east; ++lon) {
             QString path;
             std::unique_ptr<QTemporaryDir> scratch;
@@ -283,9 +283,9 @@ void LoadLandCover() {
                     QString why;
                     path = TileDownload(tile, label).fetch(mode == kDownloadAndKeep, scratch, &why);
                     JobYield(false);
-                    if (TaskCode() == 0) break;
+                    if (StopAsked()) break;
                     // The download ran as its own task; this one goes on.
-                    TaskCode() = Task::ExtractClutter;
+                    TakeTaskCode(Task::ExtractClutter);
                     taskState().ProgressTotal = float(r.squares);
                     // A tile fetched but not kept is used all the same: not a
                     // failure to fetch, and not told as one.
@@ -294,11 +294,11 @@ void LoadLandCover() {
             }
             files.LandCoverFile = path;
             if (path.isEmpty() || !readSquare(path, lat, lon)) ++r.squaresWithoutData;
-            if (TaskCode() == 0) break;
+            if (StopAsked()) break;
             SetProgress(++done);
         }
     }
-    r.stopped = TaskCode() == 0;
+    r.stopped = StopAsked();
     files.LandCoverFile = remembered;
     CloseElevationReaderFile(ReaderSlot::LandCover);
     EndTask();

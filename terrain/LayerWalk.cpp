@@ -16,7 +16,7 @@ namespace {
 TileAnswer ask(const QString& text) {
     const int answer = ShowMessage(text, MsgStyle::Exclamation | MsgStyle::AbortRetryIgnore);
     if (answer == MsgResult::Abort) {
-        TaskCode() = 0;
+        StopTask();
         return TileAnswer::Abort;
     }
     return answer == MsgResult::Retry ? TileAnswer::Retry : TileAnswer::Ignore;
@@ -50,7 +50,7 @@ TileAnswer AskAboutUnusableTile(const QString& cannotRead, const QStringList& pr
 TileAttempt ReadTileAsking(const TileQuestions& questions, const std::function<TileAttempt()>& attempt) {
     for (;;) {
         TileAttempt tried = attempt();
-        if (tried.outcome == TileAttempt::Read || TaskCode() == 0) return tried;
+        if (tried.outcome == TileAttempt::Read || StopAsked()) return tried;
         const TileAnswer answer = tried.outcome == TileAttempt::Missing
                                       ? AskAboutMissingTile(questions.notFound, questions.lookedFor)
                                       : AskAboutUnusableTile(questions.cannotRead, tried.problems);
@@ -69,7 +69,7 @@ bool LayerWithoutFolder(const QString& folder, const QString& format) {
 }
 
 bool EndLayerTask() {
-    const bool result = TaskCode() != 0;
+    const bool result = TaskGoesOn();
     EndTask();
     return result;
 }

@@ -82,8 +82,8 @@ void putBack(MapState& s, MapBeforeExtraction& kept) {
 // The map that was there before comes back, and the status line says so.
 ExtractionResult stopped(MapBeforeExtraction& kept) {
     putBack(state(), kept);
-    const bool running = TaskCode() != 0;
-    TaskCode() = 0;
+    const bool running = TaskGoesOn();
+    LeaveTask();
     if (running) EndTask();
     SetStatusText(MapKeptText());
     return {ExtractionStatus::Stopped, QString()};
@@ -154,7 +154,7 @@ ExtractionResult ExtractMap(int columns, int rows) {
     // The layers place their data by these corners; they are set here too so
     // that a map without any layer reader still lies where it was asked.
     ComputeMapCorners(s.mapHeader);
-    TaskCode() = Task::MapStatistics;
+    TakeTaskCode(Task::MapStatistics);
     s.MapModified = true;
 
     const ElevationSources sources = s.elevationSources;
@@ -177,8 +177,8 @@ ExtractionResult ExtractMap(int columns, int rows) {
         (!n.units || n.units().size() <= kMaxUnitsForAutoRedraw))
         n.redrawNetwork();
     RecordMapHistory(HistoryMode::Append);
-    if (TaskCode() != 0) EndTask();
-    TaskCode() = 0;
+    if (TaskGoesOn()) EndTask();
+    LeaveTask();
     return {ExtractionStatus::Completed, QString()};
 }
 

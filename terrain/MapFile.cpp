@@ -123,7 +123,7 @@ bool OpenMapFile(const QString& path, QString* error) {
         if (read.status == MapReadStatus::Ok) {
             adoptMap(content, found);
             opened = true;
-            TaskCode() = 1;   // so that the end of the task reads "Completed."
+            TakeTaskCode(Task::Draw2DMap);   // so that the end of the task reads "Completed."
         } else if (read.status == MapReadStatus::Failed) {
             failure = QStringLiteral("%1: %2").arg(found, read.error);
             if (!error) ShowMessage(read.error + QLatin1Char('\n') + path, MsgStyle::Critical);

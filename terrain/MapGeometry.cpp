@@ -61,13 +61,13 @@ bool FillElevationGrid(std::int16_t value) {
     BeginTask(Task::MapStatistics);
     ElevationGrid& g = state().elevationGrid.raw(RawCellReaders::Key());
     constexpr int kBand = 8;   // columns between two stop checks
-    for (int band = 0; band < g.columns() && TaskCode() != 0; band += kBand) {
+    for (int band = 0; band < g.columns() && TaskGoesOn(); band += kBand) {
         const int end = std::min(band + kBand, g.columns());
         for (int row = 0; row < g.rows(); ++row)
             for (int column = band; column < end; ++column) g(column, row) = value;
         ProgressCallback(band);
     }
-    const bool finished = TaskCode() != 0;
+    const bool finished = TaskGoesOn();
     EndTask();
     return finished;
 }

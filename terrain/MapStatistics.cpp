@@ -35,7 +35,7 @@ bool ComputeMapStatistics() {
         const vlt_grid_i16 grid = LibraryGrid(s.elevationGrid.raw(RawCellReaders::Key()));
         counted = getmapstat(&copy, &grid, noData) != 0;
     }
-    const bool finished = TaskCode() != 0;
+    const bool finished = TaskGoesOn();
     if (counted && finished && copy.hmin <= copy.hmax) {
         copy.minx = copy.hmin;
         copy.maxx = copy.hmax;

@@ -124,7 +124,7 @@ public:
 
 private:
     Outcome afterReading(int read) const {
-        if (TaskCode() == 0) return Outcome::Stopped;
+        if (StopAsked()) return Outcome::Stopped;
         return read == 1 ? Outcome::Read : Outcome::NotHere;
     }
 
@@ -172,7 +172,7 @@ private:
         QString unusable;
         if (!TileFilesMatching(local, m_tile + QLatin1String("*.hgt")).isEmpty()) {
             const int read = ReadSrtmTile(local, m_tile, m_at, &m_reasons);
-            if (read == 1 || TaskCode() == 0) return afterReading(read);
+            if (read == 1 || StopAsked()) return afterReading(read);
             // Files under the tile's name that hold no tile (a copy cut
             // short, the link target text an older version unpacked from an
             // archive, a link to some other file) would stand in the tile's
@@ -233,7 +233,7 @@ private:
             return Outcome::NotHere;
         }
         const std::int16_t result = DownloadFile(url, zip, m_label, false, true, false);
-        if (TaskCode() == 0) {
+        if (StopAsked()) {
             QFile::remove(zip);
             return Outcome::Stopped;
         }
@@ -245,7 +245,7 @@ private:
         } else if (UnzipFile(zip, into, tileUnzipOptions(m_tile), &why)) {
             available = true;
         } else if (const QString blocking = WhatBlocksTileName(into + m_tile + QLatin1String(".hgt"));
-                   !scratch && !blocking.isEmpty() && TaskCode() != 0) {
+                   !scratch && !blocking.isEmpty() && TaskGoesOn()) {
             // Kept nowhere, used for this map only.
             scratch = privateTempFolder();
             QString again;
@@ -266,7 +266,7 @@ private:
         if (available && !internet::UnzipMessages().isEmpty())
             m_reasons << url + QLatin1String(": ") + NameTempFileAs(internet::UnzipMessages(), zip, archiveName);
         QFile::remove(zip);
-        if (TaskCode() == 0) return Outcome::Stopped;
+        if (StopAsked()) return Outcome::Stopped;
         return Outcome::NotHere;
     }
 
@@ -340,21 +340,21 @@ bool ExtractSrtm(const QString& folder) {
             while (outcome == Outcome::Missing && !ignoreMissing) {
                 const int answer = askAboutMissingTile(searchFolder, tile, search.reasons());
                 if (answer == MsgResult::Abort) {
-                    TaskCode() = 0;
+                    StopTask();
                     break;
                 }
                 if (answer != MsgResult::Retry) break;
                 outcome = search.run();
             }
             notKept << search.notKept();
-            if (outcome == Outcome::EndLayer || TaskCode() == 0) {
+            if (outcome == Outcome::EndLayer || StopAsked()) {
                 endLayer = true;
                 break;
             }
             ++task.TilesDone;
         }
     }
-    const bool result = TaskCode() != 0;
+    const bool result = TaskGoesOn();
     EndTask();
     // Said once, after the map is made: these tiles are fetched again for
     // every map until what blocks them is gone.

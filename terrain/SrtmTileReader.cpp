@@ -127,7 +127,7 @@ int ReadSrtmTile(const QString& folder, const QString& tile, const HgtPlacement&
     const QString whole = findInTileFolder(folder, tile, tile + QLatin1String(".hgt"));
     if (!whole.isEmpty()) {
         LetWindowsCatchUp();
-        if (TaskCode() == 0) return 0;
+        if (StopAsked()) return 0;
         read(whole, at, false);
     }
     // Sub-tiles come after the whole tile and overwrite it where they have data.
@@ -136,7 +136,7 @@ int ReadSrtmTile(const QString& folder, const QString& tile, const HgtPlacement&
     for (int r = 1; r <= kNinthsPerDegree; ++r) {
         for (int c = 1; c <= kNinthsPerDegree; ++c) {
             LetWindowsCatchUp();
-            if (TaskCode() == 0) return result;
+            if (StopAsked()) return result;
             const QString name = SrtmSubTileName(tile, r, c) + QLatin1String(".hgt");
             const QString path = findInTileFolder(folder, tile, name);
             if (path.isEmpty()) continue;

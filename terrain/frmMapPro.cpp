@@ -12,6 +12,7 @@
 #include "core/NumberText.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "terrain/MapExtraction.h"
@@ -407,7 +408,7 @@ void frmMapPro::onSelectCity() {
     // this window is not closed under them, and the place picked is taken
     // before a close held meanwhile (core/LoopGate.h).
     const OwnedLoop running(this);
-    if (TaskCode() == 1 || !neighbours().selectCity) return;
+    if (!neighbours().selectCity || RefusedWhileBusy()) return;
     neighbours().selectCity(this);
     centreChanged();
 }
@@ -416,7 +417,6 @@ void frmMapPro::onEnterCoordinates() {
     const OwnedLoop running(this);
     if (!neighbours().enterCoordinates) return;
     neighbours().enterCoordinates(this);
-    TaskCode() = 0;   // the coordinate dialog leaves its answer there
     centreChanged();
 }
 
@@ -448,7 +448,6 @@ void frmMapPro::onExtract() {
 }
 
 void frmMapPro::onCancel() {
-    TaskCode() = 0;
     close();
 }
 

@@ -228,7 +228,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
             view.oy = float(eyeY - halfEye_cells * std::cos(a));
             view.colours = LeftEyeColours();
             const auto r1 = RenderObservation(map.elevationGrid.raw(terrain::RawCellReaders::Key()), sourcePixels, targetPixels, view, &error);
-            if (!r1 || TaskCode() == 0) return commonEnd();
+            if (!r1 || StopAsked()) return commonEnd();
             std::int32_t copy = 0;
             pictures::PixelsToPicture(box, targetPixels, copy);
             taskState().TilesDone = 1;
@@ -245,7 +245,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
         drawnInto = box;
         if (r >= cy) drawMarker(box, cx, cy, r);
         LetWindowsCatchUp();
-        if (TaskCode() == 0) return commonEnd();
+        if (StopAsked()) return commonEnd();
         if (flight.frames > 0) {
             const QString name = FlightFrameName(i);
             if (QWidget* w = flightCaptionWindow().data())
@@ -260,7 +260,7 @@ PictureBox* DrawObservationView(PictureBox* box, std::int16_t net, std::int16_t 
             eyeX += dx, eyeY += dy, eyeH += dh;
         }
     }
-    if (window && TaskCode() > 0) pictures::MakePicturePersistent(box);
+    if (window && TaskGoesOn()) pictures::MakePicturePersistent(box);
     return commonEnd();
 }
 

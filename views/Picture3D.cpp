@@ -58,13 +58,13 @@ frmPic* Draw3DPicture() {
     frmPic* w = targetWindow();
     if (!w) return nullptr;
     ViewState& vs = state();
-    // A picture window does nothing on activation while a task code is set.
-    TaskCode() = -1;
+    // The picture window does nothing of its own as it becomes active.
+    pictures::state().QuietActivation = true;
     w->Pictype = PicType::View3D;
     w->Picture1->setPictureSize(vs.View3DParameters.PictureWidth, vs.View3DParameters.PictureHeight);
     w->show();
     pictures::ArrangePictureForm(w);
-    TaskCode() = 0;
+    pictures::state().QuietActivation = false;
 
     BeginTask(Task::Draw3DMap);
     const terrain::MapState& map = terrain::state();
@@ -99,7 +99,7 @@ frmPic* Draw3DPicture() {
                                                 SetProgress(progress);
                                             }
                                             LetWindowsCatchUp();
-                                            return TaskCode() != 0;
+                                            return TaskGoesOn();
                                         });
     box->update();
     if (finished) {

@@ -61,7 +61,7 @@ frmPic* DrawStereoPicture() {
                 to.height(), std::int32_t(to.bytesPerLine()), depthScale, h.minx);
     }
     box->update();
-    if (top3dFn && TaskCode() > 0) pictures::MakePicturePersistent(box);
+    if (top3dFn && TaskGoesOn()) pictures::MakePicturePersistent(box);
     EndTask();
     return target;
 }

@@ -33,7 +33,6 @@ constexpr int kBarHeight_px = 17;
 constexpr int kButtonWidth_px = 60;
 constexpr int kBarStartMaximum = 100, kBarLargeChange = 10;
 constexpr int kPausedPollSlice_ms = 20;
-constexpr std::int16_t kPlaying = 1, kPaused = 2;
 
 QPointer<frmAnimate>& theWindow() {
     static QPointer<frmAnimate> w;
@@ -102,15 +101,15 @@ frmAnimate* frmAnimate::current() { return theWindow().data(); }
 void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& waitFn);
 
 void frmAnimate::Command1_Click() {
-    if (m_playbackRunning && TaskCode() == kPlaying) {
+    if (m_playbackRunning && FlightPlays()) {
         Command1->setText(QStringLiteral("Play"));
-        TaskCode() = kPaused;
+        PauseFlight();
         return;
     }
     Command1->setText(QStringLiteral("Pause"));
     if (HScroll1->value() == HScroll1->maximum()) HScroll1->setValue(1);
     if (m_playbackRunning) {
-        TaskCode() = kPlaying;
+        PlayFlightOn();
         return;
     }
     // The playback had stopped (a key, or a command that ran a task of its
@@ -119,20 +118,20 @@ void frmAnimate::Command1_Click() {
     // playback left to follow it, and the picture froze.
     const QPointer<frmAnimate> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && !self->m_playbackRunning && TaskCode() <= 0)
+        if (self && self->isVisible() && !self->m_playbackRunning && !FlightOpen())
             PlayFramesInWindow(self, self->m_rate, {});
     });
 }
 
 void frmAnimate::keyPressEvent(QKeyEvent* event) {
     // Any key stops a playback or a flight being made; Escape also closes.
-    TaskCode() = 0;
+    StopTask();
     if (event->key() == Qt::Key_Escape) close();
     event->accept();
 }
 
 void frmAnimate::closeEvent(QCloseEvent* event) {
-    TaskCode() = 0;
+    StopTask();
     // The window is only hidden: it opens again where its frame stands now
     // (the client corner Qt keeps would put it lower by the title bar
     // under some managers at every opening).
@@ -207,7 +206,7 @@ void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
 
 } // namespace views
 
-// The playback loop: from the bar's frame on, until TaskCode drops to 0 or
+// The playback loop: from the bar's frame on, until the playback ends or
 // the window goes. Then the button offers Play again.
 void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& waitFn) {
     using namespace views;
@@ -218,17 +217,16 @@ void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(dou
     w->m_playbackRunning = true;
     // Playback is no task: the main window's commands go on meanwhile.
     const FlightPlaybackHoldsTaskCode notATask;
-    TaskCode() = kPlaying;
     w->Command1->setText(QStringLiteral("Pause"));
-    while (TaskCode() > 0) {
+    while (FlightOpen()) {
         // The next frame is due one interval from now, on the monotonic clock
         // (the time of day would hang at midnight).
         const double due_s = platform::MonotonicSeconds() + interval_s;
         const int pos = w->HScroll1->value();
-        while (TaskCode() == kPaused && frmAnimate::current() && w->HScroll1->value() == pos)
+        while (FlightPaused() && frmAnimate::current() && w->HScroll1->value() == pos)
             wait(kPausedPollSlice_ms / 1000.0);
         if (!frmAnimate::current()) break;
-        if (TaskCode() <= 0) break;
+        if (!FlightOpen()) break;
         const int frame = w->HScroll1->value();
         const QString path = FramesFolder() + QLatin1Char('/') + FlightFrameName(frame);
         QImage image;
@@ -236,7 +234,7 @@ void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(dou
         if (problem.isEmpty()) {
             w->Picture1->setPicture(image);
         } else {
-            TaskCode() = kPaused;
+            PauseFlight();
             w->HScroll1->setMaximum(frame);
             w->Command1->setText(QStringLiteral("Play"));
             // A frame that exists but cannot be shown is named; the end of
@@ -244,13 +242,13 @@ void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(dou
             if (QFileInfo::exists(path))
                 w->setWindowTitle(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem));
         }
-        if (TaskCode() == kPlaying) {
+        if (FlightPlays()) {
             if (w->HScroll1->value() == w->HScroll1->maximum()) w->HScroll1->setMaximum(w->HScroll1->maximum() + 1);
             w->HScroll1->setValue(std::min(w->HScroll1->maximum(), w->HScroll1->value() + 1));
         }
         LetWindowsCatchUp();
         const double left_s = due_s - platform::MonotonicSeconds();
-        if (TaskCode() == kPlaying && left_s > 0) wait(left_s);
+        if (FlightPlays() && left_s > 0) wait(left_s);
         if (!frmAnimate::current()) break;
     }
     if (window) {

@@ -1,9 +1,9 @@
 #pragma once
 // frmAnimate: the animation window. It shows the frames of a flight while
 // they are made (CreateFlight) and plays them back from the frames folder
-// (PlayFlight) with a position bar and a Pause/Play button. The playback's
-// state is TaskCode: 1 playing, 2 paused, 0 stopped (any key, closing the
-// window or the Stop command).
+// (PlayFlight) with a position bar and a Pause/Play button. The playback
+// plays, is paused or has ended (any key, closing the window, the Stop
+// command, or a command that begins a task): FlightPlays, FlightPaused.
 #include <QDialog>
 #include <QPoint>
 #include <cstdint>
@@ -62,7 +62,7 @@ namespace views {
 void CreateFlight(float fieldOfView_deg, std::int16_t observer, std::int16_t target, std::int16_t net, bool stereo);
 
 // Plays the frames folder's flig0001.bmp, flig0002.bmp, ... at `rate` frames
-// per second (0.1 .. 10) until TaskCode drops to 0. Pauses at the first
+// per second (0.1 .. 10) until the playback ends. Pauses at the first
 // missing frame (the bar's maximum becomes its number) and at a frame that
 // cannot be read, whose file name and reason the window's caption then
 // shows. wait: how the time between frames passes (the monotonic clock,

@@ -1,6 +1,7 @@
 #include "vltdecode/DecoderWait.h"
 
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "platform/OpenForReading.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ DecoderWait::~DecoderWait() {
         // EndTask (one at start-up does): the line says so meanwhile.
         SetStatusText(m_stopped ? TaskStoppedText() : m_statusBefore);
         TaskState& st = taskState();
-        if (!m_stopped && m_percentBefore > 0 && TaskCode() > 0 && !st.progressVisible) {
+        if (!m_stopped && m_percentBefore > 0 && TaskGoesOn() && !st.progressVisible) {
             st.progressVisible = true;
             st.percentLastDrawn = m_percentBefore;
             emit TaskNotifier::instance().progressChanged(m_percentBefore);
@@ -85,14 +86,14 @@ DecoderWait::~DecoderWait() {
 void DecoderWait::show() {
     m_shown = true;
     const QString text = QStringLiteral("Decoding %1...").arg(m_shownName);
-    if (TaskCode() == Task::None) {
+    if (StopAsked() || FlightOpen()) {
         BeginTask(Task::DecodePicture);
         // How far a decoder has come is not known: no bar and no figure
         // (the bar's hiding keeps its figure).
         SetProgress(0);
         emit TaskNotifier::instance().progressLabelChanged(QString());
         m_ownTask = true;
-    } else if (TaskCode() > 0) {
+    } else if (TaskGoesOn()) {
         m_insideTask = true;
         TaskState& st = taskState();
         m_statusBefore = st.StatusText;
@@ -117,9 +118,9 @@ bool DecoderWait::yieldToWindows() {
         show();
     }
     if (!m_ownTask && !m_insideTask) return true;
-    if (TaskCode() <= 0) return false;
+    if (StopAsked()) return false;
     JobYield(false);
-    return TaskCode() > 0;
+    return TaskGoesOn();
 }
 
 bool DecoderWait::idleTooLong() {

@@ -43,7 +43,7 @@ protected:
         join(1, 2, kSubordinate);
     }
     void TearDown() override {
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         LinkTest::TearDown();
     }
 
@@ -70,7 +70,7 @@ protected:
         b.totalLoss_dB = link().propagationRecord.totalLoss_dB;
 
         radiolink::ComputeNetworkLinks(1);
-        EXPECT_EQ(TaskCode(), Task::NetworkLinks);
+        EXPECT_TRUE(TaskRuns(Task::NetworkLinks));
         EndTask();
         b.matrixEntry = link().linkMatrix(1, 2, 1);
         // The command's end: nothing to report for files that were read.

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override {
         QDir::setCurrent(savedDir);
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         LinkTest::TearDown();
     }
 
@@ -129,7 +129,7 @@ protected:
             link->antennaGainForward_dBi = radiolink::state().linkSummary.AntennaGainForward;
         }
         radiolink::ComputeNetworkLinks(1);
-        EXPECT_EQ(TaskCode(), Task::NetworkLinks);
+        EXPECT_TRUE(TaskRuns(Task::NetworkLinks));
         EndTask();
         r.toEast.matrixEntry = radiolink::state().linkMatrix.direct(1, kSite, kEast);
         r.toWest.matrixEntry = radiolink::state().linkMatrix.direct(1, kSite, kWest);

@@ -85,7 +85,7 @@ TEST_F(DecodeStatus, ANetworksPictureDecodesWithNoFigureStandingStill) {
     EXPECT_FALSE(barWhileDecoding);
     EXPECT_EQ(pictures::PictureWindows().size(), 1u);
     EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_FALSE(MainForm()->statusPanel()->progressVisible());
     EXPECT_FALSE(showsAFigure(MainForm()->statusPanel()->progressLabel()));
 }
@@ -155,7 +155,7 @@ TEST_F(DecodeStatus, APictureTheStartUpCouldNotOpenIsNamedOnTheStatusLineAfterIt
         EXPECT_TRUE(pictures::PictureWindows().empty());
         QApplication::processEvents();
         EXPECT_EQ(MainForm()->statusPanel()->statusText(), path + QLatin1String(c.said));
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_FALSE(TaskOpen());
         ASSERT_TRUE(closeProgram());
     }
@@ -196,7 +196,7 @@ TEST_F(DecodeStatus, ARefusedPasteLeavesItsOwnWordOnTheStatusLine) {
         EXPECT_EQ(answers.messages()[before].text, c.said);
         EXPECT_TRUE(pictures::PictureWindows().empty());
         EXPECT_EQ(MainForm()->statusPanel()->statusText(), c.said);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
     }
     QGuiApplication::clipboard()->clear();
 }

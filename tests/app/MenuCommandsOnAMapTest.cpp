@@ -334,7 +334,7 @@ TEST_F(MenuCommandsOnAMap, ToolsOpenTheRadioLinkOnTheLinkPairAndDrawAPolarCovera
     });
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuCov"), 0));
     EXPECT_TRUE(coverageDialog);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_GT(changedPixels(ground, shown(picture)), 100) << "no coverage drawn";
     screenshot(QStringLiteral("tools-single-polar.png"));
 }
@@ -356,7 +356,7 @@ TEST_F(MenuCommandsOnAMap, ToolsReportTheNetworkAndOpenTheirDialogsOverTheMainWi
     EXPECT_EQ(reportOwner, main);
     EXPECT_TRUE(report.contains(QStringLiteral("Repeater A"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("Mobile"))) << report.toStdString();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 
     // HAAT of repeater A on its hill top: the report file, well above the
     // average terrain around. No desktop viewer is found to show it (an

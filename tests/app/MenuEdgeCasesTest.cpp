@@ -7,6 +7,7 @@
 #include "tests/app/SyntheticWorld.h"
 
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "coverage/AskGrayMode.h"
 #include "link/LinkState.h"
@@ -90,7 +91,7 @@ TEST_F(MenuEdgeCases, CombinedCartesianOpensOverTheWorldMapAndIsSilentOverA3DOrU
         const QStringList opened =
             testsupport::ModalWindowsOpenedBy([&] { main->runCommand(QStringLiteral("mnuCov"), 1); });
         EXPECT_TRUE(opened.isEmpty()) << c.what << ": " << opened.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(TaskCode(), 0) << c.what;
+        EXPECT_FALSE(TaskGoesOn()) << c.what;
     }
     EXPECT_EQ(answers.messages().size(), messagesBefore) << "a failed precondition says nothing";
 }
@@ -140,7 +141,7 @@ TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTas
     bool allInTask = true;
     overlays::objectFileDrawnObserver() = [&](const QString& path) {
         drawn << QFileInfo(path).fileName();
-        allInTask = allInTask && TaskCode() != 0;
+        allInTask = allInTask && TaskGoesOn();
     };
     const QMetaObject::Connection locks = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::commandsLocked,
                                                            [&](bool locked) { tasksBegun += locked ? 1 : 0; });
@@ -161,7 +162,7 @@ TEST_F(MenuEdgeCases, DrawAllObjectsGoesLayerByLayerThenLabelsThenCitiesInOneTas
     EXPECT_TRUE(answers.messages().back().text.contains(
         QStringLiteral("cities.dat: no header on line 1: longitudes read as west-positive")))
         << answers.messages().back().text.toStdString();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     // The city list was drawn too: its name stands near the city.
     float x = 0, y = 0;
     ASSERT_TRUE(GeoToPicture(*picture, float(city.lon_deg), float(city.lat_deg), x, y));
@@ -234,7 +235,7 @@ TEST_F(MenuEdgeCases, RedrawLastLegendBeforeAnyLegendDoesNothing) {
     EXPECT_EQ(changedPixels(before, shown(world)), 0);
     EXPECT_EQ(keepQuestions, 0);
     EXPECT_EQ(answers.messages().size(), messagesBefore);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 
     // Once a legend is drawn, the command draws it again on the picture.
     frmPic* picture = newMapPicture();
@@ -256,7 +257,7 @@ TEST_F(MenuEdgeCases, NetworkReportStoppedDuringTheLinksShowsNoReportAndFreesThe
     QTimer stopper;
     stopper.setInterval(0);
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (TaskCode() == 0) return;
+        if (StopAsked()) return;
         stopper.stop();
         main->runCommand(QString::fromLatin1(mainwindow::kStopItemName));
     });
@@ -268,7 +269,7 @@ TEST_F(MenuEdgeCases, NetworkReportStoppedDuringTheLinksShowsNoReportAndFreesThe
     EXPECT_EQ(main->statusPanel()->statusText(), QStringLiteral("Stopped by user."));
     EXPECT_EQ(radiolink::state().linkMatrix.nets(), 0);
     EXPECT_EQ(radiolink::state().linkMatrix.units(), 0);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 
     // Run to its end, the report shows and "Completed." stays after it closes.
     QString statusAfterClose;
@@ -373,8 +374,8 @@ TEST_F(MenuEdgeCases, AbortAtAMissingTileKeepsTheMapItsPictureAndTheLinks) {
     dialog->Text7[0]->setText(noTiles.path());
     dialog->Check2->setChecked(false);       // ask about a missing tile
     dialog->Command5->click();
-    QTest::qWaitFor([&] { return !dialog && TaskCode() == 0 && missingTileQuestions > 0; }, 60000);
-    ASSERT_EQ(TaskCode(), 0);
+    QTest::qWaitFor([&] { return !dialog && StopAsked() && missingTileQuestions > 0; }, 60000);
+    ASSERT_FALSE(TaskGoesOn());
     EXPECT_GE(missingTileQuestions, 1) << "no missing tile was asked about";
     answers.setAnswerFunction({});
 
@@ -431,7 +432,7 @@ bool whileAFlightPlays(frmMain* main, const std::function<void()>& whilePlaying)
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         frmAnimate* window = frmAnimate::current();
-        if (!window || !window->isVisible() || TaskCode() != 1) return;
+        if (!window || !window->isVisible() || !FlightPlays()) return;
         poll.stop();
         whilePlaying();
         ran = true;
@@ -459,11 +460,11 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
     ASSERT_TRUE(toolbarAndMenusIdle(main).isEmpty()) << toolbarAndMenusIdle(main).toStdString();
 
     QString whilePlaying;
-    std::int16_t codeWhilePlaying = 0;
+    bool playingStill = false;
     bool commandRan = false, linkWindowOpened = false;
     const bool checked = whileAFlightPlays(main, [&] {
         minimiseRestoreAndResize(main);
-        codeWhilePlaying = TaskCode();
+        playingStill = FlightPlays();
         whilePlaying = toolbarAndMenusIdle(main);
         // Playback is no task: a command chosen meanwhile runs (it once did
         // nothing, with every menu and button looking enabled).
@@ -473,11 +474,11 @@ TEST_F(MenuEdgeCases, AFlightPlayingLeavesTheToolbarWholeWhateverTheMainWindowDo
         if (frmAnimate* still = frmAnimate::current()) still->close();   // ends the playback
     });
     ASSERT_TRUE(checked) << "the flight did not play";
-    EXPECT_EQ(codeWhilePlaying, 1) << "the flight stopped when the main window was minimised";
+    EXPECT_TRUE(playingStill) << "the flight stopped when the main window was minimised";
     EXPECT_EQ(whilePlaying, QString()) << "while the flight played";
     EXPECT_TRUE(commandRan) << "a menu command was refused while the flight played";
     EXPECT_TRUE(linkWindowOpened) << "the radio link window did not open while the flight played";
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(toolbarAndMenusIdle(main), QString()) << "right after the flight";
     minimiseRestoreAndResize(main);
     EXPECT_EQ(toolbarAndMenusIdle(main), QString()) << "after the flight, minimised, restored and resized";
@@ -530,7 +531,7 @@ TEST_F(MenuEdgeCases, AVisualCoverageDrawnWhileAFlightPlaysStaysAndTheUnitsComeB
         testsupport::WhenModal<frmVisual>([](frmVisual* d) { d->Apply->click(); });
         EXPECT_TRUE(main->runCommand(QStringLiteral("mnuVisualCoverage")));
         covered = shown(picture).copy();
-        EXPECT_EQ(TaskCode(), 0) << "the coverage's end left the playback running";
+        EXPECT_FALSE(TaskGoesOn()) << "the coverage's end left the playback running";
     });
     QApplication::processEvents();
     ASSERT_TRUE(drawn) << "the flight did not play";

@@ -99,7 +99,7 @@ TEST_F(MenuEnabledStates, OnlyTheOwnerGreyedItemsAreGreyedWithAndWithoutMapNetwo
     EXPECT_FALSE(main->runCommand(QStringLiteral("mnuFileNewPic")));
     // Stop ends it at the task's next look.
     EXPECT_TRUE(main->runCommand(QString::fromLatin1(mainwindow::kStopItemName)));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EndTask();
     expectMenusOpen(true);
     EXPECT_EQ(listed(greyedItems()), listed(withMap));

@@ -10,6 +10,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/WorkFiles.h"
 #include "link/LinkState.h"
 #include "live/LivePositions.h"
@@ -64,7 +65,7 @@ inline void resetProgramState() {
     pictures::colorScales() = pictures::ColorScales{};
     coordinateState() = CoordinateState{};
     ForgetWorkFiles();
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     taskState().taskOpen = false;
     taskState().stoppedByUser = false;
 }

@@ -643,6 +643,17 @@ bool ChosenLast(const QString& name) {
     return names.contains(name);
 }
 
+std::vector<MenuCommand> WalkOrder() {
+    std::vector<MenuCommand> commands;
+    for (const MenuCommand& c : MenuCommands())
+        if (ChosenFirst(c.name)) commands.push_back(c);
+    for (const MenuCommand& c : MenuCommands())
+        if (!ChosenFirst(c.name) && !ChosenLast(c.name) && !NotChosen(c.name)) commands.push_back(c);
+    for (const MenuCommand& c : MenuCommands())
+        if (ChosenLast(c.name)) commands.push_back(c);
+    return commands;
+}
+
 void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, const QString& pdf_path) {
     UsePdfPrinter(pdf_path);
     walk.answerSaveDialogsIn(QFileInfo(pdf_path).absolutePath() + QStringLiteral("/saved"));
@@ -660,7 +671,7 @@ void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, co
         QAction* item = main->menuItem(c.key);
         if (!item || !item->isEnabled()) {
             if (qEnvironmentVariableIsSet("VLT_WALK_TRACE"))
-                std::fprintf(stderr, "walk: %s is greyed (task %d, picture %s)\n", qPrintable(c.key), int(TaskCode()),
+                std::fprintf(stderr, "walk: %s is greyed (task %d, picture %s)\n", qPrintable(c.key), int(TaskOpen()),
                              picture ? "open" : "closed");
             continue;
         }

@@ -224,6 +224,11 @@ bool ChosenFirst(const QString& name);
 // on: chosen after the rest.
 bool ChosenLast(const QString& name);
 
+// The main window's menu commands in the walk's order: the radio link
+// window first, those that replace the network or the map last, without
+// those the walk never chooses (Exit, the help, View > Flight).
+std::vector<MenuCommand> WalkOrder();
+
 // The whole walk: every enabled item of the main program's menus (those
 // that replace the map or the networks last), each window they open clicked
 // through with the windows its buttons offer, then the radio path viewer,

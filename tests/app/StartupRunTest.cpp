@@ -95,7 +95,7 @@ TEST_F(StartAndExit, WithoutSettingsFileEverySettingIsKeptPerUser) {
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isEnabled());
     EXPECT_TRUE(startupState().StartupDone);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_TRUE(main->Timer1()->isActive());
     EXPECT_EQ(main->Timer1()->interval(), 200);
     // Nothing stored: three quarters of the free screen each way, in its
@@ -641,7 +641,7 @@ TEST_F(StartAndExit, CancellingTheSaveDialogKeepsTheProgramFullyRunning) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->ExitCancelled);
     EXPECT_TRUE(main->Timer1()->isActive());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(userSetting("GPSspeed"), "4800");   // the settings were written before the question
 
     // "No" in the save dialog then lets the program end.

@@ -100,7 +100,7 @@ protected:
                                  seen.mainEnabled = main->isEnabled();
                                  const QAction* stop = main->menuItem(QStringLiteral("mnuStop"));
                                  seen.stopEnabled = stop && stop->isEnabled();
-                                 seen.taskRunning = TaskCode() > 0;
+                                 seen.taskRunning = TaskGoesOn();
                                  switch (by) {
                                  case StopBy::StopCommand:
                                      // As a click does: only an enabled item runs.
@@ -128,7 +128,7 @@ protected:
         EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d+%")).match(figure).hasMatch())
             << "a progress figure stands: " << figure.toStdString();
         EXPECT_FALSE(main->statusPanel()->progressVisible());
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_FALSE(TaskOpen());
         EXPECT_FALSE(TaskStoppedByUser());
         EXPECT_TRUE(main->isEnabled());
@@ -241,7 +241,7 @@ TEST_F(StopWhileDecoding, AStartupPictureThatDecodesOpensAndTheStartupCompletes)
     ASSERT_TRUE(Main(valley));
     ASSERT_EQ(pictures::PictureWindows().size(), 1u);
     EXPECT_EQ(taskState().StatusText, TaskCompletedText());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_FALSE(TaskOpen());
     EXPECT_TRUE(MainForm()->isEnabled());
 }

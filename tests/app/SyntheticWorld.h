@@ -78,7 +78,7 @@ protected:
     }
     void TearDown() override {
         keeper.stop();
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         ProgramRun::TearDown();
     }
 

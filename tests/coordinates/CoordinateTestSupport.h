@@ -5,6 +5,7 @@
 #include "coordinates/CoordinateState.h"
 #include "coordinates/DataFileReaders.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "pictures/CursorReadout.h"
 #include "terrain/MapState.h"
 #include "terrain/RawCellReaders.h"
@@ -24,7 +25,7 @@ protected:
         dataFileReaders() = DataFileReaders{};
         cursorReadoutHooks() = CursorReadoutHooks{};
         savedMap = terrain::state();
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::system());
@@ -33,7 +34,7 @@ protected:
         cursorReadoutHooks() = CursorReadoutHooks{};
         terrain::state() = savedMap;
         SetCursorClock({});
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
 
     // Makes the current map a north-up rectangle of `columns` x `rows` posts

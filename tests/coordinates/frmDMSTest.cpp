@@ -208,10 +208,10 @@ TEST_F(CoordinateEntry, UnreadableUtmTurnsRedAndKeepsThePosition) {
     EXPECT_EQ(coordinateState().GridSystem, QStringLiteral("UTM"));
 }
 
-TEST_F(CoordinateEntry, OkWritesThePositionBackAndSetsTaskCode) {
+TEST_F(CoordinateEntry, OkWritesThePositionBackAndConfirms) {
     open(GeoPoint{-73.5f, 45.5f});
     QTest::keyClick(dlg->Text3[0], Qt::Key_Return);   // OK is the default button
-    EXPECT_EQ(TaskCode(), 1);
+    EXPECT_TRUE(dlg->confirmed());
     EXPECT_EQ(pending().lon_deg, -73.5f);
     EXPECT_EQ(pending().lat_deg, 45.5f);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
@@ -222,7 +222,7 @@ TEST_F(CoordinateEntry, OkAfterAnEditWritesTheNewPosition) {
     open(GeoPoint{-73.5f, 45.5f});
     type(dlg->Text3[0], QStringLiteral("7.25"));
     QTest::mouseClick(dlg->Command3, Qt::LeftButton);
-    EXPECT_EQ(TaskCode(), 1);
+    EXPECT_TRUE(dlg->confirmed());
     EXPECT_EQ(pending().lon_deg, 7.25f);
 }
 
@@ -230,14 +230,14 @@ TEST_F(CoordinateEntry, CancelAndEscapeChangeNothing) {
     open(GeoPoint{-73.5f, 45.5f});
     type(dlg->Text3[0], QStringLiteral("7.25"));
     QTest::mouseClick(dlg->Command4, Qt::LeftButton);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(dlg->confirmed());
     EXPECT_EQ(pending().lon_deg, -73.5f);
     EXPECT_FALSE(dlg->isVisible());
 
     open(GeoPoint{-73.5f, 45.5f});
     type(dlg->Text3[0], QStringLiteral("7.25"));
     QTest::keyClick(dlg->Text3[0], Qt::Key_Escape);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(dlg->confirmed());
     EXPECT_EQ(pending().lon_deg, -73.5f);
     EXPECT_FALSE(dlg->isVisible());
 }

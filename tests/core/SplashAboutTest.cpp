@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
 #include "tests/core/LanguageReset.h"
 #include "tests/core/ModalDriver.h"
@@ -87,7 +88,7 @@ TEST(Splash, SpacePausesTheStartUpUntilPressedAgain) {
     taskState() = TaskState{};
     frmSplash splash;
     splash.show();
-    TaskCode() = 1;   // the start-up counts as a running task
+    SetTaskCodeForTests(1);   // the start-up counts as a running task
     bool pausedSeen = false;
     QTimer::singleShot(150, &splash, [&] {
         pausedSeen = taskState().JobPaused;

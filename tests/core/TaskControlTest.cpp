@@ -1,9 +1,11 @@
 // Long-task control: progress, the protocol's signals, pause, slow mode and
 // stop through real key events, and stop from inside the computation
 // library's own loop.
+#include "core/CommandsWait.h"
 #include "core/ComputationLibrary.h"
 #include "core/Language.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "tests/support/TestSupport.h"
 #include "vltdlx32/VectorState.h"
 
@@ -124,7 +126,7 @@ TEST_F(TaskControl, HiddenBarIsDrawnAgainAtItsNextValue) {
 // ---------------------------------------------------- ProgressCallback
 
 TEST_F(TaskControl, OnlyEveryEighthCountMovesTheBarButEveryCountYields) {
-    taskState().TaskCode = Task::Draw2DMap;
+    SetTaskCodeForTests(Task::Draw2DMap);
     taskState().ProgressTotal = 100;
     bool delivered = false;
     QTimer::singleShot(0, &context, [&] { delivered = true; });
@@ -154,7 +156,7 @@ TEST_P(CallbackConversion, CountIsTakenByTaskCode) {
     taskScales().gridLastRow = [] { return 200; };
     taskScales().gridLastColumn = [] { return 100; };
     TaskState& st = taskState();
-    st.TaskCode = c.code;
+    SetTaskCodeForTests(c.code);
     st.ProgressTotal = c.total;
     st.TilesDone = c.tilesDone;
     st.TileCount = c.tileCount;
@@ -176,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TaskControl, StereoPictureGrowsOnTheScreen) {
-    taskState().TaskCode = Task::DrawStereo;
+    SetTaskCodeForTests(Task::DrawStereo);
     taskState().ProgressTotal = 100;
     ProgressCallback(16);
     ProgressCallback(17);
@@ -209,7 +211,7 @@ TEST_F(TaskControl, BeginTaskLocksTheWindowsAndSetsTheScaleOfItsCode) {
         seen = Observed{};
         BeginTask(c.code);
         EXPECT_EQ(taskState().ProgressTotal, c.total) << c.code;
-        EXPECT_EQ(TaskCode(), c.code);
+        EXPECT_TRUE(TaskRuns(c.code));
         EXPECT_EQ(taskState().StatusText, TaskStatusText(c.code));
         EXPECT_EQ(seen.locks, std::vector<bool>{true});
         EXPECT_EQ(lastPercent(), 1) << c.code;
@@ -246,7 +248,7 @@ TEST_F(TaskControl, EndTaskReportsCompletedOrStopped) {
     taskState().JobSlow = true;
     EndTask();
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Completed."));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(seen.locks, (std::vector<bool>{true, false}));
     EXPECT_EQ(seen.labels.back(), QStringLiteral("Ready"));
     EXPECT_EQ(lastPercent(), 0);
@@ -274,7 +276,7 @@ TEST_F(TaskControl, AStopInOneStepIsTheLastWordOfTheWholeTask) {
              BeginTask(Task::Draw2DMap);
              StopTask();
              BeginTask(Task::NetworkLinks);
-             EXPECT_EQ(TaskCode(), Task::NetworkLinks);   // the step itself runs
+             EXPECT_TRUE(TaskRuns(Task::NetworkLinks));   // the step itself runs
              EXPECT_TRUE(TaskStoppedByUser());
              EndTask();
          }, TaskStoppedText()},
@@ -298,7 +300,7 @@ TEST_F(TaskControl, AStopInOneStepIsTheLastWordOfTheWholeTask) {
         // A code set by hand is no task begun: a stop of it is not kept
         // for the next task.
         {"a stop of a code set by hand", [] {
-             TaskCode() = 1;
+             SetTaskCodeForTests(1);
              StopTask();
              EXPECT_FALSE(TaskStoppedByUser());
              BeginTask(Task::Draw2DMap);
@@ -315,7 +317,7 @@ TEST_F(TaskControl, AStopInOneStepIsTheLastWordOfTheWholeTask) {
         SCOPED_TRACE(c.name);
         c.run();
         EXPECT_EQ(taskState().StatusText, c.last);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_FALSE(TaskOpen());
         EXPECT_FALSE(TaskStoppedByUser());
         // The next task knows nothing of it.
@@ -331,7 +333,7 @@ TEST_F(TaskControl, AQuietTaskLocksTheCommandsAndShowsNothing) {
     SetStatusText(QStringLiteral("before"));
     seen = Observed{};
     BeginQuietTask(Task::Draw2DMap);
-    EXPECT_EQ(TaskCode(), Task::Draw2DMap);
+    EXPECT_TRUE(TaskRuns(Task::Draw2DMap));
     EXPECT_TRUE(TaskOpen());
     EXPECT_EQ(seen.locks, std::vector<bool>{true});
     EXPECT_TRUE(seen.statuses.empty());
@@ -351,7 +353,7 @@ TEST_F(TaskControl, YieldWritesTheModeAndForgetsAPauseWithoutTask) {
     EXPECT_FALSE(st.JobPaused);
     EXPECT_TRUE(seen.statuses.empty());
 
-    st.TaskCode = Task::Draw2DMap;
+    SetTaskCodeForTests(Task::Draw2DMap);
     JobYield(true);
     EXPECT_EQ(st.StatusText, ProductTitle() + " normal");
     st.JobSlow = true;
@@ -371,7 +373,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && TaskCode() > 0) {
+        if (event->key() == Qt::Key_Escape && TaskGoesOn()) {
             countAtStop = callbackCount ? *callbackCount : -1;
             StopTask();
             return;
@@ -545,6 +547,84 @@ TEST_F(TaskControl, EveryYieldComesBackWithTheVectorStateCleared) {
         way.yield();
         EXPECT_FALSE(vltdlx32::UpperVectorsInUse()) << way.what;
     }
+}
+
+// ------------------------------------------- flights, loops and questions
+
+// A flight playing or paused is no task: commands go on, and a task begun
+// meanwhile ends the playback first (its overlays are cleared as from idle).
+TEST_F(TaskControl, ATaskBegunWhileAFlightPlaysEndsThePlayback) {
+    for (const bool paused : {false, true}) {
+        taskState() = TaskState{};
+        seen = Observed{};
+        const FlightPlaybackHoldsTaskCode playback;
+        if (paused) PauseFlight();
+        EXPECT_TRUE(FlightOpen());
+        EXPECT_EQ(FlightPlays(), !paused);
+        EXPECT_EQ(FlightPaused(), paused);
+        EXPECT_FALSE(CommandsWait());
+        EXPECT_FALSE(RefusedWhileBusy());
+        EXPECT_TRUE(seen.statuses.empty()) << "a flight refused a command";
+        EXPECT_FALSE(TaskRuns(Task::Draw2DMap)) << "the flight counted as task 1";
+
+        BeginTask(Task::Draw2DMap);
+        EXPECT_EQ(seen.overlayClears, 1) << "paused " << paused;
+        EXPECT_FALSE(FlightOpen());
+        EXPECT_TRUE(CommandsWait());
+        EXPECT_TRUE(TaskRuns(Task::Draw2DMap));
+        EndTask();
+        EXPECT_EQ(seen.statuses.back(), TaskCompletedText()) << "the flight's end read as a stop";
+        EXPECT_FALSE(FlightOpen()) << "the playback came back after the task";
+        EXPECT_FALSE(CommandsWait());
+    }
+}
+
+// Stop ends a playback; StopFlight ends only a playback, never a task.
+TEST_F(TaskControl, StopEndsAPlaybackAndStopFlightLeavesATaskAlone) {
+    {
+        const FlightPlaybackHoldsTaskCode playback;
+        StopTask();
+        EXPECT_FALSE(FlightOpen());
+        PlayFlightOn();
+        EXPECT_FALSE(FlightOpen()) << "Play revived a stopped playback";
+    }
+    BeginTask(Task::Draw2DMap);
+    StopFlight();
+    EXPECT_TRUE(TaskGoesOn());
+    EXPECT_TRUE(TaskRuns(Task::Draw2DMap));
+    EndTask();
+}
+
+// A window's stoppable loop: commands wait and say why, Stop ends it, and a
+// loop inside a task leaves the task as it was.
+TEST_F(TaskControl, AStoppableLoopHoldsCommandsUntilItEndsOrIsStopped) {
+    {
+        const FlightPlaybackHoldsTaskCode playback;
+        StoppableLoop loop;
+        EXPECT_FALSE(FlightOpen()) << "the loop did not end the playback";
+        EXPECT_TRUE(CommandsWait());
+        EXPECT_TRUE(TaskGoesOn());
+        EXPECT_TRUE(RefusedWhileBusy());
+        EXPECT_EQ(taskState().StatusText, BusyRefusalText());
+        StopTask();
+        EXPECT_TRUE(StopAsked());
+        EXPECT_TRUE(CommandsWait()) << "a stopped loop that goes on still holds the commands";
+        loop.StopHeard();
+        EXPECT_TRUE(TaskGoesOn());
+    }
+    EXPECT_FALSE(CommandsWait());
+    EXPECT_FALSE(TaskGoesOn());
+    EXPECT_FALSE(FlightOpen());
+
+    BeginTask(Task::MergePictures);
+    {
+        const StoppableLoop inside;
+        EXPECT_TRUE(TaskRuns(Task::MergePictures));
+    }
+    EXPECT_TRUE(TaskRuns(Task::MergePictures));
+    EXPECT_TRUE(TaskOpen());
+    EndTask();
+    EXPECT_FALSE(CommandsWait());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tests/pictures/RenderFixtures.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "coverage/BestSiteBlocks.h"
 #include "coverage/BestSites.h"
 #include "coverage/CoverageOptions.h"
@@ -68,7 +69,7 @@ protected:
                      }).isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());
         ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 20.0f, kSide).status, terrain::ExtractionStatus::Completed);
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(drawn.outcome, pictures::MapDrawOutcome::Drawn) << drawn.error.toStdString();
         window = drawn.window;

@@ -327,7 +327,7 @@ TEST_F(BestSites, AStopDuringThePaintingLeavesNoLegendAndNoKeepQuestion) {
     bool targetsDone = false;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, &guard, [&](int percent) {
         if (percent == 100) targetsDone = true;
-        else if (targetsDone && percent >= 40 && TaskCode() != 0) StopTask();
+        else if (targetsDone && percent >= 40 && TaskGoesOn()) StopTask();
     });
     const BestSitesRun run = search();
     EXPECT_EQ(run.plot.end, PlotEnd::Stopped);

@@ -378,7 +378,7 @@ TEST_F(Combined, AStopLeavesNoOutputsAndTheMobileBack) {
     const network::UnitRecord mobile = network::state().units[3];
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [] {
-        if (TaskCode() > 0 && taskState().StatusText.contains(QStringLiteral(" with "))) StopTask();
+        if (TaskGoesOn() && taskState().StatusText.contains(QStringLiteral(" with "))) StopTask();
     });
     stopper.start(0);
     const CombinedCoverageRun run = plot();
@@ -459,7 +459,7 @@ TEST_F(Combined, BadDataFilesAreReportedOnceNamingTheFile) {
         const QString text = messages.messages().back().text;
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.name))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.says))) << text.toStdString();
-        EXPECT_EQ(TaskCode(), 0) << c.name;   // the task ended
+        EXPECT_FALSE(TaskGoesOn()) << c.name;   // the task ended
     }
     EXPECT_TRUE(messages.messages().back().text.contains(QStringLiteral("line 3")));
 }

@@ -6,6 +6,7 @@
 #include "tests/coverage/TwoUnitCombinedFixture.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "coverage/CombinedCoverage.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
@@ -64,7 +65,7 @@ protected:
                          .isEmpty());
         terraintest::UseOnlySrtmLayer(tiles.path());
         ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 20.0f, kSide).status, terrain::ExtractionStatus::Completed);
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         ASSERT_EQ(terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(kSide / 2, kSide / 2), kGround_m);
 
         ASSERT_NO_FATAL_FAILURE(drawMapPicture(QSize(kSide, kSide)));

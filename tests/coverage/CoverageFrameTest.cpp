@@ -307,7 +307,7 @@ TEST_F(Frame, APlotWithoutACurrentPictureDoesNotStart) {
     pictures::state().CurrentPicture = nullptr;
     const PlotResult result = RunCoveragePlot(testPlot());
     EXPECT_EQ(result.end, PlotEnd::NotStarted);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     expectMobileBack();
 }
 

@@ -81,7 +81,7 @@ TEST_F(Fresnel, APictureThatIsNotTheMapIsRefused) {
     const QImage before = other->Picture1->image();
     const PlotResult r = DrawFresnelCoverage();
     EXPECT_EQ(r.end, PlotEnd::NotStarted);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("2D map picture")));
     EXPECT_EQ(other->Picture1->image(), before);
@@ -91,7 +91,7 @@ TEST_F(Fresnel, AStopKeepsWhatTheRaysPainted) {
     // Count the rays through the progress bar and stop in the second side.
     QObject guard;
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, &guard, [](int percent) {
-        if (percent >= 30 && TaskCode() != 0) StopTask();
+        if (percent >= 30 && TaskGoesOn()) StopTask();
     });
     const PlotResult r = DrawFresnelCoverage();
     EXPECT_EQ(r.end, PlotEnd::Stopped);
@@ -118,7 +118,7 @@ TEST_F(Fresnel, ACentreOffTheMapFailsNamingIt) {
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.contains(r.failure));
     EXPECT_EQ(map->Picture1->Picture(), before);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(Fresnel, NoNetOrTheSameUnitTwiceEndsSilently) {

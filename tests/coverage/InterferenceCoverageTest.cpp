@@ -124,7 +124,7 @@ TEST_F(Interference, AStopKeepsTheRowsDrawnAndPutsTheMobileBack) {
     QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, &guard, [&seen](int percent) {
         seen.push_back(percent);
         // Row 2 of 0..11: the rows before it are drawn.
-        if (percent >= 15 && TaskCode() != 0) StopTask();
+        if (percent >= 15 && TaskGoesOn()) StopTask();
     });
     const PlotResult r = plot();
     EXPECT_EQ(r.end, PlotEnd::Stopped);
@@ -227,7 +227,7 @@ TEST_F(Interference, ATransmitterOffTheMapFailsNamingIt) {
         ASSERT_EQ(messages.messages().size(), shown + 1);
         EXPECT_TRUE(messages.messages().back().text.contains(r.failure));
         EXPECT_TRUE(taskState().StatusText.contains(QStringLiteral("not completed")));
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_EQ(map->Picture1->Picture(), before);
     }
     s.units[kWanted].longitude_deg = onMapLon;

@@ -125,7 +125,7 @@ protected:
         ASSERT_TRUE(item->isEnabled()) << text.toStdString() << " is greyed";
         item->trigger();
         EXPECT_TRUE(filled) << text.toStdString();
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
     }
 
     // Pixels the plot painted in this colour (the map may hold it too).

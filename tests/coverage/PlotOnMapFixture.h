@@ -4,6 +4,7 @@
 // picture: the ground the interference and Fresnel plots run over.
 #include "app/SubsystemConnections.h"
 #include "core/ProgramSettings.h"
+#include "core/TaskControlForTests.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
 #include "link/LinkState.h"
@@ -39,7 +40,7 @@ protected:
         network::state() = network::NetworkState{};
     }
     void TearDown() override {
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         PictureWindowTest::TearDown();
     }
 
@@ -55,7 +56,7 @@ protected:
         const pictures::MapDrawResult r = pictures::DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(r.outcome, pictures::MapDrawOutcome::Drawn) << r.error.toStdString();
         map = r.window;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         pictures::state().CurrentPicture = map;
     }
 

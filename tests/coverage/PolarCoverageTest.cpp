@@ -249,7 +249,7 @@ TEST_F(PolarPlot, AStopLogsThePartialAreaAndAsksNothing) {
             keep->Option1[std::size_t(pictures::Keep::Discard)]->click();
             keep->Command1->click();
         }
-        if (TaskCode() == Task::ComputeCoverage) StopTask();
+        if (TaskRuns(Task::ComputeCoverage)) StopTask();
     });
     stopper.start(0);
     DrawPolarCoverage(4);
@@ -283,7 +283,7 @@ TEST_P(PolarFailure, TakesTheFailurePathOnce) {
     EXPECT_TRUE(taskState().StatusText.startsWith(QStringLiteral("Coverage not completed: ")))
         << qPrintable(taskState().StatusText);
     EXPECT_FALSE(QFileInfo::exists(logPath()));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,7 +351,7 @@ TEST_F(PolarPlot, ACentreWithoutGroundFailsWithAMessageNamingIt) {
         EXPECT_EQ(messages.messages().back().style & 0xF0, MsgStyle::Critical);
         EXPECT_EQ(window->Picture1->Picture(), picture);
         EXPECT_FALSE(QFileInfo::exists(logPath()));
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "antenna/AntennaPattern.h"
 #include "core/ProgramSettings.h"
 #include "core/UserMessages.h"
+#include "core/TaskControlForTests.h"
 #include "coverage/CoverageState.h"
 #include "coverage/RouteCoverage.h"
 #include "link/LinkParameters.h"
@@ -61,7 +62,7 @@ protected:
         ASSERT_EQ(terraintest::ExtractMapAt(float(kCentreLat), float(kCentreLon), 20.0f, 201).status,
                   terrain::ExtractionStatus::Completed);
         terrain::state().SRTMuse = 0;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
 
         network::NetworkState& s = network::state();
         placeUnit(1, kCentreLat, kCentreLon, float(hills(100, 100)));
@@ -139,7 +140,7 @@ TEST_F(RouteJob, LegsAreCutByTheMaximumStep) {
         EXPECT_NEAR(pts.back().lon, 7.45 + 500 * kDegPerMetre / std::cos(45.5 * M_PI / 180), 1e-6)
             << "the last leg ends on the last record";
         EXPECT_NEAR(pts.back().odometer, 0.5, 0.002);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
     }
 }
 
@@ -220,7 +221,7 @@ TEST_F(RouteJob, FailuresAreNamedOnceAndTheMobileComesBack) {
         EXPECT_TRUE(r.message.contains(c.inMessage)) << c.name << ": " << r.message.toStdString();
         EXPECT_EQ(network::state().units[2], before) << c.name;
         EXPECT_EQ(routeState().RoutePoints.size(), kept.size()) << c.name << ": the last results stay";
-        EXPECT_EQ(TaskCode(), 0) << c.name;
+        EXPECT_FALSE(TaskGoesOn()) << c.name;
     }
 }
 
@@ -231,7 +232,7 @@ TEST_F(RouteJob, StopIsQuietAndPutsTheMobileBack) {
     int yields = 0;
     routeJobHooks().clock_s = [&] { return now += 0.6; };   // every other check is due
     routeJobHooks().letEventsRun = [&] {
-        if (++yields == 4) TaskCode() = 0;   // the user's Stop
+        if (++yields == 4) SetTaskCodeForTests(0);   // the user's Stop
     };
     const RouteJobResult r = RunRouteJob(in);
     EXPECT_EQ(r.outcome, RouteJobOutcome::Stopped);

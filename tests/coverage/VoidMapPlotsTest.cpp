@@ -12,6 +12,7 @@
 #include "app/SubsystemConnections.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
 #include "coverage/BestSites.h"
 #include "coverage/CombinedCoverage.h"
@@ -127,7 +128,7 @@ protected:
         const pictures::MapDrawResult r = pictures::DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(r.outcome, pictures::MapDrawOutcome::Drawn) << r.error.toStdString();
         window = r.window;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         pictures::state().CurrentPicture = window;
         if (QMdiArea* area = window->mdiArea()) area->setActiveSubWindow(window);
         before = window->Picture1->image().convertToFormat(QImage::Format_RGB32);
@@ -165,7 +166,7 @@ protected:
     }
     void TearDown() override {
         keeper.stop();
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         terraintest::CloseElevationReaders();
         messages.reset();
         PictureWindowTest::TearDown();

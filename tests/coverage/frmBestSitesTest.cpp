@@ -248,7 +248,7 @@ TEST_F(BestSitesDialog, DrawRouteComesBackModal) {
     bool modalAgain = false;
     std::function<void(frmBestSites*)> second = [&](frmBestSites* dialog) {
         ++shown;
-        modalAgain = QApplication::activeModalWidget() == dialog && TaskCode() == 0;
+        modalAgain = QApplication::activeModalWidget() == dialog && StopAsked();
         dialog->Command4->click();
     };
     testsupport::WhenModal<frmBestSites>([&](frmBestSites* dialog) {

@@ -10,6 +10,7 @@
 #include "app/SubsystemConnections.h"
 #include "core/ReadableText.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/NumberText.h"
 #include "coverage/CoverageOptions.h"
 #include "coverage/CoverageState.h"
@@ -87,11 +88,11 @@ protected:
         const terrain::ExtractionResult extracted = terraintest::ExtractMapAt(45.5f, 7.5f, 20.0f, kSide);
         ASSERT_EQ(extracted.status, terrain::ExtractionStatus::Completed) << extracted.error.toStdString();
         terrain::state().SRTMuse = 0;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         const pictures::MapDrawResult drawn = pictures::DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(drawn.outcome, pictures::MapDrawOutcome::Drawn) << drawn.error.toStdString();
         window = drawn.window;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         if (QMdiArea* area = window->mdiArea()) area->setActiveSubWindow(window);
         pictures::state().CurrentPicture = window;
 
@@ -233,7 +234,7 @@ TEST_F(RouteWindow, ANewUserDrawsARouteFromTheToolsMenuAndKeepsIt) {
     });
     item->trigger();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     // Kept in the picture: the route is part of the persistent picture.
     const std::vector<RoutePoint>& points = routeState().RoutePoints;
     ASSERT_FALSE(points.empty());
@@ -401,15 +402,14 @@ TEST_F(RouteWindow, ClosingWithAndWithoutResults) {
         d.ProcessJob(QString());
         ASSERT_TRUE(d.resultsShown());
         d.close();
-        EXPECT_EQ(TaskCode(), 1);   // the "route" keep question follows
-        TaskCode() = 0;
+        EXPECT_TRUE(d.offersKeep());   // the "route" keep question follows
     }
     {
         window->Picture1->draw([](QPainter& p) { p.fillRect(0, 0, 10, 10, Qt::red); });
         frmRoute d(main);
         d.show();
         d.close();
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_EQ(window->Picture1->image(), window->Picture1->persistentImage());
         EXPECT_TRUE(d.isHidden());
     }
@@ -431,7 +431,7 @@ TEST_F(RouteWindow, AClosesDuringTheJobStopsItAndASecondCloseClosesTheWindow) {
         };
         d.ProcessJob(QString());
         routeJobHooks() = RouteJobHooks{};
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_FALSE(d.resultsShown());
         EXPECT_EQ(d.windowState(), frmRoute::Closing);
         EXPECT_EQ(d.isVisible(), c.staysOpen) << c.closes;
@@ -523,7 +523,7 @@ TEST_F(FoxWindow, OverlappingBearingsAndTheRowsKeptForTheNextOpening) {
     openMenusOf(fox);
     fox->trigger();
     EXPECT_TRUE(drawn);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     // Kept: the tint is in the picture itself now.
     EXPECT_EQ(window->Picture1->Picture().pixel(100, 100), qRgb(192, 255, 192));
     EXPECT_EQ(FoxRows()[0].unitCode, kBase);
@@ -538,7 +538,7 @@ TEST_F(FoxWindow, OverlappingBearingsAndTheRowsKeptForTheNextOpening) {
     EXPECT_FALSE(again.Check1[2]->isChecked());
     EXPECT_EQ(again.Combo1[3]->currentText(), QStringLiteral("None"));
     again.close();
-    EXPECT_EQ(TaskCode(), 0);   // nothing drawn: no question
+    EXPECT_FALSE(again.drawn());   // nothing drawn: no question
 }
 
 TEST_F(FoxWindow, ARowWhoseUnitVanishedShowsNoneAndBadBoxesTurnRed) {
@@ -550,10 +550,10 @@ TEST_F(FoxWindow, ARowWhoseUnitVanishedShowsNoneAndBadBoxesTurnRed) {
     d.Text1[1]->setText(QStringLiteral("400"));
     EXPECT_EQ(d.Text1[1]->palette().color(QPalette::Text), RefusedTextColour(d.Text1[1]));
     // Draw while another task runs does nothing.
-    TaskCode() = 5;
+    SetTaskCodeForTests(5);
     d.draw();
     EXPECT_FALSE(d.drawn());
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     d.close();
 }
 

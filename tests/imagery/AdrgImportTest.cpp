@@ -382,7 +382,7 @@ TEST_F(AdrgPictureTest, MergedPixelsMatchGdal) {
     frmPic* w = picture();
     ImportAdrgPicture(0, w);
     EXPECT_TRUE(messages->messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     const QImage& image = w->Picture1->image();
     if (const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !shots.isEmpty())
         image.save(QDir(shots).filePath(QStringLiteral("adrg-merged.png")));
@@ -437,7 +437,7 @@ TEST_F(AdrgPictureTest, NoDistributionIsReported) {
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].text, QStringLiteral("No ADRG file found in\r\n") + empty.path());
     EXPECT_EQ(w->Picture1->image(), before);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // A folder that does not exist is named as missing by both sources, and a
@@ -464,7 +464,7 @@ TEST_F(AdrgPictureTest, AMissingFolderIsNamedAndNothingIsAskedToBeKept) {
     EXPECT_EQ(messages->messages()[2].text, QStringLiteral("No CADRG frame over the picture found in\r\n") + maps.path());
     EXPECT_EQ(windows.opened(), QStringList());
     EXPECT_EQ(w->Picture1->image(), before);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(AdrgPictureTest, TheRootIsNotWalked) {
@@ -474,7 +474,7 @@ TEST_F(AdrgPictureTest, TheRootIsNotWalked) {
     MergeCadrgFrames(0, w);
     ASSERT_EQ(messages->messages().size(), 2u);
     EXPECT_TRUE(messages->messages()[0].text.contains(QLatin1String("not searched")));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // ---- As a user draws it: F7, "ADRG - CADRG", Browse, Draw ----
@@ -526,7 +526,7 @@ TEST_F(AdrgDialogTest, DrawFillsThePictureFromTheBrowsedFolder) {
     ASSERT_TRUE(keepCaption);
     EXPECT_EQ(*keepCaption, QStringLiteral("Keep ADRG in picture ?"));
     EXPECT_TRUE(messages->messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(programSettings().imagery.AdrgDrive, QDir(maps.path()).absolutePath());
     EXPECT_EQ(ReadSetting(QStringLiteral("MergeSource"), QString()), QStringLiteral("600"));
 
@@ -594,7 +594,7 @@ TEST_F(AdrgDialogTest, DrawOnTheRootAsksForAFolder) {
         ASSERT_FALSE(messages->messages().empty()) << cadrg;
         EXPECT_TRUE(messages->messages().back().text.contains(QLatin1String("choose the folder"))) << cadrg;
         EXPECT_EQ(w->Picture1->Picture(), before);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_EQ(programSettings().imagery.AdrgDrive, QStringLiteral("C"));
         w->close();
     }

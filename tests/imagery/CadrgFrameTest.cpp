@@ -268,7 +268,7 @@ TEST_F(CadrgPictureTest, FramesInATreeAreMerged) {
     pictures::state().SilentKeep = true;
     MergeCadrgFrames(0, w);
     EXPECT_TRUE(messages->messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     const QImage& image = w->Picture1->image();
     if (const QString shots = qEnvironmentVariable("VLT_SCREENSHOT_DIR"); !shots.isEmpty())
         image.save(QDir(shots).filePath(QStringLiteral("cadrg-merged.png")));
@@ -305,7 +305,7 @@ TEST_F(CadrgPictureTest, MergeDialogWithCompressedCheckedMergesFrames) {
     ASSERT_TRUE(keepCaption);
     EXPECT_EQ(*keepCaption, QStringLiteral("Keep CADRG in picture ?"));
     EXPECT_TRUE(messages->messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(programSettings().imagery.AdrgDrive, maps.path());
     EXPECT_EQ(ReadSetting(QStringLiteral("CADRG"), QString()), QStringLiteral("1"));
     // Picture pixel (58, 30): about 0.29 degree east and 0.15 south of the

@@ -129,7 +129,7 @@ protected:
     QMetaObject::Connection stopAt(const QString& marker) {
         return QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
                                 [marker](const QString& t) {
-                                    if (t.contains(marker) && TaskCode() != 0) StopTask();
+                                    if (t.contains(marker) && TaskGoesOn()) StopTask();
                                 });
     }
     // The merge dialog over the window, the source chosen, the option
@@ -267,7 +267,7 @@ TEST_P(TerraServerBadReplies, NothingDrawnAndTheStatusSaysWhy) {
     pictures::state().SilentKeep = true;
     imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
     EXPECT_TRUE(unchanged(w));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(temporaryFiles(), 0);
     if (c.warned) {
         EXPECT_EQ(m_messages.size(), 1);
@@ -295,7 +295,7 @@ TEST_F(ImageryServicesTest, TerraServerRefusedConnectionWarnsOnce) {
     EXPECT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_TRUE(unchanged(w));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(ImageryServicesTest, UncalibratedPictureIsLeftAlone) {
@@ -426,7 +426,7 @@ TEST_P(LandsatBadReplies, NothingDrawnAndTheStatusSaysWhy) {
     EXPECT_TRUE(unchanged(w));
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_EQ(temporaryFiles(), 0);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     if (c.warned) {
         EXPECT_EQ(m_messages.size(), 1);
     } else {
@@ -458,7 +458,7 @@ TEST_F(ImageryServicesTest, TruncatedJpegsEndTheRunNormally) {
     pictures::state().SilentKeep = true;
     imagery::DownloadTerraServerTiles(pictures::MergeMode::Copy, w, 5);
     EXPECT_LE(m_messages.size(), 1);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(temporaryFiles(), 0);
 }
 

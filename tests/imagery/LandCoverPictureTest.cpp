@@ -85,7 +85,7 @@ TEST_F(LandCoverPictureTest, MapPictureIsPaintedFromTheGrid) {
         for (int x = 0; x < width; x += 3)
             ASSERT_EQ(image.pixel(x, y), classRgb(gridClass(x, height - 1 - y))) << x << "," << y;
     EXPECT_EQ(state().CurrentPicture, w);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // Corner 1 puts the outer rectangle at (2, 2); corner 3 leaves 4 pixels to
@@ -143,7 +143,7 @@ TEST_F(LandCoverPictureTest, WithoutGridOrFilesNothingChanges) {
     keepSilently();
     DrawLandCoverPicture(0, w, 0);
     EXPECT_EQ(w->Picture1->image(), before);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(LandCoverPictureTest, ViewsAreLeftAlone) {
@@ -194,7 +194,7 @@ TEST_F(LandCoverPictureTest, OtherPictureIsPaintedFromTheTiles) {
             ++checked;
         }
     EXPECT_GT(checked, 100);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 } // namespace

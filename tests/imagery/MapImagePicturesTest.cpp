@@ -147,7 +147,7 @@ TEST_P(EveryService, DrawnFromTheMergeDialogLandsInPlace) {
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
     EXPECT_EQ(taskState().StatusText.toStdString(), TaskCompletedText().toStdString());
     EXPECT_EQ(temporaryFiles(), 0);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_P(EveryService, UncalibratedPictureIsRefused) {
@@ -214,7 +214,7 @@ TEST_P(BadReplies, NothingDrawnAndTheStatusLineSaysWhy) {
     const QString status = taskState().StatusText;
     EXPECT_TRUE(status.startsWith(QString(labelOf(service)) + " picture not drawn: ")) << status.toStdString();
     EXPECT_FALSE(status.contains("7308K")) << "credentials never on screen";
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(temporaryFiles(), 0);
 }
 

@@ -419,7 +419,7 @@ TEST_F(TileMosaicTest, RefusedConnectionEndsWithoutKeeping) {
     imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
     EXPECT_TRUE(pictures::state().SilentKeep);
     EXPECT_EQ(w->Picture1->persistentImage().pixel(200, 200), kBlank);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // Stop while the second row is being fetched: the first row stays on screen
@@ -433,7 +433,7 @@ TEST_F(TileMosaicTest, StopMidRunLeavesTheRowsOnScreenOnly) {
     ASSERT_TRUE(w);
     const auto connection = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
                                              [&](const QString& t) {
-                                                 if (t == secondRow.trimmed() && TaskCode() != 0) StopTask();
+                                                 if (t == secondRow.trimmed() && TaskGoesOn()) StopTask();
                                              });
     pictures::state().SilentKeep = true;
     imagery::DownloadTileMosaic(pictures::MergeMode::Copy, imagery::TileType::OpenStreetMap, w, kZoom);
@@ -442,7 +442,7 @@ TEST_F(TileMosaicTest, StopMidRunLeavesTheRowsOnScreenOnly) {
     EXPECT_NE(w->Picture1->image().pixel(5, 2), kBlank);
     EXPECT_EQ(w->Picture1->persistentImage().pixel(5, 2), kBlank);
     EXPECT_LE(requests().size(), range.eastColumn - range.westColumn + 2);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(temporaryFiles(), 0);
 }
 

@@ -2,6 +2,7 @@
 // local copy.
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "tests/internet/LoopbackServer.h"
@@ -61,7 +62,7 @@ protected:
         internet::SetDownloadLimits({10, 30, QString()});   // a loaded machine may keep the stand-in waiting
     }
     void TearDown() override {
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         internet::SetDownloadLimits({});
         CloseInternet();
     }
@@ -192,14 +193,14 @@ TEST_F(DownloadFileTest, EmptyBodyIsAFailureAndLeavesAnEmptyFile) {
 
 TEST_F(DownloadFileTest, StopDuringTransferRemovesThePartialFile) {
     WriteFile(dest("slow.zip"), "PK old");
-    QTimer::singleShot(300, [] { TaskCode() = 0; });   // the user's Stop
+    QTimer::singleShot(300, [] { SetTaskCodeForTests(0); });   // the user's Stop
     EXPECT_EQ(fetch(url("/slow/slow.zip"), dest("slow.zip")), DownloadResult::Refused);
     EXPECT_FALSE(QFile::exists(dest("slow.zip")));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
 }
 
 TEST_F(DownloadFileTest, WithoutARunningTaskNothingIsKept) {
-    ASSERT_EQ(TaskCode(), 0);
+    ASSERT_FALSE(TaskGoesOn());
     EXPECT_EQ(DownloadFile(url("/files/note.txt"), dest("n.txt"), "", false, false, false),
               DownloadResult::Refused);
     EXPECT_FALSE(QFile::exists(dest("n.txt")));
@@ -209,14 +210,14 @@ TEST_F(DownloadFileTest, WithoutProgressTheCallersTaskIsLeftAlone) {
     BeginTask(Task::MergePictures);
     taskState().ProgressTotal = 480;
     EXPECT_EQ(DownloadFile(url("/files/tile.zip"), dest("t.zip"), "", false, false, true), DownloadResult::Done);
-    EXPECT_EQ(TaskCode(), Task::MergePictures);
+    EXPECT_TRUE(TaskRuns(Task::MergePictures));
     EXPECT_EQ(taskState().ProgressTotal, 480.f);
 }
 
 TEST_F(DownloadFileTest, AnnouncedDownloadRunsAsTaskNineteenAndShowsKilobytes) {
     BeginTask(Task::ExtractSrtm);
     EXPECT_EQ(fetch(url("/files/k1500.txt"), dest("a.txt")), DownloadResult::Done);
-    EXPECT_EQ(TaskCode(), Task::Download);   // left running for the caller to end
+    EXPECT_TRUE(TaskRuns(Task::Download));   // left running for the caller to end
     EXPECT_EQ(taskState().ProgressTotal, 100.f);
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Getting file from internet...label  1k"));
     EXPECT_EQ(fetch(url("/files/k1000.txt"), dest("b.txt")), DownloadResult::Done);

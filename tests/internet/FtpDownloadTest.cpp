@@ -33,7 +33,7 @@ protected:
         BeginTask(Task::ExtractSrtm);
     }
     void TearDown() override {
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         internet::SetDownloadLimits({});
     }
     std::int16_t fetch(const QString& from, const QString& to) {

@@ -70,7 +70,7 @@ protected:
         internet::SetUpdateSites({});
         internet::SetDownloadLimits({});
         CloseInternet();
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
     }
     void reply(const char* site, const QByteArray& text) {
         testsupport::WriteFile(m_dir.filePath(QString("site/") + site), text);
@@ -103,7 +103,7 @@ TEST_F(WebVersionCheckTest, SameVersionIsUpToDateOnlyWhenAsked) {
     EXPECT_EQ(m_messages[0], "Actual version " + ProgramVersion() + " is up-to-date");
     ASSERT_FALSE(requests().isEmpty());
     EXPECT_EQ(requests()[0], "/vlt/download/version.php?ID=VLTENGID42&VER=" + ProgramVersion());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(WebVersionCheckTest, NewerVersionIsOfferedInBothModes) {

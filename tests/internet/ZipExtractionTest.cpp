@@ -519,7 +519,7 @@ TEST_F(UnzipFileTest, StopDuringALargeExtractionLeavesNoPartialFile) {
     QString error;
     EXPECT_FALSE(UnzipFile(zip, m_out, options, &error));
     EXPECT_EQ(error, zip + ": stopped by user");
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_TRUE(sizesIn(m_out).isEmpty()) << QStringList(sizesIn(m_out).keys()).join(' ').toStdString();
     EndTask();
 }
@@ -527,7 +527,7 @@ TEST_F(UnzipFileTest, StopDuringALargeExtractionLeavesNoPartialFile) {
 // Outside a task nothing stops an extraction: the progress of a task is
 // then no progress at all.
 TEST(UnzipProgressOfTask, OutsideATaskThereIsNothingToStop) {
-    ASSERT_EQ(TaskCode(), 0);
+    ASSERT_FALSE(TaskGoesOn());
     EXPECT_FALSE(internet::UnzipProgressOfTask());
 }
 

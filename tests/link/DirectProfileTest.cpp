@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 
 #include "core/UserMessages.h"
+#include "core/TaskControlForTests.h"
 #include "link/LinkExport.h"
 #include "link/LinkParameters.h"
 #include "link/PathProfile.h"
@@ -61,7 +62,7 @@ protected:
     // The current map: 30 km around (45.5 N, 7.5 E) from the tile.
     void extractMap() {
         ASSERT_EQ(terraintest::ExtractMapAt(45.5f, 7.5f, 30.0f, 241).status, terrain::ExtractionStatus::Completed);
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
 
     std::vector<double> buildProfile(const ProfileEnd& a, const ProfileEnd& b, std::int16_t srtmUse) {

@@ -6,6 +6,7 @@
 #include "core/FixElevThreshold.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
 #include "link/PathProfile.h"
@@ -56,7 +57,7 @@ protected:
         complib::SetLibraryPath(QString());
         FixElevThreshold() = 0;
         SetSettingsFilePath(dir.filePath(QStringLiteral("vlt.ini")));
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
 
     // A map of `columns` by `rows` grid points whose point (c, r) lies at

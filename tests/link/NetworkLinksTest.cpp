@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         QObject::disconnect(progressConnection);
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         LinkTest::TearDown();
     }
 
@@ -74,7 +74,7 @@ protected:
     static LinkMatrix& matrix() { return link().linkMatrix; }
     void run(std::int16_t allNets) {
         ComputeNetworkLinks(allNets);
-        EXPECT_EQ(TaskCode(), Task::NetworkLinks);   // the caller ends the task
+        EXPECT_TRUE(TaskRuns(Task::NetworkLinks));   // the caller ends the task
         EndTask();
     }
 };
@@ -275,7 +275,7 @@ TEST_F(NetworkLinks, StopLeavesLaterPairsEmpty) {
         return double(calls);
     });
     ComputeNetworkLinks(1);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EndTask();
     EXPECT_GT(matrix().direct(1, 1, 2), 0);
     EXPECT_EQ(matrix().direct(1, 1, 3), 0);

@@ -7,6 +7,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "link/LinkState.h"
 #include "terrain/LandCover.h"
 #include "terrain/LandHeightFile.h"
@@ -45,7 +46,7 @@ protected:
         programSettings().landCover.LandHeightFile = dir.filePath("landheight.dat");
         terrain::clutterTable() = terrain::ClutterTable{};
         terrain::GetLandHeight(-1);
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
     void TearDown() override { SetSettingsFilePath(QString()); }
 };
@@ -234,14 +235,14 @@ TEST_F(frmDataTest, PerformanceReportFormat) {
     const QString text = frmData::PerformanceReport(0.0);   // one size only
     ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(text, "Computer performance\r\nNbr of points\tRelative computing time\r\n50\t\t1.000\r\n");
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     const QString full = frmData::PerformanceReport(1e9);
     const QStringList lines = full.split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 22);
     EXPECT_EQ(lines.last(), "1000\t\t1.000");
-    TaskCode() = 5;
+    SetTaskCodeForTests(5);
     EXPECT_TRUE(frmData::PerformanceReport().isEmpty());
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
 }
 
 } // namespace

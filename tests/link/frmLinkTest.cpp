@@ -10,6 +10,7 @@
 #include "core/NumberText.h"
 #include "core/ProgramSettings.h"
 #include "core/UserMessages.h"
+#include "core/TaskControlForTests.h"
 #include "link/LinkDetails.h"
 #include "link/LinkLine.h"
 #include "link/LinkProfileDrawing.h"
@@ -146,7 +147,7 @@ protected:
 
     void TearDown() override {
         if (frmLink* w = frmLink::current()) {
-            TaskCode() = 0;
+            SetTaskCodeForTests(0);
             w->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -434,15 +435,15 @@ TEST_F(RadioLinkWindow, SwapComputesTheLinkTheOtherWay) {
 
 TEST_F(RadioLinkWindow, EscStopsARunningTaskAndOtherwiseCloses) {
     frmLink& w = open({3, 5, 1});
-    TaskCode() = Task::ComputeCoverage;
+    SetTaskCodeForTests(Task::ComputeCoverage);
     QTest::keyClick(w.Picture1, Qt::Key_Escape);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(frmLink::current(), &w);
     EXPECT_TRUE(w.isVisible());
 
-    TaskCode() = Task::ComputeCoverage;   // the close box, too, only stops the task
+    SetTaskCodeForTests(Task::ComputeCoverage);   // the close box, too, only stops the task
     EXPECT_FALSE(w.close());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(frmLink::current(), &w);
 
     const int hiddenBefore = linkLinesHidden;
@@ -460,7 +461,7 @@ TEST_F(RadioLinkWindow, ALongTaskLeavesOnlyStop) {
     for (int m = 1; m <= 3; ++m) EXPECT_FALSE(w.menu[std::size_t(m)]->isEnabled()) << m;
     EXPECT_TRUE(w.menu[4]->isVisible());
     w.menu[4]->trigger();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EndTask();
     for (int m = 1; m <= 3; ++m) EXPECT_TRUE(w.menu[std::size_t(m)]->isEnabled()) << m;
     EXPECT_FALSE(w.menu[4]->isVisible());

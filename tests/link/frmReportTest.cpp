@@ -145,7 +145,7 @@ TEST_F(ReportWindow, CommandComputesTheMatrixShowsTheWindowAndFreesTheMatrix) {
         auto* w = qobject_cast<frmReport*>(QApplication::activeModalWidget());
         if (!w) return;
         poll.stop();
-        taskEnded = TaskCode() == 0;
+        taskEnded = StopAsked();
         alpha = shownText(*w);
         w->Combo1->setCurrentIndex(1);
         shown = shownText(*w);

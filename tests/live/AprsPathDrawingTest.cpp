@@ -2,6 +2,7 @@
 // digipeaters, green where the packet was repeated, joined by lines; points
 // off the picture break the chain. VLT_SCREENSHOT_DIR keeps a picture of it.
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "live/AprsPathDrawing.h"
 #include "mainwindow/frmMain.h"
 #include "network/NetworkModel.h"
@@ -23,7 +24,7 @@ protected:
         main = new frmMain();
         main->resize(900, 600);
         main->show();
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         network::state() = network::NetworkState{};
     }
     void TearDown() override {

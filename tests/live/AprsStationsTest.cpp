@@ -1,6 +1,7 @@
 // What a report does: the station table, the units stations take, locks,
 // my own unit, the record file and the path points.
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "live/AprsFrame.h"
 #include "live/AprsStations.h"
 #include "live/LivePositions.h"
@@ -132,9 +133,9 @@ TEST_F(AprsStations, RecordAllLogsAndDrawsNoPath) {
 }
 
 TEST_F(AprsStations, DuringALongTaskOnlyTheTableChanges) {
-    TaskCode() = 5;
+    SetTaskCodeForTests(5);
     hear(report("N0CALL-9"));
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     EXPECT_EQ(live::AprsStationTable().size(), 1u);
     EXPECT_EQ(live::FindUnitByName("N0CALL-9"), -1);
 }

@@ -7,6 +7,7 @@
 // Each report must move the unit that comparing the call with every name
 // picks, and rename no other unit.
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "live/AprsLink.h"
 #include "live/AprsLogReplay.h"
 #include "live/AprsStations.h"
@@ -78,7 +79,7 @@ protected:
     }
     void freshNetwork() {
         livetest::ForgetAprsStations();
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         state() = network::NetworkState{};
         network::ReDimNetwork(1, kUnits, 1);
         for (int i = 1; i <= kUnits; ++i) state().units[i].name.set(QStringLiteral("Unit %1").arg(i));

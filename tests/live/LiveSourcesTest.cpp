@@ -516,7 +516,7 @@ TEST_F(LiveSources, ChannelLogReplayMovesOnlyUnitsOfTheTable) {
     live::liveHooks().drawUnits = [&](int unit, int mode) { drawn.push_back({unit, mode}); };
     live::ReadMulticastLog(path);
     live::liveHooks().drawUnits = {};
-    EXPECT_EQ(TaskCode(), 0);   // the task ended
+    EXPECT_FALSE(TaskGoesOn());   // the task ended
     EXPECT_NEAR(network::state().units[3].longitude_deg, -73.5, 1e-3);
     EXPECT_NEAR(network::state().units[4].latitude_deg, 1.0, 1e-3);
     EXPECT_EQ(network::state().units[5].longitude_deg, 0.0f);   // after the "$" line

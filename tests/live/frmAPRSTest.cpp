@@ -213,7 +213,7 @@ TEST_F(frmAPRSTest, ReadReplaysTheProgramsOwnRecord) {
     EXPECT_EQ(unit(10).latitude_deg, 0);                      // locked: passed over
     EXPECT_EQ(unit(11).name.trimmed(), "N1ABC");
     EXPECT_EQ(network::state().unitExtras[11].iconByte, 24);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(frmAPRSTest, BadRecordsStopWithAMessageNamingFileAndLine) {
@@ -236,7 +236,7 @@ TEST_F(frmAPRSTest, BadRecordsStopWithAMessageNamingFileAndLine) {
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(message.startsWith(path));
         EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
     }
     EXPECT_EQ(unit(10).name.trimmed(), "A");
 }

@@ -42,7 +42,7 @@ TEST_F(FileCommandsTest, NewNetworksWithAnUnsavedNetworkShowsTheSaveDialogAndCan
     EXPECT_TRUE(network::state().NetworkModified);
     ASSERT_EQ(pictures::PictureWindows().size(), 1u);
     EXPECT_EQ(pictures::PictureWindows()[0], picture);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(FileCommandsTest, NewNetworksAnsweredNoChangesNothing) {

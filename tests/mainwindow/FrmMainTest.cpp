@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "core/UserMessages.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/frmMenu.h"
 #include "mainwindow/WindowPlacement.h"
 #include "pictures/frmPic.h"
@@ -180,7 +181,7 @@ TEST_F(MainWindowTest, ATaskLocksMenusAndToolbarDownToStop) {
     EXPECT_EQ(runs, 0);
 
     clickButton(kStopButton);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EndTask();
     EXPECT_EQ(status()->statusText(), "Stopped by user.");
     EXPECT_EQ(status()->progressLabel(), "Ready");
@@ -203,7 +204,7 @@ TEST_F(MainWindowTest, StopMenuItemStopsTheTaskAndCompletedTasksSaySo) {
 
     BeginTask(Task::OpenMapFile);
     item("mnuStop")->trigger();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EndTask();
     EXPECT_EQ(status()->statusText(), "Stopped by user.");
     Q_UNUSED(w);
@@ -370,10 +371,10 @@ TEST_F(MainWindowTest, OpeningAMenuClosesTheToolWindows) {
 
 TEST_F(MainWindowTest, ClosingDuringATaskStopsTheTaskInstead) {
     frmMain& w = make();
-    TaskCode() = Task::ExtractSrtm;
+    SetTaskCodeForTests(Task::ExtractSrtm);
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.ExitCancelled);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_TRUE(w.isVisible());
 
     int asked = 0;

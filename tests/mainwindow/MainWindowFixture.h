@@ -3,6 +3,7 @@
 // reset around each test.
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/PollTimer.h"
@@ -86,7 +87,7 @@ protected:
         for (const char* key : {"MainLeft", "MainTop", "MainWidth", "MainHeight", "ActBut", "NetAutoRedraw",
                                 "UseLandCover"})
             WriteSetting(QString::fromLatin1(key), QString());
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         taskState().percentLastDrawn = -1;   // each test draws its progress afresh
         taskState().nextRedrawTime = 0;
         mainwindow::SetPollClock({});

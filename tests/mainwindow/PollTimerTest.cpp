@@ -1,6 +1,7 @@
 #include "mainwindow/PollTimer.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/StatusLights.h"
 #include "platform/MachineInfo.h"
 
@@ -23,7 +24,7 @@ protected:
         pollState() = PollState{};
         pollHooks() = PollHooks{};
         for (int i = 0; i < kStatusLightCount; ++i) StatusLights::instance().setColor(i, kLightOff);
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
     void useLive(LiveTimerSettings s) {
         live = s;
@@ -184,7 +185,7 @@ TEST_F(PollTimer, DuringATaskTheChannelIsDrainedAndSentButNothingIsDrawnAndAprsW
     pollHooks().drawUnits = [&](int, int) { ++draws; };
     pollHooks().pollPacketNode = [&] { ++aprsPolls; return false; };
     pollHooks().processEvents = [] {};
-    TaskCode() = Task::ComputeCoverage;
+    SetTaskCodeForTests(Task::ComputeCoverage);
 
     PollTick(100);
     EXPECT_EQ(gpsPolls, 1);
@@ -193,7 +194,7 @@ TEST_F(PollTimer, DuringATaskTheChannelIsDrainedAndSentButNothingIsDrawnAndAprsW
     EXPECT_EQ(draws, 0);
     EXPECT_EQ(aprsPolls, 0);
 
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     PollTick(101);
     EXPECT_EQ(aprsPolls, 1);
 }
@@ -281,11 +282,11 @@ TEST_F(Playback, PeriodZeroStopsReadingWithoutClosing) {
 
 TEST_F(Playback, PeriodicDrawingOrATaskKeepsThePlayedPositionsUndrawn) {
     play("$GPRMC,1*AA\r\n$GPRMC,2*BB\r\n");
-    TaskCode() = Task::Draw2DMap;
+    SetTaskCodeForTests(Task::Draw2DMap);
     PollTick(10);
     EXPECT_EQ(parsed.size(), 1u);
     EXPECT_EQ(draws, 0);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     live.GPSstatus |= GpsStatusBit::RedrawPeriodically;
     PollTick(12.1);
     EXPECT_EQ(parsed.size(), 2u);

@@ -50,11 +50,9 @@ TEST_F(SaveNetDialog, AnExistingNetworkAndAnUnchangedMapTickOnlyTheNetwork) {
     EXPECT_EQ(dialog.Label1->text(), "Save the following files related to hills.net");
     EXPECT_EQ(dialog.List1->currentRow(), -1);
 
-    TaskCode() = 1;
     dialog.Command1->click();   // no file dialog: the file holds this network
-    EXPECT_EQ(TaskCode(), 1);
+    EXPECT_TRUE(dialog.goOn());
     EXPECT_NE(testsupport::ReadFile(net), before);
-    TaskCode() = 0;
 }
 
 TEST_F(SaveNetDialog, ANewNetworkAsksForItsNameWithTheBinaryTypeFirst) {
@@ -89,10 +87,9 @@ TEST_F(SaveNetDialog, AnExistingFileThatDoesNotHoldThisNetworkIsNeverOverwritten
         asked = true;
         d->reject();
     });
-    TaskCode() = 1;
     dialog.Command1->click();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(TaskCode(), 0);   // the caller does not go on
+    EXPECT_FALSE(dialog.goOn());   // the caller does not go on
     EXPECT_EQ(testsupport::ReadFile(foreign), "a newer network format\n");
 }
 
@@ -105,9 +102,8 @@ TEST_F(SaveNetDialog, CancellingTheMapNameWritesNothingMore) {
 
     chooseInFileDialog(work.filePath("trip.net"));   // the network's name
     chooseInFileDialog(QString());                   // the map's: cancelled
-    TaskCode() = 1;
     dialog.Command1->click();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(dialog.goOn());
     EXPECT_FALSE(QFileInfo::exists(work.filePath("trip.net")));   // written last, so not at all
     EXPECT_FALSE(QFileInfo::exists(work.filePath("trip.map")));
 }
@@ -124,7 +120,6 @@ TEST_F(SaveNetDialog, AFailedSaveStopsAndReportsACancellation) {
     MessageCapture answers(1);
     frmSaveNet dialog(main);
     chooseInFileDialog(work.filePath("ok.net"));
-    TaskCode() = 1;
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -135,10 +130,9 @@ TEST_F(SaveNetDialog, AFailedSaveStopsAndReportsACancellation) {
     setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_FALSE(answers.messages().empty());   // the map's writer said why
-    EXPECT_EQ(TaskCode(), 0);                   // the caller does not go on
+    EXPECT_FALSE(dialog.goOn());                   // the caller does not go on
     EXPECT_TRUE(terrain::state().MapModified);
     EXPECT_FALSE(QFileInfo::exists(work.filePath("ok.net")));
-    TaskCode() = 0;
 }
 
 TEST_F(SaveNetDialog, UnsavedPicturesAreTickedTheWorldMapIsNotListed) {
@@ -191,10 +185,8 @@ TEST_F(SaveNetDialog, UntickedNewPicturesAreNotNamedByTheSavedNetwork) {
         for (int row = 1; row < dialog.List1->count(); ++row) dialog.List1->item(row)->setCheckState(Qt::Unchecked);
         if (QLatin1String(type) == QLatin1String("csv"))
             testsupport::WhenModal<frmCSV>([](frmCSV* d) { d->Command1->click(); });
-        TaskCode() = 1;
         dialog.Command1->click();
-        EXPECT_EQ(TaskCode(), 1);
-        TaskCode() = 0;
+        EXPECT_TRUE(dialog.goOn());
         EXPECT_FALSE(QFileInfo::exists(work.filePath("New.bmp")));
         EXPECT_FALSE(QFileInfo::exists(work.filePath("Path1.bmp")));
 
@@ -246,45 +238,41 @@ TEST_F(SaveNetDialog, MissingPicturesOfAnOpenedNetworkAreNamedInOneMessage) {
     EXPECT_FALSE(text.contains(QStringLiteral("File not found")));
 }
 
-TEST_F(SaveNetDialog, EverythingUntickedWritesNothingAndKeepsTaskCode) {
+TEST_F(SaveNetDialog, EverythingUntickedWritesNothingAndGoesOn) {
     network::state().ProjectFile = work.filePath("none.net");
     frmSaveNet dialog(main);
     for (int i = 0; i < dialog.List1->count(); ++i) dialog.List1->item(i)->setCheckState(Qt::Unchecked);
-    TaskCode() = 1;
     dialog.Command1->click();
-    EXPECT_EQ(TaskCode(), 1);
+    EXPECT_TRUE(dialog.goOn());
     EXPECT_FALSE(QFileInfo::exists(work.filePath("none.net")));
-    TaskCode() = 0;
 }
 
 struct ButtonCase {
     const char* name;
     std::function<void(frmSaveNet&)> press;
-    int taskCodeAfter;
+    bool goOn;
 };
 
 class SaveNetButtons : public FileCommandsTest, public ::testing::WithParamInterface<ButtonCase> {};
 
-TEST_P(SaveNetButtons, ReportTheirOutcomeThroughTaskCode) {
+TEST_P(SaveNetButtons, ReportWhetherTheCallerGoesOn) {
     network::state().ProjectFile = saveNetworkAs("b.net");
     frmSaveNet dialog(main);
     for (int i = 1; i < dialog.List1->count(); ++i) dialog.List1->item(i)->setCheckState(Qt::Unchecked);
     dialog.show();
     QApplication::processEvents();
-    TaskCode() = 1;
     GetParam().press(dialog);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(TaskCode(), GetParam().taskCodeAfter);
-    TaskCode() = 0;
+    EXPECT_EQ(dialog.goOn(), GetParam().goOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SaveNetButtons,
-    ::testing::Values(ButtonCase{"No", [](frmSaveNet& d) { d.Command2->click(); }, 1},
-                      ButtonCase{"Cancel", [](frmSaveNet& d) { d.Command3->click(); }, 0},
-                      ButtonCase{"Escape", [](frmSaveNet& d) { QTest::keyClick(&d, Qt::Key_Escape); }, 0},
-                      ButtonCase{"Enter", [](frmSaveNet& d) { QTest::keyClick(&d, Qt::Key_Return); }, 1},
-                      ButtonCase{"CloseBox", [](frmSaveNet& d) { d.close(); }, 1}),
+    ::testing::Values(ButtonCase{"No", [](frmSaveNet& d) { d.Command2->click(); }, true},
+                      ButtonCase{"Cancel", [](frmSaveNet& d) { d.Command3->click(); }, false},
+                      ButtonCase{"Escape", [](frmSaveNet& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
+                      ButtonCase{"Enter", [](frmSaveNet& d) { QTest::keyClick(&d, Qt::Key_Return); }, true},
+                      ButtonCase{"CloseBox", [](frmSaveNet& d) { d.close(); }, true}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------- the engine's rows

@@ -31,7 +31,7 @@ TEST_F(Shutdown, ClosingDuringATaskStopsTheTaskWithoutAQuestion) {
     main->close();
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->ExitCancelled);
-    EXPECT_EQ(TaskCode(), 0);   // told to stop
+    EXPECT_FALSE(TaskGoesOn());   // told to stop
     EXPECT_TRUE(answers.messages().empty());
     EndTask();
 }

@@ -81,7 +81,7 @@ TEST_F(SubsystemConnections, AUnitPlacedOnAPictureMakesTheTimerRedrawTheNetworks
     mainwindow::PollTick(mainwindow::PollClock() + 100);
     EXPECT_FALSE(live::PositionsChanged());
     EXPECT_FALSE(w->Label4[1]->isHidden());   // the network drawing showed the unit again
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 } // namespace

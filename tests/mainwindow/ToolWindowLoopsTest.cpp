@@ -407,7 +407,7 @@ TEST_F(ToolWindowLoops, NothingIsFreedUnderALoopAndTheAnswerIsKept) {
                     EXPECT_TRUE(tool && tool->isVisible());
                 }
             }
-            EXPECT_EQ(TaskCode(), 0);
+            EXPECT_FALSE(TaskGoesOn());
         }
     }
 }

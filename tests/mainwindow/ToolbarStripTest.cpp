@@ -2,6 +2,7 @@
 #include "tests/app/DarkPalette.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/ToolbarIcons.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ protected:
         strip.layOut(2000, shown, false);
         strip.show();
     }
-    void TearDown() override { TaskCode() = 0; }
+    void TearDown() override { SetTaskCodeForTests(0); }
     QPoint centre(int k) const { return strip.buttonLayout().imageRect(k).center(); }
     // A pointer move straight to the strip, whatever the window system's
     // idea of the pointer is.
@@ -86,7 +87,7 @@ TEST_F(Strip, RightButtonBesideTheButtonsAsksForTheChooserOnlyWhenIdle) {
     const QPoint empty(1990, 10);
     QTest::mouseClick(&strip, Qt::RightButton, {}, empty);
     EXPECT_EQ(chooser.count(), 1);
-    TaskCode() = Task::Draw2DMap;
+    SetTaskCodeForTests(Task::Draw2DMap);
     QTest::mouseClick(&strip, Qt::RightButton, {}, empty);
     EXPECT_EQ(chooser.count(), 1);
 }
@@ -94,7 +95,7 @@ TEST_F(Strip, RightButtonBesideTheButtonsAsksForTheChooserOnlyWhenIdle) {
 TEST_F(Strip, DuringATaskOnlyStopDispatches) {
     ToolbarFlags shown;
     shown.fill(true);
-    TaskCode() = Task::Draw2DMap;
+    SetTaskCodeForTests(Task::Draw2DMap);
     strip.layOut(2000, shown, true);
     QSignalSpy clicked(&strip, &ToolbarStrip::buttonClicked);
     QTest::mouseClick(&strip, Qt::LeftButton, {}, centre(kStopButton));

@@ -2,6 +2,7 @@
 
 #include "coordinates/CoordinateState.h"
 #include "core/ProgramSettings.h"
+#include "core/TaskControlForTests.h"
 #include "pictures/CursorReadout.h"
 #include "tests/support/TestSupport.h"
 
@@ -68,7 +69,7 @@ TEST_F(ViewCommands, CursorReadoutFollowsThePublishedPosition) {
     EXPECT_EQ(w.DecLat, " 45.5");
     EXPECT_EQ(w.DecLon, "-73.5");
     const QString before = status()->progressLabel();
-    TaskCode() = Task::Draw2DMap;   // frozen during a task
+    SetTaskCodeForTests(Task::Draw2DMap);   // frozen during a task
     ShowCursorPosition(10.0f, 10.0f, 0);
     EXPECT_EQ(status()->progressLabel(), before);
 }
@@ -269,7 +270,7 @@ TEST_F(ViewCommands, TheProgramShipsItsHelpPage) {
 TEST_F(ViewCommands, StopWhileIdleChangesNothing) {
     frmMain& w = make();
     EXPECT_TRUE(w.runCommand(QStringLiteral("mnuStop")));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(ViewCommands, WebCheckIsAskedForByTheUser) {

@@ -1,6 +1,7 @@
 #include "core/PathText.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
 #include "network/BinaryNetworkFile.h"
 #include "network/NetworkFiles.h"
@@ -68,7 +69,7 @@ protected:
     void TearDown() override {
         closePictures();
         QDir::setCurrent(savedDir);
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         FreshNetwork::TearDown();
     }
 
@@ -173,7 +174,7 @@ TEST_F(NetworkFiles, SaveThenOpenBringsTheNetworkBackWithItsMapAndPictures) {
     EXPECT_EQ(pictureFiles(), (QStringList{file(QStringLiteral("One.png")), file(QStringLiteral("two.bmp"))}));
     EXPECT_EQ(calls.drawModes, std::vector<int>{0});
     EXPECT_EQ(calls.coverageColors, std::vector<std::int32_t>{0x00FF00});
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
     EXPECT_EQ(calls.mru, QStringList{path});
 }
@@ -185,7 +186,7 @@ TEST_F(NetworkFiles, OpeningFitsTheMapToThePlacedUnitsWhenItsMapIsMissing) {
     MessageCapture messages;
     LoadNetwork(path);
     EXPECT_TRUE(messages.messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QSize pixels = screen->size() * screen->devicePixelRatio();
@@ -321,9 +322,9 @@ TEST_F(NetworkFiles, OnlyNetAndCsvEndingsAreSaved) {
     // A text set is written by its own writer; a cancelled separator dialog
     // says nothing and leaves TaskCode 0.
     neighbours().saveTextNetwork = [](const QString&, QString&) { return SaveOutcome::Cancelled; };
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     EXPECT_FALSE(SaveNetwork(file(QStringLiteral("set.csv"))));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(messages.messages().size(), 1u);
     neighbours().saveTextNetwork = [](const QString&, QString&) { return SaveOutcome::Saved; };
     EXPECT_TRUE(SaveNetwork(file(QStringLiteral("Set.CSV"))));
@@ -350,7 +351,7 @@ protected:
         EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), QStringLiteral("before.net"));
         EXPECT_TRUE(calls.mru.isEmpty());
         EXPECT_TRUE(calls.drawModes.empty());
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
     }
     NetworkState before;
     QString beforeMap;
@@ -493,9 +494,9 @@ TEST_F(NetworkFiles, AFailureAfterTheReadEndsTheTaskSoTheMenusComeBack) {
     const QString path = file(QStringLiteral("pictures.net"));
     ASSERT_TRUE(SaveNetwork(path));
     closePictures();
-    int tasksAtDrawing = -1;
-    neighbours().drawNetwork = [&tasksAtDrawing](std::int16_t) {
-        tasksAtDrawing = TaskCode();
+    bool drawingInsideTask = false;
+    neighbours().drawNetwork = [&drawingInsideTask](std::int16_t) {
+        drawingInsideTask = TaskRuns(Task::Draw2DMap);
         throw std::runtime_error("drawing failed");
     };
     std::vector<bool> locks;
@@ -504,10 +505,10 @@ TEST_F(NetworkFiles, AFailureAfterTheReadEndsTheTaskSoTheMenusComeBack) {
                      [&locks](bool locked) { locks.push_back(locked); });
     MessageCapture messages;
     LoadNetwork(path);
-    EXPECT_EQ(tasksAtDrawing, Task::Draw2DMap);
+    EXPECT_TRUE(drawingInsideTask);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("drawing failed")));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     ASSERT_FALSE(locks.empty());
     EXPECT_FALSE(locks.back());
 }
@@ -539,7 +540,7 @@ TEST_F(NetworkFiles, AStopWhileAPictureOpensEndsThePicturesAndStaysSaid) {
         EXPECT_EQ(opened, QStringList{file(QStringLiteral("first.png"))});
         EXPECT_EQ(state().ProjectFile, path);
         EXPECT_EQ(taskState().StatusText, TaskStoppedText());
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_FALSE(TaskOpen());
         ASSERT_FALSE(locks.empty());
         EXPECT_FALSE(locks.back());
@@ -554,7 +555,7 @@ TEST_F(NetworkFiles, WithoutTheDrawingTheTaskStillEnds) {
     neighbours().drawNetwork = nullptr;
     LoadNetwork(path);
     EXPECT_EQ(pictureFiles(), QStringList{file(QStringLiteral("a.png"))});
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(state().ProjectFile, path);
 }
 

@@ -2175,7 +2175,7 @@ TEST_F(TextSetOnDisk, AnOpenThatReadsAnotherFileForItsOwnSaysSoAndItsSaveAsks) {
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.messages()[1].text, question);
     EXPECT_EQ(messages.messages()[1].style, MsgStyle::YesNo | MsgStyle::Question | MsgStyle::DefaultButton2);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_TRUE(folderBytes(mine) == mineBefore) << "a file was changed";
 
     messages.setAnswer(MsgResult::Yes);

@@ -9,6 +9,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
 #include "network/BinaryNetworkFile.h"
 #include "network/NetWindowHooks.h"
@@ -90,7 +91,7 @@ protected:
         window.reset();
         netWindowHooks() = NetWindowHooks{};
         programSettings() = ProgramSettings{};
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         FreshNetworkTables::TearDown();
     }
 

@@ -11,6 +11,8 @@
 #include "coordinates/GridSystems.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
+#include "core/TaskControlForTests.h"
 #include "network/NetworkModel.h"
 #include "overlays/AnnotationDrawing.h"
 #include "overlays/CoordinateGrid.h"
@@ -99,7 +101,7 @@ protected:
     void keepAndNote() {
         testsupport::WhenModal<frmKeep>([this](frmKeep* d) {
             keepCaption = d->windowTitle();
-            taskCodeAtKeep = TaskCode();
+            keptInsideWork = TaskGoesOn() && CommandsWait();
             d->Option1[Keep::InPicture]->click();
             d->Command1->click();
         });
@@ -129,7 +131,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> settingsDir;
     QString keepCaption;
-    std::int16_t taskCodeAtKeep = -1;
+    bool keptInsideWork = false;
 };
 
 TEST_F(AnnotationWindows, TheEditMenuOffersEveryAnnotation) {
@@ -162,7 +164,7 @@ TEST_F(AnnotationWindows, RingsAroundTheCursorFromTheMenuOnAMapAndACalibratedPic
         });
         ASSERT_TRUE(main->runCommand(QStringLiteral("mnuCircle")));
         EXPECT_EQ(keepCaption, QStringLiteral("Keep rings in picture ?"));
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         // Rings in the colour, labels boxed in it with black text.
         const QImage& kept = w->Picture1->Picture();
         EXPECT_GT(pixelsOf(kept, qRgb(200, 180, 160)), 500);
@@ -315,7 +317,7 @@ TEST_F(AnnotationWindows, NothingIsDrawnOrAskedOnPicturesWithoutGeoReference) {
         EXPECT_TRUE(state().SilentKeep);
         // The UTM grid clears an uncalibrated picture's drawings, nothing else.
         EXPECT_EQ(w->Picture1->image().pixel(5, 5) == qRgb(1, 2, 3), type != PicType::Uncalibrated);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         w->close();
     }
 }
@@ -339,7 +341,7 @@ TEST_F(AnnotationWindows, StopEndsEveryDrawingWithoutTheKeepQuestion) {
     EXPECT_EQ(taskState().StatusText, TaskStoppedText());
     EXPECT_TRUE(state().SilentKeep) << "a keep question was asked";
     EXPECT_TRUE(capture.messages().empty()) << "no azimuth message after a stop";
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // ---- Grids ----
@@ -489,8 +491,8 @@ TEST_F(AnnotationWindows, CornerCoordinatesFromTheMenu) {
     keepAndNote();
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuCorners")));
     EXPECT_EQ(keepCaption, QStringLiteral("Keep corners coordinates in picture ?"));
-    EXPECT_EQ(taskCodeAtKeep, 1);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(keptInsideWork);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_GT(pixelsOf(w->Picture1->Picture(), kCornerUpperBox), 200);
     EXPECT_EQ(state().CurrentPicture.data(), w);
 }
@@ -501,8 +503,8 @@ TEST_F(AnnotationWindows, DistanceScaleFromTheMenuReplacesUnkeptDrawings) {
     keepAndNote();
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuDisScale"), 1));
     EXPECT_EQ(keepCaption, QStringLiteral("Keep legend in picture ?"));
-    EXPECT_EQ(taskCodeAtKeep, 1);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_TRUE(keptInsideWork);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_NE(w->Picture1->image().pixel(200, 160), qRgb(1, 2, 3));
     // The bar sits at the bottom left.
     EXPECT_EQ(w->Picture1->Picture().pixel(8, 319 - 8), qRgb(0, 0, 0));
@@ -515,17 +517,18 @@ TEST_F(AnnotationWindows, APictureTooNarrowForAScaleKeepsItsDrawings) {
     DrawDistanceScale(w, 0);
     EXPECT_EQ(w->Picture1->image().pixel(20, 160), qRgb(1, 2, 3));
     EXPECT_TRUE(state().SilentKeep) << "no keep question";
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
-TEST_F(AnnotationWindows, TheScaleDoesNothingWhileATaskRuns) {
+TEST_F(AnnotationWindows, TheScaleSaysWhyItWaitsWhileATaskRuns) {
     frmPic* w = picture(PicType::NorthUpMap);
     const QImage before = w->Picture1->image().copy();
-    TaskCode() = 7;
+    SetTaskCodeForTests(7);
     DrawDistanceScale(w, 0);
-    EXPECT_EQ(TaskCode(), 7);
+    EXPECT_TRUE(TaskRuns(7));
     EXPECT_EQ(w->Picture1->image(), before);
-    TaskCode() = 0;
+    EXPECT_EQ(taskState().StatusText, BusyRefusalText()) << "refused without a word";
+    SetTaskCodeForTests(0);
 }
 
 // ---- Pictures to look at ----

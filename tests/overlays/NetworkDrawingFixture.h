@@ -6,6 +6,7 @@
 // margins differ by exactly what their systems' receiver thresholds differ.
 #include "app/SubsystemConnections.h"
 #include "core/ProgramSettings.h"
+#include "core/TaskControlForTests.h"
 #include "link/LinkState.h"
 #include "link/NetworkLinks.h"
 #include "network/NetworkModel.h"
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override {
         programSettings().views.NetHeight_m = savedNetHeight_m;
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         PictureWindowTest::TearDown();
     }
 
@@ -68,7 +69,7 @@ protected:
         const pictures::MapDrawResult r = pictures::DrawMapPictureWithResult(map);
         ASSERT_EQ(r.outcome, pictures::MapDrawOutcome::Drawn) << r.error.toStdString();
         map = r.window;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
 
     // The same flat map centred on longitude 0, latitude 0.

@@ -46,7 +46,7 @@ TEST_F(NetworkDrawing, EachClassHasItsColourWidthAndDots) {
         for (int k = 1; k <= 6; ++k) EXPECT_EQ(NetLinkClass(style, false, q[std::size_t(k - 1)], 50), k);
 
         DrawNetwork(NetworkDrawMode::All);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         const QRgb darkColours[] = {qRgb(200, 0, 0), qRgb(60, 0, 0), qRgb(80, 60, 0),
                                     qRgb(0, 60, 0),  qRgb(0, 60, 0), qRgb(0, 60, 0)};
         const QRgb colours[] = {kRed, kRed, kYellow, kGreen, kGreen, kGreen};
@@ -105,7 +105,7 @@ TEST_F(NetworkDrawing, TheThreeModes) {
         SCOPED_TRACE("what " + std::to_string(c.what));
         programSettings().views.NetHeight_m = 2000;
         DrawNetwork(c.what);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         const int x = pairColumn(6);
         EXPECT_EQ(drawn(x, kProbeTop) == kGreen, c.lines);
         EXPECT_EQ(!label(1)->isHidden(), c.markers);
@@ -208,7 +208,7 @@ TEST_F(NetworkDrawing, StopEndsTheDrawingAtItsNextProgressUpdate) {
         StopTask();
     };
     DrawNetwork(NetworkDrawMode::All);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(taskState().StatusText, TaskStoppedText());
     EXPECT_EQ(drawn(pairColumn(6), kProbeTop), underneath(pairColumn(6), kProbeTop));
     EXPECT_TRUE(label(1)->isHidden());

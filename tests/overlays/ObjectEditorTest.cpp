@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
 #include "overlays/ObjectDrawing.h"
 #include "overlays/ObjectFileDrawing.h"
@@ -197,9 +198,9 @@ TEST_F(ObjectEditor, NewFilesClickedAndSavedDrawAndReload) {
     clickAt(45.8f, 7.8f, 100);
     const QString track = dir.filePath("L1X-line00.plt");
     ASSERT_TRUE(editor->Save(track));
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     DrawObjectFilesOnPicture(&w, track, false);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     EXPECT_TRUE(PendingObjectFileProblems().isEmpty()) << PendingObjectFileProblems().join("\n").toStdString();
     EXPECT_TRUE(colourNear(w.Picture1->image(), 50, 50, 0x000000));   // the black line through the middle
 
@@ -218,9 +219,9 @@ TEST_F(ObjectEditor, NewFilesClickedAndSavedDrawAndReload) {
     const QString labels = dir.filePath("labels.dat");
     ASSERT_TRUE(editor->Save(labels));
     w.Picture1->image().fill(Qt::white);
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     DrawObjectFilesOnPicture(&w, labels, false);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     EXPECT_TRUE(PendingObjectFileProblems().isEmpty());
     EXPECT_TRUE(colourNear(w.Picture1->image(), 50, 50, 0xFF0000));   // the red marker at its place
     ASSERT_TRUE(editor->Load(labels));
@@ -458,7 +459,7 @@ TEST_F(ObjectEditor, ALongLoadShowsProgressAndStopLeavesTheEditorAsItWas) {
         ASSERT_TRUE(editor->Load(big));
         EXPECT_TRUE(none.messages().empty());
     }
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_FALSE(TaskOpen());
     EXPECT_EQ(editor->List1->count(), 4001);
     EXPECT_EQ(editor->FilePath, big);
@@ -480,7 +481,7 @@ TEST_F(ObjectEditor, ALongLoadShowsProgressAndStopLeavesTheEditorAsItWas) {
         QTimer press;
         press.setInterval(0);
         QObject::connect(&press, &QTimer::timeout, [&] {
-            if (stopped || TaskCode() == 0 || percents.empty() || percents.back() < 20) return;
+            if (stopped || StopAsked() || percents.empty() || percents.back() < 20) return;
             stopped = true;
             c.stop();
         });
@@ -489,7 +490,7 @@ TEST_F(ObjectEditor, ALongLoadShowsProgressAndStopLeavesTheEditorAsItWas) {
         EXPECT_FALSE(editor->Load(big));
         press.stop();
         ASSERT_TRUE(stopped);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_FALSE(TaskOpen());
         ASSERT_EQ(ok.messages().size(), 1u);
         EXPECT_EQ(ok.messages()[0].text,
@@ -611,9 +612,9 @@ TEST_F(ObjectEditor, TextLabelsNameTheLinesTheyPassOver) {
     w.lat3 = w.lat4 = 45.0f;
     w.Picture1->setPictureSize(480, 360);
     w.Picture1->image().fill(qRgb(255, 255, 255));
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     DrawObjectFilesOnPicture(&w, QStringLiteral("*.dat"), false);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     testsupport::MessageCapture ok(MsgResult::Ok);
     ReportObjectFileProblems();
     ASSERT_EQ(ok.messages().size(), 1u);
@@ -645,9 +646,9 @@ TEST_F(ObjectEditor, AMessageOfManyBadLinesSaysWhatItsDetailsList) {
     w.lat1 = w.lat2 = 46.3f;
     w.lat3 = w.lat4 = 45.0f;
     w.Picture1->setPictureSize(480, 360);
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     DrawObjectFilesOnPicture(&w, QStringLiteral("*.dat"), false);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     testsupport::MessageCapture ok(MsgResult::Ok);
     ReportObjectFileProblems();
     ASSERT_EQ(ok.messages().size(), 1u);
@@ -1348,14 +1349,14 @@ TEST(CityPicker, CancelClosesThePickerInEveryPhase) {
             switch (c.act) {
             case Act::Cancel: QTest::mouseClick(picker.Command4, Qt::LeftButton); break;
             case Act::Esc: QTest::keyClick(&picker, Qt::Key_Escape); break;
-            case Act::Stop: TaskCode() = 0; break;
+            case Act::Stop: SetTaskCodeForTests(0); break;
             }
         });
         terrain::state().pendingMapHeader.lon = 5;
         frmCity picker(nullptr, path);
         frmCity::setPhaseHook({});
         EXPECT_TRUE(pressed);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_FALSE(progressWord.endsWith(QLatin1Char('%'))) << progressWord.toStdString();
         EXPECT_EQ(picker.cancelled(), c.closes);
         EXPECT_EQ(picker.isVisible(), !c.closes);
@@ -1431,7 +1432,7 @@ TEST(CityPicker, ALongListIsListedInPiecesWholeAndInOrder) {
     // round of events with the bar at its end, where a Cancel is heard.
     for (const frmCity::Phase phase : {frmCity::Phase::Reading, frmCity::Phase::Sorting, frmCity::Phase::Filling})
         EXPECT_GE(watch.turns[phase], phase == frmCity::Phase::Filling ? 1 : 2) << "phase " << int(phase);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_TRUE(picker.Command3->isEnabled());
     EXPECT_FALSE(picker.ProgressBar->isVisible());
     EXPECT_TRUE(picker.Label1->text().startsWith(QStringLiteral("100000 entries"))) << picker.Label1->text().toStdString();
@@ -1570,7 +1571,7 @@ TEST(CityPicker, CancelInTheMiddleOfEachPhaseClosesThePicker) {
         EXPECT_TRUE(picker.cancelled());
         EXPECT_FALSE(picker.isVisible());
         EXPECT_EQ(picker.result(), QDialog::Rejected);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_EQ(picker.count(), 0);
         EXPECT_EQ(picker.List1->model()->rowCount(), 0);
         // Nothing of the opening goes on afterwards.
@@ -1787,7 +1788,7 @@ TEST(CityPicker, CancelActsWhileOneHugeLineIsTakenApart) {
     EXPECT_TRUE(picker.cancelled());
     EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(picker.count(), 0);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 
     frmCity whole(nullptr, path);
     ASSERT_FALSE(whole.cancelled());
@@ -1826,14 +1827,14 @@ TEST(ObjectFolders, FilesAreDrawnInSearchOrder) {
     objectFileDrawnObserver() = [&drawn, &dir](const QString& p) { drawn << QDir(dir.path()).relativeFilePath(p); };
     DrawObjectFilesOnPicture(&w, QStringLiteral("L1*.plt"), false);
     EXPECT_TRUE(drawn.isEmpty());   // no task runs
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     DrawObjectFilesOnPicture(&w, QStringLiteral("L1*.plt"), false);
     EXPECT_EQ(drawn, files.mid(0, 6));
     // A pattern with a folder: only the first file there.
     drawn.clear();
     DrawObjectFilesOnPicture(&w, mine + "/object/w073/n46/L*.plt", false);
     EXPECT_EQ(drawn, QStringList{files[5]});
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
 
     // With the default setting the cells are looked for in the program's
     // own object folder.
@@ -1842,9 +1843,9 @@ TEST(ObjectFolders, FilesAreDrawnInSearchOrder) {
     testsupport::WriteFile(dir.filePath(cell), track);
     programSettings().overlays.ObjectDrive.clear();
     drawn.clear();
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     DrawObjectFilesOnPicture(&w, QStringLiteral("L1*.plt"), false);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     EXPECT_EQ(drawn, (QStringList{files[0], cell}));
 
     objectFileDrawnObserver() = nullptr;
@@ -1894,14 +1895,14 @@ TEST(ObjectScreenshot, EditorAndObjectsOnAPicture) {
     w.lat3 = w.lat4 = 45.0f;
     w.Picture1->setPictureSize(480, 360);
     w.Picture1->image().fill(qRgb(235, 225, 200));
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     for (int d = 0; d < 10; ++d) {
         DrawObjectFilesOnPicture(&w, QStringLiteral("F%1*.plt").arg(d), true);
         DrawObjectFilesOnPicture(&w, QStringLiteral("L%1*.plt").arg(d), false);
     }
     DrawObjectFilesOnPicture(&w, QStringLiteral("*.dat"), false);
     DrawLabelFileOnPicture(&w, QStringLiteral("cities.dat"));
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     EXPECT_TRUE(PendingObjectFileProblems().isEmpty());
     QDir().mkpath(out);
     EXPECT_TRUE(w.Picture1->image().save(out + "/objects-on-map.png"));

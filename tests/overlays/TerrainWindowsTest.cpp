@@ -227,7 +227,7 @@ TEST_F(TerrainWindows, AFloodFromAVoidSaysThePlaceHasNoGround) {
                                  "Click on ground and draw again."));
         EXPECT_EQ(w->Picture1->Picture(), before);
         EXPECT_EQ(w->Picture1->image(), before);
-        EXPECT_EQ(TaskCode(), 0);
+        EXPECT_FALSE(TaskGoesOn());
         EXPECT_EQ(taskState().StatusText, messages.messages().back().text) << "the status line says it was done";
         delete w;
     }

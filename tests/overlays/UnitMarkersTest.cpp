@@ -5,6 +5,7 @@
 #include "overlays/UnitMarkers.h"
 
 #include "core/ProgramSettings.h"
+#include "core/TaskControlForTests.h"
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
 #include "pictures/GdiLine.h"
@@ -63,7 +64,7 @@ protected:
         const MapDrawResult r = DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(r.outcome, MapDrawOutcome::Drawn) << r.error.toStdString();
         map = r.window;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         network::state() = network::NetworkState{};
         network::ReDimNetwork(2, 4, 1);
         network::NetworkState& s = network::state();

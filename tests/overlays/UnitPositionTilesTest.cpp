@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "network/NetworkModel.h"
 #include "pictures/UnitOverlayHooks.h"
 #include "terrain/ElevationReaderCache.h"
@@ -59,7 +60,7 @@ protected:
         network::state() = network::NetworkState{};
         network::ReDimNetwork(1, 3, 1);
         network::state().CurrentUnit = 2;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
     void TearDown() override {
         closeReaders();

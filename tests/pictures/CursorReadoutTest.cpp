@@ -1,5 +1,6 @@
 #include "pictures/CursorReadout.h"
 #include "core/CommandsWait.h"
+#include "core/TaskControlForTests.h"
 
 #include "coordinates/CoordinateText.h"
 #include "coordinates/GridSystems.h"
@@ -111,22 +112,22 @@ TEST_F(CursorReadout, NoGroundReadsNoDataNeverZero) {
 
 TEST_F(CursorReadout, NothingChangesWhileATaskRuns) {
     ShowCursorPosition(6.1f, 46.1f);
-    TaskCode() = 1;
+    SetTaskCodeForTests(1);
     ShowCursorPosition(6.5f, 46.3f, 1);
     EXPECT_EQ(spy->count(), 1);
     EXPECT_EQ(coordinateState().CursorLon, 6.1f);
     EXPECT_EQ(coordinateState().CursorGridX, 2);
 }
 
-// A flight plays in its own window with its play state in TaskCode; the
+// A flight plays (here paused) in its own window, which is no task: the
 // map under the pointer still reads out.
 TEST_F(CursorReadout, FollowsThePointerWhileAFlightPlays) {
     ShowCursorPosition(6.1f, 46.1f);
     {
         const FlightPlaybackHoldsTaskCode playing;
-        TaskCode() = 2;
+        PauseFlight();
         ShowCursorPosition(6.5f, 46.3f, 1);
-        TaskCode() = 0;
+        StopFlight();
     }
     EXPECT_EQ(spy->count(), 2);
     EXPECT_EQ(coordinateState().CursorLon, 6.5f);

@@ -2,6 +2,7 @@
 #include "pictures/KeepPicture.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "pictures/frmKeep.h"
 #include "pictures/frmPic.h"
 #include "pictures/OpenPicture.h"
@@ -41,7 +42,7 @@ protected:
         window->Picture1->draw([](QPainter& p) { p.fillRect(5, 10, 30, 4, Qt::yellow); });
         drawn = window->Picture1->image().copy();
         ASSERT_NE(drawn, kept);
-        TaskCode() = Task::ComputeCoverage;
+        SetTaskCodeForTests(Task::ComputeCoverage);
     }
     // Answers the question with the option `choice` and OK; keeps the caption.
     void answer(int choice) {
@@ -68,7 +69,7 @@ TEST_F(KeepPicture, DoNotKeepRestoresThePreviousPixelsExactly) {
     EXPECT_EQ(window->Picture1->Picture(), kept);
     EXPECT_FALSE(window->PicIsNew);
     EXPECT_EQ(state().KeepChoice, Keep::Discard);
-    EXPECT_EQ(TaskCode(), Task::ComputeCoverage);   // the task goes on as it was
+    EXPECT_TRUE(TaskRuns(Task::ComputeCoverage));   // the task goes on as it was
 }
 
 TEST_F(KeepPicture, KeepInActualPictureMakesTheDrawingPartOfIt) {
@@ -115,7 +116,7 @@ TEST_F(KeepPicture, KeepInANewPictureMovesTheDrawingAndTheSignalLayer) {
 }
 
 TEST_F(KeepPicture, WithoutARunningTaskNothingIsAskedAndTheDrawingStays) {
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     state().SilentKeep = true;
     EXPECT_FALSE(KeepPictureChange(window->Picture1, QStringLiteral("legend")));
     EXPECT_EQ(window->Picture1->image(), drawn);

@@ -183,7 +183,7 @@ TEST_F(MapPicture, ALibraryFailureIsReportedAndTheWindowKeepsItsPicture) {
     EXPECT_EQ(w->Source, "/maps/alps.map");
     EXPECT_FALSE(w->PicIsNew);
     EXPECT_TRUE(w->signalLayer().present());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(temporaryFiles(), 0);
 
     // A new window for a failed drawing is not offered for saving either.

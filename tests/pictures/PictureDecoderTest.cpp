@@ -332,7 +332,7 @@ struct WhileDecoding {
                              // Queued: it runs only if the event loop does.
                              QTimer::singleShot(0, &context, [this, onShown] {
                                  ranInLoop = true;
-                                 lockedDuring = TaskCode() > 0;
+                                 lockedDuring = TaskGoesOn();
                                  onShown();
                              });
                          });
@@ -369,7 +369,7 @@ TEST_F(DecoderOpenRoad, TheWindowAnswersWhileAPictureDecodesAndNamesIt) {
     EXPECT_EQ(w->Picture1->persistentImage().size(), QSize(16, 16));
     // The task ended (the new window's own text may follow on the line).
     EXPECT_TRUE(watch.statuses.contains(TaskCompletedText())) << watch.statuses.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_TRUE(messages.messages().empty());
 }
 
@@ -557,7 +557,7 @@ TEST_F(DecoderOpenRoad, AFailedDecodeLeavesItsWordsAndNamesThePathOnce) {
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text.toStdString(),
               (slow + QStringLiteral("\r\nThe picture's decoder failed on slow.png (%1)").arg(why)).toStdString());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // A decoder stopped from outside uses no processor time and answers
@@ -580,7 +580,7 @@ TEST_F(DecoderOpenRoad, AStoppedDecoderIsEndedAfterItsIdleLimitAndNamed) {
                   .toStdString());
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitUntilGone(pid));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // Inside a task already running (a merge reading its tiles) the decode
@@ -602,7 +602,7 @@ TEST(PictureDecoder, InsideATaskTheTasksStopEndsTheDecoder) {
     EXPECT_FALSE(LoadImageToPixelsQuietly(busy, pixels, &error));
     EXPECT_EQ(ends.end(), DecodeEnd::Stopped);
     EXPECT_EQ(pixels.width(), 0);
-    EXPECT_EQ(TaskCode(), 0);   // the task's own loop ends it
+    EXPECT_FALSE(TaskGoesOn());   // the task's own loop ends it
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitUntilGone(pid));
     EndTask();

@@ -6,6 +6,7 @@
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/frmMain.h"
 #include "pictures/CalibrationFile.h"
 #include "pictures/ColorScales.h"
@@ -197,11 +198,11 @@ protected:
     void SetUp() override {
         main = new frmMain();
         main->show();
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         picProHooks() = {};
     }
     void TearDown() override {
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         delete main;
         QApplication::processEvents();
     }
@@ -440,8 +441,7 @@ TEST_F(PictureDialogs, PicProClampsAndDrawsRainbowThresholds) {
     dialog.Text2->setText(QStringLiteral("25"));
     colorScales().AbsoluteScale = 0;
     dialog.draw();
-    EXPECT_EQ(TaskCode(), 1);
-    TaskCode() = 0;
+    EXPECT_TRUE(dialog.drawAsked());
     const std::array<std::int16_t, 11> expected{0, 2, 5, 8, 10, 12, 15, 18, 20, 22, 25};
     for (int i = 0; i <= 10; ++i) EXPECT_EQ(colorScales().ElevationThresholds[std::size_t(i)], expected[std::size_t(i)]);
     EXPECT_EQ(terrain::state().mapHeader.Mapmode, 5);
@@ -460,7 +460,7 @@ TEST_F(PictureDialogs, PicProKeepsTheObjectFolderLetterCase) {
     EXPECT_EQ(dialog.Text7->text(), QStringLiteral("/home/user/netDE/"));
     dialog.Text7->setText(QStringLiteral("  /srv/Club Sites/NetDE  "));
     dialog.draw();
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     EXPECT_EQ(programSettings().overlays.ObjectDrive, QStringLiteral("/srv/Club Sites/NetDE"));
     EXPECT_EQ(p->ObjDrive, QStringLiteral("/srv/Club Sites/NetDE"));
     programSettings().overlays.ObjectDrive = saved;

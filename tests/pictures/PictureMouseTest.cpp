@@ -4,6 +4,7 @@
 
 #include "coordinates/CoordinateState.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/frmMain.h"
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
@@ -51,7 +52,7 @@ protected:
         main->resize(1000, 800);
         main->show();
         QApplication::setActiveWindow(main);
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         pictureMouseHooks() = {};
         unitMarkerState() = {};
         network::state() = network::NetworkState{};
@@ -59,7 +60,7 @@ protected:
         unitOverlayHooks().unitLabelCtrlClick = nullptr;
     }
     void TearDown() override {
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         delete main;
         QApplication::processEvents();
     }

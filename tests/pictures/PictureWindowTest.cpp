@@ -1,6 +1,7 @@
 #include "pictures/frmPic.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/frmMain.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/NeighbourLinks.h"
@@ -75,10 +76,10 @@ protected:
         main->show();
         QApplication::setActiveWindow(main);
         SetMainChildState(WindowStateCode::Normal);
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
     void TearDown() override {
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         taskState().JobPaused = false;
         taskState().JobSlow = false;
         delete main;
@@ -279,7 +280,7 @@ TEST_F(PictureWindowTest, ActivationDuringATaskChangesNothing) {
     frmPic* b = window(100, 100, 300, 300);
     main->mdiArea()->setActiveSubWindow(a);
     SetMainCursorReadout(QStringLiteral("text S=1"));
-    TaskCode() = Task::ComputeCoverage;
+    SetTaskCodeForTests(Task::ComputeCoverage);
     main->mdiArea()->setActiveSubWindow(b);
     QApplication::processEvents();
     EXPECT_EQ(MainCursorReadout(), "text S=1");
@@ -287,9 +288,9 @@ TEST_F(PictureWindowTest, ActivationDuringATaskChangesNothing) {
 
 TEST_F(PictureWindowTest, ClosingDuringATaskStopsTheTaskAndKeepsTheWindow) {
     frmPic* w = window(100, 100, 300, 300);
-    TaskCode() = Task::ComputeCoverage;
+    SetTaskCodeForTests(Task::ComputeCoverage);
     EXPECT_FALSE(w->close());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(PictureWindows().size(), 1u);
 }
 
@@ -316,7 +317,7 @@ TEST_F(PictureWindowTest, KeysControlARunningTask) {
     press(Qt::Key_S, "s");
     EXPECT_FALSE(taskState().JobSlow);
 
-    TaskCode() = Task::ComputeCoverage;
+    SetTaskCodeForTests(Task::ComputeCoverage);
     press(Qt::Key_S, "s");
     EXPECT_TRUE(taskState().JobSlow);
     press(Qt::Key_S, "S");
@@ -333,7 +334,7 @@ TEST_F(PictureWindowTest, KeysControlARunningTask) {
     EXPECT_FALSE(taskState().JobPaused);
 
     press(Qt::Key_Escape);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(PictureWindowTest, ATaskLocksThePictureButLeavesItsKeys) {
@@ -345,7 +346,7 @@ TEST_F(PictureWindowTest, ATaskLocksThePictureButLeavesItsKeys) {
     EXPECT_EQ(taskState().ProgressTotal, float((1 + 100 / 256) * (1 + 100 / 256)));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w->inner, &escape);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EndTask();
     EXPECT_TRUE(w->Picture1->isEnabled());
 }

@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/PictureCommands.h"
 #include "pictures/ColorScales.h"
@@ -111,7 +112,7 @@ protected:
         pictures::colorScales() = pictures::ColorScales();
         mainwindow::ConnectPictureCommands(main);
         WriteSetting(QStringLiteral("PicExt"), QStringLiteral("bmp"));
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         ASSERT_TRUE(terrain::ReallocateMapGrids(terrain::kStartGridSide, terrain::kStartGridSide));
         // Temporary files of this test only, so that they can be counted.
         savedTmpDir = qgetenv("TMPDIR");
@@ -120,7 +121,7 @@ protected:
     }
     int temporaryFiles() const { return QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files).size(); }
     void TearDown() override {
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         delete main;
         QApplication::processEvents();
         QLocale::setDefault(savedLocale);

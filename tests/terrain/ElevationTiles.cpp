@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "terrain/ElevationReaderCache.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapState.h"
@@ -144,7 +145,7 @@ QString MakeMapFromTile(const MapFromTile& m) {
     if (m.fill) terrain::state().elevationSources.mapNoData = *m.fill;
     const terrain::ExtractionResult extracted = ExtractMapAt(m.lat, m.lon, m.size_km, m.side);
     // The extraction runs as a task of its own; a test goes on as idle.
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     if (extracted.status != terrain::ExtractionStatus::Completed) return QStringLiteral("the extraction did not complete");
     if (m.mapPath.isEmpty()) return {};
     if (!terrain::SaveMapFile(m.mapPath)) return m.mapPath + QStringLiteral(": not saved");

@@ -95,7 +95,7 @@ TEST_F(LandCoverDownloadTest, KeptWithModeOne) {
     EXPECT_EQ(localFiles(), QStringList{"N45W074.lcv"});
     EXPECT_TRUE(messages->messages().empty());
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(' ').toStdString();
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(LandCoverDownloadTest, DeletedWithModeZero) {

@@ -186,7 +186,7 @@ TEST_F(LandCoverLoadTest, MapAcrossFourTilesEqualsGdal) {
     expectGridEqualsGdal();
     EXPECT_EQ(programSettings().landCover.LandCoverFile, tilesPattern());
     EXPECT_TRUE(messages->messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(LandCoverLoadTest, SquareWithoutDataHoldsNoClassAndIsCounted) {

@@ -64,7 +64,7 @@ TEST_P(MissingTiles, AreSkippedQuietlyWhenMissingTilesAreIgnored) {
     EXPECT_TRUE(run());
     expectNoMessages();
     EXPECT_TRUE(gridUntouched());
-    EXPECT_EQ(taskState().TaskCode, 0);   // the layer's task has ended
+    EXPECT_FALSE(TaskGoesOn());   // the layer's task has ended
 }
 
 TEST_P(MissingTiles, AbortAnswersFalse) {
@@ -129,7 +129,7 @@ TEST_F(LayerTest, StopInALayerEndsTheExtraction) {
     useLayers({{0, SourceType::Globe, layer.path()}, {1, SourceType::Gtopo30, upper.path()}});
     const QMetaObject::Connection stopOnProgress =
         QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, [](int percent) {
-            if (percent > 0 && TaskCode() == Task::ExtractGlobe) StopTask();
+            if (percent > 0 && TaskRuns(Task::ExtractGlobe)) StopTask();
         });
     EXPECT_EQ(extractTestMap().status, ExtractionStatus::Stopped);
     QObject::disconnect(stopOnProgress);

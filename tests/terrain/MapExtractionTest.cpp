@@ -1,6 +1,7 @@
 #include "terrain/MapExtraction.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "terrain/ElevationLayers.h"
 #include "terrain/MapGeometry.h"
 #include "terrain/MapGridLookup.h"
@@ -63,8 +64,8 @@ protected:
             for (int r = 0; r < g.rows(); ++r)
                 for (int c = 0; c < g.columns(); ++c)
                     if (covers(c, r)) g(c, r) = value;
-            if (stop) TaskCode() = 0;   // as after Abort or Stop
-            const bool goOn = TaskCode() != 0;
+            if (stop) SetTaskCodeForTests(0);   // as after Abort or Stop
+            const bool goOn = TaskGoesOn();
             EndTask();
             return goOn;
         });
@@ -104,7 +105,7 @@ TEST_F(Extraction, WithoutAnyLayerReaderTheMapIsTheFillElevation) {
     EXPECT_EQ(pictures, std::vector<QString>{QStringLiteral("New.bmp")});
     ASSERT_EQ(s.mapHistory.count(), 1);
     EXPECT_EQ(s.mapHistory.entries[0].width, 30);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(Extraction, HigherLayersOverwriteOnlyWhereTheyHaveData) {
@@ -216,7 +217,7 @@ TEST_P(StoppedExtraction, PutsBackTheMapThatWasThere) {
     EXPECT_EQ(s.mapHistory.count(), 0);
     EXPECT_TRUE(pictures.empty());
     EXPECT_EQ(landCoverLoads, 0);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(taskState().StatusText, MapKeptText());
     EXPECT_TRUE(taskState().StatusText.startsWith(QStringLiteral("Stopped by user.")));
 }
@@ -252,7 +253,7 @@ TEST_F(Extraction, AGridThatCannotBeMadeChangesNothing) {
     EXPECT_EQ(state().elevationGrid.raw(terrain::RawCellReaders::Key())(7, 7), 49);
     EXPECT_FLOAT_EQ(state().mapHeader.lon, before.lon);
     EXPECT_FALSE(state().MapModified);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(Extraction, OptionBitsCallTheirSteps) {

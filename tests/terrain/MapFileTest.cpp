@@ -1,6 +1,7 @@
 #include "terrain/MapFile.h"
 
 #include "core/UserMessages.h"
+#include "core/TaskControlForTests.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapFileFormat.h"
 #include "terrain/MapGridLookup.h"
@@ -247,13 +248,13 @@ TEST_F(MapFileTest, QuotedPathsAndExtensionTest) {
     // leaves it in place, and the name then fails the extension test.
     const int historyBefore = state().mapHistory.count();
     state().MapModified = true;
-    TaskCode() = 5;   // refused at once: not even the running task is ended
+    SetTaskCodeForTests(5);   // refused at once: not even the running task is ended
     EXPECT_FALSE(OpenMapFile(QLatin1Char('"') + p + QStringLiteral("\" ")));
-    EXPECT_EQ(TaskCode(), 5);
+    EXPECT_TRUE(TaskRuns(5));
     EXPECT_FALSE(OpenMapFile(path("q.txt")));
     EXPECT_TRUE(state().MapModified);
     EXPECT_EQ(state().mapHistory.count(), historyBefore);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
 
     // The extension is compared without regard to letter case; the name's
     // own case is kept.

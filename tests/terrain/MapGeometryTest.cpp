@@ -1,6 +1,7 @@
 #include "terrain/MapGeometry.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "TerrainFixture.h"
 #include "terrain/RawCellReaders.h"
 
@@ -175,7 +176,7 @@ TEST_F(TerrainTest, FillSetsEveryCell) {
     makeGrid(37, 5, [](int c, int r) { return c * r; });
     EXPECT_TRUE(FillElevationGrid(-500));
     for (auto v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, -500);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Completed."));
 }
 
@@ -187,7 +188,7 @@ TEST_F(TerrainTest, StoppedFillReportsFalseAndEndsTheTask) {
     SetTaskClock([&now] { return now += 1; });
     int steps = 0;
     auto conn = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::progressChanged, [&](int percent) {
-        if (percent > 0 && ++steps == 3) TaskCode() = 0;
+        if (percent > 0 && ++steps == 3) SetTaskCodeForTests(0);
     });
     EXPECT_FALSE(FillElevationGrid(42));
     QObject::disconnect(conn);

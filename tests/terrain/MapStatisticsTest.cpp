@@ -153,7 +153,7 @@ TEST_F(TerrainTest, StatisticsSetTheColourRange) {
     EXPECT_FLOAT_EQ(h.hmax, 128);
     EXPECT_FLOAT_EQ(h.minx, -7);
     EXPECT_FLOAT_EQ(h.maxx, 128);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(taskState().StatusText, QStringLiteral("Completed."));
 }
 

@@ -2,6 +2,7 @@
 #include "SrtmFixture.h"
 
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "internet/ZipExtraction.h"
 #include "terrain/MapExtraction.h"
 #include "terrain/MapNeighbours.h"
@@ -57,7 +58,7 @@ TEST_F(SrtmLayerTest, CellsTakeTheTileValueAtTheirExactPosition) {
     expectPlaneEverywhere();
     EXPECT_EQ(taskState().TileCount, 1);
     EXPECT_TRUE(messages->messages().empty());
-    EXPECT_EQ(TaskCode(), 0);   // the layer ends its task
+    EXPECT_FALSE(TaskGoesOn());   // the layer ends its task
 }
 
 // A map over the corner of four tiles: each tile lands where it belongs, and
@@ -214,7 +215,7 @@ TEST_F(SrtmLayerTest, AbortStopsTheExtraction) {
     messages->setAnswer(MsgResult::Abort);
     makeMap(45.5, -73.5, 20.0, 20, 20);
     EXPECT_FALSE(ExtractSrtm(layer.path()));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(messages->messages().size(), 1u);
 }
 
@@ -226,11 +227,11 @@ TEST_F(SrtmLayerTest, StopEndsTheLayer) {
     state().elevationGrid.raw(terrain::RawCellReaders::Key()).fill(9);
     const auto stopper = QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged,
                                           [](const QString& text) {
-                                              if (text.endsWith(" 1/1")) TaskCode() = 0;   // the user's Stop
+                                              if (text.endsWith(" 1/1")) SetTaskCodeForTests(0);   // the user's Stop
                                           });
     EXPECT_FALSE(ExtractSrtm(layer.path()));
     QObject::disconnect(stopper);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_TRUE(messages->messages().empty());
     for (std::int16_t v : state().elevationGrid.raw(terrain::RawCellReaders::Key()).cells()) ASSERT_EQ(v, 9);
 }
@@ -418,7 +419,7 @@ TEST_F(SrtmLayerTest, MapExtractionReadsTheSrtmLayer) {
     EXPECT_FLOAT_EQ(state().mapHeader.hmin, *std::min_element(cells.begin(), cells.end()));
     EXPECT_FLOAT_EQ(state().mapHeader.hmax, *std::max_element(cells.begin(), cells.end()));
     EXPECT_TRUE(messages->messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // a private settings store, and leaves no task running.
 #include "core/Settings.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "terrain/MapState.h"
 #include "terrain/RawCellReaders.h"
 
@@ -20,10 +21,10 @@ protected:
         terrain::state().mapHeader = terrain::DefaultMapHeader();
         ASSERT_TRUE(terrain::ReallocateMapGrids(terrain::kStartGridSide, terrain::kStartGridSide));
         SetSettingsFilePath(dir.filePath(QStringLiteral("vlt.ini")));
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
     }
     void TearDown() override {
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         SetSettingsFilePath(QString());
     }
 

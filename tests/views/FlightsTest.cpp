@@ -11,6 +11,8 @@
 
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
+#include "core/CommandsWait.h"
+#include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
 #include "link/LinkState.h"
 #include "link/ObservationHooks.h"
@@ -90,7 +92,7 @@ TEST_F(Flights, TenKilometresAt500MetresASecondAndThreeFramesASecondMakeSixtyFra
     EXPECT_EQ(files.front(), QStringLiteral("flig0001.bmp"));
     EXPECT_EQ(files.back(), QStringLiteral("flig0060.bmp"));
     EXPECT_TRUE(messages.messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     // The program's own BMP layout: pixel data at byte 58, 24 bits, bottom-up.
     QFile f(QDir(frames()).filePath(QStringLiteral("flig0001.bmp")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -125,7 +127,7 @@ TEST_F(Flights, AFlightThatRoundsToNoFrameWritesAndAsksNothing) {
     views::CreateFlight(40, 1, 2, 0, false);
     EXPECT_EQ(frameFiles(), QStringList{QStringLiteral("flig0001.bmp")});
     EXPECT_TRUE(messages.messages().empty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 // Nothing stopped such a flight: the status line says why it has no frame.
@@ -154,7 +156,7 @@ TEST_F(Flights, AFlightWithoutFramesSaysWhyInsteadOfStoppedByUser) {
         EXPECT_TRUE(status.contains(QLatin1String(c.reason))) << c.name << ": " << status.toStdString();
         EXPECT_FALSE(status.contains(QStringLiteral("Stopped"))) << c.name;
         EXPECT_TRUE(frameFiles().isEmpty()) << c.name;
-        EXPECT_EQ(TaskCode(), 0) << c.name;
+        EXPECT_FALSE(TaskGoesOn()) << c.name;
     }
     EXPECT_TRUE(messages.messages().empty());
 }
@@ -183,7 +185,7 @@ TEST_F(Flights, AFrameThatCannotBeWrittenEndsTheFlightNamingIt) {
     EXPECT_TRUE(messages.messages().back().text.contains(QStringLiteral("flig0001.bmp")))
         << qPrintable(messages.messages().back().text);
     EXPECT_TRUE(frameFiles().isEmpty());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(Flights, AFramesFolderThatCannotBeMadeIsNamed) {
@@ -193,7 +195,7 @@ TEST_F(Flights, AFramesFolderThatCannotBeMadeIsNamed) {
     views::CreateFlight(40, 1, 2, 0, false);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("frames")));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(Flights, PlaybackShowsEveryFrameThenPausesAtTheFirstMissingOneAndReplays) {
@@ -203,13 +205,13 @@ TEST_F(Flights, PlaybackShowsEveryFrameThenPausesAtTheFirstMissingOneAndReplays)
     int pauses = 0;
     views::PlayFlight(3, [&](double) {
         frmAnimate* w = frmAnimate::current();
-        if (TaskCode() == 1) shown.push_back(w->HScroll1->value());
-        if (TaskCode() == 2) {
+        if (FlightPlays()) shown.push_back(w->HScroll1->value());
+        if (FlightPaused()) {
             ++pauses;
             EXPECT_EQ(w->HScroll1->maximum(), 61);
             EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
             if (pauses == 1) w->Command1_Click();   // replays from frame 1
-            else TaskCode() = 0;
+            else StopFlight();
         }
     });
     ASSERT_GE(shown.size(), 60u);
@@ -228,11 +230,11 @@ TEST_F(Flights, PlayAfterAKeyStoppedThePlaybackPlaysOn) {
     int stoppedAt = 0;
     views::PlayFlight(10, [&](double) {
         frmAnimate* w = frmAnimate::current();
-        if (TaskCode() == 1 && w->HScroll1->value() == 5) QTest::keyClick(w, Qt::Key_A);
+        if (FlightPlays() && w->HScroll1->value() == 5) QTest::keyClick(w, Qt::Key_A);
     });
     frmAnimate* w = frmAnimate::current();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_FALSE(w->playbackRunning());
     EXPECT_EQ(w->Command1->text(), QStringLiteral("Play")) << "a stopped playback still offered Pause";
     stoppedAt = w->HScroll1->value();
@@ -244,7 +246,7 @@ TEST_F(Flights, PlayAfterAKeyStoppedThePlaybackPlaysOn) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!w->playbackRunning() || w->HScroll1->value() < stoppedAt + 3) return;
         playedOnTo = w->HScroll1->value();
-        TaskCode() = 0;   // a key again
+        StopFlight();   // a key again
     });
     watch.start();
     QTest::mouseClick(w->Command1, Qt::LeftButton);
@@ -280,7 +282,7 @@ TEST_F(Flights, PlaybackPausesOnAFrameItCannotReadAndNamesIt) {
         f.write(bad.bytes);
         f.close();
         views::PlayFlight(10, [&](double) {
-            if (TaskCode() == 2) TaskCode() = 0;
+            if (FlightPaused()) StopFlight();
         });
         frmAnimate* w = frmAnimate::current();
         EXPECT_EQ(w->HScroll1->maximum(), 2) << bad.why << " " << qPrintable(w->windowTitle());
@@ -357,7 +359,7 @@ TEST_F(Flights, TheSameUnitAsObserverAndTargetDrawsNothing) {
     box.image().fill(Qt::white);
     EXPECT_EQ(views::DrawObservationView(&box, 0, 1, 1, 40, false, 0), nullptr);
     EXPECT_EQ(box.image().pixel(3, 3), qRgb(255, 255, 255));
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(Flights, ALargeStereoViewHoldsOnlyRedAndCyanAndIsNamedAfterItsUnits) {

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/ShownNumber.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/TextBoxHelpers.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
@@ -107,7 +108,7 @@ protected:
         views::visualSettings() = views::VisualSettings{};
     }
     void TearDown() override {
-        if (TaskCode() != 0) EndTask();
+        if (TaskGoesOn()) EndTask();
         platform::SetProgramFolder(savedProgramFolder);
         PictureWindowTest::TearDown();
     }
@@ -118,7 +119,7 @@ protected:
         const pictures::MapDrawResult r = pictures::DrawMapPictureWithResult(nullptr);
         ASSERT_EQ(r.outcome, pictures::MapDrawOutcome::Drawn) << r.error.toStdString();
         map = r.window;
-        TaskCode() = 0;
+        SetTaskCodeForTests(0);
         pictures::state().CurrentPicture = map;
     }
     // Unit u at pixel (x, y) of the map picture.
@@ -161,7 +162,7 @@ TEST_F(LineOfSightWindows, VisualCoveragePaintsTheMapAndKeepsItsMapmode) {
     EXPECT_EQ(map->Picture1->image().pixel(60, 50), before & qRgb(255, 255, 0));
     EXPECT_EQ(map->Picture1->image().pixel(85, 50), behind);
     EXPECT_EQ(terrain::state().mapHeader.Mapmode, 5);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 }
 
 TEST_F(LineOfSightWindows, ObserverOffTheMapDrawsNothingAndStartsNoTask) {

@@ -127,7 +127,7 @@ TEST_F(Picture3DWindows, DrawMakesANamedPictureThatKeepsItsView) {
     EXPECT_EQ(w->h3, 40.0f);
     EXPECT_EQ(w->theta, v.theta);
     EXPECT_EQ(w->hmoy, terrain::state().mapHeader.hmoy);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     // Drawn and kept: the picture differs from the grey background.
     const QImage kept = w->Picture1->Picture();
     ASSERT_FALSE(kept.isNull());
@@ -142,7 +142,7 @@ TEST_F(Picture3DWindows, AnUnreadableSourceEndsTheTaskWithItsMessage) {
     views::picture3DState().New3DPictureFlag = true;
     frmPic* w = views::Draw3DPicture();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
     EXPECT_EQ(taskState().StatusText, QStringLiteral("No valid 2D source picture"));
     EXPECT_TRUE(w->isEnabled());
 }
@@ -195,7 +195,7 @@ TEST_F(Picture3DWindows, TheStereoPictureHasTheGridsSizeAndTheSourcesCornersAndS
     EXPECT_EQ(w->lon1, source->lon1);
     EXPECT_EQ(w->lat3, source->lat3);
     EXPECT_FALSE(w->Picture1->Picture().isNull());
-    EXPECT_EQ(TaskCode(), 0);
+    EXPECT_FALSE(TaskGoesOn());
 
     views::UpdateStereoMarker(w, 20, 30, 0, false);
     for (const OverlayShape& s : w->Shape1) EXPECT_TRUE(s.Visible());

@@ -14,6 +14,7 @@
 #include "views/frm3Dpic.h"
 
 #include "core/ProgramSettings.h"
+#include "core/TaskControlForTests.h"
 #include "network/NetworkModel.h"
 #include "pictures/ColorScales.h"
 #include "pictures/MapPicture.h"
@@ -46,7 +47,7 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
     h.hmin = 110, h.hmax = 1100, h.hmoy = 400, h.minx = 100, h.maxx = 1100;
     const pictures::MapDrawResult map = pictures::DrawMapPictureWithResult(pictures::LoadPictureFile(QString(), -1));
     ASSERT_EQ(map.outcome, pictures::MapDrawOutcome::Drawn) << qPrintable(map.error);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     map.window->Picture1->image().save(out + QStringLiteral("/map-picture.png"));
 
     network::ReDimNetwork(1, 2, 1);
@@ -71,7 +72,7 @@ TEST_F(TerrainViewShots, ThreeDStereoAndObservationPictures) {
     frmPic* view3d = views::Draw3DPicture();
     ASSERT_NE(view3d, nullptr);
     overlays::DrawNetwork(0);
-    TaskCode() = 0;
+    SetTaskCodeForTests(0);
     view3d->Picture1->image().save(out + QStringLiteral("/3d-picture-with-network.png"));
 
     views::observationState().ObserveLargeWindow = false;

@@ -1,0 +1,209 @@
+// A flight playing, or paused at its end (the animation window stays open and
+// its playback waits for Play), is no task: every item of the main window's
+// menus chosen meanwhile acts (a window or a message, a picture drawn, a
+// text on the status line) or says on the status line why it cannot; none
+// does nothing. A command that begins a task ends the playback first.
+// Open networks from a flight of the radio link window opens the network.
+#include "tests/app/WalkedWorld.h"
+
+#include "core/CommandsWait.h"
+#include "core/TaskControl.h"
+#include "link/frmLink.h"
+#include "mainwindow/frmSaveNet.h"
+#include "network/NetworkFiles.h"
+#include "views/Observation.h"
+#include "views/ObservationView.h"
+#include "views/frmAnimate.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include <set>
+
+namespace {
+
+enum class FlightState { Playing, PausedAtItsEnd };
+
+struct FlightCase {
+    const char* name;
+    FlightState state;
+    int frames;   // in the frames folder
+};
+
+class CommandsDuringAFlight : public WalkedWorld, public ::testing::WithParamInterface<FlightCase> {
+protected:
+    // The flight's frames, each a colour of its own.
+    void writeFrames(int count) {
+        ASSERT_TRUE(QDir().mkpath(views::FramesFolder()));
+        QImage frame(views::kFrameWidth_px, views::kFrameHeight_px, QImage::Format_RGB32);
+        for (int n = 1; n <= count; ++n) {
+            frame.fill(QColor(n * 4 % 256, 120, 200));
+            ASSERT_TRUE(frame.save(QDir(views::FramesFolder()).filePath(views::FlightFrameName(n)), "BMP"));
+        }
+    }
+
+    static bool inState(FlightState state) {
+        const frmAnimate* w = frmAnimate::current();
+        if (!w || !w->isVisible()) return false;
+        if (state == FlightState::Playing) return FlightPlays();
+        return FlightPaused() && w->HScroll1->value() == w->HScroll1->maximum();
+    }
+
+    // Starts View > Flight and runs `act` from inside the playback once it is
+    // in `state`, as a user's command would come; the playback is ended
+    // afterwards. True when `act` ran.
+    bool duringFlight(FlightState state, const std::function<void()>& act) {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!inState(state)) return;
+            poll.stop();
+            act();
+            ran = true;
+            StopFlight();
+        });
+        poll.start();
+        main->runCommand(QStringLiteral("mnuViewFlight"));
+        poll.stop();
+        QApplication::processEvents();
+        return ran;
+    }
+
+    // What a user sees of the program: the status line, the messages, the
+    // windows standing and the pictures' contents.
+    struct Sight {
+        QString status;
+        std::size_t messages = 0;
+        std::set<QWidget*> windows;
+        QByteArray pictures;
+    };
+    Sight look() const {
+        Sight s;
+        s.status = taskState().StatusText;
+        s.messages = answers.messages().size();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != frmAnimate::current()) s.windows.insert(w);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList()) {
+            s.windows.insert(sub->widget());
+            if (auto* pic = qobject_cast<frmPic*>(sub->widget())) {
+                const QImage image = pic->Picture1->image();
+                hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+            }
+        }
+        s.pictures = hash.result();
+        return s;
+    }
+
+    void backToThePicture() {
+        if (!picture) return;
+        pictures::state().CurrentPicture = picture;
+        if (picture->parentWidget())
+            main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
+    }
+};
+
+TEST_P(CommandsDuringAFlight, EveryMenuItemActsOrSaysWhy) {
+    const FlightCase& fc = GetParam();
+    writeFrames(fc.frames);
+    if (HasFatalFailure()) return;
+    UsePdfPrinter(work.filePath(QStringLiteral("page.pdf")));
+
+    bool opened = false;
+    programwalk::Walker walk(main, [&](QWidget* w, const QString&) {
+        if (w != main && w != picture.data() && w != frmAnimate::current()) opened = true;
+    });
+    walk.setClicksThrough(false);
+    walk.answerSaveDialogsIn(work.filePath(QStringLiteral("saved")));
+    walk.look(main, QStringLiteral("the program started"));
+    if (picture) walk.look(picture, QStringLiteral("the map picture"));
+
+    int chosen = 0;
+    for (const programwalk::MenuCommand& c : programwalk::WalkOrder()) {
+        const QAction* item = main->menuItem(c.key);
+        if (!item || !item->isEnabled()) continue;
+        backToThePicture();
+        // A text no command leaves: any text the command leaves shows.
+        SetStatusText(QStringLiteral("-"));
+        const Sight before = look();
+        opened = false;
+        const bool ran = duringFlight(fc.state, [&] { walk.runCommand(c); });
+        ASSERT_TRUE(ran) << "the flight did not play before " << c.key.toStdString();
+        ++chosen;
+        const Sight after = look();
+        const bool acted = opened || after.status != before.status || after.messages != before.messages ||
+                           after.windows != before.windows || after.pictures != before.pictures;
+        EXPECT_TRUE(acted) << c.key.toStdString() << " (" << item->text().toStdString() << ") did nothing while "
+                           << fc.name;
+        EXPECT_FALSE(FlightOpen()) << "after " << c.key.toStdString();
+        EXPECT_FALSE(CommandsWait()) << "after " << c.key.toStdString();
+    }
+    EXPECT_GT(chosen, 40) << "the menus were greyed";
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CommandsDuringAFlight,
+                         ::testing::Values(FlightCase{"a flight played", FlightState::Playing, 400},
+                                           FlightCase{"a flight stood paused at its end", FlightState::PausedAtItsEnd,
+                                                      3}),
+                         [](const auto& info) {
+                             return info.param.state == FlightState::Playing ? std::string("Playing")
+                                                                              : std::string("PausedAtItsEnd");
+                         });
+
+// The radio link window open, View > Observe > View flight, then Open
+// networks with a network changed: "No" to "Save Networks" goes on, the
+// pictures and the link window close and the network chosen is opened (the
+// pictures once refused to close while the flight held the task code, and
+// the network was dropped without a word).
+class OpenDuringALinkFlight : public WalkedWorld {};
+
+TEST_F(OpenDuringALinkFlight, OpenNetworksOpensTheNetwork) {
+    ASSERT_TRUE(QDir().mkpath(views::FramesFolder()));
+    QImage frame(views::kFrameWidth_px, views::kFrameHeight_px, QImage::Format_RGB32);
+    for (int n = 1; n <= 400; ++n) {
+        frame.fill(QColor(n % 256, 90, 40));
+        ASSERT_TRUE(frame.save(QDir(views::FramesFolder()).filePath(views::FlightFrameName(n)), "BMP"));
+    }
+    const QString other = work.filePath(QStringLiteral("other.net"));
+    ASSERT_TRUE(network::SaveNetwork(other));
+    network::state().ProjectFile = work.filePath(QStringLiteral("first.net"));
+    network::state().NetworkModified = true;
+
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+    QApplication::processEvents();
+    frmLink* link = frmLink::current();
+    ASSERT_NE(link, nullptr);
+
+    bool saveAsked = false, opened = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!FlightPlays()) return;
+        poll.stop();
+        testsupport::WhenModal<QFileDialog>(
+            [&](QFileDialog* d) { testsupport::AnswerFileDialog(d, other, 5000); });
+        testsupport::WhenModal<frmSaveNet>([&](frmSaveNet* d) {
+            saveAsked = true;
+            d->Command2->click();   // No
+        });
+        opened = main->runCommand(QStringLiteral("mnuFileOpenNet"));
+    });
+    poll.start();
+    link->menu21[frmLink::kObserveViewFlight]->trigger();
+    poll.stop();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(saveAsked) << "the changed network was not offered for saving";
+    EXPECT_EQ(QFileInfo(network::state().ProjectFile).absoluteFilePath(), QFileInfo(other).absoluteFilePath())
+        << "the network chosen was not opened";
+    EXPECT_EQ(frmLink::current(), nullptr) << "the radio link window stayed";
+    EXPECT_FALSE(FlightOpen());
+    EXPECT_FALSE(CommandsWait());
+}
+
+} // namespace
