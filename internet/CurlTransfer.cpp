@@ -171,8 +171,10 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     const QByteArray agent = options.userAgent.toUtf8();
     const QByteArray proxy = platform::AddressWithoutLogin(options.proxy).toUtf8();
     const QByteArray login = options.userPassword.toUtf8();
-    const QByteArray siteUser = siteLogin.user.toUtf8(), sitePassword = siteLogin.password.toUtf8();
-    const QByteArray proxyUser = proxyLogin.user.toUtf8(), proxyPassword = proxyLogin.password.toUtf8();
+    // Decoded once, byte for byte: what the user escaped reaches the server
+    // as the bytes the escape stands for, an invalid escape as typed.
+    const QByteArray siteUser = siteLogin.userBytes, sitePassword = siteLogin.passwordBytes;
+    const QByteArray proxyUser = proxyLogin.userBytes, proxyPassword = proxyLogin.passwordBytes;
     const QByteArray caFile = options.extraCaFile.toLocal8Bit();
 
     // Nothing carries over from one download to the next but the open

@@ -79,6 +79,41 @@ TEST_F(FtpDownloadTest, MissingFileIsAFailedConnection) {
     }
 }
 
+// User names of every shape (dotted, a mail address, escaped or not) with
+// passwords led by a sign, on a server that takes only that login, in
+// active and passive mode and on our own connection: each login reaches
+// the server, and a file the server lacks is named without it.
+TEST_F(FtpDownloadTest, EveryUserNameAndSignLedPasswordLogsIn) {
+    const char* const users[] = {"anna.kowalska", "j.smith", "ana@example.org", "ana%40example.org"};
+    const char* const passwords[] = {"#Summer7", "/Secret99", "?x@y/Z1", "@Home2", ":pa ss3"};
+    for (const char* user : users) {
+        for (const char* password : passwords) {
+            const QString login = QString::fromUtf8(user) + ':' + QString::fromUtf8(password);
+            SCOPED_TRACE(login.toStdString());
+            const QString served = QString::fromUtf8(user).replace("%40", "@") + ':' + QString::fromUtf8(password);
+            LoopbackServer ftp;
+            ASSERT_TRUE(ftp.start("ftp_test_server.py", {m_siteA.path(), "--login", served})) << ftp.error().toStdString();
+            const QString hostPort = "127.0.0.1:" + QString::number(ftp.port());
+            for (int flag : {0, 1, 2}) {
+                SCOPED_TRACE(flag);
+                WriteSetting("ProxyFlag", QString::number(flag));
+                QFile::remove(dest("t.zip"));
+                const QString from = "ftp://" + login + '@' + hostPort + "/N45W074.hgt.zip";
+                ASSERT_EQ(fetch(from, dest("t.zip")), DownloadResult::Done) << LastDownloadError().toStdString();
+                EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
+                const QString missing = "ftp://" + login + '@' + hostPort + "/N00E000.hgt.zip";
+                EXPECT_EQ(fetch(missing, dest("t.zip")), DownloadResult::Failed);
+                EXPECT_EQ(LastDownloadError(), "ftp://" + hostPort + "/N00E000.hgt.zip: The file does not exist");
+                EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
+            }
+            // The server takes no other login.
+            WriteSetting("ProxyFlag", "1");
+            EXPECT_NE(fetch("ftp://" + QString::fromUtf8(user) + ":guess@" + hostPort + "/N45W074.hgt.zip", dest("u.zip")),
+                      DownloadResult::Done);
+        }
+    }
+}
+
 // Our own FTP connection is kept through a task, but only for its host: an
 // address on another server is fetched from that server.
 TEST_F(FtpDownloadTest, OwnConnectionIsNotReusedForAnotherHost) {
