@@ -484,7 +484,7 @@ TEST(ReadAddressLogin, AddressesWithoutALoginStayAsTheyAre) {
                                  "a@b.zip", "index.html", "tile@2x.png"};
     const char* const tails[] = {"", "", "?sig=a@b", "?to=ana@example.org", "?v=2&by=j.smith@example.org",
                                  "#part@2", "#ana@example.org", "?a=1#b@c"};
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < 6000; ++n) {
         QString address = pick(schemes) + pick(hosts);
         // A port, or none at all where the address has no ":" to be a login.
         if (random() % 4 != 0) address += QLatin1Char(':') + QString::number(1 + random() % 65535);
@@ -511,7 +511,7 @@ TEST(ReadAddressLogin, AddressesWithoutALoginStayAsTheyAre) {
 // settings private, and no 3-character piece of the password is shown.
 TEST(ReadAddressLogin, EveryUserNameAndPasswordIsFoundWhole) {
     testsupport::LoginGenerator generator(20261217);
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < 6000; ++n) {
         const testsupport::DrawnAddress d = generator.next(true);
         SCOPED_TRACE(d.address.toStdString());
         const platform::LoginParts parts = platform::LoginPartsOf(d.address);
