@@ -123,6 +123,17 @@ QString environmentProxy(const QString& url) {
     return {};
 }
 
+// libcurl before 8.8.0 decodes %-escapes in the proxy's user name and
+// password once more (later ones take them as they are): for those, each
+// byte that is not plain is escaped, so that the proxy receives exactly the
+// login as it was read.
+QByteArray asProxyTakesIt(const QByteArray& text) {
+    constexpr unsigned kFirstVersionTakingProxyLoginsAsTheyAre = 0x080800;
+    const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+    if (version && version->version_num >= kFirstVersionTakingProxyLoginsAsTheyAre) return text;
+    return text.toPercentEncoding();
+}
+
 void ensureGlobalInit() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
@@ -174,7 +185,8 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     // Decoded once, byte for byte: what the user escaped reaches the server
     // as the bytes the escape stands for, an invalid escape as typed.
     const QByteArray siteUser = siteLogin.userBytes, sitePassword = siteLogin.passwordBytes;
-    const QByteArray proxyUser = proxyLogin.userBytes, proxyPassword = proxyLogin.passwordBytes;
+    const QByteArray proxyUser = asProxyTakesIt(proxyLogin.userBytes);
+    const QByteArray proxyPassword = asProxyTakesIt(proxyLogin.passwordBytes);
     const QByteArray caFile = options.extraCaFile.toLocal8Bit();
 
     // Nothing carries over from one download to the next but the open
