@@ -388,7 +388,7 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
         QString password;
     } logins[] = {
         {"slash", "Top/Secret"},          {"question mark", "Top?Secret"}, {"hash", "Top#Secret"},
-        {"blank", "Top Secret"},          {"digits first", "2024#Secret"}, {"date", "12/05/Secret"},
+        {"blank", "Top Secret"},          {"digits first", "2024#Secret"}, {"date", "Top12/05/Secret"},
     };
     for (const auto& c : logins) {
         SCOPED_TRACE(c.name);
@@ -421,6 +421,11 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
         {"ftp to a web server", "ftp://bob:T/o?p#S ecret@" + hostPort + "/files/note.txt",
          "ftp://" + hostPort + "/files/note.txt"},
         {"no scheme", "bob:Top/Secret@" + hostPort + "/files/note.txt", hostPort + "/files/note.txt"},
+        // A host and a port right after "//": the address names the server
+        // "bob" on port 12, and the password it may have been meant to hold
+        // is masked.
+        {"digits, then a slash", "http://bob:12/05/Secret@" + hostPort + "/files/note.txt",
+         "http://bob:***@" + hostPort + "/files/note.txt"},
     };
     for (const auto& c : failing) {
         SCOPED_TRACE(c.name);
