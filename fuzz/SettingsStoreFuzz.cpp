@@ -140,6 +140,18 @@ void writeSeeds(const QString& folder) {
     WriteSetting(QStringLiteral("DataFolder"), QStringLiteral("/maps/two\nlines \x1b[ and C:\\Maps\\"));
     SetSettingsFilePath(QString());
     fuzz::WriteSeed(folder, QStringLiteral("vlt.ini"), fuzz::ReadWholeFile(file));
+    // Addresses whose every reading the store weighs for a password: dotted
+    // and mail-address user names, sign-led passwords, a host and port with
+    // "@" in its path, a proxy whose password begins with "//".
+    const QString logins = fuzz::WriteScratchFile(QStringLiteral("seed-logins.ini"), QByteArray());
+    SetSettingsFilePath(logins);
+    WriteSetting(QStringLiteral("SRTMinternetPath"), QStringLiteral("http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/"));
+    WriteSetting(QStringLiteral("LCVinternetPath"), QStringLiteral("http://ana%40example.com:#Summer2024@tiles.example.org/srtm/"));
+    WriteSetting(QStringLiteral("Proxyname"), QStringLiteral("bob://secret@proxy.lan:3128"));
+    WriteSetting(QStringLiteral("MapServer"), QStringLiteral("http://nas:8080/@scope/srtm/N45W074.hgt.zip"));
+    WriteSetting(QStringLiteral("BirthdaySite"), QStringLiteral("http://bob:12/05/1990@maps.example.org"));
+    SetSettingsFilePath(QString());
+    fuzz::WriteSeed(folder, QStringLiteral("logins.ini"), fuzz::ReadWholeFile(logins));
     // An earlier version's file without a code-page mark, its one 8-bit
     // line under a key of other characters than ASCII, written back with
     // the value read from it (the last byte picks that key).

@@ -123,6 +123,27 @@ QString environmentProxy(const QString& url) {
     return {};
 }
 
+// libcurl before 8.8.0 decodes %-escapes in a proxy user name and password
+// given apart from the proxy, once for each connection of the transfer
+// (the decoded text is kept for the next one): "p%41ss" reached a proxy
+// that asked for its login on a new connection as "pAss". A login written
+// in the proxy's address, escaped, it decodes once for every connection.
+bool proxyLoginDecodedAgain() {
+    constexpr unsigned kFirstVersionTakingProxyLoginsAsTheyAre = 0x080800;
+    const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+    return !version || version->version_num < kFirstVersionTakingProxyLoginsAsTheyAre;
+}
+
+// The proxy's address with the login written in it, escaped.
+QByteArray proxyWithLogin(const QByteArray& proxy, const platform::LoginParts& login) {
+    QByteArray written = login.userBytes.toPercentEncoding();
+    if (login.hasPassword) written += ':' + login.passwordBytes.toPercentEncoding();
+    written += '@';
+    const qsizetype scheme = proxy.indexOf("://");
+    const qsizetype at = scheme >= 0 ? scheme + 3 : 0;
+    return proxy.left(at) + written + proxy.mid(at);
+}
+
 void ensureGlobalInit() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
@@ -171,8 +192,12 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     const QByteArray agent = options.userAgent.toUtf8();
     const QByteArray proxy = platform::AddressWithoutLogin(options.proxy).toUtf8();
     const QByteArray login = options.userPassword.toUtf8();
-    const QByteArray siteUser = siteLogin.user.toUtf8(), sitePassword = siteLogin.password.toUtf8();
-    const QByteArray proxyUser = proxyLogin.user.toUtf8(), proxyPassword = proxyLogin.password.toUtf8();
+    // Decoded once, byte for byte: what the user escaped reaches the server
+    // as the bytes the escape stands for, an invalid escape as typed.
+    const QByteArray siteUser = siteLogin.userBytes, sitePassword = siteLogin.passwordBytes;
+    const QByteArray proxyUser = proxyLogin.userBytes, proxyPassword = proxyLogin.passwordBytes;
+    const bool loginInProxy = proxyLogin.found && proxyLoginDecodedAgain();
+    const QByteArray proxyGiven = loginInProxy ? proxyWithLogin(proxy, proxyLogin) : proxy;
     const QByteArray caFile = options.extraCaFile.toLocal8Bit();
 
     // Nothing carries over from one download to the next but the open
@@ -187,7 +212,7 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.isEmpty() ? nullptr : agent.constData());
     if (options.noProxy) curl_easy_setopt(h, CURLOPT_PROXY, "");
-    else curl_easy_setopt(h, CURLOPT_PROXY, proxy.isEmpty() ? nullptr : proxy.constData());
+    else curl_easy_setopt(h, CURLOPT_PROXY, proxy.isEmpty() ? nullptr : proxyGiven.constData());
     curl_easy_setopt(h, CURLOPT_FTPPORT, options.ftpMode == FtpMode::Active ? "-" : nullptr);
     // The combined login first: setting it (or clearing it) sets the user
     // name and password, which the address's own login then replaces.
@@ -197,7 +222,7 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
         curl_easy_setopt(h, CURLOPT_PASSWORD, siteLogin.hasPassword ? sitePassword.constData() : nullptr);
     }
     curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, nullptr);
-    if (proxyLogin.found) {
+    if (proxyLogin.found && !loginInProxy) {
         curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.constData());
         curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyLogin.hasPassword ? proxyPassword.constData() : nullptr);
     }

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "internet/DownloadEngine.h"
 #include "platform/OpenForReading.h"
+#include "platform/UrlLogins.h"
 
 #include <QFile>
 #include <QUrl>
@@ -88,16 +89,16 @@ InternetOptions CurrentInternetOptions() {
 ProxyParts SplitProxySetting(const QString& proxyname) {
     ProxyParts parts;
     QString rest = proxyname.trimmed();
+    // The login as the download reads it (platform/UrlLogins.h): a user name
+    // holding "@" or dots, a password holding any sign; escapes decoded once.
+    if (const platform::LoginParts login = platform::LoginPartsOf(rest); login.found) {
+        parts.user = login.user;
+        parts.password = login.password;
+        rest = platform::AddressWithoutLogin(rest);
+    }
     if (const qsizetype scheme = rest.indexOf(QLatin1String("://")); scheme >= 0) {
         parts.scheme = rest.left(scheme + 3);
         rest = rest.mid(scheme + 3);
-    }
-    if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
-        const QString login = rest.left(at);
-        rest = rest.mid(at + 1);
-        const qsizetype colon = login.indexOf(QLatin1Char(':'));
-        parts.user = QUrl::fromPercentEncoding(login.left(colon).toUtf8());
-        if (colon >= 0) parts.password = QUrl::fromPercentEncoding(login.mid(colon + 1).toUtf8());
     }
     while (rest.endsWith(QLatin1Char('/'))) rest.chop(1);
     // "[::1]:3128": the port follows the bracket.

@@ -59,11 +59,13 @@ struct InternetOptions {
 };
 
 // The proxy setting in its parts. `Proxyname` is "host:port" and may carry
-// a scheme and a login: "http://user:password@host:port". The port follows
-// the last ":" after the login, so a login's own ":" never ends the host;
-// the login ends at the last "@" (a password may hold one). In the stored
-// text the login is percent-encoded where it holds ":", "@", "/" or "%",
-// as an address must write it.
+// a scheme and a login: "http://user:password@host:port". The login is
+// read as every address is (platform/UrlLogins.h): a user name may hold "@"
+// and dots, a password any sign, and their escapes are decoded once. The
+// port follows the last ":" after the login. In the stored text the login is
+// percent-encoded where it holds ":", "@", "/" or "%", as an address must
+// write it: a password box's "p%41ss" is stored "p%2541ss" and reaches the
+// proxy as typed.
 struct ProxyParts {
     QString scheme;     // "http://", or empty
     QString user;

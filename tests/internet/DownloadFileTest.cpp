@@ -4,7 +4,10 @@
 #include "core/TaskControl.h"
 #include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
+#include "core/ProgramSettings.h"
 #include "internet/DownloadEngine.h"
+#include "internet/InternetOptions.h"
+#include "platform/UrlLogins.h"
 #include "tests/internet/LoopbackServer.h"
 #include "tests/support/LoopbackPorts.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -385,7 +389,7 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
         QString password;
     } logins[] = {
         {"slash", "Top/Secret"},          {"question mark", "Top?Secret"}, {"hash", "Top#Secret"},
-        {"blank", "Top Secret"},          {"digits first", "2024#Secret"}, {"date", "12/05/Secret"},
+        {"blank", "Top Secret"},          {"digits first", "2024#Secret"}, {"date", "Top12/05/Secret"},
     };
     for (const auto& c : logins) {
         SCOPED_TRACE(c.name);
@@ -418,6 +422,11 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
         {"ftp to a web server", "ftp://bob:T/o?p#S ecret@" + hostPort + "/files/note.txt",
          "ftp://" + hostPort + "/files/note.txt"},
         {"no scheme", "bob:Top/Secret@" + hostPort + "/files/note.txt", hostPort + "/files/note.txt"},
+        // A host and a port right after "//": the address names the server
+        // "bob" on port 12, and the password it may have been meant to hold
+        // is masked.
+        {"digits, then a slash", "http://bob:12/05/Secret@" + hostPort + "/files/note.txt",
+         "http://bob:***@" + hostPort + "/files/note.txt"},
     };
     for (const auto& c : failing) {
         SCOPED_TRACE(c.name);
@@ -451,6 +460,166 @@ TEST_F(DownloadFileTest, AProxyPasswordWithSignsReachesTheProxy) {
     EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy P ") + far.toLatin1());
     EndTask();
     WriteSetting("Proxyname", QString());
+    CloseInternet();
+}
+
+// User names of every shape (dotted, a mail address, escaped or not) with
+// passwords led by a sign, on servers that take only that login: as the
+// download site by Basic and by Digest, and as the proxy by Basic and by
+// Digest. Each login reaches its server, a file the server lacks is named
+// by its address without the login, the setting that holds it makes the
+// settings file private, and no 3-character piece of the password shows.
+TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryRoad) {
+    const char* const users[] = {"anna.kowalska", "j.smith", "ana@example.org", "ana%40example.org"};
+    const char* const passwords[] = {"#Summer7", "/Secret99", "?x@y/Z1", "@Home2", ":pa ss3"};
+    const QString savedFile = SettingsFilePath();
+    const QString ini = m_dir.filePath("vlt.ini");
+    constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QStringList shown;
+    SetMessageResponder([&](const QString& text, int) {
+        shown << text;
+        return MsgResult::Ok;
+    });
+    for (const char* user : users) {
+        for (const char* password : passwords) {
+            const QString login = QString::fromUtf8(user) + ':' + QString::fromUtf8(password);
+            const QString served = QString::fromUtf8(user).replace("%40", "@") + ':' + QString::fromUtf8(password);
+            SCOPED_TRACE(login.toStdString());
+            shown.clear();
+            QStringList seen;   // every text the user could read
+            LoopbackServer basic, digest;
+            ASSERT_TRUE(basic.start("http_test_server.py",
+                                    {s_served->path(), "--name", "P", "--site-login", served, "--proxy-login", served}))
+                << basic.error().toStdString();
+            ASSERT_TRUE(digest.start("http_test_server.py", {s_served->path(), "--name", "P", "--site-digest", served,
+                                                             "--proxy-digest", served}))
+                << digest.error().toStdString();
+            for (const auto& [server, kind] : {std::pair{&basic, "/basic/"}, std::pair{&digest, "/digest/"}}) {
+                const QString hostPort = "127.0.0.1:" + QString::number(server->port());
+                const QString from = "http://" + login + '@' + hostPort + kind + "note.txt";
+                QFile::remove(dest("note.txt"));
+                ASSERT_EQ(DownloadFile(from, dest("note.txt"), from, true, true, false), DownloadResult::Done)
+                    << LastDownloadError().toStdString();
+                EXPECT_EQ(ReadFile(dest("note.txt")), kText);
+                seen << taskState().StatusText;
+                EndTask();
+                // A file the server lacks: named without the login.
+                const QString missing = "http://" + login + '@' + hostPort + "/missing/N45W074.hgt.zip";
+                EXPECT_EQ(fetch(missing, dest("N45W074.hgt.zip")), DownloadResult::Refused);
+                EXPECT_EQ(LastDownloadError(),
+                          "http://" + hostPort + "/missing/N45W074.hgt.zip: the server answered with status 404");
+                ShowMessage("SRTM file not found\r\n" + LastDownloadError());
+                seen << taskState().StatusText << LastDownloadError();
+                EndTask();
+                // The same login as the proxy.
+                WriteSetting("Proxyname", login + '@' + hostPort);
+                CloseInternet();
+                const QString far = "http://tiles.example.invalid/t/1.txt";
+                ASSERT_EQ(fetch(far, dest("1.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+                EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy P ") + far.toLatin1());
+                seen << taskState().StatusText << LastDownloadError();
+                EndTask();
+                WriteSetting("Proxyname", QString());
+                CloseInternet();
+                // Kept as the download site, or as the proxy: the file is private.
+                for (const auto& [key, value] :
+                     {std::pair{QString("SRTMinternetPath"), from}, std::pair{QString("Proxyname"), login + '@' + hostPort}}) {
+                    testsupport::WriteFile(ini, "GPStx\t33\r\n");
+                    QFile::setPermissions(ini, kShared);
+                    SetSettingsFilePath(ini);
+                    WriteSetting(key, value);
+                    EXPECT_EQ(QFile::permissions(ini) & kShared, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                        << key.toStdString();
+                    SetSettingsFilePath(savedFile);
+                }
+            }
+            seen << shown;
+            for (const QString& text : seen)
+                for (const QString& secret : {QString::fromUtf8(password)})
+                    for (qsizetype i = 0; i + 3 <= secret.size(); ++i) {
+                        const QString piece = secret.mid(i, 3);
+                        // What the program's own sentences say anyway.
+                        if (QStringLiteral("SRTM file not found\r\nhttp://127.0.0.1:/missing/N45W074.hgt.zip: the "
+                                           "server answered with status 404 Getting file from internet")
+                                .contains(piece))
+                            continue;
+                        EXPECT_FALSE(text.contains(piece)) << text.toStdString();
+                    }
+        }
+    }
+    SetMessageResponder({});
+}
+
+// Addresses without a login, of the shapes people give (a one-word host
+// with a port, "@" in the path, the query or the fragment): each goes to its
+// own server byte for byte, with no login, and a failure names it whole.
+TEST_F(DownloadFileTest, AnAddressWithoutALoginGoesToItsOwnServerByteForByte) {
+    LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start("http_test_server.py", {s_served->path(), "--name", "P"})) << proxy.error().toStdString();
+    WriteSetting("Proxyname", "127.0.0.1:" + QString::number(proxy.port()));
+    CloseInternet();
+    const char* const addresses[] = {
+        "http://nas:8080/@scope/srtm/N45W074.hgt.zip",
+        "http://mapserver:8080/users/ana@work/srtm/N45W074.hgt.zip",
+        "http://nas:8080/snap@2024.01.15/x.zip",
+        "http://gw:3128/a@b/N45W074.hgt.zip",
+        "http://host:8080/mirror/user@mirror.example.org/srtm/N45W074.hgt.zip",
+        "http://nas:8080/tiles/50%off/N45W074.hgt.zip?to=ana@example.org#part@2",
+    };
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        const QString from = QString::fromUtf8(address);
+        ASSERT_EQ(fetch(from, dest("t.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+        // The proxy answers with the address it was asked for, less its
+        // fragment, which stays with the client.
+        EXPECT_EQ(ReadFile(dest("t.txt")), QByteArray("proxy P ") + from.section('#', 0, 0).toUtf8());
+        EXPECT_FALSE(platform::HoldsLoginPassword(from));
+        EndTask();
+    }
+    WriteSetting("Proxyname", QString());
+    CloseInternet();
+}
+
+// "%" in a password: a valid escape is decoded once on its way to the
+// server, an invalid one ("50%off") goes as typed. The proxy's password box
+// holds the password itself, no address: "p%41ss" typed there reaches the
+// proxy as "p%41ss" (the setting stores it escaped, "p%2541ss").
+TEST_F(DownloadFileTest, PercentSignsInAPasswordReachTheServerAsMeant) {
+    const struct {
+        const char* written;   // in the address
+        const char* served;    // what the server takes
+    } cases[] = {{"50%off", "50%off"}, {"p%41ss", "pAss"}, {"p%2541ss", "p%41ss"}, {"100%", "100%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        LoopbackServer site;
+        ASSERT_TRUE(site.start("http_test_server.py", {s_served->path(), "--name", "S", "--site-login",
+                                                       QString("bob:") + c.served}))
+            << site.error().toStdString();
+        const QString from = QString("http://bob:") + c.written + "@127.0.0.1:" + QString::number(site.port()) +
+                             "/basic/note.txt";
+        ASSERT_EQ(fetch(from, dest("note.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+        EXPECT_EQ(ReadFile(dest("note.txt")), kText);
+        EndTask();
+    }
+    LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start("http_test_server.py", {s_served->path(), "--name", "P", "--proxy-login", "club:p%41ss"}))
+        << proxy.error().toStdString();
+    internet::InternetOptions options = internet::CurrentInternetOptions();
+    options.useProxy = true;
+    options.proxyHost = "127.0.0.1";
+    options.proxyPort = QString::number(proxy.port());
+    options.proxyUser = "club";
+    options.proxyPassword = "p%41ss";
+    internet::StoreInternetOptions(options);
+    EXPECT_EQ(ReadSetting("Proxyname", QString()), "club:p%2541ss@127.0.0.1:" + QString::number(proxy.port()));
+    EXPECT_EQ(internet::CurrentInternetOptions().proxyPassword, "p%41ss");
+    const QString far = "http://tiles.example.invalid/t/1.txt";
+    ASSERT_EQ(fetch(far, dest("1.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
+    EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy P ") + far.toLatin1());
+    EndTask();
+    WriteSetting("Proxyname", QString());
+    programSettings().imagery.Proxyname.clear();
     CloseInternet();
 }
 

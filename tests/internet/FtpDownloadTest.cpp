@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using testsupport::LoopbackServer;
@@ -76,6 +78,44 @@ TEST_F(FtpDownloadTest, MissingFileIsAFailedConnection) {
         EXPECT_EQ(ReadFile(dest("t.zip")), QByteArray("PK old"));
         EXPECT_EQ(taskState().StatusText, QStringLiteral("*** Failed connecting to internet ***"));
         EXPECT_EQ(LastDownloadError(), from + ": The file does not exist");
+    }
+}
+
+// User names of every shape (dotted, a mail address, escaped or not) with
+// passwords led by a sign, on a server that takes only that login, in
+// active and passive mode and on our own connection: each login reaches
+// the server, and a file the server lacks is named without it.
+TEST_F(FtpDownloadTest, EveryUserNameAndSignLedPasswordLogsIn) {
+    // Each user name and each password once: every login starts a server
+    // of its own.
+    const std::pair<const char*, const char*> logins[] = {{"anna.kowalska", "#Summer7"},
+                                                          {"j.smith", "/Secret99"},
+                                                          {"ana@example.org", "?x@y/Z1"},
+                                                          {"ana%40example.org", "@Home2"},
+                                                          {"j.smith", ":pa ss3"}};
+    for (const auto& [user, password] : logins) {
+        const QString login = QString::fromUtf8(user) + ':' + QString::fromUtf8(password);
+        SCOPED_TRACE(login.toStdString());
+        const QString served = QString::fromUtf8(user).replace("%40", "@") + ':' + QString::fromUtf8(password);
+        LoopbackServer ftp;
+        ASSERT_TRUE(ftp.start("ftp_test_server.py", {m_siteA.path(), "--login", served})) << ftp.error().toStdString();
+        const QString hostPort = "127.0.0.1:" + QString::number(ftp.port());
+        for (int flag : {0, 1, 2}) {
+            SCOPED_TRACE(flag);
+            WriteSetting("ProxyFlag", QString::number(flag));
+            QFile::remove(dest("t.zip"));
+            const QString from = "ftp://" + login + '@' + hostPort + "/N45W074.hgt.zip";
+            ASSERT_EQ(fetch(from, dest("t.zip")), DownloadResult::Done) << LastDownloadError().toStdString();
+            EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
+            const QString missing = "ftp://" + login + '@' + hostPort + "/N00E000.hgt.zip";
+            EXPECT_EQ(fetch(missing, dest("t.zip")), DownloadResult::Failed);
+            EXPECT_EQ(LastDownloadError(), "ftp://" + hostPort + "/N00E000.hgt.zip: The file does not exist");
+            EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
+        }
+        // The server takes no other login.
+        WriteSetting("ProxyFlag", "1");
+        EXPECT_NE(fetch("ftp://" + QString::fromUtf8(user) + ":guess@" + hostPort + "/N45W074.hgt.zip", dest("u.zip")),
+                  DownloadResult::Done);
     }
 }
 

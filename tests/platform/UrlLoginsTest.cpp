@@ -27,7 +27,6 @@ TEST(ReadAddressLogin, FindsTheLoginTheUserMeant) {
         // A password of any characters ends at the "@" before the host.
         {"http://bob:2024#Summer@maps.example.org/tiles/", "bob:2024#Summer", true},
         {"http://bob:2024#Summer@maps.example.org", "bob:2024#Summer", true},
-        {"http://bob:12/05/1990@host/x", "bob:12/05/1990", true},
         {"http://bob:#Summer2024@host/x", "bob:#Summer2024", true},
         {"http://bob:/Secret99@host/x", "bob:/Secret99", true},
         {"http://bob:123?abcXYZ@host/x", "bob:123?abcXYZ", true},
@@ -38,7 +37,20 @@ TEST(ReadAddressLogin, FindsTheLoginTheUserMeant) {
         {"https://anna:Summer@2024?x@maps.example.org/tiles/", "anna:Summer@2024?x", true},
         {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "bob:a/b?c#d e", true},
         {"http://anna@example.org:Summer@host/x", "anna@example.org:Summer", true},
-        {"http://anna.k:12/ab@host/x", "anna.k:12/ab", true},
+        {"http://anna.k:ab/12@host/x", "anna.k:ab/12", true},
+        // Any user name: dots, "@", "%40", "-", "_", digits; it never
+        // stands as a host of its own.
+        {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", "anna.kowalska:#Summer7", true},
+        {"http://j.smith:/Secret99@127.0.0.1:18970/srtm/", "j.smith:/Secret99", true},
+        {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", "ana%40example.com:#Summer2024", true},
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana@example.com:2024#Summer", true},
+        {"http://ana@example.org:?x@y/Z1@localhost:8080/", "ana@example.org:?x@y/Z1", true},
+        {"http://jan_kowalski-2:@home9@[::1]:18970/", "jan_kowalski-2:@home9", true},
+        {"http://bob:/Secret99@maps.example.org", "bob:/Secret99", true},
+        // A proxy written without a scheme, its password led by "\" or "//".
+        {"bob:\\secret@proxy.lan:3128", "bob:\\secret", true},
+        {"bob://secret@proxy.lan:3128", "bob://secret", true},
+        {"anna.kowalska://Summer7@127.0.0.1:3128", "anna.kowalska://Summer7", true},
         // An "@" in the path, the query or the fragment after the host.
         {"http://bob:Secret99@fileserver/share/ana@example.com.zip", "bob:Secret99", true},
         {"http://bob:Secret99@tileserver/tiles/N45W074@v2.hgt.zip", "bob:Secret99", true},
@@ -62,6 +74,16 @@ TEST(ReadAddressLogin, FindsTheLoginTheUserMeant) {
         // No login: a host and a port, then an "@" where a path, a query
         // or a fragment holds it.
         {"http://127.0.0.1:18950/tiles@2x/", nullptr, false},
+        // A host and a port right after "//": that server, whatever "@" its
+        // path holds.
+        {"http://nas:8080/@scope/srtm/N45W074.hgt.zip", nullptr, false},
+        {"http://mapserver:8080/users/ana@work/srtm/", nullptr, false},
+        {"http://nas:8080/snap@2024.01.15/x.zip", nullptr, false},
+        {"http://gw:3128/a@b/", nullptr, false},
+        {"http://host:8080/mirror/user@mirror.example.org/srtm/", nullptr, false},
+        {"http://bob:12/05/1990@host/x", nullptr, false},
+        {"http://bob:12/05/1990@maps.example.org", nullptr, false},
+        {"http://bob:1/winter@10.0.0.1", nullptr, false},
         {"http://host:4242/tiles@2x/", nullptr, false},
         {"http://host:8080/files/a@b.zip", nullptr, false},
         {"http://host:4242?sig=a@b", nullptr, false},
@@ -72,6 +94,7 @@ TEST(ReadAddressLogin, FindsTheLoginTheUserMeant) {
         {"mailto:a@b.org", nullptr, false},
         {"someone@example.org", nullptr, false},
         {"C:/data@x/y", nullptr, false},
+        {"C:\\Users\\ana@example.org", nullptr, false},
         {"Note: write to admin@example.org", nullptr, false},
         {"/home/ana/maps", nullptr, false},
         {"", nullptr, false},
@@ -155,7 +178,15 @@ TEST(WithoutLogins, HidesTheLoginsTheProgramHoldsAndNothingElse) {
          "Could not resolve proxy: proxy.lan:3128"},
         // Digits first, then "/": a password, not a port ("bob" is no
         // likelier a server than "host").
-        {"", "http://bob:1234/x@host/: Could not resolve host: bob", "http://host/: Could not resolve host: bob"},
+        // A host and a port, then a path: nothing to hide ("bob" is the
+        // server the address names).
+        {"", "http://bob:1234/x@host/: Could not resolve host: bob", "http://bob:1234/x@host/: Could not resolve host: bob"},
+        // ... unless a sure host ends the address: a password it may hold
+        // is masked in place, the server it names kept.
+        {"", "http://bob:12/05/1990@maps.example.org: Could not resolve host: bob",
+         "http://bob:***@maps.example.org: Could not resolve host: bob"},
+        {"http://bob:1/winter@10.0.0.1", "Download of http://bob:1/winter@10.0.0.1 failed",
+         "Download of http://bob:***@10.0.0.1 failed"},
         {"", "http://u:p@h/a@b/", "http://b/"},
         // A sentence that goes on from a login address to a mail address.
         {"", "http://bob:pw@host/x. Write to admin@example.org.", "http://host/x. Write to admin@example.org."},
@@ -163,10 +194,12 @@ TEST(WithoutLogins, HidesTheLoginsTheProgramHoldsAndNothingElse) {
         // A login cut short, with no host after its "@".
         {"", "http://bob:secret@ and more", "http:// and more"},
         {"bob:pw@", "The proxy is bob:pw@.", "The proxy is ."},
-        // A registered password stands alone in a library's text.
-        {"http://bob:2024#Summer@maps.example.org/tiles/", "Port number was not a decimal number: 2024#Summer",
-         "Port number was not a decimal number: ***"},
-        {"http://club:s%40cret@proxy.lan:3128", "Could not resolve proxy: s@cret", "Could not resolve proxy: ***"},
+        // The escaped login and the decoded one, where an address quotes them.
+        {"http://club:s%40cret@proxy.lan:3128", "proxy club:s@cret@proxy.lan:3128 failed", "proxy proxy.lan:3128 failed"},
+        // A password that is a word: the program's own words and file
+        // names stay, the login goes where an address quotes it.
+        {"http://anna:tiles@127.0.0.1:18970/tiles/", "Land cover could not be fetched for these tiles:",
+         "Land cover could not be fetched for these tiles:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -368,26 +401,203 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"user=bob:secret@host", true},
         {"/home/ana/maps", false},
         {"", false},
+        // Any reading that could hold a password: a sure host ends the
+        // address after a "/" in what reads as a port's path.
+        {"http://bob:12/05/1990@maps.example.org", true},
+        {"http://bob:/Secret99@maps.example.org", true},
+        {"http://bob:1/winter@10.0.0.1", true},
+        {"http://bob:1/winter@[2001:db8::7]", true},
+        {"http://bob:1/winter@localhost:8080/x", true},
+        {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", true},
+        {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", true},
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", true},
+        {"bob:\\secret@proxy.lan:3128", true},
+        {"bob://secret@proxy.lan:3128", true},
+        // A host and a port, then "@" in a path, a query or a fragment.
+        {"http://nas:8080/@scope/srtm/N45W074.hgt.zip", false},
+        {"http://mapserver:8080/users/ana@work/srtm/", false},
+        {"http://nas:8080/snap@2024.01.15/x.zip", false},
+        {"http://gw:3128/a@b/", false},
+        {"http://host:8080/mirror/user@mirror.example.org/srtm/", false},
+        {"http://nas:8080/x?to=ana@example.org", false},
+        {"http://nas:8080/x#ana@example.org", false},
+        {"http://anna@host:8080/a@b.zip", false},
+        {"C:\\Users\\ana@example.org", false},
+        {"https://sub.example:8443/x@y", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::HoldsLoginPassword(QString::fromUtf8(c.text)), c.password) << c.text;
 }
 
+// What goes to the server: the user name and the password apart from the
+// address, each %-escape decoded once, an invalid one as typed.
+TEST(LoginPartsOf, DecodesEachValidEscapeOnce) {
+    const struct {
+        const char* address;
+        const char* user;
+        const char* password;
+        const char* rest;   // the address handed over without its login
+    } cases[] = {
+        {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", "anna.kowalska", "#Summer7",
+         "http://127.0.0.1:18970/dslow/"},
+        {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", "ana@example.com", "#Summer2024",
+         "http://tiles.example.org/srtm/"},
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana@example.com", "2024#Summer",
+         "http://tiles.example.org/srtm/"},
+        {"http://bob:50%off@host/x", "bob", "50%off", "http://host/x"},
+        {"http://bob:p%2541ss@host/x", "bob", "p%41ss", "http://host/x"},
+        {"http://bob:p%41ss@host/x", "bob", "pAss", "http://host/x"},
+        {"http://bob:100%@host/x", "bob", "100%", "http://host/x"},
+        {"http://bob:%E5%AF%86@host/x", "bob", "\xE5\xAF\x86", "http://host/x"},
+        {"club:%2F%2Fs3cret@proxy.lan:3128", "club", "//s3cret", "proxy.lan:3128"},
+        {"bob://secret@proxy.lan:3128", "bob", "//secret", "proxy.lan:3128"},
+        {"bob:\\secret@proxy.lan:3128", "bob", "\\secret", "proxy.lan:3128"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromUtf8(c.address);
+        const platform::LoginParts parts = platform::LoginPartsOf(address);
+        ASSERT_TRUE(parts.found && parts.hasPassword);
+        EXPECT_EQ(parts.userBytes, QByteArray(c.user));
+        EXPECT_EQ(parts.passwordBytes, QByteArray(c.password));
+        EXPECT_EQ(parts.user, QString::fromUtf8(c.user));
+        EXPECT_EQ(parts.password, QString::fromUtf8(c.password));
+        EXPECT_EQ(platform::AddressWithoutLogin(address), QString::fromUtf8(c.rest));
+    }
+    EXPECT_EQ(platform::PercentDecoded(QStringLiteral("50%off %4 %zz %41%42 %")), QByteArray("50%off %4 %zz AB %"));
+    EXPECT_EQ(platform::PercentDecoded(QStringLiteral("p%2541ss")), QByteArray("p%41ss"));
+}
+
+// Addresses without a login, of the shapes people give: one-word hosts with
+// ports, "@" in paths, queries and fragments, drawn at random from a fixed
+// seed. Each is shown byte for byte, never makes a settings file private,
+// and is handed to the transfer unchanged, with no login.
+TEST(ReadAddressLogin, AddressesWithoutALoginStayAsTheyAre) {
+    std::mt19937 random(1332026);
+    const auto pick = [&](const auto& list) { return QString::fromUtf8(list[random() % std::size(list)]); };
+    const char* const schemes[] = {"http://", "https://", "ftp://", "HTTP://"};
+    const char* const hosts[] = {"nas", "gw", "mapserver", "host", "fileserver", "localhost", "127.0.0.1",
+                                 "[::1]", "tiles.example.org", "srv-2", "my_nas"};
+    const char* const segments[] = {"@scope", "users", "ana@work", "snap@2024.01.15", "a@b", "srtm", "mirror",
+                                    "user@mirror.example.org", "tiles@2x", "dslow", "v1@latest", "ana@example.org",
+                                    "N45W074", "2024", "@"};
+    const char* const files[] = {"", "N45W074.hgt.zip", "x.zip", "user@example.com.zip", "N45W074@v2.hgt.zip",
+                                 "a@b.zip", "index.html", "tile@2x.png"};
+    const char* const tails[] = {"", "", "?sig=a@b", "?to=ana@example.org", "?v=2&by=j.smith@example.org",
+                                 "#part@2", "#ana@example.org", "?a=1#b@c"};
+    for (int n = 0; n < 6000; ++n) {
+        QString address = pick(schemes) + pick(hosts);
+        // A port, or none at all where the address has no ":" to be a login.
+        if (random() % 4 != 0) address += QLatin1Char(':') + QString::number(1 + random() % 65535);
+        for (int k = int(random() % 4); k >= 0; --k) address += QLatin1Char('/') + pick(segments);
+        address += QLatin1Char('/') + pick(files) + pick(tails);
+        SCOPED_TRACE(address.toStdString());
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(address);
+        ASSERT_FALSE(platform::ReadAddressLogin(address).found());
+        ASSERT_FALSE(platform::HoldsLoginPassword(address));
+        ASSERT_EQ(platform::AddressWithoutLogin(address), address);
+        ASSERT_FALSE(platform::LoginPartsOf(address).found);
+        const QString text = QStringLiteral("SRTM file not found\r\n") + address + QStringLiteral(": Couldn't resolve host name");
+        ASSERT_EQ(platform::WithoutLogins(text), text);
+        ASSERT_EQ(platform::WithoutPasswordsOf(text, {address}), text);
+    }
+    platform::ForgetSecrets();
+}
+
+// User names of every shape people have (dotted, mail addresses escaped or
+// not, "-", "_", digits), drawn at random from a fixed seed, with passwords
+// of every class, sign-led ones first: the reader finds the whole login,
+// the transfer is handed that user name and password, the value makes its
+// settings private, and no 3-character piece of the password is shown.
+TEST(ReadAddressLogin, EveryUserNameAndPasswordIsFoundWhole) {
+    testsupport::LoginGenerator generator(20261217);
+    for (int n = 0; n < 6000; ++n) {
+        const testsupport::DrawnAddress d = generator.next(true);
+        SCOPED_TRACE(d.address.toStdString());
+        const platform::LoginParts parts = platform::LoginPartsOf(d.address);
+        ASSERT_TRUE(parts.found && parts.hasPassword);
+        ASSERT_EQ(parts.userBytes, platform::PercentDecoded(d.user));
+        ASSERT_EQ(parts.passwordBytes, platform::PercentDecoded(d.password));
+        ASSERT_TRUE(platform::HoldsLoginPassword(d.address));
+        ASSERT_EQ(platform::AddressWithoutLogin(d.address), d.shown);
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(d.address);
+        const QString text = generator.sentence(d.address);
+        QString expected = text;
+        expected.replace(d.address, d.shown);
+        const QString shown = platform::WithoutLogins(text);
+        for (const QString& password : {d.password, QString::fromUtf8(platform::PercentDecoded(d.password))})
+            for (qsizetype i = 0; i + 3 <= password.size(); ++i) {
+                const QString piece = password.mid(i, 3);
+                if (!expected.contains(piece)) {
+                    ASSERT_FALSE(shown.contains(piece)) << shown.toStdString();
+                }
+            }
+    }
+    platform::ForgetSecrets();
+}
+
+// A password that is an ordinary word or a piece of a file name: the
+// program's own sentences and file names stay whole; only the login goes,
+// where an address quotes it.
+TEST(WithoutLogins, APasswordThatIsAWordLeavesTheProgramsWordsAlone) {
+    const char* const passwords[] = {"file", "data", "map", "tiles", "074", "2024", "maps", "srtm", "found"};
+    const char* const sentences[] = {
+        "Land cover could not be fetched for these files:",
+        "The map file could not be read. Check the data folder.",
+        "SRTM file not found",
+        "N45W074.hgt",
+        "Getting file from internet... N45W074.hgt.zip",
+        "Saved 2024 tiles to /home/ana/maps/tiles/N45W074.hgt",
+        "%1: the server answered with status 404",
+        "The proxy %1 refused the connection.",
+    };
+    for (const char* password : passwords) {
+        const QString address = QStringLiteral("http://anna:%1@127.0.0.1:18970/tiles/").arg(QLatin1String(password));
+        platform::ForgetSecrets();
+        platform::RegisterLoginsOf(address);
+        const QString missing = QStringLiteral("http://127.0.0.1:18970/tiles/maps/N45W074.hgt.zip");
+        for (const char* sentence : sentences) {
+            SCOPED_TRACE(std::string(password) + " / " + sentence);
+            QString text = QString::fromUtf8(sentence);
+            if (text.contains(QLatin1String("%1"))) text = text.arg(missing);
+            EXPECT_EQ(platform::WithoutLogins(text), text);
+            // The login itself goes, in the same sentence.
+            QString withLogin = QString::fromUtf8(sentence);
+            if (withLogin.contains(QLatin1String("%1"))) {
+                withLogin = withLogin.arg(address + QLatin1String("maps/N45W074.hgt.zip"));
+                EXPECT_EQ(platform::WithoutLogins(withLogin), text);
+            }
+        }
+    }
+    platform::ForgetSecrets();
+}
+
 // A library's error text that quotes a piece of an address it could not
-// read: the passwords of the addresses of the transfer go wherever they
-// stand; short ones only where they stand in an address.
+// read: the passwords of the addresses of the transfer go where the text
+// quotes a value; short ones only where they stand in an address; the
+// library's own words stay.
 TEST(WithoutPasswordsOf, RemovesThePasswordsOfTheGivenAddressesAnywhere) {
     platform::ForgetSecrets();
     const QStringList addresses{QStringLiteral("http://bob:Top/Secret@host/x.zip"),
                                 QStringLiteral("club:s%40cret@proxy.lan:3128"), QStringLiteral("anna:pw"),
-                                QStringLiteral("ftp://amy:longsecret@ftp.example/a")};
+                                QStringLiteral("ftp://amy:longsecret@ftp.example/a"),
+                                QStringLiteral("http://bob:2024#Summer@maps.example.org/tiles/"),
+                                QStringLiteral("http://ana:name@maps.example.org/tiles/")};
     const struct {
         const char* text;
         const char* shown;
     } cases[] = {
         {"Port number was not a decimal number: Top/Secret", "Port number was not a decimal number: ***"},
+        {"Port number was not a decimal number: 2024#Summer", "Port number was not a decimal number: ***"},
         {"Could not resolve proxy: s@cret", "Could not resolve proxy: ***"},
         {"login club:s%40cret refused", "login *** refused"},
-        {"bad login longsecret for amy", "bad login *** for amy"},
+        {"bad login 'longsecret' for amy", "bad login '***' for amy"},
+        {"login=\"longsecret\".", "login=\"***\"."},
+        {"http://amy:longsecret@ftp.example/a: Login denied", "http://ftp.example/a: Login denied"},
+        // The library's own words stay, whatever the password is.
+        {"Couldn't resolve host name", "Couldn't resolve host name"},
+        {"bad login longsecret for amy", "bad login longsecret for amy"},
         // "pw" is too short to hunt for outside an address.
         {"pwd: no such folder", "pwd: no such folder"},
         {"nothing secret here", "nothing secret here"},

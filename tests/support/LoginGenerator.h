@@ -16,6 +16,7 @@ struct DrawnAddress {
     QString shown;      // the same without its login
     QString password;   // as written in the address; empty without a login
     QString login;      // "user:password"; empty without one
+    QString user;       // as written in the address
 };
 
 class LoginGenerator {
@@ -41,7 +42,8 @@ public:
         }
         if (withLogin) {
             d.password = password(scheme.isEmpty());
-            d.login = oneOf(kUsers) + QLatin1Char(':') + d.password;
+            d.user = pick(3) == 0 ? oneOf(kUsers) : userName();
+            d.login = d.user + QLatin1Char(':') + d.password;
         }
         d.address = scheme + (withLogin ? d.login + QLatin1Char('@') : QString()) + rest;
         d.shown = scheme + rest;
@@ -61,6 +63,24 @@ private:
     template <std::size_t N>
     QString oneOf(const char* const (&list)[N]) {
         return QString::fromUtf8(oneOfRaw(list));
+    }
+
+    // A user name as people have them: dotted ("anna.kowalska", "j.smith"),
+    // a mail address, escaped or not ("ana@example.org", "ana%40example.org"),
+    // with "-", "_" and digits.
+    QString userName() {
+        const auto label = [&](int shortest, int longest) {
+            static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789_-");
+            const int length = shortest + int(pick(unsigned(longest - shortest + 1)));
+            QString out(1, QChar(QLatin1Char(char('a' + pick(26)))));
+            while (out.size() < length) out += letters[qsizetype(pick(unsigned(letters.size())))];
+            return out;
+        };
+        QString local = label(1, 8);
+        for (unsigned dots = pick(3); dots > 0; --dots) local += QLatin1Char('.') + label(1, 9);
+        if (pick(2) == 0) return local;
+        const QString domain = label(2, 9) + QLatin1Char('.') + oneOf(kTopLevels);
+        return local + (pick(2) ? QStringLiteral("@") : QStringLiteral("%40")) + domain;
     }
 
     // Pieces of every class: letters, digits (first too), "#", "?", "/",
@@ -99,11 +119,19 @@ private:
         if (schemeless)
             while (out.startsWith(QLatin1Char(' ')) || out.startsWith(QLatin1String("//"))) out.remove(0, 1);
         if (out.size() < 4) out.prepend(QStringLiteral("2024"));
+        // Digits, then "/": "http://bob:12/05/1990@host/" names a server
+        // "bob" on port 12 with an "@" in its path (platform/UrlLogins.h).
+        qsizetype digits = 0;
+        while (digits < out.size() && out[digits].isDigit() && out[digits].unicode() < 128) ++digits;
+        if (digits > 0 && digits < out.size() && out[digits] == QLatin1Char('/')) out.prepend(QLatin1Char('x'));
         return out;
     }
 
     static constexpr const char* kSchemes[] = {"http://", "https://", "ftp://"};
-    static constexpr const char* kUsers[] = {"bob", "tiles", "anna.k", "u2", "club-7"};
+    static constexpr const char* kUsers[] = {"bob",     "tiles",           "anna.k",           "u2",
+                                             "club-7",  "anna.kowalska",   "j.smith",          "ana@example.org",
+                                             "jan_kowalski", "ana%40example.org"};
+    static constexpr const char* kTopLevels[] = {"org", "com", "pl", "de", "co.uk", "example"};
     static constexpr const char* kHosts[] = {"tiles.example.org", "maps.example.org", "127.0.0.1", "[::1]",
                                              "[2001:db8::7]", "host", "fileserver", "h-1.example",
                                              "xn--bcher-kva.example"};

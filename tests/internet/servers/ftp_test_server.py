@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Loopback anonymous FTP server for the download tests (pyftpdlib).
 
-usage: ftp_test_server.py FOLDER
+usage: ftp_test_server.py FOLDER [--login USER:PASSWORD]
 
 Serves FOLDER read-only to anonymous users on 127.0.0.1, in active and
-passive mode, on a free port, and prints "PORT <n>" once ready.
+passive mode, on a free port, and prints "PORT <n>" once ready. With
+--login only that user, with that password, may log in.
 """
 import logging
 import sys
@@ -17,7 +18,11 @@ from pyftpdlib.servers import FTPServer
 def main():
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()
-    authorizer.add_anonymous(sys.argv[1], perm="elr")
+    if len(sys.argv) > 3 and sys.argv[2] == "--login":
+        user, password = sys.argv[3].split(":", 1)
+        authorizer.add_user(user, password, sys.argv[1], perm="elr")
+    else:
+        authorizer.add_anonymous(sys.argv[1], perm="elr")
     handler = FTPHandler
     handler.authorizer = authorizer
     server = FTPServer(("127.0.0.1", 0), handler)

@@ -3,6 +3,7 @@
 
 usage: http_test_server.py FOLDER [--name NAME] [--tls CERT KEY] [--proxy-login USER:PASSWORD]
                            [--proxy-digest USER:PASSWORD] [--site-digest USER:PASSWORD]
+                           [--site-login USER:PASSWORD]
 
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /files/<name>     the file FOLDER/<name>
@@ -20,6 +21,8 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   CONNECT ...       refused with 403, as a proxy that allows no tunnel
   /digest/<name>    the file FOLDER/<name> to a client that gives the
                     --site-digest login by HTTP Digest; 401 otherwise
+  /basic/<name>     the file FOLDER/<name> to a client that gives the
+                    --site-login login by HTTP Basic; 401 otherwise
 With --proxy-login, a request in proxy form and CONNECT are answered 407
 (Proxy Authentication Required) unless they carry that login. With
 --proxy-digest the same, but the proxy takes the login by Digest only
@@ -69,6 +72,7 @@ class Handler(QuietHandler):
     proxy_login = None
     proxy_digest = None
     site_digest = None
+    site_login = None
     nonce = secrets.token_hex(16)
     realm = "loopback"
 
@@ -152,6 +156,17 @@ class Handler(QuietHandler):
             file_path = os.path.join(self.folder, os.path.basename(rest))
             with open(file_path, "rb") as f:
                 self.send_body(200, f.read())
+        elif kind == "basic":
+            expected = "Basic " + base64.b64encode((self.site_login or ":").encode()).decode()
+            if self.headers.get("Authorization") != expected:
+                self.send_response(401)
+                self.send_header("WWW-Authenticate", 'Basic realm="loopback site"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            file_path = os.path.join(self.folder, os.path.basename(rest))
+            with open(file_path, "rb") as f:
+                self.send_body(200, f.read())
         elif kind == "missing":
             self.send_body(404, HTML_PAGE, "text/html")
         elif kind == "error":
@@ -198,12 +213,14 @@ def main():
     parser.add_argument("--proxy-login")
     parser.add_argument("--proxy-digest")
     parser.add_argument("--site-digest")
+    parser.add_argument("--site-login")
     args = parser.parse_args()
     Handler.folder = args.folder
     Handler.name = args.name
     Handler.proxy_login = args.proxy_login
     Handler.proxy_digest = args.proxy_digest
     Handler.site_digest = args.site_digest
+    Handler.site_login = args.site_login
     serve(Handler, tls=args.tls)
     return 0
 
