@@ -55,7 +55,13 @@ protected:
             EXPECT_TRUE(s.window && s.window->isVisible()) << where << ": " << s.name.toStdString() << " went under the loop";
         }
         EXPECT_FALSE(main->isMinimized()) << where;
+        // A modal window is named with the window that owns it ("frmAntenna
+        // of frmLink").
+        QString owner;
+        for (QWidget* w = modal->parentWidget(); w && owner.isEmpty(); w = w->parentWidget())
+            if (w->isWindow()) owner = programwalk::FormClass(w);
         lookedUnder.insert(form);
+        lookedUnder.insert(form + QStringLiteral(" of ") + owner);
     }
 
     QSet<QString> lookedUnder;
@@ -68,8 +74,10 @@ TEST_F(MinimiseUnderLoops, NothingGoesUnderAModalWindowAndItTakesItsAnswer) {
     programrun::flushDeletes();
     EXPECT_FALSE(AnyCloseHeld());
     // The radio link window's "+" beside an antenna gain, among the rest.
-    EXPECT_TRUE(lookedUnder.contains(QStringLiteral("frmAntenna"))) << lookedUnder.values().join(u' ').toStdString();
-    EXPECT_TRUE(lookedUnder.contains(QStringLiteral("QMessageBox"))) << lookedUnder.values().join(u' ').toStdString();
+    EXPECT_TRUE(lookedUnder.contains(QStringLiteral("frmAntenna of frmLink")))
+        << lookedUnder.values().join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(lookedUnder.contains(QStringLiteral("QMessageBox")))
+        << lookedUnder.values().join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
