@@ -1,6 +1,6 @@
 // The walk through both programs, and wherever a modal window comes up (a
-// dialog, a question, a file dialog, the antenna pattern viewer of the
-// radio link window) the user minimises the main window, clicks a main
+// dialog, a file or colour dialog, the antenna pattern viewer of the radio
+// link window) the user minimises the main window, clicks a main
 // menu title, restores the main window, then answers. Nothing is freed
 // under the loop (the sanitizer build stops on any use after free): the
 // modal window and every window that owns it still stand, shown as they
@@ -76,8 +76,11 @@ TEST_F(MinimiseUnderLoops, NothingGoesUnderAModalWindowAndItTakesItsAnswer) {
     // The radio link window's "+" beside an antenna gain, among the rest.
     EXPECT_TRUE(lookedUnder.contains(QStringLiteral("frmAntenna of frmLink")))
         << lookedUnder.values().join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(lookedUnder.contains(QStringLiteral("QMessageBox")))
-        << lookedUnder.values().join(QStringLiteral(", ")).toStdString();
+    // The toolkit's own dialogs too (the walk's world answers the
+    // program's messages itself).
+    for (const char* toolkit : {"QFileDialog", "QColorDialog"})
+        EXPECT_TRUE(lookedUnder.contains(QString::fromLatin1(toolkit)))
+            << toolkit << ": " << lookedUnder.values().join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
