@@ -1,6 +1,7 @@
 // Entry of the main program vlteng.
 #include "app/Startup.h"
 #include "core/Language.h"
+#include "core/LoopGate.h"
 #include "platform/NativeNames.h"
 #include "platform/UrlLogins.h"
 
@@ -16,5 +17,8 @@ int main(int argc, char* argv[]) {
     SetIsMainProgram(true);
     QApplication::setApplicationName(ProductTitle());
     if (!Main(ProcessCommandLine())) return 1;
+    // From here on the program's main loop is the first event loop: a close
+    // asked in a loop deeper than that waits until it is back there.
+    SetMainLoopLevel(1);
     return QApplication::exec();
 }

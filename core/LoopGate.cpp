@@ -1,12 +1,20 @@
 #include "core/LoopGate.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
+#include <QTimer>
 
 #include <unordered_map>
 #include <utility>
 
 namespace {
+
+// How often a held close looks whether the program is back in its main
+// loop. Only while a close is held; a loop marked by OwnedLoop also hands
+// its held closes on at once when it ends.
+constexpr int kHeldPoll_ms = 20;
 
 struct HeldClose {
     std::function<bool()> stillWanted;
@@ -19,6 +27,18 @@ struct Marks {
     bool posted = false;
     std::vector<HeldClose> held;
 };
+
+struct GateState {
+    int mainLoopLevel = 0;
+    int yields = 0;   // YieldingToEvents alive now
+    std::function<bool()> probe;
+    QPointer<QTimer> poll;
+};
+
+GateState& gate() {
+    static GateState state;
+    return state;
+}
 
 // Keyed by the object; an entry goes when its object is destroyed, so that a
 // later object at the same address starts afresh.
@@ -37,15 +57,20 @@ Marks& marksOf(QObject* object) {
     return it->second;
 }
 
-void runHeld(QObject* object);
+void runAllHeld();
 
-// The held closes of `object` are looked at on the next turn of the event
-// loop: by then the frame that ran the loop has returned. A queued call tied
-// to the object is dropped when the object goes first.
-void postHeld(QObject* object, Marks& m) {
-    if (m.posted || m.held.empty()) return;
-    m.posted = true;
-    QMetaObject::invokeMethod(object, [object] { runHeld(object); }, Qt::QueuedConnection);
+// The poll runs while a close is held, in whatever loop runs then, and
+// stops once none is.
+void startPoll() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    GateState& g = gate();
+    if (!g.poll) {
+        g.poll = new QTimer(app);
+        g.poll->setInterval(kHeldPoll_ms);
+        QObject::connect(g.poll, &QTimer::timeout, runAllHeld);
+    }
+    if (!g.poll->isActive()) g.poll->start();
 }
 
 void runHeld(QObject* object) {
@@ -54,15 +79,36 @@ void runHeld(QObject* object) {
     if (it == t.end()) return;
     Marks& m = it->second;
     m.posted = false;
-    // A loop begun since (a second dialog after the first) holds the close
-    // again; its end posts it anew.
-    if (m.loops > 0) return;
+    // A loop still running, or begun since (a second dialog after the
+    // first), holds the close on.
+    if (m.loops > 0 || NestedLoopRuns()) return;
     const std::vector<HeldClose> held = std::exchange(m.held, {});
     for (const HeldClose& h : held) {
         if (h.stillWanted && !h.stillWanted()) continue;
         if (h.close) h.close();
         return;
     }
+}
+
+void runAllHeld() {
+    if (!NestedLoopRuns()) {
+        std::vector<QPointer<QObject>> waiting;
+        for (const auto& [object, m] : table())
+            if (!m.held.empty()) waiting.emplace_back(const_cast<QObject*>(object));
+        for (const QPointer<QObject>& o : waiting)
+            if (o) runHeld(o.data());
+    }
+    GateState& g = gate();
+    if (g.poll && !AnyCloseHeld()) g.poll->stop();
+}
+
+// The held closes of `object` are looked at on the next turn of the event
+// loop: by then the frame that ran its loop has returned. A queued call tied
+// to the object is dropped when the object goes first.
+void postHeld(QObject* object, Marks& m) {
+    if (m.posted || m.held.empty()) return;
+    m.posted = true;
+    QMetaObject::invokeMethod(object, [object] { runHeld(object); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -93,6 +139,20 @@ OwnedLoop::~OwnedLoop() {
     }
 }
 
+YieldingToEvents::YieldingToEvents() { ++gate().yields; }
+YieldingToEvents::~YieldingToEvents() { --gate().yields; }
+
+void SetMainLoopLevel(int level) { gate().mainLoopLevel = level; }
+
+void SetLoopProbe(std::function<bool()> probe) { gate().probe = std::move(probe); }
+
+bool NestedLoopRuns() {
+    const GateState& g = gate();
+    if (g.yields > 0) return true;
+    if (QThread::currentThread()->loopLevel() > g.mainLoopLevel) return true;
+    return g.probe && g.probe();
+}
+
 int LoopsRunningIn(const QObject* object) {
     const auto& t = table();
     const auto it = t.find(object);
@@ -101,13 +161,14 @@ int LoopsRunningIn(const QObject* object) {
 
 bool CloseWhenFree(QObject* object, std::function<bool()> stillWanted, std::function<void()> close) {
     if (!object) return false;
-    if (LoopsRunningIn(object) == 0) {
+    if (LoopsRunningIn(object) == 0 && !NestedLoopRuns()) {
         if (close) close();
         return true;
     }
     Marks& m = marksOf(object);
     if (m.closing > 0) return false;
     m.held.push_back(HeldClose{std::move(stillWanted), std::move(close)});
+    startPoll();
     return false;
 }
 
@@ -115,4 +176,10 @@ bool CloseHeld(const QObject* object) {
     const auto& t = table();
     const auto it = t.find(object);
     return it != t.end() && !it->second.held.empty();
+}
+
+bool AnyCloseHeld() {
+    for (const auto& [object, m] : table())
+        if (!m.held.empty()) return true;
+    return false;
 }

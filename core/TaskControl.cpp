@@ -4,6 +4,7 @@
 #include "core/ComputationLibrary.h"
 #include "core/TaskControlForTests.h"
 #include "core/Language.h"
+#include "core/LoopGate.h"
 #include "core/ValueHelpers.h"
 #include "platform/MachineInfo.h"
 #include "platform/UrlLogins.h"
@@ -60,8 +61,11 @@ std::function<double()>& taskClock() {
 
 // Every yield to the window system goes through here. Qt's painting and
 // hashing leave the upper halves of the vector registers dirty; the task
-// goes on with them cleared (vltdlx32/VectorState.h says why).
+// goes on with them cleared (vltdlx32/VectorState.h says why). The task's
+// frames stay on the stack meanwhile: a window closed from these events
+// waits for the program's main loop (core/LoopGate.h).
 void processEvents() {
+    const YieldingToEvents yielding;
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     vltdlx32::ClearUpperVectors();
 }

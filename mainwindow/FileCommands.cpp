@@ -83,6 +83,12 @@ bool CleanNet() {
     // A flight playing or paused ends here: its pictures and windows go.
     StopFlight();
     frmMain* main = MainForm();
+    // While a dialog, a menu or a task's loop runs no window can close: the
+    // network stays, and the status line says why.
+    if (WindowClosesWait()) {
+        SetStatusText(WindowsBusyText());
+        return true;
+    }
     if (main) main->CloseToolWindows();
     closeObjectEditor();
     countUnsavedPictures();
@@ -96,9 +102,12 @@ bool CleanNet() {
     // answered No) stops here, and the caller does not go on.
     for (const QPointer<QWidget> w : windowsButMain(main)) {
         if (!w) continue;
-        // A window whose own dialog or loop still runs is not closed under
-        // it: it counts as refusing.
-        if (!CloseWindowIfFree(w)) return true;
+        // A window is not closed under a loop that still runs: it counts as
+        // refusing, and the status line says why.
+        if (!CloseWindowIfFree(w)) {
+            if (w && WindowClosesWait()) SetStatusText(WindowsBusyText());
+            return true;
+        }
         QCoreApplication::processEvents();
     }
     return false;

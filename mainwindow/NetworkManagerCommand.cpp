@@ -33,10 +33,12 @@ bool offerToSave(frmMain* main) {
 
 void closeWindows(frmMain* main) {
     if (main) main->CloseToolWindows();
+    // The manager's own dialog runs meanwhile: the windows close once the
+    // program is back in its main loop.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmObject") && w->isVisible()) CloseWindowIfFree(w);
+        if (w->objectName() == QLatin1String("frmObject") && w->isVisible()) CloseWindowWhenFree(w);
     for (const QPointer<frmPic> w : pictures::PictureWindows())
-        if (w) CloseWindowIfFree(w);
+        if (w) CloseWindowWhenFree(w);
 }
 
 } // namespace

@@ -437,9 +437,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::CloseToolWindows() {
     static const char* const kToolWindows[] = {"frmGrid", "frmLink", "frmMapPro", "frmCustom", "frmObject",
                                                "frmDebug"};
-    // A tool window running a dialog, a picker or a progress loop of its
-    // own is not closed under it: its close waits for the loop to end and
-    // for its code to return, and is then judged again. A close asked by a
+    // While any dialog, menu, picker or task loop runs, whoever owns it, no
+    // tool window is closed under it: the close waits until the program is
+    // back in its main loop, and is then judged again. A close asked by a
     // minimise is dropped once the main window is restored; the object
     // editor closes only while it still adds points.
     const QPointer<frmMain> self(this);

@@ -2,6 +2,8 @@
 
 #include "coordinates/CoordinateState.h"
 #include "core/ProgramSettings.h"
+#include "core/TaskControl.h"
+#include "core/WindowCloseGate.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/NeighbourLinks.h"
 #include "pictures/OpenPicture.h"
@@ -85,7 +87,8 @@ bool ShowWorldMap(bool swap) {
             bringForward(open);
             return !file.isEmpty();
         }
-        open->close();
+        // Not under a dialog's or a task's loop: the status line says why.
+        if (!CloseWindowIfFree(open) && WindowClosesWait()) SetStatusText(WindowsBusyText());
         if (openWorldMap() == open) return !file.isEmpty();   // it would not close
     }
     if (swap) mode = mode == kFileMode ? kBuiltInMode : kFileMode;

@@ -1,6 +1,7 @@
 #include "views/ViewConnections.h"
 
 #include "core/LoopGate.h"
+#include "core/WindowCloseGate.h"
 #include "network/NetworkNeighbours.h"
 #include "pictures/CursorReadout.h"
 #include "pictures/frmPic.h"
@@ -44,7 +45,7 @@ void ConnectViewsToProgram() {
     observe.createFlight = [](float fieldOfView_deg, std::int16_t observer, std::int16_t target, std::int16_t net,
                               bool stereo) {
         CreateFlight(fieldOfView_deg, observer, target, net, stereo);
-        if (frmAnimate* w = frmAnimate::current()) w->close();
+        if (frmAnimate* w = frmAnimate::current()) CloseWindowWhenFree(w);
     };
     observe.playFlight = [](int framesPerSecond) { PlayFlight(framesPerSecond); };
     observe.showOptions = [](QWidget* owner) {

@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "coordinates/CoordinateState.h"
 #include "core/ComputationLibrary.h"
+#include "core/LoopGate.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
@@ -30,15 +31,32 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace programrun {
 
-// Deletes what deleteLater left behind (closed windows).
+// Lets the closes held while a loop ran take their turn: the gate runs
+// them on its poll once the test is back at its top, where the program's
+// main loop would be. Bounded, so that a close held for good (a modal
+// window left open) fails the test's own checks instead of hanging it.
+inline void runHeldCloses() {
+    QElapsedTimer waited;
+    waited.start();
+    while (AnyCloseHeld() && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+// Deletes what deleteLater left behind (closed windows), once the closes
+// held meanwhile have run.
 inline void flushDeletes() {
+    runHeldCloses();
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

@@ -416,6 +416,13 @@ void Walker::pollModal() {
     markVisited(modal);
     const QPointer<QWidget> guard(modal);
     const QString seen = testsupport::DescribeWindow(modal);
+    if (m_atModal) {
+        m_atModal(modal, m_how);
+        if (!guard) {
+            ADD_FAILURE() << m_how.toStdString() << ": " << seen.toStdString() << " went while it was looked at";
+            return;
+        }
+    }
     if (answerFileDialog(modal)) return;
     if (IsToolkitDialog(modal)) close(modal);
     else handle(modal);

@@ -108,6 +108,11 @@ public:
     // windows' Draw for want of a common net).
     void setClicksThrough(bool on) { m_clicksThrough = on; }
 
+    // Every modal window the walk meets (the program's, and the toolkit's
+    // questions and file dialogs) is handed to `at_modal` inside its own
+    // loop, before the walk visits or answers it.
+    void setModalVisitor(Visitor at_modal) { m_atModal = std::move(at_modal); }
+
     // Once the walk has clicked through a window, `before_close` is called
     // while the window still stands, before the walk closes it.
     void setClosingVisitor(Visitor before_close) { m_beforeClose = std::move(before_close); }
@@ -163,6 +168,7 @@ private:
     Visitor m_visit;
     ClickVisitor m_afterClick;
     Visitor m_beforeClose;
+    Visitor m_atModal;
     QTimer m_poll;
     std::unique_ptr<ShowFilter> m_showFilter;
     QString m_how;

@@ -4,9 +4,11 @@
 #include "core/LoopGate.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -29,9 +31,17 @@ void runLoopOwnedBy(QObject* owner, const std::function<void()>& inside) {
     loop.exec();
 }
 
-// Lets queued calls run, as the event loop's next turn does.
+// Lets queued calls run, as the event loop's next turn does, and the
+// gate's poll look at the closes still held (bounded: a close held for
+// good fails the checks after it).
 void nextTurn() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (AnyCloseHeld() && waited.elapsed() < 200) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
 }
 
 TEST(LoopGate, AWindowWithoutALoopClosesAtOnce) {
