@@ -17,6 +17,7 @@
 #include "core/StartupState.h"
 #include "core/SystemText.h"
 #include "core/TaskControl.h"
+#include "core/TaskBarHint.h"
 #include "core/WindowsKeptOnScreen.h"
 #include "core/WorkFiles.h"
 #include "internet/UnzipPasswordPrompt.h"
@@ -299,6 +300,8 @@ bool Main(const QString& commandLine) {
     InstallMessageBox();
     // Windows open and grow whole on the screen, whatever frame the manager adds.
     KeepWindowsOnScreen();
+    // Only the main window has a button in the task bar.
+    KeepTaskBarToTheRule();
     internet::SetUnzipPasswordPrompt(internet::AskUnzipPassword);
 
     // 1. Where the settings live, decided once for the whole run.

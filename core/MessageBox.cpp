@@ -5,6 +5,7 @@
 #include "core/ArgText.h"
 #include "core/Language.h"
 #include "core/LoopGate.h"
+#include "core/TaskBarHint.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,11 +34,63 @@ QWidget* closeSplash() {
     return nullptr;
 }
 
-// The box's owner: the active window, unless that is a window on its way out.
+// A window a box can stand over: shown, not minimised, not on its way out.
+bool CanOwnABox(const QWidget* w) {
+    return w && w->isVisible() && !w->isMinimized() && !w->property("vltClosing").toBool();
+}
+
+// The windows that were active, the latest last. A box asked for while no
+// window of the program is active (a file dialog just closed, before the
+// window manager gives the focus back to the window under it) belongs to
+// the window the user worked in.
+class ActiveWindows : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow()) remember(w);
+        }
+        return false;
+    }
+
+    // The latest of them that can still own a box.
+    QWidget* latest() const {
+        for (auto it = m_windows.crbegin(); it != m_windows.crend(); ++it)
+            if (CanOwnABox(*it)) return *it;
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kRemembered = 16;
+
+    void remember(QWidget* w) {
+        m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
+                                       [w](const QPointer<QWidget>& p) { return p.isNull() || p == w; }),
+                        m_windows.end());
+        if (m_windows.size() >= kRemembered) m_windows.erase(m_windows.begin());
+        m_windows.emplace_back(w);
+    }
+
+    std::vector<QPointer<QWidget>> m_windows;
+};
+
+ActiveWindows* activeWindows = nullptr;
+
+// The box's owner, so that it stands over its window and has no button of
+// its own in the task bar: the active window; while none is (or the one Qt
+// still names has just been hidden), the modal window standing, else the
+// window that was active last, else the program's main window. None when
+// the active window is on its way out.
 QWidget* ownerWindow() {
     QWidget* active = QApplication::activeWindow();
-    if (active && active->property("vltClosing").toBool()) return nullptr;
-    return active;
+    if (active && active->isVisible()) return active->property("vltClosing").toBool() ? nullptr : active;
+    if (QWidget* modal = QApplication::activeModalWidget(); CanOwnABox(modal)) return modal;
+    if (QWidget* last = activeWindows ? activeWindows->latest() : nullptr) return last;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (ShownInTaskBar(w) && CanOwnABox(w)) return w;
+    return nullptr;
 }
 
 struct ButtonSpec {
@@ -214,4 +268,10 @@ int ShowMessageBox(const QString& text, int style) {
     return buttons.size() == 1 ? buttons.front().code : MsgResult::Failed;
 }
 
-void InstallMessageBox() { SetMessagePresenter(ShowMessageBox); }
+void InstallMessageBox() {
+    SetMessagePresenter(ShowMessageBox);
+    if (!activeWindows && qApp) {
+        activeWindows = new ActiveWindows(qApp);
+        qApp->installEventFilter(activeWindows);
+    }
+}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -58,6 +59,12 @@ std::vector<xcb_atom_t> statesOf(xcb_connection_t* connection, xcb_window_t wind
     return states;
 }
 
+// The program's main windows: the only ones with a button in the task bar.
+constexpr const char* kListedInTaskBar[] = {
+    "frmMain",   // vlteng's window, holding the pictures
+    "frmPath",   // the radio path viewer's window
+};
+
 // Looks again once the window is on the screen. A window hidden and shown
 // at once can be mapped while the manager is still taking the state off its
 // hidden self: the mark written before the map was then taken off with it,
@@ -77,7 +84,7 @@ protected:
             if (shown && shown->isExposed()) {
                 watched->removeEventFilter(this);
                 setObjectName(QString());   // the next showing looks for itself
-                if (m_window) KeepOutOfTaskBar(m_window);
+                if (m_window) SetShownInTaskBar(m_window, false);
                 deleteLater();
             }
         }
@@ -96,47 +103,104 @@ void markAgainWhenExposed(QWidget* window) {
     handle->installEventFilter(new MarkAgainWhenExposed(window));
 }
 
+// A window of its own that the manager frames and a task bar could list:
+// not a menu, tool-tip or a window the manager never sees.
+bool IsManagedWindow(const QWidget* w) {
+    if (!w->isWindow()) return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool:
+    case Qt::SplashScreen: break;
+    default: return false;
+    }
+    return !(w->windowFlags() & Qt::X11BypassWindowManagerHint);
+}
+
+// Gives every top-level window its mark as it is shown.
+class TaskBarKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (IsManagedWindow(window)) SetShownInTaskBar(window, ShownInTaskBar(window));
+        return false;
+    }
+};
+
+// The manager is asked to add or take off the mark of a mapped window (it
+// owns the window's state then).
+void askManager(xcb_connection_t* connection, xcb_window_t id, const StateAtoms& atoms, bool add) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atoms.state;
+    constexpr std::uint32_t kRemove = 0, kAdd = 1, kFromAnApplication = 1;
+    message.data.data32[0] = add ? kAdd : kRemove;
+    message.data.data32[1] = atoms.skipTaskBar;
+    message.data.data32[3] = kFromAnApplication;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen)
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+}
+
+bool isMapped(xcb_connection_t* connection, xcb_window_t id) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    return mapped;
+}
+
 } // namespace
 
-void KeepOutOfTaskBar(QWidget* window) {
+void KeepTaskBarToTheRule() {
+    static TaskBarKeeper* keeper = nullptr;
+    if (keeper || !qApp) return;
+    keeper = new TaskBarKeeper(qApp);
+    qApp->installEventFilter(keeper);
+}
+
+bool ShownInTaskBar(const QWidget* window) {
+    if (!window || !window->isWindow()) return false;
+    const char* name = window->metaObject()->className();
+    return std::any_of(std::begin(kListedInTaskBar), std::end(kListedInTaskBar),
+                       [name](const char* listed) { return qstrcmp(name, listed) == 0; });
+}
+
+void SetShownInTaskBar(QWidget* window, bool shown) {
     if (!window) return;
     xcb_connection_t* connection = XConnection();
     if (!connection) return;
     const StateAtoms atoms = stateAtoms(connection);
     if (atoms.state == XCB_NONE || atoms.skipTaskBar == XCB_NONE) return;
-    const auto id = xcb_window_t(window->window()->winId());
+    QWidget* top = window->window();
+    const auto id = xcb_window_t(top->winId());
     // The window is not mapped yet: its own property is what the manager
     // reads when it maps. Qt adds its states to the property and keeps
     // those it finds there.
     std::vector<xcb_atom_t> states = statesOf(connection, id, atoms.state);
-    const bool marked = std::find(states.cbegin(), states.cend(), atoms.skipTaskBar) != states.cend();
-    if (!window->isVisible() || !window->window()->windowHandle() || !window->window()->windowHandle()->isExposed())
-        markAgainWhenExposed(window->window());
-    if (marked) return;
-    states.push_back(atoms.skipTaskBar);
+    const auto mark = std::find(states.begin(), states.end(), atoms.skipTaskBar);
+    const bool marked = mark != states.end();
+    if (shown) {
+        if (!marked) return;
+        states.erase(mark);
+    } else {
+        if (!top->isVisible() || !top->windowHandle() || !top->windowHandle()->isExposed())
+            markAgainWhenExposed(top);
+        if (marked) return;
+        states.push_back(atoms.skipTaskBar);
+    }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.state, XCB_ATOM_ATOM, 32,
                         std::uint32_t(states.size()), states.data());
-    // A window already mapped asks the manager, which owns the property then.
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
-    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-    std::free(attributes);
-    if (mapped) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = atoms.state;
-        constexpr std::uint32_t kAdd = 1, kFromAnApplication = 1;
-        message.data.data32[0] = kAdd;
-        message.data.data32[1] = atoms.skipTaskBar;
-        message.data.data32[3] = kFromAnApplication;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        if (screen)
-            xcb_send_event(connection, 0, screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                           reinterpret_cast<const char*>(&message));
-    }
+    if (isMapped(connection, id)) askManager(connection, id, atoms, !shown);
     xcb_flush(connection);
 }
 

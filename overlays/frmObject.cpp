@@ -12,7 +12,6 @@
 #include "core/ReadableText.h"
 #include "core/Settings.h"
 #include "core/ShownNumber.h"
-#include "core/TaskBarHint.h"
 #include "core/TaskControl.h"
 #include "core/CommandsWait.h"
 #include "core/TempFiles.h"
@@ -53,7 +52,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -916,15 +914,6 @@ void frmObject::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-}
-
-void frmObject::showEvent(QShowEvent* event) {
-    // A tool window of the main window has no button of its own in the task
-    // bar. Before the window maps: the manager reads the mark then, and
-    // forgets it each time the window is hidden (minimised with the main
-    // window, or closed and opened again).
-    KeepOutOfTaskBar(this);
-    QWidget::showEvent(event);
 }
 
 void frmObject::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,6 @@
 // Entry of the radio path viewer vlpatheng: one window showing the radio
 // path file named on the command line.
+#include "core/TaskBarHint.h"
 #include "core/WindowsKeptOnScreen.h"
 #include "core/Language.h"
 #include "core/MessageBox.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[]) {
     InstallMessageBox();
     // The windows open and grow whole on the screen, whatever frame the manager adds.
     KeepWindowsOnScreen();
+    // Only the viewer's window has a button in the task bar.
+    KeepTaskBarToTheRule();
     frmPath window;
     // The end of the desktop session closes the viewer without the exit
     // question: it holds nothing to save.

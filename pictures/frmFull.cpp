@@ -1,5 +1,6 @@
 #include "pictures/frmFull.h"
 
+#include "core/InFrontAfterRestore.h"
 #include "pictures/PictureBox.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
@@ -43,6 +44,9 @@ frmFull::frmFull(const QImage& image, QWidget* owner)
     setCursor(Qt::CrossCursor);
     Picture1->setCursor(Qt::CrossCursor);
     fillScreen(owner);
+    // Restored after a minimise, the main window comes back under the view,
+    // which keeps the keyboard.
+    KeepInFrontAfterRestore(this);
 }
 
 // The view takes the whole screen itself: without a window manager the

@@ -6,7 +6,6 @@
 #include "core/LoopGate.h"
 #include "core/ReadableText.h"
 #include "core/ShownNumber.h"
-#include "core/TaskBarHint.h"
 #include "core/WindowCloseGate.h"
 #include "core/frmConversion.h"
 #include "core/NumberText.h"
@@ -31,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -312,14 +310,6 @@ void frmMapPro::connectHandlers() {
         connect(Command7[i], &QPushButton::clicked, this, [this, i] { onBrowse(i); });
     connect(Command5, &QPushButton::clicked, this, &frmMapPro::onExtract);
     connect(Command6, &QPushButton::clicked, this, &frmMapPro::onCancel);
-}
-
-void frmMapPro::showEvent(QShowEvent* event) {
-    // A dialog of the main window has no button of its own in the task bar.
-    // Before the window maps: the manager reads the mark then, and forgets it
-    // each time the window is hidden.
-    KeepOutOfTaskBar(this);
-    QDialog::showEvent(event);
 }
 
 bool frmMapPro::eventFilter(QObject* watched, QEvent* event) {

@@ -74,7 +74,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     explicit frmMapPro(QWidget* owner);

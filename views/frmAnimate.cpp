@@ -2,9 +2,10 @@
 
 #include "core/FormTranslation.h"
 #include "core/FrameMargins.h"
-#include "core/TaskBarHint.h"
+#include "core/InFrontAfterRestore.h"
 #include "core/CommandsWait.h"
 #include "core/TaskControl.h"
+#include "pictures/NeighbourLinks.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
 #include "platform/MachineInfo.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShowEvent>
 
 #include <algorithm>
 
@@ -81,6 +81,9 @@ frmAnimate::frmAnimate(QWidget* owner) : QDialog(owner) {
     // The window sees the keys before its controls do.
     for (QWidget* w : {static_cast<QWidget*>(HScroll1), static_cast<QWidget*>(Command1)})
         w->installEventFilter(this);
+    // The flight is watched over the main window: restored after a
+    // minimise, the main window does not cover it, nor take its keys.
+    KeepInFrontAfterRestore(this);
 }
 
 bool frmAnimate::eventFilter(QObject* watched, QEvent* event) {
@@ -92,7 +95,9 @@ bool frmAnimate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 frmAnimate* frmAnimate::instance(QWidget* owner) {
-    if (!theWindow()) theWindow() = new frmAnimate(owner);
+    // Owned by the main window without another owner: it stands over it
+    // and is minimised and restored with it.
+    if (!theWindow()) theWindow() = new frmAnimate(owner ? owner : pictures::MainWindowWidget());
     return theWindow().data();
 }
 
@@ -137,13 +142,6 @@ void frmAnimate::closeEvent(QCloseEvent* event) {
     // under some managers at every opening).
     if (isVisible()) m_keptFrameCorner = OuterFrameOf(this).topLeft();
     QDialog::closeEvent(event);
-}
-
-void frmAnimate::showEvent(QShowEvent* event) {
-    // Before the window maps: the manager reads the mark then, and forgets
-    // it each time the window is hidden.
-    KeepOutOfTaskBar(this);
-    QDialog::showEvent(event);
 }
 
 void frmAnimate::placeForShowing() {

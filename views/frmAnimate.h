@@ -18,7 +18,8 @@ class frmAnimate : public QDialog {
     Q_OBJECT
 public:
     explicit frmAnimate(QWidget* owner = nullptr);
-    // The one animation window, created on first use.
+    // The one animation window, created on first use, owned by `owner` (by
+    // default the main window).
     static frmAnimate* instance(QWidget* owner = nullptr);
     static frmAnimate* current();
 
@@ -42,9 +43,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // The window has no button in the task bar: it belongs to the flight
-    // the user started from another window.
-    void showEvent(QShowEvent* event) override;
 
 private:
     // The corner of the window's frame when it was last closed.
