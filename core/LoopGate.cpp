@@ -28,8 +28,14 @@ struct Marks {
     std::vector<HeldClose> held;
 };
 
+struct WaitingWork {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+
 struct GateState {
     int mainLoopLevel = 0;
+    std::vector<WaitingWork> waiting;   // RunWhenFree, in the order asked
     int yields = 0;   // YieldingToEvents alive now
     std::function<bool()> probe;
     QPointer<QTimer> poll;
@@ -99,7 +105,14 @@ void runAllHeld() {
             if (o) runHeld(o.data());
     }
     GateState& g = gate();
-    if (g.poll && !AnyCloseHeld()) g.poll->stop();
+    // Work waiting for the main loop runs one piece at a time: a piece may
+    // itself run a loop (a question), and the rest waits for its end.
+    while (!g.waiting.empty() && !NestedLoopRuns()) {
+        WaitingWork next = std::move(g.waiting.front());
+        g.waiting.erase(g.waiting.begin());
+        if (next.context && next.work) next.work();
+    }
+    if (g.poll && !AnyCloseHeld() && g.waiting.empty()) g.poll->stop();
 }
 
 // The held closes of `object` are looked at on the next turn of the event
@@ -176,6 +189,18 @@ bool CloseHeld(const QObject* object) {
     const auto& t = table();
     const auto it = t.find(object);
     return it != t.end() && !it->second.held.empty();
+}
+
+bool RunWhenFree(QObject* context, std::function<void()> work) {
+    if (!context || !work) return false;
+    GateState& g = gate();
+    if (g.waiting.empty() && !NestedLoopRuns()) {
+        work();
+        return true;
+    }
+    g.waiting.push_back(WaitingWork{context, std::move(work)});
+    startPoll();
+    return false;
 }
 
 bool AnyCloseHeld() {

@@ -89,3 +89,10 @@ bool CloseHeld(const QObject* object);
 
 // True when a close of any object is held.
 bool AnyCloseHeld();
+
+// Runs `work` at once when no nested loop runs, and returns true. Otherwise
+// the work waits until the program is back in its main loop and then runs,
+// in the order asked, as long as `context` still exists; returns false. For
+// a command that must close windows (one that replaces the network) chosen
+// while a loop runs beneath it, such as a flight's playback.
+bool RunWhenFree(QObject* context, std::function<void()> work);

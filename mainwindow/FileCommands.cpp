@@ -1,6 +1,7 @@
 #include "mainwindow/FileCommands.h"
 
 #include "core/CommonDialogs.h"
+#include "core/LoopGate.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/CommandsWait.h"
@@ -206,16 +207,34 @@ void SavePictureAs() {
     pictures::ArrangePictureForm(window);
 }
 
+namespace {
+
+// A command that replaces the network closes every window, which cannot
+// happen while a flight's playback loop runs beneath the command: the
+// flight ends, and the command runs as soon as the program is back in its
+// main loop (at once when no flight is open).
+void afterFlight(std::function<void()> command) {
+    if (!FlightOpen()) {
+        command();
+        return;
+    }
+    StopFlight();
+    RunWhenFree(MainForm(), std::move(command));
+}
+
+} // namespace
+
 void ConnectFileCommands(frmMain* main) {
-    main->connectCommand(QStringLiteral("mnuFileNewNet"), NewNetworks);
-    main->connectCommand(QStringLiteral("mnuFileOpenNet"), OpenNetworks);
+    main->connectCommand(QStringLiteral("mnuFileNewNet"), [] { afterFlight(NewNetworks); });
+    main->connectCommand(QStringLiteral("mnuFileOpenNet"), [] { afterFlight(OpenNetworks); });
     main->connectCommand(QStringLiteral("mnuFileSaveAll"), SaveNetworks);
     main->connectCommand(QStringLiteral("mnuFileSaveNet"), SaveNetworksAs);
     main->connectCommand(QStringLiteral("mnuFileOpenMap"), OpenMap);
     main->connectCommand(QStringLiteral("mnuFileSaveMap"), SaveMapAs);
     main->connectCommand(QStringLiteral("mnuFileOpenPic"), OpenPicture);
     main->connectCommand(QStringLiteral("mnuFileSavePic"), SavePictureAs);
-    main->connectCommand(QStringLiteral("mnuFileMRU"), std::function<void(int)>(loadprevious));
+    main->connectCommand(QStringLiteral("mnuFileMRU"),
+                         std::function<void(int)>([](int i) { afterFlight([i] { loadprevious(i); }); }));
 }
 
 } // namespace mainwindow

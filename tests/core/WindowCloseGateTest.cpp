@@ -4,6 +4,7 @@
 // back at its top (the main loop), and the close is judged again then.
 #include "core/LoopGate.h"
 #include "core/TaskControl.h"
+#include "core/TaskControlForTests.h"
 #include "core/WindowCloseGate.h"
 
 #include <QAbstractButton>
@@ -82,11 +83,11 @@ const LoopKind kLoops[] = {
      }},
     {"a task's yield",
      [](QWidget*, const std::function<void()>& inside) {
-         TaskCode() = Task::Draw2DMap;
+         SetTaskCodeForTests(Task::Draw2DMap);
          QTimer::singleShot(0, [&] { inside(); });
          JobYield(false);
-         const bool running = TaskCode() > 0;
-         TaskCode() = 0;
+         const bool running = TaskGoesOn();
+         SetTaskCodeForTests(Task::None);
          return std::string(running ? "went on" : "stopped");
      }},
 };
@@ -185,6 +186,46 @@ TEST(WindowCloseGate, TheMainLoopsOwnLevelIsNotANestedLoop) {
     EXPECT_FALSE(other.isVisible());
     EXPECT_FALSE(CloseHeld(&tool));
     EXPECT_FALSE(tool.isVisible());
+}
+
+// Work that must close windows, asked under a loop (a command chosen while
+// a flight's playback yields beneath it), waits for the main loop and then
+// runs, every piece in the order asked; asked from the top it runs at once.
+TEST(WindowCloseGate, WorkAskedUnderAnyLoopRunsInOrderOnceBackAtTheTop) {
+    for (const LoopKind& loop : kLoops) {
+        SCOPED_TRACE(loop.name);
+        QWidget context;
+        std::vector<int> ran;
+        bool atOnce = true;
+        loop.run(&context, [&] {
+            atOnce = RunWhenFree(&context, [&] { ran.push_back(1); });
+            RunWhenFree(&context, [&] { ran.push_back(2); });
+            QCoreApplication::processEvents();
+        });
+        EXPECT_FALSE(atOnce);
+        EXPECT_TRUE(ran.empty());
+        QElapsedTimer waited;
+        waited.start();
+        while (ran.size() < 2 && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    }
+    // The work of a context gone meanwhile is dropped.
+    bool ranForGone = false;
+    {
+        QWidget gone;
+        kLoops[0].run(&gone, [&] { RunWhenFree(&gone, [&] { ranForGone = true; }); });
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(ranForGone);
+    QWidget top;
+    bool ranAtTop = false;
+    EXPECT_TRUE(RunWhenFree(&top, [&] { ranAtTop = true; }));
+    EXPECT_TRUE(ranAtTop);
 }
 
 // A caller that goes on only once a window is gone is told no while a loop
