@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/StartupState.h"
 #include "core/SystemText.h"
+#include "core/WindowCloseGate.h"
 #include "core/TaskControl.h"
 #include "core/TaskBarHint.h"
 #include "core/WindowsKeptOnScreen.h"
@@ -302,6 +303,8 @@ bool Main(const QString& commandLine) {
     KeepWindowsOnScreen();
     // Only the main window has a button in the task bar.
     KeepTaskBarToTheRule();
+    // No window is freed under a loop that may still run its code.
+    KeepWindowsWhileLoopsRun();
     internet::SetUnzipPasswordPrompt(internet::AskUnzipPassword);
 
     // 1. Where the settings live, decided once for the whole run.

@@ -203,6 +203,8 @@ bool RunWhenFree(QObject* context, std::function<void()> work) {
     return false;
 }
 
+bool WorkWaiting() { return !gate().waiting.empty(); }
+
 bool AnyCloseHeld() {
     for (const auto& [object, m] : table())
         if (!m.held.empty()) return true;

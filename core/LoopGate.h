@@ -96,3 +96,6 @@ bool AnyCloseHeld();
 // a command that must close windows (one that replaces the network) chosen
 // while a loop runs beneath it, such as a flight's playback.
 bool RunWhenFree(QObject* context, std::function<void()> work);
+
+// True while work asked of RunWhenFree waits for the main loop.
+bool WorkWaiting();

@@ -3,6 +3,8 @@
 #include "core/LoopGate.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -48,4 +50,37 @@ bool CloseWindowIfFree(QWidget* window) {
     if (!window) return true;
     if (LoopsRunningIn(window) > 0 || NestedLoopRuns()) return false;
     return window->close();
+}
+
+namespace {
+
+// Sees every deferred delete the toolkit hands out (a window closed with
+// WA_DeleteOnClose, a deleteLater) before the window runs it.
+class DeleteHeldUnderLoops : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::DeferredDelete) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !(widget->isWindow() || qobject_cast<QMdiSubWindow*>(widget))) return false;
+        if (!NestedLoopRuns()) return false;
+        // Asked again once the loop is over; the event itself goes.
+        const QPointer<QWidget> later(widget);
+        RunWhenFree(this, [later] {
+            if (later) later->deleteLater();
+        });
+        return true;
+    }
+};
+
+} // namespace
+
+void KeepWindowsWhileLoopsRun() {
+    WatchWindowLoops();
+    static QPointer<DeleteHeldUnderLoops> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new DeleteHeldUnderLoops(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
 }

@@ -31,3 +31,10 @@ QString WindowsBusyText();
 // Tells the gate of the window system's own loops (a modal window or a
 // popup up). The close functions above do it on their first call.
 void WatchWindowLoops();
+
+// From now on no window of the program is deleted while a nested loop runs
+// (a dialog, a menu, a task's or a flight's yield): a window closed meanwhile
+// (by the user too, from its own close button) is hidden at once and freed
+// once the program is back in its main loop, for the loop's own frame may
+// still belong to it. Installed once, at start-up.
+void KeepWindowsWhileLoopsRun();

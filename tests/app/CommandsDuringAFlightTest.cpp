@@ -7,6 +7,7 @@
 #include "tests/app/WalkedWorld.h"
 
 #include "core/CommandsWait.h"
+#include "core/LoopGate.h"
 #include "core/TaskControl.h"
 #include "link/frmLink.h"
 #include "mainwindow/frmSaveNet.h"
@@ -15,7 +16,12 @@
 #include "views/ObservationView.h"
 #include "views/frmAnimate.h"
 
+#include <QClipboard>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QDir>
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -73,6 +79,17 @@ protected:
         return ran;
     }
 
+    // A command that replaces the network ends the flight and runs once the
+    // program is back in its main loop: the test's top stands for it here.
+    static void backAtTheTop() {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        } while ((WorkWaiting() || AnyCloseHeld()) && waited.elapsed() < 30000);
+        QApplication::processEvents();
+    }
+
     // What a user sees of the program: the status line, the messages, the
     // windows standing and the pictures' contents.
     struct Sight {
@@ -80,6 +97,9 @@ protected:
         std::size_t messages = 0;
         std::set<QWidget*> windows;
         QByteArray pictures;
+        QByteArray clipboard;
+        QString checks;      // the menu items' ticks
+        QString layout;      // the picture windows' places, the bars shown
     };
     Sight look() const {
         Sight s;
@@ -96,6 +116,19 @@ protected:
             }
         }
         s.pictures = hash.result();
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->isCheckable()) s.checks += a->objectName() + (a->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList()) {
+            const QRect r = sub->geometry();
+            s.layout += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        for (QToolBar* bar : main->findChildren<QToolBar*>()) s.layout += bar->isVisible() ? u'T' : u't';
+        if (main->statusBar()) s.layout += main->statusBar()->isVisible() ? u'S' : u's';
+        if (const QClipboard* clip = QApplication::clipboard()) {
+            const QImage image = clip->image();
+            s.clipboard = clip->text().toUtf8() +
+                          QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        }
         return s;
     }
 
@@ -122,6 +155,20 @@ TEST_P(CommandsDuringAFlight, EveryMenuItemActsOrSaysWhy) {
     walk.look(main, QStringLiteral("the program started"));
     if (picture) walk.look(picture, QStringLiteral("the map picture"));
 
+    // Any window the command shows, the toolkit's own dialogs included (a
+    // file dialog answered Cancel is the command acting).
+    struct ShownWatch : QObject {
+        bool any = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show) {
+                auto* w = qobject_cast<QWidget*>(o);
+                if (w && w->isWindow() && !w->inherits("frmAnimate") && w->windowType() != Qt::ToolTip) any = true;
+            }
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+
     int chosen = 0;
     for (const programwalk::MenuCommand& c : programwalk::WalkOrder()) {
         const QAction* item = main->menuItem(c.key);
@@ -131,14 +178,37 @@ TEST_P(CommandsDuringAFlight, EveryMenuItemActsOrSaysWhy) {
         SetStatusText(QStringLiteral("-"));
         const Sight before = look();
         opened = false;
+        shown.any = false;
         const bool ran = duringFlight(fc.state, [&] { walk.runCommand(c); });
+        // What waits for the main loop runs there, its windows answered too.
+        walk.act(c.key + QStringLiteral(" once the flight ended"), [] { backAtTheTop(); });
         ASSERT_TRUE(ran) << "the flight did not play before " << c.key.toStdString();
         ++chosen;
         const Sight after = look();
-        const bool acted = opened || after.status != before.status || after.messages != before.messages ||
-                           after.windows != before.windows || after.pictures != before.pictures;
-        EXPECT_TRUE(acted) << c.key.toStdString() << " (" << item->text().toStdString() << ") did nothing while "
-                           << fc.name;
+        const bool acted = opened || shown.any || after.status != before.status ||
+                           after.messages != before.messages || after.windows != before.windows ||
+                           after.pictures != before.pictures || after.clipboard != before.clipboard ||
+                           after.checks != before.checks || after.layout != before.layout;
+        if (!acted) {
+            // A command with nothing to do in this world (Arrange icons with
+            // no window minimised, Paste with nothing to paste) does as much
+            // with no flight open: only one that acts then must act now.
+            backToThePicture();
+            SetStatusText(QStringLiteral("-"));
+            const Sight calm = look();
+            opened = false;
+            shown.any = false;
+            walk.runCommand(c);
+            walk.act(c.key, [] { backAtTheTop(); });
+            const Sight calmAfter = look();
+            const bool actsWithoutFlight = opened || shown.any || calmAfter.status != calm.status ||
+                                           calmAfter.messages != calm.messages || calmAfter.windows != calm.windows ||
+                                           calmAfter.pictures != calm.pictures ||
+                                           calmAfter.clipboard != calm.clipboard || calmAfter.checks != calm.checks ||
+                                           calmAfter.layout != calm.layout;
+            EXPECT_FALSE(actsWithoutFlight) << c.key.toStdString() << " (" << item->text().toStdString()
+                                            << ") did nothing while " << fc.name << ", and acts with no flight open";
+        }
         EXPECT_FALSE(FlightOpen()) << "after " << c.key.toStdString();
         EXPECT_FALSE(CommandsWait()) << "after " << c.key.toStdString();
     }
@@ -195,6 +265,13 @@ TEST_F(OpenDuringALinkFlight, OpenNetworksOpensTheNetwork) {
     poll.start();
     link->menu21[frmLink::kObserveViewFlight]->trigger();
     poll.stop();
+    // Open networks ended the flight and runs once the program is back in
+    // its main loop: the test's top stands for it here (bounded).
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while ((WorkWaiting() || AnyCloseHeld() || QApplication::activeModalWidget()) && waited.elapsed() < 30000);
     QApplication::processEvents();
 
     EXPECT_TRUE(opened);

@@ -47,7 +47,7 @@ namespace programrun {
 inline void runHeldCloses() {
     QElapsedTimer waited;
     waited.start();
-    while (AnyCloseHeld() && waited.elapsed() < 10000) {
+    while ((AnyCloseHeld() || WorkWaiting()) && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }

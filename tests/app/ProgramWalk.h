@@ -148,10 +148,12 @@ public:
     // an action while it ran.
     QSet<QString> reached() const;
 
-private:
-    // Runs `action` (a click, a tab, a menu item) as `how`, answering the
-    // modal windows it shows and visiting every window it opens.
+    // Runs `action` (a click, a tab, a menu item, work that waited for the
+    // main loop) as `how`, answering the modal windows it shows and visiting
+    // every window it opens.
     void act(const QString& how, const std::function<void()>& action);
+
+private:
     std::set<QWidget*> openWindows() const;
     void visitNewWindows(const std::set<QWidget*>& before);
     bool isMdiChild(const QWidget* w) const;

@@ -228,6 +228,45 @@ TEST(WindowCloseGate, WorkAskedUnderAnyLoopRunsInOrderOnceBackAtTheTop) {
     EXPECT_TRUE(ranAtTop);
 }
 
+// The user closes a window (deleted on close) whose own code runs a loop
+// beneath: a flight played from the radio link window, Alt+F4 on the link
+// window. The window is hidden at once and freed once the loop is over,
+// never under it.
+TEST(WindowCloseGate, AWindowTheUserClosesUnderALoopIsFreedOnlyAfterIt) {
+    KeepWindowsWhileLoopsRun();
+    for (const LoopKind& loop : kLoops) {
+        SCOPED_TRACE(loop.name);
+        QPointer<QWidget> window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        loop.run(nullptr, [&] {
+            window->close();   // as its close button does
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(window);
+            EXPECT_FALSE(window->isVisible());
+        });
+        ASSERT_TRUE(window) << "freed under the loop";
+        QElapsedTimer waited;
+        waited.start();
+        while (window && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QThread::msleep(2);
+        }
+        EXPECT_FALSE(window) << "never freed";
+        delete window.data();
+    }
+    // At the top a closed window goes as usual.
+    QPointer<QWidget> window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    delete window.data();
+}
+
 // A caller that goes on only once a window is gone is told no while a loop
 // runs, and nothing is held for it.
 TEST(WindowCloseGate, CloseIfFreeRefusesUnderAnyLoopAndHoldsNothing) {

@@ -1,5 +1,6 @@
 #include "core/PathText.h"
 #include "core/Settings.h"
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
@@ -320,11 +321,11 @@ TEST_F(NetworkFiles, OnlyNetAndCsvEndingsAreSaved) {
     EXPECT_FALSE(QFileInfo::exists(path));
 
     // A text set is written by its own writer; a cancelled separator dialog
-    // says nothing and leaves TaskCode 0.
+    // says nothing, and the save is not a task: the task state stays as it was.
     neighbours().saveTextNetwork = [](const QString&, QString&) { return SaveOutcome::Cancelled; };
-    SetTaskCodeForTests(1);
     EXPECT_FALSE(SaveNetwork(file(QStringLiteral("set.csv"))));
-    EXPECT_FALSE(TaskGoesOn());
+    EXPECT_FALSE(TaskOpen());
+    EXPECT_FALSE(CommandsWait());
     EXPECT_EQ(messages.messages().size(), 1u);
     neighbours().saveTextNetwork = [](const QString&, QString&) { return SaveOutcome::Saved; };
     EXPECT_TRUE(SaveNetwork(file(QStringLiteral("Set.CSV"))));
