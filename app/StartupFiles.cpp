@@ -18,7 +18,7 @@ std::array<QString, kMapLinkHostCount + 1> ReadMapLinkHosts(const QString& path)
     std::array<QString, kMapLinkHostCount + 1> hosts;
     QFile file;
     if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return hosts;
-    for (int entry = 1; entry <= kMapLinkHostCount && !file.atEnd(); ++entry) {
+    for (int entry = 1; entry <= kMapLinkHostCount && TextLinesLeft(file); ++entry) {
         const QString line = ReadTextLine(file).trimmed();
         if (!line.startsWith(QLatin1Char('\''))) hosts[entry] = line;
     }

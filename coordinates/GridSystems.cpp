@@ -50,7 +50,7 @@ GridDefinition ReadGridDefinition(const QString& path) {
         def.error = path + QStringLiteral(": line %1 is missing").arg(line);
         return def;
     };
-    if (file.atEnd()) return missing(1);
+    if (!TextLinesLeft(file)) return missing(1);
     def.displayName = ReadTextLine(file);
     // A refused axis takes nothing of the file into force: both axes keep
     // their reset values. The value is shown as the line writes it ("1e999"
@@ -61,7 +61,7 @@ GridDefinition ReadGridDefinition(const QString& path) {
                                .arg(ArgText(line), expected, found.trimmed());
         return def;
     };
-    if (file.atEnd()) return missing(2);
+    if (!TextLinesLeft(file)) return missing(2);
     const QString line2 = ReadTextLine(file);
     def.grid.SemiMajorAxis = lineNumber(line2);
     // 0 stays what it always was: a grid without an ellipsoid, whose derived
@@ -71,7 +71,7 @@ GridDefinition ReadGridDefinition(const QString& path) {
         return refused(
             2, QStringLiteral("a semi-major axis of %1 to %2 m").arg(metres(kMinEarthAxis_m), metres(kMaxEarthAxis_m)),
             line2);
-    if (file.atEnd()) return missing(3);
+    if (!TextLinesLeft(file)) return missing(3);
     const QString line3 = ReadTextLine(file);
     def.grid.SemiMinorAxis = lineNumber(line3);
     const double a = def.grid.SemiMajorAxis;
@@ -82,7 +82,7 @@ GridDefinition ReadGridDefinition(const QString& path) {
                            .arg(metres(kMinEarthAxis_m), metres(maxMinor_m),
                                 a == 0 ? QString() : QStringLiteral(" (at most the semi-major axis)")),
                        line3);
-    if (file.atEnd()) return missing(4);
+    if (!TextLinesLeft(file)) return missing(4);
     QString line4 = ReadTextLine(file);
     FixDecimalPoint(line4);
 

@@ -129,6 +129,16 @@ QByteArray firstBytes(QIODevice& file) {
     return bytes;
 }
 
+// At the file's start: its form noted on the device and its byte-order
+// mark passed over. Only a device that knows its place can tell its first
+// line; a pipe reports position 0 throughout.
+void passMarkAtStart(QIODevice& file) {
+    if (file.isSequential() || file.pos() != 0) return;
+    const platform::TextStart start = platform::DetectTextStart(firstBytes(file));
+    file.setProperty(kFormProperty, int(start.form));
+    if (start.markBytes > 0) file.skip(start.markBytes);
+}
+
 } // namespace
 
 QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding) {
@@ -139,16 +149,15 @@ QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding) {
     return decodeLine(bytes, encoding);
 }
 
+bool TextLinesLeft(QIODevice& file) {
+    passMarkAtStart(file);
+    return !file.atEnd();
+}
+
 QString ReadTextLine(QIODevice& file, TextEncoding encoding, bool* readInCodePage, QByteArray* lineBytes,
                      QByteArray* lineEnd) {
     if (readInCodePage) *readInCodePage = false;
-    // Only a device that knows its place can tell its first line; a pipe
-    // reports position 0 throughout.
-    if (!file.isSequential() && file.pos() == 0) {
-        const platform::TextStart start = platform::DetectTextStart(firstBytes(file));
-        file.setProperty(kFormProperty, int(start.form));
-        if (start.markBytes > 0) file.skip(start.markBytes);
-    }
+    passMarkAtStart(file);
     const auto form = static_cast<platform::TextForm>(file.property(kFormProperty).toInt());
     if (form == platform::TextForm::Utf16LE || form == platform::TextForm::Utf16BE)
         return readUtf16Line(file, form == platform::TextForm::Utf16BE, lineBytes, lineEnd);

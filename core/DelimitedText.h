@@ -51,6 +51,12 @@ int ReadDelimitedLine(QIODevice& file, QStringList& fields, int mode,
 QString ReadTextLine(QIODevice& file, TextEncoding encoding = TextEncoding::Outside, bool* readInCodePage = nullptr,
                      QByteArray* lineBytes = nullptr, QByteArray* lineEnd = nullptr);
 
+// Whether a line is left to read in `file`: at its start, a file that holds
+// nothing but its byte-order mark has none, as an empty file has none. A
+// loop of ReadTextLine asks this rather than atEnd(), which would still see
+// the mark.
+bool TextLinesLeft(QIODevice& file);
+
 // The bytes of a whole text file as text, by the same rule: the encoding a
 // byte-order mark names (the mark passed over), else `encoding`.
 QString DecodeTextFile(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Outside);

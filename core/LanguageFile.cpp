@@ -149,7 +149,7 @@ LanguageTable ParseLanguageLines(const QByteArray& workingCopy, std::int16_t lan
     QStringList nameFields;   // line 1, fields 2..20 as they stand
     int linesRead = -1;       // of the language file (line 0 is the stamp)
     // Line 0 is the stamp; lines 1..5000 are those of the language file.
-    for (int n = 0; n <= kLanguageMaxLines && !buffer.atEnd(); ++n) {
+    for (int n = 0; n <= kLanguageMaxLines && TextLinesLeft(buffer); ++n) {
         ReadDelimitedLine(buffer, fields, kDelimTab, TextEncoding::Utf8);
         linesRead = n;
         if (n == 1) {

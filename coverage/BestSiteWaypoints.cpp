@@ -82,7 +82,7 @@ bool take(WaypointFile& file, const QString& path, const Waypoint& w) {
 void readTrackPoints(QIODevice& in, const QString& path, WaypointFile& file) {
     QStringList fields;
     double factor = 1;
-    for (int line = 1; !in.atEnd(); ++line) {
+    for (int line = 1; TextLinesLeft(in); ++line) {
         fields = QStringList(kTrackFieldsMax);
         const int count = ReadDelimitedLine(in, fields, kDelimComma);
         if (line == kTrackUnitLine && fields[0].trimmed().toLower().endsWith(QLatin1String("feet")))
@@ -100,7 +100,7 @@ void readTrackPoints(QIODevice& in, const QString& path, WaypointFile& file) {
 
 void readLabels(QIODevice& in, const QString& path, WaypointFile& file) {
     QStringList fields;
-    for (int line = 1; !in.atEnd(); ++line) {
+    for (int line = 1; TextLinesLeft(in); ++line) {
         fields = QStringList(kLabelFieldsMin);
         const int count = ReadDelimitedLine(in, fields, kDelimComma);
         if (line < kFirstRowLine || count < kLabelFieldsMin) continue;
@@ -116,7 +116,7 @@ void readLabels(QIODevice& in, const QString& path, WaypointFile& file) {
 }
 
 void readUnitsText(QIODevice& in, const QString& path, WaypointFile& file) {
-    for (int line = 1; !in.atEnd(); ++line) {
+    for (int line = 1; TextLinesLeft(in); ++line) {
         const QString text = ReadTextLine(in);
         const QStringList all = text.split(QLatin1Char('\t'));
         if (line < kFirstRowLine || all.size() < kUnitsTextFieldsMin) continue;

@@ -124,7 +124,7 @@ bool RouteFileReader::open(const QString& path, const std::function<bool()>& kee
             }
             sinceYield.restart();
         }
-        if (m_file.atEnd()) break;
+        if (!TextLinesLeft(m_file)) break;
         ReadDelimitedLine(m_file, m_fields, kDelimComma);
     }
     if (!m_file.seek(0)) return fail(m_file.errorString());

@@ -110,6 +110,9 @@ void checkProblem(const QString& problem, const QString& path, const char* what)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::Initialize(argc, argv, {"object_files", writeSeeds, true});
+    // The style line given to a track file without a header carries the
+    // time: a fixed one, so that a run reads the same series on any day.
+    ObjectRowsClock() = [] { return QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC); };
     return 0;
 }
 
@@ -182,7 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 notesAsBefore = notesAsBefore && kept && (r.notesMore > 0 || remarked.contains(withoutPlace(note)));
             fuzz::Check(again.loaded && again.kind == r.kind && notesAsBefore && again.rows == expected,
                         "a file the editor saved loads back differently",
-                        again.problem + again.notes.join(QLatin1Char('\n')));
+                        again.problem + again.notes.join(QLatin1Char('\n')) + QStringLiteral("\nrows read back (UTF-8): ") +
+                            QString::fromLatin1(again.rows.join(QLatin1Char('|')).toUtf8().toHex(' ')) +
+                            QStringLiteral("\nrows expected (UTF-8):  ") +
+                            QString::fromLatin1(expected.join(QLatin1Char('|')).toUtf8().toHex(' ')));
         }
     }
     // The city list names a row it leaves out; any word it says names the file.

@@ -37,7 +37,7 @@ MirrorLists ReadMirrorList(const QString& path) {
     QFile file;
     if (const QString refused = platform::OpenForReading(path, file); !refused.isEmpty()) return lists;
     QStringList fields;
-    while (!file.atEnd()) {
+    while (TextLinesLeft(file)) {
         fields = QStringList(3);
         const int count = ReadDelimitedLine(file, fields, kDelimComma);
         if (count < 3) continue;

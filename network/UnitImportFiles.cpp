@@ -248,7 +248,7 @@ UnitFileContent ParseUnitsText(const QByteArray& bytes, bool labels, const QStri
     int line = 1;
     int onGround = 0;
     QStringList kept;   // labels that found no ground
-    while (!buffer.atEnd()) {
+    while (TextLinesLeft(buffer)) {
         f = QStringList(kMaxFields);
         const int count = ReadDelimitedLine(buffer, f, mode, TextEncoding::Utf8);
         ++line;

@@ -66,6 +66,11 @@ QString HexColourText(std::int32_t colour) {
 
 QStringList NewTrackRows(const QDateTime& created) { return defaultTrackHeader(created); }
 
+std::function<QDateTime()>& ObjectRowsClock() {
+    static std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    return now;
+}
+
 QStringList NewLabelsRows() { return {QString::fromLatin1(kLabelsHeader)}; }
 
 namespace {
@@ -281,7 +286,7 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
     bool countAsRead = true;
     TrackPoint point;
     if (!headerProblem.isEmpty()) {
-        const QStringList fresh = defaultTrackHeader(QDateTime::currentDateTime());
+        const QStringList fresh = defaultTrackHeader(ObjectRowsClock()());
         if (!lines.isEmpty() && ParseTrackPoint(lines[0], point).isEmpty()) {
             // Points alone, as some programs write them: every line is a
             // point, the header is that of a new file.
@@ -370,7 +375,7 @@ ObjectLoadResult LoadObjectRows(const QString& path, const std::function<bool(do
         none.problem = QStringLiteral("%1: the load was stopped; nothing of the file was loaded").arg(name);
         return none;
     };
-    while (!file.atEnd()) {
+    while (TextLinesLeft(file)) {
         // Every few hundred lines, and every megabyte however long the lines.
         const bool megabyte = file.pos() - reported >= (1 << 20);
         if (megabyte) reported = file.pos();
@@ -746,7 +751,7 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextFo
     };
     std::vector<Line> lines;
     if (kind == ObjectKind::Track) {
-        const QStringList header = defaultTrackHeader(QDateTime::currentDateTime());
+        const QStringList header = defaultTrackHeader(ObjectRowsClock()());
         for (int i = 0; i < kTrackHeaderRows - 1; ++i)
             lines.push_back(i < rows.size() ? Line{rows[i], originOf(i), i} : Line{header[i]});
         // The count as it stands now, with the count line's own end.

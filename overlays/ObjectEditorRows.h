@@ -53,6 +53,10 @@ QString HexColourText(std::int32_t colour);
 
 // The rows of a new file. The track style line carries the creation time.
 QStringList NewTrackRows(const QDateTime& created);
+// The clock of the style line a track file without a header is given, and
+// of the editor's new files: the time now, unless a test or a fuzz run pins
+// it (a run that must read the same on every machine and every day).
+std::function<QDateTime()>& ObjectRowsClock();
 QStringList NewLabelsRows();
 
 // How a file's text was written, so that Save writes it back the same way

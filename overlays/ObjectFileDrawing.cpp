@@ -153,7 +153,7 @@ ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDr
         return out;
     }
     QStringList header;
-    for (int line = 1; line <= kTrackHeaderLines && !file.atEnd(); ++line) header << ReadTextLine(file);
+    for (int line = 1; line <= kTrackHeaderLines && TextLinesLeft(file); ++line) header << ReadTextLine(file);
     TrackHeader h;
     const QString headerProblem = CheckTrackHeader(header, !filled, h);
     if (!headerProblem.isEmpty()) {
@@ -185,7 +185,7 @@ ObjectDrawOutcome DrawTrackFile(const QString& path, bool filled, const ObjectDr
         // no point are named and passed over, so that one bad line does not
         // silently end the drawing.
         bool found = false;
-        while (!found && !file.atEnd()) {
+        while (!found && TextLinesLeft(file)) {
             const QString line = ReadTextLine(file);
             ++lineNumber;
             if (IsBlankObjectLine(line)) continue;
@@ -216,7 +216,7 @@ ObjectDrawOutcome DrawLabelsFile(const QString& path, bool cities, const ObjectD
     pictures::GdiPen pen;
     qint64 lineNumber = 0;
     LabelRow label;
-    while (!file.atEnd() && keepGoing(t)) {
+    while (TextLinesLeft(file) && keepGoing(t)) {
         QString line = ReadTextLine(file);
         ++lineNumber;
         // The header line decides the longitude sign, by the rule the

@@ -66,8 +66,10 @@ bool IsHexColourText(const QString& text) {
 QString TrimObjectBlanks(QStringView text) {
     qsizetype first = 0, last = text.size();
     // The no-break space counts as a blank: editors of the Latin code pages
-    // type it for one.
-    auto blank = [](QChar c) { return c.unicode() <= u' ' || c.unicode() == 0x00A0; };
+    // type it for one. So does U+FEFF, the mark of a file joined on after
+    // another: a line that begins with it is read without it, so a row
+    // written so would not read back as itself.
+    auto blank = [](QChar c) { return c.unicode() <= u' ' || c.unicode() == 0x00A0 || c.unicode() == 0xFEFF; };
     while (first < last && blank(text[first])) ++first;
     while (last > first && blank(text[last - 1])) --last;
     return text.sliced(first, last - first).toString();

@@ -46,9 +46,10 @@ QString ObjectLineProblem(const QString& shownName, qint64 line, const QString& 
 // True for 1 to 8 hexadecimal digits (either case), nothing else.
 bool IsHexColourText(const QString& text);
 
-// The text without the spaces, no-break spaces, tabs and other control
-// characters at its ends. The blanks of a script (the ideographic space
-// U+3000) are the text's own and stay: a name may begin with one.
+// The text without the spaces, no-break spaces, tabs, other control
+// characters and marks U+FEFF at its ends. The blanks of a script (the
+// ideographic space U+3000) are the text's own and stay: a name may begin
+// with one.
 QString TrimObjectBlanks(QStringView text);
 
 // A line with nothing but blanks carries nothing; readers pass it over

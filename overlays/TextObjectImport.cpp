@@ -56,7 +56,7 @@ TextImportOutcome DrawTextObjectFile(const QString& path, QImage& image, const P
     QStringList f;
     f.resize(kFieldsRead);
     qint64 lineNumber = 0;
-    while (!file.atEnd()) {
+    while (TextLinesLeft(file)) {
         ReadDelimitedLine(file, f, kDelimComma);
         ++lineNumber;
         if (keepGoing && !keepGoing()) {

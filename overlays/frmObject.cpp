@@ -118,10 +118,7 @@ void forgetMeasures(QLayout* layout) {
 
 } // namespace
 
-std::function<QDateTime()>& frmObject::clock() {
-    static std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    return now;
-}
+std::function<QDateTime()>& frmObject::clock() { return ObjectRowsClock(); }
 
 frmObject* frmObject::instance() { return theEditor().data(); }
 

@@ -295,6 +295,34 @@ TEST(ReadDelimitedLineFile, TheMarkIsFoundWhenEachReadHandsOverOneByte) {
     }
 }
 
+// A loop asking TextLinesLeft reads a file that holds only its mark as the
+// empty file it is, and every other file as a loop on atEnd() would.
+TEST(ReadDelimitedLineFile, AFileOfNothingButItsMarkHasNoLines) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"empty", "", {}},
+        {"UTF-8 mark", "\xEF\xBB\xBF", {}},
+        {"UTF-16 LE mark", "\xFF\xFE", {}},
+        {"UTF-16 BE mark", "\xFE\xFF", {}},
+        {"mark and a line end", "\xEF\xBB\xBF\r\n", {""}},
+        {"mark and a letter", "\xEF\xBB\xBFx", {"x"}},
+        {"no mark", "a\r\nb", {"a", "b"}},
+        {"a mark after the first line", "\r\n\xEF\xBB\xBF", {"", ""}},
+    };
+    for (const auto& c : cases) {
+        for (const auto mode : {QIODevice::ReadOnly | QIODevice::Unbuffered, QIODevice::OpenMode(QIODevice::ReadOnly)}) {
+            ByteByByteDevice device(c.bytes);
+            ASSERT_TRUE(device.open(mode));
+            QStringList read;
+            while (TextLinesLeft(device)) read << ReadTextLine(device);
+            EXPECT_EQ(read, c.lines) << c.name << (mode & QIODevice::Unbuffered ? " unbuffered" : " buffered");
+        }
+    }
+}
+
 TEST(PathParts, DirectoryAndFileName) {
     struct Case {
         QString path, directory, file;

@@ -634,6 +634,71 @@ TEST_F(ObjectFileTest, TheLabelLinesTheDrawingPassesOverAreNamedAsLoadNamesThem)
     EXPECT_EQ(lines, (QStringList{"hills.dat: line 3", "hills.dat: line 5", "hills.dat: line 6"}));
 }
 
+// A file that holds nothing but the mark of a UTF-8 or UTF-16 editor is an
+// empty file: the drawing, the city picker and the editor say of it what
+// they say of an empty one, and none of them reads a first line without a
+// header in it.
+TEST_F(ObjectFileTest, AFileOfNothingButItsMarkIsReadAsAnEmptyFile) {
+    const QString emptyPath = write("empty.dat", QByteArray());
+    Canvas emptyCanvas;
+    const ObjectDrawOutcome emptyDrawn = DrawLabelsFile(emptyPath, false, emptyCanvas.target);
+    const CityList emptyCities = ReadCityList(emptyPath);
+    for (const QByteArray& mark : {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+        SCOPED_TRACE(mark.toHex().toStdString());
+        const QString path = write("empty.dat", mark);
+        Canvas canvas;
+        const ObjectDrawOutcome drawn = DrawLabelsFile(path, false, canvas.target);
+        EXPECT_EQ(drawn.note, emptyDrawn.note);
+        EXPECT_EQ(drawn.problem, emptyDrawn.problem);
+        EXPECT_EQ(drawn.skipped, emptyDrawn.skipped);
+        EXPECT_EQ(canvas.image, emptyCanvas.image);
+        const CityList cities = ReadCityList(path);
+        EXPECT_EQ(cities.note, drawn.note);
+        EXPECT_EQ(cities.note, emptyCities.note);
+        EXPECT_TRUE(cities.entries.empty());
+        const QString track = write("empty.plt", mark);
+        EXPECT_EQ(DrawTrackFile(track, false, canvas.target).problem.replace(QStringLiteral("empty.plt"), QString()),
+                  DrawTrackFile(write("none.plt", QByteArray()), false, canvas.target)
+                      .problem.replace(QStringLiteral("none.plt"), QString()));
+    }
+}
+
+// The mark of a file joined on after another opens no row: a line that
+// begins with it reads without it, so a row that would begin with it once
+// its blanks are trimmed begins after it, and the editor's save of it loads
+// back row for row.
+TEST_F(ObjectFileTest, AMarkInsideTheFileIsABlankOfTheRowsItStandsIn) {
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"header row of control bytes and a mark", "joined.plt", QByteArray("\r\0\x04\0\0\0\xEF\xBB\xBF", 9)},
+        {"labels joined on", "joined.dat",
+         "Velatra Labels\r\nFF,49,50,First,0,-1\r\n\xEF\xBB\xBF" "FF,30,50,Second,0,-1\r\n"},
+        {"a name ending in a mark", "joined.dat", "Velatra Labels\r\nFF,49,50,Name\xEF\xBB\xBF\r\n"},
+        {"a row of a tab and a mark", "joined.dat", "Velatra Labels\r\n\t\xEF\xBB\xBF" "FF,49,50,Tabbed\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.file), c.bytes);
+        const ObjectLoadResult loaded = LoadObjectRows(path);
+        ASSERT_TRUE(loaded.loaded) << loaded.problem.toStdString();
+        for (const QString& row : loaded.rows) {
+            EXPECT_FALSE(row.startsWith(QChar(0xFEFF))) << row.toStdString();
+            EXPECT_FALSE(row.endsWith(QChar(0xFEFF))) << row.toStdString();
+        }
+        QStringList expected = loaded.rows;
+        if (loaded.kind == ObjectKind::Track) expected[5] = QString::number(loaded.rows.size() - kTrackHeaderRows);
+        for (const bool kept : {false, true}) {
+            const QByteArray saved = kept ? ObjectFileBytes(loaded.rows, loaded.kind, loaded.text, loaded.origins())
+                                          : ObjectFileBytes(loaded.rows, loaded.kind, loaded.text);
+            const ObjectLoadResult again = LoadObjectRows(write(QStringLiteral("saved.") + QFileInfo(path).suffix(), saved));
+            EXPECT_EQ(again.rows, expected) << (kept ? "bytes kept" : "written anew");
+        }
+    }
+}
+
 // --- Text object files --------------------------------------------------------
 
 TEST_F(ObjectFileTest, TextObjectSectionsDrawLinesAndTexts) {
