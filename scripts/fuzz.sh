@@ -69,6 +69,9 @@ note_children_cpu() {
                       printf "%.2f", t }' build-fuzz/logs/.times)
 }
 failed=()
+# The harnesses that failed, a line each with what failed, for whoever
+# reports the run (scripts/test.sh prints their logs after the test suites).
+: >build-fuzz/logs/failed
 for name in "${harnesses[@]}"; do
   corpus="build-fuzz/corpus/$name"
   if [[ -n "$fixed" ]]; then
@@ -110,6 +113,7 @@ for name in "${harnesses[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   added=$(sed -n 's/^stat::new_units_added: *//p' "$log" | tail -1)
   printf '%-24s %10s runs %6s new %7s s CPU  %s\n' "$name" "${runs:-?}" "${added:-?}" "$cpu_used" "$status"
+  [[ "$status" == ok ]] || printf '%s\t%s\n' "$name" "$status" >>build-fuzz/logs/failed
 done
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "Findings in: ${failed[*]}"

@@ -44,6 +44,14 @@ cd build-sanitize
 ctest_status=0
 ctest --output-on-failure -j "$(( $(nproc) + 1 ))" || ctest_status=$?
 if [ "$fuzz_status" -ne 0 ]; then
+  # What each failed harness said, where a reader of only the run's last
+  # lines still finds it: the check or the sanitizer's report, and the input.
+  if [ -s ../build-fuzz/logs/failed ]; then
+    while IFS=$'\t' read -r name status; do
+      echo "== $name: $status" >&2
+      grep -v -E '^(#[0-9]|INFO:|MS:|Done |stat::)' "../build-fuzz/logs/$name.log" | tail -n 40 >&2 || true
+    done <../build-fuzz/logs/failed
+  fi
   echo "a fuzz harness did not build or failed on its seeds (scripts/fuzz.sh, exit status $fuzz_status)" >&2
   exit "$fuzz_status"
 fi
