@@ -90,6 +90,9 @@ void writeSeeds(const QString& folder) {
                     "0,2,255,road\r\n2\r\n45.1,-73.2,1,0\xC2\xA0\r\nrubbish\r\n45.2,-73.3,0,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("leadbyte.dat"),
                     "Velatra Labels\r\nFF,35.68,139.77,\x93\x8C\x82\nFF,34.69,135.50,\x91\xE5\x8D\xE3\x82\r\n");
+    // Nothing but a mark; a mark after control bytes on a header line.
+    fuzz::WriteSeed(folder, QStringLiteral("markonly.dat"), "\xEF\xBB\xBF");
+    fuzz::WriteSeed(folder, QStringLiteral("joined.plt"), QByteArray("\r\0\x04\0\0\0\xEF\xBB\xBF", 9));
     fuzz::WriteSeed(folder, QStringLiteral("cities.dat"), "FF,45.5,73.5,Montreal\r\nFF,46.8,71.2,Quebec,1,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("objects.txt"),
                     "BEGIN STYLE\r\n255,2,1,65280\r\nEND\r\nBEGIN LINE\r\n45.2,-73.9\r\n45.7,-73.1\r\nEND\r\n"
