@@ -26,6 +26,7 @@
 #include "link/LinkWindowText.h"
 #include "link/SMeter.h"
 #include "link/SUnitScale.h"
+#include "network/NetWindowValues.h"
 #include "network/UnitQueries.h"
 #include "pictures/BusyPointer.h"
 #include "pictures/CursorReadout.h"
@@ -402,6 +403,7 @@ void frmLink::menu2_Click(int index) {
     default: break;   // separators
     }
     endRefresh();
+    if (refreshDepth == 0) TablesComputed = net();
     // One message per view for what the computation could not do.
     ReportPropagationFailure();
     coverage::ReportAntennaPatternProblems();
@@ -439,6 +441,51 @@ void frmLink::applyTypedEdits() {
 }
 
 void frmLink::refreshProfile() { menu2_Click(kProfileView); }
+
+bool frmLink::event(QEvent* event) {
+    // Back from a modal window, once the program is back in its main loop
+    // (not inside the closing window's own loop, nor under a flight).
+    if (event->type() == QEvent::WindowUnblocked) RunWhenFree(this, [this] { showEditedNetwork(); });
+    return QWidget::event(event);
+}
+
+int frmLink::viewShown() const {
+    for (int k = 1; k <= kViewCount; ++k)
+        if (const auto item = menu2.find(k); item != menu2.end() && item->second && item->second->isChecked()) return k;
+    return kProfileView;
+}
+
+void frmLink::refillNameLists() {
+    const network::NetworkState& s = net();
+    auto refill = [](QComboBox* list, const QStringList& names) {
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
+        if (shown == names) return;
+        const int chosen = list->currentIndex();
+        const QSignalBlocker quiet(list);
+        list->clear();
+        for (const QString& name : names) ListAddItem(list, name);
+        list->setCurrentIndex(chosen < names.size() ? chosen : (names.isEmpty() ? -1 : 0));
+    };
+    QStringList units, systems;
+    for (int u = 1; u <= s.units.count(); ++u) units << s.units[u].name.trimmed();
+    for (int k = 1; k <= s.systems.count(); ++k) systems << s.systems[k].name.trimmed();
+    for (int i = 0; i < 2; ++i) {
+        refill(Combo1[std::size_t(i)], units);
+        refill(Combo3[std::size_t(i)], systems);
+    }
+}
+
+void frmLink::showEditedNetwork() {
+    if (!isVisible() || RefreshBusy || network::SameNetworkTables(TablesComputed, net())) return;
+    const int view = viewShown();
+    refillNameLists();
+    // The pair's nets listed again (a net may have gained or lost one of
+    // them), the link computed, then the view that was shown drawn from it.
+    Combo1_Click(0);
+    if (view != kProfileView) menu2_Click(view);
+    TablesComputed = net();
+}
 
 LinkRefusal frmLink::computeOrRefuse(std::int16_t netNumber) {
     // An end without ground (off the map, on a void, no map at all) has

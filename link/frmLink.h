@@ -176,6 +176,7 @@ public:
     double TxAntennaTilt = 0, RxAntennaTilt = 0;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -189,6 +190,18 @@ private:
     // LinkLeft and LinkTop, in twips.
     void savePosition();
     void refreshProfile();
+    // The network the shown link was computed from. The windows that edit
+    // the network (the networks and units windows, the manager) are modal:
+    // once one closes, this window is unblocked and, if the network is no
+    // longer the one computed, lists it and computes the link anew, so that
+    // no figure from before the edit stays in view.
+    network::NetworkTables TablesComputed;
+    void showEditedNetwork();
+    // The unit and system lists, filled again where a name or the count
+    // changed; each keeps its choice while that is still in the list.
+    void refillNameLists();
+    // The view whose entry carries the check mark (kProfileView when none).
+    int viewShown() const;
     // The views between the shared steps of menu2_Click; entry is the chosen
     // entry of the net list.
     bool viewLinkChosen(int entry) const;

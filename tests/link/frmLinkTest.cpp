@@ -20,6 +20,7 @@
 #include "link/SignalStatistics.h"
 #include "link/frmLink.h"
 #include "network/UnitQueries.h"
+#include "network/frmNet.h"
 #include "terrain/MapState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +240,65 @@ TEST_F(RadioLinkWindow, TheBudgetOfBothEnds) {
     network::state().systems[kBase].txPower_W = 1500;
     w.menu2_Click(1);
     EXPECT_EQ(label(w, 2), QStringLiteral("1.5 kW"));
+}
+
+// The networks window edits the network while the link window stays open:
+// once it closes, the link window shows the network as it now is, and a
+// modal window that changed nothing computes nothing again.
+TEST_F(RadioLinkWindow, WhatAModalWindowEditsShowsInTheLinkOnceItCloses) {
+    frmLink& w = open({3, 5, 1});
+    ASSERT_EQ(label(w, 2), QStringLiteral("1000 W"));
+
+    // The real networks window: the base system's power typed, then OK.
+    QTimer::singleShot(0, [] {
+        auto* net = qobject_cast<frmNet*>(QApplication::activeModalWidget());
+        ASSERT_NE(net, nullptr);
+        net->switchPage(frmNet::kSystems);
+        net->List5->setCurrentRow(kBase - 1);
+        net->Text12->setText(QStringLiteral("1500"));
+        net->Command1->click();
+    });
+    ShowNetworksWindow(&w);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return label(w, 2) == QStringLiteral("1.5 kW"); }, 10000)) << label(w, 2).toStdString();
+    EXPECT_EQ(label(w, 7), QStringLiteral("EIRP=1.5 kW"));
+
+    // Any modal window: what it changed is listed and computed, in the view
+    // that was shown.
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        std::function<void()> check;
+    } cases[] = {
+        {"a unit renamed", [] { network::state().units[5].name.set(QStringLiteral("Mast")); },
+         [&w] { EXPECT_EQ(w.Combo1[1]->currentText(), QStringLiteral("Mast")); }},
+        {"a net renamed", [] { network::state().nets[1].name.set(QStringLiteral("Northern")); },
+         [&w] { EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("Northern")); }},
+        {"a system renamed", [] { network::state().systems[kHandheld].name.set(QStringLiteral("Portable")); },
+         [&w] { EXPECT_EQ(w.Combo3[1]->currentText(), QStringLiteral("Portable")); }},
+        {"the receiver's cable", [] { network::state().systems[kHandheld].lineLoss_dB = 4; },
+         [&w] { EXPECT_EQ(label(w, 15), QStringLiteral("4 dB")); }},
+    };
+    w.menu2_Click(frmLink::kDetailsView);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int computed = linkLinesShown;
+        QDialog editor(&w);
+        QTimer::singleShot(0, &editor, [&] {
+            c.edit();
+            editor.accept();
+        });
+        editor.exec();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return linkLinesShown > computed; }, 10000));
+        c.check();
+        EXPECT_TRUE(w.menu2.at(frmLink::kDetailsView)->isChecked());
+    }
+
+    const int computed = linkLinesShown;
+    QDialog nothing(&w);
+    QTimer::singleShot(0, &nothing, &QDialog::accept);
+    nothing.exec();
+    QTest::qWait(100);
+    EXPECT_EQ(linkLinesShown, computed);
 }
 
 TEST_F(RadioLinkWindow, TypedHeightsGoIntoTheTablesAndUndoBringsThemBack) {

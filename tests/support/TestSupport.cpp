@@ -119,6 +119,10 @@ XRunResult RunSelfUnderXvfb(const QString& gtestFilter, const char* marker, cons
     if (!result.ended) child.waitForFinished(5000);
     result.output = QString::fromUtf8(child.readAll());
     if (!result.ended) result.output += QStringLiteral("\n(the run did not end in %1 s and was stopped)").arg(timeoutMs / 1000);
+    else if (result.exitCode != 0)
+        result.output += child.exitStatus() == QProcess::NormalExit
+                             ? QStringLiteral("\n(the run ended with exit status %1)").arg(result.exitCode)
+                             : QStringLiteral("\n(the run crashed: %1)").arg(child.errorString());
     return result;
 }
 
