@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/StartupState.h"
 #include "core/SystemText.h"
+#include "core/DialogOwnerKeys.h"
 #include "core/WindowCloseGate.h"
 #include "core/TaskControl.h"
 #include "core/TaskBarHint.h"
@@ -305,6 +306,8 @@ bool Main(const QString& commandLine) {
     KeepTaskBarToTheRule();
     // No window is freed under a loop that may still run its code.
     KeepWindowsWhileLoopsRun();
+    // A dialog's window has the keyboard again once the dialog closes.
+    GiveKeysBackToDialogOwners();
     internet::SetUnzipPasswordPrompt(internet::AskUnzipPassword);
 
     // 1. Where the settings live, decided once for the whole run.

@@ -21,6 +21,7 @@
 
 #include "core/FrameMargins.h"
 #include "core/UserMessages.h"
+#include "link/frmLink.h"
 #include "overlays/frmObject.h"
 #include "pictures/frmFull.h"
 #include "pictures/frmGrid.h"
@@ -377,6 +378,53 @@ TEST_F(TaskBarUnderAManager, AfterARestoreTheFullScreenViewStandsInFrontWithTheK
         },
         5000))
         << "a key did not end the full-screen view";
+    EXPECT_EQ(manager.state(), QProcess::Running) << "openbox ended";
+}
+
+// The radio link window's antenna viewer ("+") closed with Escape: the
+// keyboard is the link window's again, not the main window's under it, and
+// a key then reaches the link window.
+TEST_F(TaskBarUnderAManager, AfterItsDialogClosesTheLinkWindowHasTheKeys) {
+    if (!InnerRun()) return RunUnderX(work.path());
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+    QPointer<frmLink> link = frmLink::current();
+    ASSERT_NE(link, nullptr) << "the radio link window did not open";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(link));
+    link->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
+        << "the radio link window never had the keyboard";
+    bool viewerShown = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* viewer = QApplication::activeModalWidget();
+        if (!viewer || !QTest::qWaitForWindowExposed(viewer) ||
+            !QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer; }, 5000))
+            return;
+        poll.stop();
+        viewerShown = true;
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.setInterval(60000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* viewer = QApplication::activeModalWidget()) viewer->close();
+    });
+    poll.start();
+    guard.start();
+    link->Command2[0]->click();
+    poll.stop();
+    guard.stop();
+    ASSERT_TRUE(viewerShown) << "the antenna viewer never stood with the keyboard";
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
+        << "after the viewer closed the keyboard is with "
+        << (QApplication::activeWindow() ? programwalk::FormClass(QApplication::activeWindow()).toStdString()
+                                         : std::string("no window"));
+    // Held a while: the manager's own choice does not come after.
+    QTest::qWait(500);
+    EXPECT_EQ(QApplication::activeWindow(), link.data());
     EXPECT_EQ(manager.state(), QProcess::Running) << "openbox ended";
 }
 
