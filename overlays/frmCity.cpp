@@ -295,6 +295,9 @@ void frmCity::reject() {
 }
 
 void frmCity::done(int result) {
+    // OK is live once the list shows, a moment before the picker waits for
+    // the user: a click then closes it, and the answer stands.
+    if (m_loading) m_answeredWhileOpening = true;
     QDialog::done(result);
     // The list is not needed once the picker closes: its memory goes back
     // now, not when the owner gets round to deleting the window.
@@ -348,6 +351,7 @@ bool SelectCity(QWidget* parent) {
     const OwnedLoop running(parent);
     frmCity picker(parent);
     if (picker.cancelled()) return false;
+    if (picker.answeredWhileOpening()) return picker.result() == QDialog::Accepted;
     return picker.exec() == QDialog::Accepted;
 }
 } // namespace overlays

@@ -53,6 +53,9 @@ public:
     // Cancel was pressed (or a Stop came) while the picker opened: it
     // closed before it was ever used, and the places were let go.
     bool cancelled() const { return m_cancelled; }
+    // A place was taken with OK as the list first showed, before the picker
+    // waited for the user: it is closed with that answer (result()).
+    bool answeredWhileOpening() const { return m_answeredWhileOpening; }
 
     void List1_Click();
     // Writes the chosen place into the pending map centre and closes; with
@@ -81,6 +84,7 @@ private:
     bool m_stopAsked = false;     // a Stop from outside
     bool m_cancelAsked = false;   // Cancel or Esc while the picker opens
     bool m_cancelled = false;
+    bool m_answeredWhileOpening = false;
     bool m_chosen = false;
     float m_lon = 0, m_lat = 0;
     QString m_name;

@@ -1380,6 +1380,47 @@ TEST(CityPicker, CancelClosesThePickerInEveryPhase) {
     }
 }
 
+// OK pressed the moment a long list first shows, before the picker waits
+// for the user: the place is taken and the picker closes with that answer,
+// rather than coming back and waiting for a second OK.
+TEST(CityPicker, OkAsALongListFirstShowsTakesThePlace) {
+    QTemporaryDir dir;
+    QByteArray bytes = "Velatra Labels\r\nFF,46.75,8.5,Beta\r\n";
+    while (bytes.size() < 1200 * 1024) bytes += "FF,45.5,7.5,Place " + QByteArray::number(bytes.size()) + "\r\n";
+    testsupport::WriteFile(dir.filePath(QStringLiteral("cities.dat")), bytes);
+    const QString programFolder = platform::ProgramFolder();
+    platform::SetProgramFolder(dir.path());
+    bool shown = false;
+    frmCity::setPhaseHook([&shown](frmCity& picker, frmCity::Phase phase) {
+        if (phase != frmCity::Phase::Showing) return;
+        shown = true;
+        for (int r = 0; r < picker.count(); ++r)
+            if (picker.shownText(r) == QStringLiteral("Beta")) picker.selectRow(r);
+        QTest::mouseClick(picker.Command3, Qt::LeftButton);
+    });
+    // Should the picker show again and wait all the same, it is answered
+    // Cancel: the test fails rather than hangs.
+    bool waited = false;
+    QTimer guard;
+    guard.setInterval(100);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        auto* picker = qobject_cast<frmCity*>(QApplication::activeModalWidget());
+        if (!shown || waited || !picker || !picker->isVisible()) return;
+        waited = true;
+        picker->Command4->click();
+    });
+    guard.start();
+    terrain::state().pendingMapHeader = {};
+    const bool taken = overlays::SelectCity(nullptr);
+    guard.stop();
+    frmCity::setPhaseHook({});
+    platform::SetProgramFolder(programFolder);
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(waited) << "the picker waited for a second OK";
+    EXPECT_EQ(terrain::state().pendingMapHeader.lon, 8.5f);
+    EXPECT_EQ(terrain::state().pendingMapHeader.lat, 46.75f);
+}
+
 // A cities.dat of 100 000 places, every name once and out of order: row i
 // of the sorted list is "Place" and i in six digits, its latitude i / 10 000
 // written with four decimals. Long enough to be read, sorted and listed in
