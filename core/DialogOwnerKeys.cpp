@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
@@ -13,6 +14,9 @@ namespace {
 // manager's answer to the close, not as the user's own click: the manager
 // answers at once, a hand takes longer.
 constexpr qint64 kFallbackWindow_ms = 500;
+
+// The dialog's note of the window that had the keyboard as it was shown.
+constexpr const char* kKeysBefore = "vltKeysBefore";
 
 // True when `window` owns `owned` through one or more owners.
 bool ownsThroughOwners(const QWidget* window, const QWidget* owned) {
@@ -28,17 +32,31 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType()) return false;
+        if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType())
+            return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!widget->isWindow()) return false;
         switch (type) {
+        case QEvent::Show:
+            // The window the user was in as the dialog came: a command's
+            // key typed in the radio link window opens the networks window
+            // over the main window, and the keys belong back in the link
+            // window all the same.
+            if (qobject_cast<QDialog*>(widget) && !event->spontaneous()) {
+                QWidget* before = QApplication::activeWindow();
+                if (before && before != widget) widget->setProperty(kKeysBefore, QVariant::fromValue(QPointer<QWidget>(before)));
+            }
+            break;
         case QEvent::Hide:
             // Only a dialog that had the keyboard (or whose closing took it
             // from every window already): one closed behind another window
             // leaves the keyboard where it is.
             if (qobject_cast<QDialog*>(widget) && widget->parentWidget() &&
                 (!QApplication::activeWindow() || QApplication::activeWindow() == widget)) {
-                m_owner = widget->parentWidget()->window();
+                const QPointer<QWidget> before = widget->property(kKeysBefore).value<QPointer<QWidget>>();
+                m_owner = before && before->isVisible() && !qobject_cast<QDialog*>(before.data())
+                              ? before.data()
+                              : widget->parentWidget()->window();
                 m_closed.start();
             }
             break;

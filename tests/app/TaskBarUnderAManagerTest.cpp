@@ -390,50 +390,64 @@ TEST_F(TaskBarUnderAManager, AfterARestoreTheFullScreenViewStandsInFrontWithTheK
     EXPECT_EQ(manager.state(), QProcess::Running) << "openbox ended";
 }
 
-// The radio link window's antenna viewer ("+") closed with Escape: the
-// keyboard is the link window's again, not the main window's under it, and
-// a key then reaches the link window.
-TEST_F(TaskBarUnderAManager, AfterItsDialogClosesTheLinkWindowHasTheKeys) {
+// A dialog opened from the radio link window and closed with Escape: the
+// antenna viewer ("+", the link window's own dialog) and the networks window
+// (Ctrl+N typed in the link window, a dialog of the main window). Each time
+// the keyboard is the link window's again, not the main window's under it.
+TEST_F(TaskBarUnderAManager, AfterADialogFromItClosesTheLinkWindowHasTheKeys) {
     if (!InnerRun()) return RunUnderX(work.path());
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
     QPointer<frmLink> link = frmLink::current();
     ASSERT_NE(link, nullptr) << "the radio link window did not open";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(link));
-    link->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
-        << "the radio link window never had the keyboard";
-    bool viewerShown = false;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* viewer = QApplication::activeModalWidget();
-        if (!viewer || !QTest::qWaitForWindowExposed(viewer) ||
-            !QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer; }, 5000))
-            return;
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"antenna viewer", [&] { link->Command2[0]->click(); }},
+        {"networks window", [] { xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
+            << "the radio link window never had the keyboard";
+        bool dialogShown = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !QTest::qWaitForWindowExposed(dialog) ||
+                !QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000))
+                return;
+            poll.stop();
+            dialogShown = true;
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        guard.setInterval(60000);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
+        poll.start();
+        guard.start();
+        c.open();
+        // The key's dialog runs from the event loop: waited for until it
+        // came and went.
+        static_cast<void>(QTest::qWaitFor([&] { return dialogShown && !QApplication::activeModalWidget(); }, 60000));
         poll.stop();
-        viewerShown = true;
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.setInterval(60000);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* viewer = QApplication::activeModalWidget()) viewer->close();
-    });
-    poll.start();
-    guard.start();
-    link->Command2[0]->click();
-    poll.stop();
-    guard.stop();
-    ASSERT_TRUE(viewerShown) << "the antenna viewer never stood with the keyboard";
-    ASSERT_NE(link, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
-        << "after the viewer closed the keyboard is with "
-        << (QApplication::activeWindow() ? programwalk::FormClass(QApplication::activeWindow()).toStdString()
-                                         : std::string("no window"));
-    // Held a while: the manager's own choice does not come after.
-    QTest::qWait(500);
-    EXPECT_EQ(QApplication::activeWindow(), link.data());
+        guard.stop();
+        ASSERT_TRUE(dialogShown) << "the dialog never stood with the keyboard";
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
+            << "after the dialog closed the keyboard is with "
+            << (QApplication::activeWindow() ? programwalk::FormClass(QApplication::activeWindow()).toStdString()
+                                             : std::string("no window"));
+        // Held a while: the manager's own choice does not come after.
+        QTest::qWait(500);
+        EXPECT_EQ(QApplication::activeWindow(), link.data());
+    }
     EXPECT_EQ(manager.state(), QProcess::Running) << "openbox ended";
 }
 
