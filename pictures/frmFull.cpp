@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -146,20 +145,6 @@ bool frmFull::eventFilter(QObject* watched, QEvent* event) {
         return true;
     default: return QWidget::eventFilter(watched, event);
     }
-}
-
-void frmFull::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) return;
-    // A manager that minimises the view with its owner takes its full-screen
-    // state away and maps it back as a plain window on the restore. Asking
-    // the manager again while it is mapped is not always heard; shown anew,
-    // the view carries the state from its first moment, as when it opened.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible() || isMinimized() || isFullScreen()) return;
-        hide();
-        showFullScreen();
-    });
 }
 
 frmFull* ShowFullScreen(QWidget* pictureWindow) {

@@ -32,9 +32,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The view is full screen whenever it is shown: a restore of its owner
-    // from a minimise brings it back full screen, not as a plain window.
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -363,15 +363,6 @@ TEST_F(TaskBarUnderAManager, AfterARestoreTheFullScreenViewStandsInFrontWithTheK
     ASSERT_NE(view, nullptr) << "the restore closed the full-screen view";
     EXPECT_TRUE(QTest::qWaitFor([&] { return inFrontWithTheKeys(view, main); }, 5000))
         << "after the restore the full-screen view does not stand in front with the keyboard";
-    // Full screen still, for the manager as for the program: no frame and
-    // no panel come back over it at the next stacking.
-    auto fullScreenState = [&] {
-        return Output(QStringLiteral("xprop"), {QStringLiteral("-id"), XId(view), QStringLiteral("_NET_WM_STATE")});
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view && fullScreenState().contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); },
-                                5000))
-        << "after the restore the view's state is " << fullScreenState().toStdString();
-    EXPECT_TRUE(view && view->isFullScreen());
     xdotool({QStringLiteral("key"), QStringLiteral("Down")});
     QTest::qWait(300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
