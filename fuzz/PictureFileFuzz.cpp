@@ -150,6 +150,10 @@ QByteArray frameHeader(int width, int height) {
 void writeEmbeddedSizeSeeds(const QString& folder) {
     const QByteArray jpeg = smallJpeg(16, 16);
     const QByteArray hidden = frameHeader(200, 200);
+    // A byte-coded Sun raster whose data ends inside a run: the next picture
+    // read must not start with what is left of it.
+    fuzz::WriteSeed(folder, QStringLiteral("leftover_run.ras"),
+                    QByteArray::fromBase64("WaZqlQAAAAUAAAACAAAACAAAAAsAAAACAAAAAAAAAACABBCAREVCVUcgcXQuZ3VpLlJBVwABAgMEBQA="));
     fuzz::WriteSeed(folder, QStringLiteral("jpeg_fill.tif"),
                     QByteArray::fromHex("FFD8FF00") + be16(int(hidden.size()) + 2) + hidden + jpeg.mid(2));
     // EXIF: an empty first directory, the second locating an 8 x 8 thumbnail.

@@ -211,9 +211,30 @@ FIBITMAP* loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file) {
     return FreeImage_LoadFromHandle(format, &io, static_cast<fi_handle>(file), 0);
 }
 
+// The library reads a run-length coded Sun raster with a run left over from
+// the last one it read: the run's byte and count live on between pictures,
+// so a picture whose data ends inside a run colours the first pixels of the
+// next one, and the same file opened twice shows different pixels. A
+// one-row picture of 256 plain bytes, read first, uses up whatever run is
+// left (a count is at most 255) and leaves none of its own.
+void forgetLeftOverRasterRun() {
+    QByteArray ras("\x59\xA6\x6A\x95", 4);
+    auto be32 = [&ras](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8) ras.append(char((v >> shift) & 0xFF));
+    };
+    constexpr quint32 kWidth = 256;
+    for (const quint32 v : {kWidth, 1u, 8u, kWidth, 2u, 0u, 0u}) be32(v);   // 8 bits, byte-coded, no map
+    ras.append(QByteArray(int(kWidth), '\0'));
+    FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(ras.data()), DWORD(ras.size()));
+    if (!memory) return;
+    if (FIBITMAP* dib = FreeImage_LoadFromMemory(FIF_RAS, memory, 0)) FreeImage_Unload(dib);
+    FreeImage_CloseMemory(memory);
+}
+
 Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
     ListenToImageLibrary();
     const auto format = static_cast<FREE_IMAGE_FORMAT>(q.libraryFormat);
+    if (format == FIF_RAS) forgetLeftOverRasterRun();
     if (format == FIF_DDS)
         if (const QString refused = ddsRefusal(q); !refused.isEmpty()) return failed(refused);
     Dib dib;
