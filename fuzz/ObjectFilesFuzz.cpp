@@ -90,6 +90,16 @@ void writeSeeds(const QString& folder) {
                     "0,2,255,road\r\n2\r\n45.1,-73.2,1,0\xC2\xA0\r\nrubbish\r\n45.2,-73.3,0,0\r\n");
     fuzz::WriteSeed(folder, QStringLiteral("leadbyte.dat"),
                     "Velatra Labels\r\nFF,35.68,139.77,\x93\x8C\x82\nFF,34.69,135.50,\x91\xE5\x8D\xE3\x82\r\n");
+    // An unreadable last line without a line end after the rows, in a track
+    // and a labels file: a row added after it goes on a line of its own.
+    fuzz::WriteSeed(folder, QStringLiteral("open_junk.plt"),
+                    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\nReserved 3\r\n"
+                    "0,2,255,road\r\n2\r\n45.1,-73.2,1,0\r\n45.2,-73.3,0,0\r\nGPS lost");
+    fuzz::WriteSeed(folder, QStringLiteral("open_junk.dat"),
+                    "Velatra Labels\r\nFF,45.5,-73.5,Alpha,0,-1\r\nFF,45.6,-73.6,Bravo,1,-1\r\ntrailing junk");
+    // A track file of its first two lines; an empty one and a mark alone.
+    fuzz::WriteSeed(folder, QStringLiteral("two_lines.plt"), "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\n");
+    fuzz::WriteSeed(folder, QStringLiteral("markonly.plt"), "\xEF\xBB\xBF");
     // Nothing but a mark; a mark after control bytes on a header line.
     fuzz::WriteSeed(folder, QStringLiteral("markonly.dat"), "\xEF\xBB\xBF");
     fuzz::WriteSeed(folder, QStringLiteral("joined.plt"), QByteArray("\r\0\x04\0\0\0\xEF\xBB\xBF", 9));
@@ -192,6 +202,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             QString::fromLatin1(again.rows.join(QLatin1Char('|')).toUtf8().toHex(' ')) +
                             QStringLiteral("\nrows expected (UTF-8):  ") +
                             QString::fromLatin1(expected.join(QLatin1Char('|')).toUtf8().toHex(' ')));
+            // A row added at the end has a line of its own, also after a
+            // line the load kept unread that ended the file without a line
+            // end; a track's count counts it.
+            if (kept) {
+                QStringList rows = r.rows;
+                std::vector<ObjectRowOrigin> origins = r.origins();
+                const QString added =
+                    labels ? QStringLiteral("FF,1.00000,2.00000,Added,0,-1") : QStringLiteral("1.00000,2.00000,0,0");
+                rows << added;
+                origins.emplace_back();
+                const QString withRow = fuzz::WriteScratchFile(
+                    labels ? QStringLiteral("L1added.dat") : QStringLiteral("L1added.plt"),
+                    ObjectFileBytes(rows, r.kind, r.text, origins));
+                QStringList want = expected;
+                want << added;
+                if (!labels) want[5] = QString::number(rows.size() - kTrackHeaderRows);
+                const ObjectLoadResult reread = LoadObjectRows(withRow);
+                fuzz::Check(reread.loaded && reread.rows == want, "a row added at the end is not read back as added",
+                            reread.problem + reread.notes.join(QLatin1Char('\n')));
+            }
         }
     }
     // The city list names a row it leaves out; any word it says names the file.

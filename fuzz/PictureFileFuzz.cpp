@@ -21,6 +21,7 @@
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
 #include "vltdecode/GifCodedData.h"
+#include "vltdecode/LibraryInput.h"
 #include "vltdecode/PictureCompleteness.h"
 #include "vltdecode/PictureDecoder.h"
 #include "vltdecode/PictureHeader.h"
@@ -222,6 +223,42 @@ void writeCodedSeeds(const QString& folder) {
     for (int line = 0; line < 2; ++line) coded += QByteArray::fromHex("02020008" "8810" "0420212223" "8424" "8830" "8881");
     fuzz::WriteSeed(folder, QStringLiteral("coded.hdr"), radiance + "-Y 2 +X 8\n" + coded);
     fuzz::WriteSeed(folder, QStringLiteral("flat.hdr"), radiance + "-Y 2 +X 3\n" + QByteArray(24, char(0x81)));
+    // The Sun rasters and BMPs handed to the image library laid out anew
+    // (vltdecode/LibraryInput.h): a 1-bit raster without a map, one with a
+    // full map of 2 entries, an 8-bit one with a full map of 256, a 32-bit
+    // one of odd width stored and run-coded, and a BMP with a 124-byte
+    // header whose pixels are given by colour masks.
+    fuzz::WriteSeed(folder, QStringLiteral("one_bit.ras"),
+                    be32(0x59A66A95) + be32(9) + be32(2) + be32(1) + be32(4) + be32(1) + be32(0) + be32(0) +
+                        QByteArray::fromHex("A580" "5A00"));
+    fuzz::WriteSeed(folder, QStringLiteral("one_bit_full_map.ras"),
+                    be32(0x59A66A95) + be32(3) + be32(2) + be32(1) + be32(4) + be32(1) + be32(1) + be32(6) +
+                        QByteArray::fromHex("FF0000FF4080") + QByteArray::fromHex("A0004000"));
+    QByteArray fullMap;
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < 256; ++i) fullMap += char((i * (channel + 3)) & 0xFF);
+    fuzz::WriteSeed(folder, QStringLiteral("full_map.ras"),
+                    be32(0x59A66A95) + be32(3) + be32(2) + be32(8) + be32(8) + be32(1) + be32(1) + be32(768) + fullMap +
+                        QByteArray::fromHex("00FF8000" "7F017E00"));
+    const QByteArray oddRows = QByteArray::fromHex("00102030" "00405060" "00708090" "00A0B0C0" "00D0E0F0" "00010203");
+    fuzz::WriteSeed(folder, QStringLiteral("odd_32.ras"),
+                    be32(0x59A66A95) + be32(3) + be32(2) + be32(32) + be32(24) + be32(1) + be32(0) + be32(0) + oddRows);
+    QByteArray oddRuns;   // every byte for itself, 0x80 as 0x80 0
+    for (const char b : oddRows) oddRuns += b == char(0x80) ? QByteArray("\x80\0", 2) : QByteArray(1, b);
+    fuzz::WriteSeed(folder, QStringLiteral("odd_32_runs.ras"),
+                    be32(0x59A66A95) + be32(3) + be32(2) + be32(32) + be32(quint32(oddRuns.size())) + be32(2) + be32(0) +
+                        be32(0) + oddRuns);
+    {
+        // 2 x 2, 32 bits given by masks, after a 124-byte header.
+        QByteArray info = le32(124) + le32(2) + le32(2) + QByteArray::fromHex("0100" "2000") + le32(3) + le32(16) +
+                          le32(2835) + le32(2835) + le32(0) + le32(0) + le32(0x00FF0000) + le32(0x0000FF00) +
+                          le32(0x000000FF) + le32(0xFF000000) + QByteArray("BGRs", 4);
+        info += QByteArray(124 - info.size(), '\0');
+        const QByteArray pixels = QByteArray::fromHex("FF0000FF" "00FF00FF" "0000FFFF" "808080FF");
+        fuzz::WriteSeed(folder, QStringLiteral("header_124.bmp"),
+                        QByteArray("BM") + le32(quint32(14 + info.size() + pixels.size())) + le32(0) +
+                            le32(quint32(14 + info.size())) + info + pixels);
+    }
     fuzz::WriteSeed(folder, QStringLiteral("small.xpm"),
                     "/* XPM */\nstatic char *s[] = {\n\"4 3 2 1\",\n\". c #FF0000\",\n\"# c None\",\n"
                     "\".##.\",\n\"#..#\",\n\"....\"\n};\n");
@@ -399,6 +436,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // What the image library is given in place of a Sun raster or a BMP it
+    // reads wrong: the same picture, and never more than its rows.
+    {
+        decoding::LibraryInput sun;
+        if (decoding::SunRasterForLibrary(PictureBytes(bytes), sun)) {
+            fuzz::Check(sun.bytes.size() >= 32 && sun.bytes.startsWith(bytes.left(16)),
+                        "a Sun raster laid out anew lost its header");
+            fuzz::Check(sun.palette.isEmpty() || sun.palette.size() == 2 || sun.palette.size() == 256,
+                        "a Sun raster's colours are not one for each pixel value");
+            decoding::LibraryInput again;
+            fuzz::Check(decoding::SunRasterForLibrary(PictureBytes(sun.bytes), again) && again.bytes.size() >= sun.bytes.size(),
+                        "a Sun raster laid out anew is not read as one");
+        }
+        decoding::LibraryInput bmp;
+        if (decoding::BmpForLibrary(PictureBytes(bytes), bmp)) {
+            fuzz::Check(bmp.bytes.size() >= 54 && bmp.bytes.startsWith("BM") && bmp.bytes[14] == 40,
+                        "a BMP laid out anew has no 40-byte header");
+            decoding::LibraryInput again;
+            fuzz::Check(!decoding::BmpForLibrary(PictureBytes(bmp.bytes), again), "a BMP laid out anew is laid out again");
+        }
+    }
     PictureBytesCutShort(bytes);
     PictureHeaderRefusal(ReadPictureHeader(bytes));
     // The decoder's walk of a GIF's codes: in memory and from a file alike.

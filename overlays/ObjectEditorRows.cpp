@@ -259,6 +259,17 @@ void loadLabels(ReadLines& read, const QString& name, const QString& header, Obj
             AddLineNote(r.notes, r.notesMore, ObjectLineProblem(name, lineNumber, why + kNotLoadedButKept));
             continue;
         }
+        // A row without its back field is completed as having none ("-1"):
+        // the editor shows it transparent, and an edit of any other field
+        // writes no box the user did not choose.
+        if (label.fields < kLabelFields) {
+            QStringList completed;
+            SplitObjectFields(label.row, completed);
+            if (completed.size() == kLabelFields) {
+                completed[kLabelFields - 1] = QStringLiteral("-1");
+                label.row = JoinObjectFields(completed);
+            }
+        }
         if (label.fields < kDrawnLabelFields)
             AddLineNote(r.notes, r.notesMore,
                         ObjectLineProblem(name, lineNumber,
@@ -304,9 +315,13 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
                 r.problem = name + QStringLiteral(": ") + still;
                 return false;
             }
-            r.notes << ObjectLineProblem(name, lines.size() + 1,
-                                         QStringLiteral("the file ends before its header is complete; the missing "
-                                                        "header lines are those of a new file"));
+            // Named by the lines it has: an empty file has none.
+            r.notes << (lines.isEmpty()
+                            ? QStringLiteral("%1: the file is empty; it is loaded with the header lines of a new "
+                                             "file").arg(name)
+                            : ObjectLineProblem(name, lines.size(),
+                                                QStringLiteral("the file ends here, before its header is complete; "
+                                                               "the missing header lines are those of a new file")));
         } else {
             r.problem = name + QStringLiteral(": ") + headerProblem;
             return false;
@@ -792,7 +807,10 @@ QByteArray ObjectFileBytes(const QStringList& rows, int kind, const ObjectTextFo
         // end for a row that had none. The last line ends as the file did.
         QByteArray end = origin ? origin->end : QByteArray();
         if (k + 1 < lines.size()) {
-            if (end.isEmpty()) end = writer.usualEnd();
+            // A line the load could not read, kept after the row, may have
+            // been the file's last and have no end of its own: the next row
+            // starts a line of its own, not the end of that one.
+            if (!writer.endsWithLineEnd(end)) end += writer.usualEnd();
         } else if (form.finalLineEnd) {
             if (end.isEmpty()) end = writer.usualEnd();
         } else {

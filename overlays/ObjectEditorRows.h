@@ -143,7 +143,8 @@ struct ObjectLoadResult {
 // track without a header whose first line is a point is loaded under the
 // header of a new file. Header lines are kept as written (blank ones too);
 // points keep their first four fields, labels their first six (short label
-// rows completed). Every line that is no point or label is named in notes.
+// rows completed: style 0 where there is none, and no back colour, "-1").
+// Every line that is no point or label is named in notes.
 //
 // `progress`, when given, is told the share of the load done (0 to 1) every
 // few hundred lines; when it answers false the load stops there: nothing is

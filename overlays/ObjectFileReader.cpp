@@ -80,6 +80,14 @@ bool IsBlankObjectLine(const QString& line) { return line.trimmed().isEmpty(); }
 QString CheckTrackHeader(const QStringList& lines, bool needWidth, TrackHeader& header, int* problemLine) {
     auto fail = [&](int line, const QString& why) {
         if (problemLine) *problemLine = line;
+        // A line the file does not have is not named: the file's end is.
+        if (line > lines.size())
+            return lines.isEmpty()
+                       ? QStringLiteral("the file is empty; a track file begins with five header lines and the "
+                                        "point count")
+                       : QStringLiteral("the file ends after line %1, inside its header; a track file begins "
+                                        "with five header lines and the point count")
+                             .arg(ArgText(lines.size()));
         return QStringLiteral("line %1: %2").arg(ArgText(line), ArgText(why));
     };
     if (problemLine) *problemLine = 0;

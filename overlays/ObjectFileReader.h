@@ -65,9 +65,11 @@ struct TrackHeader {
 
 // Checks the header lines (line 1 first; fewer than six when the file ends
 // early, a missing line reads as a blank one). "" when they make a track
-// header, else "line N: <why>". The width is only checked when the file is
-// drawn as lines (areas have no pen width). `problemLine` gets the line at
-// fault (0 when there is none).
+// header, else "line N: <why>", or, when the line at fault is one the file
+// does not have, where the file ends ("the file is empty; ...", "the file
+// ends after line N, inside its header; ..."). The width is only checked
+// when the file is drawn as lines (areas have no pen width). `problemLine`
+// gets the line at fault (0 when there is none).
 QString CheckTrackHeader(const QStringList& lines, bool needWidth, TrackHeader& header, int* problemLine = nullptr);
 
 struct TrackPoint {

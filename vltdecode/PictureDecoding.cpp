@@ -2,9 +2,11 @@
 
 #include "core/ArgText.h"
 
+#include "platform/BlockFileReader.h"
 #include "platform/OpenForReading.h"
 #include "vltdecode/GifCodedData.h"
 #include "vltdecode/ImageLibraryCalls.h"
+#include "vltdecode/LibraryInput.h"
 #include "vltdecode/RunLengthBmp.h"
 #include "vltdecode/TiffPlanes.h"
 
@@ -231,6 +233,39 @@ void forgetLeftOverRasterRun() {
     FreeImage_CloseMemory(memory);
 }
 
+// A Sun raster or BMP the library reads wrong or refuses, in the form it
+// reads right (see LibraryInput.h); nothing for any other file.
+LibraryInput mendedInput(const Request& q, FREE_IMAGE_FORMAT format) {
+    LibraryInput input;
+    if (format != FIF_RAS && format != FIF_BMP) return input;
+    platform::BlockFileReader file(QFile::decodeName(q.payload));
+    if (!file.isOpen()) return input;
+    const PictureBytes bytes(file);
+    const bool made = format == FIF_RAS ? SunRasterForLibrary(bytes, input) : BmpForLibrary(bytes, input);
+    // A file that failed while it was read is the library's to refuse.
+    if (!made || !file.intact()) return LibraryInput();
+    return input;
+}
+
+FIBITMAP* loadFromBytes(FREE_IMAGE_FORMAT format, QByteArray& bytes) {
+    FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
+    if (!memory) return nullptr;
+    FIBITMAP* dib = FreeImage_LoadFromMemory(format, memory, 0);
+    FreeImage_CloseMemory(memory);
+    return dib;
+}
+
+// The colours of the pixel values put in the library's palette.
+void setPalette(FIBITMAP* dib, const QList<QRgb>& colours) {
+    RGBQUAD* palette = FreeImage_GetPalette(dib);
+    if (!palette || FreeImage_GetBPP(dib) > 8) return;
+    const qint64 entries = std::min<qint64>(FreeImage_GetColorsUsed(dib), colours.size());
+    for (qint64 i = 0; i < entries; ++i) {
+        const QRgb c = colours[qsizetype(i)];
+        palette[i] = RGBQUAD{BYTE(qBlue(c)), BYTE(qGreen(c)), BYTE(qRed(c)), 0};
+    }
+}
+
 Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
     ListenToImageLibrary();
     const auto format = static_cast<FREE_IMAGE_FORMAT>(q.libraryFormat);
@@ -238,6 +273,14 @@ Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
     if (format == FIF_DDS)
         if (const QString refused = ddsRefusal(q); !refused.isEmpty()) return failed(refused);
     Dib dib;
+    LibraryInput mended = mendedInput(q, format);
+    const bool givenMended = !mended.bytes.isEmpty();
+    if (givenMended) {
+        dib.reset(loadFromBytes(format, mended.bytes));
+        // Its memory goes before the picture is converted.
+        mended.bytes = QByteArray();
+        if (dib && !mended.palette.isEmpty()) setPalette(dib.get(), mended.palette);
+    }
     if (format == FIF_TIFF) {
         QString why;
         if (std::FILE* strips = BandTilesAsStrips(q.payload, &why)) {
@@ -247,7 +290,7 @@ Result decodeWithLibrary(const Request& q, const PixelSink& sink) {
             return failed(QStringLiteral("%1: a TIFF of band-interleaved tiles: %2").arg(q.name, why));
         }
     }
-    if (!dib) dib.reset(FreeImage_Load(format, q.payload.constData(), 0));
+    if (!dib && !givenMended) dib.reset(FreeImage_Load(format, q.payload.constData(), 0));
     if (!dib && format == FIF_TIFF)
         if (const QString why = TiffSampleTypeNotRead(q.payload); !why.isEmpty()) return failed(QStringLiteral("%1: %2").arg(q.name, why));
     if (!dib) return failed(WithImageLibraryReason(QStringLiteral("%1: the image library cannot read it").arg(q.name)));

@@ -86,11 +86,13 @@ TEST_F(EditorRows, ShortLabelRowsAreCompletedAndUnusableRowsNamed) {
     const ObjectLoadResult r = LoadObjectRows(path);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.kind, ObjectKind::Labels);
-    EXPECT_EQ(r.rows, (QStringList{"velatra labels", "FF,1.5,2.5,,0,", "FF,1.5,2.5,Town,0,", "FF,1.5,2.5,Town,2,",
-                                   "FF,1.5,2.5,Town,2,-1", "1,2,3,4,0,6"}));
+    // Completed as the user sees them: no back colour ("-1") where the row
+    // has none.
+    EXPECT_EQ(r.rows, (QStringList{"velatra labels", "FF,1.5,2.5,,0,-1", "FF,1.5,2.5,Town,0,-1",
+                                   "FF,1.5,2.5,Town,2,-1", "FF,1.5,2.5,Town,2,-1", "1,2,3,4,0,6"}));
     ASSERT_EQ(r.notes.size(), 3) << r.notes.join("\n").toStdString();
     EXPECT_EQ(r.notes[0], "pad.dat: line 2: a row of 3 fields (colour, latitude, longitude) has no text, and a map "
-                          "draws no label for it; it is loaded as \"FF,1.5,2.5,,0,\" and Save keeps the line as it "
+                          "draws no label for it; it is loaded as \"FF,1.5,2.5,,0,-1\" and Save keeps the line as it "
                           "stands until the row is edited, which writes all six fields");
     EXPECT_TRUE(r.notes[1].startsWith("pad.dat: line 7: style \"5\" is not a placement")) << r.notes[1].toStdString();
     EXPECT_TRUE(r.notes[2].startsWith("pad.dat: line 5: fields after the sixth")) << r.notes[2].toStdString();
@@ -133,6 +135,36 @@ TEST_F(EditorRows, AShortTrackFileNeverSavesANegativeCount) {
     const QList<QByteArray> lines = ObjectFileBytes(r.rows, r.kind, r.text).split('\n');
     EXPECT_EQ(lines.at(5), QByteArray("0\r"));
     EXPECT_EQ(ObjectFileBytes({QStringLiteral("only")}, ObjectKind::Track).split('\n').at(5), QByteArray("0\r"));
+}
+
+// A track file that ends inside its header loads under the header of a new
+// file, and the remark names where the file ends: the last line it has, or
+// that it is empty (also when it holds a byte-order mark alone), never a
+// line past its end.
+TEST_F(EditorRows, ATrackEndingInsideItsHeaderIsNamedByTheLinesItHas) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString remark;
+    } cases[] = {
+        {"empty.plt", QByteArray(), "empty.plt: the file is empty; it is loaded with the header lines of a new file"},
+        {"mark.plt", QByteArray("\xEF\xBB\xBF"),
+         "mark.plt: the file is empty; it is loaded with the header lines of a new file"},
+        {"two.plt", "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\n",
+         "two.plt: line 2: the file ends here, before its header is complete; the missing header lines are those of "
+         "a new file"},
+        {"open.plt", "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre",
+         "open.plt: line 3: the file ends here, before its header is complete; the missing header lines are those "
+         "of a new file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectLoadResult r = LoadObjectRows(write(QString::fromLatin1(c.name), c.bytes));
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_TRUE(r.headerPadded);
+        EXPECT_EQ(r.rows.size(), kTrackHeaderRows);
+        EXPECT_EQ(r.notes, QStringList{c.remark});
+    }
 }
 
 // Rows that lost their header line still save as a labels file the
@@ -671,7 +703,10 @@ std::vector<int> lineNumbers(const QStringList& texts) {
 // values, UTF-8 with a byte-order mark. Draw and Load take the same lines:
 // the map drawn from the file and from what Save writes is the same, every
 // line Draw passes over is one Load names, and Save then Load gives the
-// same rows.
+// same rows. A row without a back field is loaded as having none ("-1"):
+// written anew from the rows, it is drawn as the file's row is with
+// transparent labels (the program's own setting); with boxes drawn, Save
+// as the editor makes it (untouched rows keep their lines) draws the same.
 TEST_F(EditorRows, EveryLabelsFileTheMapDrawsKeepsItsLabelsThroughLoadAndSave) {
     Generator g(74);
     for (int round = 0; round < 300; ++round) {
@@ -682,12 +717,14 @@ TEST_F(EditorRows, EveryLabelsFileTheMapDrawsKeepsItsLabelsThroughLoadAndSave) {
         ASSERT_TRUE(r.loaded) << r.problem.toStdString() << bytes.toStdString();
         EXPECT_EQ(r.kind, ObjectKind::Labels);
         const QString saved = write("saved.dat", ObjectFileBytes(r.rows, r.kind, r.text));
+        const QString kept = write("kept.dat", ObjectFileBytes(r.rows, r.kind, r.text, r.origins()));
         for (bool transparent : {true, false}) {
             Canvas before(transparent), after(transparent);
             const ObjectDrawOutcome drawn = drawFile(original, before);
             ASSERT_TRUE(drawn.problem.isEmpty()) << drawn.problem.toStdString();
-            const ObjectDrawOutcome redrawn = drawFile(saved, after);
-            EXPECT_TRUE(redrawn.problem.isEmpty() && redrawn.skipped.isEmpty())
+            const ObjectDrawOutcome redrawn = drawFile(transparent ? saved : kept, after);
+            // The kept lines Load could not read are passed over again.
+            EXPECT_TRUE(redrawn.problem.isEmpty() && (!transparent || redrawn.skipped.isEmpty()))
                 << redrawn.skipped.join("\n").toStdString();
             EXPECT_EQ(before.image, after.image) << bytes.toStdString();
             // Each line Draw names, Load names too (Load also names short
@@ -701,7 +738,12 @@ TEST_F(EditorRows, EveryLabelsFileTheMapDrawsKeepsItsLabelsThroughLoadAndSave) {
         QStringList in, out;
         LabelRow label;
         for (const QString& l : fileLines(original).mid(1))
-            if (ParseLabelLine(l, label).isEmpty()) in << label.row;
+            if (ParseLabelLine(l, label).isEmpty()) {
+                QStringList fields;
+                SplitObjectFields(label.row, fields);
+                if (label.fields < kLabelRowFields) fields[kLabelRowFields - 1] = QStringLiteral("-1");
+                in << JoinObjectFields(fields);
+            }
         for (const QString& l : fileLines(saved).mid(1)) {
             EXPECT_TRUE(ParseLabelLine(l, label).isEmpty()) << l.toStdString();
             EXPECT_TRUE(label.remarks.isEmpty()) << l.toStdString();
@@ -782,7 +824,7 @@ TEST_F(EditorRows, AByteOrderMarkIsPassedOver) {
         const ObjectLoadResult r = LoadObjectRows(path);
         ASSERT_TRUE(r.loaded) << r.problem.toStdString();
         EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join("\n").toStdString();
-        EXPECT_EQ(r.rows, (QStringList{"Velatra Labels", "FF,45.5,7.5," + c.text + ",0,"}));
+        EXPECT_EQ(r.rows, (QStringList{"Velatra Labels", "FF,45.5,7.5," + c.text + ",0,-1"}));
         Canvas canvas;
         const ObjectDrawOutcome drawn = drawFile(path, canvas);
         EXPECT_TRUE(drawn.skipped.isEmpty());

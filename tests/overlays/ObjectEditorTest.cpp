@@ -21,11 +21,13 @@
 #include "pictures/frmPic.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapState.h"
+#include "tests/core/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -882,8 +884,8 @@ void typeText(QLineEdit* box, const QString& text) {
 const char* const kLanguages[] = {"C", "en_US.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8", "pl_PL.UTF-8"};
 
 // A labels file's lines drawn alone on a small map around 45.5 N, 73.5 W,
-// boxes drawn (not transparent).
-QImage drawnLabels(const QString& path, const QByteArray& bytes) {
+// boxes drawn unless `transparent` (DrawTransparent).
+QImage drawnLabels(const QString& path, const QByteArray& bytes, bool transparent = false) {
     testsupport::WriteFile(path, bytes);
     QImage image(100, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -896,7 +898,7 @@ QImage drawnLabels(const QString& path, const QByteArray& bytes) {
     target.geo.lat3 = target.geo.lat4 = 45;
     target.geo.ScaleWidth = target.geo.ScaleHeight = 100;
     target.labelFont = LabelFont(QStringLiteral("DejaVu Sans"), 8, false, false);
-    target.drawTransparent = false;
+    target.drawTransparent = transparent;
     DrawLabelsFile(path, false, target);
     return image;
 }
@@ -915,7 +917,10 @@ TEST_F(ObjectEditor, RowsShowWhatTheMapDrawsAndSaveUntouchedUnderEveryLanguage) 
         const char* line;
         const char* text;    // the text the map draws and the editor shows
         int style;
-        const char* back;    // "" for no back field: a box in the contrast colour
+        // "" for no back field: the editor completes the row as having none
+        // ("-1"), and a map draws it so under the program's own setting
+        // (DrawTransparent, on unless the user turns it off).
+        const char* back;
     } labels[] = {
         {"FF,45.5,-73.5,12\" gun,2,FF00", "12 gun", 2, "FF00"},
         {"FF,45.5,-73.5,\"Hill, North\",1,0", "Hill, North", 1, "0"},
@@ -980,15 +985,17 @@ TEST_F(ObjectEditor, RowsShowWhatTheMapDrawsAndSaveUntouchedUnderEveryLanguage) 
             EXPECT_EQ(editor->Text1[2]->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(drawn.text, editor->Text1[2]->text());
             EXPECT_TRUE(editor->Option1[std::size_t(c.style)]->isChecked());
-            EXPECT_EQ(editor->Check1->isChecked(), QByteArray(c.back) == "-1");
+            const bool noBackField = *c.back == '\0';
+            EXPECT_EQ(editor->Check1->isChecked(), noBackField || QByteArray(c.back) == "-1");
             // The line as the map draws it is the label the editor shows.
-            const QString shown = QStringLiteral("%1,45.5,-73.5,%2,%3%4")
+            const QString shown = QStringLiteral("%1,45.5,-73.5,%2,%3,%4")
                                       .arg(QString::fromUtf8(QByteArray(c.line).trimmed().split(',').front().trimmed()),
                                            JoinObjectFields({editor->Text1[2]->text()}), QString::number(c.style),
-                                           *c.back ? QStringLiteral(",") + QString::fromLatin1(c.back) : QString());
-            const QImage fromLine =
-                drawnLabels(dir.filePath("line.dat"), QByteArray("Velatra Labels\r\n") + c.line + "\r\n");
-            const QImage fromShown = drawnLabels(dir.filePath("shown.dat"), "Velatra Labels\r\n" + shown.toUtf8() + "\r\n");
+                                           noBackField ? QStringLiteral("-1") : QString::fromLatin1(c.back));
+            const QImage fromLine = drawnLabels(dir.filePath("line.dat"),
+                                                QByteArray("Velatra Labels\r\n") + c.line + "\r\n", noBackField);
+            const QImage fromShown =
+                drawnLabels(dir.filePath("shown.dat"), "Velatra Labels\r\n" + shown.toUtf8() + "\r\n", noBackField);
             EXPECT_NE(fromLine.pixel(50, 50), qRgb(255, 255, 255)) << "nothing drawn";
             EXPECT_TRUE(fromLine == fromShown) << shown.toStdString();
         }
@@ -1031,7 +1038,7 @@ TEST_F(ObjectEditor, ShortBlankEndedAndUnreadableRowsSaveUntouchedUnderEveryLang
     } cases[] = {
         {"three.dat", labels + "FF,46.01,-73.29\r\nFF,45.5,-73.5,Town,0,-1\r\n", 3,
          {QStringLiteral("line 2: a row of 3 fields (colour, latitude, longitude) has no text, and a map draws no "
-                         "label for it; it is loaded as \"FF,46.01,-73.29,,0,\" and Save keeps the line as it stands "
+                         "label for it; it is loaded as \"FF,46.01,-73.29,,0,-1\" and Save keeps the line as it stands "
                          "until the row is edited, which writes all six fields")}},
         {"nbsp-utf8.dat", labels + "FF,45.5,-73.5,Town\xC2\xA0\r\nFF,45.6,-73.6,Hill,2,-1\xC2\xA0\r\n", 3, {}},
         {"nbsp-1252.dat", labels + "FF,45.5,-73.5,Town\xA0\r\nFF,45.6,-73.6,Hill\xA0\n", 3, {}},
@@ -1091,23 +1098,202 @@ TEST_F(ObjectEditor, AShortRowIsCompletedByAnEditAndUnreadLinesOutliveDeletes) {
         testsupport::WriteFile(path, bytes);
         testsupport::MessageCapture said(MsgResult::Ok);
         ASSERT_TRUE(editor->Load(path));
-        ASSERT_EQ(rows(), (QStringList{"Velatra Labels", "FF,45.5,-73.5,Town,0,-1", "FF,46.01,-73.29,,0,",
+        ASSERT_EQ(rows(), (QStringList{"Velatra Labels", "FF,45.5,-73.5,Town,0,-1", "FF,46.01,-73.29,,0,-1",
                                        "FF,45.6,-73.6,Dale,0,-1"}));
         editor->List1->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
         EXPECT_EQ(editor->Text1[2]->text(), QString());
         typeText(editor->Text1[2], QStringLiteral("Spot"));
-        EXPECT_EQ(rows().value(2), QStringLiteral("FF,46.01000,-73.29000,Spot,0,FFFF00"));
+        // No box the user did not choose: the row had no back colour.
+        EXPECT_TRUE(editor->Check1->isChecked());
+        EXPECT_EQ(rows().value(2), QStringLiteral("FF,46.01000,-73.29000,Spot,0,-1"));
         const QString edited = dir.filePath(QStringLiteral("edited.dat"));
         ASSERT_TRUE(editor->Save(edited));
         EXPECT_EQ(testsupport::ReadFile(edited), "Velatra Labels\r\nFF,45.5,-73.5,Town,0,-1\r\nZZ,garbage\r\n"
-                                                 "FF,46.01,-73.29,Spot,0,FFFF00\r\nFF,45.6,-73.6,Dale,0,-1\n");
+                                                 "FF,46.01,-73.29,Spot,0,-1\r\nFF,45.6,-73.6,Dale,0,-1\n");
 
         editor->List1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
         editor->DeleteRows();
         const QString deleted = dir.filePath(QStringLiteral("deleted.dat"));
         ASSERT_TRUE(editor->Save(deleted));
         EXPECT_EQ(testsupport::ReadFile(deleted), "Velatra Labels\r\nZZ,garbage\r\n"
-                                                  "FF,46.01,-73.29,Spot,0,FFFF00\r\nFF,45.6,-73.6,Dale,0,-1\n");
+                                                  "FF,46.01,-73.29,Spot,0,-1\r\nFF,45.6,-73.6,Dale,0,-1\n");
+    }
+}
+
+// A file whose last line the editor cannot read and that ends without a
+// line end keeps that line, and every row written after it gets a line of
+// its own: a row added, added and then moved, added after the last row was
+// edited, added after the last row was deleted (the line then follows the
+// row before); labels and tracks, CR LF, LF and UTF-16. Reloaded, every
+// row comes back, only that line is named, and a track's count line counts
+// the points loaded. The added row was glued to the kept line and lost.
+TEST_F(ObjectEditor, RowsAfterAnUnreadableLastLineWithoutALineEndGetLinesOfTheirOwn) {
+    auto utf16le = [](const QByteArray& latin1, bool mark = true) {
+        QByteArray out = mark ? QByteArray("\xFF\xFE") : QByteArray();
+        for (const char c : latin1) out += QByteArray(1, c) + QByteArray(1, '\0');
+        return out;
+    };
+    auto lf = [](QByteArray bytes) { return bytes.replace("\r\n", "\n"); };
+    const QByteArray labels = "Velatra Labels\r\nFF,45.50000,-73.50000,Alpha,0,-1\r\nFF,45.60000,-73.60000,Bravo,1,-1\r\n"
+                              "trailing junk";
+    const QByteArray track = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in metre\r\n"
+                             "Reserved 3\r\n0,2,255,road\r\n2\r\n45.10000,-73.20000,1,12\r\n45.20000,-73.30000,0,15\r\n"
+                             "GPS lost";
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QByteArray kept;      // the unreadable last line, as the file holds it
+        QByteArray lineEnd;   // the file's line end, likewise
+    } files[] = {
+        {"crlf.dat", labels, "trailing junk", "\r\n"},
+        {"lf.dat", lf(labels), "trailing junk", "\n"},
+        {"utf16.dat", utf16le(lf(labels)), utf16le("trailing junk", false), utf16le("\n", false)},
+        {"L1x-crlf.plt", track, "GPS lost", "\r\n"},
+        {"L1x-lf.plt", lf(track), "GPS lost", "\n"},
+    };
+    enum class Step { Added, AddedAndMoved, LastEditedThenAdded, LastDeletedThenAdded };
+    const struct {
+        const char* name;
+        Step step;
+    } steps[] = {
+        {"added", Step::Added},
+        {"added and moved", Step::AddedAndMoved},
+        {"last row edited, then a row added", Step::LastEditedThenAdded},
+        {"last row deleted, then a row added", Step::LastDeletedThenAdded},
+    };
+    for (const auto& f : files) {
+        for (const auto& s : steps) {
+            SCOPED_TRACE(std::string(f.file) + ", " + s.name);
+            const QString path = dir.filePath(QString::fromLatin1(f.file));
+            testsupport::WriteFile(path, f.bytes);
+            {
+                testsupport::MessageCapture said(MsgResult::Ok);
+                ASSERT_TRUE(editor->Load(path));
+                ASSERT_EQ(said.messages().size(), 1u);   // the kept line, named
+            }
+            const bool isTrack = editor->ObjectLabelMode == ObjectKind::Track;
+            if (!ObjectAddMode()) editor->StartStopAdd();
+            auto selectLast = [&] {
+                editor->List1->setCurrentRow(editor->List1->count() - 1, QItemSelectionModel::ClearAndSelect);
+            };
+            selectLast();
+            switch (s.step) {
+            case Step::Added: clickAt(46.77f, -73.77f, 100); break;
+            case Step::AddedAndMoved:
+                clickAt(46.77f, -73.77f, 100);
+                typeText(editor->Text1[0], QStringLiteral("46.5"));
+                break;
+            case Step::LastEditedThenAdded:
+                typeText(editor->Text1[isTrack ? 3 : 2], isTrack ? QStringLiteral("99") : QStringLiteral("Edited"));
+                selectLast();
+                clickAt(46.77f, -73.77f, 100);
+                break;
+            case Step::LastDeletedThenAdded:
+                editor->DeleteRows();
+                selectLast();
+                clickAt(46.77f, -73.77f, 100);
+                break;
+            }
+            QStringList shown = rows();
+            ASSERT_EQ(shown.size(), isTrack ? (s.step == Step::LastDeletedThenAdded ? 8 : 9)
+                                            : (s.step == Step::LastDeletedThenAdded ? 3 : 4));
+            if (s.step == Step::AddedAndMoved) EXPECT_TRUE(shown.last().contains(QStringLiteral("46.50000"))) << shown.last().toStdString();
+
+            const QString saved = dir.filePath(QStringLiteral("saved ") + QString::fromLatin1(f.file));
+            ASSERT_TRUE(editor->Save(saved));
+            const QByteArray bytes = testsupport::ReadFile(saved);
+            // The kept line stands alone, between line ends of the file's
+            // own kind; the file ends, as it did, without one.
+            EXPECT_EQ(bytes.count(f.kept), 1);
+            EXPECT_TRUE(bytes.contains(f.lineEnd + f.kept + f.lineEnd)) << bytes.toStdString();
+            EXPECT_FALSE(bytes.endsWith(f.lineEnd));
+
+            testsupport::MessageCapture said(MsgResult::Ok);
+            ASSERT_TRUE(editor->Load(saved));
+            ASSERT_EQ(said.messages().size(), 1u);
+            const QString remark = said.messages()[0].text;
+            EXPECT_TRUE(remark.contains(QStringLiteral("found 1 field(s)")) || remark.contains(QStringLiteral("found \"GPS lost\"")))
+                << remark.toStdString();
+            // Every row back; a track's count line, written anew, counts the
+            // points the reload loads.
+            if (isTrack) shown[5] = QString::number(shown.size() - kTrackHeaderRows);
+            EXPECT_EQ(rows(), shown);
+        }
+    }
+}
+
+// Label rows of three, four and five fields have no back colour: the editor
+// shows them transparent (the tick on), and an edit of their text, colour,
+// placement or position writes "-1", so that no map draws a box the user
+// did not choose, even with transparent labels turned off; a back colour
+// the user chooses is written and drawn. An edit of such a row's text once
+// wrote the contrast of its colour and a map drew it as a box.
+TEST_F(ObjectEditor, ShortLabelRowsKeepNoBackColourThroughEveryEdit) {
+    const char* const shortRows[] = {"FF,45.5,-73.5", "FF,45.5,-73.5,Four", "FF,45.5,-73.5,Five,3"};
+    enum class Edit { Text, Colour, Style, Position, BackColour };
+    const struct {
+        const char* name;
+        Edit edit;
+    } edits[] = {
+        {"text", Edit::Text},         {"colour", Edit::Colour},
+        {"placement", Edit::Style},   {"position", Edit::Position},
+        {"back colour chosen", Edit::BackColour},
+    };
+    for (const char* line : shortRows) {
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(line) + ", " + e.name);
+            const QString path = dir.filePath(QStringLiteral("short.dat"));
+            testsupport::WriteFile(path, QByteArray("Velatra Labels\r\n") + line + "\r\n");
+            {
+                testsupport::MessageCapture said(MsgResult::Ok);   // a row without text is named
+                ASSERT_TRUE(editor->Load(path));
+            }
+            editor->List1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+            EXPECT_TRUE(editor->Check1->isChecked());
+            EXPECT_EQ(getprm(rows().value(1), 6), QStringLiteral("-1"));
+            QRgb ink = qRgb(255, 0, 0);
+            switch (e.edit) {
+            case Edit::Text: typeText(editor->Text1[2], QStringLiteral("Edited")); break;
+            case Edit::Colour:
+                testsupport::WhenModal<QColorDialog>([](QColorDialog* c) {
+                    c->setCurrentColor(QColor(0, 0, 255));
+                    c->accept();
+                });
+                editor->Command1->click();
+                ink = qRgb(0, 0, 255);
+                break;
+            case Edit::Style: editor->Option1[2]->click(); break;
+            case Edit::Position: typeText(editor->Text1[0], QStringLiteral("45.55")); break;
+            case Edit::BackColour:
+                testsupport::WhenModal<QColorDialog>([](QColorDialog* c) {
+                    c->setCurrentColor(QColor(0, 255, 0));
+                    c->accept();
+                });
+                editor->Command2->click();
+                break;
+            }
+            const bool chosen = e.edit == Edit::BackColour;
+            EXPECT_EQ(editor->Check1->isChecked(), !chosen);
+            EXPECT_EQ(getprm(rows().value(1), 6), chosen ? QStringLiteral("FF00") : QStringLiteral("-1"))
+                << rows().value(1).toStdString();
+            const QString saved = dir.filePath(QStringLiteral("saved.dat"));
+            ASSERT_TRUE(editor->Save(saved));
+            const QByteArray bytes = testsupport::ReadFile(saved);
+            EXPECT_TRUE(bytes.endsWith(chosen ? ",FF00\r\n" : ",-1\r\n")) << bytes.toStdString();
+            // Drawn by the map with boxes on: the text (and marker) in its
+            // colour on white, and nothing else unless a box was chosen.
+            const QImage drawn = drawnLabels(dir.filePath(QStringLiteral("drawn.dat")), bytes);
+            int inked = 0, boxed = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb p = drawn.pixel(x, y) & 0xFFFFFF;
+                    if (p == (ink & 0xFFFFFF)) ++inked;
+                    else if (p != 0xFFFFFF) ++boxed;
+                }
+            EXPECT_GT(inked, 0);
+            if (chosen) EXPECT_GT(boxed, 0);
+            else EXPECT_EQ(boxed, 0);
+        }
     }
 }
 
@@ -1124,7 +1310,7 @@ TEST_F(ObjectEditor, ClickedLabelsCopyTheFirstLabelInTheFilesOwnCodePage) {
     } cases[] = {
         {"six fields", "FF0000,45.50000,-73.50000," + moscow + ",1,-1",
          "FF0000,45.25000,-73.75000," + moscow + ",1,-1"},
-        {"four fields", "FF, 45.5 ,-73.5," + moscow, "FF,45.25000,-73.75000," + moscow + ",0,"},
+        {"four fields", "FF, 45.5 ,-73.5," + moscow, "FF,45.25000,-73.75000," + moscow + ",0,-1"},
     };
     for (const char* locale : kLanguages) {
         for (const auto& c : cases) {

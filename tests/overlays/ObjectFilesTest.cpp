@@ -224,7 +224,16 @@ TEST_F(ObjectFileTest, BadTrackFilesAreNamedWithLineAndReason) {
         {"width.plt", crlf(trackHeader("0,0,0,x", "1") << pointAt(1, 1)), "width"},
         {"colour.plt", crlf(trackHeader("0,1,red,x", "1") << pointAt(1, 1)), "colour"},
         {"garbage.plt", garbage, "line"},
-        {"empty.plt", QByteArray(), "line 5"},
+        // A file that ends inside its header is named by where it ends,
+        // never by a line it does not have.
+        {"empty.plt", QByteArray(), ": the file is empty; a track file begins with five header lines and the point count"},
+        {"mark.plt", QByteArray("\xEF\xBB\xBF"), ": the file is empty; a track file begins"},
+        {"mark16.plt", QByteArray("\xFF\xFE"), ": the file is empty; a track file begins"},
+        {"two.plt", "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\n",
+         ": the file ends after line 2, inside its header; a track file begins with five header lines and the point "
+         "count"},
+        {"no_count.plt", crlf(trackHeader("0,1,0,x", "1")).left(crlf(trackHeader("0,1,0,x", "1")).size() - 3),
+         ": the file ends after line 5, inside its header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -585,7 +585,7 @@ SunPicture sunRunLength(int width, int height, int depth) {
             const int v = cycleValue(x, y, 256) * 37 % 256;   // 0x80 among them
             for (int c = 0; c < depth / 8; ++c) rows[y * rowBytes + x * (depth / 8) + c] = char(v + c * 50);
         }
-    // 255 colours: the image library refuses a map of 256.
+    // 255 colours: a map one short of full.
     QByteArray map;
     if (depth == 8)
         for (int channel = 0; channel < 3; ++channel)

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace pictures;
@@ -408,4 +409,236 @@ TEST(PictureRoads, ACutBandInterleavedTiledTiffIsRefusedOnBothRoads) {
     const BothRoads r = throughBothRoads(cut);
     EXPECT_TRUE(r.openRefusal.startsWith(cut + QStringLiteral(": "))) << r.openRefusal.toStdString();
     EXPECT_EQ(r.pixelRefusal, r.openRefusal);
+}
+
+namespace {
+
+// Sun rasters written byte by byte, each beside the picture it holds as a
+// PPM, which the writer makes from the pixel values and colours it wrote,
+// and, for a run-coded raster, the same rows stored (ImageMagick reads run-
+// coded rasters of 24 and 32 bits with red and blue swapped, and odd-width
+// 8-bit ones short: their stored twins are its reference). Depths 1, 8, 24
+// and 32; widths odd and even; no colour map or maps of 1, 2, 255 and 256
+// entries; stored, run-coded, with red first (type 3) and of the old type 0.
+// cases.txt names each raster and what ImageMagick is compared with: the
+// raster, its twin, or nothing (its reading of a mapped 1-bit raster takes
+// the map's entries the other way round; it does not read type 0).
+const char kSunWriter[] = R"PY(
+import struct, sys, os
+out = sys.argv[1]
+def be32(*v): return b''.join(struct.pack('>I', x) for x in v)
+def runs(data):
+    coded = bytearray(); i = 0
+    while i < len(data):
+        b = data[i]; n = 1
+        while i + n < len(data) and data[i + n] == b and n < 256: n += 1
+        if b == 0x80 and n == 1: coded += b'\x80\x00'
+        elif n >= 3 or b == 0x80: coded += bytes([0x80, n - 1, b])
+        else: coded.append(b); n = 1
+        i += n
+    return bytes(coded)
+def colour_map(n):
+    return ([(i * 37 + 3) % 256 for i in range(n)], [(i * 91 + 5) % 256 for i in range(n)],
+            [(250 - i * 13) % 256 for i in range(n)])
+def value(x, y, depth, n):
+    if depth == 1: return (x * 3 + y * 5 + x * y) % 2
+    if depth == 8: return (x * 7 + y * 13 + x * y) % (n if n else 256)
+    return ((x * 41 + y) % 256, (y * 53 + x * 3) % 256, (x * y * 7 + 128) % 256)
+cases = open(os.path.join(out, 'cases.txt'), 'w')
+def raster(name, w, h, depth, n, kind, magick):
+    rowbytes = (w * depth + 15) // 16 * 2
+    rows = bytearray(); pixels = bytearray()
+    reds, greens, blues = colour_map(n)
+    for y in range(h):
+        row = bytearray(rowbytes)
+        for x in range(w):
+            v = value(x, y, depth, n)
+            if depth == 1:
+                if v: row[x // 8] |= 0x80 >> (x % 8)
+                # A value the map does not define is black.
+                if n: rgb = (reds[v], greens[v], blues[v]) if v < n else (0, 0, 0)
+                else: rgb = (0, 0, 0) if v else (255, 255, 255)
+            elif depth == 8:
+                row[x] = v
+                rgb = (reds[v], greens[v], blues[v]) if n else (v, v, v)
+            else:
+                r, g, b = v; size = depth // 8
+                stored = [r, g, b] if kind == 3 else [b, g, r]
+                if depth == 32: stored = [0x5A] + stored   # the first byte is not colour
+                row[x * size:(x + 1) * size] = bytes(stored)
+                rgb = v
+            pixels += bytes(rgb)
+        rows += row
+    cmap = bytes(reds + greens + blues) if n else b''
+    def write(file, kind, data):
+        with open(os.path.join(out, file), 'wb') as f:
+            f.write(be32(0x59A66A95, w, h, depth, len(data), kind, 1 if n else 0, len(cmap)) + cmap + data)
+    if kind == 2:
+        write(name, 2, runs(bytes(rows)))
+        write(name + '.stored.ras', 1, bytes(rows))
+    else:
+        write(name, kind, bytes(rows))
+    with open(os.path.join(out, name + '.ppm'), 'wb') as f:
+        f.write(b'P6\n%d %d\n255\n' % (w, h) + bytes(pixels))
+    cases.write('%s %s\n' % (name, magick))
+for depth, maps in ((1, (0, 1, 2)), (8, (0, 2, 255, 256)), (24, (0,)), (32, (0,))):
+    for n in maps:
+        for w in (7, 10):
+            for kind in (1, 2):
+                magick = 'none' if depth == 1 and n else ('twin' if kind == 2 else 'file')
+                raster('d%d_map%d_w%d_%s.ras' % (depth, n, w, 'runs' if kind == 2 else 'stored'), w, 5, depth, n, kind, magick)
+for depth in (24, 32):
+    for w in (7, 10):
+        raster('d%d_w%d_rgb.ras' % (depth, w), w, 5, depth, 0, 3, 'file')
+        raster('d%d_w%d_old.ras' % (depth, w), w, 5, depth, 0, 0, 'none')
+# A run of 0x80 bytes, a lone 0x80 and runs across rows.
+with open(os.path.join(out, 'runs_of_0x80.ras'), 'wb') as f:
+    rows = bytes([0x80] * 9 + [1, 0x80, 2] + [7] * 20)[:32]
+    data = runs(rows)
+    f.write(be32(0x59A66A95, 8, 4, 8, len(data), 2, 0, 0) + data)
+with open(os.path.join(out, 'runs_of_0x80.ras.ppm'), 'wb') as f:
+    f.write(b'P6\n8 4\n255\n' + bytes(v for b in rows for v in (b, b, b)))
+cases.write('runs_of_0x80.ras none\n')
+)PY";
+
+// BMPs with info headers of 108 bytes, made from ImageMagick's of 124 by
+// cutting off the colour profile's place (the pixels move up with it).
+const char kBmpHeaderCutter[] = R"PY(
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+size = int(sys.argv[3])
+info = struct.unpack('<I', data[14:18])[0]
+at = struct.unpack('<I', data[10:14])[0]
+out = data[:14] + struct.pack('<I', size) + data[18:14 + size] + data[14 + info:]
+out[10:14] = struct.pack('<I', at - (info - size))
+out[2:6] = struct.pack('<I', len(out))
+open(sys.argv[2], 'wb').write(out)
+)PY";
+
+QImage readPpm(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
+
+} // namespace
+
+// Sun rasters of every depth, both widths' parity, with and without colour
+// maps (a full one of 256 or 2 entries among them), stored and run-coded,
+// and the rasters ImageMagick writes: both roads give the pixels the writer
+// put there, and those ImageMagick reads. A 1-bit raster without a map was
+// shown as its negative, a 32-bit one of odd width with its rows shifted by
+// a byte, and a full map was refused "Invalid palette".
+TEST(PictureRoads, SunRastersReadAsWrittenOnBothRoads) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("python3");
+    QTemporaryDir dir;
+    QByteArray output;
+    ASSERT_EQ(testsupport::RunProgram(QStringLiteral("python3"), {QStringLiteral("-c"), QLatin1String(kSunWriter), dir.path()},
+                                      &output),
+              0)
+        << output.toStdString();
+    QStringList cases = QString::fromLatin1(testsupport::ReadFile(dir.filePath(QStringLiteral("cases.txt"))))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(cases.size(), 40);
+    // ImageMagick's own rasters: a palette of 256 colours (a full map),
+    // 24 bits, and 32 bits of odd width (its alpha in the first byte).
+    const struct {
+        const char* name;
+        QStringList options;
+        QSize size;
+    } magickCases[] = {
+        {"magick_palette.ras", {"-type", "palette"}, {16, 16}},
+        {"magick_true.ras", {}, {37, 23}},
+        {"magick_alpha_odd.ras", {"-alpha", "on"}, {37, 23}},
+        {"magick_alpha_even.ras", {"-alpha", "on"}, {36, 22}},
+    };
+    for (const auto& m : magickCases) {
+        // The palette's picture has 256 colours, one a pixel: its map is full.
+        QImage source = pattern(m.size.width(), m.size.height());
+        if (QLatin1String(m.name) == QLatin1String("magick_palette.ras"))
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) source.setPixel(x, y, qRgb(x * 16 + 3, y * 16 + 5, (x * 7 + y * 11) % 256));
+        ASSERT_TRUE(convertWithImageMagick(source, dir.filePath(QLatin1String(m.name)), m.options));
+        cases << QLatin1String(m.name) + QStringLiteral(" magick");
+    }
+    const QByteArray palette = testsupport::ReadFile(dir.filePath(QStringLiteral("magick_palette.ras")));
+    ASSERT_GE(palette.size(), 32);
+    EXPECT_EQ(qFromBigEndian<quint32>(palette.constData() + 28), 768u) << "not a full map of 256 colours";
+
+    for (const QString& line : cases) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        const QString path = dir.filePath(f[0]);
+        SCOPED_TRACE(f[0].toStdString());
+        const BothRoads r = throughBothRoads(path);
+        ASSERT_EQ(r.openRefusal, QString());
+        ASSERT_EQ(r.pixelRefusal, QString());
+        QImage expected;
+        if (f[1] != QLatin1String("magick")) {
+            expected = readPpm(path + QStringLiteral(".ppm"));
+            ASSERT_FALSE(expected.isNull());
+            if (f[1] != QLatin1String("none")) {
+                const QImage magick =
+                    readWithImageMagick(f[1] == QLatin1String("twin") ? path + QStringLiteral(".stored.ras") : path);
+                // The writer and ImageMagick agree on what the raster holds.
+                ASSERT_EQ(magick.size(), expected.size());
+                ASSERT_EQ(maxComponentDifference(magick, expected), 0);
+            }
+        } else {
+            expected = readWithImageMagick(path);
+        }
+        ASSERT_EQ(r.opened.size(), expected.size());
+        ASSERT_EQ(r.pixels.size(), expected.size());
+        EXPECT_EQ(maxComponentDifference(r.opened, expected), 0);
+        EXPECT_EQ(maxComponentDifference(r.pixels, expected), 0);
+    }
+}
+
+// BMPs with info headers of 40, 108 and 124 bytes (ImageMagick's BMP3 and
+// BMP, and the 108-byte form), of 24 bits, a palette and 32 bits given by
+// colour masks: the pixel road (merging, map images, tiles) reads each as
+// Open picture does, both as ImageMagick reads it. The image library
+// refused the longer headers, so only Open picture showed them.
+TEST(PictureRoads, BmpsOfEveryHeaderReadOnBothRoads) {
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("python3");
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* writer;
+        QStringList options;
+    } written[] = {
+        {"h40.bmp", "BMP3", {}},
+        {"h124.bmp", "BMP", {}},
+        {"h124_palette.bmp", "BMP", {"-type", "palette"}},
+        {"h124_masks.bmp", "BMP", {"-alpha", "on"}},
+    };
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(convertWithImageMagick(pattern(37, 23), dir.filePath(QLatin1String(w.name)), w.options,
+                                           QLatin1String(w.writer)));
+    }
+    QStringList names{"h40.bmp", "h124.bmp", "h124_palette.bmp", "h124_masks.bmp"};
+    for (const char* from : {"h124.bmp", "h124_palette.bmp", "h124_masks.bmp"}) {
+        const QString cut = QString::fromLatin1(from).replace(QStringLiteral("124"), QStringLiteral("108"));
+        QByteArray output;
+        ASSERT_EQ(testsupport::RunProgram(QStringLiteral("python3"),
+                                          {QStringLiteral("-c"), QLatin1String(kBmpHeaderCutter),
+                                           dir.filePath(QLatin1String(from)), dir.filePath(cut), QStringLiteral("108")},
+                                          &output),
+                  0)
+            << output.toStdString();
+        names << cut;
+    }
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        const QByteArray bytes = testsupport::ReadFile(path);
+        ASSERT_GE(bytes.size(), 18);
+        const quint32 infoBytes = qFromLittleEndian<quint32>(bytes.constData() + 14);
+        EXPECT_EQ(infoBytes, name.contains(QLatin1String("40")) ? 40u : name.contains(QLatin1String("108")) ? 108u : 124u);
+        const QImage magick = readWithImageMagick(path);
+        ASSERT_EQ(magick.size(), QSize(37, 23));
+        const BothRoads r = throughBothRoads(path);
+        ASSERT_EQ(r.openRefusal, QString());
+        ASSERT_EQ(r.pixelRefusal, QString());
+        EXPECT_EQ(maxComponentDifference(r.opened, magick), 0);
+        EXPECT_EQ(maxComponentDifference(r.pixels, magick), 0);
+    }
 }

@@ -1,0 +1,48 @@
+#pragma once
+// Picture files the image library (FreeImage) shows wrong or refuses, handed
+// to it in a form it reads right: the same picture, laid out as its readers
+// expect.
+//
+// - Sun rasters: a 1-bit raster without a colour map came out as its
+//   negative (the format's 1 is black); a 32-bit raster of odd width had
+//   each row shifted by a byte (the library skips a padding byte such rows
+//   do not have); a colour map of as many colours as the depth gives (256
+//   for 8 bits, 2 for 1 bit) was refused as "Invalid palette". The library
+//   is given the rows stored, without a map (its runs undone here, so that
+//   the rows are the format's, padding included), one padding byte added
+//   where it skips one, and the colours the pixel values stand for are put
+//   in its palette after it read them.
+// - BMPs whose info header is longer than the 40-byte one (52, 56, 108 or
+//   124 bytes: what ImageMagick writes by default) were refused as "Invalid
+//   file format". The library is given the same file with the 40-byte
+//   header, the colour masks after it where the pixels are given by masks.
+//
+// Every other file is left as it is. These read untrusted bytes: they never
+// read past the bytes given, and allocate no more than the picture's rows.
+#include "vltdecode/PictureBytes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRgb>
+
+namespace pictures::decoding {
+
+struct LibraryInput {
+    QByteArray bytes;       // what the library is given in place of the file
+    // Colours in place of the library's palette for the picture's pixel
+    // values (1 and 8 bits); empty: the library's own.
+    QList<QRgb> palette;
+};
+
+// The Sun raster as the library reads it right. False, and nothing set, for
+// any other file, and for a raster this does not lay out again (a depth
+// other than 1, 8, 24 or 32, a raw colour map, an unknown type, rows of more
+// than a gigabyte): the library reads it as it stands.
+bool SunRasterForLibrary(const PictureBytes& file, LibraryInput& input);
+
+// The BMP with a 40-byte info header. False, and nothing set, for any other
+// file: a BMP whose header the library reads, one coded otherwise than by
+// stored rows or colour masks, one whose pixels do not follow its header.
+bool BmpForLibrary(const PictureBytes& file, LibraryInput& input);
+
+} // namespace pictures::decoding
