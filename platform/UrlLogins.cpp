@@ -91,13 +91,18 @@ ServerPart serverPartOf(const QString& text, qsizetype begin, qsizetype end) {
     if (!withScheme) {
         const qsizetype colon = text.indexOf(QLatin1Char(':'), begin);
         if (colon >= 0 && colon + 1 < end && text[colon + 1].isSpace()) return part;
+        // Nor does a blank before it ("see <mailto:support@example.org>").
+        for (qsizetype i = begin; i < (colon >= 0 && colon < end ? colon : end); ++i)
+            if (text[i].isSpace()) return part;
     }
+    // "C:\Users\ana@example.org" and "C:/data@x/y" are folders.
+    if (!withScheme && end - begin >= 3 && text[begin].isLetter() && text[begin + 1] == QLatin1Char(':') &&
+        (text[begin + 2] == QLatin1Char('\\') || text[begin + 2] == QLatin1Char('/')))
+        return part;
     part.present = true;
     part.begin = withScheme ? scheme + 3 : begin;
     qsizetype stop = part.begin;
-    // Without a scheme a "\" ends it too: "C:\Users\ana@example.org" is a
-    // folder.
-    while (stop < end && !endsServerPart(text[stop]) && (withScheme || text[stop] != QLatin1Char('\\'))) ++stop;
+    while (stop < end && !endsServerPart(text[stop])) ++stop;
     part.end = stop;
     for (qsizetype i = part.end - 1; i >= part.begin; --i)
         if (text[i] == QLatin1Char('@')) {
@@ -191,6 +196,7 @@ struct Readings {
     AddressLogin login;
     MeantLogin meant;
     bool doubtful = false;
+    bool badPort = false;
 };
 
 Readings readingsOf(const QString& text, qsizetype begin, qsizetype end) {
@@ -207,6 +213,7 @@ Readings readingsOf(const QString& text, qsizetype begin, qsizetype end) {
     if (badPort || nameAndDigits) {
         r.meant = meantLoginOf(text, end, r.part, badPort && r.part.at < 0);
         r.doubtful = badPort || r.meant.found();
+        r.badPort = badPort;
     }
     return r;
 }
@@ -350,9 +357,10 @@ QString maskQuoted(const QString& text) {
 }
 
 // The last net: the login of every "scheme://" word as the standard reading
-// finds it. (A password a doubtful address may have been meant to hold is
-// masked where the address was registered: read here, an address whose
-// login was just taken out could look doubtful, and its server would be
+// finds it, and the password of one whose port is no number, masked in
+// place. (The password a "name:digits" address may have been meant to hold
+// is masked where the address was registered: read here, an address whose
+// login was just taken out can have that shape, and its server would be
 // hidden.)
 QString withoutSchemeLogins(const QString& text) {
     if (!text.contains(QLatin1Char('@'))) return text;
@@ -375,7 +383,14 @@ QString withoutSchemeLogins(const QString& text) {
         const auto masked = [&](qsizetype colon, qsizetype at) {
             return colon >= 0 && QStringView(text).mid(colon + 1, at - colon - 1) == mask();
         };
-        if (r.login.found() && !masked(r.login.colon, r.login.at)) {
+        if (r.badPort && r.meant.found() && !masked(r.meant.colon, r.meant.at)) {
+            // A port that is no number: a password typed with an unescaped
+            // sign, masked in place.
+            out += QStringView(text).mid(copied, r.meant.colon + 1 - copied);
+            out += mask();
+            copied = r.meant.at;
+            mark = r.meant.at - 2;
+        } else if (r.login.found() && !masked(r.login.colon, r.login.at)) {
             out += QStringView(text).mid(copied, r.login.from - copied);
             copied = r.login.at + 1;
             mark = r.login.at - 2;   // the next search begins after the "@"

@@ -18,8 +18,9 @@
 //
 // The standard reading, for one whole address:
 //   [scheme "://"] server-part [ "/" | "?" | "#" ] ...
-//  - The server part ends at the first "/", "?" or "#" after "//" (without
-//    a scheme, as a proxy is given, at the first of them or a "\").
+//  - The server part ends at the first "/", "?" or "#" after "//" (or from
+//    the start of a text without a scheme, as a proxy is given; "C:\..."
+//    and "C:/..." are folders).
 //  - Within it the last "@" ends the login, so a mail-address user name
 //    ("ana@example.org:pw@host") still works; the user name runs to the
 //    first ":" of the login, the password from there to that "@". The host

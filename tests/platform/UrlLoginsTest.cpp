@@ -193,35 +193,37 @@ TEST(WithoutLogins, HidesTheLoginsTheProgramHoldsAndNothingElse) {
         {"http://bob:Top Secret@host/x",
          "give them in the address as user:password@ before the server's name",
          "give them in the address as user:password@ before the server's name"},
-        // A password holding what an address must escape, as typed by hand.
+        // A password holding what an address must escape, typed unescaped:
+        // the port is no number, and the password meant is masked in place.
         {"", "http://bob:Top/Secret@host/path/N45W074.hgt.zip: URL using bad/illegal format",
-         "http://host/path/N45W074.hgt.zip: URL using bad/illegal format"},
-        {"", "http://bob:Top?Secret@host/x", "http://host/x"},
-        {"", "http://bob:Top#Secret@host/x", "http://host/x"},
+         "http://bob:***@host/path/N45W074.hgt.zip: URL using bad/illegal format"},
+        {"", "http://bob:Top?Secret@host/x", "http://bob:***@host/x"},
+        {"", "http://bob:Top#Secret@host/x", "http://bob:***@host/x"},
         {"http://bob:Top Secret@host/x", "http://bob:Top Secret@host/x: could not resolve", "http://host/x: could not resolve"},
-        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://host:21/dem/x.zip"},
+        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://bob:***@host:21/dem/x.zip"},
         {"http://bob:Top Secret@host/x", "\"http://bob:Top Secret@host/x\" and \"http://a:b/c@two/y\"",
-         "\"http://host/x\" and \"http://two/y\""},
-        {"", "first http://bob:a/b@one/x\r\nsecond http://c:d/e@two/y", "first http://one/x\r\nsecond http://two/y"},
+         "\"http://host/x\" and \"http://a:***@two/y\""},
+        {"", "first http://bob:a/b@one/x\r\nsecond http://c:d/e@two/y", "first http://bob:***@one/x\r\nsecond http://c:***@two/y"},
         // No scheme: libcurl takes "user:password@host/path" as an http address.
         {"bob:Top/Secret@host/path", "bob:Top/Secret@host/path: URL using bad/illegal format",
-         "host/path: URL using bad/illegal format"},
+         "bob:***@host/path: URL using bad/illegal format"},
         {"club:s3cret@proxy.lan:3128", "The proxy is club:s3cret@proxy.lan:3128.", "The proxy is proxy.lan:3128."},
-        {"bob:Top?Sec#ret@host", "(bob:Top?Sec#ret@host)", "(host)"},
+        {"bob:Top?Sec#ret@host", "(bob:Top?Sec#ret@host)", "(bob:***@host)"},
         {"bob:2024#Summer@proxy.lan:3128", "Could not resolve proxy: bob:2024#Summer@proxy.lan:3128",
-         "Could not resolve proxy: proxy.lan:3128"},
+         "Could not resolve proxy: bob:***@proxy.lan:3128"},
         // Digits first, then "/": a password, not a port ("bob" is no
         // likelier a server than "host").
         // A host and a port, then a path: nothing to hide ("bob" is the
         // server the address names).
         {"", "http://bob:1234/x@host/: Could not resolve host: bob", "http://bob:1234/x@host/: Could not resolve host: bob"},
-        // ... unless a sure host ends the address: a password it may hold
-        // is masked in place, the server it names kept.
-        {"", "http://bob:12/05/1990@maps.example.org: Could not resolve host: bob",
+        // ... a sure host after the "@" makes it doubtful: the password it
+        // may hold is masked in place where the program holds the address,
+        // the server it names kept.
+        {"http://bob:12/05/1990@maps.example.org", "http://bob:12/05/1990@maps.example.org: Could not resolve host: bob",
          "http://bob:***@maps.example.org: Could not resolve host: bob"},
         {"http://bob:1/winter@10.0.0.1", "Download of http://bob:1/winter@10.0.0.1 failed",
          "Download of http://bob:***@10.0.0.1 failed"},
-        {"", "http://u:p@h/a@b/", "http://b/"},
+        {"", "http://u:p@h/a@b/", "http://h/a@b/"},
         // A sentence that goes on from a login address to a mail address.
         {"", "http://bob:pw@host/x. Write to admin@example.org.", "http://host/x. Write to admin@example.org."},
         {"", "http://bob:pw@host/x: write to admin@example.org", "http://host/x: write to admin@example.org"},
@@ -316,6 +318,12 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
             do {
                 password = draw(letters, 1, 1) + draw(passwordSigns, 0, 14);
             } while (password.contains(readsAsHostAndPath));
+            // Written as an address holds them: the signs that would end the
+            // login escaped.
+            password.replace(QLatin1Char('@'), QLatin1String("%40"));
+            password.replace(QLatin1Char('/'), QLatin1String("%2F"));
+            password.replace(QLatin1Char('?'), QLatin1String("%3F"));
+            password.replace(QLatin1Char('#'), QLatin1String("%23"));
             userInfo += QLatin1Char(':') + password;
         }
         if (!withScheme && login != 2) continue;   // no address to speak of
@@ -424,7 +432,7 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"bob:Top Secret@host/x", true},
         {"http://bob:pa: ss@host/x", true},
         {"http://host/files/a@b.zip?to=x@y", false},
-        {"someone@example.org", false},
+        {"someone@example.org", false},   // a user name alone
         {"mailto:a@b.org", false},
         {"Support: mailto:support@example.org", false},
         {"see <mailto:support@example.org>", false},
@@ -435,8 +443,8 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"user=bob:secret@host", true},
         {"/home/ana/maps", false},
         {"", false},
-        // Any reading that could hold a password: a sure host ends the
-        // address after a "/" in what reads as a port's path.
+        // Either reading: a doubtful address holds the password it may have
+        // been meant to hold.
         {"http://bob:12/05/1990@maps.example.org", true},
         {"http://bob:/Secret99@maps.example.org", true},
         {"http://bob:1/winter@10.0.0.1", true},
@@ -444,17 +452,18 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"http://bob:1/winter@localhost:8080/x", true},
         {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", true},
         {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", true},
-        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", true},
+        {"http://host:8080/mirror/user@mirror.example.org/srtm/", true},
+        {"http://nas:8080/x#ana@example.org", true},
+        // The standard reading: "ana" with no password, at example.com:2024.
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", false},
         {"bob:\\secret@proxy.lan:3128", true},
-        {"bob://secret@proxy.lan:3128", true},
+        {"bob://secret@proxy.lan:3128", false},   // "secret" at proxy.lan, in a scheme "bob"
         // A host and a port, then "@" in a path, a query or a fragment.
         {"http://nas:8080/@scope/srtm/N45W074.hgt.zip", false},
         {"http://mapserver:8080/users/ana@work/srtm/", false},
         {"http://nas:8080/snap@2024.01.15/x.zip", false},
         {"http://gw:3128/a@b/", false},
-        {"http://host:8080/mirror/user@mirror.example.org/srtm/", false},
         {"http://nas:8080/x?to=ana@example.org", false},
-        {"http://nas:8080/x#ana@example.org", false},
         {"http://anna@host:8080/a@b.zip", false},
         {"C:\\Users\\ana@example.org", false},
         {"https://sub.example:8443/x@y", false},
@@ -471,19 +480,20 @@ TEST(LoginPartsOf, DecodesEachValidEscapeOnce) {
         const char* password;
         const char* rest;   // the address handed over without its login
     } cases[] = {
-        {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", "anna.kowalska", "#Summer7",
+        {"http://anna.kowalska:%23Summer7@127.0.0.1:18970/dslow/", "anna.kowalska", "#Summer7",
          "http://127.0.0.1:18970/dslow/"},
-        {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", "ana@example.com", "#Summer2024",
+        {"http://ana%40example.com:%23Summer2024@tiles.example.org/srtm/", "ana@example.com", "#Summer2024",
          "http://tiles.example.org/srtm/"},
-        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana@example.com", "2024#Summer",
+        {"http://ana@example.com:2024%23Summer@tiles.example.org/srtm/", "ana@example.com", "2024#Summer",
          "http://tiles.example.org/srtm/"},
+        {"ftp://ana%40ex%3A1:pw@host/x", "ana@ex:1", "pw", "ftp://host/x"},
+        {"ftp://ana%3Ab:1:pw@host/x", "ana:b", "1:pw", "ftp://host/x"},
         {"http://bob:50%off@host/x", "bob", "50%off", "http://host/x"},
         {"http://bob:p%2541ss@host/x", "bob", "p%41ss", "http://host/x"},
         {"http://bob:p%41ss@host/x", "bob", "pAss", "http://host/x"},
         {"http://bob:100%@host/x", "bob", "100%", "http://host/x"},
         {"http://bob:%E5%AF%86@host/x", "bob", "\xE5\xAF\x86", "http://host/x"},
         {"club:%2F%2Fs3cret@proxy.lan:3128", "club", "//s3cret", "proxy.lan:3128"},
-        {"bob://secret@proxy.lan:3128", "bob", "//secret", "proxy.lan:3128"},
         {"bob:\\secret@proxy.lan:3128", "bob", "\\secret", "proxy.lan:3128"},
     };
     for (const auto& c : cases) {
@@ -512,12 +522,12 @@ TEST(ReadAddressLogin, AddressesWithoutALoginStayAsTheyAre) {
     const char* const hosts[] = {"nas", "gw", "mapserver", "host", "fileserver", "localhost", "127.0.0.1",
                                  "[::1]", "tiles.example.org", "srv-2", "my_nas"};
     const char* const segments[] = {"@scope", "users", "ana@work", "snap@2024.01.15", "a@b", "srtm", "mirror",
-                                    "user@mirror.example.org", "tiles@2x", "dslow", "v1@latest", "ana@example.org",
+                                    "user%40mirror.example.org", "tiles@2x", "dslow", "v1@latest", "ana%40example.org",
                                     "N45W074", "2024", "@"};
     const char* const files[] = {"", "N45W074.hgt.zip", "x.zip", "user@example.com.zip", "N45W074@v2.hgt.zip",
                                  "a@b.zip", "index.html", "tile@2x.png"};
     const char* const tails[] = {"", "", "?sig=a@b", "?to=ana@example.org", "?v=2&by=j.smith@example.org",
-                                 "#part@2", "#ana@example.org", "?a=1#b@c"};
+                                 "#part@2", "#ana%40example.org", "?a=1#b@c"};
     for (int n = 0; n < 6000; ++n) {
         QString address = pick(schemes) + pick(hosts);
         // A port, or none at all where the address has no ":" to be a login.
@@ -659,7 +669,8 @@ TEST(HideLoginsInTheLog, EveryLoggedLineLosesItsLogins) {
     qInfo() << "proxy" << QStringLiteral("club:s3cret@proxy.lan:3128");
     qInstallMessageHandler(before);
     ASSERT_EQ(loggedLines().size(), 2);
-    EXPECT_EQ(loggedLines()[0], QStringLiteral("download of http://tiles.example/N45W074.hgt.zip failed"));
+    // A port that is no number: the password meant is masked in place.
+    EXPECT_EQ(loggedLines()[0], QStringLiteral("download of http://bob:***@tiles.example/N45W074.hgt.zip failed"));
     EXPECT_FALSE(loggedLines()[1].contains(QStringLiteral("s3cret"))) << loggedLines()[1].toStdString();
     EXPECT_TRUE(loggedLines()[1].contains(QStringLiteral("proxy.lan:3128"))) << loggedLines()[1].toStdString();
 }
