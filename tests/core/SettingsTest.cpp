@@ -600,7 +600,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumberCases,
                                            LeadingCase{"3e2", 300}, LeadingCase{".5", 0.5}));
 
 // A settings file linked into place (as dotfile managers keep it): a write goes to the file
-// the link leads to, which keeps its permissions, and the link stays a link. Both stores.
+// the link leads to, which becomes its owner's alone as every settings store does, and
+// the link stays a link. Both stores.
 TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughItsLink) {
     for (const bool registry : {false, true}) {
         SCOPED_TRACE(registry ? "per-user store" : "program folder file");
@@ -621,7 +622,7 @@ TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughItsLink) {
         EXPECT_TRUE(ReadFile(real).contains("GPStx\t33")) << ReadFile(real).toStdString();
         EXPECT_TRUE(ReadFile(real).contains("Kept\tyes"));
         EXPECT_EQ(QFileInfo(real).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
-                  QFile::ReadGroup);
+                  QFileDevice::Permissions{});
         EXPECT_EQ(ReadSetting(QStringLiteral("GPStx"), QString()), QStringLiteral("33"));
         EXPECT_EQ(QDir(QFileInfo(link).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp-"),
                   QStringList());

@@ -425,9 +425,9 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
     } failing[] = {
         {"ftp to a web server", "ftp://bob:T%2Fo%3Fp%23S ecret@" + hostPort + "/files/note.txt",
          "ftp://" + hostPort + "/files/note.txt"},
-        // No scheme: a file of this machine, whose name reads as "bob" with
-        // a port that is no number; the password it may hold is masked.
-        {"no scheme", "bob:Top/Secret@" + hostPort + "/files/note.txt", "bob:***@" + hostPort + "/files/note.txt"},
+        // No scheme: a file of this machine (the login was registered whole
+        // by the downloads above, escaped and decoded, and goes whole).
+        {"no scheme", "bob:Top/Secret@" + hostPort + "/files/note.txt", hostPort + "/files/note.txt"},
     };
     for (const auto& c : failing) {
         SCOPED_TRACE(c.name);
