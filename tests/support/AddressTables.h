@@ -39,10 +39,11 @@ inline constexpr AddressWithLogin kAddressesWithLogins[] = {
      "http://127.0.0.1:18630/nothere/N45W074.hgt.zip", "TopSecret"},
     {"https://anna:Summer%402024%3Fx@maps.example.org/tiles/N45W074.hgt.zip",
      "https://maps.example.org/tiles/N45W074.hgt.zip", "Summer%402024%3Fx"},
-    {"http://bob:P%40ssw0rd%231@tiles.example.org/srtm/", "http://tiles.example.org/srtm/", "P%40ssw0rd%231"},
     // Unescaped, "#" ends the server part: the login is "bob:P", the server
-    // "ssw0rd".
+    // "ssw0rd". (Before the escaped one: a login registered whole is masked
+    // whole wherever it stands.)
     {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "http://ssw0rd#1@tiles.example.org/srtm/", "P"},
+    {"http://bob:P%40ssw0rd%231@tiles.example.org/srtm/", "http://tiles.example.org/srtm/", "P%40ssw0rd%231"},
     {"http://bob:pa: ss@host/x", "http://host/x", "pa: ss"},
     {"bob:Top Secret@host/x", "host/x", "Top Secret"},
     {"http://user:p@ss@host:80/x", "http://host:80/x", "p@ss"},
