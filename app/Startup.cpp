@@ -312,6 +312,8 @@ bool Main(const QString& commandLine) {
 
     // 1. Where the settings live, decided once for the whole run.
     ChooseSettingsStore(platform::ProgramFolder());
+    // Both stores are their owner's alone before anything is read or shown.
+    KeepSettingsStoresPrivate();
     // A save killed part-way in an earlier run leaves its temporary file
     // beside the target: the program's own folders are cleared of them.
     platform::RemoveStrayTempFiles(platform::ProgramFolder());

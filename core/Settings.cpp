@@ -175,23 +175,23 @@ QString storePath() {
     return SettingsFilePath().isEmpty() ? platform::RegistryFilePath(registryApplication()) : SettingsFilePath();
 }
 
-// A value holding an address with a password (a download site, a proxy, a
-// map service with its login) is no business of other users of the machine:
-// the store that holds it is made readable by its owner only, when it is
-// written and whenever the program reads it from a file an editor or an
-// older version left readable. There is no keyring to hold it instead.
-// Its login, whatever characters the password holds, is read by the one
-// address reader and registered as a secret of the run: every text shown or
-// logged from now on masks it.
-void keepPrivateWhenItHoldsALogin(const QString& value) {
-    if (!value.contains(QLatin1Char('@'))) return;
-    platform::RegisterLoginsOf(value);
-    if (!platform::HoldsLoginPassword(value)) return;
+// The login of a value holding an address, whatever characters the
+// password holds, is registered as a secret of the run: every text shown or
+// logged from now on masks it. (The stores themselves are private whatever
+// they hold, see KeepSettingsStoresPrivate.)
+void registerLoginsIn(const QString& value) {
+    if (value.contains(QLatin1Char('@'))) platform::RegisterLoginsOf(value);
+}
+
+// Group and others lose every right to the file; its owner keeps what he had
+// (a file the user made read-only stays so).
+void narrowToOwner(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QString path = storePath();
-    if (QFileInfo::exists(path) && (QFile::permissions(path) & kOthers)) KeepSettingsPrivate();
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if (now & kOthers) QFile::setPermissions(path, now & ~kOthers);
 }
 
 } // namespace
@@ -211,8 +211,11 @@ QString ChooseSettingsStore(const QString& programFolder) {
 }
 
 void ReportSettingsReadError(const QString& error) { reportReadError(error); }
-void KeepSettingsPrivate() {
-    QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+void KeepSettingsPrivate() { narrowToOwner(storePath()); }
+
+void KeepSettingsStoresPrivate() {
+    narrowToOwner(SettingsFilePath());
+    narrowToOwner(platform::RegistryFilePath(registryApplication()));
 }
 
 void SetSettingsErrorHandler(std::function<void(const QString&)> handler) {
@@ -227,7 +230,7 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
         std::optional<QString> value =
             platform::RegistryRead(registryApplication(), QLatin1String(kSettingsSection), key, &error);
         if (!error.isEmpty()) reportReadError(error);
-        if (value) keepPrivateWhenItHoldsALogin(*value);
+        if (value) registerLoginsIn(*value);
         return value.value_or(defaultValue);
     }
     platform::SettingsText text;
@@ -243,7 +246,7 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
         if (lineKey(line.text, lineKeyText) && sameKey(lineKeyText, key)) {
             const QString value = unescapeControls(line.text.mid(line.text.indexOf(QLatin1Char('\t')) + 1));
             platform::RememberGuessedRead(path, text, line, value);
-            keepPrivateWhenItHoldsALogin(value);
+            registerLoginsIn(value);
             return value;
         }
     }
@@ -313,7 +316,7 @@ void WriteSetting(const QString& key, const QString& value) {
                                      value, &error))
             reportError(QStringLiteral("Settings not saved: %1").arg(error));
         else
-            keepPrivateWhenItHoldsALogin(value);
+            registerLoginsIn(value);
         return;
     }
 
@@ -397,19 +400,14 @@ void WriteSetting(const QString& key, const QString& value) {
     // given them. A UTF-16 file keeps the line ends it came with: it is an
     // editor's file, given back as the editor wrote it.
     const bool utf16 = text.form == platform::SettingsForm::Utf16LE || text.form == platform::SettingsForm::Utf16BE;
-    // A file that is to hold a password is private from its first byte on:
-    // made for its owner only, never widened while it is written.
-    const bool holdsLogin = std::any_of(text.lines.cbegin(), text.lines.cend(), [](const platform::SettingsLine& line) {
-        const qsizetype tab = line.text.indexOf(QLatin1Char('\t'));
-        return tab >= 0 && line.text.indexOf(QLatin1Char('@'), tab) > tab &&
-               platform::HoldsLoginPassword(unescapeControls(line.text.mid(tab + 1)));
-    });
+    // The file is its owner's alone from its first byte on, whatever it
+    // holds: what is private is not guessed from the values.
     QString writeError;
     if (!platform::WriteKeptFile(path, platform::SettingsTextBytes(text, !utf16), &writeError,
-                                 holdsLogin ? platform::Readers::OwnerOnly : platform::Readers::AsBefore))
+                                 platform::Readers::OwnerOnly))
         reportError(QStringLiteral("%1; the setting %2 was not saved.").arg(writeError, key));
     else
-        keepPrivateWhenItHoldsALogin(stored);
+        registerLoginsIn(stored);
 }
 
 bool ConvertSettingBool(const QString& text, bool& target) {

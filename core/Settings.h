@@ -13,8 +13,9 @@
 // (";CodePage=") only when this run knows the page of every 8-bit line in
 // it; into a file without the mark holding 8-bit lines of an earlier run,
 // new lines go as UTF-8 and unchanged values keep their bytes.
-// A store holding an address with a password is made readable by its owner
-// only, when such a value is written or read.
+// Both stores are readable and writable by their owner only: every write
+// makes its file so from the first byte on, and the start-up narrows an
+// existing one that an editor or an earlier version left open to others.
 #include "core/NumberText.h"
 
 #include <QString>
@@ -77,10 +78,14 @@ bool ConvertSettingBool(const QString& text, bool& target);
 bool ConvertSettingNumber(const QString& text, double& target);
 // LeadingNumber ("num") is in core/NumberText.h.
 
-// Makes the settings file readable and writable by its owner only (a
-// setting holds a password); later writes keep that. The store does it by
-// itself for every value that holds an address with a password.
+// Takes every right of group and others from the store in use; its owner
+// keeps his. Later writes keep that.
 void KeepSettingsPrivate();
+
+// The same for both stores (vlt.ini when it is in use, and the per-user
+// store, which holds the language index in either mode): the start-up's
+// first step after choosing the store.
+void KeepSettingsStoresPrivate();
 
 // The store reports failures that would otherwise lose settings silently
 // (an unreadable or read-only vlt.ini, a per-user store that cannot be

@@ -28,8 +28,9 @@ void SetMessagePresenter(MessagePresenter p) { presenter() = std::move(p); }
 int ShowMessage(const QString& givenText, int style) {
     // A file reached through a run's alias folder is named by its own path:
     // the alias folder means nothing to the user and is gone after the run.
-    // An address's login is the user's secret, whoever built the message.
-    const QString text = platform::WithoutLogins(platform::WithUserPaths(givenText));
+    // An address's login is the user's secret, whoever built the message;
+    // an address the program offers the user to take stays whole.
+    const QString text = platform::WithoutLoginsKeepingAddressesToTake(platform::WithUserPaths(givenText));
     if (presenter()) return presenter()(text, style);
     if (responder()) return responder()(text, style);
     return MsgResult::Failed;

@@ -182,16 +182,14 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     // Fresh for every transfer: nothing an earlier one wrote is read.
     char errorText[CURL_ERROR_SIZE] = {};
     // The logins of the address and the proxy are handed over apart from
-    // them, read as this program reads them (see UrlLogins.h): libcurl's own
-    // reading ends a login at "#", "?" or "/" and then asks "bob" for the
-    // file instead of the server that follows the password.
-    const platform::LoginParts siteLogin = options.userPassword.isEmpty() ? platform::LoginPartsOf(options.url)
-                                                                         : platform::LoginParts{};
+    // them, as separate user name and password (see UrlLogins.h): the server
+    // is the one the standard reading names, and the escapes are decoded
+    // here once, never again by the library.
+    const platform::LoginParts siteLogin = options.ownLogin ? platform::LoginParts{} : platform::LoginPartsOf(options.url);
     const platform::LoginParts proxyLogin = platform::LoginPartsOf(options.proxy);
     const QByteArray url = platform::AddressWithoutLogin(options.url).toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
     const QByteArray proxy = platform::AddressWithoutLogin(options.proxy).toUtf8();
-    const QByteArray login = options.userPassword.toUtf8();
     // Decoded once, byte for byte: what the user escaped reaches the server
     // as the bytes the escape stands for, an invalid escape as typed.
     const QByteArray siteUser = siteLogin.userBytes, sitePassword = siteLogin.passwordBytes;
@@ -214,10 +212,10 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     if (options.noProxy) curl_easy_setopt(h, CURLOPT_PROXY, "");
     else curl_easy_setopt(h, CURLOPT_PROXY, proxy.isEmpty() ? nullptr : proxyGiven.constData());
     curl_easy_setopt(h, CURLOPT_FTPPORT, options.ftpMode == FtpMode::Active ? "-" : nullptr);
-    // The combined login first: setting it (or clearing it) sets the user
-    // name and password, which the address's own login then replaces.
-    curl_easy_setopt(h, CURLOPT_USERPWD, login.isEmpty() ? nullptr : login.constData());
-    if (siteLogin.found) {
+    if (options.ownLogin) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, options.user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, options.password.constData());
+    } else if (siteLogin.found) {
         curl_easy_setopt(h, CURLOPT_USERNAME, siteUser.constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, siteLogin.hasPassword ? sitePassword.constData() : nullptr);
     }

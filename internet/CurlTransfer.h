@@ -35,8 +35,14 @@ struct TransferOptions {
     // Never through a proxy, not even the environment's (our own FTP connection).
     bool noProxy = false;
     FtpMode ftpMode = FtpMode::Passive;
-    // "user:password" for an FTP login; empty: libcurl's anonymous login.
-    QString userPassword;
+    // A login handed to the server apart from the address, as the bytes the
+    // server receives (our own FTP connection: the address's login, or the
+    // anonymous one). Without it the address's own login goes, read by the
+    // standard reading and decoded once; never "user:password" in one text,
+    // which would split a user name holding an escaped ":".
+    bool ownLogin = false;
+    QByteArray user;
+    QByteArray password;
     long connectTimeout_s = 30;
     // A transfer that receives no byte for this long has failed.
     long stallTimeout_s = 60;

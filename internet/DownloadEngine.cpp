@@ -29,7 +29,8 @@ constexpr char kFailedConnecting[] = "*** Failed connecting to internet ***";
 // The program's name, before its version in the User-Agent header.
 constexpr char kUserAgentProduct[] = "Velatra";
 // Anonymous FTP login; the password is a neutral address, nobody's own.
-constexpr char kAnonymousFtpLogin[] = "anonymous:guest@";
+constexpr char kAnonymousFtpUser[] = "anonymous";
+constexpr char kAnonymousFtpPassword[] = "guest@";
 constexpr int kFtpPort = 21;
 
 // ProxyFlag bits.
@@ -283,8 +284,28 @@ std::int16_t failConnecting(InternetState& st, const Call& call, const QString& 
     return DownloadResult::Failed;
 }
 
+// An address whose standard reading looks like a mistake is not connected:
+// the user is told which server it names and how to write the login meant.
+std::int16_t refuseDoubtful(InternetState& st, const Call& call, const QString& what, const QString& address) {
+    const platform::AddressDoubt doubt = platform::DoubtAbout(address);
+    if (!doubt.escaped.isEmpty()) platform::RegisterAddressToTake(doubt.escaped);
+    st.lastError = what + QLatin1String(": ") + doubt.explanation() + QLatin1Char('.');
+    if (call.showErrors) {
+        ShowMessage(QString::fromLatin1(kFailedConnecting) + QLatin1String("\r\n") +
+                        platform::WithoutLoginsKeepingAddressesToTake(st.lastError),
+                    MsgStyle::Critical);
+        return DownloadResult::Failed;
+    }
+    SetStatusText(QString::fromLatin1(kFailedConnecting));
+    LetWindowsCatchUp();
+    pauseOnFailure();
+    return DownloadResult::Failed;
+}
+
 std::int16_t downloadFromInternet(const Call& call) {
     InternetState& st = state();
+    if (platform::DoubtAbout(call.url).doubtful)
+        return refuseDoubtful(st, call, platform::AddressWithoutLogin(call.url), call.url);
     CurlHandle* handle = openSession(st);
     if (!handle) return failConnecting(st, call, QStringLiteral("the internet session could not be opened"));
 
@@ -311,12 +332,18 @@ std::int16_t downloadFromInternet(const Call& call) {
         options.url = QLatin1String("ftp://") + hostPort + path;
         options.noProxy = true;
         options.ftpMode = FtpMode::Active;
+        // The address's login, user and password apart: a user name holding
+        // an escaped ":" stays whole.
         const platform::LoginParts given = platform::LoginPartsOf(call.url);
-        options.userPassword =
-            given.found ? given.user + QLatin1Char(':') + given.password : QString::fromLatin1(kAnonymousFtpLogin);
+        options.ownLogin = true;
+        options.user = given.found ? given.userBytes : QByteArray(kAnonymousFtpUser);
+        options.password = given.found ? given.passwordBytes : QByteArray(kAnonymousFtpPassword);
     } else {
         options.url = ApplyTestHostOverride(call.url);
         options.proxy = st.sessionProxy;
+        if (platform::DoubtAbout(options.proxy).doubtful)
+            return refuseDoubtful(st, call, QStringLiteral("the proxy ") + platform::AddressWithoutLogin(options.proxy),
+                                  options.proxy);
         options.ftpMode = (proxyFlag & kPassiveFtpBit) ? FtpMode::Passive : FtpMode::Active;
     }
 
@@ -519,4 +546,5 @@ bool PngHeaderSeen() { return internet::state().PngHeaderSeen; }
 
 // Callers build their messages from this text: it names the address
 // without its login, so no caller can show a password by forgetting to.
-QString LastDownloadError() { return platform::WithoutLogins(internet::state().lastError); }
+// A doubtful address's explanation keeps the escaped address it offers.
+QString LastDownloadError() { return platform::WithoutLoginsKeepingAddressesToTake(internet::state().lastError); }

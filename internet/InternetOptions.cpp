@@ -89,16 +89,19 @@ InternetOptions CurrentInternetOptions() {
 ProxyParts SplitProxySetting(const QString& proxyname) {
     ProxyParts parts;
     QString rest = proxyname.trimmed();
-    // The login as the download reads it (platform/UrlLogins.h): a user name
-    // holding "@" or dots, a password holding any sign; escapes decoded once.
-    if (const platform::LoginParts login = platform::LoginPartsOf(rest); login.found) {
-        parts.user = login.user;
-        parts.password = login.password;
-        rest = platform::AddressWithoutLogin(rest);
-    }
     if (const qsizetype scheme = rest.indexOf(QLatin1String("://")); scheme >= 0) {
         parts.scheme = rest.left(scheme + 3);
         rest = rest.mid(scheme + 3);
+    }
+    // A proxy is a server and its port, no path: everything before the last
+    // "@" is its login, whatever signs the password holds. The user name
+    // runs to the first ":"; escapes are decoded once.
+    if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString login = rest.left(at);
+        const qsizetype colon = login.indexOf(QLatin1Char(':'));
+        parts.user = QString::fromUtf8(platform::PercentDecoded(colon < 0 ? login : login.left(colon)));
+        if (colon >= 0) parts.password = QString::fromUtf8(platform::PercentDecoded(login.mid(colon + 1)));
+        rest = rest.mid(at + 1);
     }
     while (rest.endsWith(QLatin1Char('/'))) rest.chop(1);
     // "[::1]:3128": the port follows the bracket.

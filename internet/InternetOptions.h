@@ -59,10 +59,10 @@ struct InternetOptions {
 };
 
 // The proxy setting in its parts. `Proxyname` is "host:port" and may carry
-// a scheme and a login: "http://user:password@host:port". The login is
-// read as every address is (platform/UrlLogins.h): a user name may hold "@"
-// and dots, a password any sign, and their escapes are decoded once. The
-// port follows the last ":" after the login. In the stored text the login is
+// a scheme and a login: "http://user:password@host:port". A proxy has no
+// path: everything before the last "@" is its login, the user name up to
+// its first ":", the password after it, whatever signs it holds, their
+// escapes decoded once. The port follows the last ":" after the login. In the stored text the login is
 // percent-encoded where it holds ":", "@", "/" or "%", as an address must
 // write it: a password box's "p%41ss" is stored "p%2541ss" and reaches the
 // proxy as typed.

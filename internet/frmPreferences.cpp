@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -164,6 +165,9 @@ void frmPreferences::buildProxyPage() {
     layout->addWidget(Check8);
     layout->addWidget(Check1);
     layout->addStretch();
+    // A login typed or pasted into the name box goes to the user and
+    // password boxes at once, and the password is never shown there again.
+    connect(Text7, &QLineEdit::textChanged, this, &frmPreferences::takeLoginFromProxyName);
     connect(Check3, &QCheckBox::toggled, this, [this](bool on) {
         Text7->setEnabled(on);
         Text8->setEnabled(on);
@@ -218,10 +222,17 @@ void frmPreferences::buildSourcePage() {
         sites->addWidget(Text3[std::size_t(i)]);
         connect(Combo1[std::size_t(i)], &QComboBox::activated, this, [this, i](int index) { chooseSite(i, index); });
         connect(Text3[std::size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            adviseOnAddress(text);
             if (m_filling) return;
             (i == 0 ? m_options.srtmUrl : m_options.landUrl) = text.trimmed();
         });
     }
+    AddressAdvice = new QLabel(Frame3);
+    AddressAdvice->setObjectName(QStringLiteral("AddressAdvice"));
+    AddressAdvice->setWordWrap(true);
+    AddressAdvice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AddressAdvice->hide();
+    sites->addWidget(AddressAdvice);
     layout->addWidget(Frame3);
     layout->addStretch();
 }
@@ -252,6 +263,44 @@ void frmPreferences::chooseSite(int i, int index) {
     }
 }
 
+void frmPreferences::takeLoginFromProxyName(const QString& text) {
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+    if (at < 0) return;
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    const qsizetype loginFrom = scheme >= 0 && scheme < at ? scheme + 3 : 0;
+    const ProxyParts parts = SplitProxySetting(text.left(loginFrom) + text.mid(loginFrom, at - loginFrom) +
+                                               QLatin1String("@x"));
+    QString host = text.left(loginFrom) + text.mid(at + 1);
+    // A port typed after the host goes to its own box.
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > loginFrom && colon > host.lastIndexOf(QLatin1Char(']'))) {
+        const QString port = host.mid(colon + 1);
+        if (!port.isEmpty() && std::all_of(port.begin(), port.end(), [](QChar c) { return c.isDigit(); })) {
+            Text8->setText(port);
+            host.truncate(colon);
+        }
+    }
+    ProxyUser->setText(parts.user);
+    if (text.mid(loginFrom, at - loginFrom).contains(QLatin1Char(':'))) ProxyPassword->setText(parts.password);
+    const QSignalBlocker quiet(Text7);
+    Text7->setText(host);
+}
+
+void frmPreferences::adviseOnAddress(const QString& address) {
+    const platform::AddressDoubt doubt = platform::DoubtAbout(address);
+    if (!doubt.doubtful) {
+        AddressAdvice->clear();
+        AddressAdvice->hide();
+        return;
+    }
+    // Shown beside the box that holds the address in clear: the escaped
+    // address is the user's to take.
+    QString text = doubt.explanation();
+    text[0] = text[0].toUpper();
+    AddressAdvice->setText(text + QLatin1Char('.'));
+    AddressAdvice->show();
+}
+
 void frmPreferences::showPage(int page) {
     if (page < 0 || page >= OptionsPage::Count) return;
     m_page = page;
@@ -280,6 +329,7 @@ void frmPreferences::showPage(int page) {
     for (int i = 0; i < 2; ++i) {
         Combo1[std::size_t(i)]->setVisible(page == i + OptionsPage::Srtm);
         Text3[std::size_t(i)]->setVisible(page == i + OptionsPage::Srtm);
+        if (page == i + OptionsPage::Srtm) adviseOnAddress(Text3[std::size_t(i)]->text());
     }
     for (const auto& [panel, shown] : panels)
         if (shown) panel->show();

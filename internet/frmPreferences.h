@@ -51,6 +51,7 @@ public:
     QGroupBox* Frame3 = nullptr;           // "Internet ftp directory"
     std::array<QComboBox*, 2> Combo1{};    // SRTM sites, land-cover sites
     std::array<QLineEdit*, 2> Text3{};     // their URLs
+    QLabel* AddressAdvice = nullptr;       // what a doubtful site address names, and how to write it
     QPushButton* Command3 = nullptr;       // OK
     QPushButton* Command5 = nullptr;       // Cancel
 
@@ -64,6 +65,8 @@ private:
     void fillSiteBox(int i, const std::vector<MirrorSite>& sites, const QString& url);
     void chooseSite(int i, int index);
     void browse();
+    void takeLoginFromProxyName(const QString& text);
+    void adviseOnAddress(const QString& address);
     InternetOptions readChecks() const;
 
     InternetOptions m_options;

@@ -4,7 +4,6 @@
 #include "platform/KeptFile.h"
 #include "platform/OutsideText.h"
 #include "platform/SettingsText.h"
-#include "platform/UrlLogins.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,13 +186,10 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
         if (error) *error = QFileInfo(path).absolutePath() + QLatin1String(": cannot create folder");
         return false;
     }
-    // A store that is to hold a password is written for its owner only from
-    // the first byte on (and one that held it already stays so).
-    const bool holdsLogin = std::any_of(lines.cbegin(), lines.cend(), [&name](const SettingsLine& line) {
-        return keyOf(line, name) && line.text.contains(QLatin1Char('@')) && HoldsLoginPassword(valueOf(line));
-    });
+    // The store is its owner's alone from its first byte on, whatever it
+    // holds.
     return WriteKeptFile(path, SettingsTextBytes(text, false), error,
-                         holdsLogin ? Readers::OwnerOnly : Readers::AsBefore);
+                         Readers::OwnerOnly);
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace platform {
@@ -25,44 +26,19 @@ bool isHostChar(QChar c) {
            c == QLatin1Char('~') || c == QLatin1Char('%');
 }
 
-// What ends the host part of an address: its path, query or fragment.
-bool endsHostPart(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#'); }
-
-// What a user name never holds: it would end the host part, or stand in a
-// bracketed IPv6 address, or be a blank of a sentence.
-bool isUserChar(QChar c) {
-    return !endsHostPart(c) && !c.isSpace() && c != QLatin1Char('[') && c != QLatin1Char(']') &&
-           c != QLatin1Char('\\');
-}
-
-// What ends the word before a login written without a scheme
-// ("user=bob:pw@host", "(bob:pw@host)").
-bool separatesWords(QChar c) {
-    return c.isSpace() || c == QLatin1Char('=') || c == QLatin1Char(',') || c == QLatin1Char(';') ||
-           c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('(') || c == QLatin1Char('<') ||
-           c == QLatin1Char('>');
-}
+// What ends the server part of an address: its path, query or fragment.
+bool endsServerPart(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#'); }
 
 // Schemes written "scheme:user@host", without "//": what follows is an
 // address to write to, not a login.
 bool isMailScheme(QStringView word) {
-    for (const char* scheme : {"mailto", "sip", "sips", "xmpp", "news"})
+    for (const char* scheme : {"mailto", "sip", "sips", "xmpp", "news", "tel"})
         if (word.compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
-// A host, an optional port and what ends them, read from `from`.
-struct Host {
-    bool valid = false;   // a host (or none at all), a port and an end stand there
-    bool sure = false;    // ended by "/" or given a port
-    bool singleWord = false;
-    bool port = false;    // a ":" and digits follow the name
-    int rank = -1;        // how much it looks like a server's name: 3 a sure host
-    qsizetype end = -1;   // where its end stands: "/", "?", "#" or the end of the address
-};
-
 // The endings of the files a map server holds: "a@b.zip" or
-// "N45W074@v2.hgt.zip" at the end of a path names a file, not a server.
+// "N45W074@v2.hgt.zip" names a file, not a server.
 bool isFileEnding(QStringView label) {
     for (const char* ending : {"zip", "gz", "tgz", "bz2", "7z", "rar", "tar", "hgt", "tif", "tiff", "png", "jpg",
                                "jpeg", "gif", "bmp", "webp", "dem", "dt0", "dt1", "dt2", "bil", "hdr", "asc", "img",
@@ -72,222 +48,208 @@ bool isFileEnding(QStringView label) {
     return false;
 }
 
-int nameRank(QStringView name, bool& singleWord) {
-    singleWord = false;
-    if (name.isEmpty()) return -1;
-    if (name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return 3;
+// A name no one takes for a piece of a path: an IPv4 address, localhost, or
+// a dotted name whose last label is a word and no file's ending.
+bool isSureHostName(QStringView name) {
+    if (name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
     const auto labels = name.split(QLatin1Char('.'));
-    const auto allDigits = [](QStringView l) { return !l.isEmpty() && std::all_of(l.begin(), l.end(), isDigit); };
-    if (labels.size() == 1) {
-        singleWord = true;
-        // "2x" or "2024" after an "@" is a piece of a path or a password
-        // far more often than a server of that name.
-        return isDigit(name.front()) ? 0 : 1;
-    }
-    if (std::any_of(labels.begin(), labels.end(), [](QStringView l) { return l.isEmpty(); })) return 0;
-    if (labels.size() == 4 && std::all_of(labels.begin(), labels.end(), allDigits)) return 3;
+    if (labels.size() < 2) return false;
+    if (std::any_of(labels.begin(), labels.end(), [](QStringView l) { return l.isEmpty(); })) return false;
+    const auto allDigits = [](QStringView l) { return std::all_of(l.begin(), l.end(), isDigit); };
+    if (labels.size() == 4 && std::all_of(labels.begin(), labels.end(), allDigits)) return true;
     const QStringView last = labels.back();
-    const bool topLevel = last.size() >= 2 && std::any_of(last.begin(), last.end(), [](QChar c) { return c.isLetter(); });
-    return topLevel && !isFileEnding(last) ? 3 : 1;
+    return last.size() >= 2 && std::any_of(last.begin(), last.end(), [](QChar c) { return c.isLetter(); }) &&
+           !isFileEnding(last);
 }
 
-Host hostAt(const QString& text, qsizetype from, qsizetype end) {
-    Host host;
-    qsizetype i = from;
-    if (i < end && text[i] == QLatin1Char('[')) {
-        const qsizetype close = text.indexOf(QLatin1Char(']'), i);
-        if (close < 0 || close >= end) return host;
-        for (qsizetype k = i + 1; k < close; ++k)
-            if (!isHostChar(text[k]) && text[k] != QLatin1Char(':')) return host;
-        i = close + 1;
-        host.rank = 3;
-    } else {
-        while (i < end && isHostChar(text[i])) ++i;
-        host.rank = nameRank(QStringView(text).mid(from, i - from), host.singleWord);
-    }
-    bool port = false;
-    if (i < end && text[i] == QLatin1Char(':')) {
-        qsizetype digits = i + 1;
-        while (digits < end && isDigit(text[digits])) ++digits;
-        port = digits > i + 1;
-        i = digits;
-    }
-    if (i < end && !endsHostPart(text[i])) return host;
-    host.valid = true;
-    host.port = port;
-    host.end = i;
-    // No name at all ("@/x", "@:8080") is a host only where nothing
-    // better follows.
-    host.sure = host.rank >= 0 && (port || (i < end && text[i] == QLatin1Char('/')));
-    return host;
-}
-
-// The "@" that ends a password that begins after `colon`: see the header.
-// `chosen` is told how sure the host after it is; -1 when there is no "@".
-qsizetype passwordEnd(const QString& text, qsizetype colon, qsizetype end, Host& chosen) {
-    qsizetype best = -1, last = -1;
-    for (qsizetype at = text.indexOf(QLatin1Char('@'), colon + 1); at >= 0 && at < end;
-         at = text.indexOf(QLatin1Char('@'), at + 1)) {
-        last = at;
-        const Host host = hostAt(text, at + 1, end);
-        if (!host.valid) continue;
-        // An "@" in the value of a query after the host taken so far
-        // ("@host?to=x@y.org#f") is that value's, unless a path or a port
-        // after it makes it surer.
-        const bool inQueryValue = best >= 0 && chosen.rank >= 1 && chosen.end >= 0 && chosen.end < at &&
-                                  text[chosen.end] == QLatin1Char('?') &&
-                                  QStringView(text).mid(chosen.end, at - chosen.end).contains(QLatin1Char('='));
-        if (inQueryValue && !host.sure) continue;
-        const bool better =
-            best < 0 || host.sure > chosen.sure || (host.sure == chosen.sure && host.rank >= chosen.rank);
-        if (better) {
-            best = at;
-            chosen = host;
-        }
-    }
-    if (best < 0 && last >= 0) {
-        // No host anywhere after an "@" ("http://bob:pw@host+x/y", a login
-        // left unfinished): the login runs to the last "@" all the same.
-        chosen = Host{};
-        return last;
-    }
-    return best;
-}
-
-// The schemes this program and the libraries it hands addresses to know.
-// Before "://" any other word may be a user name whose password begins with
-// "//" ("bob://secret@proxy.lan:3128", a proxy written without a scheme).
-bool isKnownScheme(QStringView word) {
-    for (const char* scheme : {"http", "https", "ftp", "ftps", "sftp", "scp", "file", "socks4", "socks4a", "socks5",
-                               "socks5h", "ws", "wss", "smb", "dav", "davs", "webdav"})
-        if (word.compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-// How an address reads: the login the program takes from it, and a login
-// it might have been meant to hold instead (the host and port after "//"
-// won, but a sure host stands after an "@" further on).
-struct Readings {
-    AddressLogin login;
-    AddressLogin other;
+// The server part of one address as the standard reading takes it.
+struct ServerPart {
+    bool present = false;
+    qsizetype begin = -1;      // after "scheme://", or the start of a text without one
+    qsizetype end = -1;        // the first "/", "?" or "#" after it, or the end
+    qsizetype at = -1;         // the last "@" in it: the end of the login
+    qsizetype colon = -1;      // the first ":" of the login
+    qsizetype hostBegin = -1;
+    qsizetype hostEnd = -1;    // before ":port"
+    qsizetype portBegin = -1;  // after the ":" of the port; -1 without one
 };
 
-Readings readLogins(const QString& text, qsizetype begin, qsizetype end, bool schemeAllowed = true);
-
-// The readings of the address that stands in text[begin, end).
-Readings readLogins(const QString& text, qsizetype begin, qsizetype end, bool schemeAllowed) {
+// The address in text[begin, end): "scheme://server/rest", or, without a
+// scheme, "server/rest" as a proxy is given ("club:s3cret@proxy.lan:3128").
+ServerPart serverPartOf(const QString& text, qsizetype begin, qsizetype end) {
+    ServerPart part;
     while (begin < end && text[begin].isSpace()) ++begin;
     while (end > begin && text[end - 1].isSpace()) --end;
-    Readings none;
-    if (!QStringView(text).mid(begin, end - begin).contains(QLatin1Char('@'))) return none;
-
+    if (begin >= end) return part;
     qsizetype scheme = begin;
     while (scheme < end && isSchemeChar(text[scheme])) ++scheme;
-    const bool withScheme = schemeAllowed && scheme > begin && text[begin].isLetter() &&
-                            QStringView(text).mid(scheme, end - scheme).startsWith(QLatin1String("://"));
-    if (withScheme && !isKnownScheme(QStringView(text).mid(begin, scheme - begin))) {
-        // "bob://secret@proxy.lan:3128": a user name and a password that
-        // begins with "//", where a server of that name follows.
-        const Readings loginFirst = readLogins(text, begin, end, false);
-        if (loginFirst.login.hasPassword()) {
-            const qsizetype at = loginFirst.login.at;
-            const Host host = hostAt(text, at + 1, end);
-            if (host.rank >= 3 || host.port) return loginFirst;
-        }
-    }
-    qsizetype from = withScheme ? scheme + 3 : begin;
-
-    // The user name runs to the first ":", and may hold "@" and dots as a
-    // mail address does: it never stands as a host of its own.
-    qsizetype colon = -1;
-    qsizetype stop = from;
-    while (stop < end && text[stop] != QLatin1Char(':') && !endsHostPart(text[stop])) ++stop;
-    if (stop < end && text[stop] == QLatin1Char(':')) colon = stop;
-
-    // "C:/data@x/..." and "C:\Users\ana@example.org" are Windows folders;
-    // "k:/pw@proxy.lan:3128", with a port after the host, a proxy's login.
-    bool driveLike = false;
+    const bool schemeWord = scheme > begin && text[begin].isLetter() && scheme < end && text[scheme] == QLatin1Char(':');
+    const bool withScheme = schemeWord && QStringView(text).mid(scheme, end - scheme).startsWith(QLatin1String("://"));
+    if (schemeWord && !withScheme && isMailScheme(QStringView(text).mid(begin, scheme - begin))) return part;
+    // Without a scheme, a word, ":" and a blank begin a sentence ("Note:
+    // write to admin@example.org"), not a login.
     if (!withScheme) {
-        // A login written without a scheme has a password; a word before it
-        // is no part of it.
-        if (colon < 0) return none;
-        for (qsizetype i = colon - 1; i >= from; --i)
-            if (separatesWords(text[i])) {
-                from = i + 1;
-                break;
-            }
-        const QStringView user = QStringView(text).mid(from, colon - from);
-        if (user.isEmpty() || isMailScheme(user)) return none;
-        const QStringView rest = QStringView(text).mid(colon + 1, end - colon - 1);
-        if (rest.isEmpty() || rest.front().isSpace()) return none;
-        driveLike = user.size() == 1 && user.front().isLetter() &&
-                    (rest.front() == QLatin1Char('/') || rest.front() == QLatin1Char('\\'));
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), begin);
+        if (colon >= 0 && colon + 1 < end && text[colon + 1].isSpace()) return part;
+        // Nor does a blank before it ("see <mailto:support@example.org>").
+        for (qsizetype i = begin; i < (colon >= 0 && colon < end ? colon : end); ++i)
+            if (text[i].isSpace()) return part;
     }
-
-    const auto userIsPlain = [&](qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
-            if (!isUserChar(text[i])) return false;
-        return true;
-    };
-
-    if (colon >= 0 && userIsPlain(colon)) {
-        Host chosen;
-        const qsizetype at = passwordEnd(text, colon, end, chosen);
-        if (driveLike && !chosen.port) return none;
-        if (at >= 0) {
-            const AddressLogin withPassword{from, at, colon};
-            // The host and a port right after "//" (or after a user name
-            // alone, "anna@host:8080/"), then a path: the address names that
-            // server, whatever "@" its path holds ("http://nas:8080/@scope/",
-            // "http://bob:12/05/1990@maps.example.org" too).
-            qsizetype userAt = -1;
-            for (qsizetype i = colon - 1; i >= from; --i)
-                if (text[i] == QLatin1Char('@')) {
-                    userAt = i;
-                    break;
-                }
-            const Host first = hostAt(text, userAt >= 0 ? userAt + 1 : from, end);
-            if (!first.valid || !first.port) return Readings{withPassword, {}};
-            const QChar firstStop = first.end < end ? text[first.end] : QChar();
-            const bool queryValue = firstStop == QLatin1Char('?') &&
-                                    QStringView(text).mid(first.end, at - first.end).contains(QLatin1Char('='));
-            const bool pathFollows = firstStop == QLatin1Char('/') || queryValue;
-            if (!pathFollows) {
-                // A fragment or a bare query right after the port holding
-                // "@host" ("http://bob:12#x@host"): a password that begins
-                // with digits, where a host follows.
-                if (chosen.rank >= 1) return Readings{withPassword, {}};
-                if (userAt >= 0 && userIsPlain(userAt)) return Readings{AddressLogin{from, userAt, -1}, {}};
-                return none;
-            }
-            Readings readings;
-            if (userAt >= 0 && userIsPlain(userAt)) readings.login = AddressLogin{from, userAt, -1};
-            // The other reading stays possible where a sure host ends the
-            // address or is given a port, and the "@" stands in the path, not
-            // in a query or a fragment ("?to=ana@example.org"): the settings
-            // that hold it are kept private all the same.
-            const QStringView beforeAt = QStringView(text).mid(first.end, at - first.end);
-            const bool inQueryOrFragment = beforeAt.contains(QLatin1Char('?')) || beforeAt.contains(QLatin1Char('#'));
-            if (chosen.rank >= 3 && (chosen.end == end || chosen.port) && !inQueryOrFragment)
-                readings.other = withPassword;
-            return readings;
+    // "C:\Users\ana@example.org" and "C:/data@x/y" are folders.
+    if (!withScheme && end - begin >= 3 && text[begin].isLetter() && text[begin + 1] == QLatin1Char(':') &&
+        (text[begin + 2] == QLatin1Char('\\') || text[begin + 2] == QLatin1Char('/')))
+        return part;
+    part.present = true;
+    part.begin = withScheme ? scheme + 3 : begin;
+    qsizetype stop = part.begin;
+    while (stop < end && !endsServerPart(text[stop])) ++stop;
+    part.end = stop;
+    for (qsizetype i = part.end - 1; i >= part.begin; --i)
+        if (text[i] == QLatin1Char('@')) {
+            part.at = i;
+            break;
         }
+    if (part.at >= 0) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), part.begin);
+        if (colon >= 0 && colon < part.at) part.colon = colon;
     }
-    if (!withScheme) return none;
-    // A user name alone: the last "@" before the end of the host part, a
-    // host after it.
-    qsizetype hostPartEnd = from;
-    while (hostPartEnd < end && !endsHostPart(text[hostPartEnd])) ++hostPartEnd;
-    for (qsizetype at = hostPartEnd - 1; at >= from; --at) {
-        if (text[at] != QLatin1Char('@')) continue;
-        if (!userIsPlain(at) || !hostAt(text, at + 1, end).valid) return none;
-        return Readings{AddressLogin{from, at, -1}, {}};
+    part.hostBegin = part.at >= 0 ? part.at + 1 : part.begin;
+    part.hostEnd = part.end;
+    // The port follows the first ":" after the host, after the bracket of
+    // an IPv6 address.
+    const QStringView host = QStringView(text).mid(part.hostBegin, part.end - part.hostBegin);
+    qsizetype searchFrom = 0;
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype close = host.indexOf(QLatin1Char(']'));
+        searchFrom = close < 0 ? host.size() : close + 1;
     }
-    return none;
+    if (const qsizetype colon = host.indexOf(QLatin1Char(':'), searchFrom); colon >= 0) {
+        part.hostEnd = part.hostBegin + colon;
+        part.portBegin = part.hostEnd + 1;
+    }
+    return part;
 }
 
-AddressLogin readLogin(const QString& text, qsizetype begin, qsizetype end) {
-    return readLogins(text, begin, end).login;
+// A port the libraries take: digits only, at most 65535; an empty one is none.
+bool portIsNumber(QStringView port) {
+    if (port.isEmpty()) return true;
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit)) return false;
+    return port.toInt() <= 65535;
+}
+
+// The login a person meant who typed a "/", "?", "#" or "@" unescaped in a
+// password: the user name runs to the first ":" of the server part, the
+// password to an "@" further on that a sure host follows (with its port, then
+// "/", "?", "#" or the end), never one in the value of a query. Where the
+// server part's text alone is a host and a port that is no number, any name
+// after the "@" will do: the standard reading fails there anyway.
+struct MeantLogin {
+    qsizetype from = -1;
+    qsizetype colon = -1;
+    qsizetype at = -1;
+    bool found() const { return at >= 0; }
+};
+
+MeantLogin meantLoginOf(const QString& text, qsizetype end, const ServerPart& part, bool anyName) {
+    MeantLogin meant;
+    if (!part.present) return meant;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'), part.begin);
+    if (colon < 0 || colon >= part.end) return meant;
+    qsizetype chosen = -1;
+    for (qsizetype at = text.indexOf(QLatin1Char('@'), part.end); at >= 0 && at < end;
+         at = text.indexOf(QLatin1Char('@'), at + 1)) {
+        const QStringView between = QStringView(text).mid(part.end, at - part.end);
+        const qsizetype query = between.indexOf(QLatin1Char('?'));
+        if (query >= 0 && between.mid(query).contains(QLatin1Char('='))) break;
+        qsizetype i = at + 1;
+        bool sure = false;
+        if (i < end && text[i] == QLatin1Char('[')) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), i);
+            if (close < 0 || close >= end) continue;
+            i = close + 1;
+            sure = true;
+        } else {
+            while (i < end && isHostChar(text[i])) ++i;
+            if (i == at + 1) continue;
+            sure = isSureHostName(QStringView(text).mid(at + 1, i - at - 1));
+        }
+        if (i < end && text[i] == QLatin1Char(':')) {
+            qsizetype digits = i + 1;
+            while (digits < end && isDigit(text[digits])) ++digits;
+            if (digits == i + 1) continue;
+            i = digits;
+        }
+        if (i < end && !endsServerPart(text[i])) continue;
+        if (sure || anyName) chosen = at;
+    }
+    if (chosen < 0) return meant;
+    meant.from = part.begin;
+    meant.colon = colon;
+    meant.at = chosen;
+    return meant;
+}
+
+// How an address reads: the standard reading's login, and the login a
+// person may have meant where the address is doubtful.
+struct Readings {
+    ServerPart part;
+    AddressLogin login;
+    MeantLogin meant;
+    bool doubtful = false;
+    bool badPort = false;
+};
+
+Readings readingsOf(const QString& text, qsizetype begin, qsizetype end) {
+    Readings r;
+    r.part = serverPartOf(text, begin, end);
+    if (!r.part.present) return r;
+    if (r.part.at >= 0) r.login = AddressLogin{r.part.begin, r.part.at, r.part.colon};
+    const QStringView port = r.part.portBegin >= 0 ? QStringView(text).mid(r.part.portBegin, r.part.end - r.part.portBegin)
+                                                   : QStringView();
+    const bool badPort = !portIsNumber(port);
+    // "name:digits" and nothing else before the first "/", "?" or "#" (the
+    // digits may be none: "bob:#Summer7@host" leaves "bob:").
+    const bool nameAndDigits = r.part.at < 0 && r.part.portBegin >= 0 && !badPort && r.part.hostEnd > r.part.hostBegin;
+    if (badPort || nameAndDigits) {
+        r.meant = meantLoginOf(text, end, r.part, badPort && r.part.at < 0);
+        r.doubtful = badPort || r.meant.found();
+        r.badPort = badPort;
+    }
+    return r;
+}
+
+Readings readingsOf(const QString& text) { return readingsOf(text, 0, text.size()); }
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+QString decoded(const QString& text) { return QString::fromUtf8(PercentDecoded(text)); }
+
+// A user name or password written so that the standard reading takes it
+// whole: the signs that end or split a login escaped, every other
+// character (a valid escape too) as typed.
+QString escapedForLogin(const QString& text, bool user) {
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '/': out += QLatin1String("%2F"); break;
+        case '?': out += QLatin1String("%3F"); break;
+        case '#': out += QLatin1String("%23"); break;
+        case '@': out += QLatin1String("%40"); break;
+        case ' ': out += QLatin1String("%20"); break;
+        case '\\': out += QLatin1String("%5C"); break;
+        case ':':
+            if (user) {
+                out += QLatin1String("%3A");
+                break;
+            }
+            out += c;
+            break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 // ------------------------------------------------------------------ secrets
@@ -295,12 +257,15 @@ AddressLogin readLogin(const QString& text, qsizetype begin, qsizetype end) {
 struct Secrets {
     QMutex mutex;
     // Where an address quotes a login: "login@" taken out (the address
-    // closes up), or "user:password@" of a login the address may hold
-    // shown as "user:***@". Longest first.
+    // closes up), or "user:password@" of a login an address may have been
+    // meant to hold shown as "user:***@". Longest first.
     QList<std::pair<QString, QString>> inAddresses;
     // Passwords and "user:password": masked where a library's text quotes
     // them (WithoutPasswordsOf).
     QStringList quoted;
+    // Addresses the program gives the user to take, a login written in them
+    // escaped: message boxes show them whole.
+    QStringList toTake;
 };
 
 Secrets& secrets() {
@@ -331,11 +296,17 @@ void addOnce(QList<std::pair<QString, QString>>& list, const QString& found, con
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
-QString decoded(const QString& text) { return QString::fromUtf8(PercentDecoded(text)); }
+// Registers "user:password@" (as written and decoded) and the password.
+// `held`: the login the address gives, taken out with its "@"; otherwise
+// one it may have been meant to hold, shown as "user:***@".
+void registerLogin(Secrets& s, const QString& user, const QString& password, bool held) {
+    for (const auto& [u, p] : {std::pair{user, password}, std::pair{decoded(user), decoded(password)}})
+        addOnce(s.inAddresses, u + QLatin1Char(':') + p + QLatin1Char('@'),
+                held ? QString() : u + QLatin1Char(':') + mask() + QLatin1Char('@'));
+    const QString login = user + QLatin1Char(':') + password;
+    for (const QString& secret : {login, decoded(login), password, decoded(password)})
+        if (secret.size() >= kShortestSecretMaskedAlone) addOnce(s.quoted, secret);
+}
 
 // The text with the logins registered for addresses taken out where they
 // stand; every other character as it was.
@@ -385,7 +356,12 @@ QString maskQuoted(const QString& text) {
     return out;
 }
 
-// The last net: the login of every "scheme://" word, as the reader finds it.
+// The last net: the login of every "scheme://" word as the standard reading
+// finds it, and the password of one whose port is no number, masked in
+// place. (The password a "name:digits" address may have been meant to hold
+// is masked where the address was registered: read here, an address whose
+// login was just taken out can have that shape, and its server would be
+// hidden.)
 QString withoutSchemeLogins(const QString& text) {
     if (!text.contains(QLatin1Char('@'))) return text;
     QString out;
@@ -403,26 +379,21 @@ QString withoutSchemeLogins(const QString& text) {
             ++wordEnd;
         // The sign that ends a sentence or a clause after the address.
         while (wordEnd > mark + 3 && QStringView(u".,;:!)").contains(text[wordEnd - 1])) --wordEnd;
-        const Readings readings = readLogins(text, start, wordEnd);
-        const auto alreadyMasked = [&](const AddressLogin& login) {
-            return login.hasPassword() && QStringView(text).mid(login.colon + 1, login.at - login.colon - 1) == mask();
+        const Readings r = readingsOf(text, start, wordEnd);
+        const auto masked = [&](qsizetype colon, qsizetype at) {
+            return colon >= 0 && QStringView(text).mid(colon + 1, at - colon - 1) == mask();
         };
-        if (alreadyMasked(readings.login) || alreadyMasked(readings.other)) {
-            mark = (readings.login.hasPassword() ? readings.login.at : readings.other.at) - 2;
-            continue;
-        }
-        if (readings.login.found()) {
-            const AddressLogin& login = readings.login;
-            out += QStringView(text).mid(copied, login.from - copied);
-            copied = login.at + 1;
-            mark = login.at - 2;   // the next search begins after the "@"
-        } else if (readings.other.hasPassword()) {
-            // A password it may hold: masked in place, the address kept.
-            const AddressLogin& other = readings.other;
-            out += QStringView(text).mid(copied, other.colon + 1 - copied);
+        if (r.badPort && r.meant.found() && !masked(r.meant.colon, r.meant.at)) {
+            // A port that is no number: a password typed with an unescaped
+            // sign, masked in place.
+            out += QStringView(text).mid(copied, r.meant.colon + 1 - copied);
             out += mask();
-            copied = other.at;
-            mark = other.at - 2;
+            copied = r.meant.at;
+            mark = r.meant.at - 2;
+        } else if (r.login.found() && !masked(r.login.colon, r.login.at)) {
+            out += QStringView(text).mid(copied, r.login.from - copied);
+            copied = r.login.at + 1;
+            mark = r.login.at - 2;   // the next search begins after the "@"
         }
     }
     if (copied == 0) return text;
@@ -430,9 +401,26 @@ QString withoutSchemeLogins(const QString& text) {
     return out;
 }
 
+// The text masked, leaving whole the addresses given to the user to take.
+QString maskedAround(const QString& text, const std::function<QString(const QString&)>& maskPart) {
+    QStringList toTake;
+    {
+        Secrets& s = secrets();
+        QMutexLocker lock(&s.mutex);
+        toTake = s.toTake;
+    }
+    for (const QString& address : toTake) {
+        const qsizetype at = text.indexOf(address);
+        if (at < 0) continue;
+        return maskedAround(text.left(at), maskPart) + address +
+               maskedAround(text.mid(at + address.size()), maskPart);
+    }
+    return maskPart(text);
+}
+
 } // namespace
 
-AddressLogin ReadAddressLogin(const QString& address) { return readLogin(address, 0, address.size()); }
+AddressLogin ReadAddressLogin(const QString& address) { return readingsOf(address).login; }
 
 QByteArray PercentDecoded(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -471,36 +459,93 @@ LoginParts LoginPartsOf(const QString& address) {
     return parts;
 }
 
-bool HoldsLoginPassword(const QString& value) {
-    if (!value.contains(QLatin1Char('@'))) return false;
-    const Readings readings = readLogins(value, 0, value.size());
-    return readings.login.hasPassword() || readings.other.hasPassword();
+AddressServer ServerOf(const QString& address) {
+    AddressServer server;
+    const Readings r = readingsOf(address);
+    if (!r.part.present) return server;
+    server.host = address.mid(r.part.hostBegin, r.part.hostEnd - r.part.hostBegin);
+    if (r.part.portBegin >= 0) server.port = address.mid(r.part.portBegin, r.part.end - r.part.portBegin);
+    server.portIsNumber = portIsNumber(server.port);
+    return server;
 }
 
-void RegisterLoginsOf(const QString& address) {
+AddressDoubt DoubtAbout(const QString& address) {
+    AddressDoubt doubt;
+    const QString trimmed = address.trimmed();
+    const Readings r = readingsOf(trimmed);
+    if (!r.doubtful) return doubt;
+    doubt.doubtful = true;
+    doubt.server = ServerOf(trimmed);
+    if (r.meant.found()) {
+        const QString user = trimmed.mid(r.meant.from, r.meant.colon - r.meant.from);
+        const QString password = trimmed.mid(r.meant.colon + 1, r.meant.at - r.meant.colon - 1);
+        doubt.meantHost = ServerOf(trimmed.mid(r.meant.at + 1)).host;
+        doubt.escaped = trimmed.left(r.meant.from) + escapedForLogin(user, true) + QLatin1Char(':') +
+                        escapedForLogin(password, false) + trimmed.mid(r.meant.at);
+    }
+    return doubt;
+}
+
+QString AddressDoubt::explanation() const {
+    if (!doubtful) return {};
+    const QString host = QLatin1Char('"') + server.host + QLatin1Char('"');
+    QString text;
+    if (!server.portIsNumber)
+        text = escaped.isEmpty()
+                   ? QStringLiteral("the address names the server %1 with the port \"%2\", which is no number")
+                         .arg(host, server.port)
+                   : QStringLiteral("the address names the server %1 with a port that is no number").arg(host);
+    else if (server.port.isEmpty())
+        text = QStringLiteral("the address names the server %1").arg(host);
+    else
+        text = QStringLiteral("the address names the server %1, port %2").arg(host, server.port);
+    if (escaped.isEmpty())
+        return text + QStringLiteral(": a \"/\", \"?\", \"#\" or \"@\" of a user name or password is written "
+                                     "%2F, %3F, %23 or %40");
+    return text + QStringLiteral(", not \"%1\": the server's name ends at the first \"/\", \"?\" or \"#\". If the "
+                                 "text before the \"@\" is a user name and password, write the address as %2 ; "
+                                 "if the \"@\" belongs to the path, write it as %40")
+                      .arg(meantHost, escaped);
+}
+
+bool HoldsLoginPassword(const QString& value) {
+    if (!value.contains(QLatin1Char('@'))) return false;
+    const Readings r = readingsOf(value);
+    return r.login.hasPassword() || r.meant.found();
+}
+
+void RegisterLoginsOf(const QString& given) {
     // A user name alone is no secret ("anonymous"), and a short one would
     // eat pieces of other words ("t@" of "part@2"): messages built from the
     // address leave it out all the same (AddressWithoutLogin).
-    if (!address.contains(QLatin1Char('@'))) return;
-    const Readings readings = readLogins(address, 0, address.size());
-    const bool held = readings.login.hasPassword();
-    const AddressLogin login = held ? readings.login : readings.other;
-    if (!login.hasPassword()) return;
-    const QString text = address.mid(login.from, login.at - login.from);
-    const QString user = address.mid(login.from, login.colon - login.from);
-    const QString password = address.mid(login.colon + 1, login.at - login.colon - 1);
+    if (!given.contains(QLatin1Char('@'))) return;
+    const QString address = given.trimmed();
+    const Readings r = readingsOf(address);
     Secrets& s = secrets();
     QMutexLocker lock(&s.mutex);
-    // The login the address holds goes with its "@"; one it may hold keeps
-    // its user name, which names the server the address is sent to.
-    for (const auto& [u, p] : {std::pair{user, password}, std::pair{decoded(user), decoded(password)}})
-        addOnce(s.inAddresses, u + QLatin1Char(':') + p + QLatin1Char('@'),
-                held ? QString() : u + QLatin1Char(':') + mask() + QLatin1Char('@'));
-    for (const QString& secret : {text, decoded(text), password, decoded(password)})
-        if (secret.size() >= kShortestSecretMaskedAlone) addOnce(s.quoted, secret);
+    if (r.login.hasPassword())
+        registerLogin(s, address.mid(r.login.from, r.login.colon - r.login.from),
+                      address.mid(r.login.colon + 1, r.login.at - r.login.colon - 1), true);
+    if (r.meant.found())
+        registerLogin(s, address.mid(r.meant.from, r.meant.colon - r.meant.from),
+                      address.mid(r.meant.colon + 1, r.meant.at - r.meant.colon - 1), false);
+}
+
+void RegisterAddressToTake(const QString& address) {
+    const Readings r = readingsOf(address);
+    Secrets& s = secrets();
+    QMutexLocker lock(&s.mutex);
+    if (r.login.hasPassword())
+        registerLogin(s, address.mid(r.login.from, r.login.colon - r.login.from),
+                      address.mid(r.login.colon + 1, r.login.at - r.login.colon - 1), false);
+    addOnce(s.toTake, address);
 }
 
 QString WithoutLogins(const QString& text) { return withoutSchemeLogins(maskInAddresses(text)); }
+
+QString WithoutLoginsKeepingAddressesToTake(const QString& text) {
+    return maskedAround(text, [](const QString& part) { return WithoutLogins(part); });
+}
 
 QString WithoutPasswordsOf(const QString& text, const QStringList& addresses) {
     for (const QString& address : addresses) RegisterLoginsOf(address);
@@ -512,6 +557,7 @@ void ForgetSecrets() {
     QMutexLocker lock(&s.mutex);
     s.inAddresses.clear();
     s.quoted.clear();
+    s.toTake.clear();
 }
 
 namespace {

@@ -3,69 +3,53 @@
 // site or a proxy that asks for one. The login goes to the server, never to
 // the screen, the logs or the debug output.
 //
-// The program does not guess logins from the shape of a finished sentence:
-// it knows them. Every address it holds (a settings value, an address or
-// proxy box, an address it fetches) is read by one reader, ReadAddressLogin,
-// and the login found there is registered as a secret of the run
-// (RegisterLoginsOf). Every text shown or logged passes WithoutLogins, which
-// takes the registered logins out where an address quotes them ("login@")
-// and leaves every other character alone: the program's own sentences and
-// file names pass untouched whatever the password is ("tiles", "map",
-// "074"), and so does its advice ("user:password@ before the server's
-// name"). A library's text may quote a password alone: WithoutPasswordsOf
-// masks it there, where the text quotes a value. Messages about an address
-// are built from AddressWithoutLogin, the address with its login taken out.
+// Every address the program holds (a settings value, an address or proxy
+// box, an address it fetches) is read by the standard reading, the one the
+// network library and browsers apply, and the login found there is
+// registered as a secret of the run (RegisterLoginsOf). Every text shown or
+// logged passes WithoutLogins, which takes the registered logins out where
+// an address quotes them ("login@") and leaves every other character alone:
+// the program's own sentences and file names pass untouched whatever the
+// password is ("tiles", "map", "074"), and so does its advice
+// ("user:password@ before the server's name"). A library's text may quote a
+// password alone: WithoutPasswordsOf masks it there, where the text quotes a
+// value. Messages about an address are built from AddressWithoutLogin, the
+// address with its login taken out.
 //
-// The reader's rule, for one whole address:
-//   [scheme "://"] login "@" host [":" port] [ "/" | "?" | "#" | end ] ...
-//  - The user name runs to the first ":" and never stands as a host: it
-//    may hold dots, "@", "%40", "-", "_" and digits, as a mail address does
-//    ("anna.kowalska", "ana@example.org", "ana%40example.org"), never "/",
-//    "?", "#" or a blank. What follows the ":" is the password, whatever its
-//    characters: "#", "?", "/", "@", ":", quotes, blanks, escapes.
-//  - The password ends at the "@" that precedes the host. Each "@" after the
-//    ":" is a candidate when a host follows it (a name, a dotted IPv4 or a
-//    bracketed IPv6 address, or nothing at all), then an optional ":port",
-//    then "/", "?", "#" or the end. A candidate ended by "/" or a port is
-//    surer than one ended by "?", "#" or the end (a file name "a@b.zip" or a
-//    query "x=a@b" sits at the end); among equally sure ones the more
-//    host-like wins (a sure host: an IPv4 or IPv6 address, localhost or a
-//    dotted name whose last label is no file's ending, beats a single word;
-//    a single word beginning with a digit, "2x", is hardly a server), and
-//    between equals the later one: more is hidden then, never less. With
-//    no candidate, the last "@" ends the login.
-//  - A host and a port right after "//" (or after a user name alone,
-//    "anna@host:8080/"), then a path or a query's value: the address names
-//    that server, whatever "@" its path holds ("http://nas:8080/@scope/",
-//    "http://gw:3128/a@b/", "http://bob:12/05/1990@maps.example.org").
-//    Where a sure host after a later "@" ends the address or is given a
-//    port, the address may have been meant to hold a password all the
-//    same: HoldsLoginPassword says so (its settings are kept private), and
-//    shown texts mask that password in place ("http://bob:***@maps...").
-//    A fragment or a bare query right after the port ("bob:12#x@host")
-//    makes the password reading win.
+// The standard reading, for one whole address:
+//   [scheme "://"] server-part [ "/" | "?" | "#" ] ...
+//  - The server part ends at the first "/", "?" or "#" after "//" (or from
+//    the start of a text without a scheme, as a proxy is given; "C:\..."
+//    and "C:/..." are folders).
+//  - Within it the last "@" ends the login, so a mail-address user name
+//    ("ana@example.org:pw@host") still works; the user name runs to the
+//    first ":" of the login, the password from there to that "@". The host
+//    follows the "@", then ":" and the port.
+//  - A "/", "?", "#" or "@" inside a user name or password is written
+//    escaped (%2F, %3F, %23, %40); each valid escape is decoded once on the
+//    way to the server.
+//  - An "@" after the server part belongs to the path, the query or the
+//    fragment: "http://bob:pw@nas:8080/@scope/" goes to nas:8080.
+//
+// A doubtful address (DoubtAbout) is one whose standard reading looks like
+// a mistake: its port is no number ("http://bob:Top/Secret@host/"), or its
+// server part is "name:digits" alone and a path that holds an "@" and a
+// sure host follows ("http://bob:12/05/1990@maps.example.org/srtm/"), as a
+// "/", "?" or "#" typed unescaped in a password leaves it. The program does
+// not connect there; it says which server and port the address names and
+// gives the address with the password's signs escaped. The password such an
+// address may have been meant to hold is masked as "user:***@" in every
+// text, as is any registered one.
 //
 //      address                                              login
-//      http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/ anna.kowalska:#Summer7
-//      http://ana@example.com:2024#Summer@tiles.example.org ana@example.com:2024#Summer
-//      http://bob:2024#Summer@maps.example.org/tiles/       bob:2024#Summer
-//      http://bob:Secret99@fileserver/share/ana@example.com.zip  bob:Secret99
-//      http://bob:P@ssw0rd#1@tiles.example.org/srtm/        bob:P@ssw0rd#1
-//      https://bob:pw@host:443/x@y?z=a@b#c@d                bob:pw
-//      http://bob:/Secret99@maps.example.org                bob:/Secret99
-//      http://u:q@h/a@b/                                    u:q@h/a (equals: the later)
-//      bob:2024#Summer@proxy.lan:3128                       bob:2024#Summer
+//      http://anna.kowalska:Summer7@127.0.0.1:18970/dslow/  anna.kowalska:Summer7
+//      http://ana@example.com:2024%23Summer@tiles.example.org ana@example.com:2024%23Summer
+//      http://bob:Secret99@srv01:8080/v1@latest/srtm/       bob:Secret99 (host srv01)
+//      http://bob:P@ssw0rd#1@tiles.example.org/srtm/        bob:P (host ssw0rd)
+//      bob:s3cret@proxy.lan:3128                            bob:s3cret
 //      ftp://anonymous@ftp.example/dem/                     anonymous
 //      http://nas:8080/snap@2024.01.15/x.zip                none
-//      http://bob:12/05/1990@maps.example.org               none (one it may hold)
-//
-//  - Without a scheme the login starts after the last blank, "=", ",", ";",
-//    quote or bracket before its ":"; a password then does not begin with a
-//    blank (a sentence), "C:\" and "C:/" are Windows folders, and
-//    "mailto:", "sip:" and the like are addresses to write to. A word
-//    before "://" that is no scheme ("bob://secret@proxy.lan:3128") is a
-//    user name whose password begins with "//" where a sure host or a port
-//    follows the "@".
+//      http://bob:12/05/1990@maps.example.org               none, doubtful
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -90,9 +74,7 @@ QString AddressWithoutLogin(const QString& address);
 
 // The login of one whole address as a network library is handed it, apart
 // from the address: the user name and the password with their %-escapes
-// decoded once (PercentDecoded). Given inside the address, a password holding "#", "?" or "/"
-// would end the library's own reading of the login there, and it would
-// take "bob" for the server.
+// decoded once (PercentDecoded).
 struct LoginParts {
     QString user;
     QString password;
@@ -107,15 +89,37 @@ LoginParts LoginPartsOf(const QString& address);
 // decoded once, an invalid one ("50%off", a "%" at the end) kept as typed.
 QByteArray PercentDecoded(const QString& text);
 
-// True when any reading of the value, as one address, holds a password
-// (see the rule above): a setting holding one makes its settings file
-// private.
+// The server an address names by the standard reading: its host and its
+// port as written ("" without one).
+struct AddressServer {
+    QString host;
+    QString port;
+    bool portIsNumber = true;
+};
+AddressServer ServerOf(const QString& address);
+
+// Whether the standard reading of the address looks like a mistake (see
+// above), the server it names, the host after the "@" a person may have
+// meant and the address written for that meaning, its login escaped ("" when
+// no such reading stands).
+struct AddressDoubt {
+    bool doubtful = false;
+    AddressServer server;
+    QString meantHost;
+    QString escaped;
+    // What the user is told: the server and port the address names and, with
+    // a meaning to offer, the escaped address to take.
+    QString explanation() const;
+};
+AddressDoubt DoubtAbout(const QString& address);
+
+// True when either reading of the value, as one address, holds a password.
 bool HoldsLoginPassword(const QString& value);
 
 // Registers the login of the address, if it has a password, as a secret of
 // this run: its "login@" (as written and with its escapes decoded) is taken
-// out of every text shown or logged; one the address may hold is shown as
-// "user:***@". The password and "user:password" are masked as "***" where a
+// out of every text shown or logged; one a doubtful address may have been
+// meant to hold is shown as "user:***@". The password and "user:password" are masked as "***" where a
 // library's text quotes them (WithoutPasswordsOf). Safe from any thread.
 void RegisterLoginsOf(const QString& address);
 
@@ -125,6 +129,14 @@ void RegisterLoginsOf(const QString& address);
 // angle bracket) as the reader finds it. Nothing else changes: texts
 // without "@" pass unchanged.
 QString WithoutLogins(const QString& text);
+
+// An address the program gives the user to take (a doubtful address written
+// with its login escaped): WithoutLoginsKeepingAddressesToTake leaves it whole, everywhere else
+// its password is shown as "***".
+void RegisterAddressToTake(const QString& address);
+
+// WithoutLogins for a message box: the addresses given to take stay whole.
+QString WithoutLoginsKeepingAddressesToTake(const QString& text);
 
 // A library's text (an error of the transfer) with the logins of the given
 // addresses taken out as WithoutLogins does, and their passwords masked

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <QFileDialog>
 #include <QImage>
@@ -147,6 +149,72 @@ TEST_F(StartAndExit, WithSettingsFileTheKeysAreWrittenThereInTheExitOrder) {
     EXPECT_FALSE(settingsFileKeys(ini).contains("LangueIndex"));
     EXPECT_FALSE(userSettingsFileExists());   // nothing went to the per-user store
 }
+
+// Both settings stores are their owner's alone before the first window
+// shows, whatever they hold: a per-user store and a vlt.ini left readable by
+// others (by an editor, or chmod), one holding nothing secret and one a
+// login.
+class StoresAtStart : public ProgramRun, public ::testing::WithParamInterface<std::pair<bool, const char*>> {};
+
+// Records the rights of the given files when the first window is shown.
+class FirstShowWatch : public QObject {
+public:
+    explicit FirstShowWatch(QStringList paths) : m_paths(std::move(paths)) { qApp->installEventFilter(this); }
+    ~FirstShowWatch() override { qApp->removeEventFilter(this); }
+    const std::vector<QFileDevice::Permissions>& seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && m_seen.empty()) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow())
+                for (const QString& path : m_paths) m_seen.push_back(QFile::permissions(path));
+        }
+        return false;
+    }
+
+private:
+    QStringList m_paths;
+    std::vector<QFileDevice::Permissions> m_seen;
+};
+
+TEST_P(StoresAtStart, AreTheOwnersAloneBeforeTheFirstWindowShows) {
+    const auto [fileMode, value] = GetParam();
+    const QString perUser = home.filePath("config/Velatra/Velatra.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(perUser).absolutePath()));
+    WriteFile(perUser, QByteArray("[Settings]\nSRTMinternetPath\t") + value + "\nGPStx\t33\n");
+    QStringList paths{perUser};
+    if (fileMode) {
+        const QString ini = program.filePath("vlt.ini");
+        WriteFile(ini, QByteArray("SRTMinternetPath\t") + value + "\r\nGPStx\t33\r\n");
+        paths << ini;
+    }
+    constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (const QString& path : paths) ASSERT_TRUE(QFile::setPermissions(path, kShared));
+    std::vector<QFileDevice::Permissions> seen;
+    {
+        FirstShowWatch watch(paths);
+        MessageCapture answers(6);
+        ASSERT_TRUE(Main(QString()));
+        seen = watch.seen();
+        ASSERT_TRUE(closeProgram());
+    }
+    ASSERT_EQ(seen.size(), std::size_t(paths.size()));
+    constexpr QFileDevice::Permissions kOwner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions kRights = kShared | QFileDevice::WriteGroup | QFileDevice::WriteOther |
+                                                 QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i] & kRights, kOwner) << paths[qsizetype(i)].toStdString();
+        EXPECT_EQ(QFile::permissions(paths[qsizetype(i)]) & kRights, kOwner) << paths[qsizetype(i)].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoresAtStart,
+                         ::testing::Values(std::pair{false, "http://srtm.example/tiles/"},
+                                           std::pair{false, "http://tiles:Top%2FSecret@srtm.example/tiles/"},
+                                           std::pair{true, "http://srtm.example/tiles/"},
+                                           std::pair{true, "http://tiles:Top%2FSecret@srtm.example/tiles/"}));
 
 // A settings file that is a FIFO or a link to /dev/zero, in either store:
 // the program says so once, naming the file, starts on its defaults and

@@ -600,7 +600,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, LeadingNumberCases,
                                            LeadingCase{"3e2", 300}, LeadingCase{".5", 0.5}));
 
 // A settings file linked into place (as dotfile managers keep it): a write goes to the file
-// the link leads to, which keeps its permissions, and the link stays a link. Both stores.
+// the link leads to, which becomes its owner's alone as every settings store does, and
+// the link stays a link. Both stores.
 TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughItsLink) {
     for (const bool registry : {false, true}) {
         SCOPED_TRACE(registry ? "per-user store" : "program folder file");
@@ -621,7 +622,7 @@ TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughItsLink) {
         EXPECT_TRUE(ReadFile(real).contains("GPStx\t33")) << ReadFile(real).toStdString();
         EXPECT_TRUE(ReadFile(real).contains("Kept\tyes"));
         EXPECT_EQ(QFileInfo(real).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
-                  QFile::ReadGroup);
+                  QFileDevice::Permissions{});
         EXPECT_EQ(ReadSetting(QStringLiteral("GPStx"), QString()), QStringLiteral("33"));
         EXPECT_EQ(QDir(QFileInfo(link).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp-"),
                   QStringList());
@@ -1000,10 +1001,10 @@ TEST_F(SettingsStore, AValueOfAMarkedOrUtf8FileIsNoGuess) {
 
 // Logins drawn at random with passwords of every class (digits first, "#",
 // "?", "/", "@", ":", quotes, blanks, escapes, CJK), in download sites and
-// proxy settings: the settings file holding one is for its owner only from
-// the first byte on, one holding only addresses without a login stays as
-// readable as the user had it, and once the value is read no 3-character
-// piece of the password reaches a message about it.
+// proxy settings: the settings file is for its owner only from the first
+// byte on whatever it holds, the start-up narrows one an editor left
+// readable, and once the value is read no 3-character piece of the password
+// reaches a message about it.
 TEST_F(SettingsStore, EveryStoredLoginIsPrivateAndNeverShown) {
     testsupport::LoginGenerator generator(1217);
     constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -1024,12 +1025,14 @@ TEST_F(SettingsStore, EveryStoredLoginIsPrivateAndNeverShown) {
         useFile("GPStx\t33\r\n");
         QFile::setPermissions(iniPath(), kShared);
         WriteSetting(key, d.address);
-        EXPECT_EQ(QFile::permissions(iniPath()) & kShared, login ? kPrivate : kShared);
-        // A later run: the file as an editor left it, its value read.
+        EXPECT_EQ(QFile::permissions(iniPath()) & kShared, kPrivate);
+        // A later run: the file as an editor left it, made private by the
+        // start-up, its value read.
         platform::ForgetSecrets();
         QFile::setPermissions(iniPath(), kShared);
+        KeepSettingsStoresPrivate();
+        EXPECT_EQ(QFile::permissions(iniPath()) & kShared, kPrivate);
         ASSERT_EQ(ReadSetting(key, QString()), d.address);
-        EXPECT_EQ(QFile::permissions(iniPath()) & kShared, login ? kPrivate : kShared);
         const QString text = generator.sentence(d.address);
         ShowMessage(text);
         if (!login) {
@@ -1050,11 +1053,11 @@ TEST_F(SettingsStore, EveryStoredLoginIsPrivateAndNeverShown) {
     platform::ForgetSecrets();
 }
 
-// A setting that holds an address with a password (a download site of
-// either tile kind, a proxy, written well formed or not) makes its store
-// readable by its owner only, in either store; so does reading one from a
-// file left readable. An address without a password leaves the file as the
-// user had it.
+// Whatever a setting holds (an address with a password, a download site of
+// either tile kind, a proxy, or no password at all), a write leaves its
+// store readable by its owner only, in either store; a file an editor left
+// readable is closed by the start-up, before any value is read. Nothing
+// about privacy is guessed from the values.
 TEST_F(SettingsStore, AStoredPasswordMakesTheStorePrivate) {
     const struct {
         const char* key;
@@ -1091,13 +1094,14 @@ TEST_F(SettingsStore, AStoredPasswordMakesTheStorePrivate) {
             else ASSERT_EQ(ChooseSettingsStore(dir.path()), iniPath());
             WriteSetting(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
             const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
-            EXPECT_EQ(QFile::permissions(path) & (kShared | others), c.secret ? kPrivate : kShared);
+            EXPECT_EQ(QFile::permissions(path) & (kShared | others), kPrivate);
 
             // The same value put there by an editor, the file left readable:
-            // the program's first read of it closes the file.
+            // the start-up closes the file.
             QFile::setPermissions(path, kShared);
+            KeepSettingsStoresPrivate();
+            EXPECT_EQ(QFile::permissions(path) & kShared, kPrivate);
             EXPECT_EQ(ReadSetting(QString::fromLatin1(c.key), QString()), QString::fromLatin1(c.value));
-            EXPECT_EQ(QFile::permissions(path) & kShared, c.secret ? kPrivate : kShared);
             QFile::remove(path);
             SetSettingsFilePath(QString());
         }
@@ -1108,8 +1112,8 @@ TEST_F(SettingsStore, AStoredPasswordMakesTheStorePrivate) {
 // moment: at every step of the save (the temporary file made, its
 // permissions set, written, flushed, renamed into place) the file holding
 // the new bytes is for its owner only, in either store, whether the store
-// was there (readable by all) or is made by this save. A save without a
-// password keeps the file as readable as the user had it at every step.
+// was there (readable by all) or is made by this save; so is a save without
+// a password.
 TEST_F(SettingsStore, AFirstPasswordIsNeverReadableByOthersWhileItIsSaved) {
     const struct {
         const char* name;
@@ -1158,8 +1162,7 @@ TEST_F(SettingsStore, AFirstPasswordIsNeverReadableByOthersWhileItIsSaved) {
         for (qsizetype i = 1; i < seen.size(); ++i) {
             SCOPED_TRACE(seen[i].toStdString());
             // The first step is mkstemp's own 0600, whatever the file becomes.
-            if (c.secret) EXPECT_TRUE(seen[i].endsWith(QStringLiteral(": 0")));
-            else EXPECT_TRUE(seen[i].endsWith(QStringLiteral(": 44")));
+            EXPECT_TRUE(seen[i].endsWith(QStringLiteral(": 0")));
         }
         EXPECT_TRUE(seen.first().endsWith(QStringLiteral(": 0"))) << seen.first().toStdString();
         EXPECT_EQ(ReadSetting(QStringLiteral("SRTMinternetPath"), QString()), QString::fromLatin1(c.value));

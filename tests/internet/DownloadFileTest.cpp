@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -370,14 +371,14 @@ TEST_F(DownloadFileTest, ALoginInTheAddressIsNeverShown) {
     for (const QString& text : {statusLine, error, shown.join(' ')}) EXPECT_FALSE(text.contains("TopSecret"));
 }
 
-// A login whose password holds "/", "?", "#" or a blank, unescaped: the
-// program reads the login as it reads it everywhere (the password runs to
-// the "@" before the server), hands it to the server apart from the address,
-// and the download goes through (it once asked a server called "bob"
-// instead). The login never reaches the status line, a message or the
+// A login whose password holds "/", "?", "#" or a blank, written escaped as
+// an address holds them (a blank may stand as it is): the login is handed
+// to the server apart from the address, decoded once, and the download goes
+// through. The login never reaches the status line, a message or the
 // failure's text. Addresses of the same kind that cannot be fetched (FTP
 // sent to a web server; no scheme, which names a file on this machine) fail
-// as such, named without their login.
+// as such, named without their password. (An unescaped sign that ends the
+// server part is a doubtful address: see StandardReadingTest.)
 TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverShown) {
     const auto expectNothingShown = [](const QStringList& texts) {
         for (const QString& text : texts)
@@ -396,7 +397,10 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
         LoopbackServer site;
         ASSERT_TRUE(site.start("http_test_server.py", {s_served->path(), "--name", "S", "--site-digest", "bob:" + c.password}))
             << site.error().toStdString();
-        const QString from = "http://bob:" + c.password + "@127.0.0.1:" + QString::number(site.port()) +
+        const QString written = c.password == "Top Secret"
+                                    ? c.password
+                                    : QString::fromLatin1(QUrl::toPercentEncoding(c.password));
+        const QString from = "http://bob:" + written + "@127.0.0.1:" + QString::number(site.port()) +
                              "/digest/note.txt";
         QStringList shown;
         SetMessageResponder([&](const QString& text, int) {
@@ -419,14 +423,11 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
         QString from;
         QString named;   // how the failure names the address
     } failing[] = {
-        {"ftp to a web server", "ftp://bob:T/o?p#S ecret@" + hostPort + "/files/note.txt",
+        {"ftp to a web server", "ftp://bob:T%2Fo%3Fp%23S ecret@" + hostPort + "/files/note.txt",
          "ftp://" + hostPort + "/files/note.txt"},
+        // No scheme: a file of this machine (the login was registered whole
+        // by the downloads above, escaped and decoded, and goes whole).
         {"no scheme", "bob:Top/Secret@" + hostPort + "/files/note.txt", hostPort + "/files/note.txt"},
-        // A host and a port right after "//": the address names the server
-        // "bob" on port 12, and the password it may have been meant to hold
-        // is masked.
-        {"digits, then a slash", "http://bob:12/05/Secret@" + hostPort + "/files/note.txt",
-         "http://bob:***@" + hostPort + "/files/note.txt"},
     };
     for (const auto& c : failing) {
         SCOPED_TRACE(c.name);
@@ -447,14 +448,14 @@ TEST_F(DownloadFileTest, ALoginWithSignsInItsPasswordReachesTheServerAndIsNeverS
     }
 }
 
-// A proxy whose password holds "#" and "/" takes its login as the program
-// reads it, and the download goes through the proxy.
+// A proxy whose password holds "#" and "/", written escaped, takes its login
+// decoded once, and the download goes through the proxy.
 TEST_F(DownloadFileTest, AProxyPasswordWithSignsReachesTheProxy) {
     LoopbackServer proxy;
     ASSERT_TRUE(proxy.start("http_test_server.py", {s_served->path(), "--name", "P", "--proxy-digest", "club:20#24/x"}))
         << proxy.error().toStdString();
     const QString far = "http://tiles.example.invalid/t/1.txt";
-    WriteSetting("Proxyname", "club:20#24/x@127.0.0.1:" + QString::number(proxy.port()));
+    WriteSetting("Proxyname", "club:20%2324%2Fx@127.0.0.1:" + QString::number(proxy.port()));
     CloseInternet();
     ASSERT_EQ(fetch(far, dest("1.txt")), DownloadResult::Done) << LastDownloadError().toStdString();
     EXPECT_EQ(ReadFile(dest("1.txt")), QByteArray("proxy P ") + far.toLatin1());
@@ -464,14 +465,15 @@ TEST_F(DownloadFileTest, AProxyPasswordWithSignsReachesTheProxy) {
 }
 
 // User names of every shape (dotted, a mail address, escaped or not) with
-// passwords led by a sign, on servers that take only that login: as the
+// passwords led by a sign (written escaped where the sign would end or split
+// the login), on servers that take only that login: as the
 // download site by Basic and by Digest, and as the proxy by Basic and by
 // Digest. Each login reaches its server, a file the server lacks is named
 // by its address without the login, the setting that holds it makes the
 // settings file private, and no 3-character piece of the password shows.
 TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryRoad) {
     const char* const users[] = {"anna.kowalska", "j.smith", "ana@example.org", "ana%40example.org"};
-    const char* const passwords[] = {"#Summer7", "/Secret99", "?x@y/Z1", "@Home2", ":pa ss3"};
+    const char* const passwords[] = {"%23Summer7", "%2FSecret99", "%3Fx%40y%2FZ1", "%40Home2", ":pa ss3"};
     const QString savedFile = SettingsFilePath();
     const QString ini = m_dir.filePath("vlt.ini");
     constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -484,7 +486,8 @@ TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryR
     for (const char* user : users) {
         for (const char* password : passwords) {
             const QString login = QString::fromUtf8(user) + ':' + QString::fromUtf8(password);
-            const QString served = QString::fromUtf8(user).replace("%40", "@") + ':' + QString::fromUtf8(password);
+            const QString served = QString::fromUtf8(user).replace("%40", "@") + ':' +
+                                   QString::fromUtf8(platform::PercentDecoded(QString::fromUtf8(password)));
             SCOPED_TRACE(login.toStdString());
             shown.clear();
             QStringList seen;   // every text the user could read
@@ -536,7 +539,8 @@ TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryR
             }
             seen << shown;
             for (const QString& text : seen)
-                for (const QString& secret : {QString::fromUtf8(password)})
+                for (const QString& secret : {QString::fromUtf8(password),
+                                              QString::fromUtf8(platform::PercentDecoded(QString::fromUtf8(password)))})
                     for (qsizetype i = 0; i + 3 <= secret.size(); ++i) {
                         const QString piece = secret.mid(i, 3);
                         // What the program's own sentences say anyway.
@@ -564,7 +568,9 @@ TEST_F(DownloadFileTest, AnAddressWithoutALoginGoesToItsOwnServerByteForByte) {
         "http://mapserver:8080/users/ana@work/srtm/N45W074.hgt.zip",
         "http://nas:8080/snap@2024.01.15/x.zip",
         "http://gw:3128/a@b/N45W074.hgt.zip",
-        "http://host:8080/mirror/user@mirror.example.org/srtm/N45W074.hgt.zip",
+        // With its "@" written %40: unescaped, a server's name after the "@"
+        // makes the address doubtful (see StandardReadingTest).
+        "http://host:8080/mirror/user%40mirror.example.org/srtm/N45W074.hgt.zip",
         "http://nas:8080/tiles/50%off/N45W074.hgt.zip?to=ana@example.org#part@2",
     };
     for (const char* address : addresses) {

@@ -3,12 +3,14 @@
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "internet/DownloadEngine.h"
+#include "platform/UrlLogins.h"
 #include "tests/internet/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -81,24 +83,30 @@ TEST_F(FtpDownloadTest, MissingFileIsAFailedConnection) {
     }
 }
 
-// User names of every shape (dotted, a mail address, escaped or not) with
-// passwords led by a sign, on a server that takes only that login, in
-// active and passive mode and on our own connection: each login reaches
-// the server, and a file the server lacks is named without it.
+// User names of every shape (dotted, a mail address, escaped or not, an
+// escaped ":" in it) with passwords led by a sign, written escaped as an
+// address holds them, on a server that takes only that login, in active and
+// passive mode and on our own connection: each login reaches the server
+// decoded once, user name and password apart, and a file the server lacks
+// is named without it.
 TEST_F(FtpDownloadTest, EveryUserNameAndSignLedPasswordLogsIn) {
     // Each user name and each password once: every login starts a server
     // of its own.
-    const std::pair<const char*, const char*> logins[] = {{"anna.kowalska", "#Summer7"},
-                                                          {"j.smith", "/Secret99"},
-                                                          {"ana@example.org", "?x@y/Z1"},
-                                                          {"ana%40example.org", "@Home2"},
-                                                          {"j.smith", ":pa ss3"}};
+    const std::pair<const char*, const char*> logins[] = {{"anna.kowalska", "%23Summer7"},
+                                                          {"j.smith", "%2FSecret99"},
+                                                          {"ana@example.org", "%3Fx%40y%2FZ1"},
+                                                          {"ana%40example.org", "%40Home2"},
+                                                          {"j.smith", ":pa ss3"},
+                                                          {"ana%40ex%3A1", "pw"},
+                                                          {"ana%3Ab%40ex.org", "1:pw"}};
     for (const auto& [user, password] : logins) {
         const QString login = QString::fromUtf8(user) + ':' + QString::fromUtf8(password);
         SCOPED_TRACE(login.toStdString());
-        const QString served = QString::fromUtf8(user).replace("%40", "@") + ':' + QString::fromUtf8(password);
+        const QString servedUser = QString::fromUtf8(platform::PercentDecoded(QString::fromUtf8(user)));
+        const QString servedPassword = QString::fromUtf8(platform::PercentDecoded(QString::fromUtf8(password)));
         LoopbackServer ftp;
-        ASSERT_TRUE(ftp.start("ftp_test_server.py", {m_siteA.path(), "--login", served})) << ftp.error().toStdString();
+        ASSERT_TRUE(ftp.start("ftp_test_server.py", {m_siteA.path(), "--login-apart", servedUser, servedPassword}))
+            << ftp.error().toStdString();
         const QString hostPort = "127.0.0.1:" + QString::number(ftp.port());
         for (int flag : {0, 1, 2}) {
             SCOPED_TRACE(flag);
@@ -116,6 +124,16 @@ TEST_F(FtpDownloadTest, EveryUserNameAndSignLedPasswordLogsIn) {
         WriteSetting("ProxyFlag", "1");
         EXPECT_NE(fetch("ftp://" + QString::fromUtf8(user) + ":guess@" + hostPort + "/N45W074.hgt.zip", dest("u.zip")),
                   DownloadResult::Done);
+        // Nor the user name split at its escaped ":", as "user:password" in
+        // one text made of it.
+        if (const qsizetype colon = servedUser.indexOf(':'); colon >= 0) {
+            WriteSetting("ProxyFlag", "2");
+            const QString split =
+                "ftp://" + QString::fromLatin1(QUrl::toPercentEncoding(servedUser.left(colon))) + ':' +
+                QString::fromLatin1(QUrl::toPercentEncoding(servedUser.mid(colon + 1) + ':' + servedPassword)) + '@' +
+                hostPort + "/N45W074.hgt.zip";
+            EXPECT_NE(fetch(split, dest("u.zip")), DownloadResult::Done) << split.toStdString();
+        }
     }
 }
 

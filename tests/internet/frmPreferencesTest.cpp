@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -31,6 +32,7 @@ namespace {
 
 using internet::frmPreferences;
 using internet::OptionsPage::Count;
+namespace OptionsPage = internet::OptionsPage;
 
 // Every key OK writes, in its order.
 const QStringList kKeys = {"LandsatPath",     "LandsatSave",      "OpenStreetMapPath", "OpenStreetMapSave",
@@ -361,6 +363,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "http://user:pw@host:8080"},
         LoginCase{"TypedInTheNameBox", "", "club:s3cret@127.0.0.1", nullptr, "127.0.0.1", "18631", "club", "s3cret",
                   "club:s3cret@127.0.0.1:18631"},
+        // Everything before the last "@" of the name box is the login, its
+        // signs escaped in the setting.
+        LoginCase{"SlashesTypedInTheNameBox", "", "bob:12/05/1990@127.0.0.1", nullptr, "127.0.0.1", "18631", "bob",
+                  "12/05/1990", "bob:12%2F05%2F1990@127.0.0.1:18631"},
+        LoginCase{"MailUserTypedInTheNameBox", "", "ana@example.org:p@ss#1@proxy.lan", nullptr, "proxy.lan", "3128",
+                  "ana@example.org", "p@ss#1", "ana%40example.org:p%40ss%231@proxy.lan:3128"},
+        // A setting edited by hand with the signs unescaped opens the same.
+        LoginCase{"HandEditedSlashes", "bob:12/05/1990@127.0.0.1:18631", nullptr, nullptr, "127.0.0.1", "18631", "bob",
+                  "12/05/1990", "bob:12%2F05%2F1990@127.0.0.1:18631"},
         LoginCase{"LoginBoxes", "", "proxy.lan", "club s3cret", "proxy.lan", "3128", "club", "s3cret",
                   "club:s3cret@proxy.lan:3128"},
         // Signs that would end the login early are escaped in the setting.
@@ -369,9 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The login given in the window is the one the proxy receives, signs and all.
-// A password in any address the options store, not only the proxy's,
-// keeps the settings file from the machine's other users; an address
-// without one leaves the file as the user had it.
+// Whatever the options store, with a password in an address or none, the
+// settings file is its owner's alone: nothing about privacy is guessed.
 TEST_F(InternetOptionsDialog, APasswordInAnyStoredAddressMakesTheSettingsPrivate) {
     const QString path = SettingsFilePath().isEmpty() ? platform::RegistryFilePath(ProductTitle()) : SettingsFilePath();
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -379,12 +389,11 @@ TEST_F(InternetOptionsDialog, APasswordInAnyStoredAddressMakesTheSettingsPrivate
         const char* name;
         const char* srtmUrl;
         const char* landUrl;
-        bool secret;
     } cases[] = {
-        {"SRTM site with a login", "http://tiles:Top/Secret@127.0.0.1/srtm/", "", true},
-        {"land-cover site with a login", "", "ftp://cover:pw@ftp.example/land/", true},
-        {"SRTM site without a scheme", "bob:Top/Secret@host/srtm/", "", true},
-        {"sites without logins", "http://srtm.example/tiles/", "http://land.example/a@b/", false},
+        {"SRTM site with a login", "http://tiles:Top/Secret@127.0.0.1/srtm/", ""},
+        {"land-cover site with a login", "", "ftp://cover:pw@ftp.example/land/"},
+        {"SRTM site without a scheme", "bob:Top/Secret@host/srtm/", ""},
+        {"sites without logins", "http://srtm.example/tiles/", "http://land.example/a@b/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,7 +405,7 @@ TEST_F(InternetOptionsDialog, APasswordInAnyStoredAddressMakesTheSettingsPrivate
         o.landUrl = QString::fromUtf8(c.landUrl);
         internet::StoreInternetOptions(o);
         EXPECT_EQ(ReadSetting("SRTMinternetPath", ""), QString::fromUtf8(c.srtmUrl));
-        EXPECT_EQ(QFile::permissions(path) & others, c.secret ? QFileDevice::Permissions{} : others);
+        EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions{});
     }
 }
 
@@ -423,6 +432,70 @@ TEST_F(InternetOptionsDialog, TheWindowsLoginPassesTheProxy) {
     EndTask();
     CloseInternet();
     EXPECT_EQ(testsupport::ReadFile(to), QByteArray("proxy P ") + far.toLatin1());
+}
+
+// A login pasted into the proxy name box, its password holding "/": the
+// name box keeps the host, the port goes to its box, the login to the user
+// and password boxes, and no box shows the password as text, then or at the
+// next opening. The proxy receives the login.
+TEST_F(InternetOptionsDialog, ALoginInTheProxyNameBoxReachesTheProxyAndShowsOnlyAsDots) {
+    testsupport::ClearProxyEnvironment();
+    QTemporaryDir served;
+    testsupport::LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start("http_test_server.py", {served.path(), "--name", "P", "--proxy-login", "bob:12/05/1990"}))
+        << proxy.error().toStdString();
+    const auto shownAsText = [](const frmPreferences& dialog) {
+        QStringList texts;
+        for (const QLineEdit* box : dialog.findChildren<QLineEdit*>())
+            if (box->echoMode() == QLineEdit::Normal) texts << box->text();
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+        return texts.join('\n');
+    };
+    {
+        frmPreferences dialog(nullptr, m_mirrors);
+        dialog.Check3->setChecked(true);
+        dialog.Text7->setText("bob:12/05/1990@127.0.0.1:" + QString::number(proxy.port()));
+        EXPECT_EQ(dialog.Text7->text(), "127.0.0.1");
+        EXPECT_EQ(dialog.Text8->text(), QString::number(proxy.port()));
+        EXPECT_EQ(dialog.ProxyUser->text(), "bob");
+        EXPECT_EQ(dialog.ProxyPassword->text(), "12/05/1990");
+        EXPECT_EQ(dialog.ProxyPassword->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(shownAsText(dialog).contains("05/1990")) << shownAsText(dialog).toStdString();
+        dialog.onOk();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    frmPreferences again(nullptr, m_mirrors);
+    EXPECT_EQ(again.Text7->text(), "127.0.0.1");
+    EXPECT_EQ(again.ProxyPassword->text(), "12/05/1990");
+    EXPECT_FALSE(shownAsText(again).contains("05/1990")) << shownAsText(again).toStdString();
+    const QString far = "http://tiles.example.invalid/t/1.txt";
+    const QString to = m_dir.filePath("1.txt");
+    ASSERT_EQ(DownloadFile(far, to, "label", false, true, false), DownloadResult::Done)
+        << LastDownloadError().toStdString();
+    EndTask();
+    CloseInternet();
+    EXPECT_EQ(testsupport::ReadFile(to), QByteArray("proxy P ") + far.toLatin1());
+    WriteSetting("Proxyname", QString());
+    programSettings().imagery.Proxyname.clear();
+}
+
+// A site address typed with a password's "/" unescaped is explained as it
+// is typed: which server it names, and the address to write instead.
+TEST_F(InternetOptionsDialog, ADoubtfulSiteAddressIsExplainedAsItIsTyped) {
+    frmPreferences dialog(nullptr, m_mirrors);
+    dialog.List1->setCurrentRow(OptionsPage::Srtm);
+    dialog.Combo1[0]->setCurrentIndex(dialog.Combo1[0]->count() - 1);
+    dialog.Text3[0]->setEnabled(true);
+    dialog.Text3[0]->setText("http://bob:12/05/1990@maps.example.org/srtm/");
+    EXPECT_FALSE(dialog.AddressAdvice->isHidden());
+    EXPECT_TRUE(dialog.AddressAdvice->text().startsWith("The address names the server \"bob\", port 12, not "
+                                                        "\"maps.example.org\""))
+        << dialog.AddressAdvice->text().toStdString();
+    EXPECT_TRUE(dialog.AddressAdvice->text().contains("http://bob:12%2F05%2F1990@maps.example.org/srtm/"));
+    dialog.Text3[0]->setText("http://bob:12%2F05%2F1990@maps.example.org/srtm/");
+    EXPECT_TRUE(dialog.AddressAdvice->isHidden());
+    dialog.Text3[0]->setText("http://bob:Secret99@srv01:8080/v1@latest/srtm/");
+    EXPECT_TRUE(dialog.AddressAdvice->isHidden());
 }
 
 TEST(ProxyFlagBits, EachBoxSetsOrClearsItsBit) {

@@ -15,94 +15,95 @@
 
 namespace {
 
-// The one reader: where the login of an address ends, whatever its
-// password holds, and where an "@" belongs to the path, the query or the
-// fragment instead.
-TEST(ReadAddressLogin, FindsTheLoginTheUserMeant) {
+// The standard reading: the server part ends at the first "/", "?" or "#"
+// after "//", and its last "@" ends the login; an "@" after it belongs to the
+// path, the query or the fragment. Where that reading looks like a mistake
+// (a port that is no number, or "name:digits" and a path holding "@" and a
+// sure host) the address is doubtful.
+TEST(ReadAddressLogin, TakesTheStandardReading) {
     const struct {
         const char* address;
         const char* login;   // nullptr: no login
         bool password;
+        bool doubtful;
     } cases[] = {
-        // A password of any characters ends at the "@" before the host.
-        {"http://bob:2024#Summer@maps.example.org/tiles/", "bob:2024#Summer", true},
-        {"http://bob:2024#Summer@maps.example.org", "bob:2024#Summer", true},
-        {"http://bob:#Summer2024@host/x", "bob:#Summer2024", true},
-        {"http://bob:/Secret99@host/x", "bob:/Secret99", true},
-        {"http://bob:123?abcXYZ@host/x", "bob:123?abcXYZ", true},
-        {"http://bob:1 2 3 secret@host/x", "bob:1 2 3 secret", true},
-        {"http://bob:12#x@host", "bob:12#x", true},
-        {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "bob:P@ssw0rd#1", true},
-        {"http://user:p@ss@host:80/x", "user:p@ss", true},
-        {"https://anna:Summer@2024?x@maps.example.org/tiles/", "anna:Summer@2024?x", true},
-        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "bob:a/b?c#d e", true},
-        {"http://anna@example.org:Summer@host/x", "anna@example.org:Summer", true},
-        {"http://anna.k:ab/12@host/x", "anna.k:ab/12", true},
-        // Any user name: dots, "@", "%40", "-", "_", digits; it never
-        // stands as a host of its own.
-        {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", "anna.kowalska:#Summer7", true},
-        {"http://j.smith:/Secret99@127.0.0.1:18970/srtm/", "j.smith:/Secret99", true},
-        {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", "ana%40example.com:#Summer2024", true},
-        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana@example.com:2024#Summer", true},
-        {"http://ana@example.org:?x@y/Z1@localhost:8080/", "ana@example.org:?x@y/Z1", true},
-        {"http://jan_kowalski-2:@home9@[::1]:18970/", "jan_kowalski-2:@home9", true},
-        {"http://bob:/Secret99@maps.example.org", "bob:/Secret99", true},
-        // A proxy written without a scheme, its password led by "\" or "//".
-        {"bob:\\secret@proxy.lan:3128", "bob:\\secret", true},
-        {"bob://secret@proxy.lan:3128", "bob://secret", true},
-        {"anna.kowalska://Summer7@127.0.0.1:3128", "anna.kowalska://Summer7", true},
-        // An "@" in the path, the query or the fragment after the host.
-        {"http://bob:Secret99@fileserver/share/ana@example.com.zip", "bob:Secret99", true},
-        {"http://bob:Secret99@tileserver/tiles/N45W074@v2.hgt.zip", "bob:Secret99", true},
-        {"https://bob:pw@host:443/x@y?z=a@b#c@d", "bob:pw", true},
-        {"http://bob:s3cr3tPW@127.0.0.1:47357/tiles@2x/", "bob:s3cr3tPW", true},
-        {"http://bob:secret@host/x?email=a@b.c", "bob:secret", true},
-        // Two single words, each a host by its looks: the later, so that
-        // more is hidden, never less.
-        {"http://u:q@h/a@b/", "u:q@h/a", true},
+        // Signs of a password written escaped: the login whole.
+        {"http://bob:2024%23Summer@maps.example.org/tiles/", "bob:2024%23Summer", true, false},
+        {"http://bob:%23Summer2024@host/x", "bob:%23Summer2024", true, false},
+        {"http://bob:%2FSecret99@host/x", "bob:%2FSecret99", true, false},
+        {"http://bob:1 2 3 secret@host/x", "bob:1 2 3 secret", true, false},
+        {"http://anna.kowalska:%23Summer7@127.0.0.1:18970/dslow/", "anna.kowalska:%23Summer7", true, false},
+        {"http://ana%40example.com:%23Summer2024@tiles.example.org/srtm/", "ana%40example.com:%23Summer2024", true,
+         false},
+        {"http://jan_kowalski-2:%40home9@[::1]:18970/", "jan_kowalski-2:%40home9", true, false},
+        // The last "@" of the server part: a mail-address user name works.
+        {"http://anna@example.org:Summer@host/x", "anna@example.org:Summer", true, false},
+        {"http://user:p@ss@host:80/x", "user:p@ss", true, false},
+        // Unescaped, a "#", "?" or "/" ends the server part where it stands.
+        {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "bob:P", true, false},
+        {"https://anna:Summer@2024?x@maps.example.org/tiles/", "anna:Summer", true, false},
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana", false, false},
+        // A login, then an "@" in the path, the query or the fragment: the
+        // server is the one before them, whatever follows.
+        {"http://bob:Secret99@srv01:8080/v1@latest/srtm/", "bob:Secret99", true, false},
+        {"http://bob:Secret99@nas:8080/@scope/pkg/x.zip", "bob:Secret99", true, false},
+        {"http://bob:Secret99@nas:8080/snap@2024.01.15/x.zip", "bob:Secret99", true, false},
+        {"http://bob:Secret99@srv01:8080/users/ana@example.com/srtm/", "bob:Secret99", true, false},
+        {"http://bob:Secret99@fileserver/share/ana@example.com.zip", "bob:Secret99", true, false},
+        {"https://bob:pw@host:443/x@y?z=a@b#c@d", "bob:pw", true, false},
+        {"http://u:q@h/a@b/", "u:q", true, false},
         // Without a scheme: a proxy setting.
-        {"bob:2024#Summer@proxy.lan:3128", "bob:2024#Summer", true},
-        {"club:s3cret@proxy.lan:3128", "club:s3cret", true},
-        {"user=bob:secret@host", "bob:secret", true},
+        {"club:s3cret@proxy.lan:3128", "club:s3cret", true, false},
+        {"club:s3%2Fcret@proxy.lan:3128", "club:s3%2Fcret", true, false},
+        {"bob@proxy.lan:3128", "bob", false, false},
         // A user name alone.
-        {"ftp://anonymous@ftp.example/dem/", "anonymous", false},
-        {"ftp://anonymous@ftp.example:21/dem/", "anonymous", false},
-        {"http://anna@host:8080/a@b.zip", "anna", false},
-        // No host after the "@": the login goes all the same.
-        {"http://bob:secret@", "bob:secret", true},
-        {"http://bob:secret@host+x/y", "bob:secret", true},
-        // No login: a host and a port, then an "@" where a path, a query
-        // or a fragment holds it.
-        {"http://127.0.0.1:18950/tiles@2x/", nullptr, false},
-        // A host and a port right after "//": that server, whatever "@" its
-        // path holds.
-        {"http://nas:8080/@scope/srtm/N45W074.hgt.zip", nullptr, false},
-        {"http://mapserver:8080/users/ana@work/srtm/", nullptr, false},
-        {"http://nas:8080/snap@2024.01.15/x.zip", nullptr, false},
-        {"http://gw:3128/a@b/", nullptr, false},
-        {"http://host:8080/mirror/user@mirror.example.org/srtm/", nullptr, false},
-        {"http://bob:12/05/1990@host/x", nullptr, false},
-        {"http://bob:12/05/1990@maps.example.org", nullptr, false},
-        {"http://bob:1/winter@10.0.0.1", nullptr, false},
-        {"http://host:4242/tiles@2x/", nullptr, false},
-        {"http://host:8080/files/a@b.zip", nullptr, false},
-        {"http://host:4242?sig=a@b", nullptr, false},
-        {"http://host:80#part@2", nullptr, false},
-        {"http://[fe80::1%25eth0]:8080/a@b", nullptr, false},
-        {"https://tiles.example.org:443/a/b?c=d&e=f@g#h@i", nullptr, false},
-        {"file:///home/ana/maps/a@b.tif", nullptr, false},
-        {"mailto:a@b.org", nullptr, false},
-        {"someone@example.org", nullptr, false},
-        {"C:/data@x/y", nullptr, false},
-        {"C:\\Users\\ana@example.org", nullptr, false},
-        {"Note: write to admin@example.org", nullptr, false},
-        {"/home/ana/maps", nullptr, false},
-        {"", nullptr, false},
+        {"ftp://anonymous@ftp.example/dem/", "anonymous", false, false},
+        {"ftp://anonymous@ftp.example:21/dem/", "anonymous", false, false},
+        {"http://anna@host:8080/a@b.zip", "anna", false, false},
+        {"http://bob:secret@", "bob:secret", true, false},
+        // No login: a host and a port, then an "@" where a path, a query or
+        // a fragment holds it and no sure host follows.
+        {"http://127.0.0.1:18950/tiles@2x/", nullptr, false, false},
+        {"http://nas:8080/@scope/srtm/N45W074.hgt.zip", nullptr, false, false},
+        {"http://mapserver:8080/users/ana@work/srtm/", nullptr, false, false},
+        {"http://nas:8080/snap@2024.01.15/x.zip", nullptr, false, false},
+        {"http://gw:3128/a@b/", nullptr, false, false},
+        {"http://bob:12/05/1990@host/x", nullptr, false, false},
+        {"http://host:4242/tiles@2x/", nullptr, false, false},
+        {"http://host:8080/files/a@b.zip", nullptr, false, false},
+        {"http://host:4242?sig=a@b", nullptr, false, false},
+        {"http://host:8080/x?to=ana@example.org", nullptr, false, false},
+        {"http://host:80#part@2", nullptr, false, false},
+        {"http://[fe80::1%25eth0]:8080/a@b", nullptr, false, false},
+        {"https://tiles.example.org:443/a/b?c=d&e=f@g#h@i", nullptr, false, false},
+        // Doubtful: "name:digits", then an "@" and a sure host after a "/",
+        // "?" or "#"; or a port that is no number.
+        {"http://bob:2024#Summer@maps.example.org/tiles/", nullptr, false, true},
+        {"http://bob:12/05/1990@maps.example.org", nullptr, false, true},
+        {"http://bob:12/05/1990@maps.example.org/srtm/", nullptr, false, true},
+        {"http://bob:1/winter@10.0.0.1", nullptr, false, true},
+        {"http://anna.kowalska:2024/Summer@tiles.example.org/srtm/", nullptr, false, true},
+        {"http://bob:#Summer7@127.0.0.1:18970/", nullptr, false, true},
+        {"http://host:8080/mirror/user@mirror.example.org/srtm/", nullptr, false, true},
+        {"bob:2024#Summer@proxy.lan:3128", nullptr, false, true},
+        {"http://bob:Top/Secret@host/x", nullptr, false, true},
+        {"http://host:abc/x", nullptr, false, true},
+        {"http://host:99999/x", nullptr, false, true},
+        {"http://ana@example.org:Top/Secret@maps.example.org/x", "ana", false, true},
+        // Not addresses with a login.
+        {"file:///home/ana/maps/a@b.tif", nullptr, false, false},
+        {"mailto:a@b.org", nullptr, false, false},
+        {"C:/data@x/y", nullptr, false, false},
+        {"C:\\Users\\ana@example.org", nullptr, false, false},
+        {"Note: write to admin@example.org", nullptr, false, false},
+        {"/home/ana/maps", nullptr, false, false},
+        {"", nullptr, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         const QString address = QString::fromUtf8(c.address);
         const platform::AddressLogin login = platform::ReadAddressLogin(address);
+        EXPECT_EQ(platform::DoubtAbout(address).doubtful, c.doubtful);
         if (!c.login) {
             EXPECT_FALSE(login.found());
             EXPECT_EQ(platform::AddressWithoutLogin(address), address);
@@ -111,10 +112,43 @@ TEST(ReadAddressLogin, FindsTheLoginTheUserMeant) {
         ASSERT_TRUE(login.found());
         EXPECT_EQ(address.mid(login.from, login.at - login.from), QString::fromUtf8(c.login));
         EXPECT_EQ(login.hasPassword(), c.password);
-        EXPECT_EQ(platform::HoldsLoginPassword(address), c.password);
         EXPECT_EQ(platform::AddressWithoutLogin(address),
                   address.left(login.from) + address.mid(address.indexOf(QString::fromUtf8(c.login)) +
                                                          qsizetype(strlen(c.login)) + 1));
+    }
+}
+
+// A doubtful address names its server and port and offers the address
+// written for the login a person meant, the signs of the password escaped.
+TEST(DoubtAbout, NamesTheServerAndOffersTheEscapedAddress) {
+    const struct {
+        const char* address;
+        const char* host;
+        const char* port;
+        const char* escaped;   // "" when no login is offered
+    } cases[] = {
+        {"http://bob:12/05/1990@maps.example.org/srtm/", "bob", "12",
+         "http://bob:12%2F05%2F1990@maps.example.org/srtm/"},
+        {"http://anna.kowalska:2024/Summer@tiles.example.org/srtm/", "anna.kowalska", "2024",
+         "http://anna.kowalska:2024%2FSummer@tiles.example.org/srtm/"},
+        {"http://bob:1/winter@10.0.0.1/srtm/", "bob", "1", "http://bob:1%2Fwinter@10.0.0.1/srtm/"},
+        {"http://bob:2024#Sum mer@[::1]:8080/x", "bob", "2024", "http://bob:2024%23Sum%20mer@[::1]:8080/x"},
+        {"http://bob:2024?x@localhost", "bob", "2024", "http://bob:2024%3Fx@localhost"},
+        {"http://bob:Top/Sec@ret@host/x", "bob", "Top", "http://bob:Top%2FSec%40ret@host/x"},
+        {"bob:12/05/1990@127.0.0.1:3128", "bob", "12", "bob:12%2F05%2F1990@127.0.0.1:3128"},
+        {"http://host:abc/x", "host", "abc", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const platform::AddressDoubt doubt = platform::DoubtAbout(QString::fromUtf8(c.address));
+        ASSERT_TRUE(doubt.doubtful);
+        EXPECT_EQ(doubt.server.host, QString::fromUtf8(c.host));
+        EXPECT_EQ(doubt.server.port, QString::fromUtf8(c.port));
+        EXPECT_EQ(doubt.escaped, QString::fromUtf8(c.escaped));
+        if (*c.escaped) {
+            EXPECT_TRUE(doubt.explanation().contains(QString::fromUtf8(c.escaped)));
+            EXPECT_FALSE(platform::DoubtAbout(doubt.escaped).doubtful);
+        }
     }
 }
 
@@ -159,35 +193,37 @@ TEST(WithoutLogins, HidesTheLoginsTheProgramHoldsAndNothingElse) {
         {"http://bob:Top Secret@host/x",
          "give them in the address as user:password@ before the server's name",
          "give them in the address as user:password@ before the server's name"},
-        // A password holding what an address must escape, as typed by hand.
+        // A password holding what an address must escape, typed unescaped:
+        // the port is no number, and the password meant is masked in place.
         {"", "http://bob:Top/Secret@host/path/N45W074.hgt.zip: URL using bad/illegal format",
-         "http://host/path/N45W074.hgt.zip: URL using bad/illegal format"},
-        {"", "http://bob:Top?Secret@host/x", "http://host/x"},
-        {"", "http://bob:Top#Secret@host/x", "http://host/x"},
+         "http://bob:***@host/path/N45W074.hgt.zip: URL using bad/illegal format"},
+        {"", "http://bob:Top?Secret@host/x", "http://bob:***@host/x"},
+        {"", "http://bob:Top#Secret@host/x", "http://bob:***@host/x"},
         {"http://bob:Top Secret@host/x", "http://bob:Top Secret@host/x: could not resolve", "http://host/x: could not resolve"},
-        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://host:21/dem/x.zip"},
+        {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://bob:***@host:21/dem/x.zip"},
         {"http://bob:Top Secret@host/x", "\"http://bob:Top Secret@host/x\" and \"http://a:b/c@two/y\"",
-         "\"http://host/x\" and \"http://two/y\""},
-        {"", "first http://bob:a/b@one/x\r\nsecond http://c:d/e@two/y", "first http://one/x\r\nsecond http://two/y"},
+         "\"http://host/x\" and \"http://a:***@two/y\""},
+        {"", "first http://bob:a/b@one/x\r\nsecond http://c:d/e@two/y", "first http://bob:***@one/x\r\nsecond http://c:***@two/y"},
         // No scheme: libcurl takes "user:password@host/path" as an http address.
         {"bob:Top/Secret@host/path", "bob:Top/Secret@host/path: URL using bad/illegal format",
-         "host/path: URL using bad/illegal format"},
+         "bob:***@host/path: URL using bad/illegal format"},
         {"club:s3cret@proxy.lan:3128", "The proxy is club:s3cret@proxy.lan:3128.", "The proxy is proxy.lan:3128."},
-        {"bob:Top?Sec#ret@host", "(bob:Top?Sec#ret@host)", "(host)"},
+        {"bob:Top?Sec#ret@host", "(bob:Top?Sec#ret@host)", "(bob:***@host)"},
         {"bob:2024#Summer@proxy.lan:3128", "Could not resolve proxy: bob:2024#Summer@proxy.lan:3128",
-         "Could not resolve proxy: proxy.lan:3128"},
+         "Could not resolve proxy: bob:***@proxy.lan:3128"},
         // Digits first, then "/": a password, not a port ("bob" is no
         // likelier a server than "host").
         // A host and a port, then a path: nothing to hide ("bob" is the
         // server the address names).
         {"", "http://bob:1234/x@host/: Could not resolve host: bob", "http://bob:1234/x@host/: Could not resolve host: bob"},
-        // ... unless a sure host ends the address: a password it may hold
-        // is masked in place, the server it names kept.
-        {"", "http://bob:12/05/1990@maps.example.org: Could not resolve host: bob",
+        // ... a sure host after the "@" makes it doubtful: the password it
+        // may hold is masked in place where the program holds the address,
+        // the server it names kept.
+        {"http://bob:12/05/1990@maps.example.org", "http://bob:12/05/1990@maps.example.org: Could not resolve host: bob",
          "http://bob:***@maps.example.org: Could not resolve host: bob"},
         {"http://bob:1/winter@10.0.0.1", "Download of http://bob:1/winter@10.0.0.1 failed",
          "Download of http://bob:***@10.0.0.1 failed"},
-        {"", "http://u:p@h/a@b/", "http://b/"},
+        {"", "http://u:p@h/a@b/", "http://h/a@b/"},
         // A sentence that goes on from a login address to a mail address.
         {"", "http://bob:pw@host/x. Write to admin@example.org.", "http://host/x. Write to admin@example.org."},
         {"", "http://bob:pw@host/x: write to admin@example.org", "http://host/x: write to admin@example.org"},
@@ -282,6 +318,12 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
             do {
                 password = draw(letters, 1, 1) + draw(passwordSigns, 0, 14);
             } while (password.contains(readsAsHostAndPath));
+            // Written as an address holds them: the signs that would end the
+            // login escaped.
+            password.replace(QLatin1Char('@'), QLatin1String("%40"));
+            password.replace(QLatin1Char('/'), QLatin1String("%2F"));
+            password.replace(QLatin1Char('?'), QLatin1String("%3F"));
+            password.replace(QLatin1Char('#'), QLatin1String("%23"));
             userInfo += QLatin1Char(':') + password;
         }
         if (!withScheme && login != 2) continue;   // no address to speak of
@@ -390,7 +432,7 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"bob:Top Secret@host/x", true},
         {"http://bob:pa: ss@host/x", true},
         {"http://host/files/a@b.zip?to=x@y", false},
-        {"someone@example.org", false},
+        {"someone@example.org", false},   // a user name alone
         {"mailto:a@b.org", false},
         {"Support: mailto:support@example.org", false},
         {"see <mailto:support@example.org>", false},
@@ -401,8 +443,8 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"user=bob:secret@host", true},
         {"/home/ana/maps", false},
         {"", false},
-        // Any reading that could hold a password: a sure host ends the
-        // address after a "/" in what reads as a port's path.
+        // Either reading: a doubtful address holds the password it may have
+        // been meant to hold.
         {"http://bob:12/05/1990@maps.example.org", true},
         {"http://bob:/Secret99@maps.example.org", true},
         {"http://bob:1/winter@10.0.0.1", true},
@@ -410,17 +452,18 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"http://bob:1/winter@localhost:8080/x", true},
         {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", true},
         {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", true},
-        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", true},
+        {"http://host:8080/mirror/user@mirror.example.org/srtm/", true},
+        {"http://nas:8080/x#ana@example.org", true},
+        // The standard reading: "ana" with no password, at example.com:2024.
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", false},
         {"bob:\\secret@proxy.lan:3128", true},
-        {"bob://secret@proxy.lan:3128", true},
+        {"bob://secret@proxy.lan:3128", false},   // "secret" at proxy.lan, in a scheme "bob"
         // A host and a port, then "@" in a path, a query or a fragment.
         {"http://nas:8080/@scope/srtm/N45W074.hgt.zip", false},
         {"http://mapserver:8080/users/ana@work/srtm/", false},
         {"http://nas:8080/snap@2024.01.15/x.zip", false},
         {"http://gw:3128/a@b/", false},
-        {"http://host:8080/mirror/user@mirror.example.org/srtm/", false},
         {"http://nas:8080/x?to=ana@example.org", false},
-        {"http://nas:8080/x#ana@example.org", false},
         {"http://anna@host:8080/a@b.zip", false},
         {"C:\\Users\\ana@example.org", false},
         {"https://sub.example:8443/x@y", false},
@@ -437,19 +480,20 @@ TEST(LoginPartsOf, DecodesEachValidEscapeOnce) {
         const char* password;
         const char* rest;   // the address handed over without its login
     } cases[] = {
-        {"http://anna.kowalska:#Summer7@127.0.0.1:18970/dslow/", "anna.kowalska", "#Summer7",
+        {"http://anna.kowalska:%23Summer7@127.0.0.1:18970/dslow/", "anna.kowalska", "#Summer7",
          "http://127.0.0.1:18970/dslow/"},
-        {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", "ana@example.com", "#Summer2024",
+        {"http://ana%40example.com:%23Summer2024@tiles.example.org/srtm/", "ana@example.com", "#Summer2024",
          "http://tiles.example.org/srtm/"},
-        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana@example.com", "2024#Summer",
+        {"http://ana@example.com:2024%23Summer@tiles.example.org/srtm/", "ana@example.com", "2024#Summer",
          "http://tiles.example.org/srtm/"},
+        {"ftp://ana%40ex%3A1:pw@host/x", "ana@ex:1", "pw", "ftp://host/x"},
+        {"ftp://ana%3Ab:1:pw@host/x", "ana:b", "1:pw", "ftp://host/x"},
         {"http://bob:50%off@host/x", "bob", "50%off", "http://host/x"},
         {"http://bob:p%2541ss@host/x", "bob", "p%41ss", "http://host/x"},
         {"http://bob:p%41ss@host/x", "bob", "pAss", "http://host/x"},
         {"http://bob:100%@host/x", "bob", "100%", "http://host/x"},
         {"http://bob:%E5%AF%86@host/x", "bob", "\xE5\xAF\x86", "http://host/x"},
         {"club:%2F%2Fs3cret@proxy.lan:3128", "club", "//s3cret", "proxy.lan:3128"},
-        {"bob://secret@proxy.lan:3128", "bob", "//secret", "proxy.lan:3128"},
         {"bob:\\secret@proxy.lan:3128", "bob", "\\secret", "proxy.lan:3128"},
     };
     for (const auto& c : cases) {
@@ -478,12 +522,12 @@ TEST(ReadAddressLogin, AddressesWithoutALoginStayAsTheyAre) {
     const char* const hosts[] = {"nas", "gw", "mapserver", "host", "fileserver", "localhost", "127.0.0.1",
                                  "[::1]", "tiles.example.org", "srv-2", "my_nas"};
     const char* const segments[] = {"@scope", "users", "ana@work", "snap@2024.01.15", "a@b", "srtm", "mirror",
-                                    "user@mirror.example.org", "tiles@2x", "dslow", "v1@latest", "ana@example.org",
+                                    "user%40mirror.example.org", "tiles@2x", "dslow", "v1@latest", "ana%40example.org",
                                     "N45W074", "2024", "@"};
     const char* const files[] = {"", "N45W074.hgt.zip", "x.zip", "user@example.com.zip", "N45W074@v2.hgt.zip",
                                  "a@b.zip", "index.html", "tile@2x.png"};
     const char* const tails[] = {"", "", "?sig=a@b", "?to=ana@example.org", "?v=2&by=j.smith@example.org",
-                                 "#part@2", "#ana@example.org", "?a=1#b@c"};
+                                 "#part@2", "#ana%40example.org", "?a=1#b@c"};
     for (int n = 0; n < 6000; ++n) {
         QString address = pick(schemes) + pick(hosts);
         // A port, or none at all where the address has no ":" to be a login.
@@ -625,7 +669,8 @@ TEST(HideLoginsInTheLog, EveryLoggedLineLosesItsLogins) {
     qInfo() << "proxy" << QStringLiteral("club:s3cret@proxy.lan:3128");
     qInstallMessageHandler(before);
     ASSERT_EQ(loggedLines().size(), 2);
-    EXPECT_EQ(loggedLines()[0], QStringLiteral("download of http://tiles.example/N45W074.hgt.zip failed"));
+    // A port that is no number: the password meant is masked in place.
+    EXPECT_EQ(loggedLines()[0], QStringLiteral("download of http://bob:***@tiles.example/N45W074.hgt.zip failed"));
     EXPECT_FALSE(loggedLines()[1].contains(QStringLiteral("s3cret"))) << loggedLines()[1].toStdString();
     EXPECT_TRUE(loggedLines()[1].contains(QStringLiteral("proxy.lan:3128"))) << loggedLines()[1].toStdString();
 }

@@ -32,25 +32,30 @@ struct AddressWithLogin {
 };
 
 // Every form a login is given in: well formed, a password holding "@",
-// ":", ": ", blanks or the signs an address escapes, and none of a scheme.
+// ":", ": ", blanks or the signs an address escapes (written escaped, as the
+// standard reading takes them), and none of a scheme.
 inline constexpr AddressWithLogin kAddressesWithLogins[] = {
     {"http://tiles:TopSecret@127.0.0.1:18630/nothere/N45W074.hgt.zip",
      "http://127.0.0.1:18630/nothere/N45W074.hgt.zip", "TopSecret"},
-    {"https://anna:Summer@2024?x@maps.example.org/tiles/N45W074.hgt.zip",
-     "https://maps.example.org/tiles/N45W074.hgt.zip", "Summer@2024?x"},
-    {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "http://tiles.example.org/srtm/", "P@ssw0rd#1"},
+    {"https://anna:Summer%402024%3Fx@maps.example.org/tiles/N45W074.hgt.zip",
+     "https://maps.example.org/tiles/N45W074.hgt.zip", "Summer%402024%3Fx"},
+    // Unescaped, "#" ends the server part: the login is "bob:P", the server
+    // "ssw0rd". (Before the escaped one: a login registered whole is masked
+    // whole wherever it stands.)
+    {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "http://ssw0rd#1@tiles.example.org/srtm/", "P"},
+    {"http://bob:P%40ssw0rd%231@tiles.example.org/srtm/", "http://tiles.example.org/srtm/", "P%40ssw0rd%231"},
     {"http://bob:pa: ss@host/x", "http://host/x", "pa: ss"},
     {"bob:Top Secret@host/x", "host/x", "Top Secret"},
     {"http://user:p@ss@host:80/x", "http://host:80/x", "p@ss"},
-    {"http://bob:Top/Secret@host/path/N45W074.hgt.zip", "http://host/path/N45W074.hgt.zip", "Top/Secret"},
-    {"http://bob:Top?Secret@host/x", "http://host/x", "Top?Secret"},
-    {"http://bob:Top#Secret@host/x", "http://host/x", "Top#Secret"},
-    {"ftp://bob:a/b?c#d e@host:21/dem/x.zip", "ftp://host:21/dem/x.zip", "a/b?c#d e"},
+    {"http://bob:Top%2FSecret@host/path/N45W074.hgt.zip", "http://host/path/N45W074.hgt.zip", "Top%2FSecret"},
+    {"http://bob:Top%3FSecret@host/x", "http://host/x", "Top%3FSecret"},
+    {"http://bob:Top%23Secret@host/x", "http://host/x", "Top%23Secret"},
+    {"ftp://bob:a%2Fb%3Fc%23d e@host:21/dem/x.zip", "ftp://host:21/dem/x.zip", "a%2Fb%3Fc%23d e"},
     {"http://anna@example.org:Summer@host/x", "http://host/x", "Summer"},
     {"http://u:pw@[::1]:18950/srtm/", "http://[::1]:18950/srtm/", "pw"},
     {"http://:onlypassword@host/", "http://host/", "onlypassword"},
     {"club:s3cret@proxy.lan:3128", "proxy.lan:3128", "s3cret"},
-    {"bob:Top/Secret@host/path", "host/path", "Top/Secret"},
+    {"bob:Top%2FSecret@host/path", "host/path", "Top%2FSecret"},
     {"ftp://anonymous@ftp.example/dem/", "ftp://ftp.example/dem/", nullptr},
     // A password beginning with a quote, a bracket or a blank.
     {"http://bob:\"pw1234\"@127.0.0.1:47357/auth/", "http://127.0.0.1:47357/auth/", "\"pw1234\""},
@@ -66,15 +71,14 @@ inline constexpr AddressWithLogin kAddressesWithLogins[] = {
     {"ftp://bob:secret@[::1]:2121/pub/a@b.zip", "ftp://[::1]:2121/pub/a@b.zip", "secret"},
     {"http://bob:secret@host/x?email=a@b.c", "http://host/x?email=a@b.c", "secret"},
     {"https://bob:secret@host:443/x@y?z=a@b#c@d", "https://host:443/x@y?z=a@b#c@d", "secret"},
-    // Two single words after an "@", each a host by its looks: the later
-    // ends the login (more hidden, never less).
-    {"http://u:q@h/a@b/", "http://b/", "q@h/a"},
+    // An "@" after the server part belongs to the path.
+    {"http://u:q@h/a@b/", "http://h/a@b/", "q"},
     // No host after the "@", or an odd one: the login goes all the same.
     {"http://bob:secret@", "http://", "secret"},
     {"http://bob:secret@/x", "http:///x", "secret"},
     {"http://bob:secret@:8080/x", "http://:8080/x", "secret"},
     {"http://bob:secret@host+x/y", "http://host+x/y", "secret"},
-    {"user=bob:secret@host", "user=host", "secret"},
+    {"user=bob:secret@host", "host", "secret"},
 };
 
 } // namespace testsupport

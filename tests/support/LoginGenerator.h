@@ -31,10 +31,7 @@ public:
         const QString scheme = proxy ? (pick(2) ? QStringLiteral("http://") : QString()) : oneOf(kSchemes);
         QString rest = proxy ? oneOf(kProxyHosts) : oneOf(kHosts);
         if (proxy || pick(2)) rest += QLatin1Char(':') + QString::number(1 + pick(65535));
-        // A download site names a folder or a file on its server. Without a
-        // path, "http://bob:12/05/1990@host" would read as a server "bob"
-        // with an "@" in its path (platform/UrlLogins.h): a site of that
-        // shape is left out.
+        // A download site names a folder or a file on its server.
         if (!proxy) {
             QString path = oneOf(kPaths);
             while (withLogin && path.isEmpty()) path = oneOf(kPaths);
@@ -85,8 +82,10 @@ private:
 
     // Pieces of every class: letters, digits (first too), "#", "?", "/",
     // "@", ":", quotes, blanks, percent escapes and CJK, at least four
-    // characters in all. Without a scheme a password does not begin with a
-    // blank (that reads as a sentence, "Note: write to ...").
+    // characters in all, written as an address holds them: "#", "?", "/"
+    // and "@" escaped (%23, %3F, %2F, %40), so that the standard reading
+    // takes the password whole. Without a scheme a password does not begin
+    // with a blank (that reads as a sentence, "Note: write to ...").
     QString password(bool schemeless) {
         static const char* const kClasses[] = {
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ",
@@ -119,11 +118,10 @@ private:
         if (schemeless)
             while (out.startsWith(QLatin1Char(' ')) || out.startsWith(QLatin1String("//"))) out.remove(0, 1);
         if (out.size() < 4) out.prepend(QStringLiteral("2024"));
-        // Digits, then "/": "http://bob:12/05/1990@host/" names a server
-        // "bob" on port 12 with an "@" in its path (platform/UrlLogins.h).
-        qsizetype digits = 0;
-        while (digits < out.size() && out[digits].isDigit() && out[digits].unicode() < 128) ++digits;
-        if (digits > 0 && digits < out.size() && out[digits] == QLatin1Char('/')) out.prepend(QLatin1Char('x'));
+        out.replace(QLatin1Char('#'), QLatin1String("%23"));
+        out.replace(QLatin1Char('?'), QLatin1String("%3F"));
+        out.replace(QLatin1Char('/'), QLatin1String("%2F"));
+        out.replace(QLatin1Char('@'), QLatin1String("%40"));
         return out;
     }
 

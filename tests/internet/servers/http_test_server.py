@@ -3,7 +3,7 @@
 
 usage: http_test_server.py FOLDER [--name NAME] [--tls CERT KEY] [--proxy-login USER:PASSWORD]
                            [--proxy-digest USER:PASSWORD] [--site-digest USER:PASSWORD]
-                           [--site-login USER:PASSWORD]
+                           [--site-login USER:PASSWORD] [--log FILE] [--proxy-asks-site-login]
 
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /files/<name>     the file FOLDER/<name>
@@ -23,6 +23,12 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
                     --site-digest login by HTTP Digest; 401 otherwise
   /basic/<name>     the file FOLDER/<name> to a client that gives the
                     --site-login login by HTTP Basic; 401 otherwise
+With --log, every request is appended to FILE as one line: the request
+target, a TAB, and the Authorization header ("-" without one), the user
+name and password of a Basic one decoded. With --proxy-asks-site-login, a
+request in proxy form without an Authorization header is answered 401 with
+a Basic challenge (as the server behind would), and one with it 200
+"proxy NAME <url> login <user:password>".
 With --proxy-login, a request in proxy form and CONNECT are answered 407
 (Proxy Authentication Required) unless they carry that login. With
 --proxy-digest the same, but the proxy takes the login by Digest only
@@ -73,6 +79,8 @@ class Handler(QuietHandler):
     proxy_digest = None
     site_digest = None
     site_login = None
+    log_file = None
+    proxy_asks_site_login = False
     nonce = secrets.token_hex(16)
     realm = "loopback"
 
@@ -128,10 +136,31 @@ class Handler(QuietHandler):
         if self.proxy_allows():
             self.send_body(403, HTML_PAGE, "text/html")
 
+    def log_request_line(self):
+        if not self.log_file:
+            return
+        header = self.headers.get("Authorization") or "-"
+        if header.startswith("Basic "):
+            header = "Basic " + base64.b64decode(header[len("Basic "):]).decode("utf-8", "replace")
+        with open(self.log_file, "a", encoding="utf-8") as log:
+            log.write("%s\t%s\n" % (self.path, header))
+
     def do_GET(self):
+        self.log_request_line()
         path = self.path
         if path.startswith("http://") or path.startswith("ftp://"):
             if not self.proxy_allows():
+                return
+            if self.proxy_asks_site_login:
+                header = self.headers.get("Authorization")
+                if not header or not header.startswith("Basic "):
+                    self.send_response(401)
+                    self.send_header("WWW-Authenticate", 'Basic realm="behind the proxy"')
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                login = base64.b64decode(header[len("Basic "):]).decode("utf-8", "replace")
+                self.send_body(200, ("proxy %s %s login %s" % (self.name, path, login)).encode(), "text/plain")
                 return
             if "/drop/" in path:
                 self.close_connection = True
@@ -139,7 +168,7 @@ class Handler(QuietHandler):
                 return
             self.send_body(200, ("proxy %s %s" % (self.name, path)).encode(), "text/plain")
             return
-        parts = path.split("/", 2)
+        parts = path.split("?", 1)[0].split("/", 2)
         kind = parts[1] if len(parts) > 1 else ""
         rest = parts[2] if len(parts) > 2 else ""
         if kind == "files":
@@ -214,6 +243,8 @@ def main():
     parser.add_argument("--proxy-digest")
     parser.add_argument("--site-digest")
     parser.add_argument("--site-login")
+    parser.add_argument("--log")
+    parser.add_argument("--proxy-asks-site-login", action="store_true")
     args = parser.parse_args()
     Handler.folder = args.folder
     Handler.name = args.name
@@ -221,6 +252,8 @@ def main():
     Handler.proxy_digest = args.proxy_digest
     Handler.site_digest = args.site_digest
     Handler.site_login = args.site_login
+    Handler.log_file = args.log
+    Handler.proxy_asks_site_login = args.proxy_asks_site_login
     serve(Handler, tls=args.tls)
     return 0
 
