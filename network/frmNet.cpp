@@ -14,6 +14,7 @@
 #include "network/RadioSystemLibrary.h"
 #include "network/UnitQueries.h"
 #include "network/UnitWindowHooks.h"
+#include "network/NetworkRevision.h"
 #include "terrain/MapState.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ void frmNet::open() {
 
     NetworkState& s = state();
     m_snapshot = TakeNetWindowSnapshot(s);
-    s.NetworkModified = true;   // opening counts as a change, whatever follows
+    MarkNetworkModified();   // opening counts as a change, whatever follows
     if (const auto& clear = unitWindowHooks().clearPictureDrawings) clear();
 
     s.CurrentNet = static_cast<std::int16_t>(MaxVar(1, MinVar(s.nets.count(), int(s.CurrentNet))));
@@ -408,6 +409,8 @@ void frmNet::saveOnClosing() {
 
 void frmNet::done(int result) {
     saveOnClosing();
+    // What OK stored (the tables, the Style page) or Cancel wrote back.
+    NoteNetworkChange();
     QDialog::done(result);
 }
 
