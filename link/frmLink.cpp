@@ -509,6 +509,7 @@ void frmLink::showNoProfile(const LinkRefusal& why) {
     ForgetLinkProfile();
     Line1.setVisible(false);
     Picture3->hide();
+    readoutLines.clear();
     clearLinkMeters();
     // The texts and budget figures belong to a link with a profile.
     for (QString& line : state().linkDetailLines) line.clear();

@@ -366,26 +366,26 @@ TEST_F(RadioLinkWindow, EveryChangeConfirmedWithOkShowsAsInAFreshlyOpenedWindow)
         });
         open();
     };
-    const auto stylePage = [onModal](std::function<void(frmNet*)> set) {
-        return [onModal, set](frmLink& w) {
+    const auto stylePage = [onModal](std::function<void(frmNet*)> setUp) {
+        return [onModal, setUp](frmLink& w) {
             onModal(
-                [set](QWidget* modal) {
+                [setUp](QWidget* modal) {
                     auto* net = qobject_cast<frmNet*>(modal);
                     ASSERT_NE(net, nullptr);
                     net->switchPage(frmNet::kStyle);
-                    set(net);
+                    setUp(net);
                     net->Command1->click();
                 },
                 [&w] { ShowNetworksWindow(&w); });
         };
     };
-    const auto dataOptions = [onModal](std::function<void(frmData*)> set) {
-        return [onModal, set](frmLink& w) {
+    const auto dataOptions = [onModal](std::function<void(radiolink::frmData*)> setUp) {
+        return [onModal, setUp](frmLink& w) {
             onModal(
-                [set](QWidget* modal) {
-                    auto* data = qobject_cast<frmData*>(modal);
+                [setUp](QWidget* modal) {
+                    auto* data = qobject_cast<radiolink::frmData*>(modal);
                     ASSERT_NE(data, nullptr);
-                    set(data);
+                    setUp(data);
                     data->Command1->click();
                 },
                 [&w] { radiolink::ShowDataOptions(&w); });
@@ -416,14 +416,14 @@ TEST_F(RadioLinkWindow, EveryChangeConfirmedWithOkShowsAsInAFreshlyOpenedWindow)
              n->Text18[2]->setText(QStringLiteral("49"));
          }),
          kRangeShown},
-        {"elevations straight from the files", [] {}, dataOptions([](frmData* d) { d->Option1[1]->click(); }),
+        {"elevations straight from the files", [] {}, dataOptions([](radiolink::frmData* d) { d->Option1[1]->click(); }),
          kProfileShown | kRangeShown},
         // 69 cells: 69 intervals, then the 50 records' 49.
         {"fewer profile points", [] { placeOnExactMap(5, 95, 21); },
-         dataOptions([](frmData* d) { d->Text3->setText(QStringLiteral("50")); }), kProfileShown | kRangeShown},
-        {"elevations from the map again", fromFiles, dataOptions([](frmData* d) { d->Option1[0]->click(); }),
+         dataOptions([](radiolink::frmData* d) { d->Text3->setText(QStringLiteral("50")); }), kProfileShown | kRangeShown},
+        {"elevations from the map again", fromFiles, dataOptions([](radiolink::frmData* d) { d->Option1[0]->click(); }),
          kProfileShown | kRangeShown},
-        {"land cover", [] {}, dataOptions([](frmData* d) { d->Check2->click(); }), 0},
+        {"land cover", [] {}, dataOptions([](radiolink::frmData* d) { d->Check2->click(); }), 0},
         {"the S-meter scale", [] {},
          [onModal](frmLink& w) {
              frmSunit scale(&w);

@@ -569,10 +569,14 @@ TEST_F(Flights, ShortLinksGiveTheirTrueReasonAndTheViewsThatNeedOnlyADirectionDr
                                  .arg(cell_m);
                 for (int angle = 1; angle <= frmLink::kObserveAngles; ++angle) expected << drawn;
                 // 3 frames a second at 500 m/s: 0.12 frames for 20 m, 1.8 for 300 m.
+                // The length as the units' single-precision places give it.
+                const double measured_m = views::GroundDistance_m(7.5, s.units[1].latitude_deg, 7.5, s.units[2].latitude_deg);
+                ASSERT_NEAR(measured_m, length_m, 0.5);
                 const QString flight =
-                    length_m == 20
-                        ? QStringLiteral("No flight: 20.0 m between the units at 500 m/s and 3 frames per second make no frame.")
-                        : QStringLiteral("frames: %1").arg(length_m == 300 ? 2 : 1);
+                    length_m == 20 ? QStringLiteral("No flight: %1 m between the units at 500 m/s and 3 frames per "
+                                                    "second make no frame.")
+                                         .arg(measured_m, 0, 'f', 1)
+                                   : QStringLiteral("frames: %1").arg(length_m == 300 ? 2 : 1);
                 expected << flight << flight << observationWindow << observationWindow;
             }
 
