@@ -143,7 +143,8 @@ void frmNet::open() {
 
     NetworkState& s = state();
     m_snapshot = TakeNetWindowSnapshot(s);
-    MarkNetworkModified();   // opening counts as a change, whatever follows
+    m_styleAtOpen = s.style;
+    s.NetworkModified = true;   // opening counts as a change, whatever follows
     if (const auto& clear = unitWindowHooks().clearPictureDrawings) clear();
 
     s.CurrentNet = static_cast<std::int16_t>(MaxVar(1, MinVar(s.nets.count(), int(s.CurrentNet))));
@@ -409,8 +410,9 @@ void frmNet::saveOnClosing() {
 
 void frmNet::done(int result) {
     saveOnClosing();
-    // What OK stored (the tables, the Style page) or Cancel wrote back.
-    NoteNetworkChange();
+    // What OK stored (the tables, the Style page) reaches the windows that
+    // show the network; Cancel has written the tables back as they were.
+    if (DiffersFromSnapshot(m_snapshot, state()) || !(state().style == m_styleAtOpen)) NoteNetworkChange();
     QDialog::done(result);
 }
 
