@@ -1,7 +1,12 @@
 #include "link/LinkRefusal.h"
 
 #include "link/ProfileVoids.h"
+#include "core/ArgText.h"
 #include "network/NetworkModel.h"
+#include "terrain/MapGridLookup.h"
+#include "terrain/MapState.h"
+
+#include <cmath>
 
 namespace radiolink {
 
@@ -28,6 +33,14 @@ QString LinkRefusalText(const LinkRefusal& refusal, LinkAsker asker) {
         return subject(asker) + QStringLiteral(", for want of ground at an end:\n") + refusal.endLines;
     case LinkRefusal::Kind::NoGroundBetween:
         return subject(asker) + QStringLiteral(": the elevation data give no ground between its units.");
+    case LinkRefusal::Kind::TooShortForMap:
+        // A view or a flight looks from one unit toward the other: the
+        // direction is there, however short the link.
+        if (asker != LinkAsker::Profile) return QString();
+        return subject(asker) +
+               QStringLiteral(": its units are less than 1.5 map cells apart (a cell is %1 m on this map); "
+                              "a map of a smaller area draws it.")
+                   .arg(ArgText(int(std::lround(refusal.cell_m))));
     }
     return QString();
 }
@@ -52,6 +65,27 @@ LinkRefusal RefuseLinkBeforeProfile(std::int16_t unitA, std::int16_t unitB) {
     const network::UnitRecord& b = network.units[unitB];
     if (unitA == unitB || (a.latitude_deg == b.latitude_deg && a.longitude_deg == b.longitude_deg))
         refusal.kind = LinkRefusal::Kind::SamePlace;
+    return refusal;
+}
+
+LinkRefusal RefuseLinkWithoutProfile(std::int16_t unitA, std::int16_t unitB) {
+    LinkRefusal refusal;
+    refusal.kind = LinkRefusal::Kind::NoGroundBetween;
+    const network::NetworkState& network = network::state();
+    const terrain::MapState& map = terrain::state();
+    if (map.SRTMuse != 0 || !network.units.contains(unitA) || !network.units.contains(unitB)) return refusal;
+    const int lastRow = map.elevationGrid.lastRow();
+    if (!(map.mapHeader.size > 0) || lastRow < 1) return refusal;
+    const network::UnitRecord& a = network.units[unitA];
+    const network::UnitRecord& b = network.units[unitB];
+    const auto pa = MapGridSpotOf(a.longitude_deg, a.latitude_deg);
+    const auto pb = MapGridSpotOf(b.longitude_deg, b.latitude_deg);
+    if (!pa || !pb) return refusal;
+    // The grid builder's own count: one interval per cell, halves to even.
+    const double cells = std::hypot(pb->column - pa->column, pb->row - pa->row);
+    if (std::nearbyint(cells) > 1) return refusal;
+    refusal.kind = LinkRefusal::Kind::TooShortForMap;
+    refusal.cell_m = double(map.mapHeader.size) * 1000.0 / lastRow;
     return refusal;
 }
 

@@ -14,6 +14,7 @@
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "link/LinkState.h"
+#include "network/NetworkRevision.h"
 #include "terrain/LandCover.h"
 #include "terrain/LandCoverFiles.h"
 #include "terrain/LandCoverLoader.h"
@@ -404,6 +405,8 @@ void frmData::accept() {
     }
     terrain::SetLandCoverGrid();
     terrain::InitLandCoverColors();
+    // Profiles, land cover and clutter enter every link's figures.
+    network::NoteNetworkChange();
     QDialog::accept();
 }
 

@@ -27,6 +27,7 @@
 #include "link/SMeter.h"
 #include "link/SUnitScale.h"
 #include "network/NetWindowValues.h"
+#include "network/NetworkRevision.h"
 #include "network/UnitQueries.h"
 #include "pictures/BusyPointer.h"
 #include "pictures/CursorReadout.h"
@@ -403,7 +404,7 @@ void frmLink::menu2_Click(int index) {
     default: break;   // separators
     }
     endRefresh();
-    if (refreshDepth == 0) TablesComputed = net();
+    if (refreshDepth == 0) RevisionComputed = network::NetworkRevision();
     // One message per view for what the computation could not do.
     ReportPropagationFailure();
     coverage::ReportAntennaPatternProblems();
@@ -445,7 +446,10 @@ void frmLink::refreshProfile() { menu2_Click(kProfileView); }
 bool frmLink::event(QEvent* event) {
     // Back from a modal window, once the program is back in its main loop
     // (not inside the closing window's own loop, nor under a flight).
-    if (event->type() == QEvent::WindowUnblocked) RunWhenFree(this, [this] { showEditedNetwork(); });
+    // Coming back to the window after another one changed the network does
+    // the same.
+    if (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::WindowActivate)
+        RunWhenFree(this, [this] { showEditedNetwork(); });
     return QWidget::event(event);
 }
 
@@ -477,14 +481,14 @@ void frmLink::refillNameLists() {
 }
 
 void frmLink::showEditedNetwork() {
-    if (!isVisible() || RefreshBusy || network::SameNetworkTables(TablesComputed, net())) return;
+    if (!isVisible() || RefreshBusy || RevisionComputed == network::NetworkRevision()) return;
     const int view = viewShown();
     refillNameLists();
     // The pair's nets listed again (a net may have gained or lost one of
     // them), the link computed, then the view that was shown drawn from it.
     Combo1_Click(0);
     if (view != kProfileView) menu2_Click(view);
-    TablesComputed = net();
+    RevisionComputed = network::NetworkRevision();
 }
 
 LinkRefusal frmLink::computeOrRefuse(std::int16_t netNumber) {
@@ -494,7 +498,7 @@ LinkRefusal frmLink::computeOrRefuse(std::int16_t netNumber) {
     LinkRefusal refusal = RefuseLinkBeforeProfile(TxUnit, RxUnit);
     if (refusal.refused()) return refusal;
     if (ComputeLinkDetails(Picture1, TxUnit, RxUnit, netNumber) <= 0)
-        refusal.kind = LinkRefusal::Kind::NoGroundBetween;
+        refusal = RefuseLinkWithoutProfile(TxUnit, RxUnit);
     return refusal;
 }
 
@@ -505,6 +509,7 @@ void frmLink::showNoProfile(const LinkRefusal& why) {
     ForgetLinkProfile();
     Line1.setVisible(false);
     Picture3->hide();
+    readoutLines.clear();
     clearLinkMeters();
     // The texts and budget figures belong to a link with a profile.
     for (QString& line : state().linkDetailLines) line.clear();
@@ -743,7 +748,7 @@ void frmLink::Text1_Change(int i) {
         const float override_m = HeightOverride_m(height_m, system->antennaHeight_m);
         if (stored != override_m) {
             stored = override_m;
-            net().NetworkModified = true;
+            network::MarkNetworkModified();
         }
     }
     refreshProfile();
@@ -785,7 +790,7 @@ void frmLink::Combo3_Click(int i) {
     // user set for this unit stays.
     if (s.systemNumber(netNumber, unit) == system || !s.systems.contains(system)) return;
     s.systemNumber(netNumber, unit) = std::int16_t(system);
-    s.NetworkModified = true;
+    network::MarkNetworkModified();
     // The new system's own antenna height, without an override.
     const float height_m = s.systems[system].antennaHeight_m;
     writeHeightBox(i, height_m);
@@ -810,7 +815,7 @@ void frmLink::Text2_Change(int) {
         if (r.minFrequency_MHz != float(minimum_MHz) || r.maxFrequency_MHz != float(maximum_MHz)) {
             r.minFrequency_MHz = float(minimum_MHz);
             r.maxFrequency_MHz = float(maximum_MHz);
-            net().NetworkModified = true;
+            network::MarkNetworkModified();
         }
     }
     refreshProfile();

@@ -190,12 +190,14 @@ private:
     // LinkLeft and LinkTop, in twips.
     void savePosition();
     void refreshProfile();
-    // The network the shown link was computed from. The windows that edit
-    // the network (the networks and units windows, the manager) are modal:
-    // once one closes, this window is unblocked and, if the network is no
-    // longer the one computed, lists it and computes the link anew, so that
-    // no figure from before the edit stays in view.
-    network::NetworkTables TablesComputed;
+    // The network's revision the shown link was computed at. The windows
+    // that edit the network or an option its figures hang on (the networks
+    // and units windows with the Style page, the manager, the data options,
+    // the S-meter scale) are modal: once one closes, this window is
+    // unblocked and, if the revision moved on, lists the network again and
+    // computes the link anew in the view that was shown, so that no figure
+    // from before the edit stays in view.
+    std::uint64_t RevisionComputed = 0;
     void showEditedNetwork();
     // The unit and system lists, filled again where a name or the count
     // changed; each keeps its choice while that is still in the list.

@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "core/ShownNumber.h"
 #include "core/TextBoxHelpers.h"
+#include "network/NetworkRevision.h"
 #include "pictures/PictureBox.h"
 
 #include <QGridLayout>
@@ -283,5 +284,7 @@ void frmSunit::boxEdited(int index) {
 
 void frmSunit::confirm() {
     StoreSUnitScale(scaleMode(), m_working, programSettings().link);
+    // The S-meters of an open radio link window read on the new scale.
+    network::NoteNetworkChange();
     accept();
 }

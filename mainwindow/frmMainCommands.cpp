@@ -22,6 +22,7 @@
 #include "mainwindow/ToolbarStrip.h"
 #include "mainwindow/ToolbarTable.h"
 #include "mainwindow/WindowArrange.h"
+#include "network/NetworkRevision.h"
 #include "network/frmNet.h"
 #include "network/frmUnit.h"
 #include "pictures/CursorReadout.h"
@@ -92,7 +93,8 @@ void frmMain::registerOwnCommands() {
         QStringLiteral("mnuCoor"),
         [this](int) {
             frmCoor options(this, CaptionWithoutAccessKeys(menuItem(QStringLiteral("mnuViewStatusBar"))->text()));
-            options.exec();
+            // The grid system brings its ellipsoid, on which links are measured.
+            if (options.exec() == QDialog::Accepted) network::NoteNetworkChange();
         },
         always);
     // The radio link window on the link pair (F2).

@@ -10,6 +10,7 @@
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
 #include "network/TextNetworkFile.h"
+#include "network/NetworkRevision.h"
 #include "platform/FileKind.h"
 #include "platform/NativeNames.h"
 #include "platform/OpenForReading.h"
@@ -301,6 +302,7 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     }
     makeCurrentNetwork(path);
     state().NetworkModified = false;
+    NoteNetworkChange();
 
     BeginTask(Task::OpenMapFile);
     QString notes;

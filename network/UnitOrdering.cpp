@@ -1,4 +1,5 @@
 #include "network/UnitOrdering.h"
+#include "network/NetworkRevision.h"
 
 #include <utility>
 
@@ -127,7 +128,7 @@ UnitOrder ArrangeUnits(int mode) {
     ApplyUnitOrder(s, order);
     for (const auto& follow : unitOrderHooks().followers)
         if (follow) follow(order);
-    s.NetworkModified = true;
+    MarkNetworkModified();
     return order;
 }
 

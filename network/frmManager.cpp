@@ -5,6 +5,7 @@
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkRevision.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -253,6 +254,6 @@ void frmManager::GrowNetworkTables() {
     if (!network::GrowNetworkTables(s, RequestedNetCount, RequestedUnitCount, RequestedSystemCount)) return;
     if (hooks.closeIndexWindowsAndPictures) hooks.closeIndexWindowsAndPictures();
     // The enlarged network is not on disk yet.
-    s.NetworkModified = true;
+    network::MarkNetworkModified();
     onOption(int(SortMode));
 }

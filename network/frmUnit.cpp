@@ -24,6 +24,7 @@
 #include "network/frmIcon.h"
 #include "network/frmUnitEx.h"
 #include "network/frmUnitTag.h"
+#include "network/NetworkRevision.h"
 #include "terrain/MapState.h"
 
 #include <QApplication>
@@ -418,7 +419,7 @@ void frmUnit::drawlabel() {
 
 void frmUnit::markChanged() {
     m_changed = true;
-    state().NetworkModified = true;
+    MarkNetworkModified();
 }
 
 void frmUnit::onNameEdited() {
@@ -626,6 +627,7 @@ void frmUnit::ExportUnitsTo(const QString& path) {
 void frmUnit::undoUnit() {
     if (state().CurrentUnit != m_snapshot.unit) return;
     RestoreUnitSnapshot(state(), m_snapshot);
+    NoteNetworkChange();
     m_changed = false;
     if (QListWidgetItem* item = List1->item(m_snapshot.unit - 1)) item->setText(m_snapshot.record.name.trimmed());
     updatefields();
@@ -635,7 +637,7 @@ void frmUnit::undoUnit() {
 void frmUnit::clearUnits() {
     if (ShowMessage(Command12->text(), MsgStyle::YesNo | MsgStyle::Question) != MsgResult::Yes) return;
     for (const int u : selectedUnits()) ClearUnit(state(), u);
-    state().NetworkModified = true;
+    MarkNetworkModified();
     reload();
 }
 
@@ -650,7 +652,7 @@ void frmUnit::applyStyle() {
         targets = selectedUnits();
     }
     ApplyUnitStyle(state(), state().CurrentUnit, targets);
-    state().NetworkModified = true;
+    MarkNetworkModified();
 }
 
 void frmUnit::sortUnits() {
@@ -668,7 +670,7 @@ void frmUnit::ArrangeUnits(int mode) {
 
 void frmUnit::importUnits() {
     frmUnitEx import(this);
-    if (import.exec() == QDialog::Accepted) state().NetworkModified = true;
+    if (import.exec() == QDialog::Accepted) MarkNetworkModified();
     reload();
 }
 

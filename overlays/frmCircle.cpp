@@ -9,6 +9,7 @@
 #include "core/TextBoxHelpers.h"
 #include "core/UserMessages.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkRevision.h"
 #include "overlays/AnnotationDrawing.h"
 #include "overlays/RangeRings.h"
 #include "overlays/TerrainDialogControls.h"
@@ -260,7 +261,7 @@ void frmCircle::chooseColour() {
     if (chosen != net.units[unit].backColor) {
         net.units[unit].backColor = chosen;
         // A unit's colour belongs to the network: it is offered for saving.
-        net.NetworkModified = true;
+        network::MarkNetworkModified();
     }
     UpdateColor();
 }

@@ -18,7 +18,10 @@
 #include "link/LinkWindowText.h"
 #include "link/ObservationHooks.h"
 #include "link/SignalStatistics.h"
+#include "link/frmData.h"
 #include "link/frmLink.h"
+#include "link/frmSunit.h"
+#include "network/NetworkRevision.h"
 #include "network/UnitQueries.h"
 #include "network/frmNet.h"
 #include "terrain/MapState.h"
@@ -30,7 +33,9 @@
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -285,6 +290,8 @@ TEST_F(RadioLinkWindow, WhatAModalWindowEditsShowsInTheLinkOnceItCloses) {
         QDialog editor(&w);
         QTimer::singleShot(0, &editor, [&] {
             c.edit();
+            // What every editor of the network does when it writes.
+            network::MarkNetworkModified();
             editor.accept();
         });
         editor.exec();
@@ -299,6 +306,173 @@ TEST_F(RadioLinkWindow, WhatAModalWindowEditsShowsInTheLinkOnceItCloses) {
     nothing.exec();
     QTest::qWait(100);
     EXPECT_EQ(linkLinesShown, computed);
+}
+
+namespace {
+
+// Every figure, text and picture the window shows of its link.
+struct WindowFigures {
+    QStringList texts;              // labels, boxes, lists, tips, detail lines, read-out cells, the reason
+    std::vector<QImage> pictures;   // the profile picture, the read-out box, both S-meters
+    bool operator==(const WindowFigures&) const = default;
+};
+
+WindowFigures figuresOf(const frmLink& w) {
+    WindowFigures f;
+    for (const auto& [index, label] : w.Label5) f.texts << QStringLiteral("Label5(%1) %2").arg(index).arg(label->text());
+    for (std::size_t i = 0; i < 2; ++i) {
+        f.texts << w.Label1[i]->text() << w.Label1[i]->toolTip() << w.Picture2[i]->toolTip() << w.Text1[i]->text()
+                << w.Text2[i]->text() << w.Combo1[i]->currentText() << w.Combo3[i]->currentText();
+        f.pictures.push_back(w.Picture2[i]->image());
+    }
+    f.texts << w.Combo2->currentText() << w.NoProfileReason;
+    for (const QString& line : radiolink::state().linkDetailLines) f.texts << line;
+    for (const auto& row : w.readoutLines)
+        for (const QStringList& cell : row) f.texts << cell.join(QLatin1Char('|'));
+    f.pictures.push_back(w.Picture1->image());
+    f.pictures.push_back(w.Picture3->isVisible() ? w.Picture3->image() : QImage());
+    return f;
+}
+
+// Where two sets of figures part: the first text or picture that differs.
+std::string whereTheyDiffer(const WindowFigures& a, const WindowFigures& b) {
+    for (qsizetype i = 0; i < std::min(a.texts.size(), b.texts.size()); ++i)
+        if (a.texts[i] != b.texts[i])
+            return "text " + std::to_string(i) + ": \"" + a.texts[i].toStdString() + "\" / \"" +
+                   b.texts[i].toStdString() + "\"";
+    if (a.texts.size() != b.texts.size()) return "the number of texts";
+    for (std::size_t i = 0; i < std::min(a.pictures.size(), b.pictures.size()); ++i)
+        if (!(a.pictures[i] == b.pictures[i])) return "picture " + std::to_string(i);
+    return a == b ? "nothing" : "the number of pictures";
+}
+
+} // namespace
+
+// Whatever the window's figures hang on, changed in the real dialog that
+// changes it and confirmed with OK while the window stays open: the Style
+// page (the two-ray mode, its interference form, the link-colour
+// thresholds), the data options (elevations straight from the files, the
+// number of profile points, land cover) and the S-meter scale. The window
+// follows in the view it showed (Profile, Range): every text and picture
+// equals that of a window opened afresh on the link in that view.
+TEST_F(RadioLinkWindow, EveryChangeConfirmedWithOkShowsAsInAFreshlyOpenedWindow) {
+    constexpr int kProfileShown = 1, kRangeShown = 2;
+    // Runs `inside` on the modal window `open` opens, once it is up.
+    const auto onModal = [](const std::function<void(QWidget*)>& inside, const std::function<void()>& open) {
+        QTimer::singleShot(0, [inside] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            inside(modal);
+        });
+        open();
+    };
+    const auto stylePage = [onModal](std::function<void(frmNet*)> setUp) {
+        return [onModal, setUp](frmLink& w) {
+            onModal(
+                [setUp](QWidget* modal) {
+                    auto* net = qobject_cast<frmNet*>(modal);
+                    ASSERT_NE(net, nullptr);
+                    net->switchPage(frmNet::kStyle);
+                    setUp(net);
+                    net->Command1->click();
+                },
+                [&w] { ShowNetworksWindow(&w); });
+        };
+    };
+    const auto dataOptions = [onModal](std::function<void(radiolink::frmData*)> setUp) {
+        return [onModal, setUp](frmLink& w) {
+            onModal(
+                [setUp](QWidget* modal) {
+                    auto* data = qobject_cast<radiolink::frmData*>(modal);
+                    ASSERT_NE(data, nullptr);
+                    setUp(data);
+                    data->Command1->click();
+                },
+                [&w] { radiolink::ShowDataOptions(&w); });
+        };
+    };
+    const auto interference = [] { network::state().style.propagationMode = 1; };
+    const auto fromFiles = [] { terrain::state().SRTMuse = 1; };
+    const struct {
+        const char* name;
+        std::function<void()> before;   // the state the window opens on
+        std::function<void(frmLink&)> change;
+        int changes;   // the views in which the figures must change
+    } cases[] = {
+        {"two rays with interference", [] {}, stylePage([](frmNet* n) { n->Option6[1]->click(); }), kProfileShown},
+        {"two rays back to normal", interference, stylePage([](frmNet* n) { n->Option6[0]->click(); }), kProfileShown},
+        {"no two rays", [] {}, stylePage([](frmNet* n) { n->Check5->click(); }), kProfileShown},
+        {"two rays again", [] { network::state().style.propagationMode = 2; },
+         stylePage([](frmNet* n) { n->Check5->click(); }), kProfileShown},
+        {"link-colour thresholds", [] {},
+         stylePage([](frmNet* n) {
+             n->Text18[1]->setText(QStringLiteral("20"));
+             n->Text18[2]->setText(QStringLiteral("40"));
+         }),
+         kRangeShown},
+        {"thresholds the link crosses", [] {},
+         stylePage([](frmNet* n) {
+             n->Text18[1]->setText(QStringLiteral("45"));
+             n->Text18[2]->setText(QStringLiteral("49"));
+         }),
+         kRangeShown},
+        {"elevations straight from the files", [] {}, dataOptions([](radiolink::frmData* d) { d->Option1[1]->click(); }),
+         kProfileShown | kRangeShown},
+        // 69 cells: 69 intervals, then the 50 records' 49.
+        {"fewer profile points", [] { placeOnExactMap(5, 95, 21); },
+         dataOptions([](radiolink::frmData* d) { d->Text3->setText(QStringLiteral("50")); }), kProfileShown | kRangeShown},
+        {"elevations from the map again", fromFiles, dataOptions([](radiolink::frmData* d) { d->Option1[0]->click(); }),
+         kProfileShown | kRangeShown},
+        {"land cover", [] {}, dataOptions([](radiolink::frmData* d) { d->Check2->click(); }), 0},
+        {"the S-meter scale", [] {},
+         [onModal](frmLink& w) {
+             frmSunit scale(&w);
+             onModal(
+                 [&scale](QWidget*) {
+                     scale.Option2[1]->click();   // the absolute IARU scale
+                     scale.Command1->click();
+                 },
+                 [&scale] { scale.exec(); });
+         },
+         kProfileShown},
+    };
+    const network::NetworkStyle style = network::state().style;
+    const terrain::MapState map = terrain::state();
+    const std::int32_t profilePoints = radiolink::state().MaxPflPts;
+    const ProgramSettings settings = programSettings();
+    for (const auto& c : cases) {
+        for (const int view : {frmLink::kProfileView, frmLink::kRangeView}) {
+            SCOPED_TRACE(std::string(c.name) + (view == frmLink::kRangeView ? ", Range" : ", Profile"));
+            network::state().style = style;
+            placeOnExactMap(5, 35, 21);
+            terrain::state() = map;
+            radiolink::state().MaxPflPts = profilePoints;
+            programSettings() = settings;
+            c.before();
+            frmLink* w = &open({3, 5, 1});
+            if (view != frmLink::kProfileView) w->menu2_Click(view);
+            const WindowFigures before = figuresOf(*w);
+            const int computed = linkLinesShown;
+            c.change(*w);
+            ASSERT_EQ(frmLink::current(), w) << "the window stays open";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return linkLinesShown > computed; }, 10000)) << "the window follows";
+            QTest::qWait(0);
+            EXPECT_TRUE(w->menu2.at(view)->isChecked()) << "in the view it showed";
+            const WindowFigures followed = figuresOf(*w);
+            if (c.changes & (view == frmLink::kRangeView ? kRangeShown : kProfileShown))
+                EXPECT_FALSE(followed == before) << "the change shows";
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            frmLink* fresh = &open({3, 5, 1});
+            if (view != frmLink::kProfileView) fresh->menu2_Click(view);
+            const WindowFigures opened = figuresOf(*fresh);
+            EXPECT_TRUE(followed == opened) << whereTheyDiffer(followed, opened);
+            fresh->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(RadioLinkWindow, TypedHeightsGoIntoTheTablesAndUndoBringsThemBack) {

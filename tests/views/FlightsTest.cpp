@@ -504,4 +504,135 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
     radiolink::observationHooks() = {};
 }
 
+
+// Links of 0, 20, 100, 140, 200 and 300 m on maps of 25, 80 and 140 m cells.
+// The window draws the profile of a link whose units stand 1.5 map cells
+// apart or more; a shorter one says so, with what to do, in the picture, on
+// the status line and in the meters' tips. The observation views need only
+// a direction: every entry draws for units that stand apart, a flight making
+// the frames its length gives (none for 20 m, which it says); units at one
+// place are refused by every entry with the window's reason.
+TEST_F(Flights, ShortLinksGiveTheirTrueReasonAndTheViewsThatNeedOnlyADirectionDraw) {
+    views::ConnectViewsToProgram();
+    network::NetworkState& s = network::state();
+    s.nets[1].name.set(QStringLiteral("North"));
+    s.nets[1].minFrequency_MHz = s.nets[1].maxFrequency_MHz = 450;
+    s.systems[1].name.set(QStringLiteral("Base"));
+    s.systems[1].txPower_W = 10;
+    s.systems[1].antennaHeight_m = 10;
+    s.systems[1].rxThreshold_dBm = -107;
+    for (int u = 1; u <= 2; ++u) {
+        s.membership(1, u) = network::kMemberBit;
+        s.systemNumber(1, u) = 1;
+    }
+    ASSERT_FALSE(pictures::PictureWindows().empty());
+    frmPic* source = pictures::PictureWindows().front();
+    const auto openLink = [] {
+        radiolink::state().linkPair = {1, 2, 1};
+        ShowRadioLinkWindow(nullptr);
+        return frmLink::current();
+    };
+    const auto oneLine = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    const QString drawn = QStringLiteral("drawn");
+    const QString observationWindow = QStringLiteral("window: Observation view from Base to Hill");
+    const QString samePlaceView = QStringLiteral("No view along this link: its two units stand at the same place.");
+    const QString samePlaceFlight = QStringLiteral("No flight along this link: its two units stand at the same place.");
+
+    for (const int cell_m : {25, 80, 140}) {
+        lostest::SetLosMap(61, 61, cell_m, [](int c, int r) { return int(300 + 20 * std::sin(c / 3.0) * std::cos(r / 4.0)); });
+        const terrain::MapCorners& k = terrain::state().mapCorners;
+        source->lon1 = k.lon1, source->lat1 = k.lat1, source->lon2 = k.lon2, source->lat2 = k.lat2;
+        source->lon3 = k.lon3, source->lat3 = k.lat3, source->lon4 = k.lon4, source->lat4 = k.lat4;
+        for (const int length_m : {0, 20, 100, 140, 200, 300}) {
+            SCOPED_TRACE(std::to_string(length_m) + " m on cells of " + std::to_string(cell_m) + " m");
+            // North and south of the map's centre.
+            const double half_deg = length_m / 2.0 / kMetresPerDegree;
+            s.units[1].longitude_deg = s.units[2].longitude_deg = 7.5f;
+            s.units[1].latitude_deg = float(46.5 - half_deg);
+            s.units[2].latitude_deg = float(46.5 + half_deg);
+
+            // What the window says, and what each entry gives: a view drawn,
+            // the frames of a flight, a window opened, or why not.
+            QString reason;
+            QStringList outcomes;
+            const bool samePlace = length_m == 0;
+            const bool profile = !samePlace && length_m >= 1.5 * cell_m;
+            QStringList expected;
+            if (samePlace) {
+                reason = QStringLiteral("No profile of this link: its two units stand at the same place.");
+                for (int angle = 1; angle <= frmLink::kObserveAngles; ++angle) expected << samePlaceView;
+                expected << samePlaceFlight << samePlaceFlight << samePlaceView << samePlaceView;
+            } else {
+                if (!profile)
+                    reason = QStringLiteral("No profile of this link: its units are less than 1.5 map cells apart "
+                                            "(a cell is %1 m on this map); a map of a smaller area draws it.")
+                                 .arg(cell_m);
+                for (int angle = 1; angle <= frmLink::kObserveAngles; ++angle) expected << drawn;
+                // 3 frames a second at 500 m/s: 0.12 frames for 20 m, 1.8 for 300 m.
+                // The length as the units' single-precision places give it.
+                const double measured_m = views::GroundDistance_m(7.5, s.units[1].latitude_deg, 7.5, s.units[2].latitude_deg);
+                ASSERT_NEAR(measured_m, length_m, 0.5);
+                const QString flight =
+                    length_m == 20 ? QStringLiteral("No flight: %1 m between the units at 500 m/s and 3 frames per "
+                                                    "second make no frame.")
+                                         .arg(measured_m, 0, 'f', 1)
+                                   : QStringLiteral("frames: %1").arg(length_m == 300 ? 2 : 1);
+                expected << flight << flight << observationWindow << observationWindow;
+            }
+
+            frmLink* w = openLink();
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->NoProfileReason, reason);
+            if (!reason.isEmpty()) {
+                EXPECT_EQ(taskState().StatusText, oneLine(reason));
+                for (std::size_t meter = 0; meter < 2; ++meter) {
+                    EXPECT_EQ(w->Label1[meter]->toolTip(), reason);
+                    EXPECT_EQ(w->Picture2[meter]->toolTip(), reason);
+                }
+                EXPECT_FALSE(w->Line1.Visible()) << "no cursor on a profile there is not";
+            } else {
+                EXPECT_TRUE(w->Line1.Visible()) << "the profile with its cursor";
+            }
+
+            const auto messageOr = [this](std::size_t before, const QString& otherwise) {
+                return messages.messages().size() > before ? messages.messages().back().text : otherwise;
+            };
+            for (int angle = 1; angle <= frmLink::kObserveAngles; ++angle) {
+                SetStatusText(QString());
+                w->menu21_Click(angle);
+                outcomes << (w->Picture3->isVisible() ? drawn : taskState().StatusText);
+            }
+            for (const int flight : {frmLink::kObserveNormalFlight, frmLink::kObserveStereoFlight}) {
+                QDir(frames()).removeRecursively();
+                SetStatusText(QString());
+                const std::size_t before = messages.messages().size();
+                w->menu21_Click(flight);
+                outcomes << messageOr(before, frameFiles().isEmpty()
+                                                  ? taskState().StatusText
+                                                  : QStringLiteral("frames: %1").arg(frameFiles().size()));
+            }
+            for (const int entry : {frmLink::kObserveLargeWindow, frmLink::kObserveStereo}) {
+                if (!frmLink::current()) w = openLink();
+                ASSERT_NE(w, nullptr);
+                const std::size_t windows = pictures::PictureWindows().size();
+                const std::size_t before = messages.messages().size();
+                w->menu21_Click(entry);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                const bool opened = pictures::PictureWindows().size() == windows + 1;
+                outcomes << messageOr(before, opened ? QStringLiteral("window: ") +
+                                                           pictures::PictureWindows().back()->Source
+                                                     : QStringLiteral("nothing"));
+                if (opened) {
+                    EXPECT_EQ(frmLink::current(), nullptr) << "the view's window takes the place of the link's";
+                    delete pictures::PictureWindows().back();
+                }
+            }
+            EXPECT_EQ(outcomes, expected);
+            if (frmLink* open = frmLink::current()) open->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    radiolink::observationHooks() = {};
+}
+
 } // namespace
