@@ -924,6 +924,10 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
         state.stopped = locked.stopped();
         return state;
     }
+    // Temporary files of the stopped save (a member's ".setnew" caught
+    // before it was renamed) go with the rest of it, as they do when the
+    // next save comes first.
+    removeStrayIn(folder);
     return finishLocked(locked.fd(), folder, journalPath, names, choice);
 }
 
