@@ -369,7 +369,11 @@ SetRecordOfNetwork& networkSetRecord() {
 
 QString identityOnDisk(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+    if (!canonical.isEmpty()) return canonical;
+    // A file an alias folder has no entry for yet (a save's new file) is
+    // the real file it leads to, as the entry made for it later leads.
+    if (platform::IsInAliasFolder(path)) return QFile::decodeName(platform::NativePath(QFileInfo(path).absoluteFilePath()));
+    return QFileInfo(path).absoluteFilePath();
 }
 
 // The set's own companions of `mainPath`. A main file reached through an

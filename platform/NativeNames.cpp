@@ -626,17 +626,17 @@ QString SpellablePath(const QByteArray& nativePath, QString* error) {
     if (spelling != made->spellings.end()) return alias + QLatin1Char('/') + spelling->second;
     // A file not made yet: it gets a name no entry of the folder spells, and
     // a path to it leads to these very bytes (NativePath).
-    AliasFolder* folder = aliases().folderOfAlias(alias);
+    AliasFolder* aliasFolder = aliases().folderOfAlias(alias);
     const QString spelled = withinNameLimit(SpelledName(name));
     QString unique = spelled;
-    const auto taken = [folder, &name](const QString& candidate) {
-        for (const auto& [native, spelledAs] : folder->spellings)
+    const auto taken = [aliasFolder, &name](const QString& candidate) {
+        for (const auto& [native, spelledAs] : aliasFolder->spellings)
             if (spelledAs == candidate) return true;
-        const auto asked = folder->newNames.find(candidate);
-        return asked != folder->newNames.end() && asked->second != name;
+        const auto asked = aliasFolder->newNames.find(candidate);
+        return asked != aliasFolder->newNames.end() && asked->second != name;
     };
-    for (int n = 2; folder && taken(unique); ++n) unique = numbered(spelled, n);
-    if (folder) folder->newNames[unique] = name;
+    for (int n = 2; aliasFolder && taken(unique); ++n) unique = numbered(spelled, n);
+    if (aliasFolder) aliasFolder->newNames[unique] = name;
     return alias + QLatin1Char('/') + unique;
 }
 

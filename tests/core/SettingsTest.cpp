@@ -989,6 +989,7 @@ TEST_F(SettingsStore, TwoGuessedValuesThatReadAlikeKeepTheirOwnBytes) {
                                      "\r\nPrevious1\t" + b + "\r\n";
             QString store;
             if (perUser) {
+                QFile::remove(iniPath());
                 useRegistry();
                 store = platform::RegistryFilePath(ProductTitle());
                 ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));

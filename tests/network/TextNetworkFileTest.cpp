@@ -34,6 +34,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QCoreApplication>
@@ -544,6 +545,45 @@ TEST(TextSetReader, MembersAreFoundInAnyLetterCaseAndWhatWasNotReadIsNamed) {
     EXPECT_EQ(missing.result.error,
               QStringLiteral("/x/PLAN.CSV: line 14: the listed file \"C:\\Data\\Plan_NetData.csv\" is missing (looked "
                              "for it there and beside the main file, in any letter case)"));
+}
+
+// Two unit files beside the main file that differ only in letter case, both
+// spellings of the set's own name: the one the list names exactly is read,
+// wherever the list says the set was saved (beside the main file, by a
+// relative name, or in a folder the set has left), and the other is named as
+// not read. A list that names neither exactly leaves the set's own name as
+// spelled first.
+TEST(TextSetReader, OfTwoCaseTwinsTheOneTheListNamesExactlyIsRead) {
+    const struct {
+        const char* what;
+        QString main;
+        QString listedUnit;
+        QString read;
+    } layouts[] = {
+        {"listed beside, other than the own spelling", "/t/Net.csv", "/t/net_unit.csv", "/t/net_unit.csv"},
+        {"listed beside, neither the own spelling", "/t/net.csv", "/t/net_unit.csv", "/t/net_unit.csv"},
+        {"listed by a relative name", "/t/Net.csv", "net_unit.csv", "/t/net_unit.csv"},
+        {"listed in a folder the set has left", "/t/Net.csv", "/old/net_unit.csv", "/t/net_unit.csv"},
+        {"listed as the own spelling", "/t/Net.csv", "/t/Net_Unit.csv", "/t/Net_Unit.csv"},
+        {"listed in another folder under a third spelling", "/t/Net.csv", "/old/NET_UNIT.CSV", "/t/Net_Unit.csv"},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.what);
+        MemoryFiles f;
+        const QString base = l.main.chopped(4);
+        f.files[l.main] = mainFile({base + "_Network.csv", l.listedUnit});
+        f.files[base + "_Network.csv"] = lines(networkLines());
+        f.files["/t/Net_Unit.csv"] = unitFile({unitRow(1, QStringLiteral("/t/Net_Unit.csv"))});
+        f.files["/t/net_unit.csv"] = unitFile({unitRow(1, QStringLiteral("/t/net_unit.csv"))});
+        const Read r = readSet(f, l.main);
+        ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+        EXPECT_EQ(r.content.tables.units[1].name.trimmed(), l.read);
+        EXPECT_EQ(r.result.ownMembers[std::size_t(TextSetFile::Unit)], l.read);
+        const QString other = l.read == QLatin1String("/t/net_unit.csv") ? QStringLiteral("/t/Net_Unit.csv")
+                                                                         : QStringLiteral("/t/net_unit.csv");
+        EXPECT_TRUE(r.result.ownFilesNotRead.contains(other)) << r.result.ownFilesNotRead.join(", ").toStdString();
+        EXPECT_FALSE(r.result.ownFilesNotRead.contains(l.read));
+    }
 }
 
 // Which names a set cannot be saved under: a line break anywhere in the path (CR, LF or
@@ -2500,6 +2540,8 @@ TEST_F(TextSetOnDisk, EveryListedPathNamesItsFileByItsBytesInEveryEncoding) {
     };
     enum class Way { Direct, AliasFolder, MainMoved };
     const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    // Qt cannot see names that are not UTF-8 to remove them with the folder.
+    const auto removeAll = qScopeGuard([&root] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(root)}); });
     int n = 0;
     for (const auto& c : cases) {
         for (const Way way : {Way::Direct, Way::AliasFolder, Way::MainMoved}) {
