@@ -473,6 +473,7 @@ bool writeOwnFile(int dirFd, const QByteArray& folder, const QByteArray& name, c
         ok = false;
         err = EIO;
     }
+    if (ok) saveStep(QFile::decodeName(folder + '/' + temp));   // written, not yet in place
     ::close(fd);
     if (ok && ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
         ok = false;
