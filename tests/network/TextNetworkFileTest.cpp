@@ -2671,7 +2671,12 @@ TEST_F(TextSetOnDisk, TheOpenAfterAKilledSaveLeavesNoTemporaryFile) {
         std::printf("steps: %d\n", seen);   // the save ran through: no step left to kill at
         return;
     }
-    const QString path = file(QStringLiteral("Club.csv"));
+    // The set in a folder of its own; the savers' own temporary folders,
+    // which their kill leaves, in another, gone with this test's.
+    const QString folder = file(QStringLiteral("set"));
+    const QString savers = file(QStringLiteral("savers"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(savers));
+    const QString path = folder + QStringLiteral("/Club.csv");
     makeGeneration(1);
     QString error;
     ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
@@ -2683,6 +2688,7 @@ TEST_F(TextSetOnDisk, TheOpenAfterAKilledSaveLeavesNoTemporaryFile) {
         QProcess saver;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VLT_SET_FILE_STEP_KILL"), path + QStringLiteral("|%1").arg(step));
+        env.insert(QStringLiteral("TMPDIR"), savers);
         saver.setProcessEnvironment(env);
         saver.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=TextSetOnDisk.TheOpenAfterAKilledSaveLeavesNoTemporaryFile")});
@@ -2700,7 +2706,7 @@ TEST_F(TextSetOnDisk, TheOpenAfterAKilledSaveLeavesNoTemporaryFile) {
         for (const auto& m : messages.messages()) ADD_FAILURE() << "said: " << m.text.toStdString();
         std::string why;
         EXPECT_GE(openedGeneration(why), 1) << why;
-        EXPECT_EQ(entriesOf(dir.path()), set);
+        EXPECT_EQ(entriesOf(folder), set);
         // Back to the first generation for the next kill.
         makeGeneration(1);
         ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
