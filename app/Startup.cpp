@@ -39,6 +39,7 @@
 #include "platform/GuessedLines.h"
 #include "platform/MachineInfo.h"
 #include "platform/NativeNames.h"
+#include "platform/OutsideText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFileWrite.h"
@@ -115,6 +116,10 @@ void checkWebVersion() {
     mainwindow::hooks().checkWebVersion(0);
 }
 
+// The last network kept for other regional settings that a start has named:
+// this run's code page and the file, so that it is named once under them.
+constexpr char kLastNetworkNamedKey[] = "LastProjectKeptNamed";
+
 // The settings name a last network: one was opened or saved in an earlier run.
 bool lastNetworkStored() { return !ReadSetting(QStringLiteral("LastProject"), QString()).trimmed().isEmpty(); }
 
@@ -148,8 +153,14 @@ void loadRecentFiles(const QString& commandLine) {
     if (const QString opened = networkTheStartupNames(commandLine); !opened.isEmpty()) {
         const auto isOpened = [&opened](const QString& path) { return sameNetworkFile(path, opened); };
         gone.removeIf(isOpened);
-        elsewhere.removeIf([&isOpened](const mainwindow::RecentFiles::FoundElsewhere& entry) {
-            return isOpened(entry.path);
+        // An entry kept for other regional settings is the last network when
+        // it is the same file, not when its name only reads the same here.
+        QString openedFile = opened;
+        if (!QFileInfo(opened).isFile() && commandLine.trimmed().isEmpty())
+            if (const std::optional<SettingReading> other = SettingFileUnderOtherSettings(QStringLiteral("LastProject")))
+                openedFile = other->value.trimmed();
+        elsewhere.removeIf([&openedFile](const mainwindow::RecentFiles::FoundElsewhere& entry) {
+            return sameNetworkFile(entry.foundAs, openedFile);
         });
     }
     QStringList parts;
@@ -201,6 +212,13 @@ QString openStartupFile(frmMain* main, const QString& commandLine) {
                 // of it. The caption says so before the message is read.
                 network::state().ProjectFile = NetworkNameWithoutLastNetwork();
                 main->setWindowTitle(mainwindow::NetworkWindowCaption(network::state().ProjectFile));
+                // Named once under these regional settings, as a gone one
+                // is: the next start under them opens the empty network
+                // without the same word again, until another file is kept.
+                const QString named = QStringLiteral("%1 %2").arg(QString::number(platform::RegionalAnsiCodePage()),
+                                                                  other->value.trimmed());
+                if (ReadSetting(QString::fromLatin1(kLastNetworkNamedKey), QString()) == named) break;
+                WriteSetting(QString::fromLatin1(kLastNetworkNamedKey), named);
                 ShowMessage(QStringLiteral("%1: the last network was not found under this session's regional "
                                            "settings. Its name was written under other regional settings: it is %2 "
                                            "under %3. It is kept for a start under those settings.")

@@ -6,6 +6,8 @@
 #include "platform/NativeNames.h"
 
 #include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <QListView>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -154,16 +157,65 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& initial, const QString
     return path;
 }
 
+namespace {
+
+// The "Look in" list names the folders the user knows: an alias folder of
+// this run (which vanishes with it) is shown as the real folder it stands
+// for. Only the names shown change; each entry still leads where it led.
+void showRealFolders(QFileDialog& dialog) {
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    if (!combo || !combo->model()) return;
+    QAbstractItemModel* model = combo->model();
+    // Qt's list of places keeps each one's address in the role after the user's first.
+    constexpr int kUrlRole = Qt::UserRole + 1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, combo->modelColumn());
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        const QUrl url = index.data(kUrlRole).toUrl();
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QDir::fromNativeSeparators(shown);
+        if (!platform::IsInAliasFolder(path)) continue;
+        const QString real = QDir::toNativeSeparators(platform::UserPath(path));
+        if (real != shown) model->setData(index, real, Qt::DisplayRole);
+    }
+    const QString tip = platform::WithUserPaths(QDir::fromNativeSeparators(combo->toolTip()));
+    if (tip != QDir::fromNativeSeparators(combo->toolTip())) combo->setToolTip(QDir::toNativeSeparators(tip));
+    combo->update();
+}
+
+// Names the real folders in "Look in" before it is painted.
+class RealFolderNames : public QObject {
+public:
+    explicit RealFolderNames(QFileDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) showRealFolders(*m_dialog);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFileDialog* m_dialog;
+};
+
+} // namespace
+
 void ShowNamesThatAreNotUtf8(QFileDialog& dialog, const QString& folder) {
     // Qt's own dialog leaves such files out of its lists; it shows the alias
-    // folder as the folder the user is in.
+    // folder as the folder the user is in, under the real folder's name.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     const auto showThroughAlias = [&dialog](const QString& entered) {
         const QString alias = platform::AliasFolderFor(entered);
         if (!alias.isEmpty()) dialog.setDirectory(alias);
+        showRealFolders(dialog);
     };
     const QString alias = platform::AliasFolderFor(folder);
     dialog.setDirectory(alias.isEmpty() ? folder : alias);
+    showRealFolders(dialog);
+    // The list is filled again as the folder changes, and its names given
+    // again as the folder is read: they are named before every showing. A
+    // name already real changes nothing, so this ends.
+    if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        combo->installEventFilter(new RealFolderNames(&dialog));
     // Every way into a folder (double click, a typed name, back, the folder
     // list) ends in the file list's new root. The alias is set after the
     // change is done.

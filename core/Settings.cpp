@@ -308,12 +308,14 @@ std::optional<SettingReading> SettingFileUnderOtherSettings(const QString& key) 
     return std::nullopt;
 }
 
-void WriteSetting(const QString& key, const QString& value) {
+void WriteSetting(const QString& key, const QString& value) { WriteSettingReadUnder(key, value, QString()); }
+
+void WriteSettingReadUnder(const QString& key, const QString& value, const QString& readUnder) {
     const QString path = SettingsFilePath();
     if (path.isEmpty()) {
         QString error;
         if (!platform::RegistryWrite(registryApplication(), QLatin1String(kSettingsSection), key,
-                                     value, &error))
+                                     value, &error, readUnder))
             reportError(QStringLiteral("Settings not saved: %1").arg(error));
         else
             registerLoginsIn(value);
@@ -380,7 +382,7 @@ void WriteSetting(const QString& key, const QString& value) {
         // bytes it came in, whatever this run took them for: also when its
         // line is gone or was the last such line, which this run did not
         // write either.
-        reused = platform::LineInGuessedBytes(path, text, key, stored, lineText, newLine);
+        reused = platform::LineInGuessedBytes(path, text, key, stored, lineText, newLine, readUnder);
         // Into a file whose code page this run does not know, its own lines
         // go as UTF-8, which every run reads back the same.
         if (!reused)

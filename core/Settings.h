@@ -45,6 +45,11 @@ QString ReadSetting(const QString& key, const QString& defaultValue);
 // unreadable settings file is left untouched (and reported, see below).
 void WriteSetting(const QString& key, const QString& value);
 
+// WriteSetting of a value this run read under the key `readUnder` (a recent
+// network moving one place down): a value read there by a guess goes back
+// in that line's own bytes, even when another line reads the same here.
+void WriteSettingReadUnder(const QString& key, const QString& value, const QString& readUnder);
+
 // True when the key's value was read from an 8-bit line of a settings file
 // that does not name its code page: this run read it by its own regional
 // code page, a guess; under other regional settings it may read otherwise

@@ -4,6 +4,7 @@
 #include "core/PathText.h"
 #include "core/SettingReadings.h"
 #include "core/Settings.h"
+#include "platform/NativeNames.h"
 
 #include <QFileInfo>
 
@@ -15,9 +16,12 @@ namespace {
 
 QString previousKey(int i) { return QStringLiteral("Previous") + QString::number(i); }
 
-// "Club.net" and "club.net" are two files here.
-bool sameEntry(const QString& a, const QString& b) {
-    return FileNameOf(a) == FileNameOf(b);
+// The name of the file a path opens, in its bytes: a path into an alias
+// folder leads to the real file's name. "Club.net" and "club.net" are two
+// files here.
+QByteArray fileOf(const QString& path) {
+    const QByteArray native = platform::NativePath(path.trimmed());
+    return native.mid(native.lastIndexOf('/') + 1);
 }
 
 } // namespace
@@ -31,24 +35,36 @@ QString RecentFiles::entry(int i) const {
     return i >= 0 && i < kRecentFileCount ? m_entries[i] : QString();
 }
 
-void RecentFiles::update(QString& path) {
-    path = path.trimmed();
-    // The first entry of the same file name is overwritten by the ones above
-    // it moving down; with none, the last entry drops out.
+void RecentFiles::put(const QString& path, const QByteArray& file, const QString& readUnder) {
+    // The first entry of the same file is overwritten by the ones above it
+    // moving down; with none, the last entry drops out.
     int freed = kRecentFileCount - 1;
     for (int i = 0; i < kRecentFileCount; ++i) {
-        if (sameEntry(m_entries[i], path)) {
+        if (!m_entries[i].isEmpty() && m_files[i] == file) {
             freed = i;
             break;
         }
     }
-    for (int i = freed; i > 0; --i) m_entries[i] = m_entries[i - 1];
+    for (int i = freed; i > 0; --i) {
+        m_entries[i] = m_entries[i - 1];
+        m_files[i] = m_files[i - 1];
+        m_readUnder[i] = m_readUnder[i - 1];
+    }
     m_entries[0] = path;
+    m_files[0] = file;
+    m_readUnder[0] = readUnder;
     emit changed();
+}
+
+void RecentFiles::update(QString& path) {
+    path = path.trimmed();
+    put(path, fileOf(path), QString());
 }
 
 void RecentFiles::clear() {
     m_entries.fill(QString());
+    m_files.fill(QByteArray());
+    m_readUnder.fill(QString());
     emit changed();
 }
 
@@ -57,30 +73,31 @@ QStringList RecentFiles::loadFromSettings(QList<FoundElsewhere>* elsewhere) {
     QList<FoundElsewhere> found;
     for (int i = kRecentFileCount - 1; i >= 0; --i) {
         const QString key = previousKey(i);
-        QString path = ReadSetting(key, QString());
-        if (path.trimmed().isEmpty()) continue;
-        if (QFileInfo(path.trimmed()).isFile()) {
-            update(path);
+        const QString path = ReadSetting(key, QString()).trimmed();
+        if (path.isEmpty()) continue;
+        if (QFileInfo(path).isFile()) {
+            put(path, fileOf(path), key);
         } else if (const std::optional<SettingReading> other = SettingFileUnderOtherSettings(key)) {
             // Its name was read by a guessed code page, and the regional
-            // settings of another one find the file: it stays for them.
-            update(path);
-            found.prepend({path, other->codePage, other->value.trimmed()});
+            // settings of another one find the file: it stays for them. It
+            // is that file, whatever this run reads its name as.
+            put(path, fileOf(other->value), key);
+            found.prepend({path, other->codePage, other->value.trimmed(), key});
         } else {
-            gone.prepend(path.trimmed());
+            gone.prepend(path);
         }
     }
-    // An entry of the same file name as one above it gave way to it (the
-    // list holds each file name once): only those the menu holds stay.
+    // An entry of the same file as one above it gave way to it (the list
+    // holds each file once): only those the menu holds stay.
     found.removeIf([this](const FoundElsewhere& entry) {
-        return std::find(m_entries.cbegin(), m_entries.cend(), entry.path) == m_entries.cend();
+        return std::find(m_readUnder.cbegin(), m_readUnder.cend(), entry.key) == m_readUnder.cend();
     });
     if (elsewhere) *elsewhere = found;
     return gone;
 }
 
 void RecentFiles::saveToSettings() const {
-    for (int i = 0; i < kRecentFileCount; ++i) WriteSetting(previousKey(i), m_entries[i]);
+    for (int i = 0; i < kRecentFileCount; ++i) WriteSettingReadUnder(previousKey(i), m_entries[i], m_readUnder[i]);
 }
 
 void UpdateMruList(QString& path) { RecentFiles::instance().update(path); }

@@ -1,9 +1,11 @@
 #pragma once
 // The eight network files used most recently (RecentFiles), newest first, as
 // the File menu lists them. Every network file that is created, opened or
-// saved goes to the top through UpdateMruList. Entries are matched by their
-// file name, without regard to letter case, because the menu shows only the
+// saved goes to the top through UpdateMruList. Entries are matched by the
+// name of the file they open, in its bytes, because the menu shows only the
 // file name: two entries of the same name could not be told apart there.
+// Two names that only read alike here (a name read by a guessed code page
+// that this run cannot spell) are two files, and stay two entries.
 // Paths keep their letter case, so every entry can be opened again.
 #include <QObject>
 #include <QString>
@@ -35,6 +37,7 @@ public:
         QString path;
         int codePage = 0;
         QString foundAs;
+        QString key;   // the setting it was read from
     };
 
     // Start-up: Previous7 .. Previous0 in that order, each only when it
@@ -46,14 +49,22 @@ public:
     // `elsewhere`, newest first, and is written back in its own bytes at the
     // exit. One read by a guess that no page finds is gone, as any other.
     QStringList loadFromSettings(QList<FoundElsewhere>* elsewhere = nullptr);
-    // Exit: Previous0 .. Previous7.
+    // Exit: Previous0 .. Previous7. An entry read at the start goes back in
+    // the bytes it was read in, under whichever key it has moved to.
     void saveToSettings() const;
 
 signals:
     void changed();
 
 private:
+    // Puts the entry first: `file` is the name of the file it opens, in
+    // bytes; `readUnder` the setting the start-up read it from ("" for one
+    // opened or saved in this run).
+    void put(const QString& path, const QByteArray& file, const QString& readUnder);
+
     std::array<QString, kRecentFileCount> m_entries;
+    std::array<QByteArray, kRecentFileCount> m_files;
+    std::array<QString, kRecentFileCount> m_readUnder;
 };
 
 // RecentFiles::instance().update(path): the call the network file code makes.

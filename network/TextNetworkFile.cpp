@@ -10,6 +10,7 @@
 #include "network/NetworkValueRanges.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
+#include "platform/NativeNames.h"
 #include "platform/OutsideText.h"
 
 #include <QFileInfo>
@@ -151,11 +152,23 @@ QByteArray encodeMain(const NetworkFileSettings& s, const TextSetWriteInput& in)
     w.quoted({NetFileKeyword(kLand)});
     w.quoted({s.landHeightFile});
     w.quoted({NetFileKeyword(kInclude)});
+    QByteArray nativeLines;
+    const bool allNative = std::none_of(in.listedNativePaths.cbegin(), in.listedNativePaths.cend(),
+                                        [](const QByteArray& path) { return path.isEmpty(); });
     for (int f = 0; f < 4; ++f) {
+        const QByteArray& native = in.listedNativePaths[std::size_t(f)];
+        if (allNative) {
+            // The file system's own bytes, quoted byte for byte: a folder in
+            // UTF-8 holding a name in a code page is listed as it stands,
+            // which no one encoding of the whole line could give. Lines are
+            // read one by one, each by its own bytes.
+            nativeLines += CsvQuote(QString::fromLatin1(native)).toLatin1() + "\r\n";
+            continue;
+        }
         const QString& listed = in.listedPaths[std::size_t(f)];
         w.quoted({listed.isEmpty() ? TextSetFilePath(in.mainPath, TextSetFile(f)) : listed});
     }
-    return w.bytes();
+    return w.bytes() + nativeLines;
 }
 
 QByteArray encodeNetworkFile(const NetworkTables& t, const NetworkFileSettings& s, const TextSetWriteInput& in) {
@@ -413,6 +426,25 @@ std::vector<SetRecord> splitRecords(const QString& text) {
     return records;
 }
 
+// The lines of a file of 8-bit lines as bytes, split as splitRecords splits
+// its text (a byte-order mark of UTF-8 dropped); none for a UTF-16 file,
+// whose lines are no such bytes.
+std::vector<QByteArray> rawLinesOf(const QByteArray& bytes) {
+    const platform::TextStart start = platform::DetectTextStart(bytes);
+    if (start.form == platform::TextForm::Utf16LE || start.form == platform::TextForm::Utf16BE) return {};
+    std::vector<QByteArray> lines;
+    qsizetype from = start.markBytes;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        lines.push_back(bytes.mid(from, i - from));
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        from = i + 1;
+    }
+    if (from < bytes.size()) lines.push_back(bytes.mid(from));
+    return lines;
+}
+
 // Bytes no spreadsheet writes in a text cell: a binary file given as a
 // file of the set.
 bool holdsBinary(const QString& text) {
@@ -454,6 +486,7 @@ public:
                 return result_;
             }
             const std::vector<SetRecord> records = splitRecords(decodeSetFile(bytes));
+            rawLines_ = rawLinesOf(bytes);
             if (i == 0) mainLineCount_ = records.empty() ? 0 : records.back().line;
             section_ = kNone;
             lineCounter_ = 0;
@@ -635,7 +668,7 @@ private:
             }
             return;
         case kInclude:
-            if (lineCounter_ >= 1 && !key.isEmpty()) include(f(1).trimmed());
+            if (lineCounter_ >= 1 && !key.isEmpty()) include(f(1).trimmed(), listedBytes());
             return;
         case kStyle: return styleLine();
         case kCoverage: return coverageLine();
@@ -690,13 +723,41 @@ private:
     static QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
     static QString nameIn(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-    void include(const QString& given) {
+    // The first field of the current line in the file's own bytes, when the
+    // file is of 8-bit lines and the line's bytes are not UTF-8 (read by a
+    // code page, which need not give a path back as the file system holds
+    // it); else empty.
+    QByteArray listedBytes() const {
+        const std::size_t at = std::size_t(currentLine_ - 1);
+        if (currentLine_ < 1 || at >= rawLines_.size()) return {};
+        const QByteArray& line = rawLines_[at];
+        if (platform::IsValidUtf8(line)) return {};
+        // Latin-1 holds each byte as one character: the split keeps them.
+        QStringList fields(1);
+        SplitDelimitedLine(QString::fromLatin1(line), fields, separatorMode_);
+        return TrimBlanks(fields[0]).toLatin1();
+    }
+
+    void include(const QString& given, const QByteArray& givenBytes) {
         const QString mainFolder = folderOf(files_[0].path);
         QString listed = given;
         if (QFileInfo(listed).isRelative()) listed = mainFolder + listed;
+        // A list line in bytes that are not UTF-8 names the file at those
+        // very bytes: the path is followed as the file system spells it,
+        // not as this run's code page reads it.
+        QString shown = given;
+        bool byBytes = false;
+        if (!givenBytes.isEmpty() && source_.listedPath) {
+            if (const QString spelled = source_.listedPath(mainFolder, givenBytes); !spelled.isEmpty()) {
+                listed = spelled;
+                shown = platform::SpelledName(givenBytes);
+                byBytes = true;
+            }
+        }
         // The name a list gives, also in a path written on Windows ("C:\Data\plan_Unit.csv").
         const QString listedName =
-            given.mid(std::max(given.lastIndexOf(QLatin1Char('/')), given.lastIndexOf(QLatin1Char('\\'))) + 1);
+            byBytes ? nameIn(listed)
+                    : given.mid(std::max(given.lastIndexOf(QLatin1Char('/')), given.lastIndexOf(QLatin1Char('\\'))) + 1);
         if (!listedName.isEmpty() && !listedNames_.contains(listedName)) listedNames_ << listedName;
         // The set's own files are read beside its main file whenever they
         // stand there, in any letter case, wherever the main file says they
@@ -710,15 +771,25 @@ private:
         const std::optional<TextSetFile> member = TextSetMemberOf(listedName);
         QString path;
         if (member) {
-            path = anyCase(mainFolder, nameIn(TextSetFilePath(files_[0].path, *member)));
-            if (!path.isEmpty()) result_.ownMembers[std::size_t(*member)] = path;
+            // Of two own files that differ only in letter case, the one the
+            // list names exactly is the set's.
+            const QStringList spellings = spellingsBeside(mainFolder, nameIn(TextSetFilePath(files_[0].path, *member)));
+            if (!spellings.isEmpty()) {
+                const QString exact = nameIn(listed);
+                // Listed beside the main file, or listed in a folder it is
+                // gone from (a set moved whole).
+                const bool listedBeside = spellings.contains(exact) &&
+                                          (!source_.exists(listed) || identityOf(listed) == identityOf(mainFolder + exact));
+                path = mainFolder + (listedBeside ? exact : spellings.front());
+                result_.ownMembers[std::size_t(*member)] = path;
+            }
         }
         if (path.isEmpty()) path = anyCase(mainFolder, listedName);
         if (path.isEmpty()) path = anyCase(folderOf(listed), nameIn(listed));
         if (path.isEmpty())
             fail(QStringLiteral("the listed file \"%1\" is missing (looked for it there and beside the main file, "
                                 "in any letter case)")
-                     .arg(given));
+                     .arg(shown));
         const QString id = identityOf(path);
         // Any other file than the one listed is named after opening, unless
         // the listed one is gone and the file read bears its very name beside
@@ -727,8 +798,8 @@ private:
             id != listedId && (source_.exists(listed) || nameIn(path) != listedName)) {
             bool named = false;
             for (const TextSetReadResult::InPlaceOf& pair : result_.readInPlaceOfListed)
-                named = named || (pair.listed == given && pair.read == path);
-            if (!named) result_.readInPlaceOfListed.push_back({given, path});
+                named = named || (pair.listed == shown && pair.read == path);
+            if (!named) result_.readInPlaceOfListed.push_back({shown, path});
             if (!toldListed_.contains(listedId)) toldListed_ << listedId;
         }
         for (int i = current_; i >= 0; i = files_[std::size_t(i)].parent)
@@ -1180,6 +1251,7 @@ private:
     int namedInFile_ = 0;     // rows named as skipped in the current file
     int mainLineCount_ = 0;
     int separatorMode_ = kDelimComma;
+    std::vector<QByteArray> rawLines_;   // the current file's lines as bytes
     bool versionAccepted_ = false;
     bool countsRead_ = false;
     Section section_ = kNone;

@@ -82,6 +82,10 @@ struct TextSetWriteInput {
     // The companions' paths the main file lists, in TextSetFile order; an
     // empty one is the set's own name beside the main file (TextSetFilePath).
     std::array<QString, 4> listedPaths;
+    // The same paths as the file system holds them, when known: listed in
+    // these very bytes, whatever encodings their folder and name are in, so
+    // that each line names the real file (taken before listedPaths).
+    std::array<QByteArray, 4> listedNativePaths;
 };
 
 // Encodes the network as the five files (code page 1252, CR LF lines).
@@ -99,6 +103,11 @@ struct TextSetSource {
     // The names of the entries of a folder (ending "/"), to find a name in
     // another letter case. Unset: names are found as they are spelled only.
     std::function<QStringList(const QString& folder)> list;
+    // A path this source opens for the file a list names by bytes that are
+    // not UTF-8 (a folder or name in a code page, or both mixed), relative
+    // ones taken in `mainFolder` (ending "/"); "" when it has none. Unset:
+    // such a listed path is taken as the list's text reads.
+    std::function<QString(const QString& mainFolder, const QByteArray& listed)> listedPath;
 };
 
 // A placed unit whose Elevation cell is empty, no number or out of range.

@@ -331,6 +331,17 @@ TextSetSource diskSource(const std::shared_ptr<OpenLocks>& locks) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
     };
+    // A listed path in bytes Qt cannot spell is reached through this run's
+    // alias folder of its folder.
+    source.listedPath = [](const QString& mainFolder, const QByteArray& listed) {
+        QByteArray native = listed;
+        if (!native.startsWith('/')) {
+            QByteArray folder = platform::NativePath(QFileInfo(mainFolder).absoluteFilePath());
+            if (!folder.endsWith('/')) folder += '/';
+            native = folder + native;
+        }
+        return platform::SpellablePath(native);
+    };
     source.list = [](const QString& folder) {
         return QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -358,12 +369,32 @@ SetRecordOfNetwork& networkSetRecord() {
 
 QString identityOnDisk(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+    if (!canonical.isEmpty()) return canonical;
+    // A file an alias folder has no entry for yet (a save's new file) is
+    // the real file it leads to, as the entry made for it later leads.
+    if (platform::IsInAliasFolder(path)) return QFile::decodeName(platform::NativePath(QFileInfo(path).absoluteFilePath()));
+    return QFileInfo(path).absoluteFilePath();
 }
 
+// The set's own companions of `mainPath`. A main file reached through an
+// alias folder of this run has its name in bytes Qt cannot spell: its
+// companions are its name's own bytes followed by their endings, never the
+// UTF-8 of how the alias spells it ("R\xE9seau_Unit.csv" beside
+// "R\xE9seau.csv", not "R\xC3\xA9seau_Unit.csv").
 std::array<QString, 4> companionPaths(const QString& mainPath) {
-    return {TextSetFilePath(mainPath, TextSetFile::Network), TextSetFilePath(mainPath, TextSetFile::Unit),
-            TextSetFilePath(mainPath, TextSetFile::System), TextSetFilePath(mainPath, TextSetFile::NetData)};
+    std::array<QString, 4> paths = {TextSetFilePath(mainPath, TextSetFile::Network),
+                                    TextSetFilePath(mainPath, TextSetFile::Unit),
+                                    TextSetFilePath(mainPath, TextSetFile::System),
+                                    TextSetFilePath(mainPath, TextSetFile::NetData)};
+    if (!platform::IsInAliasFolder(mainPath)) return paths;
+    const QByteArray native = platform::NativePath(QFileInfo(mainPath).absoluteFilePath());
+    if (native.size() < 4) return paths;
+    const QByteArray base = native.chopped(4);
+    for (QString& path : paths) {
+        const QString spelled = platform::SpellablePath(base + path.mid(mainPath.size() - 4).toUtf8());
+        if (!spelled.isEmpty()) path = spelled;
+    }
+    return paths;
 }
 
 void rememberSetFiles(const QString& mainPath, const QStringList& files, const std::array<QString, 4>& members) {
@@ -537,11 +568,14 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
         // Files a save stopped before its journal left beside the set are
         // removed by the first finish (they are no part of the set, and
         // the reading goes on if they cannot be removed).
+        // So are the temporary files of a staged file it was writing.
         bool strays = false;
+        const QDir folder = QFileInfo(mainPath).absoluteDir();
         for (const QString& name : TextSetMemberNames(mainPath))
-            strays = strays || QFileInfo(QFileInfo(mainPath).absolutePath() + QLatin1Char('/') + name +
-                                         QStringLiteral(".setnew"))
-                                   .isFile();
+            strays = strays || QFileInfo(folder.filePath(name + QStringLiteral(".setnew"))).isFile() ||
+                     !folder.entryList({name + QStringLiteral(".setnew.tmp-*")},
+                                       QDir::Files | QDir::Hidden | QDir::System)
+                          .isEmpty();
         if (!lock->unfinished() && !(strays && finishes == 0)) {
             locks = std::make_shared<OpenLocks>();
             locks->mainFolder = canonicalFolderOf(mainPath);
@@ -617,7 +651,13 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     input.mainPath = mainPath;
     // The list names the files by the paths they keep: a set reached
     // through an alias folder of this run lists its real files.
-    for (std::size_t k = 0; k < targets.size(); ++k) input.listedPaths[k] = platform::UserPath(targets[k]);
+    // They are listed in the bytes the file system holds them by, which the
+    // reader follows as they stand: a folder and a name in two encodings
+    // have no one spelling in any code page.
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        input.listedPaths[k] = platform::UserPath(targets[k]);
+        input.listedNativePaths[k] = platform::NativePath(QFileInfo(targets[k]).absoluteFilePath());
+    }
     input.separator = separator == QLatin1Char(';') ? QLatin1Char(';') : QLatin1Char(',');
     input.title = ProductTitle();
     // The user's mark where the set's readers take it; a language whose mark

@@ -12,14 +12,21 @@ namespace {
 
 struct GuessedLine {
     QString key;          // as read
+    QString value;        // as this run read it
     QByteArray bytes;     // the line's bytes, without its line end
     qsizetype byteTab = 0;
+
+    QByteArrayView valueBytes() const { return QByteArrayView(bytes).sliced(byteTab); }
 };
 
-// The values read by a guess from one file, by the value read.
+// The values read by a guess from one file, one line a key. A reading is
+// no name for a line: under a multi-byte page bytes that are no character
+// there read as the same replacement, so "вышка" and "вышки" in code page
+// 1251 read alike under Japanese settings. Each line is kept by its key
+// and its own bytes, and found again by them.
 struct GuessedReads {
     int codePage = 0;     // the regional code page they were read by
-    QHash<QString, GuessedLine> lineOf;
+    QList<GuessedLine> lines;
 };
 
 QHash<QString, GuessedReads>& guessedReads() {
@@ -31,12 +38,36 @@ bool isByteForm(const SettingsText& file) {
     return file.form == SettingsForm::Bytes || file.form == SettingsForm::Utf8Marked;
 }
 
+bool sameKey(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 // The reads of the file that hold for this run's regional code page.
 const GuessedReads* readsOf(const QString& path) {
     const auto found = guessedReads().constFind(path);
-    if (found == guessedReads().cend() || found->codePage != RegionalAnsiCodePage() || found->lineOf.isEmpty())
+    if (found == guessedReads().cend() || found->codePage != RegionalAnsiCodePage() || found->lines.isEmpty())
         return nullptr;
     return &*found;
+}
+
+// The line a value written under `key` came from: the one read under
+// `readUnder` (the key the caller took it from) when it reads as the value;
+// else the one read under `key` itself when it still does; else the one line of any key that
+// reads so, when every line that reads so holds the same bytes. Lines of
+// other bytes that read alike leave the value without bytes known to be
+// its own: it is not given a stranger's.
+const GuessedLine* lineOfValue(const GuessedReads& reads, const QString& key, const QString& value,
+                               const QString& readUnder) {
+    for (const QString& under : {readUnder, key}) {
+        if (under.isEmpty()) continue;
+        for (const GuessedLine& line : reads.lines)
+            if (sameKey(line.key, under) && line.value == value) return &line;
+    }
+    const GuessedLine* found = nullptr;
+    for (const GuessedLine& line : reads.lines) {
+        if (line.value != value) continue;
+        if (found && found->valueBytes() != line.valueBytes()) return nullptr;
+        if (!found) found = &line;
+    }
+    return found;
 }
 
 } // namespace
@@ -56,18 +87,25 @@ void RememberGuessedRead(const QString& path, const SettingsText& file, const Se
     if (reads.codePage != page) reads = {page, {}};
     QByteArray bytes = line.bytes;
     if (bytes.endsWith('\r')) bytes.chop(1);
-    reads.lineOf.insert(value, {line.text.left(tab), bytes, byteTab});
+    GuessedLine read{line.text.left(tab), value, bytes, byteTab};
+    // A key has one line in the file: a later read of it tells its line now.
+    for (GuessedLine& kept : reads.lines)
+        if (sameKey(kept.key, read.key)) {
+            kept = std::move(read);
+            return;
+        }
+    reads.lines.append(std::move(read));
 }
 
 bool HoldsGuessedReads(const QString& path) { return readsOf(path) != nullptr; }
 
 bool LineInGuessedBytes(const QString& path, const SettingsText& file, const QString& key, const QString& value,
-                        const QString& lineText, SettingsLine& made) {
+                        const QString& lineText, SettingsLine& made, const QString& readUnder) {
     if (file.markedCodePage != 0 || !isByteForm(file)) return false;
     const GuessedReads* reads = readsOf(path);
     if (!reads) return false;
-    const auto found = reads->lineOf.constFind(value);
-    if (found == reads->lineOf.cend()) return false;
+    const GuessedLine* found = lineOfValue(*reads, key, value, readUnder);
+    if (!found) return false;
     const GuessedLine& read = *found;
     const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
     QByteArray keyBytes;
@@ -76,7 +114,7 @@ bool LineInGuessedBytes(const QString& path, const SettingsText& file, const QSt
     else return false;
     // Under another key the bytes may be UTF-8 after all (the old key held
     // the only byte that was not), and would read otherwise.
-    const QByteArray bytes = keyBytes + read.bytes.mid(read.byteTab);
+    const QByteArray bytes = keyBytes + read.valueBytes().toByteArray();
     if (IsValidUtf8(bytes)) return false;
     made.text = lineText;
     made.bytes = bytes;

@@ -34,13 +34,18 @@ void RememberGuessedRead(const QString& path, const SettingsText& file, const Se
 bool HoldsGuessedReads(const QString& path);
 
 // The line `lineText` (the key `key` and the value `value`) in the bytes
-// `value` was read in by a guess from the file at `path`, when it was. The
-// key goes in ASCII, or in its old bytes when it is the key read; a key of
-// other characters has no bytes known to read back as itself in such a
-// line. The line stays 8-bit text that is not UTF-8, so that it is read by
-// the same page again; otherwise false.
+// `value` was read in by a guess from the file at `path`, when it was.
+// Lines are known by their key and their bytes, not by how they read: two
+// values whose readings coincide stay two. The bytes are those read under
+// `readUnder` (the key the caller took the value from, when it moves to
+// another key) when that line reads as `value`, else those read under `key`
+// when it does, else those of the one line that reads so; lines of different bytes that
+// read alike give none. The key goes in ASCII, or in its old bytes when it
+// is the key read; a key of other characters has no bytes known to read
+// back as itself in such a line. The line stays 8-bit text that is not
+// UTF-8, so that it is read by the same page again; otherwise false.
 bool LineInGuessedBytes(const QString& path, const SettingsText& file, const QString& key, const QString& value,
-                        const QString& lineText, SettingsLine& made);
+                        const QString& lineText, SettingsLine& made, const QString& readUnder = {});
 
 // Forgets every value remembered (a store chosen anew).
 void ForgetGuessedReads();

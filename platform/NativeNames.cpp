@@ -198,6 +198,10 @@ struct AliasFolder {
     QByteArray native;                         // the real folder, canonical
     QString alias;                             // its alias folder
     std::map<QByteArray, QString> spellings;   // native entry name -> its name in the alias folder
+    // Files asked for before they exist (a save's new file): the name given
+    // out for each -> its native name, so that the file is made under the
+    // bytes it was asked for.
+    std::map<QString, QByteArray> newNames;
 };
 
 class Aliases {
@@ -241,6 +245,12 @@ public:
         if (!refresh(*it, error)) return {};
         if (made) *made = &*it;
         return it->alias;
+    }
+
+    AliasFolder* folderOfAlias(const QString& alias) {
+        for (AliasFolder& f : m_folders)
+            if (f.alias == alias) return &f;
+        return nullptr;
     }
 
     const AliasFolder* folderOfAlias(const QString& alias) const {
@@ -555,8 +565,11 @@ QByteArray nativePathOf(const Aliases& all, const QString& path) {
     // An entry leads where its link leads; a name with no link yet is a new
     // file of the real folder.
     QByteArray native = readLink(QFile::encodeName(folder->alias + QLatin1Char('/') + first));
-    if (native.isEmpty())
-        native = folder->native + (folder->native.endsWith('/') ? "" : "/") + QFile::encodeName(first);
+    if (native.isEmpty()) {
+        const auto asked = folder->newNames.find(first);
+        native = folder->native + (folder->native.endsWith('/') ? "" : "/") +
+                 (asked != folder->newNames.end() ? asked->second : QFile::encodeName(first));
+    }
     if (!rest.isEmpty()) native += '/' + QFile::encodeName(rest);
     return native;
 }
@@ -610,8 +623,21 @@ QString SpellablePath(const QByteArray& nativePath, QString* error) {
         return {};
     }
     const auto spelling = made->spellings.find(name);
-    return alias + QLatin1Char('/') +
-           (spelling != made->spellings.end() ? spelling->second : withinNameLimit(SpelledName(name)));
+    if (spelling != made->spellings.end()) return alias + QLatin1Char('/') + spelling->second;
+    // A file not made yet: it gets a name no entry of the folder spells, and
+    // a path to it leads to these very bytes (NativePath).
+    AliasFolder* aliasFolder = aliases().folderOfAlias(alias);
+    const QString spelled = withinNameLimit(SpelledName(name));
+    QString unique = spelled;
+    const auto taken = [aliasFolder, &name](const QString& candidate) {
+        for (const auto& [native, spelledAs] : aliasFolder->spellings)
+            if (spelledAs == candidate) return true;
+        const auto asked = aliasFolder->newNames.find(candidate);
+        return asked != aliasFolder->newNames.end() && asked->second != name;
+    };
+    for (int n = 2; aliasFolder && taken(unique); ++n) unique = numbered(spelled, n);
+    if (aliasFolder) aliasFolder->newNames[unique] = name;
+    return alias + QLatin1Char('/') + unique;
 }
 
 QString AliasFolderFor(const QString& folder) {

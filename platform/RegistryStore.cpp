@@ -132,7 +132,7 @@ std::optional<QString> RegistryReadAs(const QString& application, const QString&
 }
 
 bool RegistryWrite(const QString& application, const QString& section, const QString& key,
-                   const QString& value, QString* error) {
+                   const QString& value, QString* error, const QString& readUnder) {
     const QString path = RegistryFilePath(application);
     KeptLines file = ReadKeptLines(path);
     // An unreadable store is left alone: rewriting it would lose every value.
@@ -151,7 +151,7 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
     // vlt.ini: the UTF-8 of what this run took them for would read so under
     // every regional settings from then on.
     SettingsLine keyLine;
-    if (!LineInGuessedBytes(path, text, key, value, keyText, keyLine)) keyLine = newLine(keyText);
+    if (!LineInGuessedBytes(path, text, key, value, keyText, keyLine, readUnder)) keyLine = newLine(keyText);
     bool inSection = false;
     qsizetype sectionEnd = -1;   // where a new key of the section goes
     bool written = false;

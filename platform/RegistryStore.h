@@ -43,8 +43,10 @@ std::optional<QString> RegistryReadAs(const QString& application, const QString&
 
 // Stores the value (an empty value is stored as empty). The file is replaced
 // atomically, so a failed write leaves every other value as it was. Returns
-// false, with the reason in *error, when nothing was written.
+// false, with the reason in *error, when nothing was written. A value read
+// by a guess goes back in its bytes; `readUnder` names the key it was read
+// under when it moves to another (platform/GuessedLines.h).
 bool RegistryWrite(const QString& application, const QString& section, const QString& key,
-                   const QString& value, QString* error = nullptr);
+                   const QString& value, QString* error = nullptr, const QString& readUnder = {});
 
 } // namespace platform

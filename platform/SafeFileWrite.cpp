@@ -473,6 +473,7 @@ bool writeOwnFile(int dirFd, const QByteArray& folder, const QByteArray& name, c
         ok = false;
         err = EIO;
     }
+    if (ok) saveStep(QFile::decodeName(folder + '/' + temp));   // written, not yet in place
     ::close(fd);
     if (ok && ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
         ok = false;
@@ -924,6 +925,10 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
         state.stopped = locked.stopped();
         return state;
     }
+    // Temporary files of the stopped save (a member's ".setnew" caught
+    // before it was renamed) go with the rest of it, as they do when the
+    // next save comes first.
+    removeStrayIn(folder);
     return finishLocked(locked.fd(), folder, journalPath, names, choice);
 }
 

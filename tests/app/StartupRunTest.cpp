@@ -1040,3 +1040,112 @@ TEST_F(StartAndExit, DeletedRecentNetworksOfTheSettingsThatWroteThemAreNamedOnce
 }
 
 } // namespace
+
+namespace {
+
+// The records of a run that are messages.
+QStringList messagesOf(const QStringList& records) {
+    QStringList said = records;
+    said.removeIf([](const QString& r) { return !r.startsWith(QLatin1String("message: ")); });
+    return said;
+}
+
+} // namespace
+
+// An unmarked settings file of code page 1251, in either store, started
+// under Japanese settings: the two recent networks ".../вышка.net" and
+// ".../вышки.net" and the two values of GPSlog and AdrgDrive read alike
+// there (a lower-case Cyrillic letter before "." is no Shift-JIS
+// character). They are still two files and two values: the start names
+// both networks with the settings that find them, the File menu keeps both,
+// and the exit writes each value back under its own key in its own bytes.
+// The run under the settings that wrote the file then opens and lists every
+// one by its right name.
+TEST_F(StartAndExit, RecentNetworksAndValuesWhoseNamesReadAlikeStayTwo) {
+    const testsupport::EarlierRegion& cyrillic = testsupport::kEarlierRegions[1];
+    ASSERT_TRUE(QDir(work.path()).mkpath(cyrillic.folder));
+    const auto in = [&](const QString& name) { return work.filePath(cyrillic.folder + QLatin1Char('/') + name); };
+    const QString last = work.filePath(QStringLiteral("Ridge.net"));
+    const QString tower = in(QStringLiteral("вышка.net")), towers = in(QStringLiteral("вышки.net"));
+    writeNetwork(last, "Ridge");
+    writeNetwork(tower, "Tower");
+    writeNetwork(towers, "Towers");
+    const QByteArray towerBytes = testsupport::WrittenBy(cyrillic, tower),
+                     towersBytes = testsupport::WrittenBy(cyrillic, towers),
+                     logBytes = testsupport::WrittenBy(cyrillic, in(QStringLiteral("вышка.txt"))),
+                     adrgBytes = testsupport::WrittenBy(cyrillic, in(QStringLiteral("вышки.txt")));
+    const auto misread = [](const QByteArray& bytes) { return platform::DecodeCodePage(bytes, 932); };
+    ASSERT_EQ(misread(towerBytes), misread(towersBytes));
+    ASSERT_EQ(misread(logBytes), misread(adrgBytes));
+    const QByteArray lines = "LastProject\t" + last.toUtf8() + "\r\nPrevious0\t" + last.toUtf8() + "\r\nPrevious1\t" +
+                             towerBytes + "\r\nPrevious2\t" + towersBytes + "\r\nGPSlog\t" + logBytes +
+                             "\r\nAdrgDrive\t" + adrgBytes + "\r\n";
+    const QString where = platform::CodePageInWords(1251);
+    for (const Store store : {Store::ProgramFolder, Store::PerUser}) {
+        SCOPED_TRACE(store == Store::PerUser ? "per user" : "vlt.ini");
+        const QString ini = work.filePath(store == Store::PerUser ? QStringLiteral("alike-user.ini")
+                                                                  : QStringLiteral("alike-program.ini"));
+        WriteFile(ini, (store == Store::PerUser ? "[Settings]\r\n" : "DrawFontbold\t0\r\n") + lines);
+        QStringList records;
+        ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, "ja_JP.UTF-8", {}, store));
+        EXPECT_EQ(records.value(0), QStringLiteral("project: ") + last);
+        EXPECT_EQ(messagesOf(records),
+                  QStringList{QStringLiteral("message: These recent networks were not found under this session's "
+                                             "regional settings. Their names were written under other regional "
+                                             "settings, which find them, so they stay on the File menu:\n") +
+                              misread(towerBytes) + QStringLiteral(" (") + tower + QStringLiteral(" under ") + where +
+                              QStringLiteral(")\n") + misread(towersBytes) + QStringLiteral(" (") + towers +
+                              QStringLiteral(" under ") + where + QLatin1Char(')')});
+        if (store == Store::PerUser)
+            EXPECT_TRUE(records.contains(QStringLiteral("menu: ") +
+                                         QStringList{last, misread(towerBytes), misread(towersBytes)}.join(QLatin1Char('|'))))
+                << records.join(QLatin1Char('\n')).toStdString();
+        const QByteArray after = testsupport::ReadFile(ini);
+        for (const QByteArray& line : {"Previous0\t" + last.toUtf8(), "Previous1\t" + towerBytes,
+                                       "Previous2\t" + towersBytes, "GPSlog\t" + logBytes, "AdrgDrive\t" + adrgBytes})
+            EXPECT_TRUE(after.contains("\n" + line + "\r\n")) << line.toStdString() << "\n" << after.toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, cyrillic.locale, {}, store));
+        EXPECT_EQ(messagesOf(records), QStringList());
+        if (store == Store::PerUser)
+            EXPECT_TRUE(records.contains(QStringLiteral("menu: ") + QStringList{last, tower, towers}.join(QLatin1Char('|'))))
+                << records.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A last network that only the regional settings that wrote its name find
+// is named at the first start under settings that misread it, and kept; the
+// next start under the same settings opens the empty network without the
+// same word again. Other settings that misread it name it once too.
+TEST_F(StartAndExit, AKeptLastNetworkIsNamedOnceUnderTheSettingsThatMisreadIt) {
+    const testsupport::EarlierRegion& cyrillic = testsupport::kEarlierRegions[1];
+    ASSERT_TRUE(QDir(work.path()).mkpath(cyrillic.folder));
+    const QString path = work.filePath(cyrillic.folder + QStringLiteral("/Ridge.net"));
+    writeNetwork(path, "Ridge");
+    const QByteArray written = testsupport::WrittenBy(cyrillic, path);
+    const QString ini = work.filePath(QStringLiteral("kept-once.ini"));
+    WriteFile(ini, "DrawFontbold\t0\r\nLastProject\t" + written + "\r\nPrevious0\t" + written + "\r\n");
+    const auto keptMessage = [&](int codePage) {
+        return QStringLiteral("message: ") + platform::DecodeCodePage(written, codePage) +
+               QStringLiteral(": the last network was not found under this session's regional settings. Its name "
+                              "was written under other regional settings: it is ") +
+               path + QStringLiteral(" under ") + platform::CodePageInWords(1251) +
+               QStringLiteral(". It is kept for a start under those settings.");
+    };
+    const struct {
+        const char* locale;
+        QStringList said;
+    } runs[] = {{"C", {keptMessage(1252)}}, {"C", {}}, {"ja_JP.UTF-8", {keptMessage(932)}}, {"ja_JP.UTF-8", {}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.locale);
+        QStringList records;
+        ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, r.locale));
+        EXPECT_EQ(messagesOf(records), r.said);
+        EXPECT_EQ(records.value(0), QStringLiteral("project: Default.net"));
+        EXPECT_TRUE(testsupport::ReadFile(ini).contains("LastProject\t" + written + "\r\n"));
+    }
+    QStringList records;
+    ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, cyrillic.locale));
+    EXPECT_EQ(records.value(0), QStringLiteral("project: ") + path);
+    EXPECT_EQ(messagesOf(records), QStringList());
+}

@@ -4,8 +4,10 @@
 #include "tests/core/AnswerFileDialog.h"
 #include "tests/core/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "platform/NativeNames.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -342,6 +344,38 @@ TEST_F(ForeignNames, EnteringTheFolderInTheDialogListsTheFile) {
     });
     const QString chosen = ShowOpenFileDialog(nullptr, dir.path(), "Networks", "*.net", "Open", "net");
     EXPECT_EQ(readAll(chosen), "network bytes");
+}
+
+// A file opened through the alias folder of its folder (as the program
+// opens it) is offered again in the dialog at its folder: "Look in" names
+// that real folder, never the alias folder, which vanishes with the run.
+// Entering it again by its path shows the real folder too.
+TEST_F(ForeignNames, LookInNamesTheRealFolderOfAFileOpenedThroughItsAlias) {
+    const QString alias = platform::SpellablePath(native);
+    ASSERT_TRUE(platform::IsInAliasFolder(alias)) << alias.toStdString();
+    const QString real = QDir::toNativeSeparators(QFileInfo(dir.filePath("maps")).canonicalFilePath());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    for (const QString& initial : {alias, dir.filePath("maps")}) {
+        SCOPED_TRACE(initial.toStdString());
+        QString shown, tip, where;
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            waitForListing(d, QString::fromUtf8("caf\xc3\xa9.net"));
+            QCoreApplication::processEvents();
+            auto* lookIn = d->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+            if (lookIn) {
+                lookIn->grab();   // as it is painted for the user
+                shown = lookIn->currentText();
+                tip = lookIn->toolTip();
+            }
+            where = d->directory().absolutePath();
+            d->reject();
+        });
+        ShowOpenFileDialog(nullptr, initial, "Networks", "*.net", "Open", "net");
+        EXPECT_TRUE(platform::IsInAliasFolder(where)) << "the file list is no longer the alias folder's";
+        EXPECT_EQ(shown, real);
+        EXPECT_FALSE(shown.contains(runtime)) << shown.toStdString();
+        EXPECT_FALSE(tip.contains(runtime)) << tip.toStdString();
+    }
 }
 
 // --------------------------------------------------------------- colour

@@ -4,6 +4,7 @@
 #include "core/SettingReadings.h"
 #include "core/UserMessages.h"
 #include "platform/KeptFile.h"
+#include "platform/OutsideText.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFileWrite.h"
 #include "platform/SettingsText.h"
@@ -946,6 +947,78 @@ TEST_F(SettingsStore, AGuessedPathMovedDownTheRecentListKeepsItsBytesAndMarksNot
             EXPECT_EQ(ReadFile(iniPath()), "GPStx\t33\r\nLastProject\t" + opened.toUtf8() + "\r\nPrevious0\t" +
                                                opened.toUtf8() + "\r\nPrevious1\t" + written + "\r\n");
             EXPECT_EQ(ChildRead(dir.path(), QStringLiteral("Previous1"), QString::fromLatin1(f.locale)), path);
+        }
+    }
+}
+
+// Two values of an unmarked file whose readings by this run's guessed code
+// page coincide: under Japanese settings every lower-case Cyrillic letter
+// of code page 1251 before "." is no Shift-JIS character, so ".../вышка.txt"
+// and ".../вышки.txt" read the same there. Each is a value of its own: the
+// exit writes each back under its own key in its own bytes, and the recent
+// list moving one place down (a new network first) keeps each entry's
+// bytes, in either store. Under the other settings the readings differ, and
+// the same holds.
+TEST_F(SettingsStore, TwoGuessedValuesThatReadAlikeKeepTheirOwnBytes) {
+    const struct {
+        const char* name;
+        int codePage;          // the file's
+        const char* locale;    // this run's
+        bool readAlike;
+        QString first, second;
+    } cases[] = {
+        {"1251 under ja_JP", 1251, "ja_JP.UTF-8", true, QStringLiteral("/home/иван/вышка.txt"),
+         QStringLiteral("/home/иван/вышки.txt")},
+        {"1250 under ja_JP", 1250, "ja_JP.UTF-8", true, QStringLiteral("/home/sieć.txt"), QStringLiteral("/home/sieč.txt")},
+        {"1250 under ru_RU", 1250, "ru_RU.UTF-8", false, QStringLiteral("/home/sieć.txt"), QStringLiteral("/home/sieč.txt")},
+        {"932 under pl_PL", 932, "pl_PL.UTF-8", false, QStringLiteral("/home/、.txt"), QStringLiteral("/home/ァ.txt")},
+        {"1251 under C", 1251, "C", false, QStringLiteral("/home/иван/вышка.txt"), QStringLiteral("/home/иван/вышки.txt")},
+        {"1250 under C", 1250, "C", false, QStringLiteral("/home/sieć.txt"), QStringLiteral("/home/sieč.txt")},
+        {"932 under C", 932, "C", false, QStringLiteral("/home/、.txt"), QStringLiteral("/home/ァ.txt")},
+    };
+    const QString opened = QStringLiteral("/home/nowa.net");
+    for (const bool perUser : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (perUser ? " per user" : " vlt.ini"));
+            bool fits = false;
+            const QByteArray a = platform::EncodeCodePage(c.first, c.codePage, &fits);
+            ASSERT_TRUE(fits);
+            const QByteArray b = platform::EncodeCodePage(c.second, c.codePage, &fits);
+            ASSERT_TRUE(fits);
+            const QByteArray head = perUser ? "[Settings]\r\n" : "";
+            const QByteArray lines = "GPSlog\t" + a + "\r\nAdrgDrive\t" + b + "\r\nPrevious0\t" + a +
+                                     "\r\nPrevious1\t" + b + "\r\n";
+            QString store;
+            if (perUser) {
+                QFile::remove(iniPath());
+                useRegistry();
+                store = platform::RegistryFilePath(ProductTitle());
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+                WriteFile(store, head + lines);
+                useRegistry();
+            } else {
+                useFile(lines);
+                store = iniPath();
+            }
+            {
+                RegionalSettings regional(c.locale);
+                const QString gps = ReadSetting(QStringLiteral("GPSlog"), QString());
+                const QString adrg = ReadSetting(QStringLiteral("AdrgDrive"), QString());
+                const QString recent0 = ReadSetting(QStringLiteral("Previous0"), QString());
+                const QString recent1 = ReadSetting(QStringLiteral("Previous1"), QString());
+                EXPECT_EQ(gps == adrg, c.readAlike);
+                EXPECT_EQ(recent0 == recent1, c.readAlike);
+                // The exit: every setting under its key, the recent list
+                // one place down.
+                WriteSetting(QStringLiteral("GPSlog"), gps);
+                WriteSetting(QStringLiteral("AdrgDrive"), adrg);
+                WriteSettingReadUnder(QStringLiteral("Previous0"), opened, QString());
+                WriteSettingReadUnder(QStringLiteral("Previous1"), recent0, QStringLiteral("Previous0"));
+                WriteSettingReadUnder(QStringLiteral("Previous2"), recent1, QStringLiteral("Previous1"));
+            }
+            EXPECT_EQ(ReadFile(store), head + "GPSlog\t" + a + "\r\nAdrgDrive\t" + b + "\r\nPrevious0\t" +
+                                           opened.toUtf8() + "\r\nPrevious1\t" + a + "\r\nPrevious2\t" + b +
+                                           "\r\n");
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "network/TextNetworkFileIO.h"
 #include "network/frmCSV.h"
 #include "platform/Cp1252.h"
+#include "platform/NativeNames.h"
 #include "platform/SafeFileWrite.h"
 #include "terrain/MapFile.h"
 #include "terrain/MapGeometry.h"
@@ -33,6 +34,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QCoreApplication>
@@ -51,6 +53,8 @@
 #include <random>
 #include <set>
 #include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -541,6 +545,45 @@ TEST(TextSetReader, MembersAreFoundInAnyLetterCaseAndWhatWasNotReadIsNamed) {
     EXPECT_EQ(missing.result.error,
               QStringLiteral("/x/PLAN.CSV: line 14: the listed file \"C:\\Data\\Plan_NetData.csv\" is missing (looked "
                              "for it there and beside the main file, in any letter case)"));
+}
+
+// Two unit files beside the main file that differ only in letter case, both
+// spellings of the set's own name: the one the list names exactly is read,
+// wherever the list says the set was saved (beside the main file, by a
+// relative name, or in a folder the set has left), and the other is named as
+// not read. A list that names neither exactly leaves the set's own name as
+// spelled first.
+TEST(TextSetReader, OfTwoCaseTwinsTheOneTheListNamesExactlyIsRead) {
+    const struct {
+        const char* what;
+        QString main;
+        QString listedUnit;
+        QString read;
+    } layouts[] = {
+        {"listed beside, other than the own spelling", "/t/Net.csv", "/t/net_unit.csv", "/t/net_unit.csv"},
+        {"listed beside, neither the own spelling", "/t/net.csv", "/t/net_unit.csv", "/t/net_unit.csv"},
+        {"listed by a relative name", "/t/Net.csv", "net_unit.csv", "/t/net_unit.csv"},
+        {"listed in a folder the set has left", "/t/Net.csv", "/old/net_unit.csv", "/t/net_unit.csv"},
+        {"listed as the own spelling", "/t/Net.csv", "/t/Net_Unit.csv", "/t/Net_Unit.csv"},
+        {"listed in another folder under a third spelling", "/t/Net.csv", "/old/NET_UNIT.CSV", "/t/Net_Unit.csv"},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.what);
+        MemoryFiles f;
+        const QString base = l.main.chopped(4);
+        f.files[l.main] = mainFile({base + "_Network.csv", l.listedUnit});
+        f.files[base + "_Network.csv"] = lines(networkLines());
+        f.files["/t/Net_Unit.csv"] = unitFile({unitRow(1, QStringLiteral("/t/Net_Unit.csv"))});
+        f.files["/t/net_unit.csv"] = unitFile({unitRow(1, QStringLiteral("/t/net_unit.csv"))});
+        const Read r = readSet(f, l.main);
+        ASSERT_EQ(r.result.outcome, LoadOutcome::Loaded) << qPrintable(r.result.error);
+        EXPECT_EQ(r.content.tables.units[1].name.trimmed(), l.read);
+        EXPECT_EQ(r.result.ownMembers[std::size_t(TextSetFile::Unit)], l.read);
+        const QString other = l.read == QLatin1String("/t/net_unit.csv") ? QStringLiteral("/t/Net_Unit.csv")
+                                                                         : QStringLiteral("/t/net_unit.csv");
+        EXPECT_TRUE(r.result.ownFilesNotRead.contains(other)) << r.result.ownFilesNotRead.join(", ").toStdString();
+        EXPECT_FALSE(r.result.ownFilesNotRead.contains(l.read));
+    }
 }
 
 // Which names a set cannot be saved under: a line break anywhere in the path (CR, LF or
@@ -2415,3 +2458,259 @@ TEST_F(TextSetOnDisk, AJournalThatCannotBeUsedIsToldWithWhereEachFileComesFrom) 
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- names as bytes
+
+QByteArray readNative(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+bool nativeFileExists(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::set<QByteArray> nativeEntriesOf(const QByteArray& folder) {
+    std::set<QByteArray> names;
+    if (DIR* d = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+// The paths the main file lists under "$Include", as the bytes between the
+// quotes of each line.
+QList<QByteArray> includeLines(const QByteArray& mainFile) {
+    QList<QByteArray> listed;
+    bool inList = false;
+    for (QByteArray line : mainFile.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.startsWith("\"$")) {
+            inList = line == "\"$Include\"";
+            continue;
+        }
+        if (!inList || line.size() < 2) continue;
+        listed << line.mid(1, line.size() - 2).replace("\"\"", "\"");
+    }
+    return listed;
+}
+
+const std::array<QByteArray, 4> kMemberSuffixes = {"_Network.csv", "_Unit.csv", "_System.csv", "_NetData.csv"};
+
+} // namespace
+
+// Sets whose folder and name are in every encoding a system may leave them
+// in (ASCII, UTF-8, code page 1252, 1251 and 932, a name mixing UTF-8 and a
+// code page, a UTF-8 folder holding a code-page name and the reverse), each
+// opened by its own path, through the alias folder of its folder (as the
+// file dialog opens it), and with only its main file copied to another
+// folder. Saved twice, every "$Include" line names an existing file by its
+// very bytes (the set's own, beside the main file that was saved), nothing
+// else is written beside the set, and the set reopens from exactly the files
+// listed, without a word.
+TEST_F(TextSetOnDisk, EveryListedPathNamesItsFileByItsBytesInEveryEncoding) {
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const struct {
+        const char* what;
+        QByteArray folder, name;
+    } cases[] = {
+        {"ASCII", "plain", "plan"},
+        {"UTF-8 folder and name", "Donn\xC3\xA9" "es", "R\xC3\xA9seau"},
+        {"code-page name", "plain", "R\xE9seau"},
+        {"code-page folder", "D\xE9p", "plan"},
+        {"1251 name", "plain", "\xF1\xE5\xF2\xFC"},
+        {"932 name", "plain", "\x83\x6C\x83\x62\x83\x67"},
+        {"name mixing UTF-8 and a code page", "plain", "Caf\xC3\xA9-R\xE9seau"},
+        {"UTF-8 folder, code-page name", "Donn\xC3\xA9" "es", "R\xE9seau"},
+        {"code-page folder, UTF-8 name", "D\xE9p", "R\xC3\xA9seau"},
+        {"Cyrillic UTF-8 folder, code-page name", "\xD1\x81\xD0\xB5\xD1\x82\xD1\x8C", "R\xE9seau"},
+        {"CJK UTF-8 folder, 1251 name", "\xE3\x83\x8D\xE3\x83\x83\xE3\x83\x88", "\xF1\xE5\xF2\xFC"},
+        {"1251 folder, 932 name", "\xF1\xE5\xF2\xFC", "\x83\x6C\x83\x62\x83\x67"},
+    };
+    enum class Way { Direct, AliasFolder, MainMoved };
+    const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    // Qt cannot see names that are not UTF-8 to remove them with the folder.
+    const auto removeAll = qScopeGuard([&root] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(root)}); });
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const Way way : {Way::Direct, Way::AliasFolder, Way::MainMoved}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (way == Way::Direct ? ", opened by its path" : way == Way::AliasFolder ? ", through the alias folder" : ", main file moved"));
+            // A folder of its own for each run: "<n>/<folder>/<name>.csv" and its four files.
+            const QByteArray top = root + '/' + QByteArray::number(++n);
+            const QByteArray folder = top + '/' + c.folder;
+            ASSERT_EQ(::mkdir(top.constData(), 0700), 0);
+            ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+            const QByteArray mainNative = folder + '/' + c.name + ".csv";
+            // The set as a save through the alias folder writes it, onto
+            // files that bear its names.
+            for (const QByteArray& suffix : {QByteArray(".csv"), kMemberSuffixes[0], kMemberSuffixes[1],
+                                             kMemberSuffixes[2], kMemberSuffixes[3]}) {
+                const int fd = ::open((folder + '/' + c.name + suffix).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                ASSERT_GE(fd, 0);
+                ::close(fd);
+            }
+            std::array<QString, 4> members;
+            for (std::size_t k = 0; k < 4; ++k)
+                members[k] = platform::SpellablePath(folder + '/' + c.name + kMemberSuffixes[k]);
+            makeGeneration(1);
+            QString error;
+            ASSERT_TRUE(WriteTextNetworkSet(platform::SpellablePath(mainNative), QLatin1Char(','), error, nullptr, members))
+                << qPrintable(error);
+            // A name no alias is needed for beside it, so that its folder has an alias folder.
+            const int stray = ::open((folder + "/note \xFF.txt").constData(), O_WRONLY | O_CREAT, 0600);
+            ASSERT_GE(stray, 0);
+            ::close(stray);
+
+            QByteArray setFolder = folder;   // where the set that is opened has its main file
+            QString opened;
+            switch (way) {
+            case Way::Direct: opened = platform::SpellablePath(mainNative); break;
+            case Way::AliasFolder: {
+                const QString alias = platform::AliasFolderFor(platform::SpellablePath(folder));
+                ASSERT_FALSE(alias.isEmpty());
+                opened = alias + QLatin1Char('/') + platform::SpelledName(c.name + ".csv");
+                break;
+            }
+            case Way::MainMoved: {
+                setFolder = top + "/moved";
+                ASSERT_EQ(::mkdir(setFolder.constData(), 0700), 0);
+                const QByteArray bytes = readNative(mainNative);
+                const int fd = ::open((setFolder + '/' + c.name + ".csv").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+                ::close(fd);
+                opened = platform::SpellablePath(setFolder + '/' + c.name + ".csv");
+                break;
+            }
+            }
+            ASSERT_FALSE(opened.isEmpty());
+            const std::set<QByteArray> before = nativeEntriesOf(folder);
+            makeGeneration(7);
+            {
+                MessageCapture messages;
+                LoadNetwork(opened);
+                for (const auto& m : messages.messages()) ADD_FAILURE() << "said on opening: " << m.text.toStdString();
+                std::string why;
+                EXPECT_EQ(openedGeneration(why), 1) << why;
+            }
+            for (int save = 2; save <= 3; ++save) {
+                SCOPED_TRACE(save);
+                makeGeneration(save);
+                MessageCapture messages;
+                ASSERT_TRUE(SaveNetwork(state().ProjectFile));
+                for (const auto& m : messages.messages()) ADD_FAILURE() << "said on saving: " << m.text.toStdString();
+                const QList<QByteArray> listed = includeLines(readNative(setFolder + '/' + c.name + ".csv"));
+                ASSERT_EQ(listed.size(), 4) << readNative(setFolder + '/' + c.name + ".csv").toStdString();
+                for (std::size_t k = 0; k < 4; ++k) {
+                    EXPECT_EQ(listed[qsizetype(k)], setFolder + '/' + c.name + kMemberSuffixes[k]);
+                    EXPECT_TRUE(nativeFileExists(listed[qsizetype(k)])) << listed[qsizetype(k)].toStdString();
+                }
+            }
+            std::set<QByteArray> set{c.name + ".csv"};
+            for (const QByteArray& suffix : kMemberSuffixes) set.insert(c.name + suffix);
+            if (way == Way::MainMoved) {
+                EXPECT_EQ(nativeEntriesOf(setFolder), set);
+                EXPECT_EQ(nativeEntriesOf(folder), before) << "the set the copy came from was changed";
+            } else {
+                set.insert("note \xFF.txt");
+                EXPECT_EQ(nativeEntriesOf(folder), set);
+            }
+            // The main file alone copied once more, to a folder of its own:
+            // it reads the files its list names, where they are.
+            const QByteArray copyFolder = top + "/copy";
+            ASSERT_EQ(::mkdir(copyFolder.constData(), 0700), 0);
+            const QByteArray copy = copyFolder + '/' + c.name + ".csv";
+            const QByteArray mainBytes = readNative(setFolder + '/' + c.name + ".csv");
+            const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, mainBytes.constData(), size_t(mainBytes.size())), mainBytes.size());
+            ::close(fd);
+            for (const QString& path : {state().ProjectFile, platform::SpellablePath(copy)}) {
+                makeGeneration(7);
+                MessageCapture messages;
+                LoadNetwork(path);
+                for (const auto& m : messages.messages()) ADD_FAILURE() << "said on reopening: " << m.text.toStdString();
+                std::string why;
+                EXPECT_EQ(openedGeneration(why), 3) << why;
+            }
+        }
+    }
+}
+
+// A save of the set killed at each of its steps, the writing of each staged
+// file included, leaves what it leaves; the next open reads the set whole and
+// leaves the set's five files alone in its folder: no staged file, no
+// temporary file of one, no journal.
+TEST_F(TextSetOnDisk, TheOpenAfterAKilledSaveLeavesNoTemporaryFile) {
+    if (qEnvironmentVariableIsSet("VLT_SET_FILE_STEP_KILL")) {
+        const QStringList how = qEnvironmentVariable("VLT_SET_FILE_STEP_KILL").split(QLatin1Char('|'));
+        ASSERT_EQ(how.size(), 2);
+        makeGeneration(2);
+        const int at = how[1].toInt();
+        int seen = 0;
+        platform::SetSaveStepWatcher([&seen, at](const QString&) {
+            if (++seen == at) ::raise(SIGKILL);
+        });
+        platform::SetFileSetSaveStepHook([&seen, at](int) {
+            if (++seen == at) ::raise(SIGKILL);
+        });
+        QString error;
+        WriteTextNetworkSet(how[0], QLatin1Char(','), error);
+        std::printf("steps: %d\n", seen);   // the save ran through: no step left to kill at
+        return;
+    }
+    // The set in a folder of its own; the savers' own temporary folders,
+    // which their kill leaves, in another, gone with this test's.
+    const QString folder = file(QStringLiteral("set"));
+    const QString savers = file(QStringLiteral("savers"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(savers));
+    const QString path = folder + QStringLiteral("/Club.csv");
+    makeGeneration(1);
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    const QStringList set = {"Club.csv", "Club_NetData.csv", "Club_Network.csv", "Club_System.csv", "Club_Unit.csv"};
+    bool ranThrough = false;
+    int kills = 0;
+    for (int step = 1; step <= 64 && !ranThrough; ++step) {
+        SCOPED_TRACE(step);
+        QProcess saver;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VLT_SET_FILE_STEP_KILL"), path + QStringLiteral("|%1").arg(step));
+        env.insert(QStringLiteral("TMPDIR"), savers);
+        saver.setProcessEnvironment(env);
+        saver.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TextSetOnDisk.TheOpenAfterAKilledSaveLeavesNoTemporaryFile")});
+        ASSERT_TRUE(saver.waitForStarted());
+        const bool ended = saver.waitForFinished(120000);
+        if (!ended) {
+            saver.kill();
+            saver.waitForFinished();
+        }
+        ASSERT_TRUE(ended);
+        ranThrough = saver.exitStatus() == QProcess::NormalExit;
+        if (!ranThrough) ++kills;
+        MessageCapture messages;
+        ASSERT_EQ(LoadTextNetworkSet(path).outcome, LoadOutcome::Loaded);
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said: " << m.text.toStdString();
+        std::string why;
+        EXPECT_GE(openedGeneration(why), 1) << why;
+        EXPECT_EQ(entriesOf(folder), set);
+        // Back to the first generation for the next kill.
+        makeGeneration(1);
+        ASSERT_TRUE(WriteTextNetworkSet(path, QLatin1Char(','), error)) << qPrintable(error);
+    }
+    EXPECT_TRUE(ranThrough);
+    EXPECT_GE(kills, 10);   // the staged files' temporary files and each rename were reached
+}
