@@ -142,13 +142,6 @@ bool DiffersFromSnapshot(const NetWindowSnapshot& s, const NetworkTables& t) {
     return !(restored == now);
 }
 
-bool SameNetworkTables(const NetworkTables& a, const NetworkTables& b) {
-    NetworkTables left = a, right = b;
-    matchNaNs(left, right);
-    right.CurrentUnit = left.CurrentUnit;
-    return left == right;
-}
-
 void CopyNetToClipboard(NetWindowSnapshot& s, const NetworkTables& t, int net) {
     if (!t.nets.contains(net) || !netInside(s, 0)) return;
     s.nets[0] = t.nets[net];

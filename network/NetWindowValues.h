@@ -84,10 +84,6 @@ void RestoreNetWindowSnapshot(const NetWindowSnapshot& snapshot, NetworkTables& 
 // True when writing the snapshot back would change the tables: something
 // the window edits was changed since the snapshot was taken.
 bool DiffersFromSnapshot(const NetWindowSnapshot& snapshot, const NetworkTables& tables);
-// True when the two hold the same units, systems, nets and net values, a
-// value that is not a number in both counting as the same; the unit being
-// edited (CurrentUnit) is no part of the network's contents.
-bool SameNetworkTables(const NetworkTables& a, const NetworkTables& b);
 // The net's record, additional loss and its five values for every unit into
 // the clipboard, or back from it. A net outside the tables does nothing.
 void CopyNetToClipboard(NetWindowSnapshot& snapshot, const NetworkTables& tables, int net);

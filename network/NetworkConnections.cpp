@@ -1,4 +1,5 @@
 #include "network/NetworkModel.h"
+#include "network/NetworkRevision.h"
 #include "terrain/MapNeighbours.h"
 
 namespace network {
@@ -18,7 +19,10 @@ void ConnectNetworkToNeighbours() {
         return places;
     };
     map.setUnitElevation = [](int unit, float elevation_m) {
-        if (UnitRecord* r = state().units.at(unit); r && unit >= 1) r->elevation_m = elevation_m;
+        if (UnitRecord* r = state().units.at(unit); r && unit >= 1 && r->elevation_m != elevation_m) {
+            r->elevation_m = elevation_m;
+            NoteNetworkChange();
+        }
     };
 }
 

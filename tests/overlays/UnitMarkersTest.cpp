@@ -7,6 +7,7 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControlForTests.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkRevision.h"
 #include "network/UnitQueries.h"
 #include "pictures/GdiLine.h"
 #include "pictures/MapOverlays.h"
@@ -368,7 +369,11 @@ TEST_F(UnitMarkers, PlacingAUnitTakesTheMapElevation) {
     ASSERT_TRUE(PictureToGeo(*map, 37, 35, lon, lat));
     unitOverlayHooks().markPositionsChanged = [this] { positionsChanged = true; };
     unitOverlayHooks().gpsStatus = [] { return std::int32_t(0); };
+    // A placed unit moves its links: the network's revision moves on, so an
+    // open link window computes its figures again.
+    const std::uint64_t revision = network::NetworkRevision();
     SetUnitPosition(lon, lat);
+    EXPECT_GT(network::NetworkRevision(), revision);
     const network::UnitRecord& unit = network::state().units[3];
     EXPECT_EQ(unit.longitude_deg, lon);
     EXPECT_EQ(unit.latitude_deg, lat);
