@@ -165,9 +165,17 @@ void frmPreferences::buildProxyPage() {
     layout->addWidget(Check8);
     layout->addWidget(Check1);
     layout->addStretch();
-    // A login typed or pasted into the name box goes to the user and
-    // password boxes at once, and the password is never shown there again.
-    connect(Text7, &QLineEdit::textChanged, this, &frmPreferences::takeLoginFromProxyName);
+    // A login pasted into the name box, or set there from the settings, goes
+    // to the user and password boxes at once, and the password is never
+    // shown there again. One typed sign by sign goes once the box is left:
+    // taken at its first "@", a user name that is a mail address ("ana@ex.org")
+    // would lose its first part to the user box.
+    connect(Text7, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const bool typedOneSign = Text7->hasFocus() && text.size() <= m_proxyNameLength + 1;
+        m_proxyNameLength = text.size();
+        if (!typedOneSign) takeLoginFromProxyName(text);
+    });
+    connect(Text7, &QLineEdit::editingFinished, this, [this] { takeLoginFromProxyName(Text7->text()); });
     connect(Check3, &QCheckBox::toggled, this, [this](bool on) {
         Text7->setEnabled(on);
         Text8->setEnabled(on);
@@ -265,32 +273,40 @@ void frmPreferences::chooseSite(int i, int index) {
 
 void frmPreferences::takeLoginFromProxyName(const QString& text) {
     const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
-    if (at < 0) return;
     const qsizetype scheme = text.indexOf(QLatin1String("://"));
-    const qsizetype loginFrom = scheme >= 0 && scheme < at ? scheme + 3 : 0;
-    const ProxyParts parts = SplitProxySetting(text.left(loginFrom) + text.mid(loginFrom, at - loginFrom) +
-                                               QLatin1String("@x"));
-    QString host = text.left(loginFrom) + text.mid(at + 1);
-    // A port typed after the host goes to its own box.
+    const qsizetype loginFrom = scheme >= 0 && (at < 0 || scheme < at) ? scheme + 3 : 0;
+    QString host = at < 0 ? text : text.left(loginFrom) + text.mid(at + 1);
+    // A port typed after the host goes to its own box: "host:port", or
+    // "[address]:port"; an IPv6 address without brackets keeps its colons.
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon > loginFrom && colon > host.lastIndexOf(QLatin1Char(']'))) {
+    const qsizetype bracket = host.lastIndexOf(QLatin1Char(']'));
+    const bool onePortColon = bracket >= 0 ? colon == bracket + 1 : host.indexOf(QLatin1Char(':'), loginFrom) == colon;
+    if (colon > loginFrom && onePortColon) {
         const QString port = host.mid(colon + 1);
         if (!port.isEmpty() && std::all_of(port.begin(), port.end(), [](QChar c) { return c.isDigit(); })) {
             Text8->setText(port);
             host.truncate(colon);
         }
     }
-    ProxyUser->setText(parts.user);
-    if (text.mid(loginFrom, at - loginFrom).contains(QLatin1Char(':'))) ProxyPassword->setText(parts.password);
+    if (at >= 0) {
+        const ProxyParts parts = SplitProxySetting(text.left(loginFrom) + text.mid(loginFrom, at - loginFrom) +
+                                                   QLatin1String("@x"));
+        ProxyUser->setText(parts.user);
+        if (text.mid(loginFrom, at - loginFrom).contains(QLatin1Char(':'))) ProxyPassword->setText(parts.password);
+    }
+    if (host == text) return;
     const QSignalBlocker quiet(Text7);
     Text7->setText(host);
+    m_proxyNameLength = host.size();
 }
 
 void frmPreferences::adviseOnAddress(const QString& address) {
     const platform::AddressDoubt doubt = platform::DoubtAbout(address);
     if (!doubt.doubtful) {
+        if (AddressAdvice->isHidden()) return;
         AddressAdvice->clear();
         AddressAdvice->hide();
+        fitToPage();
         return;
     }
     // Shown beside the box that holds the address in clear: the escaped
@@ -299,6 +315,9 @@ void frmPreferences::adviseOnAddress(const QString& address) {
     text[0] = text[0].toUpper();
     AddressAdvice->setText(text + QLatin1Char('.'));
     AddressAdvice->show();
+    // The window grows to hold the whole advice: laid out at the height it
+    // had without it, the escaped address the user is to take was cut off.
+    fitToPage();
 }
 
 void frmPreferences::showPage(int page) {
@@ -384,6 +403,9 @@ InternetOptions frmPreferences::readChecks() const {
 }
 
 void frmPreferences::onOk() {
+    // A login still being typed in the proxy name box goes to its boxes
+    // before anything is read.
+    takeLoginFromProxyName(Text7->text());
     const InternetOptions chosen = readChecks();
     // The logins typed into the address and proxy boxes are the user's
     // secrets from now on, whatever is shown next.

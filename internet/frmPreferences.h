@@ -73,6 +73,7 @@ private:
     MirrorLists m_mirrors;
     int m_page = 0;
     bool m_filling = false;   // controls being set from the copy: no edits
+    qsizetype m_proxyNameLength = 0;   // the proxy name box's length before its last change
 };
 
 } // namespace internet

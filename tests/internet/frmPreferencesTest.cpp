@@ -498,6 +498,73 @@ TEST_F(InternetOptionsDialog, ADoubtfulSiteAddressIsExplainedAsItIsTyped) {
     EXPECT_TRUE(dialog.AddressAdvice->isHidden());
 }
 
+// Typed sign by sign, a login in the proxy name box goes to its boxes once
+// the box is left, read at its last "@": a user name that is a mail address
+// stays whole, and a port typed after the host goes to the port box.
+TEST_F(InternetOptionsDialog, ALoginTypedSignBySignInTheProxyNameBoxIsTakenWhole) {
+    const struct {
+        const char* typed;
+        const char* name;
+        const char* port;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"ana@ex.org:pw@127.0.0.1", "127.0.0.1", "", "ana@ex.org", "pw"},
+        {"ana@ex.org:p@ss:1@127.0.0.1:3128", "127.0.0.1", "3128", "ana@ex.org", "p@ss:1"},
+        {"bob:12/05/1990@proxy.example.org:8080", "proxy.example.org", "8080", "bob", "12/05/1990"},
+        {"127.0.0.1:3128", "127.0.0.1", "3128", "", ""},
+        {"[::1]:3128", "[::1]", "3128", "", ""},
+        {"::1", "::1", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmPreferences dialog(nullptr, m_mirrors);
+        dialog.List1->setCurrentRow(OptionsPage::Proxy);
+        dialog.Check3->setChecked(true);
+        dialog.Text7->clear();
+        dialog.Text8->clear();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.Text7->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Text7->hasFocus(); }));
+        QTest::keyClicks(dialog.Text7, QString::fromUtf8(c.typed));
+        // While typed, nothing is taken: the user name is not yet known.
+        EXPECT_EQ(dialog.Text7->text(), QString::fromUtf8(c.typed));
+        dialog.ProxyUser->setFocus();   // the box is left
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ProxyUser->hasFocus(); }));
+        EXPECT_EQ(dialog.Text7->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(dialog.Text8->text(), QString::fromUtf8(c.port));
+        EXPECT_EQ(dialog.ProxyUser->text(), QString::fromUtf8(c.user));
+        EXPECT_EQ(dialog.ProxyPassword->text(), QString::fromUtf8(c.password));
+        dialog.hide();
+    }
+}
+
+// The advice on a doubtful address is shown whole in an open window, also
+// when the window was opened on a sound address and grew no room for it.
+TEST_F(InternetOptionsDialog, TheAdviceOnADoubtfulAddressFitsTheOpenWindow) {
+    frmPreferences dialog(nullptr, m_mirrors);
+    dialog.List1->setCurrentRow(OptionsPage::Srtm);
+    dialog.Combo1[0]->setCurrentIndex(dialog.Combo1[0]->count() - 1);
+    dialog.Text3[0]->setEnabled(true);
+    dialog.Text3[0]->setText("http://127.0.0.1:8080/srtm/");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const QString address : {QStringLiteral("http://bob:12/05/1990@127.0.0.1:8080/srtm/"),
+                                  QStringLiteral("http://bob:pw7@127.0.0.1:80a/srtm/")}) {
+        SCOPED_TRACE(address.toStdString());
+        dialog.Text3[0]->setText(address);
+        QTest::qWait(0);
+        QLabel* advice = dialog.AddressAdvice;
+        ASSERT_FALSE(advice->isHidden());
+        EXPECT_GE(advice->height(), advice->heightForWidth(advice->width()));
+        const QRect inWindow(advice->mapTo(&dialog, QPoint(0, 0)), advice->size());
+        EXPECT_TRUE(dialog.rect().contains(inWindow)) << inWindow.bottom() << " of " << dialog.height();
+        const QRect inFrame(advice->mapTo(dialog.Frame3, QPoint(0, 0)), advice->size());
+        EXPECT_TRUE(dialog.Frame3->rect().contains(inFrame));
+    }
+}
+
 TEST(ProxyFlagBits, EachBoxSetsOrClearsItsBit) {
     struct Row { int old; bool passive, direct; int want; };
     for (const Row& r : {Row{3, true, true, 3}, Row{3, false, true, 2}, Row{3, true, false, 1}, Row{3, false, false, 0},
