@@ -68,6 +68,12 @@ protected:
     bool duringFlight(FlightState state, const std::function<void()>& act) {
         main->runCommand(QStringLiteral("mnuViewFlight"));
         if (!QTest::qWaitFor([&] { return inState(state); }, 30000)) {
+            const frmAnimate* w = frmAnimate::current();
+            const QWidget* modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << "no flight: status \"" << taskState().StatusText.toStdString() << "\", window "
+                          << (w ? (w->isVisible() ? "shown" : "hidden") : "none") << ", playback "
+                          << (w && w->playbackRunning() ? "open" : "none") << ", commands wait " << CommandsWait()
+                          << ", modal " << (modal ? modal->metaObject()->className() : "none");
             StopFlight();
             return false;
         }

@@ -514,7 +514,12 @@ TEST_F(AprsLink, DuringAFlightTheLinkReadsOnAndTheBehindNoteIsTrue) {
     };
     mainwindow::pollHooks().pollPacketNode = [] { return live::PollPacketNode(); };
     mainwindow::pollHooks().letWindowsRun = [] { QCoreApplication::processEvents(); };
-    const auto table = [] { return live::AprsStationTable().size(); };
+    // The number of the last report parsed (P00001, P00002, ...): the
+    // station table keeps only the latest stations.
+    const auto table = [] {
+        const std::vector<live::AprsStation>& t = live::AprsStationTable();
+        return t.empty() ? std::size_t(0) : std::size_t(t.back().call.mid(1).toInt());
+    };
     // The poll timer's ticks for a while, the window's events between them.
     const auto ticksFor = [](int ms) {
         QElapsedTimer t;
@@ -531,10 +536,10 @@ TEST_F(AprsLink, DuringAFlightTheLinkReadsOnAndTheBehindNoteIsTrue) {
         const std::size_t before = table();
         ticksFor(1500);
         const std::size_t whilePlaying = table();
-        EXPECT_GT(whilePlaying, before + 1000) << "the link read nothing while the flight played";
+        EXPECT_GT(whilePlaying, before + 1000) << "the link read little while the flight played";
         PauseFlight();
         ticksFor(1500);
-        EXPECT_GT(table(), whilePlaying + 1000) << "the link read nothing while the flight stood paused";
+        EXPECT_GT(table(), whilePlaying + 1000) << "the link read little while the flight stood paused";
         StopFlight();
     }
     // Caught up: the next report to come was sent about now.

@@ -447,14 +447,16 @@ TEST_F(Flights, AWindowClosedWhileTheAnimationWindowIsOpenIsFreedAtOnce) {
         extra->close();
         return QPointer<QWidget>(extra);
     };
-    bool freedWhilePlaying = false;
+    bool madeWhilePlaying = false, freedWhilePlaying = false;
     const bool ended = playInMainLoop([] { views::PlayFlight(10); },
                                       [&] {
                                           frmAnimate* w = frmAnimate::current();
-                                          if (FlightPlays() && !whilePlaying && !freedWhilePlaying)
+                                          if (FlightPlays() && !madeWhilePlaying) {
                                               whilePlaying = closedWindow();
-                                          else if (FlightPlays() && whilePlaying.isNull())
+                                              madeWhilePlaying = true;
+                                          } else if (FlightPlays() && whilePlaying.isNull()) {
                                               freedWhilePlaying = true;
+                                          }
                                           const bool atItsEnd =
                                               FlightPaused() && w->HScroll1->value() == w->HScroll1->maximum();
                                           if (atItsEnd && !whilePaused) {
