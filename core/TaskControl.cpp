@@ -384,11 +384,12 @@ StoppableLoop::StoppableLoop() {
 
 StoppableLoop::~StoppableLoop() {
     if (!m_own) return;
+    const FlightWatch watch;
     if (--loopHolds == 0 && !taskState().taskOpen) rawCode() = Task::None;
 }
 
 void StoppableLoop::StopHeard() {
-    if (m_own && !taskState().taskOpen) rawCode() = 1;
+    if (m_own && !taskState().taskOpen) setCode(1);
 }
 
 void SetTaskCodeForTests(std::int16_t code) { setCode(code); }
@@ -409,8 +410,13 @@ void EndTask(const QString& lastWord) {
     processEvents();
     emit notifier.taskEnded();
     processEvents();
-    rawCode() = 0;
-    st.taskOpen = false;
+    {
+        // An EndTask with no task open (a caller that ends what it may
+        // not have begun) ends a playback too: its window hears of it.
+        const FlightWatch watch;
+        rawCode() = 0;
+        st.taskOpen = false;
+    }
     st.stoppedByUser = false;
     emit notifier.layoutRequested();
 }
