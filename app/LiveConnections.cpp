@@ -1,5 +1,6 @@
 #include "app/LiveConnections.h"
 
+#include "core/TaskControl.h"
 #include "live/AprsLink.h"
 #include "live/AprsPathDrawing.h"
 #include "live/AprsStations.h"
@@ -50,7 +51,7 @@ void ConnectLiveSources(frmMain* main) {
         if (onlyWhenLater && float(until) <= float(off)) return;
         off = until;
     };
-    l.processEvents = [] { QCoreApplication::processEvents(); };
+    l.letWindowsRun = [] { LetWindowsCatchUp(); };
     l.drawUnits = overlays::DrawUnits;
     l.clearMapOverlays = pictures::ClearMapOverlays;
     l.resetSchedule = [] { mainwindow::pollState().schedule = mainwindow::LiveSchedule{}; };

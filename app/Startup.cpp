@@ -112,7 +112,7 @@ void readOptionalFiles() {
 
 void checkWebVersion() {
     if (!programSettings().imagery.WWWstart || !mainwindow::hooks().checkWebVersion) return;
-    QCoreApplication::processEvents();
+    LetWindowsCatchUp();
     mainwindow::hooks().checkWebVersion(0);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+
+#include <functional>
 // Whether the main window's commands wait for the work in hand. Three kinds
 // of work keep the task control busy: a task (BeginTask to EndTask), a
 // StoppableLoop, and a flight that plays or is paused, which is no task.
@@ -40,3 +42,9 @@ void PauseFlight();
 // Ends the open playback (as Stop would); a task running is left alone.
 void StopFlight();
 void PlayFlightOn();
+
+// Called at once whenever the open playback's state changes (it opens,
+// ends, pauses or plays on), whoever changed it: its window, Stop, a task
+// begun. The animation window follows it (its Pause/Play caption, its frame
+// timer). One listener; empty: none.
+void SetFlightStateListener(std::function<void()> listener);

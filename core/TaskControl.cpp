@@ -31,6 +31,39 @@ int loopHolds = 0;         // StoppableLoop alive now (outside a task)
 // The flight player's play states in the task code.
 constexpr std::int16_t kFlightPlaying = 1, kFlightPaused = 2;
 
+// Who hears of every change of the playback's state (SetFlightStateListener).
+std::function<void()>& flightStateListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
+void tellFlightState() {
+    // A copy: the listener may set another while it runs.
+    if (const std::function<void()> listener = flightStateListener()) listener();
+}
+
+// Whether a playback is open and whether it plays, before and after a
+// change of the task state: the listener hears of a change at once (the
+// animation window's Pause/Play caption, its frame timer), whoever made it.
+class FlightWatch {
+public:
+    FlightWatch() : m_open(FlightOpen()), m_plays(FlightPlays()) {}
+    ~FlightWatch() {
+        if (flightPlaybacks > 0 || m_open)
+            if (FlightOpen() != m_open || FlightPlays() != m_plays) tellFlightState();
+    }
+    FlightWatch(const FlightWatch&) = delete;
+    FlightWatch& operator=(const FlightWatch&) = delete;
+
+private:
+    bool m_open, m_plays;
+};
+
+void setCode(std::int16_t code) {
+    const FlightWatch watch;
+    rawCode() = code;
+}
+
 // Only every eighth count of ProgressCallback moves the bar: the library
 // calls it for every row.
 constexpr std::int32_t kCountsPerProgressUpdate = 8;
@@ -263,8 +296,11 @@ void BeginTask(std::int16_t code) {
     // A step begun inside a task the user stopped keeps the stop: the
     // task's end says "Stopped by user.", not "Completed.".
     if (!st.taskOpen) st.stoppedByUser = false;
-    st.taskOpen = true;
-    rawCode() = code;
+    {
+        const FlightWatch watch;
+        st.taskOpen = true;
+        rawCode() = code;
+    }
     SetStatusText(TaskStatusText(code));
     float total = 0;
     if (progressTotalFor(code, total)) st.ProgressTotal = total;
@@ -278,18 +314,29 @@ void BeginQuietTask(std::int16_t code) {
     TaskState& st = taskState();
     if (rawCode() == 0) st.TilesDone = 0;
     if (!st.taskOpen) st.stoppedByUser = false;
-    st.taskOpen = true;
-    rawCode() = code;
+    {
+        const FlightWatch watch;
+        st.taskOpen = true;
+        rawCode() = code;
+    }
     emit TaskNotifier::instance().commandsLocked(true);
 }
 
 bool TaskOpen() { return taskState().taskOpen; }
 
 FlightPlaybackHoldsTaskCode::FlightPlaybackHoldsTaskCode() {
+    const FlightWatch watch;
     ++flightPlaybacks;
     rawCode() = kFlightPlaying;
 }
-FlightPlaybackHoldsTaskCode::~FlightPlaybackHoldsTaskCode() { --flightPlaybacks; }
+FlightPlaybackHoldsTaskCode::~FlightPlaybackHoldsTaskCode() {
+    const FlightWatch watch;
+    --flightPlaybacks;
+    // The play state leaves with the last playback; a task's code stays.
+    if (flightPlaybacks == 0 && !taskState().taskOpen && loopHolds == 0 &&
+        (rawCode() == kFlightPlaying || rawCode() == kFlightPaused))
+        rawCode() = Task::None;
+}
 
 bool CommandsWait() {
     const TaskState& st = taskState();
@@ -309,16 +356,18 @@ bool FlightOpen() { return flightPlaybacks > 0 && !taskState().taskOpen && loopH
 bool FlightPlays() { return FlightOpen() && rawCode() == kFlightPlaying; }
 bool FlightPaused() { return FlightOpen() && rawCode() == kFlightPaused; }
 
+void SetFlightStateListener(std::function<void()> listener) { flightStateListener() = std::move(listener); }
+
 void PauseFlight() {
-    if (FlightOpen()) rawCode() = kFlightPaused;
+    if (FlightOpen()) setCode(kFlightPaused);
 }
 
 void StopFlight() {
-    if (FlightOpen()) rawCode() = Task::None;
+    if (FlightOpen()) setCode(Task::None);
 }
 
 void PlayFlightOn() {
-    if (FlightOpen()) rawCode() = kFlightPlaying;
+    if (FlightOpen()) setCode(kFlightPlaying);
 }
 
 bool TaskGoesOn() { return rawCode() > 0; }
@@ -329,19 +378,21 @@ StoppableLoop::StoppableLoop() {
     if (taskState().taskOpen) return;
     m_own = true;
     // A flight playing ends here: the loop takes the task code over.
+    const FlightWatch watch;
     if (loopHolds++ == 0) rawCode() = 1;
 }
 
 StoppableLoop::~StoppableLoop() {
     if (!m_own) return;
+    const FlightWatch watch;
     if (--loopHolds == 0 && !taskState().taskOpen) rawCode() = Task::None;
 }
 
 void StoppableLoop::StopHeard() {
-    if (m_own && !taskState().taskOpen) rawCode() = 1;
+    if (m_own && !taskState().taskOpen) setCode(1);
 }
 
-void SetTaskCodeForTests(std::int16_t code) { rawCode() = code; }
+void SetTaskCodeForTests(std::int16_t code) { setCode(code); }
 
 bool TaskStoppedByUser() { return taskState().stoppedByUser; }
 
@@ -359,8 +410,13 @@ void EndTask(const QString& lastWord) {
     processEvents();
     emit notifier.taskEnded();
     processEvents();
-    rawCode() = 0;
-    st.taskOpen = false;
+    {
+        // An EndTask with no task open (a caller that ends what it may
+        // not have begun) ends a playback too: its window hears of it.
+        const FlightWatch watch;
+        rawCode() = 0;
+        st.taskOpen = false;
+    }
     st.stoppedByUser = false;
     emit notifier.layoutRequested();
 }
@@ -420,12 +476,12 @@ void StopTask() {
     // Only a task begun through BeginTask ends through EndTask, which
     // forgets the stop again.
     if (rawCode() > 0 && st.taskOpen) st.stoppedByUser = true;
-    rawCode() = Task::None;
+    setCode(Task::None);
 }
 
-void LeaveTask() { rawCode() = Task::None; }
+void LeaveTask() { setCode(Task::None); }
 
-void TakeTaskCode(std::int16_t code) { rawCode() = code; }
+void TakeTaskCode(std::int16_t code) { setCode(code); }
 
 bool HandleTaskKey(int key) {
     TaskState& st = taskState();

@@ -2,6 +2,7 @@
 
 #include "core/ArgText.h"
 #include "core/Language.h"
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "live/AprsFrame.h"
 #include "live/AprsStations.h"
@@ -17,6 +18,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 
 namespace live {
@@ -27,6 +29,8 @@ constexpr char kMonitorRequest = 'm';
 constexpr int kDataLengthOffset = 28;
 constexpr double kActivity_s = 1.0;
 constexpr int kLinkEnabled = 0x1;
+// Bytes taken without a seen arrival get their times in this many steps.
+constexpr qint64 kUnseenParts = 32;
 
 struct LinkState {
     std::unique_ptr<QTcpSocket> socket;
@@ -45,9 +49,18 @@ struct LinkState {
     char lastSkipped = 0;
     qint64 dropped_bytes = 0;   // since the link connected
     QElapsedTimer sinceDropNote;   // valid while a drop note was shown
-    // When bytes not taken yet first showed on the connection: the
-    // arrival time of what the next take brings into the backlog.
-    std::optional<double> unreadSince_s;
+    // When the bytes on the connection came: at every arrival, how many
+    // bytes the connection had brought in all by then, and the time. A take
+    // gives each byte the time of the arrival that brought it, so that the
+    // "behind" note is the true age of the reports still to be parsed.
+    struct Arrival {
+        qint64 end = 0;   // bytes brought since the link connected, this one's included
+        double at_s = 0;
+    };
+    std::deque<Arrival> arrivals;
+    qint64 takenFromSocket = 0;   // bytes taken off the connection since it connected
+    // The last time the connection's bytes were seen (an arrival or a take).
+    double lastSeen_s = 0;
     // The "behind" note last put on the status line, and the timer that
     // looks while it stands: once the link has caught up and nothing waits,
     // no report may come for a long while to replace it.
@@ -175,13 +188,34 @@ void noteDrop(LinkState& l, qint64 dropped) {
 void takeWaiting(LinkState& l) {
     qint64 dropped = 0;
     const double now_s = platform::MonotonicSeconds();
-    const double arrived_s = l.unreadSince_s.value_or(now_s);
+    // Bytes no arrival was seen for: the socket's buffer was full, and they
+    // waited in the system's queue. They came between the last look and now.
+    QByteArray unseen;
     TakeSocketBytes(*l.socket, kAprsTakenPerPoll_bytes, [&](QByteArrayView piece) {
-        dropped += l.backlog.append(piece, kAprsBacklog_bytes, arrived_s);
+        // Each part of the piece with the time of the arrival that brought it.
+        while (!piece.isEmpty()) {
+            while (!l.arrivals.empty() && l.arrivals.front().end <= l.takenFromSocket) l.arrivals.pop_front();
+            if (l.arrivals.empty()) {
+                unseen.append(piece.data(), piece.size());
+                l.takenFromSocket += piece.size();
+                return;
+            }
+            const qint64 part = std::min<qint64>(piece.size(), l.arrivals.front().end - l.takenFromSocket);
+            dropped += l.backlog.append(piece.first(part), kAprsBacklog_bytes, l.arrivals.front().at_s);
+            l.takenFromSocket += part;
+            piece = piece.sliced(part);
+        }
     });
-    // What stays on the connection has waited since now at least.
-    l.unreadSince_s.reset();
-    if (l.socket->bytesAvailable() > 0) l.unreadSince_s = now_s;
+    // Spread evenly over that while, as a steady feed brings them.
+    const double from_s = std::min(l.lastSeen_s, now_s);
+    const qint64 parts = std::min<qint64>(kUnseenParts, unseen.size());
+    for (qint64 i = 0; i < parts; ++i) {
+        const qint64 begin = unseen.size() * i / parts, end = unseen.size() * (i + 1) / parts;
+        const double at_s = from_s + (now_s - from_s) * double(i + 1) / double(parts);
+        dropped += l.backlog.append(QByteArrayView(unseen).sliced(begin, end - begin), kAprsBacklog_bytes, at_s);
+    }
+    l.lastSeen_s = now_s;
+    while (!l.arrivals.empty() && l.arrivals.front().end <= l.takenFromSocket) l.arrivals.pop_front();
     if (dropped == 0) return;
     l.assembly.reset();
     l.skipping = true;
@@ -190,6 +224,29 @@ void takeWaiting(LinkState& l) {
 }
 
 void endTick(LinkState& l) { l.tickRunning = false; }
+
+void noteArrival(LinkState& l) {
+    if (!l.socket) return;
+    const qint64 end = l.takenFromSocket + l.socket->bytesAvailable();
+    if (!l.arrivals.empty() && end <= l.arrivals.back().end) return;
+    if (end <= l.takenFromSocket) return;
+    l.lastSeen_s = platform::MonotonicSeconds();
+    l.arrivals.push_back({end, l.lastSeen_s});
+}
+
+// How long the oldest report not parsed yet has waited: in the backlog, or
+// else still on the connection; 0 when none waits.
+double oldestWaiting_s(const LinkState& l) {
+    if (const std::optional<double> oldest = l.backlog.oldestArrival_s())
+        return std::max(0.0, platform::MonotonicSeconds() - *oldest);
+    if (l.socket && l.socket->bytesAvailable() > 0) {
+        for (const LinkState::Arrival& a : l.arrivals)
+            if (a.end > l.takenFromSocket) return std::max(0.0, platform::MonotonicSeconds() - a.at_s);
+    }
+    return 0;
+}
+
+void showBehindNote(LinkState& l, const QString& note);
 
 // Nothing the peer sent waits to be parsed: the station table holds every
 // report received.
@@ -208,7 +265,15 @@ void lookAtBehindNote() {
         forgetBehindNote(l);
         return;
     }
-    if (!l.listening || !caughtUp(l)) return;
+    if (!l.listening) return;
+    if (!caughtUp(l)) {
+        // Its figures follow the reports still waiting, also between the
+        // ticks that parse them. A task's status line is left alone.
+        if (TaskGoesOn() && !FlightOpen()) return;
+        const QString note = AprsBehindNote(oldestWaiting_s(l), l.backlog.size() + l.socket->bytesAvailable());
+        if (note != l.behindNote) showBehindNote(l, note);
+        return;
+    }
     forgetBehindNote(l);
     SetStatusText(QStringLiteral("Listening to Packet node"));
 }
@@ -290,15 +355,15 @@ void ConnectPacketNode() {
     l.skipping = false;
     l.dropped_bytes = 0;
     l.sinceDropNote.invalidate();
-    l.unreadSince_s.reset();
+    l.arrivals.clear();
+    l.takenFromSocket = 0;
+    l.lastSeen_s = platform::MonotonicSeconds();
     QObject::connect(l.connectTimer.get(), &QTimer::timeout, socket,
                      [] { linkFailed(QStringLiteral("Not able to connect to Packet node")); });
     QObject::connect(socket, &QTcpSocket::connected, socket, [] { connected(); });
     // Bytes reach the socket's buffer between ticks, and during a long task
     // when no tick reads the link: their time is noted as they come.
-    QObject::connect(socket, &QIODevice::readyRead, socket, [] {
-        if (!link().unreadSince_s) link().unreadSince_s = platform::MonotonicSeconds();
-    });
+    QObject::connect(socket, &QIODevice::readyRead, socket, [] { noteArrival(link()); });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [](QAbstractSocket::SocketError) {
         // Bytes the peer sent before it closed are still taken by the poll.
         if (link().listening) {

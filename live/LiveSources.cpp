@@ -307,7 +307,7 @@ void OpenMulticastChannel() {
     const LiveSettings& s = settings();
     const ChannelOpenResult r = runtime().channel.open({s.GPSudp, s.GPSport, s.GPSTTL}, [](const QString& text) {
         SetStatusText(text);
-        if (liveHooks().processEvents) liveHooks().processEvents();
+        if (liveHooks().letWindowsRun) liveHooks().letWindowsRun();
     });
     SetStatusText(r.status);
     if (!r.open) return;

@@ -49,7 +49,7 @@ struct LiveHooks {
     // onlyWhenLater: keep a later time already pending.
     std::function<void(Light, double seconds, bool onlyWhenLater)> dimAfter;
     std::function<void(int row, const QString& text)> monitorChange;   // frmDebug.change
-    std::function<void()> processEvents;
+    std::function<void()> letWindowsRun;   // the task control's yield (LetWindowsCatchUp)
     std::function<void()> resetSchedule;   // the three LiveSchedule times to 0
     std::function<void(int unit, int mode)> drawUnits;   // the unit markers on the maps
     std::function<void()> clearMapOverlays;              // a new trace starts on clean maps

@@ -1,7 +1,6 @@
 #include "mainwindow/FileCommands.h"
 
 #include "core/CommonDialogs.h"
-#include "core/LoopGate.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "core/CommandsWait.h"
@@ -109,7 +108,7 @@ bool CleanNet() {
             if (w && WindowClosesWait()) SetStatusText(WindowsBusyText());
             return true;
         }
-        QCoreApplication::processEvents();
+        LetWindowsCatchUp();
     }
     return false;
 }
@@ -209,17 +208,12 @@ void SavePictureAs() {
 
 namespace {
 
-// A command that replaces the network closes every window, which cannot
-// happen while a flight's playback loop runs beneath the command: the
-// flight ends, and the command runs as soon as the program is back in its
-// main loop (at once when no flight is open).
-void afterFlight(std::function<void()> command) {
-    if (!FlightOpen()) {
-        command();
-        return;
-    }
+// A command that replaces the network closes every window: a flight
+// playing or paused ends first, and the command runs at once (the flight
+// plays from the main loop, nothing of it runs beneath the command).
+void afterFlight(const std::function<void()>& command) {
     StopFlight();
-    RunWhenFree(MainForm(), std::move(command));
+    command();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "mainwindow/PollTimer.h"
 
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "live/ChannelLog.h"
 #include "live/NmeaSentence.h"
@@ -24,12 +25,14 @@ std::function<double()>& pollClock() {
 
 bool callBool(const std::function<bool()>& f) { return f && f(); }
 
-void processEvents() {
+// The window system runs between two datagrams or packets, through the
+// task control's yield (a close asked meanwhile waits for the main loop).
+void letWindowsRun() {
     const PollHooks& h = pollHooks();
-    if (h.processEvents)
-        h.processEvents();
-    else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (h.letWindowsRun)
+        h.letWindowsRun();
+    else
+        LetWindowsCatchUp();
 }
 
 // Next time of a periodic step: one period on; when the tick fell behind by
@@ -40,7 +43,9 @@ void advanceSchedule(double& next_s, double period_s, double now_s) {
     if (now_s > next_s) next_s = now_s + period_s;
 }
 
-bool taskRunning() { return TaskGoesOn(); }
+// A task or a stoppable loop runs. A flight playing or paused is no task:
+// the live sources and the APRS link go on meanwhile.
+bool taskRunning() { return TaskGoesOn() && !FlightOpen(); }
 
 int drawMode(std::int32_t gpsStatus) { return (gpsStatus & GpsStatusBit::LeaveTrace) ? 2 : 1; }
 
@@ -93,7 +98,7 @@ void takeLiveInput(const LiveTimerSettings& live, double now_s) {
     LiveSchedule& sched = pollState().schedule;
     if (callBool(h.pollGpsInput) && !taskRunning() && !(live.GPSstatus & GpsStatusBit::RedrawPeriodically))
         drawMyUnit(live);
-    while (callBool(h.pollMulticast)) processEvents();
+    while (callBool(h.pollMulticast)) letWindowsRun();
     if (live.GPStx_s > 0 && now_s > sched.nextSend_s && (live.GPSstatus & GpsStatusBit::SendMyPosition)) {
         advanceSchedule(sched.nextSend_s, live.GPStx_s, now_s);
         if (live.GPSunit > 0 && h.sendUnitPosition) h.sendUnitPosition(live.GPSunit);
@@ -158,7 +163,7 @@ void runTick(double now_s) {
     redrawPeriodically(live, now_s);
     // 7. APRS.
     if (!taskRunning() && (live.AprsMode & kAprsLinkEnabled))
-        while (callBool(h.pollPacketNode)) processEvents();
+        while (callBool(h.pollPacketNode)) letWindowsRun();
     // 8. Idle tile files.
     closeIdleTileFiles(now_s);
 }

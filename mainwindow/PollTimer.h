@@ -82,8 +82,8 @@ struct PollHooks {
     // Elevation readers, in the order SRTM, DTED, GTOPO30, land cover.
     std::array<CachedTileFile, 4> tileFiles;
     // Lets the window system run between two datagrams or packets. Empty:
-    // the application's event processing.
-    std::function<void()> processEvents;
+    // the task control's yield (LetWindowsCatchUp).
+    std::function<void()> letWindowsRun;
 };
 PollHooks& pollHooks();
 

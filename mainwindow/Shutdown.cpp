@@ -2,7 +2,6 @@
 
 #include "core/DrawFont.h"
 #include "core/FrameMargins.h"
-#include "core/LoopGate.h"
 #include "core/ProgramSettings.h"
 #include "core/Settings.h"
 #include "core/StartupState.h"
@@ -23,7 +22,6 @@
 #include "terrain/MapState.h"
 
 #include <QAction>
-#include <QPointer>
 
 #include <array>
 #include <charconv>
@@ -155,16 +153,8 @@ bool QueryUnload() {
         return true;
     }
     if (!startupState().StartupDone) return true;
-    // Closing every window cannot happen while a flight's playback loop runs
-    // beneath this close: the flight ends, and the close is asked again once
-    // the program is back in its main loop.
-    if (FlightOpen()) {
-        StopFlight();
-        if (frmMain* main = MainForm()) RunWhenFree(main, [main = QPointer<frmMain>(main)] {
-            if (main) main->close();
-        });
-        return true;
-    }
+    // A flight playing or paused goes on while the user is asked; the save
+    // step (CleanNet) ends it with the other windows.
     if (ShowMessage(QStringLiteral("Are you sure you want to terminate the program "),
                     MsgStyle::Question | MsgStyle::YesNo) != MsgResult::Yes)
         return true;

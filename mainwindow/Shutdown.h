@@ -13,6 +13,8 @@
 //    program running as it was (poll timer, open files and live sources):
 //    only the settings have been written. Accepted, the files and links are
 //    closed and the program ends after a short grace time.
+//  - A close that arrives while an exit is asking or waiting joins it (the
+//    main window ignores it): the user is asked once, and the answer holds.
 #include <QString>
 
 #include <utility>

@@ -416,6 +416,14 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // One exit at a time: a close that arrives while an exit is asking (its
+    // question, the save dialog, the grace wait) joins that exit, which the
+    // user's answer decides. It neither asks again nor ends the program.
+    if (m_exitInHand) {
+        event->ignore();
+        return;
+    }
+    m_exitInHand = true;
     bool refuse = false;
     m_closing = true;   // picture windows closed meanwhile do not stop a task
     if (hooks().queryUnload) {
@@ -424,6 +432,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         StopTask();   // the running task stops at its next progress poll
         refuse = true;
     }
+    m_exitInHand = false;
     ExitCancelled = refuse;
     if (refuse) {
         m_closing = false;

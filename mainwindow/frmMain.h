@@ -153,6 +153,7 @@ private:
     std::array<bool, 64> m_greyedButtons{};
     bool m_locked = false;
     bool m_closing = false;               // while a close request runs and after it was accepted
+    bool m_exitInHand = false;            // a close request is asking or waiting now
     bool m_useLandCover = true;           // kept here until the map owns it
 };
 

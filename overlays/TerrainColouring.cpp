@@ -125,7 +125,7 @@ void DrawFlood(std::int32_t colour, float height_m) {
             if (!region.stopped) {
                 PaintFlood(region, pixels, colour);
                 ProgressCallback(100);
-                QCoreApplication::processEvents();
+                LetWindowsCatchUp();
                 writeBack(box, pixels);
                 pictures::KeepPictureChange(box, QStringLiteral("color"));
             }

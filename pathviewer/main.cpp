@@ -1,6 +1,9 @@
 // Entry of the radio path viewer vlpatheng: one window showing the radio
 // path file named on the command line.
+#include "core/DialogOwnerKeys.h"
+#include "core/LoopGate.h"
 #include "core/TaskBarHint.h"
+#include "core/WindowCloseGate.h"
 #include "core/WindowsKeptOnScreen.h"
 #include "core/Language.h"
 #include "core/MessageBox.h"
@@ -22,6 +25,10 @@ int main(int argc, char* argv[]) {
     KeepWindowsOnScreen();
     // Only the viewer's window has a button in the task bar.
     KeepTaskBarToTheRule();
+    // No window is freed under a loop that may still run its code.
+    KeepWindowsWhileLoopsRun();
+    // A dialog's window has the keyboard again once the dialog closes.
+    GiveKeysBackToDialogOwners();
     frmPath window;
     // The end of the desktop session closes the viewer without the exit
     // question: it holds nothing to save.
@@ -31,5 +38,8 @@ int main(int argc, char* argv[]) {
                                                      platform::SpellableArguments());
     if (!path.isEmpty()) window.LoadRadioPathFile(path);
     window.show();
+    // From here on the viewer's main loop is the first event loop: a close
+    // asked in a loop deeper than that waits until it is back there.
+    SetMainLoopLevel(1);
     return QApplication::exec();
 }

@@ -49,7 +49,7 @@ void ForceGrayScale() {
     BeginTask(Task::ForceGrayScale);
     taskState().ProgressTotal = float(box->ScaleHeight());
     box->Cls();
-    QCoreApplication::processEvents();
+    LetWindowsCatchUp();
 
     PixelArray pixels;
     if (!PictureToPixels(box, pixels, false)) {
@@ -61,7 +61,7 @@ void ForceGrayScale() {
             for (int x = 0; x < pixels.width(); ++x) toGray(row[x]);
             JobYield(false);
             if (y % kRowsPerProgress == 0) {
-                QCoreApplication::processEvents();
+                LetWindowsCatchUp();
                 SetProgress(y);
             }
         }

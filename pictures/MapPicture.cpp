@@ -181,7 +181,7 @@ MapDrawResult DrawMapPictureWithResult(QWidget* given) {
     HideCursorAndSelection(target);
     ArrangePictureForm(target);
     BeginTask(Task::Draw2DMap);
-    QCoreApplication::processEvents();
+    LetWindowsCatchUp();
     ClearMapOverlays();
 
     // A unique name in the temporary folder; the library creates the file

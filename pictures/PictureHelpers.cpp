@@ -38,9 +38,9 @@ constexpr int kShiftedPositions = 10;
 void settle(bool eventsFirst) {
     QWidget* main = MainWindowWidget();
     if (main) main->setEnabled(false);
-    if (eventsFirst) QCoreApplication::processEvents();
+    if (eventsFirst) LetWindowsCatchUp();
     QThread::msleep(kSettlePause_ms);
-    if (!eventsFirst) QCoreApplication::processEvents();
+    if (!eventsFirst) LetWindowsCatchUp();
     if (main) main->setEnabled(true);
 }
 
@@ -82,7 +82,7 @@ void RedrawMarkersAllForms(const QString& statusText) {
     const CoordinateState& st = coordinateState();
     for (frmPic* w : PictureWindows()) {
         CenterOnPoint(w, st.CursorLon, st.CursorLat, false);
-        QCoreApplication::processEvents();
+        LetWindowsCatchUp();
     }
     if (!statusText.isEmpty()) SetStatusText(statusText);
 }

@@ -482,7 +482,9 @@ bool PictureKeyDown(frmPic& w, int keyCode, int shift) {
         }
         break;
     case VirtualKey::Escape:
-        if (TaskGoesOn()) {
+        // A flight playing or paused is no task: Escape here leaves it to
+        // its own window and clears the selection as usual.
+        if (TaskGoesOn() && !FlightOpen()) {
             StopTask();   // the running task stops at its next yield
             return true;
         }

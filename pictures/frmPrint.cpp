@@ -49,7 +49,7 @@ QString lastPartOf(const QString& text) {
 
 QString tickValue(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
-void letPaintsRun() { QApplication::processEvents(); }
+void letPaintsRun() { LetWindowsCatchUp(); }
 
 } // namespace
 

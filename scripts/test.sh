@@ -20,6 +20,8 @@ cd "$(dirname "$0")/.."
 source scripts/compiler-cache.sh
 # The folder order and the engine/window split, before anything is compiled.
 python3 scripts/check-includes.py
+# Every event pump behind the one yield the loop gate sees.
+python3 scripts/check-event-pumps.py
 # The test build takes about 2.2 GB; a full disk otherwise shows only as a
 # linker failure deep in the build.
 free_kb=$(df -Pk . 2>/dev/null | awk 'NR == 2 { print $4 }') || free_kb=""

@@ -8,7 +8,6 @@
 #include "pictures/NeighbourLinks.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureBox.h"
-#include "platform/MachineInfo.h"
 #include "platform/OpenForReading.h"
 #include "views/Observation.h"
 #include "views/ObservationView.h"
@@ -26,13 +25,13 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kBarHeight_px = 17;
 constexpr int kButtonWidth_px = 60;
 constexpr int kBarStartMaximum = 100, kBarLargeChange = 10;
-constexpr int kPausedPollSlice_ms = 20;
 
 QPointer<frmAnimate>& theWindow() {
     static QPointer<frmAnimate> w;
@@ -77,6 +76,14 @@ frmAnimate::frmAnimate(QWidget* owner) : QDialog(owner) {
     HScroll1->setRange(1, kBarStartMaximum);
     HScroll1->setPageStep(kBarLargeChange);
     connect(Command1, &QPushButton::clicked, this, &frmAnimate::Command1_Click);
+    // The frames follow each other from this timer in the program's main
+    // loop; it runs only while the playback plays.
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &frmAnimate::showFrameStep);
+    connect(HScroll1, &QScrollBar::valueChanged, this, &frmAnimate::barMoved);
+    SetFlightStateListener([self = QPointer<frmAnimate>(this)] {
+        if (self) self->followFlightState();
+    });
     setFocusPolicy(Qt::StrongFocus);
     // The window sees the keys before its controls do.
     for (QWidget* w : {static_cast<QWidget*>(HScroll1), static_cast<QWidget*>(Command1)})
@@ -84,6 +91,12 @@ frmAnimate::frmAnimate(QWidget* owner) : QDialog(owner) {
     // The flight is watched over the main window: restored after a
     // minimise, the main window does not cover it, nor take its keys.
     KeepInFrontAfterRestore(this);
+}
+
+frmAnimate::~frmAnimate() {
+    // The playback ends with the window.
+    m_frameTimer.stop();
+    m_playback.reset();
 }
 
 bool frmAnimate::eventFilter(QObject* watched, QEvent* event) {
@@ -103,29 +116,99 @@ frmAnimate* frmAnimate::instance(QWidget* owner) {
 
 frmAnimate* frmAnimate::current() { return theWindow().data(); }
 
-void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& waitFn);
-
 void frmAnimate::Command1_Click() {
-    if (m_playbackRunning && FlightPlays()) {
+    if (m_playback && FlightPlays()) {
         Command1->setText(QStringLiteral("Play"));
         PauseFlight();
         return;
     }
     Command1->setText(QStringLiteral("Pause"));
-    if (HScroll1->value() == HScroll1->maximum()) HScroll1->setValue(1);
-    if (m_playbackRunning) {
+    if (HScroll1->value() == HScroll1->maximum()) {
+        m_stepping = true;
+        HScroll1->setValue(1);
+        m_stepping = false;
+    }
+    if (m_playback && FlightPaused()) {
         PlayFlightOn();
+        showFrameStep();
         return;
     }
     // The playback had stopped (a key, or a command that ran a task of its
-    // own and ended it): Play starts it again from the bar's frame, once
-    // this click has returned. It once only set the play state, with no
-    // playback left to follow it, and the picture froze.
-    const QPointer<frmAnimate> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && !self->m_playbackRunning && !FlightOpen())
-            PlayFramesInWindow(self, self->m_rate, {});
-    });
+    // own and ended it): Play starts it again from the bar's frame.
+    if (isVisible()) startPlayback(m_rate);
+}
+
+void frmAnimate::startPlayback(double rate) {
+    // A task holds the task code: a playback would take it over.
+    if (RefusedWhileBusy()) {
+        Command1->setText(QStringLiteral("Play"));
+        return;
+    }
+    m_rate = rate;
+    m_frameTimer.setInterval(int(std::lround(views::FlightInterval_s(rate) * 1000)));
+    if (m_playback) PlayFlightOn();
+    else m_playback.emplace();   // playing
+    followFlightState();
+    showFrameStep();
+}
+
+void frmAnimate::followFlightState() {
+    if (!m_playback) return;
+    if (!FlightOpen()) {
+        endPlayback();
+        return;
+    }
+    if (FlightPlays()) {
+        Command1->setText(QStringLiteral("Pause"));
+        if (!m_frameTimer.isActive()) m_frameTimer.start();
+    } else {
+        Command1->setText(QStringLiteral("Play"));
+        m_frameTimer.stop();
+    }
+}
+
+void frmAnimate::endPlayback() {
+    m_frameTimer.stop();
+    m_playback.reset();
+    Command1->setText(QStringLiteral("Play"));
+    if (m_frameWatch) m_frameWatch();
+}
+
+void frmAnimate::barMoved() {
+    // Moving the bar while paused shows its frame at once, and stays paused.
+    if (m_stepping || !m_playback || !FlightPaused()) return;
+    showFrameStep();
+}
+
+void frmAnimate::showFrameStep() {
+    using namespace views;
+    if (!m_playback) return;
+    if (!FlightOpen()) {
+        endPlayback();
+        return;
+    }
+    const int frame = HScroll1->value();
+    const QString path = FramesFolder() + QLatin1Char('/') + FlightFrameName(frame);
+    QImage image;
+    const QString problem = readFrame(path, image);
+    m_stepping = true;
+    if (problem.isEmpty()) {
+        Picture1->setPicture(image);
+    } else {
+        PauseFlight();
+        HScroll1->setMaximum(frame);
+        Command1->setText(QStringLiteral("Play"));
+        // A frame that exists but cannot be shown is named; the end of the
+        // flight (the first missing frame) is not.
+        if (QFileInfo::exists(path))
+            setWindowTitle(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem));
+    }
+    if (FlightPlays()) {
+        if (HScroll1->value() == HScroll1->maximum()) HScroll1->setMaximum(HScroll1->maximum() + 1);
+        HScroll1->setValue(std::min(HScroll1->maximum(), HScroll1->value() + 1));
+    }
+    m_stepping = false;
+    if (m_frameWatch) m_frameWatch();
 }
 
 void frmAnimate::keyPressEvent(QKeyEvent* event) {
@@ -182,8 +265,10 @@ void CreateFlight(float fieldOfView_deg, std::int16_t observer, std::int16_t tar
     }
 }
 
-void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
+void PlayFlight(double rate) {
     frmAnimate* w = frmAnimate::instance();
+    // View > Flight again plays the flight again from its first frame.
+    if (w->playbackRunning()) StopFlight();
     w->setWindowTitle(animationCaption());
     w->HScroll1->setRange(1, kBarStartMaximum);
     w->HScroll1->setValue(1);
@@ -199,58 +284,7 @@ void PlayFlight(double rate, const std::function<void(double)>& waitFn) {
     // click there) comes to the front: the user sees the flight start.
     w->raise();
     w->activateWindow();
-    PlayFramesInWindow(w, rate, waitFn);
+    w->startPlayback(rate);
 }
 
 } // namespace views
-
-// The playback loop: from the bar's frame on, until the playback ends or
-// the window goes. Then the button offers Play again.
-void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& waitFn) {
-    using namespace views;
-    const double interval_s = FlightInterval_s(rate);
-    auto wait = waitFn ? waitFn : [](double s) { WaitSeconds(s); };
-    const QPointer<frmAnimate> window(w);
-    w->m_rate = rate;
-    w->m_playbackRunning = true;
-    // Playback is no task: the main window's commands go on meanwhile.
-    const FlightPlaybackHoldsTaskCode notATask;
-    w->Command1->setText(QStringLiteral("Pause"));
-    while (FlightOpen()) {
-        // The next frame is due one interval from now, on the monotonic clock
-        // (the time of day would hang at midnight).
-        const double due_s = platform::MonotonicSeconds() + interval_s;
-        const int pos = w->HScroll1->value();
-        while (FlightPaused() && frmAnimate::current() && w->HScroll1->value() == pos)
-            wait(kPausedPollSlice_ms / 1000.0);
-        if (!frmAnimate::current()) break;
-        if (!FlightOpen()) break;
-        const int frame = w->HScroll1->value();
-        const QString path = FramesFolder() + QLatin1Char('/') + FlightFrameName(frame);
-        QImage image;
-        const QString problem = readFrame(path, image);
-        if (problem.isEmpty()) {
-            w->Picture1->setPicture(image);
-        } else {
-            PauseFlight();
-            w->HScroll1->setMaximum(frame);
-            w->Command1->setText(QStringLiteral("Play"));
-            // A frame that exists but cannot be shown is named; the end of
-            // the flight (the first missing frame) is not.
-            if (QFileInfo::exists(path))
-                w->setWindowTitle(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem));
-        }
-        if (FlightPlays()) {
-            if (w->HScroll1->value() == w->HScroll1->maximum()) w->HScroll1->setMaximum(w->HScroll1->maximum() + 1);
-            w->HScroll1->setValue(std::min(w->HScroll1->maximum(), w->HScroll1->value() + 1));
-        }
-        LetWindowsCatchUp();
-        const double left_s = due_s - platform::MonotonicSeconds();
-        if (FlightPlays() && left_s > 0) wait(left_s);
-        if (!frmAnimate::current()) break;
-    }
-    if (window) {
-        window->m_playbackRunning = false;
-        window->Command1->setText(QStringLiteral("Play"));
-    }
-}

@@ -4,8 +4,15 @@
 // (PlayFlight) with a position bar and a Pause/Play button. The playback
 // plays, is paused or has ended (any key, closing the window, the Stop
 // command, or a command that begins a task): FlightPlays, FlightPaused.
+//
+// The frames follow each other from a timer of the window in the program's
+// main loop: no loop of its own runs beneath the program while the window
+// is open, playing or paused.
+#include "core/CommandsWait.h"
+
 #include <QDialog>
 #include <QPoint>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +25,7 @@ class frmAnimate : public QDialog {
     Q_OBJECT
 public:
     explicit frmAnimate(QWidget* owner = nullptr);
+    ~frmAnimate() override;
     // The one animation window, created on first use, owned by `owner` (by
     // default the main window).
     static frmAnimate* instance(QWidget* owner = nullptr);
@@ -31,7 +39,16 @@ public:
     // task of its own) plays on from the bar's frame.
     void Command1_Click();
     // A playback runs its frames in this window now (playing or paused).
-    bool playbackRunning() const { return m_playbackRunning; }
+    bool playbackRunning() const { return m_playback.has_value(); }
+
+    // Opens a playback from the bar's frame at `rate` frames per second
+    // (0.1 .. 10); returns at once, the frames follow from the timer.
+    void startPlayback(double rate);
+    // Tests: called after every frame step of the playback (a frame shown
+    // or a pause), from the window's timer.
+    void setFrameWatch(std::function<void()> watch) { m_frameWatch = std::move(watch); }
+    // Tests: the timer the frames follow (its interval is the frame rate's).
+    QTimer& frameTimer() { return m_frameTimer; }
 
     // Puts the hidden window where it opens: where its frame was when it
     // was last closed, else with its frame centred over its owner (the
@@ -45,12 +62,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // One frame step: shows the bar's frame, pauses on one that cannot be
+    // shown, moves the bar on while playing.
+    void showFrameStep();
+    // The task control changed the playback's state (Pause, Play, Stop, a
+    // task begun): the caption and the timer follow.
+    void followFlightState();
+    // The bar moved: while paused, its frame shows at once.
+    void barMoved();
+    void endPlayback();
+
     // The corner of the window's frame when it was last closed.
     std::optional<QPoint> m_keptFrameCorner;
-    bool m_playbackRunning = false;
+    std::optional<FlightPlaybackHoldsTaskCode> m_playback;
+    QTimer m_frameTimer;
+    bool m_stepping = false;   // the bar is moved by the playback itself
     // The frames per second of the last playback, for Play after a stop.
     double m_rate = 3;
-    friend void PlayFramesInWindow(frmAnimate* w, double rate, const std::function<void(double)>& wait);
+    std::function<void()> m_frameWatch;
 };
 
 namespace views {
@@ -59,12 +88,12 @@ namespace views {
 // animation window (DrawObservationView with a flight asked for).
 void CreateFlight(float fieldOfView_deg, std::int16_t observer, std::int16_t target, std::int16_t net, bool stereo);
 
-// Plays the frames folder's flig0001.bmp, flig0002.bmp, ... at `rate` frames
-// per second (0.1 .. 10) until the playback ends. Pauses at the first
-// missing frame (the bar's maximum becomes its number) and at a frame that
-// cannot be read, whose file name and reason the window's caption then
-// shows. wait: how the time between frames passes (the monotonic clock,
-// window events processed); tests pass their own.
-void PlayFlight(double rate, const std::function<void(double seconds)>& wait = {});
+// Opens the frames folder's flig0001.bmp, flig0002.bmp, ... in the
+// animation window at `rate` frames per second (0.1 .. 10) and returns: the
+// window plays them on by itself until the playback ends. It pauses at the
+// first missing frame (the bar's maximum becomes its number) and at a frame
+// that cannot be read, whose file name and reason the window's caption then
+// shows.
+void PlayFlight(double rate);
 
 } // namespace views

@@ -4,6 +4,7 @@
 #include "core/CodePage.h"
 #include "core/CommonDialogs.h"
 #include "core/FormTranslation.h"
+#include "core/TaskControl.h"
 #include "core/Language.h"
 #include "core/ListItems.h"
 #include "core/RangeBoxPair.h"
@@ -217,7 +218,7 @@ void frmHorizon::DrawVisualHorizon() {
     Picture1->clear();
     PlotOriginX = 0;
     m_horizon.reset();
-    QApplication::processEvents();
+    LetWindowsCatchUp();
 
     network::NetworkState& net = network::state();
     net.CurrentUnit = std::int16_t(Combo1->currentIndex() + 1);
@@ -295,7 +296,7 @@ void frmHorizon::ShowHorizonAzimuth(int x) {
         Label5->setText(views::HorizonReadout(*m_horizon, a));
     }
     if (unit) overlays::DrawUnits(observer, 0);
-    QApplication::processEvents();
+    LetWindowsCatchUp();
     m_busy = false;
 }
 

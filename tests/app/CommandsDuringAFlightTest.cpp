@@ -26,6 +26,10 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTest>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 #include <set>
 
@@ -58,29 +62,29 @@ protected:
         return FlightPaused() && w->HScroll1->value() == w->HScroll1->maximum();
     }
 
-    // Starts View > Flight and runs `act` from inside the playback once it is
-    // in `state`, as a user's command would come; the playback is ended
-    // afterwards. True when `act` ran.
+    // Starts View > Flight (the command returns at once: the flight plays
+    // from the main loop) and runs `act` once it is in `state`, as a user's
+    // command comes; the playback is ended afterwards. True when `act` ran.
     bool duringFlight(FlightState state, const std::function<void()>& act) {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!inState(state)) return;
-            poll.stop();
-            act();
-            ran = true;
-            StopFlight();
-        });
-        poll.start();
         main->runCommand(QStringLiteral("mnuViewFlight"));
-        poll.stop();
+        if (!QTest::qWaitFor([&] { return inState(state); }, 30000)) {
+            const frmAnimate* w = frmAnimate::current();
+            const QWidget* modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << "no flight: status \"" << taskState().StatusText.toStdString() << "\", window "
+                          << (w ? (w->isVisible() ? "shown" : "hidden") : "none") << ", playback "
+                          << (w && w->playbackRunning() ? "open" : "none") << ", commands wait " << CommandsWait()
+                          << ", modal " << (modal ? modal->metaObject()->className() : "none");
+            StopFlight();
+            return false;
+        }
+        act();
+        StopFlight();
         QApplication::processEvents();
-        return ran;
+        return true;
     }
 
-    // A command that replaces the network ends the flight and runs once the
-    // program is back in its main loop: the test's top stands for it here.
+    // Nothing waits for a loop beneath the command once it has returned:
+    // the held closes and the work waiting ran (their windows answered too).
     static void backAtTheTop() {
         QElapsedTimer waited;
         waited.start();
@@ -215,6 +219,50 @@ TEST_P(CommandsDuringAFlight, EveryMenuItemActsOrSaysWhy) {
     EXPECT_GT(chosen, 40) << "the menus were greyed";
 }
 
+// The radio link window opened (F2) and closed fifty times while a flight
+// plays, or stands paused at its end, with the program's main loop running:
+// each window closed is freed on the loop's next turn. With the playback a
+// loop beneath the program they were all kept until the animation window
+// closed, some 3.5 MB a window.
+TEST_P(CommandsDuringAFlight, EveryRadioLinkWindowClosedIsFreedAtOnce) {
+    const FlightCase& fc = GetParam();
+    writeFrames(fc.frames);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inState(fc.state); }, 30000)) << fc.name;
+    constexpr int kRounds = 50;
+    int rounds = 0, keptAfterATurn = 0, opened = 0;
+    bool flightWent = false;
+    QPointer<QWidget> closed;
+    QEventLoop mainLoop;
+    QTimer round;
+    round.setInterval(20);
+    QObject::connect(&round, &QTimer::timeout, [&] {
+        if (closed) ++keptAfterATurn;
+        if (!inState(fc.state)) flightWent = true;
+        if (rounds++ == kRounds) {
+            mainLoop.quit();
+            return;
+        }
+        if (!main->runCommand(QStringLiteral("mnuRadioLink"))) return;
+        frmLink* link = frmLink::current();
+        if (!link) return;
+        ++opened;
+        closed = link;
+        link->close();
+    });
+    SetMainLoopLevel(1);
+    QTimer::singleShot(0, &round, [&round] { round.start(); });
+    QTimer::singleShot(120000, &mainLoop, &QEventLoop::quit);
+    mainLoop.exec();
+    SetMainLoopLevel(0);
+    round.stop();
+    EXPECT_EQ(opened, kRounds) << fc.name;
+    EXPECT_EQ(keptAfterATurn, 0) << fc.name << ": closed radio link windows outlived the main loop's turn";
+    EXPECT_FALSE(flightWent) << fc.name << ": the flight did not go on meanwhile";
+    StopFlight();
+}
+
 INSTANTIATE_TEST_SUITE_P(States, CommandsDuringAFlight,
                          ::testing::Values(FlightCase{"a flight played", FlightState::Playing, 400},
                                            FlightCase{"a flight stood paused at its end", FlightState::PausedAtItsEnd,
@@ -249,24 +297,17 @@ TEST_F(OpenDuringALinkFlight, OpenNetworksOpensTheNetwork) {
     ASSERT_NE(link, nullptr);
 
     bool saveAsked = false, opened = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!FlightPlays()) return;
-        poll.stop();
-        testsupport::WhenModal<QFileDialog>(
-            [&](QFileDialog* d) { testsupport::AnswerFileDialog(d, other, 5000); });
-        testsupport::WhenModal<frmSaveNet>([&](frmSaveNet* d) {
-            saveAsked = true;
-            d->Command2->click();   // No
-        });
-        opened = main->runCommand(QStringLiteral("mnuFileOpenNet"));
-    });
-    poll.start();
     link->menu21[frmLink::kObserveViewFlight]->trigger();
-    poll.stop();
-    // Open networks ended the flight and runs once the program is back in
-    // its main loop: the test's top stands for it here (bounded).
+    // The flight plays from the main loop: the command has returned.
+    ASSERT_TRUE(QTest::qWaitFor([] { return FlightPlays(); }, 30000)) << "the flight did not play";
+    testsupport::WhenModal<QFileDialog>([&](QFileDialog* d) { testsupport::AnswerFileDialog(d, other, 5000); });
+    testsupport::WhenModal<frmSaveNet>([&](frmSaveNet* d) {
+        saveAsked = true;
+        d->Command2->click();   // No
+    });
+    opened = main->runCommand(QStringLiteral("mnuFileOpenNet"));
+    // Open networks ended the flight and ran at once; anything it left
+    // waiting would run here (bounded).
     QElapsedTimer waited;
     waited.start();
     do {

@@ -424,23 +424,17 @@ void minimiseRestoreAndResize(frmMain* main) {
 }
 
 // Runs View > Flight and, once the flight plays in its window, `whilePlaying`
-// (from within the playback, as a user's action would come). True when the
-// flight played and `whilePlaying` ran.
+// (the playback goes on from the main loop, as a user's action comes). True
+// when the flight played and `whilePlaying` ran.
 bool whileAFlightPlays(frmMain* main, const std::function<void()>& whilePlaying) {
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        frmAnimate* window = frmAnimate::current();
-        if (!window || !window->isVisible() || !FlightPlays()) return;
-        poll.stop();
-        whilePlaying();
-        ran = true;
-    });
-    poll.start();
     EXPECT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
-    poll.stop();
-    return ran;
+    const bool playing = QTest::qWaitFor([] {
+        const frmAnimate* window = frmAnimate::current();
+        return window && window->isVisible() && FlightPlays();
+    }, 30000);
+    if (!playing) return false;
+    whilePlaying();
+    return true;
 }
 
 // View > Flight plays the saved frames: no task, so the main window lays

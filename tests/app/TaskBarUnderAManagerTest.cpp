@@ -337,6 +337,12 @@ TEST_F(TaskBarUnderAManager, AfterARestoreTheFlightStandsInFrontWithTheKeys) {
     poll.start();
     guard.start();
     ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
+    // The command returns at once: the flight plays from the main loop, until
+    // the checks above close its window (or the guard does).
+    QTest::qWaitFor([&] {
+        const frmAnimate* window = frmAnimate::current();
+        return !poll.isActive() && !(window && window->isVisible());
+    }, 120000);
     poll.stop();
     guard.stop();
     EXPECT_TRUE(restored) << "the flight's window never stood";

@@ -404,10 +404,9 @@ protected:
     }
 
     // The flight's animation window opened by the Flight command. The
-    // command returns only when the playback ends (it waits for the frames
-    // to come in between), so each opening is checked from inside that
-    // wait, and the window's closing is what ends the playback and lets the
-    // command return.
+    // command returns at once and the flight plays on from the main loop;
+    // each opening is checked while it plays, and the window's closing is
+    // what ends the playback.
     void walkFlightWindow() {
         const std::string what = "the flight's animation window";
         std::optional<QPoint> kept;
@@ -430,7 +429,7 @@ protected:
                 window->close();
             });
             // Should a check stop short of the closing, the window is closed
-            // anyway after a while, so the command returns.
+            // anyway after a while.
             QTimer guard;
             guard.setSingleShot(true);
             guard.setInterval(60000);
@@ -443,6 +442,12 @@ protected:
             poll.start();
             guard.start();
             const bool ran = main->runCommand(QStringLiteral("mnuViewFlight"));
+            // The command returns at once: the flight plays from the main loop, until
+            // the checks above close its window (or the guard does).
+            QTest::qWaitFor([&] {
+                const frmAnimate* window = frmAnimate::current();
+                return !poll.isActive() && !(window && window->isVisible());
+            }, 120000);
             poll.stop();
             guard.stop();
             ASSERT_TRUE(ran) << what << ": the Flight command did not run";

@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -577,6 +579,49 @@ TEST_F(TaskControl, ATaskBegunWhileAFlightPlaysEndsThePlayback) {
         EXPECT_FALSE(FlightOpen()) << "the playback came back after the task";
         EXPECT_FALSE(CommandsWait());
     }
+}
+
+// The animation window follows every change of its playback at once,
+// whoever makes it; a change that leaves the playback as it was, or a task
+// with no playback open, tells it nothing.
+TEST_F(TaskControl, EveryChangeOfAPlaybackIsToldAtOnce) {
+    int told = 0;
+    SetFlightStateListener([&] { ++told; });
+    {
+        std::optional<FlightPlaybackHoldsTaskCode> playback;
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            int told;
+        };
+        const Step steps[] = {
+            {"opened", [&] { playback.emplace(); }, 1},
+            {"paused", [] { PauseFlight(); }, 1},
+            {"paused again", [] { PauseFlight(); }, 0},
+            {"played on", [] { PlayFlightOn(); }, 1},
+            {"stopped", [] { StopTask(); }, 1},
+            {"Play after a stop", [] { PlayFlightOn(); }, 0},
+            {"closed after its stop", [&] { playback.reset(); }, 0},
+            {"opened again", [&] { playback.emplace(); }, 1},
+            {"a task begun", [] { BeginTask(Task::Draw2DMap); }, 1},
+            {"the task's end", [] { EndTask(); }, 0},
+            {"closed after the task", [&] { playback.reset(); }, 0},
+            {"opened once more", [&] { playback.emplace(); }, 1},
+            {"a stoppable loop", [] { const StoppableLoop loop; }, 1},
+            {"closed after the loop", [&] { playback.reset(); }, 0},
+            {"opened and closed while playing", [&] { playback.emplace(); playback.reset(); }, 2},
+            {"a task with no playback", [] { BeginTask(Task::Draw2DMap); EndTask(); }, 0},
+        };
+        for (const Step& step : steps) {
+            told = 0;
+            step.act();
+            EXPECT_EQ(told, step.told) << step.name;
+        }
+        // A playback closed while it plays takes its play state with it.
+        EXPECT_FALSE(TaskGoesOn());
+        EXPECT_FALSE(FlightOpen());
+    }
+    SetFlightStateListener({});
 }
 
 // Stop ends a playback; StopFlight ends only a playback, never a task.

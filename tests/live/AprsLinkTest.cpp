@@ -2,6 +2,7 @@
 // request, lines split over polls, long lines and garbage, the peer closing;
 // a silent or absent peer never holds the caller.
 #include "core/Language.h"
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "live/AprsFrame.h"
 #include "live/AprsLink.h"
@@ -10,6 +11,7 @@
 #include "live/LivePositions.h"
 #include "live/LiveSources.h"
 #include "live/frmAPRS.h"
+#include "mainwindow/PollTimer.h"
 #include "network/NetworkModel.h"
 #include "tests/live/LiveTestSupport.h"
 
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -484,6 +487,107 @@ TEST_F(AprsLink, TheBehindNoteGoesOnceTheLinkHasCaughtUpAndTheFeedIsQuiet) {
     EXPECT_EQ(live::AprsStationTable().size(), std::size_t(kReports));
     EXPECT_EQ(live::AprsBytesDropped(), 0);
     EXPECT_EQ(standIn.state(), QProcess::Running) << "the stand-in closed the link: the test saw no quiet feed";
+    live::ClosePacketNode();
+    standIn.kill();
+    standIn.waitForFinished(5000);
+}
+
+// A feed of 2 000 reports a second while a flight plays, then while it
+// stands paused: the poll timer's ticks go on reading it (a flight is no
+// task; the link once read nothing until the animation window closed).
+// Then the ticks stop for a while (a long task) and come again: every
+// "behind" note the catch-up shows is within a second of the true lag of
+// the reports it parses, counted from when the peer sent them (the note
+// once stood at 3 s while the lag grew to 52 s, and after the flight it
+// counted from the last tick before it).
+TEST_F(AprsLink, DuringAFlightTheLinkReadsOnAndTheBehindNoteIsTrue) {
+    constexpr int kReports = 24000;
+    constexpr int kPerSecond = 2000;
+    QProcess standIn;
+    ASSERT_TRUE(listenToPacedFeed(standIn, kReports, kPerSecond)) << status().toStdString();
+    mainwindow::pollHooks() = mainwindow::PollHooks{};
+    mainwindow::pollState() = mainwindow::PollState{};
+    mainwindow::pollHooks().liveSettings = [] {
+        mainwindow::LiveTimerSettings s;
+        s.AprsMode = mainwindow::kAprsLinkEnabled;
+        return s;
+    };
+    mainwindow::pollHooks().pollPacketNode = [] { return live::PollPacketNode(); };
+    mainwindow::pollHooks().letWindowsRun = [] { QCoreApplication::processEvents(); };
+    // The number of the last report parsed (P00001, P00002, ...): the
+    // station table keeps only the latest stations.
+    const auto table = [] {
+        const std::vector<live::AprsStation>& t = live::AprsStationTable();
+        return t.empty() ? std::size_t(0) : std::size_t(t.back().call.mid(1).toInt());
+    };
+    // The poll timer's ticks for a while, the window's events between them.
+    const auto ticksFor = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            mainwindow::PollTimerTick();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+    };
+    {
+        const FlightPlaybackHoldsTaskCode flight;
+        ASSERT_TRUE(FlightPlays());
+        const std::size_t before = table();
+        ticksFor(1500);
+        const std::size_t whilePlaying = table();
+        EXPECT_GT(whilePlaying, before + 1000) << "the link read little while the flight played";
+        PauseFlight();
+        ticksFor(1500);
+        EXPECT_GT(table(), whilePlaying + 1000) << "the link read little while the flight stood paused";
+        StopFlight();
+    }
+    // Caught up: the next report to come was sent about now.
+    ticksFor(300);
+    QElapsedTimer clock;
+    clock.start();
+    const std::size_t caughtUpAt = table();
+    ASSERT_LT(caughtUpAt, std::size_t(kReports) - 10000) << "the feed ended too early for the test";
+    // Report k (counted from 1) was sent (k - caughtUpAt - 1) / kPerSecond s
+    // after the catch-up.
+    const auto sentAt_s = [&](std::size_t k) { return double(k - caughtUpAt - 1) / kPerSecond; };
+    // The long task: window events only.
+    while (clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    const QRegularExpression figure(QStringLiteral("^APRS link: the station table is (\\d+) s behind"));
+    int notes = 0;
+    QString last = status();
+    std::vector<std::string> wrong;
+    ASSERT_TRUE(livetest::EventLoopUntil(
+        [&] {
+            bool more = true;
+            while (more) {
+                const std::size_t first = table() + 1;   // the next report to be parsed
+                const double now_s = clock.elapsed() / 1000.0;
+                more = live::PollPacketNode();
+                const QString said = status();
+                if (said == last) continue;
+                last = said;
+                const QRegularExpressionMatch m = figure.match(said);
+                if (!m.hasMatch()) continue;
+                ++notes;
+                const double trueLag_s = now_s - sentAt_s(first);
+                const int noted = m.captured(1).toInt();
+                // The note says whole seconds: a lag of 6.9 s reads "6".
+                if (noted < trueLag_s - 2 || noted > trueLag_s + 1)
+                    wrong.push_back(said.toStdString() + " with a true lag of " + std::to_string(trueLag_s) + " s");
+                QCoreApplication::processEvents();
+            }
+            return table() >= std::size_t(kReports);
+        },
+        180000))
+        << table();
+    EXPECT_GT(notes, 0) << "no behind note after the long task";
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << notes << " notes off, the first: " << wrong.front();
+    EXPECT_EQ(live::AprsBytesDropped(), 0);
+    mainwindow::pollHooks() = mainwindow::PollHooks{};
     live::ClosePacketNode();
     standIn.kill();
     standIn.waitForFinished(5000);

@@ -1,5 +1,6 @@
 #include "mainwindow/PollTimer.h"
 
+#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "core/TaskControlForTests.h"
 #include "mainwindow/StatusLights.h"
@@ -8,6 +9,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -184,7 +186,7 @@ TEST_F(PollTimer, DuringATaskTheChannelIsDrainedAndSentButNothingIsDrawnAndAprsW
     pollHooks().sendUnitPosition = [&](int) { ++sends; };
     pollHooks().drawUnits = [&](int, int) { ++draws; };
     pollHooks().pollPacketNode = [&] { ++aprsPolls; return false; };
-    pollHooks().processEvents = [] {};
+    pollHooks().letWindowsRun = [] {};
     SetTaskCodeForTests(Task::ComputeCoverage);
 
     PollTick(100);
@@ -199,11 +201,49 @@ TEST_F(PollTimer, DuringATaskTheChannelIsDrainedAndSentButNothingIsDrawnAndAprsW
     EXPECT_EQ(aprsPolls, 1);
 }
 
+// A flight playing or paused is no task: the APRS link is drained, the
+// position drawn and the periodic redraw made as with nothing running; a
+// window's stoppable loop begun meanwhile (which ends the flight, as a task
+// does) holds them back again.
+TEST_F(PollTimer, AFlightPlayingOrPausedIsNoTaskForTheLiveSources) {
+    struct Case {
+        const char* name;
+        bool paused;
+        bool loopBegun;
+        int aprsPolls, draws;
+    };
+    for (const Case& c : {Case{"playing", false, false, 1, 1}, Case{"paused", true, false, 1, 1},
+                          Case{"a stoppable loop begun over it", false, true, 0, 0}}) {
+        reset();
+        int aprsPolls = 0, draws = 0, networkDraws = 0, packets = 3, windowsRan = 0;
+        useLive({GpsStatusBit::RedrawPeriodically, 2, 60, 10, 2, kAprsLinkEnabled});
+        pollHooks().pollPacketNode = [&] {
+            ++aprsPolls;
+            return packets-- > 0;
+        };
+        pollHooks().letWindowsRun = [&] { ++windowsRan; };
+        pollHooks().drawUnits = [&](int, int) { ++draws; };
+        pollHooks().positionsChanged = [] { return true; };
+        pollHooks().drawNetwork = [&](int) { ++networkDraws; };
+        {
+            const FlightPlaybackHoldsTaskCode flight;
+            if (c.paused) PauseFlight();
+            std::optional<StoppableLoop> loop;
+            if (c.loopBegun) loop.emplace();
+            PollTick(100);
+        }
+        SetTaskCodeForTests(0);
+        EXPECT_EQ(aprsPolls > 0, c.aprsPolls > 0) << c.name;
+        if (c.aprsPolls > 0) EXPECT_EQ(windowsRan, 3) << c.name << ": every packet read";
+        EXPECT_EQ(networkDraws > 0, c.draws > 0) << c.name;
+    }
+}
+
 TEST_F(PollTimer, AprsLinkIsDrainedWhileDataComes) {
     int packets = 4, processed = 0;
     useLive({0, 0, 60, 10, 2, kAprsLinkEnabled});
     pollHooks().pollPacketNode = [&] { return packets-- > 0; };
-    pollHooks().processEvents = [&] { ++processed; };
+    pollHooks().letWindowsRun = [&] { ++processed; };
     PollTick(100);
     EXPECT_EQ(processed, 4);
 
@@ -355,7 +395,7 @@ TEST_F(PollTimer, ATickArrivingDuringADrainIsSkipped) {
     int gpsPolls = 0, datagrams = 2;
     pollHooks().pollGpsInput = [&] { ++gpsPolls; return false; };
     pollHooks().pollMulticast = [&] { return datagrams-- > 0; };
-    pollHooks().processEvents = [] { PollTick(500); };   // the window system delivers the next tick
+    pollHooks().letWindowsRun = [] { PollTick(500); };   // the window system delivers the next tick
     PollTick(100);
     EXPECT_EQ(gpsPolls, 1);
     EXPECT_DOUBLE_EQ(pollState().LastTickTime, 100.0);

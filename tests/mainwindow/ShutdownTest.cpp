@@ -2,13 +2,22 @@
 // cancelled save leaves the program running.
 #include "tests/mainwindow/FileCommandsFixture.h"
 
+#include "core/CommandsWait.h"
 #include "live/LivePositions.h"
 #include "mainwindow/frmSaveNet.h"
 #include "mainwindow/WindowPlacement.h"
+#include "platform/ProgramFolder.h"
+#include "views/Observation.h"
+#include "views/ObservationView.h"
+#include "views/frmAnimate.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include <QThread>
+#include <QWindow>
 
 using testsupport::MessageCapture;
 
@@ -103,6 +112,114 @@ TEST_F(Shutdown, SinglesAreWrittenInTheirShortestFormWithAPointInEveryLanguage) 
         EXPECT_EQ(exitValue("GPStx"), "30.5") << language.name().toStdString();
     }
     QLocale::setDefault(saved);
+}
+
+// A second close of the main window, 0 to 200 ms after the first, while the
+// first asks "Are you sure" or shows "Save Networks": by the window manager
+// and by File > Exit, with a flight playing, paused and with none, with a
+// changed network. The second joins the first: each question is asked once,
+// the user's answer holds, and the program never ends without it.
+class ASecondClose : public Shutdown {
+protected:
+    enum class Flight { None, Playing, Paused };
+    enum class Answer { NoToTheQuestion, CancelTheSave, ExitWithoutSaving };
+
+    void SetUp() override {
+        Shutdown::SetUp();
+        savedFolder = platform::ProgramFolder();
+        platform::SetProgramFolder(work.path());
+        ASSERT_TRUE(QDir().mkpath(views::FramesFolder()));
+        QImage frame(views::kFrameWidth_px, views::kFrameHeight_px, QImage::Format_RGB32);
+        for (int n = 1; n <= 20; ++n) {
+            frame.fill(QColor(n * 10, 120, 200));
+            ASSERT_TRUE(frame.save(QDir(views::FramesFolder()).filePath(views::FlightFrameName(n)), "BMP"));
+        }
+    }
+    void TearDown() override {
+        StopFlight();
+        Shutdown::TearDown();
+        platform::SetProgramFolder(savedFolder);
+    }
+
+    // The second close `delay_ms` after this is called, while the caller's
+    // question stands (its own loop runs meanwhile, as a real box's does).
+    void secondCloseWhileAsking(int delay_ms) {
+        QEventLoop asking;
+        QTimer::singleShot(delay_ms, main, [this] {
+            if (QWindow* handle = main->windowHandle()) handle->close();   // the window manager
+            main->runCommand(QStringLiteral("mnuFileExit"));               // File > Exit
+        });
+        QTimer::singleShot(delay_ms + 40, &asking, &QEventLoop::quit);
+        asking.exec();
+    }
+
+    // One exit with a second close in it: how often each question came.
+    struct Asked {
+        int questions = 0, saveDialogs = 0;
+    };
+    Asked exitWithASecondClose(Flight flight, int delay_ms, bool duringTheSave, Answer answer) {
+        network::state().NetworkModified = true;
+        if (flight != Flight::None) {
+            views::PlayFlight(3);
+            if (flight == Flight::Paused) frmAnimate::current()->Command1_Click();
+            EXPECT_EQ(FlightPaused(), flight == Flight::Paused);
+        }
+        Asked asked;
+        MessageCapture answers;
+        answers.setAnswerFunction([&](const QString& text, int) {
+            if (!text.startsWith(QStringLiteral("Are you sure"))) return kYes;
+            ++asked.questions;
+            if (!duringTheSave) secondCloseWhileAsking(delay_ms);
+            return answer == Answer::NoToTheQuestion ? kNo : kYes;
+        });
+        if (answer != Answer::NoToTheQuestion) {
+            testsupport::WhenModal<frmSaveNet>([&](frmSaveNet* d) {
+                ++asked.saveDialogs;
+                if (duringTheSave) secondCloseWhileAsking(delay_ms);
+                (answer == Answer::ExitWithoutSaving ? d->Command2 : d->Command3)->click();
+            });
+        }
+        main->close();
+        // Whatever the second close might have left behind runs now.
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        StopFlight();
+        return asked;
+    }
+
+    QString savedFolder;
+};
+
+TEST_F(ASecondClose, JoinsTheExitThatAsks) {
+    const char* const flightNames[] = {"no flight", "a flight playing", "a flight paused"};
+    for (const Flight flight : {Flight::None, Flight::Playing, Flight::Paused}) {
+        for (const int delay_ms : {0, 50, 200}) {
+            for (const bool duringTheSave : {false, true}) {
+                for (const Answer answer : {Answer::NoToTheQuestion, Answer::CancelTheSave}) {
+                    if (duringTheSave && answer == Answer::NoToTheQuestion) continue;   // no save dialog then
+                    const std::string what = std::string(flightNames[int(flight)]) + ", " + std::to_string(delay_ms) +
+                                             " ms, during " + (duringTheSave ? "the save" : "the question");
+                    const Asked asked = exitWithASecondClose(flight, delay_ms, duringTheSave, answer);
+                    ASSERT_TRUE(main) << what << ": the program ended";
+                    EXPECT_EQ(asked.questions, 1) << what;
+                    EXPECT_EQ(asked.saveDialogs, answer == Answer::NoToTheQuestion ? 0 : 1) << what;
+                    EXPECT_TRUE(main->isVisible()) << what;
+                    EXPECT_TRUE(main->ExitCancelled) << what;
+                    EXPECT_TRUE(network::state().NetworkModified) << what << ": the change was lost";
+                }
+            }
+        }
+    }
+    // The answer that ends the program ends it, once.
+    QPointer<frmMain> window = main;
+    const Asked asked = exitWithASecondClose(Flight::Playing, 50, true, Answer::ExitWithoutSaving);
+    programrun::flushDeletes();
+    EXPECT_TRUE(window.isNull()) << "the exit answered did not end the program";
+    EXPECT_EQ(asked.questions, 1);
+    EXPECT_EQ(asked.saveDialogs, 1);
+    EXPECT_EQ(ReadSetting("GPSport", "<absent>"), "3500") << "the settings were not written";
 }
 
 } // namespace

@@ -14,13 +14,18 @@
 #include "core/CommandsWait.h"
 #include "core/TaskControlForTests.h"
 #include "core/UserMessages.h"
+#include "core/LoopGate.h"
+#include "core/WindowCloseGate.h"
 #include "link/LinkState.h"
 #include "link/ObservationHooks.h"
 #include "link/frmLink.h"
 #include "network/NetworkModel.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureWindows.h"
+#include "pictures/PictureWindowRegistry.h"
 #include "pictures/frmPic.h"
+#include "pictures/PictureMouse.h"
+#include "pictures/VirtualKeys.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/RawCellReaders.h"
 #include "terrain/MapGridLookup.h"
@@ -33,6 +38,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -79,6 +87,7 @@ protected:
         w->Picture1->MakePersistent();
     }
     QString frames() const { return dir.filePath(QStringLiteral("frames")); }
+    bool playInMainLoop(const std::function<void()>& start, const std::function<bool()>& done, int interval_ms);
     QStringList frameFiles() const {
         return QDir(frames()).entryList({QStringLiteral("flig*.bmp")}, QDir::Files, QDir::Name);
     }
@@ -198,64 +207,270 @@ TEST_F(Flights, AFramesFolderThatCannotBeMadeIsNamed) {
     EXPECT_FALSE(TaskGoesOn());
 }
 
+// Runs `start` inside a loop standing for the program's main loop (one
+// event loop deep, as QApplication::exec runs it) until `done` answers true
+// after a frame step of the animation window, or the time is up; true when
+// it did. Every frame step is checked to run in that loop with no loop
+// beneath it: no nested loop runs while the window plays or is paused.
+// The frames follow each other every `interval_ms` (the rate's own
+// interval is checked apart).
+bool Flights::playInMainLoop(const std::function<void()>& start, const std::function<bool()>& done,
+                             int interval_ms) {
+    QEventLoop mainLoop;
+    bool finished = false;
+    int nestedSteps = 0, steps = 0;
+    auto watch = [&] {
+        ++steps;
+        if (QThread::currentThread()->loopLevel() != 1 || NestedLoopRuns()) ++nestedSteps;
+        if (!finished && done()) {
+            finished = true;
+            mainLoop.quit();
+        }
+    };
+    QTimer::singleShot(0, &mainLoop, [&] {
+        frmAnimate::instance()->setFrameWatch(watch);
+        start();
+        if (interval_ms > 0) frmAnimate::current()->frameTimer().setInterval(interval_ms);
+    });
+    QTimer::singleShot(120000, &mainLoop, &QEventLoop::quit);
+    SetMainLoopLevel(1);
+    mainLoop.exec();
+    SetMainLoopLevel(0);
+    if (frmAnimate* w = frmAnimate::current()) w->setFrameWatch({});
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(nestedSteps, 0) << "of " << steps << " frame steps ran inside a loop beneath the main loop";
+    return finished;
+}
+
 TEST_F(Flights, PlaybackShowsEveryFrameThenPausesAtTheFirstMissingOneAndReplays) {
     views::CreateFlight(40, 1, 2, 0, false);
     ASSERT_EQ(frameFiles().size(), 60);
     std::vector<int> shown;
     int pauses = 0;
-    views::PlayFlight(3, [&](double) {
-        frmAnimate* w = frmAnimate::current();
-        if (FlightPlays()) shown.push_back(w->HScroll1->value());
-        if (FlightPaused()) {
-            ++pauses;
-            EXPECT_EQ(w->HScroll1->maximum(), 61);
-            EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
-            if (pauses == 1) w->Command1_Click();   // replays from frame 1
-            else StopFlight();
-        }
-    });
-    ASSERT_GE(shown.size(), 60u);
+    bool returnedAtOnce = false;
+    const bool ended = playInMainLoop(
+        [&] {
+            views::PlayFlight(3);
+            // The command has returned; the flight plays on from the timer.
+            returnedAtOnce = FlightPlays();
+        },
+        [&] {
+            frmAnimate* w = frmAnimate::current();
+            if (FlightPlays()) shown.push_back(w->HScroll1->value());
+            if (FlightPaused()) {
+                ++pauses;
+                EXPECT_EQ(w->HScroll1->maximum(), 61);
+                EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
+                // Play replays from frame 1; the second end stops it.
+                if (pauses == 1) QTimer::singleShot(0, w, [w] { QTest::mouseClick(w->Command1, Qt::LeftButton); });
+                else QTimer::singleShot(0, [] { StopFlight(); });
+            }
+            return !w->playbackRunning();
+        },
+        2);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(returnedAtOnce);
+    ASSERT_GE(shown.size(), 118u);
     EXPECT_EQ(shown.front(), 2);   // the bar moves on once frame 1 is shown
     EXPECT_EQ(pauses, 2);
+    // Both rounds showed every frame in order: 2..61 after frames 1..60.
+    std::vector<int> round(shown.begin(), shown.begin() + 60);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(round[std::size_t(i)], i + 2) << "frame step " << i;
     EXPECT_EQ(frmAnimate::current()->HScroll1->maximum(), 61);
+    EXPECT_EQ(frmAnimate::current()->Command1->text(), QStringLiteral("Play"));
+    EXPECT_FALSE(TaskGoesOn());
+}
+
+// The frames follow each other at the rate asked, held to 0.1 .. 10 a
+// second, from a precise timer that runs only while the flight plays.
+TEST_F(Flights, TheFrameTimerRunsAtTheRateAskedOnlyWhilePlaying) {
+    views::CreateFlight(40, 1, 2, 0, false);
+    struct Rate {
+        double framesPerSecond;
+        int interval_ms;
+    };
+    for (const Rate& r : {Rate{3, 333}, Rate{0, 10000}, Rate{-4, 10000}, Rate{50, 100}, Rate{10, 100}, Rate{0.5, 2000}}) {
+        views::PlayFlight(r.framesPerSecond);
+        frmAnimate* w = frmAnimate::current();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(FlightPlays()) << r.framesPerSecond;
+        EXPECT_TRUE(w->frameTimer().isActive()) << r.framesPerSecond;
+        EXPECT_EQ(w->frameTimer().interval(), r.interval_ms) << r.framesPerSecond;
+        EXPECT_EQ(w->frameTimer().timerType(), Qt::PreciseTimer);
+        EXPECT_EQ(w->HScroll1->value(), 2) << "frame 1 shows at once";
+        w->Command1_Click();   // Pause
+        EXPECT_TRUE(FlightPaused());
+        EXPECT_FALSE(w->frameTimer().isActive()) << "a paused flight kept its timer";
+        EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
+        w->Command1_Click();   // Play
+        EXPECT_TRUE(FlightPlays());
+        EXPECT_TRUE(w->frameTimer().isActive());
+        EXPECT_EQ(w->Command1->text(), QStringLiteral("Pause"));
+        StopFlight();
+        EXPECT_FALSE(w->playbackRunning());
+        EXPECT_FALSE(w->frameTimer().isActive()) << "an ended flight kept its timer";
+        EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
+    }
+}
+
+// While paused, dragging the bar to frame 20 shows frame 20 at once, and
+// the flight stays paused there.
+TEST_F(Flights, DraggingTheBarWhilePausedShowsThatFrameAtOnce) {
+    views::CreateFlight(40, 1, 2, 0, false);
+    ASSERT_EQ(frameFiles().size(), 60);
+    QImage frame20;
+    {
+        QFile f(QDir(frames()).filePath(QStringLiteral("flig0020.bmp")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(views::ReadFlightFrame(f.readAll(), frame20).isEmpty());
+    }
+    views::PlayFlight(3);
+    frmAnimate* w = frmAnimate::current();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);   // Pause
+    ASSERT_TRUE(FlightPaused());
+    const QImage before = w->Picture1->Picture().copy();
+    w->HScroll1->setValue(20);   // as the user's drag moves it
+    EXPECT_EQ(w->Picture1->Picture().convertToFormat(QImage::Format_RGB32),
+              frame20.convertToFormat(QImage::Format_RGB32))
+        << "frame 20 did not show at once";
+    EXPECT_NE(w->Picture1->Picture(), before);
+    EXPECT_TRUE(FlightPaused());
+    EXPECT_EQ(w->HScroll1->value(), 20);
+    EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
+    // Dragged past the last frame: the bar's end becomes the first missing one.
+    w->HScroll1->setValue(70);
+    EXPECT_EQ(w->HScroll1->maximum(), 70);
+    EXPECT_NE(w->Picture1->Picture(), before) << "a missing frame took the picture away";
+    EXPECT_TRUE(FlightPaused());
+    StopFlight();
+}
+
+// The Pause/Play caption follows the playback's state at once, whoever
+// changes it: Stop, a task begun (which ends the playback), the window's
+// own button. Escape in a picture window leaves a flight playing alone and
+// clears the selection as it does with no flight.
+TEST_F(Flights, TheCaptionFollowsEveryChangeAtOnceAndEscapeInAPictureLeavesTheFlight) {
+    views::CreateFlight(40, 1, 2, 0, false);
+    struct Change {
+        const char* name;
+        std::function<void()> act;
+        bool stillOpen;
+        const char* caption;
+    };
+    const Change changes[] = {
+        {"Stop", [] { StopTask(); }, false, "Play"},
+        {"a task begun", [] { BeginTask(Task::Draw2DMap); }, false, "Play"},
+        {"a stoppable loop", [] { const StoppableLoop loop; }, false, "Play"},
+        {"Pause from outside", [] { PauseFlight(); }, true, "Play"},
+        {"Escape in a picture window",
+         [] {
+             frmPic* picture = pictures::PictureWindows().front();
+             pictures::PictureKeyDown(*picture, pictures::VirtualKey::Escape, 0);
+         },
+         true, "Pause"},
+    };
+    for (const Change& c : changes) {
+        views::PlayFlight(3);
+        frmAnimate* w = frmAnimate::current();
+        ASSERT_EQ(w->Command1->text(), QStringLiteral("Pause")) << c.name;
+        c.act();
+        // No event has run since: the caption followed at once.
+        EXPECT_EQ(w->Command1->text(), QString::fromLatin1(c.caption)) << c.name;
+        EXPECT_EQ(w->playbackRunning(), c.stillOpen) << c.name;
+        EXPECT_EQ(w->frameTimer().isActive(), c.stillOpen && FlightPlays()) << c.name;
+        if (TaskOpen()) EndTask();
+        StopFlight();
+        EXPECT_EQ(w->Command1->text(), QStringLiteral("Play")) << c.name;
+        EXPECT_FALSE(TaskGoesOn()) << c.name;
+    }
 }
 
 // A key stops the playback; the button then offers Play, and Play plays on
 // from the bar's frame (it once only set the play state with no playback
-// left to follow it: the picture froze for good). View > Flight on the open
-// window brings it to the front.
+// left to follow it: the picture froze for good).
 TEST_F(Flights, PlayAfterAKeyStoppedThePlaybackPlaysOn) {
     views::CreateFlight(40, 1, 2, 0, false);
     ASSERT_EQ(frameFiles().size(), 60);
-    int stoppedAt = 0;
-    views::PlayFlight(10, [&](double) {
-        frmAnimate* w = frmAnimate::current();
-        if (FlightPlays() && w->HScroll1->value() == 5) QTest::keyClick(w, Qt::Key_A);
-    });
+    int stoppedAt = 0, playedOnTo = 0;
+    QImage stoppedPicture;
+    bool keyed = false;
+    const bool ended = playInMainLoop([] { views::PlayFlight(10); },
+                                      [&] {
+                                          frmAnimate* w = frmAnimate::current();
+                                          if (!keyed && FlightPlays() && w->HScroll1->value() == 5) {
+                                              keyed = true;
+                                              QTimer::singleShot(0, w, [w] { QTest::keyClick(w, Qt::Key_A); });
+                                          }
+                                          return keyed && !w->playbackRunning();
+                                      },
+                                      2);
+    ASSERT_TRUE(ended);
     frmAnimate* w = frmAnimate::current();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(TaskGoesOn());
     EXPECT_FALSE(w->playbackRunning());
     EXPECT_EQ(w->Command1->text(), QStringLiteral("Play")) << "a stopped playback still offered Pause";
     stoppedAt = w->HScroll1->value();
-    const QImage stoppedPicture = w->Picture1->Picture().copy();
+    stoppedPicture = w->Picture1->Picture().copy();
 
-    int playedOnTo = 0;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!w->playbackRunning() || w->HScroll1->value() < stoppedAt + 3) return;
-        playedOnTo = w->HScroll1->value();
-        StopFlight();   // a key again
-    });
-    watch.start();
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return playedOnTo > 0 && !w->playbackRunning(); }, 30000))
-        << "Play did not play on from frame " << stoppedAt;
-    watch.stop();
+    const bool playedOn = playInMainLoop(
+        [w] {
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            w->frameTimer().setInterval(2);
+        },
+        [&] {
+            if (!w->playbackRunning()) return playedOnTo > 0;
+            if (w->HScroll1->value() >= stoppedAt + 3 && playedOnTo == 0) {
+                playedOnTo = w->HScroll1->value();
+                QTimer::singleShot(0, [] { StopFlight(); });   // a key again
+            }
+            return false;
+        },
+        0);
+    EXPECT_TRUE(playedOn) << "Play did not play on from frame " << stoppedAt;
     EXPECT_GE(playedOnTo, stoppedAt + 3);
     EXPECT_NE(w->Picture1->Picture(), stoppedPicture) << "the picture stayed on the frame it stopped at";
     EXPECT_EQ(w->Command1->text(), QStringLiteral("Play"));
+}
+
+// With the animation window open, playing and then paused at its end, a
+// window closed meanwhile is freed in the main loop: the open window holds
+// no deferred delete back (it once held every one until it closed).
+TEST_F(Flights, AWindowClosedWhileTheAnimationWindowIsOpenIsFreedAtOnce) {
+    KeepWindowsWhileLoopsRun();
+    views::CreateFlight(40, 1, 2, 0, false);
+    QPointer<QWidget> whilePlaying, whilePaused;
+    auto closedWindow = [] {
+        auto* extra = new QWidget;
+        extra->setAttribute(Qt::WA_DeleteOnClose);
+        extra->show();
+        extra->close();
+        return QPointer<QWidget>(extra);
+    };
+    bool madeWhilePlaying = false, freedWhilePlaying = false;
+    const bool ended = playInMainLoop([] { views::PlayFlight(10); },
+                                      [&] {
+                                          frmAnimate* w = frmAnimate::current();
+                                          if (FlightPlays() && !madeWhilePlaying) {
+                                              whilePlaying = closedWindow();
+                                              madeWhilePlaying = true;
+                                          } else if (FlightPlays() && whilePlaying.isNull()) {
+                                              freedWhilePlaying = true;
+                                          }
+                                          const bool atItsEnd =
+                                              FlightPaused() && w->HScroll1->value() == w->HScroll1->maximum();
+                                          if (atItsEnd && !whilePaused) {
+                                              whilePaused = closedWindow();
+                                              // A while later, the window still open and paused.
+                                              QTimer::singleShot(50, [] { StopFlight(); });
+                                          }
+                                          return !w->playbackRunning();
+                                      },
+                                      2);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(freedWhilePlaying);
+    EXPECT_TRUE(whilePaused.isNull()) << "a window closed while the flight stood paused was not freed";
+    EXPECT_TRUE(frmAnimate::current()->isVisible());
 }
 
 TEST_F(Flights, PlaybackPausesOnAFrameItCannotReadAndNamesIt) {
@@ -281,9 +496,9 @@ TEST_F(Flights, PlaybackPausesOnAFrameItCannotReadAndNamesIt) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bad.bytes);
         f.close();
-        views::PlayFlight(10, [&](double) {
-            if (FlightPaused()) StopFlight();
-        });
+        const bool paused = playInMainLoop([] { views::PlayFlight(10); }, [] { return FlightPaused(); }, 2);
+        EXPECT_TRUE(paused) << bad.why;
+        StopFlight();
         frmAnimate* w = frmAnimate::current();
         EXPECT_EQ(w->HScroll1->maximum(), 2) << bad.why << " " << qPrintable(w->windowTitle());
         EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("flig0002.bmp"))) << bad.why;
