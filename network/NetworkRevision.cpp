@@ -1,6 +1,7 @@
 #include "network/NetworkRevision.h"
 
 #include "network/NetworkModel.h"
+#include "terrain/MapRevision.h"
 
 namespace network {
 
@@ -13,7 +14,8 @@ std::uint64_t& revision() {
 
 } // namespace
 
-std::uint64_t NetworkRevision() { return revision(); }
+// A new map moves every link over it: the map's own revision is part of it.
+std::uint64_t NetworkRevision() { return revision() + terrain::MapRevision(); }
 
 void NoteNetworkChange() { ++revision(); }
 

@@ -6,9 +6,10 @@
 //
 // Every writer moves it: the editors of the network tables and of the
 // network's style (through MarkNetworkModified), a new, opened or enlarged
-// network, and the options dialogs whose values enter a link's figures (the
-// profile and elevation options, the S-meter scale), through
-// NoteNetworkChange.
+// network, a unit moved on a map, and the options dialogs whose values enter
+// a link's figures (the profile and elevation options, the S-meter scale),
+// through NoteNetworkChange. A new map (extracted, opened) moves it too,
+// through the map's own revision (terrain/MapRevision.h).
 #include <cstdint>
 
 namespace network {

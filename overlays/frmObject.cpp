@@ -366,6 +366,17 @@ void frmObject::replaceRows(const QStringList& rows, const std::vector<overlays:
 
 void frmObject::changedRows() {
     m_modified = true;
+    // A track's count line shows the count Save writes, as points come and go.
+    if (ObjectLabelMode == ObjectKind::Track && List1->count() >= kTrackHeaderRows) {
+        QListWidgetItem* countRow = List1->item(kTrackHeaderRows - 1);
+        const QString count = QString::number(List1->count() - kTrackHeaderRows);
+        if (countRow->text() != count) {
+            const bool wasRefreshing = Refreshing;
+            Refreshing = true;
+            countRow->setText(count);
+            Refreshing = wasRefreshing;
+        }
+    }
 }
 
 void frmObject::NewLines() {

@@ -1,5 +1,6 @@
 #include "terrain/MapExtraction.h"
 
+#include "terrain/MapRevision.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "terrain/ElevationLayers.h"
@@ -73,6 +74,7 @@ void putBack(MapState& s, MapBeforeExtraction& kept) {
     s.mapHeader = kept.mapHeader;
     s.mapCorners = kept.mapCorners;
     s.elevationGrid.raw(RawCellReaders::Key()) = std::move(kept.elevationGrid);
+    NoteMapChange();
     s.landCoverGrid = std::move(kept.landCoverGrid);
     s.filledCells = std::move(kept.filledCells);
     s.holdsGround = kept.holdsGround;
@@ -146,6 +148,7 @@ ExtractionResult ExtractMap(int columns, int rows) {
     }
     MapBeforeExtraction kept = takeMap(s);
     s.elevationGrid.raw(RawCellReaders::Key()) = std::move(grid);
+    NoteMapChange();
     s.filledCells = FilledCellGrid{};
     // What the layers leave uncovered holds the fill elevation the user chose.
     s.holdsGround = true;

@@ -1,5 +1,6 @@
 #include "terrain/MapFile.h"
 
+#include "terrain/MapRevision.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -57,6 +58,7 @@ void call(const std::function<void()>& hook) {
 void adoptMap(MapFileContent& content, const QString& path) {
     MapState& s = state();
     s.elevationGrid.raw(RawCellReaders::Key()) = std::move(content.elevation);
+    NoteMapChange();
     s.filledCells = std::move(content.filledCells);
     s.mapHeader = content.header;
     s.mapCorners = content.corners;

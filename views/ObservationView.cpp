@@ -99,7 +99,8 @@ QString noFrameReason(const ObserveOptions& o, double length_m) {
     if (!(o.FlightFramesPerSecond > 0))
         return QStringLiteral("No flight: the frame rate reads as %1 frames per second.")
             .arg(ShownNumber(double(o.FlightFramesPerSecond), 'g', 6));
-    return QStringLiteral("No flight: %1 m between the units at %2 m/s and %3 frames per second make no frame.")
+    return QStringLiteral("No flight: %1 m between the units at %2 m/s and %3 frames per second make no frame; "
+                          "a lower speed or more frames per second (Observe > Options) make some.")
         .arg(ShownNumber(length_m, 'f', 1), ShownNumber(double(std::max(kLeastFlightSpeed_mps, o.FlightSpeed)), 'g', 6),
              ShownNumber(double(o.FlightFramesPerSecond), 'g', 6));
 }

@@ -424,6 +424,18 @@ TEST_F(RadioLinkWindow, EveryChangeConfirmedWithOkShowsAsInAFreshlyOpenedWindow)
         {"elevations from the map again", fromFiles, dataOptions([](radiolink::frmData* d) { d->Option1[0]->click(); }),
          kProfileShown | kRangeShown},
         {"land cover", [] {}, dataOptions([](radiolink::frmData* d) { d->Check2->click(); }), 0},
+        // Map properties > Extract, or a map opened: the grids replaced
+        // under the open window, here by a ridge between the units.
+        {"a new map", [] {},
+         [this](frmLink& w) {
+             QDialog extraction(&w);
+             QTimer::singleShot(0, &extraction, [this, &extraction] {
+                 makeExactMap(101, 101, 100.0, [](int column, int) { return column == 30 ? 400 : 0; });
+                 extraction.accept();
+             });
+             extraction.exec();
+         },
+         kProfileShown | kRangeShown},
         {"the S-meter scale", [] {},
          [onModal](frmLink& w) {
              frmSunit scale(&w);

@@ -1197,6 +1197,9 @@ TEST_F(ObjectEditor, RowsAfterAnUnreadableLastLineWithoutALineEndGetLinesOfTheir
             QStringList shown = rows();
             ASSERT_EQ(shown.size(), isTrack ? (s.step == Step::LastDeletedThenAdded ? 8 : 9)
                                             : (s.step == Step::LastDeletedThenAdded ? 3 : 4));
+            // A track's count line shows, as points come and go, the count
+            // Save writes.
+            if (isTrack) EXPECT_EQ(shown[5], QString::number(shown.size() - kTrackHeaderRows));
             if (s.step == Step::AddedAndMoved) EXPECT_TRUE(shown.last().contains(QStringLiteral("46.50000"))) << shown.last().toStdString();
 
             const QString saved = dir.filePath(QStringLiteral("saved ") + QString::fromLatin1(f.file));
@@ -1214,9 +1217,8 @@ TEST_F(ObjectEditor, RowsAfterAnUnreadableLastLineWithoutALineEndGetLinesOfTheir
             const QString remark = said.messages()[0].text;
             EXPECT_TRUE(remark.contains(QStringLiteral("found 1 field(s)")) || remark.contains(QStringLiteral("found \"GPS lost\"")))
                 << remark.toStdString();
-            // Every row back; a track's count line, written anew, counts the
-            // points the reload loads.
-            if (isTrack) shown[5] = QString::number(shown.size() - kTrackHeaderRows);
+            // Every row back, a track's count line as the editor showed it:
+            // the points the reload loads.
             EXPECT_EQ(rows(), shown);
         }
     }

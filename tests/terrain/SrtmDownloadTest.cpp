@@ -132,7 +132,7 @@ TEST_F(SrtmDownloadTest, WithoutADownloadSiteTheTileIsMissing) {
 // path or query holds: only a login would be left out.
 TEST_F(SrtmDownloadTest, TheSitesAddressIsNamedAsItIs) {
     WriteSetting("SRTMinternet", "1");
-    for (const char* site : {"/missing/tiles@2x/", "/missing/ok/user@example.com/", "/missing/x?sig=a@b/"}) {
+    for (const char* site : {"/missing/tiles@2x/", "/missing/ok/user%40example.com/", "/missing/x?sig=a@b/"}) {
         SCOPED_TRACE(site);
         WriteSetting("SRTMinternetPath", s_server->url(site));
         messages.reset();   // the old capture hands the responder back first
@@ -143,6 +143,26 @@ TEST_F(SrtmDownloadTest, TheSitesAddressIsNamedAsItIs) {
         EXPECT_TRUE(messages->messages()[0].text.contains(address + ": the server answered with status 404"))
             << messages->messages()[0].text.toStdString();
     }
+}
+
+// "host:port" followed by a path whose "@" stands before a host name reads
+// as well as a login whose password holds a "/": the site is not asked, and
+// the question says which server the address names and how to write each
+// meaning (that nothing is asked of any server is the download tests' to show).
+TEST_F(SrtmDownloadTest, AnAddressThatMayHideALoginIsExplainedNotAsked) {
+    WriteSetting("SRTMinternet", "1");
+    WriteSetting("SRTMinternetPath", s_server->url("/missing/ok/user@example.com/"));
+    ASSERT_TRUE(ExtractSrtm(layer.path()));
+    ASSERT_EQ(messages->messages().size(), 1u);
+    const QString text = messages->messages()[0].text;
+    const QString port = QString::number(s_server->port());
+    EXPECT_TRUE(text.contains("N45W074.hgt.zip: the address names the server \"127.0.0.1\", port " + port +
+                              ", not \"example.com\": the server's name ends at the first \"/\", \"?\" or \"#\"."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("write the address as http://127.0.0.1:" + port +
+                              "%2Fmissing%2Fok%2Fuser@example.com/N45W074.hgt.zip ; if the \"@\" belongs to the path, "
+                              "write it as %40."))
+        << text.toStdString();
 }
 
 } // namespace

@@ -789,7 +789,8 @@ TEST_F(Flights, ShortLinksGiveTheirTrueReasonAndTheViewsThatNeedOnlyADirectionDr
                 ASSERT_NEAR(measured_m, length_m, 0.5);
                 const QString flight =
                     length_m == 20 ? QStringLiteral("No flight: %1 m between the units at 500 m/s and 3 frames per "
-                                                    "second make no frame.")
+                                                    "second make no frame; a lower speed or more frames per "
+                                                    "second (Observe > Options) make some.")
                                          .arg(measured_m, 0, 'f', 1)
                                    : QStringLiteral("frames: %1").arg(length_m == 300 ? 2 : 1);
                 expected << flight << flight << observationWindow << observationWindow;
