@@ -24,3 +24,10 @@ QList<SettingReading> SettingOtherReadings(const QString& key);
 // the regional settings of its code page find; none when no common code
 // page names one, and the file is gone.
 std::optional<SettingReading> SettingFileUnderOtherSettings(const QString& key);
+
+// For a value read by a guess that names no file here: a path Qt can open
+// (through an alias folder, platform/NativeNames.h) to the file whose name
+// is the value's own bytes, as an older system wrote them, when such a file
+// exists; none otherwise. The bytes are those of a reading that gives them
+// back whole, this run's first.
+std::optional<QString> SettingFileByItsBytes(const QString& key);

@@ -4,6 +4,7 @@
 #include "core/SettingReadings.h"
 #include "platform/GuessedLines.h"
 #include "platform/KeptFile.h"
+#include "platform/NativeNames.h"
 #include "platform/OutsideText.h"
 #include "platform/RegistryStore.h"
 #include "platform/SettingsText.h"
@@ -305,6 +306,22 @@ QList<SettingReading> SettingOtherReadings(const QString& key) {
 std::optional<SettingReading> SettingFileUnderOtherSettings(const QString& key) {
     for (const SettingReading& reading : SettingOtherReadings(key))
         if (!reading.value.trimmed().isEmpty() && QFileInfo(reading.value.trimmed()).isFile()) return reading;
+    return std::nullopt;
+}
+
+std::optional<QString> SettingFileByItsBytes(const QString& key) {
+    if (!SettingReadByGuess(key)) return std::nullopt;
+    QList<SettingReading> readings{{platform::RegionalAnsiCodePage(), ReadSetting(key, QString())}};
+    readings.append(SettingOtherReadings(key));
+    for (const SettingReading& reading : readings) {
+        const QString value = reading.value.trimmed();
+        if (value.isEmpty()) continue;
+        const QByteArray bytes = platform::EncodeCodePage(QStringView(value), reading.codePage);
+        // A reading that does not give its bytes back names some other file.
+        if (platform::DecodeCodePage(bytes, reading.codePage) != value) continue;
+        const QString path = platform::SpellablePath(bytes);
+        if (!path.isEmpty() && QFileInfo(path).isFile()) return path;
+    }
     return std::nullopt;
 }
 

@@ -125,7 +125,7 @@ void LoadNetworkAndNoteFiles(const QString& path, network::MissingFile missing,
 
 void loadprevious(int i) {
     if (i < 0 || i >= kRecentFileCount) return;
-    const QString entry = RecentFiles::instance().entry(i);
+    const QString entry = RecentFiles::instance().opens(i);
     if (entry.isEmpty() || entry == network::state().ProjectFile) return;
     LoadNetworkAndNoteFiles(entry, network::MissingFile::Report, [] { return !CleanNet(); });
 }

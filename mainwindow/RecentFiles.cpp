@@ -35,7 +35,12 @@ QString RecentFiles::entry(int i) const {
     return i >= 0 && i < kRecentFileCount ? m_entries[i] : QString();
 }
 
-void RecentFiles::put(const QString& path, const QByteArray& file, const QString& readUnder) {
+QString RecentFiles::opens(int i) const {
+    if (i < 0 || i >= kRecentFileCount) return QString();
+    return m_opens[i].isEmpty() ? m_entries[i] : m_opens[i];
+}
+
+void RecentFiles::put(const QString& path, const QByteArray& file, const QString& readUnder, const QString& opens) {
     // The first entry of the same file is overwritten by the ones above it
     // moving down; with none, the last entry drops out.
     int freed = kRecentFileCount - 1;
@@ -47,10 +52,12 @@ void RecentFiles::put(const QString& path, const QByteArray& file, const QString
     }
     for (int i = freed; i > 0; --i) {
         m_entries[i] = m_entries[i - 1];
+        m_opens[i] = m_opens[i - 1];
         m_files[i] = m_files[i - 1];
         m_readUnder[i] = m_readUnder[i - 1];
     }
     m_entries[0] = path;
+    m_opens[0] = opens;
     m_files[0] = file;
     m_readUnder[0] = readUnder;
     emit changed();
@@ -63,6 +70,7 @@ void RecentFiles::update(QString& path) {
 
 void RecentFiles::clear() {
     m_entries.fill(QString());
+    m_opens.fill(QString());
     m_files.fill(QByteArray());
     m_readUnder.fill(QString());
     emit changed();
@@ -77,11 +85,16 @@ QStringList RecentFiles::loadFromSettings(QList<FoundElsewhere>* elsewhere) {
         if (path.isEmpty()) continue;
         if (QFileInfo(path).isFile()) {
             put(path, fileOf(path), key);
+        } else if (const std::optional<QString> native = SettingFileByItsBytes(key)) {
+            // Its name was read by a guessed code page, and its own bytes
+            // name the file: an older system's name, which this run opens
+            // through an alias folder.
+            put(path, fileOf(*native), key, *native);
         } else if (const std::optional<SettingReading> other = SettingFileUnderOtherSettings(key)) {
             // Its name was read by a guessed code page, and the regional
             // settings of another one find the file: it stays for them. It
             // is that file, whatever this run reads its name as.
-            put(path, fileOf(other->value), key);
+            put(path, fileOf(other->value), key, other->value.trimmed());
             found.prepend({path, other->codePage, other->value.trimmed(), key});
         } else {
             gone.prepend(path);

@@ -24,6 +24,10 @@ public:
 
     const std::array<QString, kRecentFileCount>& entries() const { return m_entries; }
     QString entry(int i) const;
+    // The path entry i opens: the entry itself, or for one whose name this
+    // run reads otherwise than the file's own name (read by a guessed code
+    // page), the file it was found as.
+    QString opens(int i) const;
 
     // Puts the path first; the caller's variable is trimmed in place.
     void update(QString& path);
@@ -47,7 +51,9 @@ public:
     // read by a guessed code page under which another common code page
     // names a file (SettingFileUnderOtherSettings) stays: it goes to
     // `elsewhere`, newest first, and is written back in its own bytes at the
-    // exit. One read by a guess that no page finds is gone, as any other.
+    // exit. One read by a guess whose own bytes name a file (an older
+    // system's name, opened through an alias folder) stays without a word.
+    // One read by a guess that nothing finds is gone, as any other.
     QStringList loadFromSettings(QList<FoundElsewhere>* elsewhere = nullptr);
     // Exit: Previous0 .. Previous7. An entry read at the start goes back in
     // the bytes it was read in, under whichever key it has moved to.
@@ -60,9 +66,10 @@ private:
     // Puts the entry first: `file` is the name of the file it opens, in
     // bytes; `readUnder` the setting the start-up read it from ("" for one
     // opened or saved in this run).
-    void put(const QString& path, const QByteArray& file, const QString& readUnder);
+    void put(const QString& path, const QByteArray& file, const QString& readUnder, const QString& opens = {});
 
     std::array<QString, kRecentFileCount> m_entries;
+    std::array<QString, kRecentFileCount> m_opens;   // "" where the entry opens itself
     std::array<QByteArray, kRecentFileCount> m_files;
     std::array<QString, kRecentFileCount> m_readUnder;
 };

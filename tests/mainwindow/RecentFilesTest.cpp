@@ -1,15 +1,20 @@
 #include "mainwindow/RecentFiles.h"
 
 #include "core/Settings.h"
+#include "platform/NativeNames.h"
 #include "platform/OutsideText.h"
 #include "platform/SettingsText.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
 
 using namespace mainwindow;
 
@@ -149,6 +154,65 @@ TEST_F(RecentFilesList, GuessedEntriesStayOnlyWhereOtherRegionalSettingsFindThem
     EXPECT_EQ(elsewhere[1].path, listed[1]);
     EXPECT_EQ(elsewhere[1].codePage, 1251);
     EXPECT_EQ(elsewhere[1].foundAs, cyrillic);
+}
+
+// Files an older system named in its code page: the name on disk is the
+// settings line's own bytes, which no reading of this run spells. They stay
+// on the menu without a word, and each entry opens its own file.
+TEST_F(RecentFilesList, EntriesWhoseBytesNameAFileStayAndOpenIt) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const struct {
+        const char* what;
+        QString name;
+        int codePage;
+    } cases[] = {
+        {"Cyrillic, 1251", QStringLiteral("вышка.net"), 1251},
+        {"a name reading alike under a multi-byte page, 1251", QStringLiteral("вышки.net"), 1251},
+        {"Central European, 1250", QStringLiteral("sieć.net"), 1250},
+        {"Japanese, 932", QStringLiteral("東京.net"), 932},
+    };
+    QByteArray ini;
+    std::vector<QByteArray> natives;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        bool fits = false;
+        const QByteArray native =
+            folder + '/' + platform::EncodeCodePage(cases[i].name, cases[i].codePage, &fits);
+        ASSERT_TRUE(fits) << cases[i].what;
+        ASSERT_FALSE(platform::IsSpellableName(native.mid(native.lastIndexOf('/') + 1))) << cases[i].what;
+        FILE* made = std::fopen(native.constData(), "w");
+        ASSERT_NE(made, nullptr) << cases[i].what;
+        std::fclose(made);
+        natives.push_back(native);
+        ini += "Previous" + QByteArray::number(qsizetype(i)) + '\t' + native + "\r\n";
+    }
+    const QString iniPath = dir.filePath(QStringLiteral("vlt.ini"));
+    testsupport::WriteFile(iniPath, ini);
+    const QByteArray hadLocale = qgetenv("LC_ALL");
+    const bool hadIt = qEnvironmentVariableIsSet("LC_ALL");
+    qputenv("LC_ALL", "C");
+    SetSettingsFilePath(iniPath);
+    QList<RecentFiles::FoundElsewhere> elsewhere;
+    const QStringList gone = RecentFiles::instance().loadFromSettings(&elsewhere);
+    std::vector<QString> opened;
+    for (std::size_t i = 0; i < std::size(cases); ++i) opened.push_back(RecentFiles::instance().opens(int(i)));
+    RecentFiles::instance().saveToSettings();
+    SetSettingsFilePath(QString());
+    if (hadIt) qputenv("LC_ALL", hadLocale);
+    else qunsetenv("LC_ALL");
+
+    EXPECT_TRUE(gone.isEmpty()) << gone.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(elsewhere.isEmpty());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_FALSE(RecentFiles::instance().entry(int(i)).isEmpty());
+        EXPECT_TRUE(QFileInfo(opened[i]).isFile()) << opened[i].toStdString();
+        EXPECT_EQ(platform::NativePath(opened[i]), natives[i]);
+    }
+    // Written back at the exit, every line keeps its bytes.
+    EXPECT_EQ(testsupport::ReadFile(iniPath), ini);
+    // Names Qt cannot list are removed by their bytes.
+    for (const QByteArray& native : natives) std::remove(native.constData());
 }
 
 } // namespace
