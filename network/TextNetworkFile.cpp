@@ -1286,7 +1286,17 @@ QString TextSetMainPathForSave(const QString& path, const QString& projectFile) 
     return path.chopped(4) + QStringLiteral(".csv");
 }
 
-QString TextSetJournalPath(const QString& mainPath) { return mainPath + QStringLiteral(".journal"); }
+QString TextSetJournalPath(const QString& mainPath) {
+    // Reached through an alias folder, the main file's name is in bytes Qt
+    // cannot spell: the journal bears those very bytes and its ending, never
+    // the UTF-8 of how the alias spells the name.
+    if (platform::IsInAliasFolder(mainPath)) {
+        const QByteArray native = platform::NativePath(QFileInfo(mainPath).absoluteFilePath());
+        const QString spelled = platform::SpellablePath(native + ".journal");
+        if (!spelled.isEmpty()) return spelled;
+    }
+    return mainPath + QStringLiteral(".journal");
+}
 
 std::optional<TextSetFile> TextSetMemberOf(const QString& fileName) {
     for (std::size_t i = 0; i < kCompanionSuffix.size(); ++i)

@@ -144,6 +144,27 @@ QString waitText(const QString& mainPath) {
     return QStringLiteral("%1: waiting for another save in its folder to finish... (Stop: leave it)").arg(FileNameOf(mainPath));
 }
 
+// The set's own companions of `mainPath`. A main file reached through an
+// alias folder of this run has its name in bytes Qt cannot spell: its
+// companions are its name's own bytes followed by their endings, never the
+// UTF-8 of how the alias spells it ("R\xE9seau_Unit.csv" beside
+// "R\xE9seau.csv", not "R\xC3\xA9seau_Unit.csv").
+std::array<QString, 4> companionPaths(const QString& mainPath) {
+    std::array<QString, 4> paths = {TextSetFilePath(mainPath, TextSetFile::Network),
+                                    TextSetFilePath(mainPath, TextSetFile::Unit),
+                                    TextSetFilePath(mainPath, TextSetFile::System),
+                                    TextSetFilePath(mainPath, TextSetFile::NetData)};
+    if (!platform::IsInAliasFolder(mainPath)) return paths;
+    const QByteArray native = platform::NativePath(QFileInfo(mainPath).absoluteFilePath());
+    if (native.size() < 4) return paths;
+    const QByteArray base = native.chopped(4);
+    for (QString& path : paths) {
+        const QString spelled = platform::SpellablePath(base + path.mid(mainPath.size() - 4).toUtf8());
+        if (!spelled.isEmpty()) path = spelled;
+    }
+    return paths;
+}
+
 } // namespace
 
 QStringList TextSetMemberNames(const QString& mainPath) {
@@ -151,12 +172,14 @@ QStringList TextSetMemberNames(const QString& mainPath) {
     QStringList names{main.fileName()};
     // A companion is the set's own in any letter case ("PLAN_NETWORK.CSV")
     // where no file bears the name as spelled, as the open reads it and a
-    // save writes it.
+    // save writes it. Through an alias folder the companions are named
+    // first, which brings the folder's listing up to date.
+    const std::array<QString, 4> companions = companionPaths(mainPath);
     QStringList entries =
         main.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     entries.sort();
-    for (const TextSetFile file : {TextSetFile::Network, TextSetFile::Unit, TextSetFile::System, TextSetFile::NetData}) {
-        QString name = QFileInfo(TextSetFilePath(mainPath, file)).fileName();
+    for (const QString& companion : companions) {
+        QString name = QFileInfo(companion).fileName();
         if (!entries.contains(name))
             for (const QString& entry : entries)
                 if (entry.compare(name, Qt::CaseInsensitive) == 0) {
@@ -376,27 +399,6 @@ QString identityOnDisk(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
-// The set's own companions of `mainPath`. A main file reached through an
-// alias folder of this run has its name in bytes Qt cannot spell: its
-// companions are its name's own bytes followed by their endings, never the
-// UTF-8 of how the alias spells it ("R\xE9seau_Unit.csv" beside
-// "R\xE9seau.csv", not "R\xC3\xA9seau_Unit.csv").
-std::array<QString, 4> companionPaths(const QString& mainPath) {
-    std::array<QString, 4> paths = {TextSetFilePath(mainPath, TextSetFile::Network),
-                                    TextSetFilePath(mainPath, TextSetFile::Unit),
-                                    TextSetFilePath(mainPath, TextSetFile::System),
-                                    TextSetFilePath(mainPath, TextSetFile::NetData)};
-    if (!platform::IsInAliasFolder(mainPath)) return paths;
-    const QByteArray native = platform::NativePath(QFileInfo(mainPath).absoluteFilePath());
-    if (native.size() < 4) return paths;
-    const QByteArray base = native.chopped(4);
-    for (QString& path : paths) {
-        const QString spelled = platform::SpellablePath(base + path.mid(mainPath.size() - 4).toUtf8());
-        if (!spelled.isEmpty()) path = spelled;
-    }
-    return paths;
-}
-
 void rememberSetFiles(const QString& mainPath, const QStringList& files, const std::array<QString, 4>& members) {
     SetRecordOfNetwork& record = networkSetRecord();
     record.main = identityOnDisk(mainPath);
@@ -569,14 +571,10 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
         // removed by the first finish (they are no part of the set, and
         // the reading goes on if they cannot be removed).
         // So are the temporary files of a staged file it was writing.
-        bool strays = false;
-        const QDir folder = QFileInfo(mainPath).absoluteDir();
-        for (const QString& name : TextSetMemberNames(mainPath))
-            strays = strays || QFileInfo(folder.filePath(name + QStringLiteral(".setnew"))).isFile() ||
-                     !folder.entryList({name + QStringLiteral(".setnew.tmp-*")},
-                                       QDir::Files | QDir::Hidden | QDir::System)
-                          .isEmpty();
-        if (!lock->unfinished() && !(strays && finishes == 0)) {
+        // They are looked for by the bytes of the members' names, which an
+        // alias folder's listing may not show yet.
+        const bool strays = finishes == 0 && platform::FileSetSaveLeftFiles(journal, TextSetMemberNames(mainPath));
+        if (!lock->unfinished() && !strays) {
             locks = std::make_shared<OpenLocks>();
             locks->mainFolder = canonicalFolderOf(mainPath);
             locks->ownNames = TextSetMemberNames(mainPath);

@@ -574,6 +574,25 @@ QByteArray absoluteNative(const QString& path) {
 
 QString shownFolderOf(const QString& journalPath) { return QFileInfo(journalPath).absolutePath(); }
 
+// The members' names in the set's folder, in the bytes the folder holds them
+// by: a name given in an alias folder is the name of the real file its link
+// (or the new file it stands for) leads to, never the UTF-8 of its spelling.
+QList<QByteArray> nativeMemberNames(const QString& journalPath, const QStringList& memberNames) {
+    const QString folder = shownFolderOf(journalPath);
+    QList<QByteArray> names;
+    for (const QString& member : memberNames) names << namePart(absoluteNative(folder + QLatin1Char('/') + member));
+    return names;
+}
+
+// A member's path as shown and as written through: one Qt can spell, which
+// leads to the member's own bytes in the set's real folder.
+QString memberPath(const QString& shownFolder, const QByteArray& folder, const QByteArray& name) {
+    if (IsSpellableName(name) && !IsInAliasFolder(shownFolder)) return shownFolder + QLatin1Char('/') + QFile::decodeName(name);
+    const QByteArray native = folder + '/' + name;
+    const QString spelled = SpellablePath(native);
+    return spelled.isEmpty() ? SpelledName(native) : spelled;
+}
+
 // One member as a journal left it and as it stands now.
 struct MemberLook {
     FileSetJournalEntry entry;
@@ -713,7 +732,7 @@ QString readJournal(int dirFd, const QByteArray& journalName, const QString& jou
             const QByteArray name = QByteArray::fromPercentEncoding(lines[i].split(' ').first());
             if (name.contains('/') || name == "..")
                 return head + QStringLiteral("it names \"%1\", which is not a file in the set's folder")
-                                  .arg(QFile::decodeName(name));
+                                  .arg(SpelledName(name));
         }
         const bool ended = text.contains(QByteArray("\n") + kJournalEnd);
         return head + (ended ? QStringLiteral("it is damaged: it is not a journal this program wrote")
@@ -721,7 +740,7 @@ QString readJournal(int dirFd, const QByteArray& journalName, const QString& jou
     }
     for (const FileSetJournalEntry& e : entries)
         if (!memberNames.contains(e.name)) {
-            const QString named = QFile::decodeName(e.name);
+            const QString named = SpelledName(e.name);
             entries.clear();
             return head + QStringLiteral("it names \"%1\", which is not a file of this set").arg(named);
         }
@@ -729,7 +748,7 @@ QString readJournal(int dirFd, const QByteArray& journalName, const QString& jou
     for (const QByteArray& name : memberNames)
         if (std::none_of(entries.cbegin(), entries.cend(), [&name](const FileSetJournalEntry& e) { return e.name == name; })) {
             entries.clear();
-            return head + QStringLiteral("it does not name \"%1\", a file of this set").arg(QFile::decodeName(name));
+            return head + QStringLiteral("it does not name \"%1\", a file of this set").arg(SpelledName(name));
         }
     return QString();
 }
@@ -761,7 +780,7 @@ FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& jo
             struct stat st {};
             const bool waits = ::fstatat(dirFd, (name + kStagedMark).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                                S_ISREG(st.st_mode);
-            (waits ? state.waiting : state.fromStoppedSave) << shownFolder + QLatin1Char('/') + QFile::decodeName(name);
+            (waits ? state.waiting : state.fromStoppedSave) << memberPath(shownFolder, folder, name);
         }
         return state;
     };
@@ -773,7 +792,7 @@ FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& jo
     for (const FileSetJournalEntry& e : entries) {
         MemberLook m;
         m.entry = e;
-        m.path = shownFolder + QLatin1Char('/') + QFile::decodeName(e.name);
+        m.path = memberPath(shownFolder, folder, e.name);
         m.stagedPath = m.path + QLatin1String(kStagedMark);
         lookAt(dirFd, m);
         const bool replaced = m.now == MemberLook::After && (m.entry.oldSize != m.entry.newSize ||
@@ -811,8 +830,8 @@ FileSetState finishLocked(int dirFd, const QByteArray& folder, const QString& jo
                 return refuse(journalPath + QStringLiteral(": it gives \"%1\" what the save wrote for \"%2\" and the "
                                                            "other way round: names in it were swapped after the save "
                                                            "wrote it")
-                                                .arg(QFile::decodeName(looks[i].entry.name),
-                                                     QFile::decodeName(looks[j].entry.name)));
+                                                .arg(SpelledName(looks[i].entry.name),
+                                                     SpelledName(looks[j].entry.name)));
     QString why;
     // The journal first: staged files without it are a stopped save's.
     const auto closeSave = [&] {
@@ -916,8 +935,7 @@ bool ParseFileSetJournal(const QByteArray& text, QList<FileSetJournalEntry>& ent
 FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& memberNames, UnfinishedSetSave choice,
                                const FileSetWaiter& wait) {
     const QByteArray folder = folderPart(absoluteNative(journalPath));
-    QList<QByteArray> names;
-    for (const QString& member : memberNames) names << QFile::encodeName(member);
+    const QList<QByteArray> names = nativeMemberNames(journalPath, memberNames);
     LockedFolder locked(folder, shownFolderOf(journalPath), wait);
     if (locked.fd() < 0) {
         FileSetState state;
@@ -930,6 +948,32 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
     // next save comes first.
     removeStrayIn(folder);
     return finishLocked(locked.fd(), folder, journalPath, names, choice);
+}
+
+bool FileSetSaveLeftFiles(const QString& journalPath, const QStringList& memberNames) {
+    const QByteArray folder = folderPart(absoluteNative(journalPath));
+    QList<QByteArray> staged;
+    for (const QByteArray& name : nativeMemberNames(journalPath, memberNames)) {
+        staged << name + kStagedMark;
+        // A staged file's temporary file is named as Qt spells the name.
+        staged << QFile::encodeName(SpelledName(name)) + kStagedMark;
+    }
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) return false;
+    bool left = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        for (const QByteArray& mark : staged) {
+            struct stat st {};
+            if ((name == mark && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISREG(st.st_mode)) ||
+                name.startsWith(mark + kTempMark))
+                left = true;
+        }
+        if (left) break;
+    }
+    ::closedir(dir);
+    return left;
 }
 
 FileSetReadLock::FileSetReadLock(const QString& journalPath, const FileSetWaiter& wait) {

@@ -197,6 +197,12 @@ struct FileSetState {
 FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& memberNames,
                                UnfinishedSetSave choice = UnfinishedSetSave::Leave, const FileSetWaiter& wait = {});
 
+// True when a save of the set of `memberNames` stopped before its journal
+// left files beside the set: a member's staged file, or a temporary file of
+// one. FinishFileSetSave removes them. Names given in an alias folder stand
+// for the real files' own bytes.
+bool FileSetSaveLeftFiles(const QString& journalPath, const QStringList& memberNames);
+
 // Holds the lock of the set whose journal is `journalPath` while the set is
 // read: shared with other reads, never while a save of the set runs (saves
 // take it alone), so that what is read is the set before or after a save,

@@ -2714,3 +2714,135 @@ TEST_F(TextSetOnDisk, TheOpenAfterAKilledSaveLeavesNoTemporaryFile) {
     EXPECT_TRUE(ranThrough);
     EXPECT_GE(kills, 10);   // the staged files' temporary files and each rename were reached
 }
+
+namespace {
+
+// How a test opens a set whose folder or name may be in bytes Qt cannot
+// spell: by the path Qt is given for it, or through the alias folder of its
+// folder, as the file dialog shows it.
+enum class OpenedBy { Path, AliasFolder };
+
+QString spelledPathOf(const QByteArray& folder, const QByteArray& name, OpenedBy way) {
+    if (way == OpenedBy::Path) return platform::SpellablePath(folder + '/' + name);
+    const QString alias = platform::AliasFolderFor(platform::SpellablePath(folder));
+    return alias.isEmpty() ? QString() : alias + QLatin1Char('/') + platform::SpelledName(name);
+}
+
+} // namespace
+
+// A save killed at each of its steps, of a set whose name (and folder) is in
+// bytes Qt cannot spell: code page 1252, 1251, 932, a name mixing UTF-8 and
+// a code page, a code-page folder. Opened by its path or through the alias
+// folder of its folder, saved, killed, opened once more: a save killed once
+// its journal is written is finished (its network opens), one killed before
+// leaves the set before it; either way without a word, and only the set's
+// five files stay beside the note that made the alias folder. The journal
+// bears the main file's own bytes.
+TEST_F(TextSetOnDisk, ASaveKilledAtEachStepFinishesBySetBytesInEveryEncoding) {
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // The saver: "<folder hex>|<main file's name hex>|<way>|<staged write to kill at, or 0>|<step to kill at>".
+    if (qEnvironmentVariableIsSet("VLT_SET_BYTES_KILL")) {
+        const QList<QByteArray> how = qgetenv("VLT_SET_BYTES_KILL").split('|');
+        ASSERT_EQ(how.size(), 5);
+        const QString path = spelledPathOf(QByteArray::fromHex(how[0]), QByteArray::fromHex(how[1]),
+                                           how[2] == "alias" ? OpenedBy::AliasFolder : OpenedBy::Path);
+        ASSERT_FALSE(path.isEmpty());
+        const int write = how[3].toInt(), step = how[4].toInt();
+        int writes = 0;
+        platform::SetSaveStepWatcher([&writes, write](const QString&) {
+            if (++writes == write) ::raise(SIGKILL);
+        });
+        platform::SetFileSetSaveStepHook([write, step](int at) {
+            if (write == 0 && at == step) ::raise(SIGKILL);
+        });
+        makeGeneration(2);
+        QString error;
+        WriteTextNetworkSet(path, QLatin1Char(','), error);
+        std::fprintf(stderr, "saved without being killed: %s\n", qPrintable(error));
+        return;
+    }
+    const struct {
+        const char* what;
+        QByteArray folder, name;
+    } cases[] = {
+        {"ASCII", "plain", "plan"},
+        {"code-page name", "plain", "R\xE9seau"},
+        {"1251 name", "plain", "\xF1\xE5\xF2\xFC"},
+        {"932 name", "plain", "\x83\x6C\x83\x62\x83\x67"},
+        {"name mixing UTF-8 and a code page", "plain", "Caf\xC3\xA9-R\xE9seau"},
+        {"code-page folder and name", "D\xE9p", "R\xE9seau"},
+    };
+    const struct {
+        int write;   // the staged write killed while its file is not yet in place (0: none)
+        int step;    // else the step after the journal
+        int opened;  // the generation the next open finds
+    } kills[] = {
+        {2, 0, 1},   // one member staged, the next one's temporary file written
+        {6, 0, 1},   // every member staged, the journal's temporary file written
+        {0, 0, 2}, {0, 1, 2}, {0, 2, 2}, {0, 3, 2}, {0, 4, 2}, {0, 5, 2},
+    };
+    const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    // Qt cannot see names that are not UTF-8 to remove them with the folder.
+    const auto removeAll =
+        qScopeGuard([&root] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(root)}); });
+    const QByteArray note = "note \xFF.txt";   // a name that needs an alias folder, in every set's folder
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const OpenedBy way : {OpenedBy::Path, OpenedBy::AliasFolder}) {
+            for (const auto& kill : kills) {
+                SCOPED_TRACE(std::string(c.what) + (way == OpenedBy::Path ? ", by its path" : ", through the alias folder") +
+                             ", write " + std::to_string(kill.write) + ", step " + std::to_string(kill.step));
+                const QByteArray top = root + '/' + QByteArray::number(++n);
+                const QByteArray folder = top + '/' + c.folder;
+                ASSERT_EQ(::mkdir(top.constData(), 0700), 0);
+                ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+                const int stray = ::open((folder + '/' + note).constData(), O_WRONLY | O_CREAT, 0600);
+                ASSERT_GE(stray, 0);
+                ::close(stray);
+                const QByteArray mainName = c.name + ".csv";
+                std::set<QByteArray> set{mainName, note};
+                for (const QByteArray& suffix : kMemberSuffixes) set.insert(c.name + suffix);
+                // The first save, then the set opened as the user opens it.
+                makeGeneration(1);
+                QString error;
+                ASSERT_TRUE(WriteTextNetworkSet(platform::SpellablePath(folder + '/' + mainName), QLatin1Char(','), error))
+                    << qPrintable(error);
+                ASSERT_EQ(nativeEntriesOf(folder), set);
+                const QString opened = spelledPathOf(folder, mainName, way);
+                ASSERT_FALSE(opened.isEmpty());
+
+                QProcess saver;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("VLT_SET_BYTES_KILL"),
+                           QStringLiteral("%1|%2|%3|%4|%5")
+                               .arg(QString::fromLatin1(folder.toHex()), QString::fromLatin1(mainName.toHex()),
+                                    way == OpenedBy::AliasFolder ? QStringLiteral("alias") : QStringLiteral("path"),
+                                    ArgText(kill.write), ArgText(kill.step)));
+                saver.setProcessEnvironment(env);
+                saver.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--gtest_filter=TextSetOnDisk.ASaveKilledAtEachStepFinishesBySetBytesInEveryEncoding")});
+                const auto ended = qScopeGuard([&saver] {
+                    if (saver.state() != QProcess::NotRunning) {
+                        saver.kill();
+                        saver.waitForFinished();
+                    }
+                });
+                ASSERT_TRUE(saver.waitForStarted());
+                ASSERT_TRUE(saver.waitForFinished(120000));
+                ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit)
+                    << "the save was not killed: " << saver.readAllStandardError().toStdString();
+                // Killed after its journal: the journal bears the main file's bytes.
+                if (kill.write == 0) EXPECT_TRUE(nativeEntriesOf(folder).count(mainName + ".journal"));
+
+                makeGeneration(7);
+                MessageCapture messages;
+                LoadNetwork(opened);
+                for (const auto& m : messages.messages()) ADD_FAILURE() << "said on opening: " << m.text.toStdString();
+                std::string why;
+                EXPECT_EQ(openedGeneration(why), kill.opened) << why;
+                EXPECT_EQ(nativeEntriesOf(folder), set);
+            }
+        }
+    }
+}
