@@ -12,7 +12,9 @@
 #include "platform/Cp1252.h"
 #include "platform/NativeNames.h"
 #include "platform/OutsideText.h"
+#include "platform/SafeFileWrite.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -1292,6 +1294,16 @@ QString TextSetJournalPath(const QString& mainPath) {
     // the UTF-8 of how the alias spells the name.
     if (platform::IsInAliasFolder(mainPath)) {
         const QByteArray native = platform::NativePath(QFileInfo(mainPath).absoluteFilePath());
+        // One an earlier version left under the alias's spelling is still
+        // this set's, and its save is finished from it.
+        // Its name is UTF-8: it is named in the main file's folder as it
+        // stands, once that folder lists it.
+        const QByteArray earlier = platform::EarlierFileSetJournal(native);
+        if (!earlier.isEmpty()) {
+            const QString folder = QFileInfo(mainPath).absolutePath();
+            platform::AliasFolderFor(folder);
+            return folder + QLatin1Char('/') + QFile::decodeName(earlier.mid(earlier.lastIndexOf('/') + 1));
+        }
         const QString spelled = platform::SpellablePath(native + ".journal");
         if (!spelled.isEmpty()) return spelled;
     }

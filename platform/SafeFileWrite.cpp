@@ -950,6 +950,24 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
     return finishLocked(locked.fd(), folder, journalPath, names, choice);
 }
 
+QByteArray EarlierFileSetJournal(const QByteArray& mainNative) {
+    const QByteArray name = namePart(mainNative);
+    const QByteArray earlier = folderPart(mainNative) + '/' + QFile::encodeName(SpelledName(name)) + ".journal";
+    struct stat st {};
+    if (earlier == mainNative + ".journal" || ::lstat((mainNative + ".journal").constData(), &st) == 0 || errno != ENOENT)
+        return {};
+    const int fd = ::open(earlier.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {};
+    QByteArray text;
+    QString why;
+    const bool read = readAllFrom(fd, SpelledName(earlier), kLargestJournal_bytes, text, why);
+    QList<FileSetJournalEntry> entries;
+    if (!read || !ParseFileSetJournal(text, entries)) return {};
+    return std::any_of(entries.cbegin(), entries.cend(), [&name](const FileSetJournalEntry& e) { return e.name == name; })
+               ? earlier
+               : QByteArray();
+}
+
 bool FileSetSaveLeftFiles(const QString& journalPath, const QStringList& memberNames) {
     const QByteArray folder = folderPart(absoluteNative(journalPath));
     QList<QByteArray> staged;

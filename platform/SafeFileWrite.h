@@ -203,6 +203,13 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
 // for the real files' own bytes.
 bool FileSetSaveLeftFiles(const QString& journalPath, const QStringList& memberNames);
 
+// A set's journal bears its main file's own bytes and ".journal". An earlier
+// version named the journal of a main file whose name Qt cannot spell by
+// the UTF-8 of how its alias spells it: the native path of such a journal,
+// when none bears the main file's bytes and it names that main file (so it
+// is that set's), else "".
+QByteArray EarlierFileSetJournal(const QByteArray& mainNative);
+
 // Holds the lock of the set whose journal is `journalPath` while the set is
 // read: shared with other reads, never while a save of the set runs (saves
 // take it alone), so that what is read is the set before or after a save,

@@ -2777,10 +2777,12 @@ TEST_F(TextSetOnDisk, ASaveKilledAtEachStepFinishesBySetBytesInEveryEncoding) {
         int write;   // the staged write killed while its file is not yet in place (0: none)
         int step;    // else the step after the journal
         int opened;  // the generation the next open finds
+        bool earlierJournalName = false;   // the journal named as an earlier version named it
     } kills[] = {
         {2, 0, 1},   // one member staged, the next one's temporary file written
         {6, 0, 1},   // every member staged, the journal's temporary file written
         {0, 0, 2}, {0, 1, 2}, {0, 2, 2}, {0, 3, 2}, {0, 4, 2}, {0, 5, 2},
+        {0, 2, 2, true},
     };
     const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
     // Qt cannot see names that are not UTF-8 to remove them with the folder.
@@ -2792,7 +2794,8 @@ TEST_F(TextSetOnDisk, ASaveKilledAtEachStepFinishesBySetBytesInEveryEncoding) {
         for (const OpenedBy way : {OpenedBy::Path, OpenedBy::AliasFolder}) {
             for (const auto& kill : kills) {
                 SCOPED_TRACE(std::string(c.what) + (way == OpenedBy::Path ? ", by its path" : ", through the alias folder") +
-                             ", write " + std::to_string(kill.write) + ", step " + std::to_string(kill.step));
+                             ", write " + std::to_string(kill.write) + ", step " + std::to_string(kill.step) +
+                             (kill.earlierJournalName ? ", journal named by the alias's spelling" : ""));
                 const QByteArray top = root + '/' + QByteArray::number(++n);
                 const QByteArray folder = top + '/' + c.folder;
                 ASSERT_EQ(::mkdir(top.constData(), 0700), 0);
@@ -2834,6 +2837,10 @@ TEST_F(TextSetOnDisk, ASaveKilledAtEachStepFinishesBySetBytesInEveryEncoding) {
                     << "the save was not killed: " << saver.readAllStandardError().toStdString();
                 // Killed after its journal: the journal bears the main file's bytes.
                 if (kill.write == 0) EXPECT_TRUE(nativeEntriesOf(folder).count(mainName + ".journal"));
+                // An earlier version named it by the UTF-8 of the alias's spelling.
+                const QByteArray earlier = QFile::encodeName(platform::SpelledName(mainName)) + ".journal";
+                if (kill.earlierJournalName && earlier != mainName + ".journal")
+                    ASSERT_EQ(::rename((folder + '/' + mainName + ".journal").constData(), (folder + '/' + earlier).constData()), 0);
 
                 makeGeneration(7);
                 MessageCapture messages;
