@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -424,6 +425,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     m_exitInHand = true;
+    // The window manager's close (the title bar's button, Alt+F4) goes to
+    // the window itself. While a close begun by the program (File > Exit)
+    // is under way, the toolkit lets it past the question's modality and
+    // takes it as done without asking this window, which then ended the
+    // program with no answer: it is turned back at the window here.
+    const QPointer<QWindow> handle = windowHandle();
+    if (handle) handle->installEventFilter(this);
     bool refuse = false;
     m_closing = true;   // picture windows closed meanwhile do not stop a task
     if (hooks().queryUnload) {
@@ -432,6 +440,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         StopTask();   // the running task stops at its next progress poll
         refuse = true;
     }
+    if (handle) handle->removeEventFilter(this);
     m_exitInHand = false;
     ExitCancelled = refuse;
     if (refuse) {
@@ -441,6 +450,14 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     m_timer1->stop();
     event->accept();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (m_exitInHand && event->type() == QEvent::Close && watched == windowHandle()) {
+        event->ignore();   // joins the exit that is asking
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::CloseToolWindows() {

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QThread>
+#include <QCloseEvent>
 #include <QWindow>
 
 using testsupport::MessageCapture;
@@ -146,8 +147,15 @@ protected:
     void secondCloseWhileAsking(int delay_ms) {
         QEventLoop asking;
         QTimer::singleShot(delay_ms, main, [this] {
-            if (QWindow* handle = main->windowHandle()) handle->close();   // the window manager
-            main->runCommand(QStringLiteral("mnuFileExit"));               // File > Exit
+            if (QWindow* handle = main->windowHandle()) {
+                handle->close();
+                // The window manager's close as the window receives it,
+                // past the question's modality while the first close is
+                // under way.
+                QCloseEvent byTheManager;
+                QCoreApplication::sendEvent(handle, &byTheManager);
+            }
+            if (main) main->runCommand(QStringLiteral("mnuFileExit"));   // File > Exit
         });
         QTimer::singleShot(delay_ms + 40, &asking, &QEventLoop::quit);
         asking.exec();
