@@ -596,12 +596,9 @@ TEST_F(Flights, ALargeStereoViewHoldsOnlyRedAndCyanAndIsNamedAfterItsUnits) {
     EXPECT_EQ(views::observationState().ObserveViewCount, 1);
 }
 
-// The radio link window's Observe entries on the terrain views themselves:
-// a link the window refuses (the observer on cells without data, the target
-// off the map, both units at one place) draws no view in the window,
-// opens no stereo window and writes no flight frame, and says the window's
-// reason; the same link on ground draws all three.
-TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGround) {
+// Units 1 and 2 of net 1 ("North", 450 MHz) on one system ("Base", 10 W,
+// 10 m), with the views joined to the program.
+network::NetworkState& twoUnitNetOnTheViews() {
     views::ConnectViewsToProgram();
     network::NetworkState& s = network::state();
     s.nets[1].name.set(QStringLiteral("North"));
@@ -614,6 +611,16 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
         s.membership(1, u) = network::kMemberBit;
         s.systemNumber(1, u) = 1;
     }
+    return s;
+}
+
+// The radio link window's Observe entries on the terrain views themselves:
+// a link the window refuses (the observer on cells without data, the target
+// off the map, both units at one place) draws no view in the window,
+// opens no stereo window and writes no flight frame, and says the window's
+// reason; the same link on ground draws all three.
+TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGround) {
+    network::NetworkState& s = twoUnitNetOnTheViews();
     const float observerLat = s.units[1].latitude_deg, targetLat = s.units[2].latitude_deg;
     const float targetLon = s.units[2].longitude_deg;
     const auto restore = [&] {
@@ -728,18 +735,7 @@ TEST_F(Flights, TheLinkWindowsObserveEntriesRefuseAnEndWithoutGroundAndDrawOnGro
 // the frames its length gives (none for 20 m, which it says); units at one
 // place are refused by every entry with the window's reason.
 TEST_F(Flights, ShortLinksGiveTheirTrueReasonAndTheViewsThatNeedOnlyADirectionDraw) {
-    views::ConnectViewsToProgram();
-    network::NetworkState& s = network::state();
-    s.nets[1].name.set(QStringLiteral("North"));
-    s.nets[1].minFrequency_MHz = s.nets[1].maxFrequency_MHz = 450;
-    s.systems[1].name.set(QStringLiteral("Base"));
-    s.systems[1].txPower_W = 10;
-    s.systems[1].antennaHeight_m = 10;
-    s.systems[1].rxThreshold_dBm = -107;
-    for (int u = 1; u <= 2; ++u) {
-        s.membership(1, u) = network::kMemberBit;
-        s.systemNumber(1, u) = 1;
-    }
+    network::NetworkState& s = twoUnitNetOnTheViews();
     ASSERT_FALSE(pictures::PictureWindows().empty());
     frmPic* source = pictures::PictureWindows().front();
     const auto openLink = [] {
