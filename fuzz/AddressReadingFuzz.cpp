@@ -25,6 +25,9 @@ struct Library {
     QString host, port;
     QByteArray user, password;
     bool hasUser = false;
+    // The library refuses to decode a login part that holds a control
+    // character ("%1F"): it gives no reading of it to compare with.
+    bool userDecoded = false, passwordDecoded = false;
 };
 
 std::optional<Library> libraryReading(const QByteArray& address) {
@@ -42,8 +45,10 @@ std::optional<Library> libraryReading(const QByteArray& address) {
         QByteArray host, port;
         part(CURLUPART_HOST, 0, host);
         part(CURLUPART_PORT, 0, port);
-        r.hasUser = part(CURLUPART_USER, CURLU_URLDECODE, r.user);
-        part(CURLUPART_PASSWORD, CURLU_URLDECODE, r.password);
+        QByteArray raw;
+        r.hasUser = part(CURLUPART_USER, 0, raw);
+        r.userDecoded = part(CURLUPART_USER, CURLU_URLDECODE, r.user);
+        r.passwordDecoded = part(CURLUPART_PASSWORD, CURLU_URLDECODE, r.password);
         r.host = QString::fromUtf8(host);
         r.port = QString::fromUtf8(port);
         out = r;
@@ -86,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(server.host == library->host, "the host differs from the library's", address);
     fuzz::Check(server.port == library->port, "the port differs from the library's", address);
     const platform::LoginParts parts = platform::LoginPartsOf(address);
-    fuzz::Check(parts.userBytes == library->user, "the user name differs from the library's", address);
-    fuzz::Check(parts.passwordBytes == library->password, "the password differs from the library's", address);
+    if (library->userDecoded)
+        fuzz::Check(parts.userBytes == library->user, "the user name differs from the library's", address);
+    if (library->passwordDecoded)
+        fuzz::Check(parts.passwordBytes == library->password, "the password differs from the library's", address);
     if (const std::optional<Library> named = libraryReading(platform::AddressWithoutLogin(address).toUtf8()))
         fuzz::Check(named->host == library->host && named->port == library->port && !named->hasUser,
                     "the address without its login names another server", address);
