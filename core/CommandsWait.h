@@ -2,9 +2,11 @@
 #include <QString>
 
 #include <functional>
-// Whether the main window's commands wait for the work in hand. Three kinds
-// of work keep the task control busy: a task (BeginTask to EndTask), a
-// StoppableLoop, and a flight that plays or is paused, which is no task.
+// Whether the main window's commands wait for the work in hand. Two kinds
+// of work keep the task control busy: a task (BeginTask to EndTask) and a
+// StoppableLoop. A flight that plays or is paused is no task: its play
+// state is its own, asked only through FlightOpen, FlightPlays and
+// FlightPaused, and no question about tasks answers for it.
 
 // The flight player's playback (views/frmAnimate): it begins playing. While
 // one lives, the flight holds no command back: a command the user runs

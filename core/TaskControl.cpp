@@ -28,8 +28,11 @@ std::int16_t& rawCode() { return TaskCodeKeeper::code(); }
 
 int flightPlaybacks = 0;   // FlightPlaybackHoldsTaskCode alive now
 int loopHolds = 0;         // StoppableLoop alive now (outside a task)
-// The flight player's play states in the task code.
-constexpr std::int16_t kFlightPlaying = 1, kFlightPaused = 2;
+// The open playback's play state. It is kept apart from the task code: a
+// flight is no task, and whoever asks whether a task goes on (a loop, the
+// live sources, the pause key) must never hear yes for a flight.
+enum class FlightPlay { Ended, Playing, Paused };
+FlightPlay flightPlay = FlightPlay::Ended;
 
 // Who hears of every change of the playback's state (SetFlightStateListener).
 std::function<void()>& flightStateListener() {
@@ -59,9 +62,11 @@ private:
     bool m_open, m_plays;
 };
 
-void setCode(std::int16_t code) {
+void setCode(std::int16_t code) { rawCode() = code; }
+
+void setFlightPlay(FlightPlay play) {
     const FlightWatch watch;
-    rawCode() = code;
+    flightPlay = play;
 }
 
 // Only every eighth count of ProgressCallback moves the bar: the library
@@ -281,8 +286,8 @@ void BeginTask(std::int16_t code) {
     processEvents();
     // Coverage draws on what is shown; a picture being decoded or an object
     // file loaded into the editor changes nothing that is drawn.
-    // A flight playing is no task: the task ends its playback.
-    const bool fromIdle = rawCode() == 0 || FlightOpen();
+    // A flight playing is no task: the task ends its playback below.
+    const bool fromIdle = rawCode() == 0;
     if (code != Task::ComputeCoverage && code != Task::DecodePicture && code != kLoadObjectFileTask && fromIdle)
         emit notifier.overlaysClearRequested();
     emit notifier.commandsLocked(true);
@@ -300,6 +305,7 @@ void BeginTask(std::int16_t code) {
         const FlightWatch watch;
         st.taskOpen = true;
         rawCode() = code;
+        flightPlay = FlightPlay::Ended;
     }
     SetStatusText(TaskStatusText(code));
     float total = 0;
@@ -318,6 +324,7 @@ void BeginQuietTask(std::int16_t code) {
         const FlightWatch watch;
         st.taskOpen = true;
         rawCode() = code;
+        flightPlay = FlightPlay::Ended;
     }
     emit TaskNotifier::instance().commandsLocked(true);
 }
@@ -327,21 +334,19 @@ bool TaskOpen() { return taskState().taskOpen; }
 FlightPlaybackHoldsTaskCode::FlightPlaybackHoldsTaskCode() {
     const FlightWatch watch;
     ++flightPlaybacks;
-    rawCode() = kFlightPlaying;
+    // Under a task (or a window's loop) the playback opens ended: the work
+    // in hand would end it at once anyway.
+    flightPlay = CommandsWait() ? FlightPlay::Ended : FlightPlay::Playing;
 }
 FlightPlaybackHoldsTaskCode::~FlightPlaybackHoldsTaskCode() {
     const FlightWatch watch;
-    --flightPlaybacks;
-    // The play state leaves with the last playback; a task's code stays.
-    if (flightPlaybacks == 0 && !taskState().taskOpen && loopHolds == 0 &&
-        (rawCode() == kFlightPlaying || rawCode() == kFlightPaused))
-        rawCode() = Task::None;
+    // The play state leaves with the last playback.
+    if (--flightPlaybacks == 0) flightPlay = FlightPlay::Ended;
 }
 
 bool CommandsWait() {
     const TaskState& st = taskState();
-    if (st.taskOpen || loopHolds > 0) return true;
-    return rawCode() > 0 && flightPlaybacks == 0;
+    return st.taskOpen || loopHolds > 0 || rawCode() > 0;
 }
 
 QString BusyRefusalText() { return QStringLiteral("Not now: a task is running (Stop ends it)."); }
@@ -352,39 +357,39 @@ bool RefusedWhileBusy() {
     return true;
 }
 
-bool FlightOpen() { return flightPlaybacks > 0 && !taskState().taskOpen && loopHolds == 0 && rawCode() > 0; }
-bool FlightPlays() { return FlightOpen() && rawCode() == kFlightPlaying; }
-bool FlightPaused() { return FlightOpen() && rawCode() == kFlightPaused; }
+bool FlightOpen() { return flightPlaybacks > 0 && flightPlay != FlightPlay::Ended; }
+bool FlightPlays() { return flightPlaybacks > 0 && flightPlay == FlightPlay::Playing; }
+bool FlightPaused() { return flightPlaybacks > 0 && flightPlay == FlightPlay::Paused; }
 
 void SetFlightStateListener(std::function<void()> listener) { flightStateListener() = std::move(listener); }
 
 void PauseFlight() {
-    if (FlightOpen()) setCode(kFlightPaused);
+    if (FlightOpen()) setFlightPlay(FlightPlay::Paused);
 }
 
 void StopFlight() {
-    if (FlightOpen()) setCode(Task::None);
+    if (FlightOpen()) setFlightPlay(FlightPlay::Ended);
 }
 
 void PlayFlightOn() {
-    if (FlightOpen()) setCode(kFlightPlaying);
+    if (FlightOpen()) setFlightPlay(FlightPlay::Playing);
 }
 
 bool TaskGoesOn() { return rawCode() > 0; }
 bool StopAsked() { return rawCode() <= 0; }
-bool TaskRuns(std::int16_t code) { return code != Task::None && rawCode() == code && !FlightOpen(); }
+bool TaskRuns(std::int16_t code) { return code != Task::None && rawCode() == code; }
 
 StoppableLoop::StoppableLoop() {
     if (taskState().taskOpen) return;
     m_own = true;
-    // A flight playing ends here: the loop takes the task code over.
+    // A flight playing ends here, as under a task.
     const FlightWatch watch;
+    flightPlay = FlightPlay::Ended;
     if (loopHolds++ == 0) rawCode() = 1;
 }
 
 StoppableLoop::~StoppableLoop() {
     if (!m_own) return;
-    const FlightWatch watch;
     if (--loopHolds == 0 && !taskState().taskOpen) rawCode() = Task::None;
 }
 
@@ -410,13 +415,11 @@ void EndTask(const QString& lastWord) {
     processEvents();
     emit notifier.taskEnded();
     processEvents();
-    {
-        // An EndTask with no task open (a caller that ends what it may
-        // not have begun) ends a playback too: its window hears of it.
-        const FlightWatch watch;
-        rawCode() = 0;
-        st.taskOpen = false;
-    }
+    // A playback open now was opened after the task's beginning ended the
+    // last one (or by a caller that ends what it may not have begun): it
+    // plays on.
+    rawCode() = 0;
+    st.taskOpen = false;
     st.stoppedByUser = false;
     emit notifier.layoutRequested();
 }
@@ -476,7 +479,9 @@ void StopTask() {
     // Only a task begun through BeginTask ends through EndTask, which
     // forgets the stop again.
     if (rawCode() > 0 && st.taskOpen) st.stoppedByUser = true;
-    setCode(Task::None);
+    const FlightWatch watch;
+    rawCode() = Task::None;
+    flightPlay = FlightPlay::Ended;
 }
 
 void LeaveTask() { setCode(Task::None); }

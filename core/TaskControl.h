@@ -70,8 +70,8 @@ struct TaskState {
     bool progressVisible = false;
 
 private:
-    // 0 idle (or told to stop); 1..22 a task runs; a stoppable loop or the
-    // flight player's play state otherwise. Only the task control reads or
+    // 0 idle (or told to stop); 1..22 a task runs, or a stoppable loop
+    // (1). A flight's play state is no part of it. Only the task control reads or
     // sets it: everyone else asks the questions below, so that "busy" means
     // the same everywhere.
     std::int16_t TaskCode = 0;
@@ -80,9 +80,10 @@ private:
 
 TaskState& taskState();
 
-// The work in hand goes on: the running task (or stoppable loop, or flight
-// playing) has not been told to stop. A task's own loop asks this (or
-// StopAsked) after every step.
+// The work in hand goes on: the running task (or stoppable loop) has not
+// been told to stop. A flight playing or paused is no task and makes no
+// answer here yes (FlightOpen, FlightPlays and FlightPaused ask for it). A
+// task's own loop asks this (or StopAsked) after every step.
 bool TaskGoesOn();
 // The running task was told to stop (Stop, Esc, the window closed), or
 // nothing runs: its loop leaves now.
@@ -217,7 +218,8 @@ void TakeTaskCode(std::int16_t code);
 
 // The pause and slow keys of the windows that forward their keys during a
 // task (picture windows, splash): Space toggles the pause, S (either case)
-// toggles slow mode, each while a task runs. A pause holds inside this call
+// toggles slow mode, each while a task runs. With no task (a flight playing
+// or paused included) they are not used here. A pause holds inside this call
 // until Space comes again (or the task is stopped). Returns true when the
 // key was used.
 bool HandleTaskKey(int key);

@@ -2,7 +2,6 @@
 
 #include "core/ArgText.h"
 #include "core/Language.h"
-#include "core/CommandsWait.h"
 #include "core/TaskControl.h"
 #include "live/AprsFrame.h"
 #include "live/AprsStations.h"
@@ -269,7 +268,7 @@ void lookAtBehindNote() {
     if (!caughtUp(l)) {
         // Its figures follow the reports still waiting, also between the
         // ticks that parse them. A task's status line is left alone.
-        if (TaskGoesOn() && !FlightOpen()) return;
+        if (TaskGoesOn()) return;
         const QString note = AprsBehindNote(oldestWaiting_s(l), l.backlog.size() + l.socket->bytesAvailable());
         if (note != l.behindNote) showBehindNote(l, note);
         return;

@@ -43,9 +43,9 @@ void advanceSchedule(double& next_s, double period_s, double now_s) {
     if (now_s > next_s) next_s = now_s + period_s;
 }
 
-// A task or a stoppable loop runs. A flight playing or paused is no task:
-// the live sources and the APRS link go on meanwhile.
-bool taskRunning() { return TaskGoesOn() && !FlightOpen(); }
+// A task or a stoppable loop runs (a flight playing or paused is no task:
+// the live sources and the APRS link go on meanwhile).
+bool taskRunning() { return TaskGoesOn(); }
 
 int drawMode(std::int32_t gpsStatus) { return (gpsStatus & GpsStatusBit::LeaveTrace) ? 2 : 1; }
 
@@ -105,10 +105,15 @@ void takeLiveInput(const LiveTimerSettings& live, double now_s) {
     }
 }
 
+// The redraw of the networks is a task of its own, which would end a flight
+// playing or paused: it waits for the flight as for a task. Its schedule
+// stays where it was meanwhile, so the first tick after the flight's end
+// (its window closed, a key, Stop, a task begun) redraws once, with the
+// units where they are then.
 void redrawPeriodically(const LiveTimerSettings& live, double now_s) {
     const PollHooks& h = pollHooks();
     LiveSchedule& sched = pollState().schedule;
-    if (!(live.GPSdraw_s > 0 && now_s > sched.nextRedraw_s && !taskRunning() &&
+    if (!(live.GPSdraw_s > 0 && now_s > sched.nextRedraw_s && !taskRunning() && !FlightOpen() &&
           (live.GPSstatus & GpsStatusBit::RedrawPeriodically)))
         return;
     advanceSchedule(sched.nextRedraw_s, live.GPSdraw_s, now_s);

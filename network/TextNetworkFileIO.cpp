@@ -4,7 +4,6 @@
 #include "core/PathText.h"
 #include "core/ShownNumber.h"
 #include "core/TaskControl.h"
-#include "core/CommandsWait.h"
 #include "core/UserMessages.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
@@ -114,7 +113,7 @@ private:
     }
     void show() {
         m_shown = true;
-        if (StopAsked() || FlightOpen()) {
+        if (StopAsked()) {
             // A quiet task, as the start-up's: the commands are locked down
             // to Stop and nothing drawn is cleared; how long the other save
             // takes is not known, so no bar. Its code only marks a task as

@@ -484,7 +484,7 @@ bool PictureKeyDown(frmPic& w, int keyCode, int shift) {
     case VirtualKey::Escape:
         // A flight playing or paused is no task: Escape here leaves it to
         // its own window and clears the selection as usual.
-        if (TaskGoesOn() && !FlightOpen()) {
+        if (TaskGoesOn()) {
             StopTask();   // the running task stops at its next yield
             return true;
         }

@@ -1,7 +1,6 @@
 #include "vltdecode/DecoderWait.h"
 
 #include "core/TaskControl.h"
-#include "core/CommandsWait.h"
 #include "platform/OpenForReading.h"
 
 #include <QCoreApplication>
@@ -86,7 +85,7 @@ DecoderWait::~DecoderWait() {
 void DecoderWait::show() {
     m_shown = true;
     const QString text = QStringLiteral("Decoding %1...").arg(m_shownName);
-    if (StopAsked() || FlightOpen()) {
+    if (StopAsked()) {
         BeginTask(Task::DecodePicture);
         // How far a decoder has come is not known: no bar and no figure
         // (the bar's hiding keeps its figure).
