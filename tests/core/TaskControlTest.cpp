@@ -624,6 +624,103 @@ TEST_F(TaskControl, EveryChangeOfAPlaybackIsToldAtOnce) {
     SetFlightStateListener({});
 }
 
+// Every question about the task state, and every call that reads it, with
+// a flight playing, paused at its end and ended by a key with its window
+// still open: each answers and acts as with no flight at all, idle and
+// inside a task. The flight's own questions alone tell the flight's state.
+// (Readers once heard "a task goes on" for a flight: Space in a picture
+// window ran a pause loop under the playback, the APRS link dropped every
+// report, the redraw of the networks ended the playback.)
+TEST_F(TaskControl, NoQuestionAboutTasksAnswersForAFlight) {
+    enum class Flight { None, Playing, PausedAtItsEnd, EndedByAKey };
+    const char* const names[] = {"no flight", "a flight playing", "a flight paused at its end",
+                                 "a flight ended by a key, its window open"};
+    // What the readers of the task state answer and do.
+    struct Answers {
+        bool goesOn, stopAsked, runs1, runs2, open, commandsWait, refused, stoppedByUser;
+        bool spaceUsed, sUsed, paused, slow;
+        std::int32_t progress;
+        QString status;
+        bool operator==(const Answers&) const = default;
+    };
+    const auto ask = [&] {
+        Answers a{};
+        seen.statuses.clear();
+        a.goesOn = TaskGoesOn();
+        a.stopAsked = StopAsked();
+        a.runs1 = TaskRuns(1);   // the code a playing flight once held
+        a.runs2 = TaskRuns(2);   // and a paused one
+        a.open = TaskOpen();
+        a.commandsWait = CommandsWait();
+        a.refused = RefusedWhileBusy();
+        a.stoppedByUser = TaskStoppedByUser();
+        // Space twice (a pause loop would hold the first until the second),
+        // S twice: each key used for the task or left to the window.
+        bool spaceAgain = false;
+        QTimer again;
+        again.setSingleShot(true);
+        QObject::connect(&again, &QTimer::timeout, [&] { spaceAgain = HandleTaskKey(Qt::Key_Space); });
+        again.start(30);
+        a.spaceUsed = HandleTaskKey(Qt::Key_Space);
+        again.stop();
+        if (a.spaceUsed && !spaceAgain) HandleTaskKey(Qt::Key_Space);
+        a.paused = taskState().JobPaused;
+        a.sUsed = HandleTaskKey(Qt::Key_S);
+        a.slow = taskState().JobSlow;
+        if (a.sUsed) HandleTaskKey(Qt::Key_S);
+        JobYield(true);
+        a.progress = ProgressCallback(8);
+        HoldStatusText(QStringLiteral("held"));
+        SetStatusText(QStringLiteral("a window's own text"));
+        ReleaseStatusText();
+        a.status = taskState().StatusText;
+        return a;
+    };
+    for (const bool inTask : {false, true}) {
+        std::optional<Answers> without;
+        for (const Flight flight : {Flight::None, Flight::Playing, Flight::PausedAtItsEnd, Flight::EndedByAKey}) {
+            const std::string what = std::string(names[int(flight)]) + (inTask ? ", a task begun after it" : "");
+            taskState() = TaskState{};
+            std::optional<FlightPlaybackHoldsTaskCode> playback;
+            if (flight != Flight::None) playback.emplace();
+            if (flight == Flight::PausedAtItsEnd) PauseFlight();
+            if (flight == Flight::EndedByAKey) StopTask();
+            EXPECT_EQ(FlightOpen(), flight == Flight::Playing || flight == Flight::PausedAtItsEnd) << what;
+            EXPECT_EQ(FlightPlays(), flight == Flight::Playing) << what;
+            EXPECT_EQ(FlightPaused(), flight == Flight::PausedAtItsEnd) << what;
+            if (inTask) {
+                BeginTask(Task::ComputeCoverage);
+                EXPECT_FALSE(FlightOpen()) << what << ": the task left the playback open";
+            }
+            const Answers answers = ask();
+            if (inTask) EndTask();
+            if (!without) {
+                without = answers;
+                continue;
+            }
+            EXPECT_EQ(answers.goesOn, without->goesOn) << what;
+            EXPECT_EQ(answers.stopAsked, without->stopAsked) << what;
+            EXPECT_EQ(answers.runs1, without->runs1) << what;
+            EXPECT_EQ(answers.runs2, without->runs2) << what;
+            EXPECT_EQ(answers.open, without->open) << what;
+            EXPECT_EQ(answers.commandsWait, without->commandsWait) << what;
+            EXPECT_EQ(answers.refused, without->refused) << what;
+            EXPECT_EQ(answers.stoppedByUser, without->stoppedByUser) << what;
+            EXPECT_EQ(answers.spaceUsed, without->spaceUsed) << what << ": Space";
+            EXPECT_EQ(answers.paused, without->paused) << what << ": Space";
+            EXPECT_EQ(answers.sUsed, without->sUsed) << what << ": S";
+            EXPECT_EQ(answers.slow, without->slow) << what << ": S";
+            EXPECT_EQ(answers.progress, without->progress) << what << ": the progress function";
+            EXPECT_EQ(answers.status, without->status) << what << ": the status line";
+        }
+        // The answers themselves: idle, and inside a task.
+        EXPECT_EQ(without->goesOn, inTask);
+        EXPECT_EQ(without->spaceUsed, inTask);
+        EXPECT_FALSE(without->paused);
+        EXPECT_EQ(without->progress, inTask ? 1 : 0);
+    }
+}
+
 // Stop ends a playback; StopFlight ends only a playback, never a task.
 TEST_F(TaskControl, StopEndsAPlaybackAndStopFlightLeavesATaskAlone) {
     {
