@@ -14,11 +14,17 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLocale>
+#include <QPointer>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QThread>
 #include <QCloseEvent>
 #include <QWindow>
+
+#include <utility>
 
 using testsupport::MessageCapture;
 
@@ -229,5 +235,96 @@ TEST_F(ASecondClose, JoinsTheExitThatAsks) {
     EXPECT_EQ(asked.saveDialogs, 1);
     EXPECT_EQ(ReadSetting("GPSport", "<absent>"), "3500") << "the settings were not written";
 }
+
+
+// Space, S and s in a picture window while a flight plays, and while it
+// stands paused: no task runs, so they do there what they do with no flight
+// (nothing is paused or slowed, the status line keeps its text, a playing
+// flight moves on); then File > Exit answered Yes ends the program. Space
+// once ran the pause loop of a task under the flight ("Velatra normal
+// paused" while the frames moved) and the Exit answered inside it only
+// ended the flight: the program stayed.
+class KeysInAPictureDuringAFlight : public ASecondClose, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeysInAPictureDuringAFlight, DoWhatTheyDoWithoutAFlightAndExitEndsTheProgram) {
+    const bool paused = GetParam();
+    frmPic* picture = newPicture(QStringLiteral("picture"));
+    ASSERT_NE(picture, nullptr);
+    picture->PicIsNew = false;   // nothing to offer for saving at the exit
+    network::state().NetworkModified = false;
+    views::PlayFlight(10);
+    QPointer<frmAnimate> animation = frmAnimate::current();
+    ASSERT_NE(animation, nullptr);
+    if (paused) animation->Command1_Click();
+    ASSERT_EQ(FlightPlays(), !paused);
+    ASSERT_EQ(FlightPaused(), paused);
+    const QString statusBefore = QStringLiteral("before the keys");
+    SetStatusText(statusBefore);
+
+    MessageCapture answers(kYes);
+    QPointer<frmMain> window = main;
+    bool exitRan = false;
+    bool pauseLoopSeen = false;
+    QStringList statusesDuringTheKeys;
+    const QMetaObject::Connection watch =
+        QObject::connect(&TaskNotifier::instance(), &TaskNotifier::statusTextChanged, main,
+                         [&](const QString& text) { statusesDuringTheKeys << text; });
+    // File > Exit comes as a user's command a little after the keys, while
+    // whatever they began runs (a pause loop beneath them would hold the
+    // keys until it ended).
+    QTimer exitLater;
+    exitLater.setSingleShot(true);
+    QObject::connect(&exitLater, &QTimer::timeout, [&] {
+        pauseLoopSeen = taskState().JobPaused || taskState().JobSlow;
+        exitRan = true;
+        if (window) window->runCommand(QStringLiteral("mnuFileExit"));
+    });
+    // A pause loop nobody ends would hold the test for ever: Stop ends it.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] { StopTask(); });
+    rescue.start(20000);
+    exitLater.start(2000);
+
+    const int frameBefore = animation->HScroll1->value();
+    for (const auto& [key, text] : {std::pair{Qt::Key_Space, " "}, std::pair{Qt::Key_S, "S"},
+                                    std::pair{Qt::Key_S, "s"}, std::pair{Qt::Key_Space, " "}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(picture->Picture1, &press);
+        if (exitRan) break;
+        EXPECT_FALSE(taskState().JobPaused) << text;
+        EXPECT_FALSE(taskState().JobSlow) << text;
+    }
+    if (!exitRan) {
+        EXPECT_EQ(taskState().StatusText, statusBefore) << "the keys wrote on the status line";
+        for (const QString& text : statusesDuringTheKeys)
+            EXPECT_FALSE(text.contains(QStringLiteral("paused")) || text.contains(QStringLiteral("slow")))
+                << text.toStdString();
+        EXPECT_EQ(FlightPlays(), !paused) << "the keys changed the flight";
+        EXPECT_EQ(FlightPaused(), paused) << "the keys changed the flight";
+        if (!paused) {
+            (void)QTest::qWaitFor(
+                [&] { return exitRan || !animation || animation->HScroll1->value() != frameBefore; }, 5000);
+            if (!exitRan && animation) {
+                EXPECT_NE(animation->HScroll1->value(), frameBefore) << "the flight stood still after the keys";
+            }
+        }
+    }
+    QObject::disconnect(watch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exitRan; }, 10000));
+    EXPECT_FALSE(pauseLoopSeen) << "a pause loop ran under the flight";
+    for (int i = 0; i < 20 && window; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        programrun::flushDeletes();
+    }
+    rescue.stop();
+    EXPECT_TRUE(window.isNull()) << "File > Exit answered Yes did not end the program";
+    bool asked = false;
+    for (const auto& m : answers.messages()) asked = asked || m.text.startsWith(QStringLiteral("Are you sure"));
+    EXPECT_TRUE(asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(FlightStates, KeysInAPictureDuringAFlight, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Paused") : std::string("Playing"); });
 
 } // namespace
