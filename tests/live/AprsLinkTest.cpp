@@ -29,6 +29,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -592,6 +594,129 @@ TEST_F(AprsLink, DuringAFlightTheLinkReadsOnAndTheBehindNoteIsTrue) {
     standIn.kill();
     standIn.waitForFinished(5000);
 }
+
+// A feed of 2 000, then 15 000 reports a second from sixteen stations, each
+// report at a latitude of its own, polled by the poll timer's ticks while a
+// flight plays, then stands paused at its end, then was ended by a key with
+// its window still open, and after it: every report sent is in the record
+// ("Record all") and every station's unit stands where its last report put
+// it. The reports read during the flight were once dropped (the station
+// table took them, the record and the units did not).
+class AprsDuringAFlight : public AprsLink, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AprsDuringAFlight, EveryReportIsRecordedAndMovesItsUnit) {
+    const int perSecond = GetParam();
+    constexpr int kCalls = 16;
+    constexpr int kStateTicks_ms = 1500;
+    // The feed lasts through the three states and a while after them.
+    const int reports = perSecond * 6;
+    // Room for every station in the APRS range of units (from AprsMinUnit).
+    livetest::FreshUnits(live::settings().AprsMinUnit + kCalls);
+    live::settings().AprsLog = 1;
+    QFile::remove(live::AprsLogPath());
+    QProcess standIn;
+    const int port = livetest::StartPythonStandIn(
+        standIn, "aprs_paced_standin.py",
+        {QString::number(reports), QString::number(perSecond), QString::number(kCalls)});
+    ASSERT_GT(port, 0);
+    live::settings().AprsHost = QStringLiteral("127.0.0.1");
+    live::settings().AprsPort = port;
+    live::ConnectPacketNode();
+    ASSERT_TRUE(livetest::EventLoopUntil([] { return live::PacketNodeListening(); })) << status().toStdString();
+    mainwindow::pollHooks() = mainwindow::PollHooks{};
+    mainwindow::pollState() = mainwindow::PollState{};
+    mainwindow::pollHooks().liveSettings = [] {
+        mainwindow::LiveTimerSettings s;
+        s.AprsMode = mainwindow::kAprsLinkEnabled;
+        return s;
+    };
+    mainwindow::pollHooks().pollPacketNode = [] { return live::PollPacketNode(); };
+    mainwindow::pollHooks().letWindowsRun = [] { QCoreApplication::processEvents(); };
+    const auto recordedLines = [&] {
+        const QList<QByteArray> lines = recorded(live::AprsLogPath()).split('\n');
+        QList<QByteArray> kept;
+        for (const QByteArray& line : lines)
+            if (!line.trimmed().isEmpty()) kept.push_back(line);
+        return kept;
+    };
+    const auto ticksFor = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            mainwindow::PollTimerTick();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+    };
+    {
+        const FlightPlaybackHoldsTaskCode flight;
+        struct State {
+            const char* name;
+            std::function<void()> enter;
+        };
+        const State states[] = {{"playing", [] { EXPECT_TRUE(FlightPlays()); }},
+                                {"paused at its end", [] { PauseFlight(); }},
+                                {"ended by a key, its window open", [] { StopTask(); }}};
+        qsizetype before = recordedLines().size();
+        for (const State& state : states) {
+            state.enter();
+            ticksFor(kStateTicks_ms);
+            const qsizetype now = recordedLines().size();
+            EXPECT_GT(now, before + 100) << state.name << ": few reports recorded while " << state.name;
+            before = now;
+        }
+    }
+    ASSERT_TRUE(livetest::EventLoopUntil(
+        [&] {
+            mainwindow::PollTimerTick();
+            return standIn.canReadLine() && standIn.readLine().trimmed() == "sent";
+        },
+        120000));
+    // Everything sent is parsed by the ticks after it.
+    ASSERT_TRUE(livetest::EventLoopUntil(
+        [&] {
+            mainwindow::PollTimerTick();
+            const std::vector<live::AprsStation>& t = live::AprsStationTable();
+            return !t.empty() && std::any_of(t.begin(), t.end(), [&](const live::AprsStation& st) {
+                       return std::abs(st.latitude_deg - (10 + reports / 6000 + (reports % 6000) / 6000.0)) < 1e-5;
+                   });
+        },
+        120000));
+    EXPECT_EQ(live::AprsBytesDropped(), 0);
+
+    // Sent to each call: how many, and the latitude of its last.
+    std::vector<int> sent(kCalls + 1, 0);
+    std::vector<double> lastLatitude(kCalls + 1, 0);
+    for (int n = 1; n <= reports; ++n) {
+        const int call = (n - 1) % kCalls + 1;
+        ++sent[std::size_t(call)];
+        lastLatitude[std::size_t(call)] = 10 + n / 6000 + (n % 6000) / 6000.0;
+    }
+    const QList<QByteArray> lines = recordedLines();
+    EXPECT_EQ(lines.size(), reports) << "reports recorded";
+    std::vector<int> logged(kCalls + 1, 0);
+    for (const QByteArray& line : lines) {
+        const QByteArray call = line.split('\t').front();
+        const int number = call.startsWith('S') ? call.mid(1).toInt() : 0;
+        if (number >= 1 && number <= kCalls) ++logged[std::size_t(number)];
+    }
+    for (int c = 1; c <= kCalls; ++c) {
+        const QString call = QStringLiteral("S%1").arg(c, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(logged[std::size_t(c)], sent[std::size_t(c)]) << call.toStdString() << ": recorded";
+        const int unit = live::FindUnitByName(call);
+        ASSERT_GE(unit, 1) << call.toStdString() << " took no unit";
+        const network::UnitRecord& u = network::state().units[unit];
+        EXPECT_NEAR(u.latitude_deg, lastLatitude[std::size_t(c)], 1e-5) << call.toStdString();
+        EXPECT_NEAR(u.longitude_deg, -73.5, 1e-5) << call.toStdString();
+    }
+    mainwindow::pollHooks() = mainwindow::PollHooks{};
+    live::ClosePacketNode();
+    standIn.kill();
+    standIn.waitForFinished(5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportsASecond, AprsDuringAFlight, ::testing::Values(2000, 15000),
+                         [](const auto& info) { return "At" + std::to_string(info.param); });
 
 // The backlog knows when its oldest waiting bytes came, whatever was taken
 // or dropped before them; nothing waits, nothing is old.

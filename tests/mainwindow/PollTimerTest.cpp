@@ -201,41 +201,77 @@ TEST_F(PollTimer, DuringATaskTheChannelIsDrainedAndSentButNothingIsDrawnAndAprsW
     EXPECT_EQ(aprsPolls, 1);
 }
 
-// A flight playing or paused is no task: the APRS link is drained, the
-// position drawn and the periodic redraw made as with nothing running; a
-// window's stoppable loop begun meanwhile (which ends the flight, as a task
-// does) holds them back again.
-TEST_F(PollTimer, AFlightPlayingOrPausedIsNoTaskForTheLiveSources) {
+// A flight playing or paused is no task: the APRS link is drained and the
+// position drawn as with nothing running. The periodic redraw of the
+// networks (a task of its own, which would end the playback) waits for the
+// flight: none while it plays or stands paused, however many periods pass,
+// then one at the first tick after its end, whoever ended it (its window
+// closed, a key, a task). A window's stoppable loop begun meanwhile (which
+// ends the flight, as a task does) holds everything back until it ends.
+TEST_F(PollTimer, AFlightPlayingOrPausedIsNoTaskForTheLiveSourcesAndTheRedrawWaitsForIt) {
+    enum class End { WindowClosed, AKey, ATask };
     struct Case {
         const char* name;
         bool paused;
         bool loopBegun;
-        int aprsPolls, draws;
+        End end;
+        bool aprsRead;
     };
-    for (const Case& c : {Case{"playing", false, false, 1, 1}, Case{"paused", true, false, 1, 1},
-                          Case{"a stoppable loop begun over it", false, true, 0, 0}}) {
+    for (const Case& c : {Case{"playing, its window closed", false, false, End::WindowClosed, true},
+                          Case{"paused, its window closed", true, false, End::WindowClosed, true},
+                          Case{"playing, ended by a key", false, false, End::AKey, true},
+                          Case{"paused, ended by a task", true, false, End::ATask, true},
+                          Case{"a stoppable loop begun over it", false, true, End::WindowClosed, false}}) {
         reset();
-        int aprsPolls = 0, draws = 0, networkDraws = 0, packets = 3, windowsRan = 0;
+        int aprsPolls = 0, networkDraws = 0, packets = 3, windowsRan = 0, aprsDuring = 0, windowsDuring = 0;
+        bool moved = true;
         useLive({GpsStatusBit::RedrawPeriodically, 2, 60, 10, 2, kAprsLinkEnabled});
         pollHooks().pollPacketNode = [&] {
             ++aprsPolls;
             return packets-- > 0;
         };
         pollHooks().letWindowsRun = [&] { ++windowsRan; };
-        pollHooks().drawUnits = [&](int, int) { ++draws; };
-        pollHooks().positionsChanged = [] { return true; };
+        pollHooks().positionsChanged = [&] { return moved; };
+        pollHooks().clearPositionsChanged = [&] { moved = false; };
         pollHooks().drawNetwork = [&](int) { ++networkDraws; };
         {
-            const FlightPlaybackHoldsTaskCode flight;
+            std::optional<FlightPlaybackHoldsTaskCode> flight(std::in_place);
             if (c.paused) PauseFlight();
             std::optional<StoppableLoop> loop;
             if (c.loopBegun) loop.emplace();
-            PollTick(100);
+            // Many redraw periods (10 s) while the flight plays or stands.
+            for (double t = 100; t < 200; t += 5) {
+                PollTick(t);
+                moved = true;
+            }
+            EXPECT_EQ(networkDraws, 0) << c.name << ": a redraw during the flight";
+            if (!c.loopBegun) {
+                EXPECT_TRUE(FlightOpen()) << c.name << ": the flight did not go on";
+            }
+            aprsDuring = aprsPolls;
+            windowsDuring = windowsRan;
+            switch (c.end) {
+            case End::WindowClosed: flight.reset(); break;
+            case End::AKey: StopTask(); break;
+            case End::ATask:
+                BeginTask(Task::Draw2DMap);
+                PollTick(201);
+                EXPECT_EQ(networkDraws, 0) << c.name << ": a redraw during the task";
+                EndTask();
+                break;
+            }
+            loop.reset();
+            PollTick(202);
+            EXPECT_EQ(networkDraws, 1) << c.name << ": the redraw after the flight";
+            PollTick(203);
+            PollTick(204);
+            EXPECT_EQ(networkDraws, 1) << c.name << ": more than one redraw after the flight";
         }
         SetTaskCodeForTests(0);
-        EXPECT_EQ(aprsPolls > 0, c.aprsPolls > 0) << c.name;
-        if (c.aprsPolls > 0) EXPECT_EQ(windowsRan, 3) << c.name << ": every packet read";
-        EXPECT_EQ(networkDraws > 0, c.draws > 0) << c.name;
+        EXPECT_EQ(aprsDuring > 0, c.aprsRead) << c.name;
+        if (c.aprsRead) {
+            EXPECT_EQ(windowsDuring, 3) << c.name << ": every packet read";
+        }
     }
 }
 
