@@ -1,7 +1,7 @@
 // Entry of the main program vlteng.
 #include "app/Startup.h"
 #include "core/Language.h"
-#include "core/LoopGate.h"
+#include "mainwindow/Shutdown.h"
 #include "platform/NativeNames.h"
 #include "platform/UrlLogins.h"
 
@@ -16,9 +16,9 @@ int main(int argc, char* argv[]) {
     platform::KeepNativeArguments(argc, argv);
     SetIsMainProgram(true);
     QApplication::setApplicationName(ProductTitle());
+    // The session's end and SIGTERM or SIGHUP, from the first moment on,
+    // end the program as its exit does.
+    mainwindow::EndSessionsAsExits();
     if (!Main(ProcessCommandLine())) return 1;
-    // From here on the program's main loop is the first event loop: a close
-    // asked in a loop deeper than that waits until it is back there.
-    SetMainLoopLevel(1);
-    return QApplication::exec();
+    return RunMainLoop();
 }

@@ -17,6 +17,7 @@
 #include "core/StartupState.h"
 #include "core/SystemText.h"
 #include "core/DialogOwnerKeys.h"
+#include "core/LoopGate.h"
 #include "core/WindowCloseGate.h"
 #include "core/TaskControl.h"
 #include "core/TaskBarHint.h"
@@ -29,6 +30,8 @@
 #include "mainwindow/frmMain.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/RecentFiles.h"
+#include "mainwindow/RecoveryCopy.h"
+#include "mainwindow/Shutdown.h"
 #include "network/NetworkModel.h"
 #include "network/NewNetwork.h"
 #include "pictures/ColorScales.h"
@@ -291,6 +294,20 @@ StartupWaits& startupWaits() {
     return waits;
 }
 
+int RunMainLoop() {
+    int code = 0;
+    if (!mainwindow::SessionEnded()) {
+        // From here on the program's main loop is the first event loop: a
+        // close asked in a loop deeper than that waits until it is back there.
+        SetMainLoopLevel(1);
+        code = QApplication::exec();
+    }
+    // Ended without questions, the main window was left standing (or closed
+    // with its deletion still posted): it goes now, with every window it owns.
+    if (mainwindow::SessionEnded()) delete MainForm();
+    return code;
+}
+
 QString ProcessCommandLine() { return platform::SpellableArguments().join(QLatin1Char(' ')); }
 
 StartupFile ChooseStartupFile(const QString& commandLine, QString& projectFile) {
@@ -426,5 +443,10 @@ bool Main(const QString& commandLine) {
     main->raise();
     activateOpenedPicture(main);
     st.StartupDone = true;
+    // A network kept when an earlier run was ended without questions is
+    // offered once the main loop runs.
+    QTimer::singleShot(0, main, [] {
+        if (!mainwindow::SessionEnded()) mainwindow::OfferRecoveryCopy();
+    });
     return true;
 }

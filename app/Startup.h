@@ -33,6 +33,11 @@
 // has been told which file and what is wrong; nothing was written).
 bool Main(const QString& commandLine);
 
+// The program's main loop, from the end of the start-up to the program's
+// end; its exit code. A start-up that a signal ended runs no loop. The main
+// window left by an end without questions goes before the return.
+int RunMainLoop();
+
 // The command line of the process: the arguments after the program name,
 // joined by blanks.
 QString ProcessCommandLine();

@@ -7,12 +7,14 @@
 #include "core/StartupState.h"
 #include "core/TaskControl.h"
 #include "core/CommandsWait.h"
+#include "core/SessionEnd.h"
 #include "core/UserMessages.h"
 #include "internet/DownloadEngine.h"
 #include "live/LivePositions.h"
 #include "mainwindow/FileCommands.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/RecentFiles.h"
+#include "mainwindow/RecoveryCopy.h"
 #include "mainwindow/ToolbarTable.h"
 #include "mainwindow/WindowPlacement.h"
 #include "network/NetworkModel.h"
@@ -22,6 +24,8 @@
 #include "terrain/MapState.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <array>
 #include <charconv>
@@ -61,6 +65,30 @@ bool autoRedrawChecked() {
 void closeOpenFiles() {
     for (int slot = 0; slot < terrain::kReaderSlotCount; ++slot)
         terrain::CloseElevationReaderFile(terrain::ReaderSlot(slot));
+}
+
+// The files, the internet connection and the live sources close.
+void closeFilesAndLinks() {
+    closeOpenFiles();
+    CloseInternet();
+    live::CloseGpsSerialPort();
+    live::CloseGpsSockets();
+    live::StopPollTimerAndWinsock();
+}
+
+bool& sessionEnded() {
+    static bool ended = false;
+    return ended;
+}
+
+// What the exit keeps when no one can be asked: the settings, and a changed
+// network in the recovery copy. A copy that cannot be written is said where
+// the user may still read it, the terminal or the session's log.
+void saveWithoutQuestions() {
+    WriteExitSettings();
+    QString error;
+    if (!KeepRecoveryCopy(&error))
+        qWarning("%s", qPrintable(QStringLiteral("The changed network could not be kept: %1").arg(error)));
 }
 
 } // namespace
@@ -147,6 +175,8 @@ void WriteExitSettings() {
 }
 
 bool QueryUnload() {
+    // Ended without questions: what it kept is all there is to do.
+    if (sessionEnded()) return false;
     // A flight playing is no task: the close goes on and ends it.
     if (CommandsWait()) {
         StopTask();   // the task stops at its next progress poll
@@ -157,7 +187,9 @@ bool QueryUnload() {
     // step (CleanNet) ends it with the other windows.
     if (ShowMessage(QStringLiteral("Are you sure you want to terminate the program "),
                     MsgStyle::Question | MsgStyle::YesNo) != MsgResult::Yes)
-        return true;
+        return !sessionEnded();
+    // Ended while the question stood: the end has done the rest.
+    if (sessionEnded()) return false;
 
     frmMain* main = MainForm();
     if (main) main->setTimer1Interval(0);
@@ -165,6 +197,7 @@ bool QueryUnload() {
     WriteExitSettings();
 
     if (CleanNet()) {
+        if (sessionEnded()) return false;
         // Cancelled: the program goes on as it was. Nothing was closed yet,
         // so the poll timer (and with it the live sources) starts again.
         live::EnablePollTimer();
@@ -172,14 +205,56 @@ bool QueryUnload() {
         return true;
     }
 
-    closeOpenFiles();
-    CloseInternet();
-    live::CloseGpsSerialPort();
-    live::CloseGpsSockets();
-    live::StopPollTimerAndWinsock();
+    // The user has decided about the network: a copy kept by an earlier
+    // end without questions of this run is no longer wanted.
+    DropRecoveryCopy();
+    closeFilesAndLinks();
     if (main) main->hide();
     WaitSeconds(ExitGraceSeconds());
     return false;
+}
+
+bool SessionEnded() { return sessionEnded(); }
+
+void EndWithoutQuestions(int signal) {
+    static_cast<void>(signal);
+    if (sessionEnded()) return;
+    sessionEnded() = true;
+    // A task's loop stops at its next progress poll, a flight at its next
+    // frame; both then return to loops that end.
+    if (CommandsWait()) StopTask();
+    StopFlight();
+    if (startupState().StartupDone) {
+        frmMain* main = MainForm();
+        if (main) main->setTimer1Interval(0);
+        SetStatusText(QStringLiteral("Saving settings..."));
+        saveWithoutQuestions();
+        closeFilesAndLinks();
+        if (main) main->hide();
+    }
+    // Every event loop ends, the one of a question that stood included, and
+    // one begun from here on returns at once: no question is asked.
+    QCoreApplication::exit(0);
+}
+
+bool AnswerSessionSave(bool mayAsk) {
+    if (sessionEnded() || !startupState().StartupDone) return false;
+    if (!mayAsk) {
+        saveWithoutQuestions();
+        return false;
+    }
+    const QPointer<frmMain> main = MainForm();
+    if (!main) return false;
+    // The close of File > Exit: its questions, its save, its answer. A close
+    // that cannot run now (a dialog's loop holds it) cancels the session's
+    // end too: the user is still working.
+    const bool closed = main->close();
+    return !closed && main && main->isVisible();
+}
+
+void EndSessionsAsExits() {
+    AnswerSessionSaveRequests(AnswerSessionSave);
+    EndOnTerminationSignals(EndWithoutQuestions);
 }
 
 } // namespace mainwindow

@@ -246,7 +246,12 @@ QString MissingPicturesMessage(const QString& path, const QStringList& pictures)
            pictures.join(lineEnd);
 }
 
-void LoadNetwork(const QString& givenPath, MissingFile missing, const std::function<bool()>& makeRoom) {
+namespace {
+
+// Opens the network file at `givenPath` as the network of `networkFile`
+// (the file itself when empty).
+void loadNetworkAs(const QString& givenPath, MissingFile missing, const std::function<bool()>& makeRoom,
+                   const QString& networkFile) {
     if (givenPath.size() < 5 || givenPath[givenPath.size() - 4] != QLatin1Char('.')) return;
     BusyCursor busy;
     LetWindowsCatchUp();
@@ -300,8 +305,10 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
         pictures = read.pictures;
         afterMapNotes = read.afterMap;
     }
-    makeCurrentNetwork(path);
-    state().NetworkModified = false;
+    // A copy kept aside holds changes its network's file lacks: the network
+    // is that file's, changed, and its next save writes that file.
+    makeCurrentNetwork(networkFile.isEmpty() ? path : networkFile);
+    state().NetworkModified = !networkFile.isEmpty();
     NoteNetworkChange();
 
     BeginTask(Task::OpenMapFile);
@@ -330,6 +337,34 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
 
     LetWindowsCatchUp();
     if (const auto& focus = neighbours().focusFirstPicture) focus();
+}
+
+} // namespace
+
+void LoadNetwork(const QString& givenPath, MissingFile missing, const std::function<bool()>& makeRoom) {
+    loadNetworkAs(givenPath, missing, makeRoom, QString());
+}
+
+void LoadNetworkCopy(const QString& copyPath, const QString& networkFile, const std::function<bool()>& makeRoom) {
+    loadNetworkAs(copyPath, MissingFile::Report, makeRoom, networkFile.trimmed().isEmpty() ? copyPath : networkFile);
+}
+
+bool WriteNetworkCopy(const QString& path, QString* error) {
+    const NetworkState& s = state();
+    NetworkFileSettings settings;
+    settings.coverage = s.coverage;
+    settings.style = s.style;
+    settings.mapFile = CurrentMapFile();
+    if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
+    settings.radioSysIndex = s.RadioSysIndex;
+    if (neighbours().landHeightFile) settings.landHeightFile = neighbours().landHeightFile();
+    QByteArray bytes;
+    QString why;
+    if (!EncodeNetworkFile(s, settings, bytes, why)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
+        return false;
+    }
+    return platform::WriteFileSafely(path, bytes, error, platform::WriteMode::OwnFile, platform::Readers::OwnerOnly);
 }
 
 bool SaveNetwork(const QString& givenPath) {

@@ -48,4 +48,16 @@ QString MissingPicturesMessage(const QString& path, const QStringList& pictures)
 // dialog of the text set sets TaskCode to 0 and reports nothing.
 bool SaveNetwork(const QString& path);
 
+// Writes the current network to `path` as a binary network file (".net")
+// that only its owner may read, without a question and without making it
+// the network's file: ProjectFile, NetworkModified, LastProject and the
+// recent files stay. A copy kept aside; false with the reason in *error.
+bool WriteNetworkCopy(const QString& path, QString* error = nullptr);
+
+// Opens such a copy as the network of `networkFile` (the file it was taken
+// from): the network bears that file's name, counts as changed, and its next
+// save writes that file; the copy's own name is kept nowhere (LastProject,
+// recent files). Otherwise as LoadNetwork, the missing copy reported.
+void LoadNetworkCopy(const QString& copyPath, const QString& networkFile, const std::function<bool()>& makeRoom = {});
+
 } // namespace network

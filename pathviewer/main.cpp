@@ -7,12 +7,12 @@
 #include "core/WindowsKeptOnScreen.h"
 #include "core/Language.h"
 #include "core/MessageBox.h"
+#include "core/SessionEnd.h"
 #include "pathviewer/ViewerStartup.h"
 #include "pathviewer/frmPath.h"
 #include "platform/NativeNames.h"
 
 #include <QApplication>
-#include <QSessionManager>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -32,8 +32,10 @@ int main(int argc, char* argv[]) {
     frmPath window;
     // The end of the desktop session closes the viewer without the exit
     // question: it holds nothing to save.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.setSessionEnding(true); });
+    AnswerSessionSaveRequests([&window](bool) {
+        window.setSessionEnding(true);
+        return false;
+    });
     const QString path = pathviewer::CommandLinePath(QStringList{QApplication::applicationFilePath()} +
                                                      platform::SpellableArguments());
     if (!path.isEmpty()) window.LoadRadioPathFile(path);

@@ -95,7 +95,10 @@ protected:
         ASSERT_TRUE(home.isValid() && program.isValid() && work.isValid());
         savedConfigHome = qgetenv("XDG_CONFIG_HOME");
         savedHome = qgetenv("HOME");
+        savedStateHome = qgetenv("XDG_STATE_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        // The recovery copy of a network, the user's own too.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath(QStringLiteral("state"))));
         qputenv("HOME", QFile::encodeName(home.path()));
         savedCurrent = QDir::currentPath();
         QDir::setCurrent(work.path());
@@ -122,6 +125,8 @@ protected:
         SetSettingsFilePath(QString());
         qputenv("XDG_CONFIG_HOME", savedConfigHome);
         qputenv("HOME", savedHome);
+        if (savedStateHome.isNull()) qunsetenv("XDG_STATE_HOME");
+        else qputenv("XDG_STATE_HOME", savedStateHome);
     }
 
     // The build's program folder without the two programs themselves.
@@ -165,6 +170,7 @@ protected:
 private:
     QByteArray savedConfigHome;
     QByteArray savedHome;
+    QByteArray savedStateHome;
     QString savedCurrent;
 };
 

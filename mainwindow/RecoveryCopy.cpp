@@ -1,0 +1,122 @@
+#include "mainwindow/RecoveryCopy.h"
+
+#include "core/Language.h"
+#include "core/UserMessages.h"
+#include "mainwindow/FileCommands.h"
+#include "network/NetworkFiles.h"
+#include "network/NetworkModel.h"
+#include "platform/OpenForReading.h"
+#include "platform/SafeFileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace mainwindow {
+namespace {
+
+// The folder, made when missing, with its owner's rights only.
+bool makeRecoveryFolder(QString* error) {
+    const QString folder = RecoveryFolder();
+    if (!QDir().mkpath(folder)) {
+        if (error) *error = QStringLiteral("%1: the folder cannot be made").arg(folder);
+        return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+// The copy this run kept; empty until it keeps one.
+QString& thisRunsCopy() {
+    static QString copy;
+    return copy;
+}
+
+void dropCopy(const QString& copy) {
+    QFile::remove(copy);
+    QFile::remove(RecoveryNoteOf(copy));
+    if (thisRunsCopy() == copy) thisRunsCopy().clear();
+}
+
+// The network's file the note of `copy` names; empty without a note.
+QString notedNetworkFile(const QString& copy) {
+    // A path: a few kilobytes at most.
+    QByteArray bytes;
+    if (!platform::ReadWholeFile(RecoveryNoteOf(copy), 65536, bytes).isEmpty()) return {};
+    return QString::fromUtf8(bytes).trimmed();
+}
+
+void offerCopy(const QFileInfo& copy) {
+    // Without its note the network takes a name in the home folder, where
+    // its next save puts it.
+    QString networkFile = notedNetworkFile(copy.filePath());
+    if (networkFile.isEmpty()) networkFile = QDir::home().filePath(copy.fileName());
+    const QFileInfo original(networkFile);
+    // Saved after the copy was kept: the file holds the newer network.
+    if (original.isFile() && original.lastModified() > copy.lastModified()) {
+        dropCopy(copy.filePath());
+        return;
+    }
+    const QString question = QStringLiteral("The program was ended before the changes to the network %1 were saved. "
+                                            "They were kept in %2.\r\n\r\nOpen the kept network? (No removes it.)")
+                                 .arg(networkFile, copy.filePath());
+    if (ShowMessage(question, MsgStyle::Question | MsgStyle::YesNo) != MsgResult::Yes) {
+        dropCopy(copy.filePath());
+        return;
+    }
+    network::LoadNetworkCopy(copy.filePath(), networkFile, [] { return !CleanNet(); });
+    // Opened, the network holds what the copy did; a copy that could not be
+    // read was named with its fault and stays for the user to look at.
+    const network::NetworkState& s = network::state();
+    if (s.NetworkModified && s.ProjectFile == networkFile) dropCopy(copy.filePath());
+}
+
+} // namespace
+
+QString RecoveryFolder() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    // A relative value is no valid XDG folder and is passed over.
+    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QLatin1Char('/') + ProductTitle();
+}
+
+QStringList RecoveryCopies() {
+    QStringList copies;
+    const QDir folder(RecoveryFolder());
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("Recovered network*.net")}, QDir::Files,
+                                                   QDir::Time | QDir::Reversed))
+        copies << f.filePath();
+    return copies;
+}
+
+QString RecoveryNoteOf(const QString& copy) { return copy.chopped(4) + QStringLiteral(".txt"); }
+
+bool KeepRecoveryCopy(QString* error) {
+    const network::NetworkState& s = network::state();
+    if (!s.NetworkModified) {
+        DropRecoveryCopy();
+        return true;
+    }
+    if (!makeRecoveryFolder(error)) return false;
+    QString& copy = thisRunsCopy();
+    // A name no other run holds: the first free one.
+    for (int n = 1; copy.isEmpty(); ++n) {
+        const QString name = RecoveryFolder() + QStringLiteral("/Recovered network") +
+                             (n == 1 ? QString() : QStringLiteral(" %1").arg(n)) + QStringLiteral(".net");
+        if (!QFileInfo::exists(name) && !QFileInfo::exists(RecoveryNoteOf(name))) copy = name;
+    }
+    // The copy first: a note without its copy names nothing to open.
+    if (!network::WriteNetworkCopy(copy, error)) return false;
+    return platform::WriteFileSafely(RecoveryNoteOf(copy), s.ProjectFile.toUtf8() + '\n', error,
+                                     platform::WriteMode::OwnFile, platform::Readers::OwnerOnly);
+}
+
+void DropRecoveryCopy() {
+    if (!thisRunsCopy().isEmpty()) dropCopy(thisRunsCopy());
+}
+
+void OfferRecoveryCopy() {
+    for (const QString& copy : RecoveryCopies()) offerCopy(QFileInfo(copy));
+}
+
+} // namespace mainwindow
