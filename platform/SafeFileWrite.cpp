@@ -738,6 +738,17 @@ QString readJournal(int dirFd, const QByteArray& journalName, const QString& jou
         return head + (ended ? QStringLiteral("it is damaged: it is not a journal this program wrote")
                              : QStringLiteral("it is cut short or damaged: its end mark is missing"));
     }
+    // A journal none of whose entries names a file of this set, in its
+    // bytes, is another set's (one whose name reads alike: an earlier version
+    // named the journal of "R\xE9seau.csv" as "Réseau.csv.journal", the
+    // journal name of a set "Réseau.csv" in UTF-8). It is that set's to
+    // finish: it neither blocks this one nor is used, and stays as it is.
+    if (std::none_of(entries.cbegin(), entries.cend(),
+                     [&memberNames](const FileSetJournalEntry& e) { return memberNames.contains(e.name); })) {
+        entries.clear();
+        exists = false;
+        return QString();
+    }
     for (const FileSetJournalEntry& e : entries)
         if (!memberNames.contains(e.name)) {
             const QString named = SpelledName(e.name);
@@ -948,6 +959,20 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
     // next save comes first.
     removeStrayIn(folder);
     return finishLocked(locked.fd(), folder, journalPath, names, choice);
+}
+
+bool IsOtherSetsJournal(const QString& journalPath, const QStringList& memberNames) {
+    const QByteArray journal = absoluteNative(journalPath);
+    const int fd = ::open(journal.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    QByteArray text;
+    QString why;
+    const bool read = readAllFrom(fd, journalPath, kLargestJournal_bytes, text, why);
+    QList<FileSetJournalEntry> entries;
+    if (!read || !ParseFileSetJournal(text, entries)) return false;
+    const QList<QByteArray> names = nativeMemberNames(journalPath, memberNames);
+    return std::none_of(entries.cbegin(), entries.cend(),
+                        [&names](const FileSetJournalEntry& e) { return names.contains(e.name); });
 }
 
 QByteArray EarlierFileSetJournal(const QByteArray& mainNative) {
