@@ -62,6 +62,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace network;
@@ -2913,7 +2914,7 @@ TEST_F(TextSetOnDisk, MapPictureAndClutterFilesOfAnAliasFolderAreSavedByTheirRea
             EXPECT_TRUE(messages.messages().empty()) << messages.messages().front().text.toStdString();
         }
         for (const QString& saved : {set, binary}) {
-            const QByteArray bytes = ReadFile(saved);
+            const QByteArray bytes = testsupport::ReadFile(saved);
             EXPECT_FALSE(bytes.contains("velatra-names-")) << saved.toStdString();
             for (const QByteArray& real : {map, picture, land})
                 EXPECT_TRUE(bytes.contains(real)) << saved.toStdString() << " lacks " << real.toStdString();
@@ -2925,7 +2926,7 @@ TEST_F(TextSetOnDisk, MapPictureAndClutterFilesOfAnAliasFolderAreSavedByTheirRea
         ASSERT_EQ(read.outcome, LoadOutcome::Loaded) << read.error.toStdString();
         NetworkFileContent fromBinary;
         QString error;
-        ASSERT_TRUE(DecodeNetworkFile(ReadFile(binary), binary, fromBinary, error)) << error.toStdString();
+        ASSERT_TRUE(DecodeNetworkFile(testsupport::ReadFile(binary), binary, fromBinary, error)) << error.toStdString();
         ResolveStoredPaths(fromBinary);
         for (const auto& [what, mapRead, pictures, landRead] :
              {std::tuple{"set", fromSet.settings.mapFile, read.pictures, fromSet.settings.landHeightFile},
@@ -2971,8 +2972,9 @@ TEST_F(TextSetOnDisk, AWindowsListFindsItsMembersBesideTheMainFileByTheirLastNam
         const QByteArray folder = root + '/' + QByteArray::number(++n);
         ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
         // The set's own name is another: only the list leads to the members.
-        const QByteArray units = "\"$Unit\"\r\n\"Unit ID\",\"Unit name\",\"Enabled\",\"Latitude\",\"Longitude\"\r\n"
-                                 "\"1\",\"Summit\",\"1\",\"45.5\",\"7.25\"\r\n";
+        const QByteArray units = "\"$Unit\"\r\n\"Unit ID\",\"Unit name\",\"Enabled\",\"Latitude\",\"Longitude\","
+                                 "\"Elevation\",\"Icon\",\"Forecolor\",\"Style\",\"Backcolor\",\"Text\",\"Locked\"\r\n"
+                                 "\"1\",\"Summit\",\"1\",\"45.5\",\"7.25\",\"812\",\"0\",\"0\",\"0\",\"FFFFFF\",\"\",\"0\"\r\n";
         const QByteArray nets = "\"$Net\"\r\n\"Nbr nets\",\"Nbr units\",\"Nbr systems\"\r\n\"1\",\"1\",\"1\"\r\n";
         ASSERT_NO_FATAL_FAILURE(makeNativeFile(folder + "/Net_Network.csv", "\"Velatra\"\r\n" + nets));
         ASSERT_NO_FATAL_FAILURE(makeNativeFile(folder + '/' + c.memberName, "\"Velatra\"\r\n" + units));
@@ -3044,6 +3046,14 @@ TEST_F(TextSetOnDisk, AnotherSetsJournalUnderThisSetsJournalNameNeitherBlocksNor
         EXPECT_EQ(openedGeneration(why), 4) << why;
     }
     EXPECT_TRUE(nativeFileExists(folder + '/' + utf8 + ".csv.journal")) << "the other set's journal was taken";
+    // Its save writes its own journal, the other set's going back under its own name first.
+    makeGeneration(8);
+    {
+        MessageCapture messages;
+        ASSERT_TRUE(SaveNetwork(state().ProjectFile));
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said on saving the UTF-8 set: " << m.text.toStdString();
+    }
+    EXPECT_TRUE(nativeFileExists(folder + '/' + latin + ".csv.journal"));
     {
         MessageCapture messages;
         LoadNetwork(latinMain);
@@ -3052,4 +3062,12 @@ TEST_F(TextSetOnDisk, AnotherSetsJournalUnderThisSetsJournalNameNeitherBlocksNor
         EXPECT_EQ(openedGeneration(why), 2) << why;
     }
     EXPECT_FALSE(nativeFileExists(folder + '/' + utf8 + ".csv.journal"));
+    EXPECT_FALSE(nativeFileExists(folder + '/' + latin + ".csv.journal"));
+    {
+        MessageCapture messages;
+        LoadNetwork(QFile::decodeName(folder + '/' + utf8 + ".csv"));
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said on reopening the UTF-8 set: " << m.text.toStdString();
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 8) << why;
+    }
 }
