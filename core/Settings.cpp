@@ -193,7 +193,12 @@ void narrowToOwner(const QString& path) {
     constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions now = QFile::permissions(path);
+    // Qt also answers the rights of this process's user (the "User" flags),
+    // and sets them as the owner's: run by root, a file its owner made
+    // read-only would get its owner's write right back. Only the file's own
+    // bits go back.
+    constexpr QFileDevice::Permissions kThisUser = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions now = QFile::permissions(path) & ~kThisUser;
     if (now & kOthers) QFile::setPermissions(path, now & ~kOthers);
 }
 

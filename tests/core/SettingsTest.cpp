@@ -692,7 +692,8 @@ private:
 class RealPathSetting : public EitherStore {};
 
 TEST_P(RealPathSetting, AnAliasPathIsKeptAsTheRealPathByItsBytes) {
-    QTemporaryDir runtime;
+    // One runtime folder for the test program: this run's alias folders stay there to its end.
+    static QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const struct {
         const char* what;
@@ -748,7 +749,9 @@ TEST_P(RealPathSetting, AnAliasPathIsKeptAsTheRealPathByItsBytes) {
             EXPECT_EQ(platform::NativePath(mapRead), folder + "/m.map");
             const QString folderRead = ReadSetting(QStringLiteral("ObjectDrive"), QString());
             EXPECT_TRUE(QFileInfo(folderRead).isDir()) << folderRead.toStdString();
-            EXPECT_EQ(QFileInfo(folderRead).canonicalFilePath(), QFileInfo(aliasFolder).canonicalFilePath());
+            QByteArray folderBytes = platform::NativePath(folderRead);
+            if (folderBytes.endsWith('/')) folderBytes.chop(1);
+            EXPECT_EQ(folderBytes, folder);
         }
         // Written back unchanged (as the exit writes every setting), it keeps its bytes.
         const QByteArray before = ReadFile(path);
