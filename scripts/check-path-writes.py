@@ -37,6 +37,9 @@ ALLOWED = {
     # The language index lives in the per-user store whatever the mode, as
     # a number: no path goes through it.
     'mainwindow/frmMainCommands.cpp': {'registry write'},
+    # The toolkit's file dialog keeps the folders it showed in its own
+    # store; the dialogs' wrapper takes this run's alias folders out of it.
+    'core/CommonDialogs.cpp': {'registry write'},
     # The calibration file's lines as text, for reading back and comparing;
     # its one writer (WriteCalibrationFile) puts Source and the object
     # folder through SideFilePathLine.
