@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -62,7 +63,43 @@ QStringList patternVariants(const QString& pattern) {
     return variants;
 }
 
-QString runFileDialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog::AcceptMode mode) {
+// The nearest folder above `path` (or itself) that outlives the run: its
+// real bytes cut back until Qt can spell them and a folder stands there.
+QString folderThatOutlivesTheRun(const QString& path) {
+    QByteArray bytes = platform::NativePath(path);
+    while (bytes.size() > 1) {
+        if (platform::IsSpellableName(bytes)) {
+            const QString spelled = QFile::decodeName(bytes);
+            if (!platform::IsInAliasFolder(spelled) && QFileInfo(spelled).isDir()) return spelled;
+        }
+        const qsizetype slash = bytes.lastIndexOf('/');
+        bytes.truncate(slash <= 0 ? 1 : slash);
+    }
+    return QStringLiteral("/");
+}
+
+// Qt's dialog keeps the folders it showed (the last one and its back list)
+// in the toolkit's own settings file as it closes. A folder of this run's
+// alias folders names nothing once the run ends: each is kept as the real
+// folder above it that Qt can spell.
+void keepNoAliasFoldersInTheDialogsMemory() {
+    QSettings memory(QSettings::UserScope, QStringLiteral("QtProject"));
+    memory.beginGroup(QStringLiteral("FileDialog"));
+    const auto outlasting = [](const QString& address) {
+        const QUrl url(address);
+        if (!url.isLocalFile() || !platform::IsInAliasFolder(url.toLocalFile())) return address;
+        return QUrl::fromLocalFile(folderThatOutlivesTheRun(url.toLocalFile())).toString();
+    };
+    const QString last = memory.value(QStringLiteral("lastVisited")).toString();
+    if (outlasting(last) != last) memory.setValue(QStringLiteral("lastVisited"), outlasting(last));
+    const QStringList history = memory.value(QStringLiteral("history")).toStringList();
+    QStringList kept;
+    for (const QString& address : history)
+        if (const QString real = outlasting(address); !kept.contains(real)) kept.append(real);
+    if (kept != history) memory.setValue(QStringLiteral("history"), kept);
+}
+
+QString runFileDialogItself(QWidget* owner, const FileDialogSetup& setup, QFileDialog::AcceptMode mode) {
     // The owner is not closed under its open dialog (LoopGate.h).
     const OwnedLoop running(owner);
     QFileDialog dialog(owner, setup.title);
@@ -81,6 +118,13 @@ QString runFileDialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog:
     TakeTheNameInTheBox(dialog);
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
+}
+
+// The dialog writes its memory as it goes: it is mended once it has gone.
+QString runFileDialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog::AcceptMode mode) {
+    const QString chosen = runFileDialogItself(owner, setup, mode);
+    keepNoAliasFoldersInTheDialogsMemory();
+    return chosen;
 }
 
 void fillGreysWhenUnset(std::array<QRgb, 16>& colors) {
@@ -289,7 +333,9 @@ void ChooseDrawFont(QWidget* owner) {
     state.DrawFontItalic = chosen.italic();
 }
 
-QString BrowseForFolder(QWidget* owner, const QString& title, int /*flags*/, const QString& initial) {
+namespace {
+
+QString browseForFolderItself(QWidget* owner, const QString& title, const QString& initial) {
     const OwnedLoop running(owner);
     QFileDialog dialog(owner, title);
     dialog.setFileMode(QFileDialog::Directory);
@@ -304,4 +350,12 @@ QString BrowseForFolder(QWidget* owner, const QString& title, int /*flags*/, con
     if (dialog.exec() != QDialog::Accepted) return QString();
     const QFileInfo chosen(dialog.selectedFiles().value(0));
     return chosen.isDir() ? chosen.absoluteFilePath() : QString();
+}
+
+} // namespace
+
+QString BrowseForFolder(QWidget* owner, const QString& title, int /*flags*/, const QString& initial) {
+    const QString chosen = browseForFolderItself(owner, title, initial);
+    keepNoAliasFoldersInTheDialogsMemory();
+    return chosen;
 }

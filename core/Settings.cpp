@@ -11,12 +11,14 @@
 #include "platform/UrlLogins.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -191,8 +193,99 @@ void narrowToOwner(const QString& path) {
     constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions now = QFile::permissions(path);
+    // Qt also answers the rights of this process's user (the "User" flags),
+    // and sets them as the owner's: run by root, a file its owner made
+    // read-only would get its owner's write right back. Only the file's own
+    // bits go back.
+    constexpr QFileDevice::Permissions kThisUser = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions now = QFile::permissions(path) & ~kThisUser;
     if (now & kOthers) QFile::setPermissions(path, now & ~kOthers);
+}
+
+// A path into this run's alias folder (platform/NativeNames.h) goes in as
+// the real path, through the one door to it (platform::NativePath): as the
+// UTF-8 text of its bytes when they are UTF-8, else in those very bytes,
+// which a later run follows (ReadSetting). An alias path would name nothing
+// once this run ends. Any other value goes in as it is.
+struct StoredValue {
+    QString text;
+    QByteArray bytes;   // the value's own bytes, when they are not UTF-8
+};
+StoredValue storedForm(const QString& value) {
+    const QString path = value.trimmed();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !platform::IsInAliasFolder(path)) return {value, {}};
+    const QByteArray native = platform::NativePath(path);
+    if (platform::IsValidUtf8(native)) return {QString::fromUtf8(native), {}};
+    return {platform::SpelledName(native), native};
+}
+
+// Control characters of a value's own bytes as escapeControls writes them.
+QByteArray escapeControlBytes(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() + 8);
+    for (const char c : bytes) {
+        if (isEscapedControl(QChar(char16_t(static_cast<unsigned char>(c))))) {
+            out += char(kEscape.unicode());
+            out += char(c + kEscapeShift);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray unescapeControlBytes(const QByteArray& stored) {
+    if (!stored.contains(char(kEscape.unicode()))) return stored;
+    QByteArray out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const unsigned char next = i + 1 < stored.size() ? static_cast<unsigned char>(stored[i + 1]) : 0;
+        if (stored[i] == char(kEscape.unicode()) && next >= kFirstControl + kEscapeShift &&
+            next <= kLastControl + kEscapeShift && next != '\t' + kEscapeShift) {
+            out += char(next - kEscapeShift);
+            ++i;
+        } else {
+            out += stored[i];
+        }
+    }
+    return out;
+}
+
+// The value's own bytes on a settings-file line of 8-bit text: what follows
+// its first TAB, its CR and escapes gone; empty for a UTF-16 file's line.
+QByteArray valueBytesOf(const platform::SettingsText& file, const platform::SettingsLine& line) {
+    if (!isByteForm(file)) return {};
+    QByteArray bytes = line.bytes;
+    if (bytes.endsWith('\r')) bytes.chop(1);
+    const qsizetype tab = bytes.indexOf('\t');
+    return tab < 0 ? QByteArray() : unescapeControlBytes(bytes.mid(tab + 1));
+}
+
+// A value whose line holds bytes that are not UTF-8 (a path this program
+// stored by its bytes, or an older system's name) and that names nothing as
+// read: the path Qt can open to what stands at those bytes, when something
+// does. The bytes are the file's identity; how this run reads them is a
+// guess (SettingReadByGuess) or a code page they were never written in.
+std::optional<QString> pathByOwnBytes(const QString& value, const QByteArray& ownBytes) {
+    const QByteArray bytes = ownBytes.trimmed();
+    if (bytes.isEmpty() || !bytes.startsWith('/') || platform::IsValidUtf8(bytes)) return std::nullopt;
+    if (QFileInfo::exists(value.trimmed())) return std::nullopt;
+    const QString path = platform::PathOfNativeBytes(bytes);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+// Writes a store refused because its owner made it read-only: the file is
+// left as it is, and named once when the program ends
+// (TellSettingsNotKept), not at every setting the run changes.
+QString& readOnlyStore() {
+    static QString path;
+    return path;
+}
+
+bool ownerMadeReadOnly(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && !(QFile::permissions(path) & QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -202,6 +295,7 @@ QString SettingsFilePath() { return settingsFilePath(); }
 void SetSettingsFilePath(const QString& path) {
     settingsFilePath() = path;
     failureTold() = false;
+    readOnlyStore().clear();
     platform::ForgetGuessedReads();
 }
 
@@ -212,6 +306,16 @@ QString ChooseSettingsStore(const QString& programFolder) {
 }
 
 void ReportSettingsReadError(const QString& error) { reportReadError(error); }
+
+void TellSettingsNotKept() {
+    if (readOnlyStore().isEmpty()) return;
+    const QString path = readOnlyStore();
+    readOnlyStore().clear();
+    if (errorHandler())
+        errorHandler()(QStringLiteral("%1: the file is read-only, as its owner made it; the settings of this "
+                                      "session were not saved in it.")
+                           .arg(path));
+}
 void KeepSettingsPrivate() { narrowToOwner(storePath()); }
 
 void KeepSettingsStoresPrivate() {
@@ -228,10 +332,13 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
     const QString path = SettingsFilePath();
     if (path.isEmpty()) {
         QString error;
+        QByteArray ownBytes;
         std::optional<QString> value =
-            platform::RegistryRead(registryApplication(), QLatin1String(kSettingsSection), key, &error);
+            platform::RegistryRead(registryApplication(), QLatin1String(kSettingsSection), key, &error, &ownBytes);
         if (!error.isEmpty()) reportReadError(error);
         if (value) registerLoginsIn(*value);
+        if (value)
+            if (const std::optional<QString> byBytes = pathByOwnBytes(*value, ownBytes)) return *byBytes;
         return value.value_or(defaultValue);
     }
     platform::SettingsText text;
@@ -248,6 +355,8 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
             const QString value = unescapeControls(line.text.mid(line.text.indexOf(QLatin1Char('\t')) + 1));
             platform::RememberGuessedRead(path, text, line, value);
             registerLoginsIn(value);
+            if (const std::optional<QString> byBytes = pathByOwnBytes(value, valueBytesOf(text, line)))
+                return *byBytes;
             return value;
         }
     }
@@ -327,12 +436,20 @@ std::optional<QString> SettingFileByItsBytes(const QString& key) {
 
 void WriteSetting(const QString& key, const QString& value) { WriteSettingReadUnder(key, value, QString()); }
 
-void WriteSettingReadUnder(const QString& key, const QString& value, const QString& readUnder) {
+void WriteSettingReadUnder(const QString& key, const QString& givenValue, const QString& readUnder) {
     const QString path = SettingsFilePath();
+    // A file its owner made read-only is his decision, not a fault: it is
+    // left as it is, and named once as the program ends.
+    if (ownerMadeReadOnly(storePath())) {
+        readOnlyStore() = storePath();
+        return;
+    }
+    const StoredValue storedValue = storedForm(givenValue);
+    const QString& value = storedValue.text;
     if (path.isEmpty()) {
         QString error;
         if (!platform::RegistryWrite(registryApplication(), QLatin1String(kSettingsSection), key,
-                                     value, &error, readUnder))
+                                     value, &error, readUnder, storedValue.bytes))
             reportError(QStringLiteral("Settings not saved: %1").arg(error));
         else
             registerLoginsIn(value);
@@ -392,7 +509,16 @@ void WriteSettingReadUnder(const QString& key, const QString& value, const QStri
     const bool pageKnown = text.markedCodePage != 0 ||
                            (!hasUnusableCodePageLine(text) && !anyEightBitLine(text, out) && !platform::HoldsGuessedReads(path));
     bool reused = false;
-    if (newAt >= 0) {
+    if (newAt >= 0 && !storedValue.bytes.isEmpty() && isByteForm(text)) {
+        // A real path in bytes that are not UTF-8 goes in as those bytes; it
+        // is in no code page the file could be labelled with.
+        platform::SettingsLine newLine;
+        newLine.text = lineText;
+        newLine.bytes = key.toUtf8() + '\t' + escapeControlBytes(storedValue.bytes);
+        newLine.added = true;
+        out.insert(newAt, newLine);
+        reused = true;
+    } else if (newAt >= 0) {
         platform::SettingsLine newLine;
         // A value read from an 8-bit line by a guessed code page and written
         // back unchanged (at exit every setting is written) goes back in the

@@ -40,7 +40,10 @@ void SetSettingsFilePath(const QString& path);
 QString ReadSetting(const QString& key, const QString& defaultValue);
 
 // Stores the value. In the settings file an empty value removes the key and
-// "True"/"False" are stored as "1"/"0". A write never loses other settings:
+// "True"/"False" are stored as "1"/"0". A path into this run's alias folder
+// (platform/NativeNames.h) is stored as the real path, in its own bytes when
+// they are not UTF-8; ReadSetting gives back a path that opens what those
+// bytes name, whatever the regional settings. A write never loses other settings:
 // the file is rewritten beside itself and renamed over the old one, and an
 // unreadable settings file is left untouched (and reported, see below).
 void WriteSetting(const QString& key, const QString& value);
@@ -98,6 +101,11 @@ void KeepSettingsStoresPrivate();
 // logs a warning. Only the first failure after the store or the handler was
 // set reaches the handler (once per run); later ones are logged.
 void SetSettingsErrorHandler(std::function<void(const QString& message)> handler);
+// A store whose owner made it read-only (no write right for him) is left
+// as it is: no write of this run changes it. TellSettingsNotKept, at the
+// end of the program, names it once when a write was left out so; nothing
+// otherwise.
+void TellSettingsNotKept();
 // A settings file that cannot be read (a FIFO, a device, no permission) is
 // told the same way, once, and its defaults are used. `error` is "<path>:
 // <reason>". The store itself reports its own; this is for the start-up's

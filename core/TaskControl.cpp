@@ -7,6 +7,7 @@
 #include "core/LoopGate.h"
 #include "core/ValueHelpers.h"
 #include "platform/MachineInfo.h"
+#include "platform/NativeNames.h"
 #include "platform/UrlLogins.h"
 #include "vltdlx32/VectorState.h"
 
@@ -255,7 +256,9 @@ namespace {
 
 void showStatusText(const QString& text) {
     // Downloads put their addresses here; a login in one is never shown.
-    taskState().StatusText = platform::WithoutLogins(text).trimmed();
+    // A path into an alias folder of this run is shown as the real one
+    // (platform::WithUserPaths), as in every message.
+    taskState().StatusText = platform::WithoutLogins(platform::WithUserPaths(text)).trimmed();
     emit TaskNotifier::instance().statusTextChanged(taskState().StatusText);
     // A window may repaint at once on the signal (as after processEvents).
     vltdlx32::ClearUpperVectors();

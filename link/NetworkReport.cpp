@@ -11,6 +11,7 @@
 #include "network/NetParameterNames.h"
 #include "network/NetworkModel.h"
 #include "network/UnitQueries.h"
+#include "platform/NativeNames.h"
 #include "platform/ProgramFolder.h"
 #include "platform/OutsideText.h"
 #include "platform/SafeFileWrite.h"
@@ -142,9 +143,11 @@ void writeGeneralPart(ColumnWriter& w, const QDateTime& at) {
     section(QStringLiteral("General information"));
     w.lineBreak();
     // Paths as they are: on Linux another letter case names another file.
-    w.put(QStringLiteral("Net file      ") + s.ProjectFile);
+    // A path into an alias folder of this run is the real one, as the user
+    // knows it: the report outlives the run.
+    w.put(QStringLiteral("Net file      ") + platform::UserPath(s.ProjectFile));
     w.lineBreak();
-    w.put(QStringLiteral("Map file      ") + map.MapFile);
+    w.put(QStringLiteral("Map file      ") + platform::UserPath(map.MapFile));
     w.lineBreak();
     const float lat = map.mapHeader.lat;
     const float lon = map.mapHeader.lon;

@@ -172,6 +172,7 @@ void WriteExitSettings() {
     for (const auto& [key, value] : ExitSettingValues()) WriteSetting(key, value);
     RecentFiles::instance().saveToSettings();
     SaveToolbarSetting();
+    TellSettingsNotKept();
 }
 
 bool QueryUnload() {

@@ -6,7 +6,9 @@
 #include "network/NetworkValueRanges.h"
 #include "network/UnitPositionCheck.h"
 #include "platform/Cp1252.h"
+#include "platform/NativeNames.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstddef>
@@ -62,12 +64,13 @@ public:
     }
 
     // A text stored as an i16 length and that many code page bytes.
-    QString takeText(const char* what) {
+    QString takeText(const char* what) { return platform::fromCp1252(takeTextBytes(what)); }
+    QByteArray takeTextBytes(const char* what) {
         const qsizetype at = pos_;
         const std::int16_t length = take<std::int16_t>(what);
         if (length < 0) throw FormatFailure{at, QStringLiteral("negative length %1 of %2")
             .arg(ArgText(length), ArgText(what))};
-        return platform::fromCp1252(takeBytes(length, what));
+        return takeBytes(length, what);
     }
 
 private:
@@ -91,8 +94,16 @@ public:
     }
     void putBytes(const QByteArray& bytes) { out_.append(bytes); }
     // i16 length and the code page bytes; the length is always written.
-    void putText(const QString& text, const QString& whose) {
-        const QByteArray bytes = platform::toCp1252(text);
+    void putText(const QString& text, const QString& whose) { putTextBytes(platform::toCp1252(text), whose); }
+    // A file name: code page 1252 where it holds the path as it stands,
+    // else the real path's bytes through the one door to them.
+    void putPath(const QString& path, const QString& whose) {
+        const QString trimmed = path.trimmed();
+        const bool alias = QDir::isAbsolutePath(trimmed) && platform::IsInAliasFolder(trimmed);
+        if (!alias && platform::isCp1252(path)) putText(path, whose);
+        else putTextBytes(platform::NativePath(alias ? trimmed : path), whose);
+    }
+    void putTextBytes(const QByteArray& bytes, const QString& whose) {
         if (bytes.size() > std::numeric_limits<std::int16_t>::max())
             throw FormatFailure{out_.size(),
                               QStringLiteral("%1 is longer than %2 characters")
@@ -207,7 +218,8 @@ void readCommonPart(ByteReader& r, NetworkFileContent& c) {
     const int systems = t.systems.count();
 
     s.coverage = fromImage(r.take<CoverageImage>("the coverage settings"));
-    s.mapFile = r.takeText("the map file name");
+    c.storedPaths.map = r.takeTextBytes("the map file name");
+    s.mapFile = platform::fromCp1252(c.storedPaths.map);
 
     // The picture list ends with a length of 0 (or the end of the file).
     for (int length = 1; !r.atEnd() && length > 0;) {
@@ -215,7 +227,10 @@ void readCommonPart(ByteReader& r, NetworkFileContent& c) {
         length = r.takeI16OrZero();
         if (length < 0)
             throw FormatFailure{at, QStringLiteral("negative length %1 of a picture file name").arg(length)};
-        if (length > 0) s.pictures << platform::fromCp1252(r.takeBytes(length, "a picture file name"));
+        if (length > 0) {
+            c.storedPaths.pictures << r.takeBytes(length, "a picture file name");
+            s.pictures << platform::fromCp1252(c.storedPaths.pictures.back());
+        }
     }
 
     if (!r.atEnd())
@@ -257,7 +272,8 @@ void readCommonPart(ByteReader& r, NetworkFileContent& c) {
     if (landLength < 0)
         throw FormatFailure{landAt, QStringLiteral("negative length %1 of the clutter-height file name").arg(landLength)};
     if (landLength > 0) {
-        s.landHeightFile = platform::fromCp1252(r.takeBytes(landLength, "the clutter-height file name"));
+        c.storedPaths.land = r.takeBytes(landLength, "the clutter-height file name");
+        s.landHeightFile = platform::fromCp1252(c.storedPaths.land);
         c.hasLandHeightFile = true;
     }
 }
@@ -282,7 +298,8 @@ void readOldestFormat(ByteReader& r, NetworkFileContent& c) {
     NetworkTables& t = c.tables;
     ReDimNetwork(t, kFixedNets, kFixedUnits, kFixedSystems);
     r.seek(0);
-    c.settings.mapFile = r.takeText("the map file name");
+    c.storedPaths.map = r.takeTextBytes("the map file name");
+    c.settings.mapFile = platform::fromCp1252(c.storedPaths.map);
     readUnits(r, c, kFixedUnits);
     // These files stored longitudes west positive.
     for (int u = 1; u <= kFixedUnits; ++u) t.units[u].longitude_deg = -t.units[u].longitude_deg;
@@ -386,12 +403,12 @@ bool EncodeNetworkFile(const NetworkTables& t, const NetworkFileSettings& s, QBy
         forEachNetUnit(nets, units, [&](int n, int u) { w.put(t.systemNumber(n, u)); });
         for (int n = 1; n <= nets; ++n) w.put(toImage(t.nets[n]));
         w.put(toImage(s.coverage));
-        w.putText(s.mapFile, QStringLiteral("The map file name"));
+        w.putPath(s.mapFile, QStringLiteral("The map file name"));
 
         // An entry of length 0 ends the list: a picture without a file name
         // is left out rather than cutting the list short.
         for (const QString& picture : s.pictures)
-            if (!picture.trimmed().isEmpty()) w.putText(picture.trimmed(), QStringLiteral("A picture file name"));
+            if (!picture.trimmed().isEmpty()) w.putPath(picture.trimmed(), QStringLiteral("A picture file name"));
         w.put(std::int16_t{0});
 
         forEachNetUnit(nets, units, [&](int n, int u) { w.put(t.antennaHeight_m(n, u)); });
@@ -416,7 +433,7 @@ bool EncodeNetworkFile(const NetworkTables& t, const NetworkFileSettings& s, QBy
 
         w.put(kLibraryBlockTag);
         w.put(s.radioSysIndex);
-        w.putText(s.landHeightFile, QStringLiteral("The clutter-height file name"));
+        w.putPath(s.landHeightFile, QStringLiteral("The clutter-height file name"));
     } catch (const FormatFailure& f) {
         error = f.what;
         return false;
@@ -441,10 +458,21 @@ QStringList TextsOutsideCodePage(const NetworkTables& t, const NetworkFileSettin
         check(QStringLiteral("system %1 antenna type").arg(i), t.systemExtras[i].antennaType);
     }
     for (int n = 1; n <= t.nets.count(); ++n) check(QStringLiteral("net %1 name").arg(n), t.nets[n].name.text());
-    check(QStringLiteral("map file"), s.mapFile);
-    for (const QString& picture : s.pictures) check(QStringLiteral("picture file"), picture);
-    check(QStringLiteral("clutter-height file"), s.landHeightFile);
     return out;
+}
+
+void ResolveStoredPaths(NetworkFileContent& c) {
+    // The reading in code page 1252 first: files of earlier versions name
+    // their files so, and a folder of that name is the one meant.
+    const auto follow = [](QString& path, const QByteArray& stored) {
+        if (stored.isEmpty() || QFileInfo::exists(path.trimmed())) return;
+        const QString byBytes = platform::PathOfNativeBytes(stored.trimmed());
+        if (!byBytes.isEmpty()) path = byBytes;
+    };
+    follow(c.settings.mapFile, c.storedPaths.map);
+    for (qsizetype i = 0; i < c.settings.pictures.size() && i < c.storedPaths.pictures.size(); ++i)
+        follow(c.settings.pictures[i], c.storedPaths.pictures[i]);
+    follow(c.settings.landHeightFile, c.storedPaths.land);
 }
 
 } // namespace network

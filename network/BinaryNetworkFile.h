@@ -44,6 +44,17 @@ struct NetworkFileContent {
     // reader leaves it): "Demo.net: net 1, unit 3 \"Hill\": system 9 is
     // beyond the 4 systems; the unit has no system there".
     QStringList changedValues;
+    // The file names as the file holds them, for the paths stored in bytes
+    // that code page 1252 does not read as the file system holds them (a
+    // folder that is not UTF-8, reached through an alias folder when it was
+    // saved): the settings above hold how code page 1252 reads them, and
+    // ResolveStoredPaths (on disk) follows the bytes where that reading
+    // names nothing.
+    struct StoredPaths {
+        QByteArray map;
+        QList<QByteArray> pictures;   // one per entry of settings.pictures
+        QByteArray land;
+    } storedPaths;
 };
 
 // Reads a whole network file from its bytes. On failure returns false with
@@ -58,14 +69,25 @@ bool DecodeNetworkFile(const QByteArray& bytes, const QString& path, NetworkFile
 // The bytes of a format 4000 file. Picture entries without a name are left
 // out (an empty entry would end the list early). Fails, with the reason in
 // `error`, only for a text too long for its 16-bit length.
+// A file name goes in code page 1252 when it fits and is no path into an
+// alias folder of this run; otherwise as the real path's own bytes
+// (platform::NativePath), which a later open follows (ResolveStoredPaths).
+// The alias folder names nothing once the run ends, and "?" for a
+// character 1252 lacks names no file either.
 bool EncodeNetworkFile(const NetworkTables& tables, const NetworkFileSettings& settings,
                        QByteArray& out, QString& error);
 
 // The texts the file cannot hold as they are: one line per name,
-// description, antenna type or file name holding characters that code page
-// 1252 lacks (the file would store "?" for them), naming the field and the
-// characters: "unit 3 name \"Łódź\": \"Ł\", \"ź\"". Empty when every
-// character fits.
+// description or antenna type holding characters that code page 1252 lacks
+// (the file would store "?" for them), naming the field and the characters:
+// "unit 3 name \"Łódź\": \"Ł\", \"ź\"". Empty when every character fits.
+// File names are kept whole, by their bytes where 1252 lacks a character.
 QStringList TextsOutsideCodePage(const NetworkTables& tables, const NetworkFileSettings& settings);
+
+// Follows the stored bytes of the file names (NetworkFileContent::
+// storedPaths) where the settings' reading of them names nothing on disk
+// and the bytes name a file: the settings then hold a path Qt opens to it
+// (through an alias folder for bytes Qt cannot spell).
+void ResolveStoredPaths(NetworkFileContent& content);
 
 } // namespace network

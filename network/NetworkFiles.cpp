@@ -88,16 +88,10 @@ void makeCurrentNetwork(const QString& path) {
     NetworkState& s = state();
     s.ProjectFile = path;
     ApplyNetworkFileNames(DeriveNetworkFileNames(path));
-    // A file whose name is not UTF-8 is reached through an alias folder that
-    // lasts only this run: it is not offered again at the next one, but the
-    // caption names it all the same.
-    // It is the file that holds the network all the same: the next save
-    // writes it (to the real file behind the alias) without asking a name.
-    if (platform::IsInAliasFolder(path)) {
-        if (neighbours().showNetworkName) neighbours().showNetworkName(path);
-        NoteWorkFile(path);
-        return;
-    }
+    // Whatever road reached it (a file dialog, the command line, an alias
+    // folder standing in for a folder whose name is not UTF-8), the network
+    // is the last network and first in the recent files: the store keeps the
+    // real path, by its bytes, never the alias, which lasts only this run.
     WriteSetting(QStringLiteral("LastProject"), path);
     if (neighbours().updateMruList) neighbours().updateMruList(path);
 }
@@ -133,6 +127,7 @@ bool readBinaryNetwork(const QString& path, NetworkFileContent& content) {
         tellUser(error, MsgStyle::Critical);
         return false;
     }
+    ResolveStoredPaths(content);
     return true;
 }
 

@@ -133,10 +133,15 @@ NetworkFileNames DeriveNetworkFileNames(const QString& projectFile) {
     NetworkFileNames names;
     names.covFile = stem + QStringLiteral("cov");
     names.covDataFile = stem + QStringLiteral("txt");
-    // A network reached through an alias folder of this run (its name is
-    // not UTF-8) keeps its object folder by the folder's own path: the
-    // setting outlives the run, the alias folder does not.
-    names.objectDrive = DirectoryOf(platform::UserPath(names.covFile));
+    // A network reached through an alias folder of this run has the real
+    // folder as its object folder where Qt can spell that folder's path,
+    // else the path Qt opens it by; the setting stores the real folder by
+    // its bytes either way (WriteSetting), which outlive the run.
+    names.objectDrive = DirectoryOf(names.covFile);
+    if (!names.objectDrive.isEmpty() && platform::IsInAliasFolder(names.objectDrive)) {
+        const QString opened = platform::SpellablePath(platform::NativePath(names.objectDrive));
+        if (!opened.isEmpty()) names.objectDrive = opened.endsWith(QLatin1Char('/')) ? opened : opened + QLatin1Char('/');
+    }
     return names;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/OutsideText.h"
 #include "platform/SafeFileWrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -75,23 +76,50 @@ public:
         raw(q);
     }
     // Fields as they stand (already quoted, or the bare empty cells).
-    void raw(const QStringList& fields) { text_ += fields.join(separator_) + QStringLiteral("\r\n"); }
+    void raw(const QStringList& fields) {
+        if (lines_.empty() || !lines_.back().bytes.isEmpty()) lines_.push_back({});
+        lines_.back().text += fields.join(separator_) + QStringLiteral("\r\n");
+    }
+    // A line of one path, alone and quoted, as the file system holds it
+    // (platform::NativePath, the door from an alias folder of this run to
+    // the real path): a folder or name that is not UTF-8 is listed in its
+    // own bytes, which the reader follows line by line. A path Qt spells as
+    // it stands goes as text, in the file's encoding, as it always did.
+    void path(const QString& path) {
+        const QString trimmed = path.trimmed();
+        if (trimmed.isEmpty() || !QDir::isAbsolutePath(trimmed) || !platform::IsInAliasFolder(trimmed)) {
+            quoted({path});
+            return;
+        }
+        nativeLine(platform::NativePath(trimmed));
+    }
+    // A line of the bytes of a path, quoted byte for byte.
+    void nativeLine(const QByteArray& native) {
+        lines_.push_back({QString(), CsvQuote(QString::fromLatin1(native)).toLatin1() + "\r\n"});
+    }
     // Code page 1252, as every reader of these sets takes them, unless that
     // would not read back as written: a character the code page lacks would
     // become "?", and 1252 bytes that also form UTF-8 would be read as UTF-8
     // ("Ã©" is "é" there). Such a file is written as UTF-8 with a byte-order
-    // mark, which the reader takes as UTF-8 at once.
+    // mark, which the reader takes as UTF-8 at once. Lines of a path's own
+    // bytes stand as they are, in their place.
     QByteArray bytes() const {
-        if (platform::isCp1252(text_)) {
-            const QByteArray cp1252 = platform::toCp1252(text_);
-            if (!alsoReadsAsUtf8(cp1252)) return cp1252;
-        }
-        return QByteArray("\xEF\xBB\xBF") + text_.toUtf8();
+        QString text;
+        for (const Line& line : lines_) text += line.text;
+        bool cp1252 = platform::isCp1252(text) && !alsoReadsAsUtf8(platform::toCp1252(text));
+        QByteArray out = cp1252 ? QByteArray() : QByteArray("\xEF\xBB\xBF");
+        for (const Line& line : lines_)
+            out += line.bytes.isEmpty() ? (cp1252 ? platform::toCp1252(line.text) : line.text.toUtf8()) : line.bytes;
+        return out;
     }
 
 private:
+    struct Line {
+        QString text;      // lines of text, in the file's encoding
+        QByteArray bytes;  // or one line of a path's own bytes
+    };
     QChar separator_;
-    QString text_;
+    std::vector<Line> lines_;
 };
 
 QString hex(std::int32_t value) { return QString::number(static_cast<quint32>(value), 16).toUpper(); }
@@ -147,14 +175,13 @@ QByteArray encodeMain(const NetworkFileSettings& s, const TextSetWriteInput& in)
     w.quoted({whole(kTextNetworkFormat)});
     w.quoted({QString(in.separator)});
     w.quoted({NetFileKeyword(kMap)});
-    w.quoted({s.mapFile});
+    w.path(s.mapFile);
     w.quoted({NetFileKeyword(kPicture)});
     for (const QString& p : s.pictures)
-        if (!p.trimmed().isEmpty()) w.quoted({p});
+        if (!p.trimmed().isEmpty()) w.path(p);
     w.quoted({NetFileKeyword(kLand)});
-    w.quoted({s.landHeightFile});
+    w.path(s.landHeightFile);
     w.quoted({NetFileKeyword(kInclude)});
-    QByteArray nativeLines;
     const bool allNative = std::none_of(in.listedNativePaths.cbegin(), in.listedNativePaths.cend(),
                                         [](const QByteArray& path) { return path.isEmpty(); });
     for (int f = 0; f < 4; ++f) {
@@ -164,13 +191,13 @@ QByteArray encodeMain(const NetworkFileSettings& s, const TextSetWriteInput& in)
             // UTF-8 holding a name in a code page is listed as it stands,
             // which no one encoding of the whole line could give. Lines are
             // read one by one, each by its own bytes.
-            nativeLines += CsvQuote(QString::fromLatin1(native)).toLatin1() + "\r\n";
+            w.nativeLine(native);
             continue;
         }
         const QString& listed = in.listedPaths[std::size_t(f)];
-        w.quoted({listed.isEmpty() ? TextSetFilePath(in.mainPath, TextSetFile(f)) : listed});
+        w.path(listed.isEmpty() ? TextSetFilePath(in.mainPath, TextSetFile(f)) : listed);
     }
-    return w.bytes() + nativeLines;
+    return w.bytes();
 }
 
 QByteArray encodeNetworkFile(const NetworkTables& t, const NetworkFileSettings& s, const TextSetWriteInput& in) {
@@ -655,17 +682,17 @@ private:
         case kVersion: return versionLine(key);
         case kMap:
             if (lineCounter_ == 1) {
-                c_.settings.mapFile = f(1);
+                c_.settings.mapFile = pathOfLine(f(1));
                 result_.mapFileSet = true;
             }
             return;
         case kPicture:
             // Letter case kept: these are file names.
-            if (lineCounter_ >= 1 && !key.isEmpty()) result_.pictures << f(1).trimmed();
+            if (lineCounter_ >= 1 && !key.isEmpty()) result_.pictures << pathOfLine(f(1).trimmed());
             return;
         case kLand:
             if (lineCounter_ >= 1 && !key.isEmpty()) {
-                c_.settings.landHeightFile = f(1);
+                c_.settings.landHeightFile = pathOfLine(f(1));
                 result_.landHeightFileSet = true;
             }
             return;
@@ -724,6 +751,10 @@ private:
     // The folder of a path on this system, with its final "/"; the name after it.
     static QString folderOf(const QString& path) { return path.left(path.lastIndexOf(QLatin1Char('/')) + 1); }
     static QString nameIn(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+    // The last name part of a listed path, after the last "/" or "\".
+    static QString lastNamePart(const QString& path) {
+        return path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    }
 
     // The first field of the current line in the file's own bytes, when the
     // file is of 8-bit lines and the line's bytes are not UTF-8 (read by a
@@ -738,6 +769,17 @@ private:
         QStringList fields(1);
         SplitDelimitedLine(QString::fromLatin1(line), fields, separatorMode_);
         return TrimBlanks(fields[0]).toLatin1();
+    }
+
+    // The path a "$Map", "$Picture" or "$Land" line names: a line in bytes
+    // that are not UTF-8 names the file at those very bytes (the set's save
+    // lists a path that is not UTF-8 so), when one stands there; else the
+    // path as the line reads.
+    QString pathOfLine(const QString& read) const {
+        const QByteArray bytes = listedBytes();
+        if (bytes.isEmpty() || !source_.listedPath) return read;
+        const QString spelled = source_.listedPath(folderOf(files_[0].path), bytes);
+        return !spelled.isEmpty() && source_.exists(spelled) ? spelled : read;
     }
 
     void include(const QString& given, const QByteArray& givenBytes) {
@@ -757,9 +799,31 @@ private:
             }
         }
         // The name a list gives, also in a path written on Windows ("C:\Data\plan_Unit.csv").
-        const QString listedName =
-            byBytes ? nameIn(listed)
-                    : given.mid(std::max(given.lastIndexOf(QLatin1Char('/')), given.lastIndexOf(QLatin1Char('\\'))) + 1);
+        QString listedName = byBytes ? nameIn(listed) : lastNamePart(given);
+        // A listed path in bytes that names no file (a list written on
+        // Windows in its code page, "C:\Donn\xE9es\Team_Unit.csv", or a
+        // set moved from a folder that is gone) is tried by its last name
+        // part beside the main file: as the set's code page reads it, and in
+        // its own bytes in the main file's real folder, where a name in a
+        // code page is no name Qt lists.
+        QString besideByBytes;
+        if (!givenBytes.isEmpty() && !source_.exists(listed)) {
+            if (byBytes) listedName = lastNamePart(shown);
+            if (source_.listedPath) {
+                const qsizetype slash = givenBytes.lastIndexOf('/');
+                const qsizetype anySlash = std::max(slash, givenBytes.lastIndexOf('\\'));
+                // After the last "/" first: a trail byte 5C of a Shift-JIS
+                // name is no "\".
+                for (const QByteArray& part : {givenBytes.mid(slash + 1), givenBytes.mid(anySlash + 1)}) {
+                    if (part.isEmpty()) continue;
+                    const QString spelled = source_.listedPath(mainFolder, part);
+                    if (!spelled.isEmpty() && source_.exists(spelled)) {
+                        besideByBytes = spelled;
+                        break;
+                    }
+                }
+            }
+        }
         if (!listedName.isEmpty() && !listedNames_.contains(listedName)) listedNames_ << listedName;
         // The set's own files are read beside its main file whenever they
         // stand there, in any letter case, wherever the main file says they
@@ -787,6 +851,7 @@ private:
             }
         }
         if (path.isEmpty()) path = anyCase(mainFolder, listedName);
+        if (path.isEmpty()) path = besideByBytes;
         if (path.isEmpty()) path = anyCase(folderOf(listed), nameIn(listed));
         if (path.isEmpty())
             fail(QStringLiteral("the listed file \"%1\" is missing (looked for it there and beside the main file, "

@@ -573,7 +573,11 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
         // They are looked for by the bytes of the members' names, which an
         // alias folder's listing may not show yet.
         const bool strays = finishes == 0 && platform::FileSetSaveLeftFiles(journal, TextSetMemberNames(mainPath));
-        if (!lock->unfinished() && !strays) {
+        // Another set's journal under this set's journal name is no stopped
+        // save of this set (platform::IsOtherSetsJournal).
+        const bool unfinished =
+            lock->unfinished() && !platform::IsOtherSetsJournal(journal, TextSetMemberNames(mainPath));
+        if (!unfinished && !strays) {
             locks = std::make_shared<OpenLocks>();
             locks->mainFolder = canonicalFolderOf(mainPath);
             locks->ownNames = TextSetMemberNames(mainPath);

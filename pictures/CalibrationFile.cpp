@@ -210,7 +210,19 @@ QStringList CalibrationFileLines(const PictureVariables& v) {
 }
 
 bool WriteCalibrationFile(const QString& path, const PictureVariables& vars, QString* error) {
-    return platform::WriteFileSafely(path, EncodeSideFileLines(CalibrationFileLines(vars)), error);
+    // Source (line 6, often the map's path) and the object folder (the last
+    // line of a map picture) are paths: each goes as the side file holds a
+    // path (SideFilePathLine), the rest as text.
+    const QStringList lines = CalibrationFileLines(vars);
+    constexpr int kSourceLine = 5;
+    const int objectFolderLine = vars.Pictype == PicType::NorthUpMap ? int(lines.size()) - 1 : -1;
+    QByteArray bytes;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        if (i == kSourceLine) bytes += SideFilePathLine(vars.Source, false) + "\r\n";
+        else if (i == objectFolderLine) bytes += SideFilePathLine(vars.ObjDrive, true) + "\r\n";
+        else bytes += EncodeSideFileLines({lines[i]});
+    }
+    return platform::WriteFileSafely(path, bytes, error);
 }
 
 bool ReadCornerFile(const QString& path, PictureVariables& vars, QString* error) {

@@ -2,7 +2,9 @@
 
 #include "core/DelimitedText.h"
 #include "platform/Cp1252.h"
+#include "platform/NativeNames.h"
 
+#include <QDir>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -114,6 +116,21 @@ std::optional<double> SideFileReader::readNumber() {
 }
 
 QString DecodeSideFile(const QByteArray& bytes) { return DecodeTextFile(bytes); }
+
+QByteArray SideFilePathLine(const QString& path, bool quoted) {
+    const QString trimmed = path.trimmed();
+    QByteArray bytes;
+    if (QDir::isAbsolutePath(trimmed) && platform::IsInAliasFolder(trimmed)) {
+        bytes = platform::NativePath(trimmed);
+        bytes.replace('\r', ' ').replace('\n', ' ');
+    } else {
+        QString line = path;
+        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        bytes = platform::toCp1252(line);
+    }
+    if (!quoted) return bytes;
+    return '"' + bytes.replace('"', "\"\"") + '"';
+}
 
 QByteArray EncodeSideFileLines(const QStringList& lines) {
     QByteArray bytes;

@@ -57,4 +57,11 @@ private:
 QString DecodeSideFile(const QByteArray& bytes);
 QByteArray EncodeSideFileLines(const QStringList& lines);
 
+// The line of a path in a side file, without its line end: code page 1252
+// as any line, unless the path leads into an alias folder of this run
+// (platform/NativeNames.h); then the real path's own bytes, through the one
+// door to them (platform::NativePath), in double quotes when `quoted`. The
+// alias folder names nothing once the run ends.
+QByteArray SideFilePathLine(const QString& path, bool quoted);
+
 } // namespace pictures

@@ -640,6 +640,13 @@ QString SpellablePath(const QByteArray& nativePath, QString* error) {
     return alias + QLatin1Char('/') + unique;
 }
 
+QString PathOfNativeBytes(const QByteArray& nativePath) {
+    if (nativePath.isEmpty()) return {};
+    struct stat st {};
+    if (::stat(nativePath.constData(), &st) != 0) return {};
+    return SpellablePath(nativePath);
+}
+
 QString AliasFolderFor(const QString& folder) {
     std::lock_guard<std::mutex> guard(aliasesLock());
     Aliases& all = aliases();

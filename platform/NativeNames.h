@@ -51,7 +51,17 @@ QString AliasFolderFor(const QString& folder);
 
 // The native bytes of a path: a path into an alias folder leads back to the
 // real file or folder; any other path is simply encoded.
+// This is the one door from an alias path to the real one: every writer of
+// a path (a network file and its set, a picture's side file, a setting, a
+// message) stores what it gives, never the alias path, which names nothing
+// once the run ends (scripts/check-path-writes.py keeps writers on it).
 QByteArray NativePath(const QString& path);
+
+// A path Qt can use for whatever stands at the native path (a file, a
+// folder): the path itself when Qt can spell it, else through an alias
+// folder (SpellablePath); "" when nothing stands there or no alias could be
+// made. The way back from bytes a file or setting stored (NativePath).
+QString PathOfNativeBytes(const QByteArray& nativePath);
 
 // True when the path lies in one of this run's alias folders.
 bool IsInAliasFolder(const QString& path);

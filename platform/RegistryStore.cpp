@@ -43,6 +43,38 @@ QString unescapeValue(const QString& stored) {
     return out;
 }
 
+// escapeValue and unescapeValue on a value's own bytes (a path that is not
+// UTF-8): the same marks, byte by byte, so that a trail byte 5C of a
+// Shift-JIS name comes back as it went.
+QByteArray escapeValueBytes(const QByteArray& value) {
+    QByteArray out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+QByteArray unescapeValueBytes(const QByteArray& stored) {
+    QByteArray out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const char c = stored[i];
+        if (c != '\\' || i + 1 == stored.size()) {
+            out += c;
+            continue;
+        }
+        const char next = stored[++i];
+        if (next == 'n') out += '\n';
+        else if (next == 'r') out += '\r';
+        else out += next;
+    }
+    return out;
+}
+
 // The file's text by the one rule of settings files (platform/SettingsText.h).
 // A line the write does not touch goes back byte for byte: a value typed
 // into the file by hand in a code page, decoded and encoded again as UTF-8,
@@ -89,7 +121,12 @@ namespace {
 struct FoundKey {
     std::optional<QString> value;
     bool byGuess = false;
+    QByteArray ownBytes;   // the value's bytes on an 8-bit line
 };
+
+bool isByteForm(const SettingsText& text) {
+    return text.form == SettingsForm::Bytes || text.form == SettingsForm::Utf8Marked;
+}
 FoundKey findKey(const QString& application, const QString& section, const QString& key, int codePage,
                  QString* error, bool remember) {
     const QString path = RegistryFilePath(application);
@@ -109,7 +146,13 @@ FoundKey findKey(const QString& application, const QString& section, const QStri
             // A value read by a guessed code page goes back in its bytes
             // when it is written unchanged (platform/GuessedLines.h).
             if (remember) RememberGuessedRead(path, text, line, value);
-            return {value, LineReadByGuess(text, line)};
+            QByteArray own;
+            if (isByteForm(text)) {
+                own = line.bytes;
+                if (own.endsWith('\r')) own.chop(1);
+                own = unescapeValueBytes(own.mid(own.indexOf('\t') + 1));
+            }
+            return {value, LineReadByGuess(text, line), own};
         }
     }
     return {};
@@ -118,8 +161,10 @@ FoundKey findKey(const QString& application, const QString& section, const QStri
 } // namespace
 
 std::optional<QString> RegistryRead(const QString& application, const QString& section,
-                                    const QString& key, QString* error) {
-    return findKey(application, section, key, kUserCodePage, error, true).value;
+                                    const QString& key, QString* error, QByteArray* ownBytes) {
+    FoundKey found = findKey(application, section, key, kUserCodePage, error, true);
+    if (ownBytes) *ownBytes = found.ownBytes;
+    return found.value;
 }
 
 bool RegistryReadByGuess(const QString& application, const QString& section, const QString& key) {
@@ -132,7 +177,7 @@ std::optional<QString> RegistryReadAs(const QString& application, const QString&
 }
 
 bool RegistryWrite(const QString& application, const QString& section, const QString& key,
-                   const QString& value, QString* error, const QString& readUnder) {
+                   const QString& value, QString* error, const QString& readUnder, const QByteArray& valueBytes) {
     const QString path = RegistryFilePath(application);
     KeptLines file = ReadKeptLines(path);
     // An unreadable store is left alone: rewriting it would lose every value.
@@ -151,7 +196,14 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
     // vlt.ini: the UTF-8 of what this run took them for would read so under
     // every regional settings from then on.
     SettingsLine keyLine;
-    if (!LineInGuessedBytes(path, text, key, value, keyText, keyLine, readUnder)) keyLine = newLine(keyText);
+    if (!valueBytes.isEmpty() && isByteForm(text)) {
+        // A path in its own bytes, which are not UTF-8: the line holds them.
+        keyLine.text = keyText;
+        keyLine.bytes = key.toUtf8() + '\t' + escapeValueBytes(valueBytes);
+        keyLine.added = true;
+    } else if (!LineInGuessedBytes(path, text, key, value, keyText, keyLine, readUnder)) {
+        keyLine = newLine(keyText);
+    }
     bool inSection = false;
     qsizetype sectionEnd = -1;   // where a new key of the section goes
     bool written = false;

@@ -17,6 +17,7 @@
 // key or another, it keeps its bytes, and it is never turned into the UTF-8
 // of what this run took them for. The
 // file is read once and kept in memory until it changes (platform/KeptFile.h).
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -27,8 +28,10 @@ QString RegistryFilePath(const QString& application);
 // The value of the key, or nothing when the key (or the whole file) is absent
 // or unreadable; an unreadable file (a FIFO, a device, no permission) also
 // sets *error to "<path>: <reason>".
+// *ownBytes, when given, gets the value's own bytes on its line (escapes
+// undone) where the line is 8-bit text; empty for a UTF-16 file.
 std::optional<QString> RegistryRead(const QString& application, const QString& section,
-                                    const QString& key, QString* error = nullptr);
+                                    const QString& key, QString* error = nullptr, QByteArray* ownBytes = nullptr);
 
 // True when the key's value is on an 8-bit line that is not UTF-8 (the
 // file names no code page): this run read it by its regional code page, a
@@ -46,7 +49,11 @@ std::optional<QString> RegistryReadAs(const QString& application, const QString&
 // false, with the reason in *error, when nothing was written. A value read
 // by a guess goes back in its bytes; `readUnder` names the key it was read
 // under when it moves to another (platform/GuessedLines.h).
+// `valueBytes`, when not empty, are the value's own bytes (a path that is
+// not UTF-8, as the file system holds it): the line holds them as they
+// stand, escapes apart, and `value` is only how this run reads them.
 bool RegistryWrite(const QString& application, const QString& section, const QString& key,
-                   const QString& value, QString* error = nullptr, const QString& readUnder = {});
+                   const QString& value, QString* error = nullptr, const QString& readUnder = {},
+                   const QByteArray& valueBytes = {});
 
 } // namespace platform

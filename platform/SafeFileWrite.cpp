@@ -701,6 +701,23 @@ bool removeJournal(int dirFd, const QByteArray& journalName, const QString& jour
     return true;
 }
 
+// The name of a set's journal by its entries: the main file's name and
+// ".journal", the main file being the entry whose stem and "_" begin every
+// other entry's name ("R\xE9seau.csv" of "R\xE9seau_Unit.csv"); "" when
+// no entry is.
+QByteArray ownJournalNameOf(const QList<FileSetJournalEntry>& entries) {
+    for (const FileSetJournalEntry& main : entries) {
+        const qsizetype dot = main.name.lastIndexOf('.');
+        if (dot <= 0) continue;
+        const QByteArray stem = main.name.left(dot) + '_';
+        if (std::all_of(entries.cbegin(), entries.cend(), [&main, &stem](const FileSetJournalEntry& e) {
+                return &e == &main || e.name.startsWith(stem);
+            }))
+            return main.name + ".journal";
+    }
+    return {};
+}
+
 // What the journal says, or why it is not one of this set's (nothing in it
 // is used then).
 QString readJournal(int dirFd, const QByteArray& journalName, const QString& journalPath,
@@ -737,6 +754,24 @@ QString readJournal(int dirFd, const QByteArray& journalName, const QString& jou
         const bool ended = text.contains(QByteArray("\n") + kJournalEnd);
         return head + (ended ? QStringLiteral("it is damaged: it is not a journal this program wrote")
                              : QStringLiteral("it is cut short or damaged: its end mark is missing"));
+    }
+    // A journal none of whose entries names a file of this set, in its
+    // bytes, is another set's (one whose name reads alike: an earlier version
+    // named the journal of "R\xE9seau.csv" as "Réseau.csv.journal", the
+    // journal name of a set "Réseau.csv" in UTF-8). It is that set's to
+    // finish: it neither blocks this one nor is used, and stays as it is.
+    // It goes back under its own set's name (that set's main file's bytes
+    // and ".journal") where nothing stands under it, so that this set's save
+    // never writes its own journal over it and that set's open finds it.
+    if (std::none_of(entries.cbegin(), entries.cend(),
+                     [&memberNames](const FileSetJournalEntry& e) { return memberNames.contains(e.name); })) {
+        const QByteArray own = ownJournalNameOf(entries);
+        if (!own.isEmpty() && own != journalName &&
+            ::renameat2(dirFd, journalName.constData(), dirFd, own.constData(), RENAME_NOREPLACE) == 0)
+            syncFolder(dirFd);
+        entries.clear();
+        exists = false;
+        return QString();
     }
     for (const FileSetJournalEntry& e : entries)
         if (!memberNames.contains(e.name)) {
@@ -948,6 +983,20 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
     // next save comes first.
     removeStrayIn(folder);
     return finishLocked(locked.fd(), folder, journalPath, names, choice);
+}
+
+bool IsOtherSetsJournal(const QString& journalPath, const QStringList& memberNames) {
+    const QByteArray journal = absoluteNative(journalPath);
+    const int fd = ::open(journal.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    QByteArray text;
+    QString why;
+    const bool read = readAllFrom(fd, journalPath, kLargestJournal_bytes, text, why);
+    QList<FileSetJournalEntry> entries;
+    if (!read || !ParseFileSetJournal(text, entries)) return false;
+    const QList<QByteArray> names = nativeMemberNames(journalPath, memberNames);
+    return std::none_of(entries.cbegin(), entries.cend(),
+                        [&names](const FileSetJournalEntry& e) { return names.contains(e.name); });
 }
 
 QByteArray EarlierFileSetJournal(const QByteArray& mainNative) {

@@ -203,6 +203,11 @@ FileSetState FinishFileSetSave(const QString& journalPath, const QStringList& me
 // for the real files' own bytes.
 bool FileSetSaveLeftFiles(const QString& journalPath, const QStringList& memberNames);
 
+// True when the journal at `journalPath` is a whole journal none of whose
+// entries names a file of `memberNames` in its bytes: another set's (whose
+// name reads alike), which FinishFileSetSave leaves to that set.
+bool IsOtherSetsJournal(const QString& journalPath, const QStringList& memberNames);
+
 // A set's journal bears its main file's own bytes and ".journal". An earlier
 // version named the journal of a main file whose name Qt cannot spell by
 // the UTF-8 of how its alias spells it: the native path of such a journal,

@@ -295,8 +295,11 @@ TEST_F(StartAndExit, ANetworkWhoseNameIsNotUtf8OpensFromTheCommandLineAndSavesIn
     EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
     EXPECT_EQ(unitName(1), "Hilltop");
     EXPECT_EQ(QFileInfo(network::state().ProjectFile).fileName(), QString::fromUtf8("R\xc3\xa9seau.net"));
-    // The alias lasts this run only: not offered again at the next.
-    EXPECT_EQ(ReadSetting(QStringLiteral("LastProject"), QString()), work.filePath("other.net"));
+    // The last network is the real file, by its own bytes: the alias lasts
+    // this run only, the setting outlives it.
+    const QByteArray real = QFile::encodeName(QFileInfo(work.path()).canonicalFilePath()) + "/R\xe9seau.net";
+    EXPECT_EQ(platform::NativePath(ReadSetting(QStringLiteral("LastProject"), QString())), real);
+    EXPECT_EQ(platform::NativePath(mainwindow::RecentFiles::instance().entry(0)), real);
     EXPECT_TRUE(MainForm()->windowTitle().startsWith(QString::fromUtf8("R\xc3\xa9seau.net - ")))
         << MainForm()->windowTitle().toStdString();
     // Opened again after another network, by its alias path as the file
@@ -1148,4 +1151,47 @@ TEST_F(StartAndExit, AKeptLastNetworkIsNamedOnceUnderTheSettingsThatMisreadIt) {
     ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, cyrillic.locale));
     EXPECT_EQ(records.value(0), QStringLiteral("project: ") + path);
     EXPECT_EQ(messagesOf(records), QStringList());
+}
+
+// A last network (and first recent one) whose settings line holds the
+// bytes of its file's own name, as the file system holds it (an older
+// system's name in code page 1250, 1251, 932 or Latin-1, or UTF-8), started
+// under the C, Polish, Russian and Japanese regional settings, which read
+// those bytes alike or otherwise: each start reopens that very file, says
+// nothing, and leaves the line's bytes as they were.
+TEST_F(StartAndExit, ALastNetworkNamedByItsOwnBytesReopensUnderEveryRegionalSettings) {
+    const struct {
+        const char* what;
+        QByteArray name;
+    } names[] = {
+        {"1250", "sie\xE6.net"},
+        {"1251", "\xE2\xFB\xF8\xEA\xE0.net"},
+        {"932", "\x83\x6C\x83\x62\x83\x67.net"},
+        {"Latin-1", "caf\xE9.net"},
+        {"UTF-8", "caf\xC3\xA9.net"},
+    };
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(aliasRuntimeFolder()));   // where the runs' alias folders go
+    const QByteArray folder = QFile::encodeName(QFileInfo(work.path()).canonicalFilePath());
+    int n = 0;
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.what);
+        writeNetwork(work.filePath(QStringLiteral("plain.net")), QStringLiteral("Ridge %1").arg(++n));
+        const QByteArray file = folder + '/' + c.name;
+        ASSERT_EQ(std::rename(QFile::encodeName(work.filePath(QStringLiteral("plain.net"))).constData(), file.constData()), 0);
+        const QString ini = work.filePath(QStringLiteral("bytes-%1.ini").arg(n));
+        const QByteArray lines = "DrawFontbold\t0\r\nLastProject\t" + file + "\r\nPrevious0\t" + file + "\r\n";
+        for (const char* locale : {"C", "pl_PL.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"}) {
+            SCOPED_TRACE(locale);
+            WriteFile(ini, lines);
+            QStringList records;
+            ASSERT_NO_FATAL_FAILURE(records = runWholeProgram(QDir(work.path()), ini, locale));
+            EXPECT_EQ(records.value(1), QStringLiteral("unit: Ridge %1").arg(n)) << records.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(messagesOf(records), QStringList());
+            const QByteArray after = testsupport::ReadFile(ini);
+            EXPECT_TRUE(after.contains("LastProject\t" + file + "\r\n")) << after.toStdString();
+            EXPECT_TRUE(after.contains("Previous0\t" + file + "\r\n")) << after.toStdString();
+            EXPECT_FALSE(after.contains("velatra-names-")) << after.toStdString();
+        }
+        ASSERT_EQ(::unlink(file.constData()), 0);
+    }
 }

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
+#include <QSettings>
+#include <QUrl>
 #include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -376,6 +378,31 @@ TEST_F(ForeignNames, LookInNamesTheRealFolderOfAFileOpenedThroughItsAlias) {
         EXPECT_FALSE(shown.contains(runtime)) << shown.toStdString();
         EXPECT_FALSE(tip.contains(runtime)) << tip.toStdString();
     }
+}
+
+// The toolkit's dialog keeps the folders it showed (the last one, its back
+// list) in its own settings file as it closes: a file chosen in an alias
+// folder, or a folder browsed to through one, leaves the real folder there,
+// never the alias folder, which names nothing after the run.
+TEST_F(ForeignNames, TheDialogsMemoryKeepsNoAliasFolder) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString memory = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const QString spelled = QString::fromUtf8("caf\xc3\xa9.net");
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        waitForListing(d, spelled);
+        typeName(d, spelled);
+        static_cast<QDialog*>(d)->accept();
+    });
+    const QString chosen = ShowOpenFileDialog(nullptr, dir.filePath("maps"), "Networks", "*.net", "Open", "net");
+    ASSERT_TRUE(platform::IsInAliasFolder(chosen)) << chosen.toStdString();
+    QByteArray kept = readAll(memory);
+    EXPECT_FALSE(kept.contains(QFile::encodeName(runtime))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QUrl::fromLocalFile(dir.path()).toEncoded())) << kept.toStdString();
+
+    WhenModal<QFileDialog>([](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); });
+    BrowseForFolder(nullptr, "Pick", 0, QFileInfo(chosen).absolutePath());
+    kept = readAll(memory);
+    EXPECT_FALSE(kept.contains(QFile::encodeName(runtime))) << kept.toStdString();
 }
 
 // --------------------------------------------------------------- colour

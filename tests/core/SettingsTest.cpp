@@ -4,6 +4,7 @@
 #include "core/SettingReadings.h"
 #include "core/UserMessages.h"
 #include "platform/KeptFile.h"
+#include "platform/NativeNames.h"
 #include "platform/OutsideText.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFileWrite.h"
@@ -20,6 +21,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -27,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <optional>
 #include <string>
@@ -679,6 +683,116 @@ private:
     QByteArray m_all;
     bool m_had;
 };
+
+// A path reached through an alias folder of this run (a folder whose name
+// is not UTF-8, or a UTF-8 folder that holds such a name) is kept by the
+// store as the real path, in either store: the file holds the real path's
+// own bytes and nothing of the alias folder, and a later read under any
+// regional settings gives a path that opens the same file or folder.
+class RealPathSetting : public EitherStore {};
+
+TEST_P(RealPathSetting, AnAliasPathIsKeptAsTheRealPathByItsBytes) {
+    // One runtime folder for the test program: this run's alias folders stay there to its end.
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const struct {
+        const char* what;
+        QByteArray folder;
+    } cases[] = {
+        {"Latin-1 folder", "Cartes \xE9t\xE9"},
+        {"1251 folder", "\xE2\xFB\xF8\xEA\xE0"},
+        {"Shift-JIS folder with a trail byte 5C", "\x95\x5C\x8E\xA6"},
+        {"UTF-8 folder beside a Latin-1 name", "Donn\xC3\xA9" "es"},
+    };
+    const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    const auto removeAll = qScopeGuard([&root] {
+        for (const QByteArray& name : {QByteArray("Cartes \xE9t\xE9"), QByteArray("\xE2\xFB\xF8\xEA\xE0"),
+                                       QByteArray("\x95\x5C\x8E\xA6"), QByteArray("Donn\xC3\xA9" "es")})
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(root + '/' + name)});
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray folder = root + '/' + c.folder;
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        const QByteArray map = folder + "/m.map";
+        {
+            const int fd = ::open(map.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            // A name Qt cannot spell beside it, so that even a UTF-8 folder
+            // is listed through an alias folder.
+            const int odd = ::open((folder + "/note \xFF.txt").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(odd, 0);
+            ::close(odd);
+        }
+        QString aliasFolder = platform::AliasFolderFor(platform::SpellablePath(folder));
+        if (aliasFolder.isEmpty()) aliasFolder = QFileInfo(platform::SpellablePath(map)).path();
+        const QString aliasMap = aliasFolder + QStringLiteral("/m.map");
+        ASSERT_TRUE(platform::IsInAliasFolder(aliasMap));
+        ASSERT_TRUE(QFileInfo(aliasMap).isFile());
+
+        const QString path = useStore("[Settings]\r\nGPSspeed\t4800\r\n");
+        WriteSetting(QStringLiteral("MapFile"), aliasMap);
+        WriteSetting(QStringLiteral("ObjectDrive"), aliasFolder + QLatin1Char('/'));
+        const QByteArray stored = ReadFile(path);
+        EXPECT_FALSE(stored.contains("velatra-names-")) << stored.toStdString();
+        // The per-user store marks a backslash (a Shift-JIS trail byte too) by doubling it.
+        const QByteArray line = GetParam() == Store::PerUser ? QByteArray(map).replace("\\", "\\\\") : map;
+        // A path whose bytes are UTF-8 is text as any other value (vlt.ini
+        // may hold it in its code page); the others are their own bytes.
+        if (!platform::IsValidUtf8(map)) EXPECT_TRUE(stored.contains("\nMapFile\t" + line + "\r\n")) << stored.toStdString();
+        for (const char* locale : {"C", "pl_PL.UTF-8", "ru_RU.UTF-8", "ja_JP.UTF-8"}) {
+            SCOPED_TRACE(locale);
+            RegionalSettings regional(locale);
+            const QString mapRead = ReadSetting(QStringLiteral("MapFile"), QString());
+            EXPECT_TRUE(QFileInfo(mapRead).isFile()) << mapRead.toStdString();
+            EXPECT_EQ(platform::NativePath(mapRead), folder + "/m.map");
+            const QString folderRead = ReadSetting(QStringLiteral("ObjectDrive"), QString());
+            EXPECT_TRUE(QFileInfo(folderRead).isDir()) << folderRead.toStdString();
+            QByteArray folderBytes = platform::NativePath(folderRead);
+            if (folderBytes.endsWith('/')) folderBytes.chop(1);
+            EXPECT_EQ(folderBytes, folder);
+        }
+        // Written back unchanged (as the exit writes every setting), it keeps its bytes.
+        const QByteArray before = ReadFile(path);
+        WriteSetting(QStringLiteral("MapFile"), ReadSetting(QStringLiteral("MapFile"), QString()));
+        EXPECT_EQ(ReadFile(path), before);
+    }
+}
+
+// A store its owner made read-only (0444) is left as it is, however many
+// settings the run writes, and named once, at the end; a store he may
+// write is written as always.
+TEST_P(RealPathSetting, AStoreItsOwnerMadeReadOnlyIsLeftUnwrittenAndNamedOnceAtTheEnd) {
+    const QByteArray content = "[Settings]\r\nGPSspeed\t4800\r\nAprsPort\t8000\r\n";
+    const QString path = useStore(content);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    KeepSettingsStoresPrivate();
+    const QFileDevice::Permissions narrowed = QFile::permissions(path);
+    EXPECT_TRUE(narrowed & QFile::ReadOwner);
+    EXPECT_FALSE(narrowed & (QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QStringList reports;
+    SetSettingsErrorHandler([&](const QString& m) { reports << m; });
+    for (int i = 0; i < 70; ++i) WriteSetting(QStringLiteral("Key%1").arg(i), QStringLiteral("changed"));
+    EXPECT_EQ(ReadFile(path), content);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+    TellSettingsNotKept();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(path)) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("read-only"))) << reports[0].toStdString();
+    TellSettingsNotKept();
+    EXPECT_EQ(reports.size(), 1);
+
+    // Made writable again, the next run's writes go in, and nothing is named.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    WriteSetting(QStringLiteral("Key1"), QStringLiteral("changed"));
+    TellSettingsNotKept();
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(ReadFile(path).contains("Key1\tchanged")) << ReadFile(path).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RealPathSetting, ::testing::Values(Store::File, Store::PerUser),
+                         [](const auto& info) { return std::string(info.param == Store::File ? "File" : "PerUser"); });
 
 // No value of vlt.ini is turned into "?": a path the system's code page
 // holds is written in it (code page 1250 under Polish regional settings, as

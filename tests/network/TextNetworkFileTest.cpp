@@ -62,6 +62,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace network;
@@ -2851,5 +2852,222 @@ TEST_F(TextSetOnDisk, ASaveKilledAtEachStepFinishesBySetBytesInEveryEncoding) {
                 EXPECT_EQ(nativeEntriesOf(folder), set);
             }
         }
+    }
+}
+
+namespace {
+
+// A new empty file at the native path.
+void makeNativeFile(const QByteArray& path, const QByteArray& bytes = {}) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    if (!bytes.isEmpty()) ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+// Folders in the encodings an older system leaves them in: Latin-1 (code
+// page 1252), 1251 and Shift-JIS (932) with a trail byte 5C, which is "\"
+// in ASCII.
+const struct {
+    const char* what;
+    QByteArray folder;
+} kCodePageFolders[] = {
+    {"Latin-1 folder", "Cartes \xE9t\xE9"},
+    {"1251 folder", "\xE2\xFB\xF8\xEA\xE0"},
+    {"Shift-JIS folder with a trail byte 5C", "\x95\x5C\x8E\xA6"},
+};
+
+} // namespace
+
+// A map, a picture and a clutter-height file opened through the alias
+// folders of folders in code pages, the network then saved as a set and as
+// a binary file: neither file holds the alias root anywhere, each holds the
+// real paths in their own bytes, and reading them back (as the next run
+// does) gives paths that lead to the same files.
+TEST_F(TextSetOnDisk, MapPictureAndClutterFilesOfAnAliasFolderAreSavedByTheirRealPaths) {
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    const auto removeAll = qScopeGuard([&root] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(root)}); });
+    separatorAnswer = QStringLiteral(",");
+    int n = 0;
+    for (const auto& c : kCodePageFolders) {
+        SCOPED_TRACE(c.what);
+        const QByteArray folder = root + '/' + QByteArray::number(++n) + '/' + c.folder;
+        ASSERT_EQ(::mkdir((root + '/' + QByteArray::number(n)).constData(), 0700), 0);
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        const QByteArray map = folder + "/m.map", picture = folder + "/p.png", land = folder + "/land.dat";
+        for (const QByteArray& file : {map, picture, land}) ASSERT_NO_FATAL_FAILURE(makeNativeFile(file));
+        const QString aliasMap = platform::SpellablePath(map), aliasPicture = platform::SpellablePath(picture),
+                      aliasLand = platform::SpellablePath(land);
+        ASSERT_TRUE(platform::IsInAliasFolder(aliasMap));
+        ReDimNetwork(1, 3, 1);
+        CurrentMapFile() = aliasMap;
+        neighbours().networkPictureFiles = [aliasPicture] { return QStringList{aliasPicture}; };
+        neighbours().landHeightFile = [aliasLand] { return aliasLand; };
+
+        const QString set = file(QStringLiteral("net%1.csv").arg(n)), binary = file(QStringLiteral("net%1.net").arg(n));
+        {
+            MessageCapture messages;
+            ASSERT_TRUE(SaveNetwork(set));
+            ASSERT_TRUE(SaveNetwork(binary));
+            EXPECT_TRUE(messages.messages().empty()) << messages.messages().front().text.toStdString();
+        }
+        for (const QString& saved : {set, binary}) {
+            const QByteArray bytes = testsupport::ReadFile(saved);
+            EXPECT_FALSE(bytes.contains("velatra-names-")) << saved.toStdString();
+            for (const QByteArray& real : {map, picture, land})
+                EXPECT_TRUE(bytes.contains(real)) << saved.toStdString() << " lacks " << real.toStdString();
+        }
+
+        NetworkFileContent fromSet;
+        fromSet.tables = static_cast<const NetworkTables&>(state());
+        const TextSetReadResult read = ReadTextNetworkSet(set, DiskTextSetSource(), fromSet);
+        ASSERT_EQ(read.outcome, LoadOutcome::Loaded) << read.error.toStdString();
+        NetworkFileContent fromBinary;
+        QString error;
+        ASSERT_TRUE(DecodeNetworkFile(testsupport::ReadFile(binary), binary, fromBinary, error)) << error.toStdString();
+        ResolveStoredPaths(fromBinary);
+        for (const auto& [what, mapRead, pictures, landRead] :
+             {std::tuple{"set", fromSet.settings.mapFile, read.pictures, fromSet.settings.landHeightFile},
+              std::tuple{"binary file", fromBinary.settings.mapFile, fromBinary.settings.pictures,
+                         fromBinary.settings.landHeightFile}}) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(platform::NativePath(mapRead), map);
+            ASSERT_EQ(pictures.size(), 1);
+            EXPECT_EQ(platform::NativePath(pictures[0]), picture);
+            EXPECT_EQ(platform::NativePath(landRead), land);
+            EXPECT_TRUE(QFileInfo(mapRead).isFile()) << mapRead.toStdString();
+        }
+    }
+}
+
+// Windows lists in a set: members listed by paths of another machine, in
+// code page 1252 or UTF-8, with "\" or "/", whose folders and names hold
+// letters beyond ASCII, each member standing beside the main file under the
+// last part of its listed name (in its own bytes where it is in 1252). Each
+// set opens with the files beside it, and says nothing of them: the list
+// names a set moved whole.
+TEST_F(TextSetOnDisk, AWindowsListFindsItsMembersBesideTheMainFileByTheirLastNamePart) {
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    const auto removeAll = qScopeGuard([&root] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(root)}); });
+    const struct {
+        const char* what;
+        QByteArray listedFolder;   // as the list gives it, in its encoding
+        QByteArray memberName;     // the unit file's name, as listed and as it lies beside the main file
+    } cases[] = {
+        {"1252 folder, \\", "C:\\Donn\xE9" "es\\", "Team_Unit.csv"},
+        {"1252 name, \\", "C:\\Data\\", "\xC9quipe_Unit.csv"},
+        {"1252 folder and name, /", "/home/olivier/Donn\xE9" "es/", "\xC9quipe_Unit.csv"},
+        {"UTF-8 folder, \\", "C:\\Donn\xC3\xA9" "es\\", "Team_Unit.csv"},
+        {"UTF-8 folder and name, \\", "C:\\Donn\xC3\xA9" "es\\", "\xC3\x89quipe_Unit.csv"},
+        {"ASCII folder, \\", "C:\\Data\\", "Team_Unit.csv"},
+        {"1252 folder, / moved set", "/gone/R\xE9seau/", "Team_Unit.csv"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray folder = root + '/' + QByteArray::number(++n);
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        // The set's own name is another: only the list leads to the members.
+        const QByteArray units = "\"$Unit\"\r\n\"Unit ID\",\"Unit name\",\"Enabled\",\"Latitude\",\"Longitude\","
+                                 "\"Elevation\",\"Icon\",\"Forecolor\",\"Style\",\"Backcolor\",\"Text\",\"Locked\"\r\n"
+                                 "\"1\",\"Summit\",\"1\",\"45.5\",\"7.25\",\"812\",\"0\",\"0\",\"0\",\"FFFFFF\",\"\",\"0\"\r\n";
+        const QByteArray nets = "\"$Net\"\r\n\"Nbr nets\",\"Nbr units\",\"Nbr systems\"\r\n\"1\",\"1\",\"1\"\r\n";
+        ASSERT_NO_FATAL_FAILURE(makeNativeFile(folder + "/Net_Network.csv", "\"Velatra\"\r\n" + nets));
+        ASSERT_NO_FATAL_FAILURE(makeNativeFile(folder + '/' + c.memberName, "\"Velatra\"\r\n" + units));
+        const QByteArray main = "\"Velatra\"\r\n\"$Version\"\r\n\"4000\"\r\n\",\"\r\n\"$Map\"\r\n\"\"\r\n\"$Include\"\r\n\"" +
+                                c.listedFolder + "Net_Network.csv\"\r\n\"" + c.listedFolder + c.memberName + "\"\r\n";
+        ASSERT_NO_FATAL_FAILURE(makeNativeFile(folder + "/plan.csv", main));
+        const QString mainPath = platform::SpellablePath(folder + "/plan.csv");
+        NetworkFileContent content;
+        content.tables = static_cast<const NetworkTables&>(state());
+        const TextSetReadResult read = ReadTextNetworkSet(mainPath, DiskTextSetSource(), content);
+        ASSERT_EQ(read.outcome, LoadOutcome::Loaded) << read.error.toStdString();
+        ASSERT_EQ(read.filesRead.size(), 3) << read.filesRead.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(platform::NativePath(read.filesRead[2]), folder + '/' + c.memberName);
+        EXPECT_EQ(content.tables.units[1].name.trimmed(), QStringLiteral("Summit"));
+        EXPECT_TRUE(read.readInPlaceOfListed.empty()) << read.readInPlaceOfListed.front().listed.toStdString();
+    }
+}
+
+// Two sets whose names read alike, "R\xE9seau.csv" in code page 1252 and
+// "Réseau.csv" in UTF-8, beside each other, the first half-saved by the
+// earlier version (its journal named "Réseau.csv.journal", the UTF-8 set's
+// journal name). The UTF-8 set opens as it is, without a word about the
+// other's journal, which stays; the 1252 set then finishes its own save.
+TEST_F(TextSetOnDisk, AnotherSetsJournalUnderThisSetsJournalNameNeitherBlocksNorAdvises) {
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    const auto removeAll = qScopeGuard([&root] { QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QFile::decodeName(root)}); });
+    separatorAnswer = QStringLiteral(",");
+    const QByteArray folder = root + "/both";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray latin = "R\xE9seau", utf8 = "R\xC3\xA9seau";
+    // The UTF-8 set, whole, of generation 4.
+    makeGeneration(4);
+    QString error;
+    ASSERT_TRUE(WriteTextNetworkSet(QFile::decodeName(folder + '/' + utf8 + ".csv"), QLatin1Char(','), error)) << qPrintable(error);
+    // The 1252 set of generation 1, its next save (2) killed once its
+    // journal is written, by the saver of the kill test.
+    makeGeneration(1);
+    const QString latinMain = platform::SpellablePath(folder + '/' + latin + ".csv");
+    ASSERT_TRUE(WriteTextNetworkSet(latinMain, QLatin1Char(','), error)) << qPrintable(error);
+    QProcess saver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLT_SET_BYTES_KILL"), QStringLiteral("%1|%2|path|0|0")
+                                                         .arg(QString::fromLatin1(folder.toHex()),
+                                                              QString::fromLatin1(QByteArray(latin + ".csv").toHex())));
+    saver.setProcessEnvironment(env);
+    saver.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TextSetOnDisk.ASaveKilledAtEachStepFinishesBySetBytesInEveryEncoding")});
+    const auto ended = qScopeGuard([&saver] {
+        if (saver.state() != QProcess::NotRunning) {
+            saver.kill();
+            saver.waitForFinished();
+        }
+    });
+    ASSERT_TRUE(saver.waitForStarted());
+    ASSERT_TRUE(saver.waitForFinished(120000));
+    ASSERT_EQ(saver.exitStatus(), QProcess::CrashExit) << saver.readAllStandardError().toStdString();
+    ASSERT_TRUE(nativeFileExists(folder + '/' + latin + ".csv.journal"));
+    // As the earlier version named it.
+    ASSERT_EQ(::rename((folder + '/' + latin + ".csv.journal").constData(), (folder + '/' + utf8 + ".csv.journal").constData()), 0);
+
+    makeGeneration(7);
+    {
+        MessageCapture messages;
+        LoadNetwork(QFile::decodeName(folder + '/' + utf8 + ".csv"));
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said on opening the UTF-8 set: " << m.text.toStdString();
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 4) << why;
+    }
+    EXPECT_TRUE(nativeFileExists(folder + '/' + utf8 + ".csv.journal")) << "the other set's journal was taken";
+    // Its save writes its own journal, the other set's going back under its own name first.
+    makeGeneration(8);
+    {
+        MessageCapture messages;
+        ASSERT_TRUE(SaveNetwork(state().ProjectFile));
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said on saving the UTF-8 set: " << m.text.toStdString();
+    }
+    EXPECT_TRUE(nativeFileExists(folder + '/' + latin + ".csv.journal"));
+    {
+        MessageCapture messages;
+        LoadNetwork(latinMain);
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said on opening the 1252 set: " << m.text.toStdString();
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 2) << why;
+    }
+    EXPECT_FALSE(nativeFileExists(folder + '/' + utf8 + ".csv.journal"));
+    EXPECT_FALSE(nativeFileExists(folder + '/' + latin + ".csv.journal"));
+    {
+        MessageCapture messages;
+        LoadNetwork(QFile::decodeName(folder + '/' + utf8 + ".csv"));
+        for (const auto& m : messages.messages()) ADD_FAILURE() << "said on reopening the UTF-8 set: " << m.text.toStdString();
+        std::string why;
+        EXPECT_EQ(openedGeneration(why), 8) << why;
     }
 }
