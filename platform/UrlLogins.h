@@ -72,6 +72,12 @@ AddressLogin ReadAddressLogin(const QString& address);
 // without a login unchanged, byte for byte.
 QString AddressWithoutLogin(const QString& address);
 
+// The address as messages name it: AddressWithoutLogin, or, where the
+// address may hold a password typed with its signs unescaped, that password
+// as "***" ("http://bob:***@maps.example.org/srtm/"): taken out, the login
+// could leave a password's piece looking like a server.
+QString AddressNamed(const QString& address);
+
 // The login of one whole address as a network library is handed it, apart
 // from the address: the user name and the password with their %-escapes
 // decoded once (PercentDecoded).
@@ -107,6 +113,12 @@ struct AddressDoubt {
     AddressServer server;
     QString meantHost;
     QString escaped;
+    // Whether the server or the port the address names is a piece of the
+    // password meant (never named then), and whether an "@" follows the
+    // server part (a port that is no number is quoted only without one).
+    bool serverInPassword = false;
+    bool portInPassword = false;
+    bool atAfterServer = false;
     // What the user is told: the server and port the address names and, with
     // a meaning to offer, the escaped address to take.
     QString explanation() const;
@@ -122,6 +134,12 @@ bool HoldsLoginPassword(const QString& value);
 // meant to hold is shown as "user:***@". The password and "user:password" are masked as "***" where a
 // library's text quotes them (WithoutPasswordsOf). Safe from any thread.
 void RegisterLoginsOf(const QString& address);
+
+// Registers a login as a reader other than the standard one (the network
+// library's parser) found it in an address, written as there: taken out
+// with its "@" wherever an address quotes it, its password masked where a
+// library's text quotes it. Nothing without a password.
+void RegisterLogin(const QString& userWritten, const QString& passwordWritten);
 
 // The registered logins taken out where an address quotes them, then, as a
 // last net for an address the program never held, the login of each word

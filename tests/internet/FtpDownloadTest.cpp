@@ -151,4 +151,20 @@ TEST_F(FtpDownloadTest, OwnConnectionIsNotReusedForAnotherHost) {
     EXPECT_EQ(ReadFile(dest("c.zip")), kTileA);
 }
 
+// An address whose server part is empty, with a login: refused on every
+// road before any connection (the login taken out, "ftp:///x" would name a
+// server "x"), with a message that says so and shows no password.
+TEST_F(FtpDownloadTest, AnAddressWithoutAServerIsRefusedOnEveryRoad) {
+    for (int flag : {0, 1, 2}) {
+        SCOPED_TRACE(flag);
+        WriteSetting("ProxyFlag", QString::number(flag));
+        WriteFile(dest("t.zip"), "PK old");
+        EXPECT_EQ(fetch("ftp://bob:Secret99@/srtm/N45W074.hgt.zip", dest("t.zip")), DownloadResult::Failed);
+        EXPECT_EQ(ReadFile(dest("t.zip")), QByteArray("PK old"));
+        EXPECT_EQ(taskState().StatusText, QStringLiteral("*** Failed connecting to internet ***"));
+        EXPECT_EQ(LastDownloadError(),
+                  "ftp://bob:***@/srtm/N45W074.hgt.zip: the address names no server, so nothing was sent.");
+    }
+}
+
 } // namespace
