@@ -320,8 +320,21 @@ std::int16_t refuseDoubtful(InternetState& st, const Call& call, const QString& 
 // address of a server "srtm".)
 QString addressNamed(const QString& url) {
     const platform::AddressLogin login = platform::ReadAddressLogin(url);
-    if (!login.hasPassword()) return platform::AddressNamed(url);
+    const QString named = platform::AddressNamed(url);
+    if (!login.hasPassword() || named != platform::AddressWithoutLogin(url)) return named;
     return url.left(login.colon + 1) + QLatin1String("***") + url.mid(login.at);
+}
+
+// Why an address the library's parser refuses is not fetched; with a login
+// holding an "@" or another sign to escape, the address written escaped.
+QString refusalOf(const QString& url, const ParsedAddress& address) {
+    const QString escaped = platform::LoginEscaped(url);
+    if (escaped.isEmpty()) return addressNamed(url) + QLatin1String(": ") + address.refusal() + QLatin1Char('.');
+    platform::RegisterAddressToTake(escaped);
+    const QString howToEscape = QStringLiteral("a \"/\", \"?\", \"#\" or \"@\" of a user name or password is "
+                                               "written %2F, %3F, %23 or %40");
+    return QStringLiteral("%1: %2; %3: write the address as %4 .")
+        .arg(addressNamed(url), address.refusal(), howToEscape, escaped);
 }
 
 std::int16_t downloadFromInternet(const Call& call) {
@@ -332,7 +345,7 @@ std::int16_t downloadFromInternet(const Call& call) {
     // address: nothing is connected, no login goes anywhere.
     const std::shared_ptr<ParsedAddress>& address = call.address;
     if (!address->readable())
-        return refuseAddress(st, call, addressNamed(call.url) + QLatin1String(": ") + address->refusal() + QLatin1Char('.'));
+        return refuseAddress(st, call, refusalOf(call.url, *address));
     CurlHandle* handle = openSession(st);
     if (!handle) return failConnecting(st, call, QStringLiteral("the internet session could not be opened"));
 

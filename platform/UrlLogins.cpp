@@ -284,9 +284,10 @@ Readings readingsOf(const QString& text, qsizetype begin, qsizetype end) {
         if (!r.meant.sure && !unlikelyPort(port)) r.meant = MeantLogin{};
         r.doubtful = couldBeUserName(host) && r.meant.found() && r.meant.sure;
     } else if (r.part.at >= 0 && r.part.end < end && text[r.part.end] != QLatin1Char('/')) {
+        // The password meant is a secret whatever host follows; the address
+        // is doubtful where that host is a sure one.
         r.meant = meantLoginOf(text, end, r.part, r.part.end, true);
-        if (!r.meant.sure) r.meant = MeantLogin{};
-        r.doubtful = r.meant.found();
+        r.doubtful = r.meant.found() && r.meant.sure;
     }
     // A port that is no number and no host after any "@" that follows
     // ("bob:Top/Secret@/srtm/"): no login to offer, but the text up to that
@@ -606,6 +607,21 @@ AddressDoubt DoubtAbout(const QString& address) {
         }
     }
     return doubt;
+}
+
+QString LoginEscaped(const QString& given) {
+    const QString address = given.trimmed();
+    const Readings r = readingsOf(address);
+    if (!r.login.found()) return {};
+    const qsizetype userEnd = r.login.hasPassword() ? r.login.colon : r.login.at;
+    const QString user = address.mid(r.login.from, userEnd - r.login.from);
+    const QString password = r.login.hasPassword() ? address.mid(r.login.colon + 1, r.login.at - r.login.colon - 1) : QString();
+    QString escaped = address.left(r.login.from) + escapedForLogin(user, true);
+    if (r.login.hasPassword()) escaped += QLatin1Char(':') + escapedForLogin(password, false);
+    escaped += address.mid(r.login.at);
+    const AddressServer server = ServerOf(address);
+    if (escaped == address || !libraryReadsAs(escaped, server.host, server.port, PercentDecoded(password))) return {};
+    return escaped;
 }
 
 QString AddressDoubt::explanation() const {

@@ -31,16 +31,26 @@
 //  - An "@" after the server part belongs to the path, the query or the
 //    fragment: "http://bob:pw@nas:8080/@scope/" goes to nas:8080.
 //
-// A doubtful address (DoubtAbout) is one whose standard reading looks like
-// a mistake: its port is no number ("http://bob:Top/Secret@host/"), or its
-// server part is "name:digits" alone and a path that holds an "@" and a
-// sure host follows ("http://bob:12/05/1990@maps.example.org/srtm/"), as a
-// "/", "?" or "#" typed unescaped in a password leaves it. The program does
-// not connect there; it says which server and port the address names and
-// gives the address with the password's signs escaped. The password such an
-// address may have been meant to hold is masked as "user:***@" in every
-// text, as is any registered one.
-//
+// A doubtful address (DoubtAbout) has a shape a person makes by typing a
+// "/", "?", "#" or "@" of a password unescaped:
+//  - its port is no number ("http://bob:Top/Secret@host/");
+//  - no login, a server part "name:digits" whose name could be a user name
+//    (one word: no IP literal, no dotted name, not localhost), and a sure
+//    host after the first "@" ("http://bob:12/05/1990@maps.example.org/");
+//  - a login, a server part ending at "#" or "?", and a sure host after the
+//    first "@" that follows ("http://bob:P@ssw0rd#1@tiles.example.org/").
+// The login meant ends at the first "@" after the server part that a host
+// follows, then "/", "?", "#" or the end: a host further on stands in the
+// path, the query, the fragment or a file name of the address meant and is
+// never taken. The program does not connect to a doubtful address; it says
+// which server the address names (never calling a piece of the password a
+// server or a port) and gives the address with the password's signs
+// escaped, once the network library's parser reads that address as naming
+// the server the message names; where no such reading exists it says how to
+// escape the signs and offers nothing. A login-less address whose server
+// part is an IP literal, a dotted name or a name with the port of a server
+// downloads as written. The password of the meant reading is masked as
+// "user:***@" in every text, doubtful or not, as is any registered one.
 //      address                                              login
 //      http://anna.kowalska:Summer7@127.0.0.1:18970/dslow/  anna.kowalska:Summer7
 //      http://ana@example.com:2024%23Summer@tiles.example.org ana@example.com:2024%23Summer
@@ -124,6 +134,13 @@ struct AddressDoubt {
     QString explanation() const;
 };
 AddressDoubt DoubtAbout(const QString& address);
+
+// The address with the login of its standard reading written escaped
+// ("ana@example.org:pw@host" as "ana%40example.org:pw@host", which the
+// network library's parser reads, taking the first "@" for the end of a
+// login), where the library reads that as the same server and password;
+// "" otherwise, or where nothing needed escaping.
+QString LoginEscaped(const QString& address);
 
 // True when either reading of the value, as one address, holds a password.
 bool HoldsLoginPassword(const QString& value);

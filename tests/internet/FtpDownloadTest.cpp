@@ -108,14 +108,24 @@ TEST_F(FtpDownloadTest, EveryUserNameAndSignLedPasswordLogsIn) {
         ASSERT_TRUE(ftp.start("ftp_test_server.py", {m_siteA.path(), "--login-apart", servedUser, servedPassword}))
             << ftp.error().toStdString();
         const QString hostPort = "127.0.0.1:" + QString::number(ftp.port());
+        // An "@" of a user name typed unescaped: the network library's parser
+        // ends the login at the first "@" and refuses the address; the
+        // message offers it written escaped, which downloads.
+        const QString written = QString::fromUtf8(user).replace('@', "%40") + ':' + QString::fromUtf8(password);
         for (int flag : {0, 1, 2}) {
             SCOPED_TRACE(flag);
             WriteSetting("ProxyFlag", QString::number(flag));
             QFile::remove(dest("t.zip"));
-            const QString from = "ftp://" + login + '@' + hostPort + "/N45W074.hgt.zip";
+            const QString from = "ftp://" + written + '@' + hostPort + "/N45W074.hgt.zip";
+            if (written != login) {
+                EXPECT_EQ(fetch("ftp://" + login + '@' + hostPort + "/N45W074.hgt.zip", dest("t.zip")),
+                          DownloadResult::Failed);
+                EXPECT_TRUE(LastDownloadError().endsWith("write the address as " + from + " ."))
+                    << LastDownloadError().toStdString();
+            }
             ASSERT_EQ(fetch(from, dest("t.zip")), DownloadResult::Done) << LastDownloadError().toStdString();
             EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
-            const QString missing = "ftp://" + login + '@' + hostPort + "/N00E000.hgt.zip";
+            const QString missing = "ftp://" + written + '@' + hostPort + "/N00E000.hgt.zip";
             EXPECT_EQ(fetch(missing, dest("t.zip")), DownloadResult::Failed);
             EXPECT_EQ(LastDownloadError(), "ftp://" + hostPort + "/N00E000.hgt.zip: The file does not exist");
             EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
