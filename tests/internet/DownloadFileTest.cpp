@@ -509,7 +509,8 @@ TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryR
                 if (written != login) {
                     EXPECT_EQ(fetch("http://" + login + '@' + hostPort + kind + "note.txt", dest("note.txt")),
                               DownloadResult::Failed);
-                    EXPECT_TRUE(LastDownloadError().endsWith("write the address as " + from + " ."))
+                    const QString offered = QString(from).replace(' ', "%20");   // a blank too, escaped
+                    EXPECT_TRUE(LastDownloadError().endsWith("write the address as " + offered + " ."))
                         << LastDownloadError().toStdString();
                     seen << taskState().StatusText;   // the message holds the address to take
                     EndTask();
