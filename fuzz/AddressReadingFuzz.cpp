@@ -57,6 +57,13 @@ std::optional<Library> libraryReading(const QByteArray& address) {
     return out;
 }
 
+// A host as the library writes it ("[::0]" is written "[::]"); the host as
+// given where the library does not take it alone.
+QString asLibraryWrites(const QString& host) {
+    if (const std::optional<Library> alone = libraryReading(("http://" + host + "/").toUtf8())) return alone->host;
+    return host;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -88,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Library> library = libraryReading(ascii);
     if (!library) return 0;
     const platform::AddressServer server = platform::ServerOf(address);
-    fuzz::Check(server.host == library->host, "the host differs from the library's", address);
+    fuzz::Check(asLibraryWrites(server.host) == library->host, "the host differs from the library's", address);
     fuzz::Check(server.port == library->port, "the port differs from the library's", address);
     const platform::LoginParts parts = platform::LoginPartsOf(address);
     if (library->userDecoded)

@@ -149,7 +149,80 @@ void ensureGlobalInit() {
     (void)initialised;
 }
 
+QString urlPart(CURLU* url, CURLUPart which, bool* present = nullptr, unsigned flags = 0) {
+    char* text = nullptr;
+    const bool ok = curl_url_get(url, which, &text, flags) == CURLUE_OK && text;
+    QString out = ok ? QString::fromUtf8(text) : QString();
+    curl_free(text);
+    if (present) *present = ok;
+    return out;
+}
+
 } // namespace
+
+ParsedAddress::ParsedAddress(const QString& address) {
+    ensureGlobalInit();
+    CURLU* url = curl_url();
+    m_handle = url;
+    if (!url) {
+        m_refusal = QStringLiteral("the internet layer could not be set up");
+        return;
+    }
+    const QByteArray bytes = address.trimmed().toUtf8();
+    // Blanks are let through here only to be found where they stand: in a
+    // user name or password they are the user's ("Top Secret"), anywhere
+    // else the address is refused as the library refuses it.
+    const CURLUcode read = curl_url_set(url, CURLUPART_URL, bytes.constData(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE);
+    if (read == CURLUE_NO_HOST) {
+        m_refusal = QStringLiteral("the address names no server, so nothing was sent");
+        return;
+    }
+    if (read != CURLUE_OK) {
+        m_refusal = QStringLiteral("the address cannot be read (%1), so nothing was sent")
+                        .arg(QString::fromUtf8(curl_url_strerror(read)));
+        return;
+    }
+    m_scheme = urlPart(url, CURLUPART_SCHEME);
+    m_host = urlPart(url, CURLUPART_HOST);
+    m_port = urlPart(url, CURLUPART_PORT);
+    m_portOrDefault = urlPart(url, CURLUPART_PORT, nullptr, CURLU_DEFAULT_PORT);
+    m_path = urlPart(url, CURLUPART_PATH);
+    m_userWritten = urlPart(url, CURLUPART_USER, &m_hasUser);
+    m_passwordWritten = urlPart(url, CURLUPART_PASSWORD, &m_hasPassword);
+    // Decoded once, byte for byte: what the user escaped reaches the server
+    // as the bytes the escape stands for, an invalid escape as typed.
+    m_user = platform::PercentDecoded(m_userWritten);
+    m_password = platform::PercentDecoded(m_passwordWritten);
+    curl_url_set(url, CURLUPART_USER, nullptr, 0);
+    curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
+    if (m_host.isEmpty()) {
+        m_refusal = QStringLiteral("the address names no server, so nothing was sent");
+        return;
+    }
+    const QString query = urlPart(url, CURLUPART_QUERY), fragment = urlPart(url, CURLUPART_FRAGMENT);
+    for (const QString* part : std::initializer_list<const QString*>{&m_host, &m_port, &m_path, &query, &fragment})
+        if (part->contains(QLatin1Char(' '))) {
+            m_refusal = QStringLiteral("the address holds a blank outside its user name and password (write it "
+                                       "%20), so nothing was sent");
+            return;
+        }
+}
+
+ParsedAddress::~ParsedAddress() {
+    if (m_handle) curl_url_cleanup(static_cast<CURLU*>(m_handle));
+}
+
+void ParsedAddress::moveTo(const ParsedAddress& target) {
+    if (!m_handle || !target.readable() || !readable()) return;
+    CURLU* url = static_cast<CURLU*>(m_handle);
+    curl_url_set(url, CURLUPART_SCHEME, target.m_scheme.toUtf8().constData(), 0);
+    curl_url_set(url, CURLUPART_HOST, target.m_host.toUtf8().constData(), 0);
+    curl_url_set(url, CURLUPART_PORT, target.m_port.isEmpty() ? nullptr : target.m_port.toUtf8().constData(), 0);
+    m_scheme = target.m_scheme;
+    m_host = target.m_host;
+    m_port = target.m_port;
+    m_portOrDefault = target.m_portOrDefault;
+}
 
 QString ProxyInUse(const TransferOptions& options) {
     if (options.noProxy) return {};
@@ -185,14 +258,17 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     // them, as separate user name and password (see UrlLogins.h): the server
     // is the one the standard reading names, and the escapes are decoded
     // here once, never again by the library.
-    const platform::LoginParts siteLogin = options.ownLogin ? platform::LoginParts{} : platform::LoginPartsOf(options.url);
+    const std::shared_ptr<const ParsedAddress> address =
+        options.address ? options.address : std::make_shared<const ParsedAddress>(options.url);
+    if (!address->readable()) {
+        result.error = address->refusal();
+        return result;
+    }
     const platform::LoginParts proxyLogin = platform::LoginPartsOf(options.proxy);
-    const QByteArray url = platform::AddressWithoutLogin(options.url).toUtf8();
     const QByteArray agent = options.userAgent.toUtf8();
     const QByteArray proxy = platform::AddressWithoutLogin(options.proxy).toUtf8();
     // Decoded once, byte for byte: what the user escaped reaches the server
     // as the bytes the escape stands for, an invalid escape as typed.
-    const QByteArray siteUser = siteLogin.userBytes, sitePassword = siteLogin.passwordBytes;
     const QByteArray proxyUser = proxyLogin.userBytes, proxyPassword = proxyLogin.passwordBytes;
     const bool loginInProxy = proxyLogin.found && proxyLoginDecodedAgain();
     const QByteArray proxyGiven = loginInProxy ? proxyWithLogin(proxy, proxyLogin) : proxy;
@@ -203,7 +279,7 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     // kept from another server was sent there, and taken as refused) and
     // every option is set again here.
     curl_easy_reset(h);
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_CURLU, static_cast<CURLU*>(address->handle()));
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kRedirectProtocols);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -215,9 +291,9 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     if (options.ownLogin) {
         curl_easy_setopt(h, CURLOPT_USERNAME, options.user.constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, options.password.constData());
-    } else if (siteLogin.found) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, siteUser.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, siteLogin.hasPassword ? sitePassword.constData() : nullptr);
+    } else if (address->hasUser()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, address->user().constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, address->hasPassword() ? address->password().constData() : nullptr);
     }
     curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, nullptr);
     if (proxyLogin.found && !loginInProxy) {
@@ -243,6 +319,18 @@ TransferResult runTransfer(CurlHandle& handle, const TransferOptions& options, c
     const CURLcode code = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.responseCode);
     curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &result.proxyCode);
+    // libcurl sends the login only to the server the address names: an
+    // answer from another one, after a redirect, was given none.
+    char* lastUrl = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &lastUrl) == CURLE_OK && lastUrl) {
+        const ParsedAddress reached{QString::fromUtf8(lastUrl)};
+        if (reached.readable() &&
+            (reached.host().compare(address->host(), Qt::CaseInsensitive) != 0 ||
+             reached.portOrDefault() != address->portOrDefault())) {
+            result.answeredByAnotherHost = true;
+            result.answeringHost = reached.port().isEmpty() ? reached.host() : reached.host() + QLatin1Char(':') + reached.port();
+        }
+    }
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
 
     if (code == CURLE_OK) {

@@ -5,10 +5,12 @@
 // RunTransfer fetches one URL through it and hands the body to a sink block
 // by block as it arrives, so the caller reads, checks and writes the data
 // while the transfer runs.
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace internet {
 
@@ -25,10 +27,64 @@ private:
     void* m_handle;
 };
 
+// One address as the network library's own URL parser reads it, once.
+// The transfer goes where this reading says: its handle (scheme, host,
+// port, path, query) is what libcurl is given, with the user name and the
+// password taken out of it and handed over apart. No address text is made
+// again for the connection, so no second reading can differ from this one.
+class ParsedAddress {
+public:
+    explicit ParsedAddress(const QString& address);
+    ~ParsedAddress();
+    ParsedAddress(const ParsedAddress&) = delete;
+    ParsedAddress& operator=(const ParsedAddress&) = delete;
+
+    // The parser took the address and it names a server.
+    bool readable() const { return m_refusal.isEmpty(); }
+    // Why it cannot be fetched, in words ("" when it can).
+    const QString& refusal() const { return m_refusal; }
+
+    // As the library writes them: the host ("[::]" for "[::0]"), the port
+    // as given ("" without one), the path from its "/".
+    const QString& scheme() const { return m_scheme; }
+    const QString& host() const { return m_host; }
+    const QString& port() const { return m_port; }
+    const QString& path() const { return m_path; }
+    // The port, or the scheme's own where none is given ("80").
+    const QString& portOrDefault() const { return m_portOrDefault; }
+    // The login, decoded once, as the server receives it.
+    bool hasUser() const { return m_hasUser; }
+    bool hasPassword() const { return m_hasPassword; }
+    const QByteArray& user() const { return m_user; }
+    const QByteArray& password() const { return m_password; }
+    // The raw texts of the login, as written in the address.
+    const QString& userWritten() const { return m_userWritten; }
+    const QString& passwordWritten() const { return m_passwordWritten; }
+
+    // Tests only: the scheme, host and port of `target` in place of this
+    // address's own, its path and query kept.
+    void moveTo(const ParsedAddress& target);
+
+    // The library's handle (a CURLU), without the login.
+    void* handle() const { return m_handle; }
+
+private:
+    void* m_handle = nullptr;
+    QString m_refusal;
+    QString m_scheme, m_host, m_port, m_portOrDefault, m_path;
+    bool m_hasUser = false, m_hasPassword = false;
+    QByteArray m_user, m_password;
+    QString m_userWritten, m_passwordWritten;
+};
+
 enum class FtpMode { Passive, Active };
 
 struct TransferOptions {
+    // The address as typed (which proxy of the environment applies, what
+    // messages name); the transfer itself goes where `address` says, the
+    // one reading of it (read from `url` when not given).
     QString url;
+    std::shared_ptr<const ParsedAddress> address;
     QString userAgent;
     // "host:port" of the proxy; empty: the environment's proxy settings.
     QString proxy;
@@ -64,6 +120,10 @@ enum class TransferStatus {
 struct TransferResult {
     TransferStatus status = TransferStatus::Failed;
     long responseCode = 0;   // HTTP status, or the last FTP reply code
+    // The last answer came from another server than the address names
+    // (after a redirect): the login of the address was not sent there.
+    bool answeredByAnotherHost = false;
+    QString answeringHost;
     long proxyCode = 0;      // the proxy's answer to CONNECT; 0 without a tunnel
     // What went wrong, in words: the text of libcurl's result code (its
     // error buffer may still hold a passing complaint of the same transfer,

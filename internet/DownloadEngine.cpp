@@ -255,16 +255,23 @@ struct Call {
     bool announce;
     bool noProgress;
     QString statusPrefix;
+    // The one reading of an internet address (see ParsedAddress).
+    std::shared_ptr<ParsedAddress> address;
 };
 
 // What a server's error status says. A 401 is a login the server wants:
 // refused when the address gives one (a user name alone, or with a
 // password), asked for when it gives none.
-QString httpErrorText(const QString& url, long status) {
+QString httpErrorText(const ParsedAddress& address, const TransferResult& transfer) {
+    const long status = transfer.responseCode;
+    if (status == 401 && transfer.answeredByAnotherHost)
+        return QStringLiteral("the server %1, to which the address was redirected, asks for a user name and "
+                              "password, and was given none: the login of an address goes only to the server it "
+                              "names (it answered 401, Unauthorized)")
+            .arg(transfer.answeringHost);
     if (status == 401) {
-        const platform::AddressLogin login = platform::ReadAddressLogin(url);
-        const bool loginGiven = login.found();
-        if (loginGiven && !login.hasPassword())
+        const bool loginGiven = address.hasUser();
+        if (loginGiven && !address.hasPassword())
             return QStringLiteral("the server refused the user name it was given (it answered 401, "
                                   "Unauthorized); check the user name in the address, and give the password "
                                   "as user:password@ before the server's name");
@@ -279,17 +286,15 @@ QString httpErrorText(const QString& url, long status) {
 }
 
 std::int16_t failConnecting(InternetState& st, const Call& call, const QString& why) {
-    st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") + why;
+    st.lastError = platform::AddressNamed(call.url) + QLatin1String(": ") + why;
     reportConnectFailure(call.showErrors);
     return DownloadResult::Failed;
 }
 
-// An address whose standard reading looks like a mistake is not connected:
-// the user is told which server it names and how to write the login meant.
-std::int16_t refuseDoubtful(InternetState& st, const Call& call, const QString& what, const QString& address) {
-    const platform::AddressDoubt doubt = platform::DoubtAbout(address);
-    if (!doubt.escaped.isEmpty()) platform::RegisterAddressToTake(doubt.escaped);
-    st.lastError = what + QLatin1String(": ") + doubt.explanation() + QLatin1Char('.');
+// An address that is not connected: the message says why, in a box (with
+// showErrors) or in LastDownloadError.
+std::int16_t refuseAddress(InternetState& st, const Call& call, const QString& why) {
+    st.lastError = why;
     if (call.showErrors) {
         ShowMessage(QString::fromLatin1(kFailedConnecting) + QLatin1String("\r\n") +
                         platform::WithoutLoginsKeepingAddressesToTake(st.lastError),
@@ -302,10 +307,45 @@ std::int16_t refuseDoubtful(InternetState& st, const Call& call, const QString& 
     return DownloadResult::Failed;
 }
 
+// An address whose standard reading looks like a mistake is not connected:
+// the user is told which server it names and how to write the login meant.
+std::int16_t refuseDoubtful(InternetState& st, const Call& call, const QString& what, const QString& address) {
+    const platform::AddressDoubt doubt = platform::DoubtAbout(address);
+    if (!doubt.escaped.isEmpty()) platform::RegisterAddressToTake(doubt.escaped);
+    return refuseAddress(st, call, what + QLatin1String(": ") + doubt.explanation() + QLatin1Char('.'));
+}
+
+// An address as a message about it names it: its password as "***". (With
+// the whole login taken out, "http://bob:pw@/srtm/x" would read as the
+// address of a server "srtm".)
+QString addressNamed(const QString& url) {
+    const platform::AddressLogin login = platform::ReadAddressLogin(url);
+    const QString named = platform::AddressNamed(url);
+    if (!login.hasPassword() || named != platform::AddressWithoutLogin(url)) return named;
+    return url.left(login.colon + 1) + QLatin1String("***") + url.mid(login.at);
+}
+
+// Why an address the library's parser refuses is not fetched; with a login
+// holding an "@" or another sign to escape, the address written escaped.
+QString refusalOf(const QString& url, const ParsedAddress& address) {
+    const QString escaped = platform::LoginEscaped(url);
+    if (escaped.isEmpty()) return addressNamed(url) + QLatin1String(": ") + address.refusal() + QLatin1Char('.');
+    platform::RegisterAddressToTake(escaped);
+    const QString howToEscape = QStringLiteral("a \"/\", \"?\", \"#\" or \"@\" of a user name or password is "
+                                               "written %2F, %3F, %23 or %40");
+    return QStringLiteral("%1: %2; %3: write the address as %4 .")
+        .arg(addressNamed(url), address.refusal(), howToEscape, escaped);
+}
+
 std::int16_t downloadFromInternet(const Call& call) {
     InternetState& st = state();
     if (platform::DoubtAbout(call.url).doubtful)
-        return refuseDoubtful(st, call, platform::AddressWithoutLogin(call.url), call.url);
+        return refuseDoubtful(st, call, platform::AddressNamed(call.url), call.url);
+    // The server part is empty, or the library's parser refuses the
+    // address: nothing is connected, no login goes anywhere.
+    const std::shared_ptr<ParsedAddress>& address = call.address;
+    if (!address->readable())
+        return refuseAddress(st, call, refusalOf(call.url, *address));
     CurlHandle* handle = openSession(st);
     if (!handle) return failConnecting(st, call, QStringLiteral("the internet session could not be opened"));
 
@@ -318,31 +358,31 @@ std::int16_t downloadFromInternet(const Call& call) {
     const bool directFtp = call.url.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) && (proxyFlag & kDirectFtpBit);
     if (directFtp) {
         // ftp://host/path: an FTP connection of our own, anonymous, active,
-        // not through the proxy. The host may carry a port ("host:2121").
-        // A login written in the address is the server's, not its name.
-        const QString rest = platform::AddressWithoutLogin(call.url).mid(6);
-        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-        const QString host = slash < 0 ? rest : rest.left(slash);
-        const QString path = slash < 0 ? QString() : rest.mid(slash);
-        if (host.isEmpty() || path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        // not through the proxy. Host, port and path are those of the one
+        // reading of the address.
+        const QString& path = address->path();
+        if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
             return failConnecting(st, call, QStringLiteral("the URL names no file"));
-        const QString hostPort = host.contains(QLatin1Char(':')) ? host : host + QLatin1Char(':') + QString::number(kFtpPort);
-        handle = &ftpConnectionTo(st, hostPort);
+        const QString port = address->port().isEmpty() ? QString::number(kFtpPort) : address->port();
+        handle = &ftpConnectionTo(st, address->host() + QLatin1Char(':') + port);
         if (!*handle) return failConnecting(st, call, QStringLiteral("the FTP connection could not be set up"));
-        options.url = QLatin1String("ftp://") + hostPort + path;
+        options.url = call.url;
+        options.address = address;
         options.noProxy = true;
         options.ftpMode = FtpMode::Active;
         // The address's login, user and password apart: a user name holding
         // an escaped ":" stays whole.
-        const platform::LoginParts given = platform::LoginPartsOf(call.url);
         options.ownLogin = true;
-        options.user = given.found ? given.userBytes : QByteArray(kAnonymousFtpUser);
-        options.password = given.found ? given.passwordBytes : QByteArray(kAnonymousFtpPassword);
+        options.user = address->hasUser() ? address->user() : QByteArray(kAnonymousFtpUser);
+        options.password = address->hasUser() ? address->password() : QByteArray(kAnonymousFtpPassword);
     } else {
-        options.url = ApplyTestHostOverride(call.url);
+        if (!st.testHostOverride.isEmpty() && ApplyTestHostOverride(call.url) != call.url)
+            address->moveTo(ParsedAddress(st.testHostOverride));
+        options.url = call.url;
+        options.address = address;
         options.proxy = st.sessionProxy;
         if (platform::DoubtAbout(options.proxy).doubtful)
-            return refuseDoubtful(st, call, QStringLiteral("the proxy ") + platform::AddressWithoutLogin(options.proxy),
+            return refuseDoubtful(st, call, QStringLiteral("the proxy ") + platform::AddressNamed(options.proxy),
                                   options.proxy);
         options.ftpMode = (proxyFlag & kPassiveFtpBit) ? FtpMode::Passive : FtpMode::Active;
     }
@@ -368,7 +408,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         break;
     case TransferStatus::StoppedByPoll:
         receiver.discard();
-        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": stopped by user");
+        st.lastError = platform::AddressNamed(call.url) + QLatin1String(": stopped by user");
         return DownloadResult::Refused;
     case TransferStatus::ProxyRefused:
     case TransferStatus::ProxyLogin:
@@ -376,8 +416,8 @@ std::int16_t downloadFromInternet(const Call& call) {
         receiver.discard();
         return failConnecting(st, call, transfer.error);
     case TransferStatus::HttpError: {
-        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") +
-                       httpErrorText(call.url, transfer.responseCode);
+        st.lastError = platform::AddressNamed(call.url) + QLatin1String(": ") +
+                       httpErrorText(*address, transfer);
         receiver.discard();
         // 4xx: the file is not there for us; 5xx: the server failed.
         if (transfer.responseCode >= 400 && transfer.responseCode < 500) return DownloadResult::Refused;
@@ -387,7 +427,7 @@ std::int16_t downloadFromInternet(const Call& call) {
     case TransferStatus::Failed:
         if (!receiver.opened()) return failConnecting(st, call, transfer.error);
         receiver.discard();   // a partial file is never left for a complete one
-        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": ") + transfer.error;
+        st.lastError = platform::AddressNamed(call.url) + QLatin1String(": ") + transfer.error;
         reportReadFailure(call.showErrors);
         return DownloadResult::Failed;
     }
@@ -399,7 +439,7 @@ std::int16_t downloadFromInternet(const Call& call) {
             return DownloadResult::Failed;
         }
         if (receiver.dataAccepted()) return DownloadResult::Done;
-        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": the server sent no data");
+        st.lastError = platform::AddressNamed(call.url) + QLatin1String(": the server sent no data");
         return DownloadResult::Failed;   // the empty file stays
     case Receiver::Outcome::Refused:
         result = DownloadResult::Refused;
@@ -407,7 +447,7 @@ std::int16_t downloadFromInternet(const Call& call) {
         break;
     case Receiver::Outcome::Stopped:
         result = DownloadResult::Refused;
-        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": stopped by user");
+        st.lastError = platform::AddressNamed(call.url) + QLatin1String(": stopped by user");
         break;
     case Receiver::Outcome::WriteFailed:
     case Receiver::Outcome::CreateFailed:
@@ -455,7 +495,7 @@ std::int16_t copyLocalFile(const Call& call) {
     }
     if (StopAsked()) {
         QFile::remove(call.destination);
-        st.lastError = platform::AddressWithoutLogin(call.url) + QLatin1String(": stopped by user");
+        st.lastError = platform::AddressNamed(call.url) + QLatin1String(": stopped by user");
         return DownloadResult::Refused;
     }
     return DownloadResult::Done;
@@ -500,14 +540,20 @@ std::int16_t DownloadFile(const QString& url, const QString& destination, const 
     // whatever text names the address later shows it without.
     platform::RegisterLoginsOf(url);
     if (st.busy) {   // a window event must not start a second download inside this one
-        st.lastError = platform::AddressWithoutLogin(url) + QLatin1String(": another download is running");
+        st.lastError = platform::AddressNamed(url) + QLatin1String(": another download is running");
         return DownloadResult::Failed;
     }
     st.busy = true;
     st.lastError.clear();
 
     TaskState& task = taskState();
-    Call call{url, destination, showErrors, announce, noProgress, QString()};
+    Call call{url, destination, showErrors, announce, noProgress, QString(), nullptr};
+    if (isInternetUrl(url)) {
+        // The one reading of the address, made before any text about it: the
+        // login the library reads there is a secret too.
+        call.address = std::make_shared<ParsedAddress>(url);
+        platform::RegisterLogin(call.address->userWritten(), call.address->passwordWritten());
+    }
     if (!noProgress) {
         if (announce) {
             BeginTask(Task::Download);

@@ -86,12 +86,24 @@ InternetOptions CurrentInternetOptions() {
     return o;
 }
 
+qsizetype ProxySchemeEnd(const QString& text) {
+    const qsizetype mark = text.indexOf(QLatin1String("://"));
+    if (mark <= 0 || !text[0].isLetter()) return 0;
+    for (qsizetype i = 0; i < mark; ++i) {
+        const QChar c = text[i];
+        const bool schemeChar = (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('+') ||
+                                c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (!schemeChar) return 0;
+    }
+    return mark + 3;
+}
+
 ProxyParts SplitProxySetting(const QString& proxyname) {
     ProxyParts parts;
     QString rest = proxyname.trimmed();
-    if (const qsizetype scheme = rest.indexOf(QLatin1String("://")); scheme >= 0) {
-        parts.scheme = rest.left(scheme + 3);
-        rest = rest.mid(scheme + 3);
+    if (const qsizetype after = ProxySchemeEnd(rest); after > 0) {
+        parts.scheme = rest.left(after);
+        rest = rest.mid(after);
     }
     // A proxy is a server and its port, no path: everything before the last
     // "@" is its login, whatever signs the password holds. The user name

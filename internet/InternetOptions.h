@@ -74,6 +74,10 @@ struct ProxyParts {
     QString port;       // as written, not checked
 };
 ProxyParts SplitProxySetting(const QString& proxyname);
+// Where the text after a proxy's scheme begins: after "scheme://" when the
+// text begins with a scheme's name; 0 otherwise ("bob:pa://ss@proxy:3128"
+// holds a password with "://", no scheme).
+qsizetype ProxySchemeEnd(const QString& text);
 QString ProxySettingText(const ProxyParts& parts);
 
 // The options as they stand in the settings.

@@ -273,8 +273,8 @@ void frmPreferences::chooseSite(int i, int index) {
 
 void frmPreferences::takeLoginFromProxyName(const QString& text) {
     const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
-    const qsizetype scheme = text.indexOf(QLatin1String("://"));
-    const qsizetype loginFrom = scheme >= 0 && (at < 0 || scheme < at) ? scheme + 3 : 0;
+    // A "://" in a password is no scheme: only a scheme's name before it is.
+    const qsizetype loginFrom = ProxySchemeEnd(text);
     QString host = at < 0 ? text : text.left(loginFrom) + text.mid(at + 1);
     // A port typed after the host goes to its own box: "host:port", or
     // "[address]:port"; an IPv6 address without brackets keeps its colons.

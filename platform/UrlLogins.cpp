@@ -5,6 +5,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -84,7 +86,15 @@ ServerPart serverPartOf(const QString& text, qsizetype begin, qsizetype end) {
     qsizetype scheme = begin;
     while (scheme < end && isSchemeChar(text[scheme])) ++scheme;
     const bool schemeWord = scheme > begin && text[begin].isLetter() && scheme < end && text[scheme] == QLatin1Char(':');
-    const bool withScheme = schemeWord && QStringView(text).mid(scheme, end - scheme).startsWith(QLatin1String("://"));
+    // "scheme://", and, as the network library reads a scheme it knows,
+    // "scheme:/" and "scheme:///" ("http:/bob:pw@nas/" goes to nas).
+    qsizetype slashes = 0;
+    while (schemeWord && scheme + 1 + slashes < end && slashes < 4 && text[scheme + 1 + slashes] == QLatin1Char('/'))
+        ++slashes;
+    const bool longScheme = scheme - begin >= 2;   // "C:/data" is a folder
+    if (slashes == 1 && !longScheme) slashes = 0;
+    else if (slashes >= 4 || (slashes == 3 && !longScheme)) slashes = 2;
+    const bool withScheme = slashes > 0;
     if (schemeWord && !withScheme && isMailScheme(QStringView(text).mid(begin, scheme - begin))) return part;
     // Without a scheme, a word, ":" and a blank begin a sentence ("Note:
     // write to admin@example.org"), not a login.
@@ -100,7 +110,7 @@ ServerPart serverPartOf(const QString& text, qsizetype begin, qsizetype end) {
         (text[begin + 2] == QLatin1Char('\\') || text[begin + 2] == QLatin1Char('/')))
         return part;
     part.present = true;
-    part.begin = withScheme ? scheme + 3 : begin;
+    part.begin = withScheme ? scheme + 1 + slashes : begin;
     qsizetype stop = part.begin;
     while (stop < end && !endsServerPart(text[stop])) ++stop;
     part.end = stop;
@@ -139,64 +149,119 @@ bool portIsNumber(QStringView port) {
 
 // The login a person meant who typed a "/", "?", "#" or "@" unescaped in a
 // password: the user name runs to the first ":" of the server part, the
-// password to an "@" further on that a sure host follows (with its port, then
-// "/", "?", "#" or the end), never one in the value of a query. Where the
-// server part's text alone is a host and a port that is no number, any name
-// after the "@" will do: the standard reading fails there anyway.
+// password to the first "@" after `from` that a host follows (with its
+// port, then "/", "?", "#" or the end). Only that first "@": a host further
+// on stands in the path, the query, the fragment or a file name of the
+// address meant, and is never taken. `sure` tells whether that host is one
+// no one takes for a piece of a path (see isSureHostName).
 struct MeantLogin {
     qsizetype from = -1;
     qsizetype colon = -1;
     qsizetype at = -1;
+    bool sure = false;
     bool found() const { return at >= 0; }
 };
 
-MeantLogin meantLoginOf(const QString& text, qsizetype end, const ServerPart& part, bool anyName) {
+// Whether the "@" at `at` is followed by a host, its port, then "/", "?",
+// "#" or the end; `sure` as above.
+bool hostFollows(const QString& text, qsizetype at, qsizetype end, bool* sure) {
+    qsizetype i = at + 1;
+    *sure = false;
+    if (i < end && text[i] == QLatin1Char('[')) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'), i);
+        if (close < 0 || close >= end || close == i + 1) return false;
+        i = close + 1;
+        *sure = true;
+    } else {
+        while (i < end && isHostChar(text[i])) ++i;
+        if (i == at + 1) return false;
+        const QStringView name = QStringView(text).mid(at + 1, i - at - 1);
+        // "@2x.png", "a@example.com.zip": a file's name, no host; nor is
+        // "@2" or "@2024.01.15" (digits are a host only as an IPv4 address).
+        if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0 && isFileEnding(name.mid(dot + 1)))
+            return false;
+        if (std::all_of(name.begin(), name.end(), [](QChar c) { return isDigit(c) || c == QLatin1Char('.'); }) &&
+            name.count(QLatin1Char('.')) != 3)
+            return false;
+        *sure = isSureHostName(name);
+    }
+    if (i < end && text[i] == QLatin1Char(':')) {
+        qsizetype digits = i + 1;
+        while (digits < end && isDigit(text[digits])) ++digits;
+        if (digits == i + 1 || !portIsNumber(QStringView(text).mid(i + 1, digits - i - 1))) return false;
+        i = digits;
+    }
+    return i == end || endsServerPart(text[i]);
+}
+
+// `queryValues`: an "@" after "?" and "=" is a value of a query the address
+// has, not the end of a password ("http://nas:8080/x?to=ana@example.org").
+MeantLogin meantLoginOf(const QString& text, qsizetype end, const ServerPart& part, qsizetype from,
+                        bool queryValues) {
     MeantLogin meant;
     if (!part.present) return meant;
     const qsizetype colon = text.indexOf(QLatin1Char(':'), part.begin);
     if (colon < 0 || colon >= part.end) return meant;
-    qsizetype chosen = -1;
-    for (qsizetype at = text.indexOf(QLatin1Char('@'), part.end); at >= 0 && at < end;
+    for (qsizetype at = text.indexOf(QLatin1Char('@'), from); at >= 0 && at < end;
          at = text.indexOf(QLatin1Char('@'), at + 1)) {
         const QStringView between = QStringView(text).mid(part.end, at - part.end);
         const qsizetype query = between.indexOf(QLatin1Char('?'));
-        if (query >= 0 && between.mid(query).contains(QLatin1Char('='))) break;
-        qsizetype i = at + 1;
+        if (queryValues && query >= 0 && between.mid(query).contains(QLatin1Char('='))) return meant;
         bool sure = false;
-        if (i < end && text[i] == QLatin1Char('[')) {
-            const qsizetype close = text.indexOf(QLatin1Char(']'), i);
-            if (close < 0 || close >= end) continue;
-            i = close + 1;
-            sure = true;
-        } else {
-            while (i < end && isHostChar(text[i])) ++i;
-            if (i == at + 1) continue;
-            sure = isSureHostName(QStringView(text).mid(at + 1, i - at - 1));
-        }
-        if (i < end && text[i] == QLatin1Char(':')) {
-            qsizetype digits = i + 1;
-            while (digits < end && isDigit(text[digits])) ++digits;
-            if (digits == i + 1) continue;
-            i = digits;
-        }
-        if (i < end && !endsServerPart(text[i])) continue;
-        if (sure || anyName) chosen = at;
+        if (!hostFollows(text, at, end, &sure)) continue;
+        meant.from = part.begin;
+        meant.colon = colon;
+        meant.at = at;
+        meant.sure = sure;
+        return meant;
     }
-    if (chosen < 0) return meant;
-    meant.from = part.begin;
-    meant.colon = colon;
-    meant.at = chosen;
     return meant;
 }
 
+// An IP literal ("127.0.0.1", "[::1]") or localhost: never a user name.
+bool isAddressLiteral(QStringView host) {
+    if (host.startsWith(QLatin1Char('['))) return true;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    return !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) { return isDigit(c) || c == QLatin1Char('.'); });
+}
+
+// A port no download site is likely to listen on: none ("bob:@nas"), or
+// one below 1024 that no web or FTP server uses ("bob:12/05/1990@nas").
+// Before a host no one could take for a path, "name:port" is a login's
+// beginning all the same; before any other, only with such a port.
+bool unlikelyPort(QStringView port) {
+    if (port.isEmpty()) return true;
+    const int number = port.toInt();
+    return number < 1024 && number != 21 && number != 80 && number != 443 && number != 990;
+}
+
+// A server name a user name could be ("bob", "anna_k"): one word, no IP
+// literal, no dotted name. A login-less address whose server part is one of
+// those others downloads as written, whatever its path holds
+// ("http://127.0.0.1:8080/mirror/bob@10.0.0.1/", "http://maps.example.org:8080/users/ana@example.com/").
+bool couldBeUserName(QStringView host) {
+    return !host.isEmpty() && !isAddressLiteral(host) && !host.contains(QLatin1Char('.'));
+}
+
 // How an address reads: the standard reading's login, and the login a
-// person may have meant where the address is doubtful.
+// person may have meant where the address has a shape a person makes by
+// typing a sign of a password unescaped:
+//  - a port that is no number ("bob:Top/Secret@host", "svc:Xk9?a=b@nas:1");
+//  - no login, a server part "name:digits" whose name could be a user name,
+//    and a sure host after the first "@" ("bob:12/05/1990@maps.example.org");
+//  - a login, a server part that ends at "#" or "?", and a sure host after
+//    the first "@" that follows ("bob:P@ssw0rd#1@tiles.example.org/").
+// `meant` is found wherever such a reading exists (its password is a secret
+// all the same); `doubtful` where the program does not connect.
 struct Readings {
     ServerPart part;
     AddressLogin login;
     MeantLogin meant;
+    MeantLogin masked;   // where no `meant` exists: a password only to mask
     bool doubtful = false;
     bool badPort = false;
+    // The reading whose password is masked besides the standard one's.
+    const MeantLogin& hidden() const { return meant.found() ? meant : masked; }
 };
 
 Readings readingsOf(const QString& text, qsizetype begin, qsizetype end) {
@@ -206,14 +271,31 @@ Readings readingsOf(const QString& text, qsizetype begin, qsizetype end) {
     if (r.part.at >= 0) r.login = AddressLogin{r.part.begin, r.part.at, r.part.colon};
     const QStringView port = r.part.portBegin >= 0 ? QStringView(text).mid(r.part.portBegin, r.part.end - r.part.portBegin)
                                                    : QStringView();
-    const bool badPort = !portIsNumber(port);
-    // "name:digits" and nothing else before the first "/", "?" or "#" (the
-    // digits may be none: "bob:#Summer7@host" leaves "bob:").
-    const bool nameAndDigits = r.part.at < 0 && r.part.portBegin >= 0 && !badPort && r.part.hostEnd > r.part.hostBegin;
-    if (badPort || nameAndDigits) {
-        r.meant = meantLoginOf(text, end, r.part, badPort && r.part.at < 0);
-        r.doubtful = badPort || r.meant.found();
-        r.badPort = badPort;
+    const QStringView host = QStringView(text).mid(r.part.hostBegin, r.part.hostEnd - r.part.hostBegin);
+    r.badPort = !portIsNumber(port);
+    if (r.badPort) {
+        r.meant = meantLoginOf(text, end, r.part, r.part.end, false);
+        r.doubtful = true;
+    } else if (r.part.at < 0 && r.part.portBegin >= 0 && !host.isEmpty() && !isAddressLiteral(host)) {
+        // A dotted name could be a user name too ("anna.kowalska:2024/Summer@
+        // tiles.example.org"): the address downloads as written, and the
+        // password it may hold is a secret all the same.
+        r.meant = meantLoginOf(text, end, r.part, r.part.end, true);
+        if (!r.meant.sure && !unlikelyPort(port)) r.meant = MeantLogin{};
+        r.doubtful = couldBeUserName(host) && r.meant.found() && r.meant.sure;
+    } else if (r.part.at >= 0 && r.part.end < end && text[r.part.end] != QLatin1Char('/')) {
+        // The password meant is a secret whatever host follows; the address
+        // is doubtful where that host is a sure one.
+        r.meant = meantLoginOf(text, end, r.part, r.part.end, true);
+        r.doubtful = r.meant.found() && r.meant.sure;
+    }
+    // A port that is no number and no host after any "@" that follows
+    // ("bob:Top/Secret@/srtm/"): no login to offer, but the text up to that
+    // "@" may still be a password, and is masked as one.
+    if (r.badPort && !r.meant.found()) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), r.part.begin);
+        const qsizetype at = text.indexOf(QLatin1Char('@'), r.part.end);
+        if (colon >= 0 && colon < r.part.end && at >= 0 && at < end) r.masked = MeantLogin{r.part.begin, colon, at, false};
     }
     return r;
 }
@@ -383,13 +465,13 @@ QString withoutSchemeLogins(const QString& text) {
         const auto masked = [&](qsizetype colon, qsizetype at) {
             return colon >= 0 && QStringView(text).mid(colon + 1, at - colon - 1) == mask();
         };
-        if (r.badPort && r.meant.found() && !masked(r.meant.colon, r.meant.at)) {
+        if (r.badPort && r.hidden().found() && !masked(r.hidden().colon, r.hidden().at)) {
             // A port that is no number: a password typed with an unescaped
             // sign, masked in place.
-            out += QStringView(text).mid(copied, r.meant.colon + 1 - copied);
+            out += QStringView(text).mid(copied, r.hidden().colon + 1 - copied);
             out += mask();
-            copied = r.meant.at;
-            mark = r.meant.at - 2;
+            copied = r.hidden().at;
+            mark = r.hidden().at - 2;
         } else if (r.login.found() && !masked(r.login.colon, r.login.at)) {
             out += QStringView(text).mid(copied, r.login.from - copied);
             copied = r.login.at + 1;
@@ -469,6 +551,38 @@ AddressServer ServerOf(const QString& address) {
     return server;
 }
 
+namespace {
+
+// Whether the network library's own parser reads `address` as naming
+// `host` and `port` ("" for the scheme's own) with `password`, decoded once:
+// an address the program offers must lead where its message says.
+bool libraryReadsAs(const QString& address, const QString& host, const QString& port, const QByteArray& password) {
+    CURLU* url = curl_url();
+    if (!url) return false;
+    const QByteArray bytes = address.toUtf8();
+    bool same = false;
+    if (curl_url_set(url, CURLUPART_URL, bytes.constData(), CURLU_GUESS_SCHEME) == CURLUE_OK) {
+        const auto part = [&](CURLUPart which) {
+            char* text = nullptr;
+            QByteArray out;
+            if (curl_url_get(url, which, &text, 0) == CURLUE_OK && text) out = QByteArray(text);
+            curl_free(text);
+            return out;
+        };
+        same = part(CURLUPART_HOST) == host.toUtf8() && part(CURLUPART_PORT) == port.toUtf8() &&
+               PercentDecoded(QString::fromUtf8(part(CURLUPART_PASSWORD))) == password;
+    }
+    curl_url_cleanup(url);
+    return same;
+}
+
+// Whether `piece` is a piece of `password` a person could recognise.
+bool pieceOf(const QString& piece, const QString& password) {
+    return !piece.isEmpty() && !password.isEmpty() && password.contains(piece, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 AddressDoubt DoubtAbout(const QString& address) {
     AddressDoubt doubt;
     const QString trimmed = address.trimmed();
@@ -476,29 +590,57 @@ AddressDoubt DoubtAbout(const QString& address) {
     if (!r.doubtful) return doubt;
     doubt.doubtful = true;
     doubt.server = ServerOf(trimmed);
+    doubt.atAfterServer = trimmed.indexOf(QLatin1Char('@'), r.part.end) >= 0;
     if (r.meant.found()) {
         const QString user = trimmed.mid(r.meant.from, r.meant.colon - r.meant.from);
         const QString password = trimmed.mid(r.meant.colon + 1, r.meant.at - r.meant.colon - 1);
-        doubt.meantHost = ServerOf(trimmed.mid(r.meant.at + 1)).host;
-        doubt.escaped = trimmed.left(r.meant.from) + escapedForLogin(user, true) + QLatin1Char(':') +
-                        escapedForLogin(password, false) + trimmed.mid(r.meant.at);
+        doubt.serverInPassword = pieceOf(doubt.server.host, password);
+        doubt.portInPassword = pieceOf(doubt.server.port, password);
+        const AddressServer meant = ServerOf(trimmed.mid(r.meant.at + 1));
+        const QString escaped = trimmed.left(r.meant.from) + escapedForLogin(user, true) + QLatin1Char(':') +
+                                escapedForLogin(password, false) + trimmed.mid(r.meant.at);
+        // Offered only where the library reads it as meant: the server the
+        // message names, the whole password.
+        if (!readingsOf(escaped).doubtful && libraryReadsAs(escaped, meant.host, meant.port, PercentDecoded(password))) {
+            doubt.meantHost = meant.host;
+            doubt.escaped = escaped;
+        }
     }
     return doubt;
 }
 
+QString LoginEscaped(const QString& given) {
+    const QString address = given.trimmed();
+    const Readings r = readingsOf(address);
+    if (!r.login.found()) return {};
+    const qsizetype userEnd = r.login.hasPassword() ? r.login.colon : r.login.at;
+    const QString user = address.mid(r.login.from, userEnd - r.login.from);
+    const QString password = r.login.hasPassword() ? address.mid(r.login.colon + 1, r.login.at - r.login.colon - 1) : QString();
+    QString escaped = address.left(r.login.from) + escapedForLogin(user, true);
+    if (r.login.hasPassword()) escaped += QLatin1Char(':') + escapedForLogin(password, false);
+    escaped += address.mid(r.login.at);
+    const AddressServer server = ServerOf(address);
+    if (escaped == address || !libraryReadsAs(escaped, server.host, server.port, PercentDecoded(password))) return {};
+    return escaped;
+}
+
 QString AddressDoubt::explanation() const {
     if (!doubtful) return {};
-    const QString host = QLatin1Char('"') + server.host + QLatin1Char('"');
+    // A piece of the password is never named as a server or a port.
     QString text;
-    if (!server.portIsNumber)
-        text = escaped.isEmpty()
-                   ? QStringLiteral("the address names the server %1 with the port \"%2\", which is no number")
-                         .arg(host, server.port)
-                   : QStringLiteral("the address names the server %1 with a port that is no number").arg(host);
-    else if (server.port.isEmpty())
-        text = QStringLiteral("the address names the server %1").arg(host);
-    else
-        text = QStringLiteral("the address names the server %1, port %2").arg(host, server.port);
+    if (serverInPassword) {
+        text = QStringLiteral("the address names as its server a piece of what was typed as its password");
+    } else {
+        text = QStringLiteral("the address names the server \"%1\"").arg(server.host);
+        if (!server.portIsNumber && !atAfterServer && !portInPassword)
+            text += QStringLiteral(" with the port \"%1\", which is no number").arg(server.port);
+        else if (!server.portIsNumber)
+            text += QStringLiteral(" with a port that is no number");
+        else if (portInPassword)
+            text += QStringLiteral(" and takes the digits after its \":\" for the port");
+        else if (!server.port.isEmpty())
+            text += QStringLiteral(", port %1").arg(server.port);
+    }
     if (escaped.isEmpty())
         return text + QStringLiteral(": a \"/\", \"?\", \"#\" or \"@\" of a user name or password is written "
                                      "%2F, %3F, %23 or %40");
@@ -526,9 +668,24 @@ void RegisterLoginsOf(const QString& given) {
     if (r.login.hasPassword())
         registerLogin(s, address.mid(r.login.from, r.login.colon - r.login.from),
                       address.mid(r.login.colon + 1, r.login.at - r.login.colon - 1), true);
-    if (r.meant.found())
-        registerLogin(s, address.mid(r.meant.from, r.meant.colon - r.meant.from),
-                      address.mid(r.meant.colon + 1, r.meant.at - r.meant.colon - 1), false);
+    if (const MeantLogin& hidden = r.hidden(); hidden.found())
+        registerLogin(s, address.mid(hidden.from, hidden.colon - hidden.from),
+                      address.mid(hidden.colon + 1, hidden.at - hidden.colon - 1), false);
+}
+
+QString AddressNamed(const QString& given) {
+    const QString address = given.trimmed();
+    const Readings r = readingsOf(address);
+    if (const MeantLogin& hidden = r.hidden(); hidden.found())
+        return address.left(hidden.colon + 1) + mask() + address.mid(hidden.at);
+    return AddressWithoutLogin(given);
+}
+
+void RegisterLogin(const QString& userWritten, const QString& passwordWritten) {
+    if (passwordWritten.isEmpty()) return;
+    Secrets& s = secrets();
+    QMutexLocker lock(&s.mutex);
+    registerLogin(s, userWritten, passwordWritten, true);
 }
 
 void RegisterAddressToTake(const QString& address) {

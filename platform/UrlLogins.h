@@ -31,16 +31,26 @@
 //  - An "@" after the server part belongs to the path, the query or the
 //    fragment: "http://bob:pw@nas:8080/@scope/" goes to nas:8080.
 //
-// A doubtful address (DoubtAbout) is one whose standard reading looks like
-// a mistake: its port is no number ("http://bob:Top/Secret@host/"), or its
-// server part is "name:digits" alone and a path that holds an "@" and a
-// sure host follows ("http://bob:12/05/1990@maps.example.org/srtm/"), as a
-// "/", "?" or "#" typed unescaped in a password leaves it. The program does
-// not connect there; it says which server and port the address names and
-// gives the address with the password's signs escaped. The password such an
-// address may have been meant to hold is masked as "user:***@" in every
-// text, as is any registered one.
-//
+// A doubtful address (DoubtAbout) has a shape a person makes by typing a
+// "/", "?", "#" or "@" of a password unescaped:
+//  - its port is no number ("http://bob:Top/Secret@host/");
+//  - no login, a server part "name:digits" whose name could be a user name
+//    (one word: no IP literal, no dotted name, not localhost), and a sure
+//    host after the first "@" ("http://bob:12/05/1990@maps.example.org/");
+//  - a login, a server part ending at "#" or "?", and a sure host after the
+//    first "@" that follows ("http://bob:P@ssw0rd#1@tiles.example.org/").
+// The login meant ends at the first "@" after the server part that a host
+// follows, then "/", "?", "#" or the end: a host further on stands in the
+// path, the query, the fragment or a file name of the address meant and is
+// never taken. The program does not connect to a doubtful address; it says
+// which server the address names (never calling a piece of the password a
+// server or a port) and gives the address with the password's signs
+// escaped, once the network library's parser reads that address as naming
+// the server the message names; where no such reading exists it says how to
+// escape the signs and offers nothing. A login-less address whose server
+// part is an IP literal, a dotted name or a name with the port of a server
+// downloads as written. The password of the meant reading is masked as
+// "user:***@" in every text, doubtful or not, as is any registered one.
 //      address                                              login
 //      http://anna.kowalska:Summer7@127.0.0.1:18970/dslow/  anna.kowalska:Summer7
 //      http://ana@example.com:2024%23Summer@tiles.example.org ana@example.com:2024%23Summer
@@ -71,6 +81,12 @@ AddressLogin ReadAddressLogin(const QString& address);
 // The address with its login and the "@" after it taken out; an address
 // without a login unchanged, byte for byte.
 QString AddressWithoutLogin(const QString& address);
+
+// The address as messages name it: AddressWithoutLogin, or, where the
+// address may hold a password typed with its signs unescaped, that password
+// as "***" ("http://bob:***@maps.example.org/srtm/"): taken out, the login
+// could leave a password's piece looking like a server.
+QString AddressNamed(const QString& address);
 
 // The login of one whole address as a network library is handed it, apart
 // from the address: the user name and the password with their %-escapes
@@ -107,11 +123,24 @@ struct AddressDoubt {
     AddressServer server;
     QString meantHost;
     QString escaped;
+    // Whether the server or the port the address names is a piece of the
+    // password meant (never named then), and whether an "@" follows the
+    // server part (a port that is no number is quoted only without one).
+    bool serverInPassword = false;
+    bool portInPassword = false;
+    bool atAfterServer = false;
     // What the user is told: the server and port the address names and, with
     // a meaning to offer, the escaped address to take.
     QString explanation() const;
 };
 AddressDoubt DoubtAbout(const QString& address);
+
+// The address with the login of its standard reading written escaped
+// ("ana@example.org:pw@host" as "ana%40example.org:pw@host", which the
+// network library's parser reads, taking the first "@" for the end of a
+// login), where the library reads that as the same server and password;
+// "" otherwise, or where nothing needed escaping.
+QString LoginEscaped(const QString& address);
 
 // True when either reading of the value, as one address, holds a password.
 bool HoldsLoginPassword(const QString& value);
@@ -122,6 +151,12 @@ bool HoldsLoginPassword(const QString& value);
 // meant to hold is shown as "user:***@". The password and "user:password" are masked as "***" where a
 // library's text quotes them (WithoutPasswordsOf). Safe from any thread.
 void RegisterLoginsOf(const QString& address);
+
+// Registers a login as a reader other than the standard one (the network
+// library's parser) found it in an address, written as there: taken out
+// with its "@" wherever an address quotes it, its password masked where a
+// library's text quotes it. Nothing without a password.
+void RegisterLogin(const QString& userWritten, const QString& passwordWritten);
 
 // The registered logins taken out where an address quotes them, then, as a
 // last net for an address the program never held, the login of each word

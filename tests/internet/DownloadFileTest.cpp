@@ -500,7 +500,21 @@ TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryR
                 << digest.error().toStdString();
             for (const auto& [server, kind] : {std::pair{&basic, "/basic/"}, std::pair{&digest, "/digest/"}}) {
                 const QString hostPort = "127.0.0.1:" + QString::number(server->port());
-                const QString from = "http://" + login + '@' + hostPort + kind + "note.txt";
+                // An "@" of a user name typed unescaped: the network library's
+                // parser ends the login at the first "@" and refuses the site's
+                // address; the message offers it written escaped. (A proxy
+                // setting is no address to parse: it keeps its login whole.)
+                const QString written = QString::fromUtf8(user).replace('@', "%40") + ':' + QString::fromUtf8(password);
+                const QString from = "http://" + written + '@' + hostPort + kind + "note.txt";
+                if (written != login) {
+                    EXPECT_EQ(fetch("http://" + login + '@' + hostPort + kind + "note.txt", dest("note.txt")),
+                              DownloadResult::Failed);
+                    const QString offered = QString(from).replace(' ', "%20");   // a blank too, escaped
+                    EXPECT_TRUE(LastDownloadError().endsWith("write the address as " + offered + " ."))
+                        << LastDownloadError().toStdString();
+                    seen << taskState().StatusText;   // the message holds the address to take
+                    EndTask();
+                }
                 QFile::remove(dest("note.txt"));
                 ASSERT_EQ(DownloadFile(from, dest("note.txt"), from, true, true, false), DownloadResult::Done)
                     << LastDownloadError().toStdString();
@@ -508,7 +522,7 @@ TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryR
                 seen << taskState().StatusText;
                 EndTask();
                 // A file the server lacks: named without the login.
-                const QString missing = "http://" + login + '@' + hostPort + "/missing/N45W074.hgt.zip";
+                const QString missing = "http://" + written + '@' + hostPort + "/missing/N45W074.hgt.zip";
                 EXPECT_EQ(fetch(missing, dest("N45W074.hgt.zip")), DownloadResult::Refused);
                 EXPECT_EQ(LastDownloadError(),
                           "http://" + hostPort + "/missing/N45W074.hgt.zip: the server answered with status 404");
@@ -548,6 +562,8 @@ TEST_F(DownloadFileTest, EveryUserNameAndSignLedPasswordReachesTheServerOnEveryR
                                            "server answered with status 404 Getting file from internet")
                                 .contains(piece))
                             continue;
+                        // What the user name shows, escaped in an address ("%40").
+                        if (QString::fromUtf8(user).replace('@', "%40").contains(piece)) continue;
                         EXPECT_FALSE(text.contains(piece)) << text.toStdString();
                     }
         }

@@ -108,14 +108,24 @@ TEST_F(FtpDownloadTest, EveryUserNameAndSignLedPasswordLogsIn) {
         ASSERT_TRUE(ftp.start("ftp_test_server.py", {m_siteA.path(), "--login-apart", servedUser, servedPassword}))
             << ftp.error().toStdString();
         const QString hostPort = "127.0.0.1:" + QString::number(ftp.port());
+        // An "@" of a user name typed unescaped: the network library's parser
+        // ends the login at the first "@" and refuses the address; the
+        // message offers it written escaped, which downloads.
+        const QString written = QString::fromUtf8(user).replace('@', "%40") + ':' + QString::fromUtf8(password);
         for (int flag : {0, 1, 2}) {
             SCOPED_TRACE(flag);
             WriteSetting("ProxyFlag", QString::number(flag));
             QFile::remove(dest("t.zip"));
-            const QString from = "ftp://" + login + '@' + hostPort + "/N45W074.hgt.zip";
+            const QString from = "ftp://" + written + '@' + hostPort + "/N45W074.hgt.zip";
+            if (written != login) {
+                EXPECT_EQ(fetch("ftp://" + login + '@' + hostPort + "/N45W074.hgt.zip", dest("t.zip")),
+                          DownloadResult::Failed);
+                EXPECT_TRUE(LastDownloadError().endsWith("write the address as " + from + " ."))
+                    << LastDownloadError().toStdString();
+            }
             ASSERT_EQ(fetch(from, dest("t.zip")), DownloadResult::Done) << LastDownloadError().toStdString();
             EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
-            const QString missing = "ftp://" + login + '@' + hostPort + "/N00E000.hgt.zip";
+            const QString missing = "ftp://" + written + '@' + hostPort + "/N00E000.hgt.zip";
             EXPECT_EQ(fetch(missing, dest("t.zip")), DownloadResult::Failed);
             EXPECT_EQ(LastDownloadError(), "ftp://" + hostPort + "/N00E000.hgt.zip: The file does not exist");
             EXPECT_EQ(ReadFile(dest("t.zip")), kTileA);
@@ -149,6 +159,22 @@ TEST_F(FtpDownloadTest, OwnConnectionIsNotReusedForAnotherHost) {
     EXPECT_EQ(ReadFile(dest("a.zip")), kTileA);
     EXPECT_EQ(ReadFile(dest("b.zip")), kTileB);
     EXPECT_EQ(ReadFile(dest("c.zip")), kTileA);
+}
+
+// An address whose server part is empty, with a login: refused on every
+// road before any connection (the login taken out, "ftp:///x" would name a
+// server "x"), with a message that says so and shows no password.
+TEST_F(FtpDownloadTest, AnAddressWithoutAServerIsRefusedOnEveryRoad) {
+    for (int flag : {0, 1, 2}) {
+        SCOPED_TRACE(flag);
+        WriteSetting("ProxyFlag", QString::number(flag));
+        WriteFile(dest("t.zip"), "PK old");
+        EXPECT_EQ(fetch("ftp://bob:Secret99@/srtm/N45W074.hgt.zip", dest("t.zip")), DownloadResult::Failed);
+        EXPECT_EQ(ReadFile(dest("t.zip")), QByteArray("PK old"));
+        EXPECT_EQ(taskState().StatusText, QStringLiteral("*** Failed connecting to internet ***"));
+        EXPECT_EQ(LastDownloadError(),
+                  "ftp://bob:***@/srtm/N45W074.hgt.zip: the address names no server, so nothing was sent.");
+    }
 }
 
 } // namespace

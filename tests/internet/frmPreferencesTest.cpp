@@ -488,8 +488,8 @@ TEST_F(InternetOptionsDialog, ADoubtfulSiteAddressIsExplainedAsItIsTyped) {
     dialog.Text3[0]->setEnabled(true);
     dialog.Text3[0]->setText("http://bob:12/05/1990@maps.example.org/srtm/");
     EXPECT_FALSE(dialog.AddressAdvice->isHidden());
-    EXPECT_TRUE(dialog.AddressAdvice->text().startsWith("The address names the server \"bob\", port 12, not "
-                                                        "\"maps.example.org\""))
+    EXPECT_TRUE(dialog.AddressAdvice->text().startsWith("The address names the server \"bob\" and takes the digits "
+                                                        "after its \":\" for the port, not \"maps.example.org\""))
         << dialog.AddressAdvice->text().toStdString();
     EXPECT_TRUE(dialog.AddressAdvice->text().contains("http://bob:12%2F05%2F1990@maps.example.org/srtm/"));
     dialog.Text3[0]->setText("http://bob:12%2F05%2F1990@maps.example.org/srtm/");
@@ -514,6 +514,9 @@ TEST_F(InternetOptionsDialog, ALoginTypedSignBySignInTheProxyNameBoxIsTakenWhole
         {"bob:12/05/1990@proxy.example.org:8080", "proxy.example.org", "8080", "bob", "12/05/1990"},
         {"127.0.0.1:3128", "127.0.0.1", "3128", "", ""},
         {"[::1]:3128", "[::1]", "3128", "", ""},
+        // A "://" in a password is no scheme.
+        {"bob:pa://ss@proxy.lan:3128", "proxy.lan", "3128", "bob", "pa://ss"},
+        {"http://bob:pa://ss@proxy.lan:3128", "http://proxy.lan", "3128", "bob", "pa://ss"},
         {"::1", "::1", "", "", ""},
     };
     for (const auto& c : cases) {
@@ -572,6 +575,24 @@ TEST(ProxyFlagBits, EachBoxSetsOrClearsItsBit) {
                          Row{4, true, false, 5}}) {
         EXPECT_EQ(internet::ProxyFlagFor(r.old, r.passive, r.direct), r.want) << r.old << r.passive << r.direct;
     }
+}
+
+// A password holding "://" is taken whole, with or without a scheme, and
+// stored escaped so that the proxy takes it as typed.
+TEST(ProxySetting, APasswordHoldingASchemeMarkStaysWhole) {
+    for (const char* text : {"bob:pa://ss@proxy.lan:3128", "http://bob:pa://ss@proxy.lan:3128"}) {
+        SCOPED_TRACE(text);
+        const internet::ProxyParts parts = internet::SplitProxySetting(QString::fromUtf8(text));
+        EXPECT_EQ(parts.user, "bob");
+        EXPECT_EQ(parts.password, "pa://ss");
+        EXPECT_EQ(parts.host, "proxy.lan");
+        EXPECT_EQ(parts.port, "3128");
+        const QString stored = internet::ProxySettingText(parts);
+        EXPECT_TRUE(stored.endsWith("bob:pa%3A%2F%2Fss@proxy.lan:3128")) << stored.toStdString();
+        EXPECT_EQ(internet::SplitProxySetting(stored).password, "pa://ss");
+    }
+    EXPECT_EQ(internet::SplitProxySetting("http://proxy.lan:3128").scheme, "http://");
+    EXPECT_EQ(internet::SplitProxySetting("socks5h://proxy.lan:1080").scheme, "socks5h://");
 }
 
 } // namespace

@@ -39,10 +39,17 @@ TEST(ReadAddressLogin, TakesTheStandardReading) {
         // The last "@" of the server part: a mail-address user name works.
         {"http://anna@example.org:Summer@host/x", "anna@example.org:Summer", true, false},
         {"http://user:p@ss@host:80/x", "user:p@ss", true, false},
-        // Unescaped, a "#", "?" or "/" ends the server part where it stands.
-        {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "bob:P", true, false},
-        {"https://anna:Summer@2024?x@maps.example.org/tiles/", "anna:Summer", true, false},
-        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana", false, false},
+        // Unescaped, a "#", "?" or "/" ends the server part where it stands;
+        // a login there and a sure host after the "#" or "?" is the shape a
+        // password with an unescaped "@" and "#" or "?" leaves: doubtful.
+        {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "bob:P", true, true},
+        {"https://anna:Summer@2024?x@maps.example.org/tiles/", "anna:Summer", true, true},
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", "ana", false, true},
+        {"http://bob:pw@nas?to=ana@example.org", "bob:pw", true, false},
+        {"http://bob:pw@nas#part@2", "bob:pw", true, false},
+        // One slash after the scheme, as the network library reads it.
+        {"http:/bob:Secret99@nas/srtm/x.zip", "bob:Secret99", true, false},
+        {"http:///srtm/x.zip", nullptr, false, false},
         // A login, then an "@" in the path, the query or the fragment: the
         // server is the one before them, whatever follows.
         {"http://bob:Secret99@srv01:8080/v1@latest/srtm/", "bob:Secret99", true, false},
@@ -82,7 +89,17 @@ TEST(ReadAddressLogin, TakesTheStandardReading) {
         {"http://bob:12/05/1990@maps.example.org", nullptr, false, true},
         {"http://bob:12/05/1990@maps.example.org/srtm/", nullptr, false, true},
         {"http://bob:1/winter@10.0.0.1", nullptr, false, true},
-        {"http://anna.kowalska:2024/Summer@tiles.example.org/srtm/", nullptr, false, true},
+        {"http://svc:Xk9?a=b@nas:18970/srtm/", nullptr, false, true},
+        // An IP literal or a dotted name with a port is never a user name:
+        // the address downloads as written.
+        {"http://anna.kowalska:2024/Summer@tiles.example.org/srtm/", nullptr, false, false},
+        {"http://127.0.0.1:8080/mirror/bob@10.0.0.1/x.zip", nullptr, false, false},
+        {"http://[::1]:443/ana@example.com/x.zip", nullptr, false, false},
+        {"http://maps.example.org:8080/users/ana@example.com/srtm/", nullptr, false, false},
+        {"http://localhost:8080/users/ana@example.com/srtm/", nullptr, false, false},
+        // Only the first "@" a host follows: a host further on stands in the
+        // path of the address meant.
+        {"http://nas:8080/v1@latest/users/ana@example.com/", nullptr, false, false},
         {"http://bob:#Summer7@127.0.0.1:18970/", nullptr, false, true},
         {"http://host:8080/mirror/user@mirror.example.org/srtm/", nullptr, false, true},
         {"bob:2024#Summer@proxy.lan:3128", nullptr, false, true},
@@ -129,8 +146,17 @@ TEST(DoubtAbout, NamesTheServerAndOffersTheEscapedAddress) {
     } cases[] = {
         {"http://bob:12/05/1990@maps.example.org/srtm/", "bob", "12",
          "http://bob:12%2F05%2F1990@maps.example.org/srtm/"},
-        {"http://anna.kowalska:2024/Summer@tiles.example.org/srtm/", "anna.kowalska", "2024",
-         "http://anna.kowalska:2024%2FSummer@tiles.example.org/srtm/"},
+        {"http://bob:12/05/1990@maps.example.org/users/ana@example.com/srtm/", "bob", "12",
+         "http://bob:12%2F05%2F1990@maps.example.org/users/ana@example.com/srtm/"},
+        {"https://bob:Pa/ss@tiles.example.org/dem/12/34/56@2x.png", "bob", "Pa",
+         "https://bob:Pa%2Fss@tiles.example.org/dem/12/34/56@2x.png"},
+        {"http://bob:Pa/ss@tiles.example.org/snap@2024.01.15/x.zip", "bob", "Pa",
+         "http://bob:Pa%2Fss@tiles.example.org/snap@2024.01.15/x.zip"},
+        {"http://bob:Top#Secret@maps.example.org/srtm/v1@latest/", "bob", "Top",
+         "http://bob:Top%23Secret@maps.example.org/srtm/v1@latest/"},
+        {"http://svc:Xk9?a=b@nas:18970/srtm/", "svc", "Xk9", "http://svc:Xk9%3Fa=b@nas:18970/srtm/"},
+        {"http://bob:P@ssw0rd#1@tiles.example.org/", "ssw0rd", "", "http://bob:P%40ssw0rd%231@tiles.example.org/"},
+        {"http://bob:Top/Secret@/x", "bob", "Top", ""},
         {"http://bob:1/winter@10.0.0.1/srtm/", "bob", "1", "http://bob:1%2Fwinter@10.0.0.1/srtm/"},
         {"http://bob:2024#Sum mer@[::1]:8080/x", "bob", "2024", "http://bob:2024%23Sum%20mer@[::1]:8080/x"},
         {"http://bob:2024?x@localhost", "bob", "2024", "http://bob:2024%3Fx@localhost"},
@@ -264,7 +290,7 @@ TEST(WithoutLogins, KeepsAddressesWithoutALoginByteForByteAndHidesEveryLoginWhol
     }
     for (const auto& c : testsupport::kAddressesWithLogins) {
         EXPECT_EQ(platform::HoldsLoginPassword(QString::fromUtf8(c.address)), c.password != nullptr) << c.address;
-        EXPECT_EQ(platform::AddressWithoutLogin(QString::fromUtf8(c.address)), QString::fromUtf8(c.shown)) << c.address;
+        EXPECT_EQ(platform::AddressNamed(QString::fromUtf8(c.address)), QString::fromUtf8(c.shown)) << c.address;
         // The program holds the address: a setting, a box, a download.
         platform::ForgetSecrets();
         platform::RegisterLoginsOf(QString::fromUtf8(c.address));
@@ -328,7 +354,9 @@ TEST(WithoutLogins, HoldsForManyGeneratedAddresses) {
         }
         if (!withScheme && login != 2) continue;   // no address to speak of
         QString rest = QString::fromUtf8(pick(hosts));
-        if (random() % 2) rest += QLatin1Char(':') + QString::number(random() % 65536);
+        // (Ports a server listens on: below 1024 a port before "/...@name/"
+        // reads as the start of a password typed unescaped.)
+        if (random() % 2) rest += QLatin1Char(':') + QString::number(1024 + random() % 64512);
         const QString tail = QString::fromUtf8(withScheme ? pick(paths) : "/x") +
                              QString::fromUtf8(withScheme ? pick(queries) : "");
         rest += tail;
@@ -454,8 +482,9 @@ TEST(HoldsLoginPassword, TellsAddressesWithAPasswordFromTheRest) {
         {"http://ana%40example.com:#Summer2024@tiles.example.org/srtm/", true},
         {"http://host:8080/mirror/user@mirror.example.org/srtm/", true},
         {"http://nas:8080/x#ana@example.org", true},
-        // The standard reading: "ana" with no password, at example.com:2024.
-        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", false},
+        // The standard reading: "ana" with no password, at example.com:2024;
+        // the meant one: "ana@example.com" with the password "2024#Summer".
+        {"http://ana@example.com:2024#Summer@tiles.example.org/srtm/", true},
         {"bob:\\secret@proxy.lan:3128", true},
         {"bob://secret@proxy.lan:3128", false},   // "secret" at proxy.lan, in a scheme "bob"
         // A host and a port, then "@" in a path, a query or a fragment.
@@ -531,7 +560,10 @@ TEST(ReadAddressLogin, AddressesWithoutALoginStayAsTheyAre) {
     for (int n = 0; n < 6000; ++n) {
         QString address = pick(schemes) + pick(hosts);
         // A port, or none at all where the address has no ":" to be a login.
-        if (random() % 4 != 0) address += QLatin1Char(':') + QString::number(1 + random() % 65535);
+        // (Below 1024, a port no web or FTP server uses, followed by a path
+        // with "@name/", reads as the start of a password typed unescaped:
+        // "bob:12/05/1990@nas/".)
+        if (random() % 4 != 0) address += QLatin1Char(':') + QString::number(1024 + random() % 64512);
         for (int k = int(random() % 4); k >= 0; --k) address += QLatin1Char('/') + pick(segments);
         address += QLatin1Char('/') + pick(files) + pick(tails);
         SCOPED_TRACE(address.toStdString());

@@ -40,9 +40,10 @@ inline constexpr AddressWithLogin kAddressesWithLogins[] = {
     {"https://anna:Summer%402024%3Fx@maps.example.org/tiles/N45W074.hgt.zip",
      "https://maps.example.org/tiles/N45W074.hgt.zip", "Summer%402024%3Fx"},
     // Unescaped, "#" ends the server part: the login is "bob:P", the server
-    // "ssw0rd". (Before the escaped one: a login registered whole is masked
-    // whole wherever it stands.)
-    {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "http://ssw0rd#1@tiles.example.org/srtm/", "P"},
+    // "ssw0rd"; the password meant, "P@ssw0rd#1", is masked whole. (Before
+    // the escaped one: a login registered whole is masked whole wherever it
+    // stands.)
+    {"http://bob:P@ssw0rd#1@tiles.example.org/srtm/", "http://bob:***@tiles.example.org/srtm/", "P@ssw0rd#1"},
     {"http://bob:P%40ssw0rd%231@tiles.example.org/srtm/", "http://tiles.example.org/srtm/", "P%40ssw0rd%231"},
     {"http://bob:pa: ss@host/x", "http://host/x", "pa: ss"},
     {"bob:Top Secret@host/x", "host/x", "Top Secret"},

@@ -30,7 +30,9 @@ public:
         const bool proxy = pick(4) == 0;
         const QString scheme = proxy ? (pick(2) ? QStringLiteral("http://") : QString()) : oneOf(kSchemes);
         QString rest = proxy ? oneOf(kProxyHosts) : oneOf(kHosts);
-        if (proxy || pick(2)) rest += QLatin1Char(':') + QString::number(1 + pick(65535));
+        // Ports a server listens on: below 1024 a port before "/...@name/"
+        // reads as the start of a password typed unescaped.
+        if (proxy || pick(2)) rest += QLatin1Char(':') + QString::number(1024 + pick(64512));
         // A download site names a folder or a file on its server.
         if (!proxy) {
             QString path = oneOf(kPaths);

@@ -145,23 +145,18 @@ TEST_F(SrtmDownloadTest, TheSitesAddressIsNamedAsItIs) {
     }
 }
 
-// "host:port" followed by a path whose "@" stands before a host name reads
-// as well as a login whose password holds a "/": the site is not asked, and
-// the question says which server the address names and how to write each
-// meaning (that nothing is asked of any server is the download tests' to show).
-TEST_F(SrtmDownloadTest, AnAddressThatMayHideALoginIsExplainedNotAsked) {
+// An IP address and a port, then a path whose "@" stands before a host
+// name: an IP address is never a user name, so the address is asked as
+// written (the advice of before sent "missing/ok/user" as a password to
+// example.com).
+TEST_F(SrtmDownloadTest, AnIpAddressWithAnAtInItsPathIsAskedAsWritten) {
     WriteSetting("SRTMinternet", "1");
     WriteSetting("SRTMinternetPath", s_server->url("/missing/ok/user@example.com/"));
     ASSERT_TRUE(ExtractSrtm(layer.path()));
     ASSERT_EQ(messages->messages().size(), 1u);
     const QString text = messages->messages()[0].text;
-    const QString port = QString::number(s_server->port());
-    EXPECT_TRUE(text.contains("N45W074.hgt.zip: the address names the server \"127.0.0.1\", port " + port +
-                              ", not \"example.com\": the server's name ends at the first \"/\", \"?\" or \"#\"."))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains("write the address as http://127.0.0.1:" + port +
-                              "%2Fmissing%2Fok%2Fuser@example.com/N45W074.hgt.zip ; if the \"@\" belongs to the path, "
-                              "write it as %40."))
+    EXPECT_TRUE(text.contains(s_server->url("/missing/ok/user@example.com/") +
+                              "N45W074.hgt.zip: the server answered with status 404"))
         << text.toStdString();
 }
 

@@ -14,6 +14,8 @@ Listens on 127.0.0.1 on a free port and prints "PORT <n>" once ready.
   /slow/<any>       200, 200 KiB sent 1 KiB every 20 ms
   /stall/<any>      200, "PK", then nothing for a minute
   /redirect/<name>  302 to /files/<name>
+  /elsewhere/<host:port>/<path>
+                    302 to http://<host:port>/<path>, another server
   /agent/<any>      200 with the request's User-Agent header as the body
   http://...        a request in proxy form: 200 "proxy NAME <url>"; one whose
                     address holds "/drop/" is closed without an answer, as a
@@ -206,6 +208,11 @@ class Handler(QuietHandler):
             self.send_body(200, b"")
         elif kind == "agent":
             self.send_body(200, (self.headers.get("User-Agent") or "").encode(), "text/plain")
+        elif kind == "elsewhere":
+            self.send_response(302)
+            self.send_header("Location", "http://" + rest)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         elif kind == "redirect":
             self.send_response(302)
             self.send_header("Location", "/files/" + rest)
