@@ -17,6 +17,7 @@
 #include "core/CommandsWait.h"
 #include "core/TextBoxHelpers.h"
 #include "core/ValueHelpers.h"
+#include "core/WindowKeys.h"
 #include "link/LinkDetails.h"
 #include "link/LinkLine.h"
 #include "link/LinkParameters.h"
@@ -210,6 +211,12 @@ frmLink::frmLink(QWidget* owner) : QWidget(owner) {
     setWindowTitle(QStringLiteral("Radio Link"));
     buildControls();
     buildMenus();
+    // Its own Ctrl keys, which the main window's commands give way to while
+    // it has the keyboard: Ctrl+P gives the focus to the profile, not File >
+    // Print.
+    DeclareWindowKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_T),
+                             QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+                             QKeySequence(Qt::CTRL | Qt::Key_BracketRight)});
     // The window sees every key before its controls, and the mouse on its
     // pictures; Enter in a box presses no button.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);

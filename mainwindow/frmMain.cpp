@@ -9,6 +9,7 @@
 #include "core/WindowCloseGate.h"
 #include "live/LivePositions.h"
 #include "mainwindow/frmMenu.h"
+#include "mainwindow/KeyOwners.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/MapArea.h"
 #include "mainwindow/PollTimer.h"
@@ -115,6 +116,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     connectTaskControl();
     connectPictureWindows();
     connectCursorReadout();
+    RouteKeysToTheirOwners(*this, [this] { refreshCommandStates(); });
     Load();
 }
 

@@ -235,7 +235,7 @@ void Walker::runCommand(const MenuCommand& c) {
     m_command = c;
     m_kindsLeft.erase(c.key);
     m_openAgain.erase(c.key);
-    const std::set<QWidget*> before = openWindows();
+    const WindowList before = openWindows();
     m_before.push_back(before);
     m_poll.start();
     m_main->runCommand(c.name, c.index);
@@ -300,7 +300,7 @@ bool Walker::answerFileDialog(QWidget* modal) {
 void Walker::trigger(QAction* action, const QString& how) {
     m_visited.clear();
     m_how = how;
-    const std::set<QWidget*> before = openWindows();
+    const WindowList before = openWindows();
     m_before.push_back(before);
     m_poll.start();
     action->trigger();
@@ -313,7 +313,7 @@ void Walker::trigger(QAction* action, const QString& how) {
 void Walker::act(const QString& how, const std::function<void()>& action) {
     const QString saved = m_how;
     m_how = how;
-    const std::set<QWidget*> before = openWindows();
+    const WindowList before = openWindows();
     m_before.push_back(before);
     const auto popBefore = qScopeGuard([this] { m_before.pop_back(); });
     WhilePolling([this] { pollModal(); }, [&] {
@@ -335,10 +335,10 @@ void Walker::clickTab(QTabBar* tabs, int index, const QString& how) {
 void Walker::open(const QString& how, const std::function<QWidget*()>& opener) {
     m_visited.clear();
     m_how = how;
-    const std::set<QWidget*> before = openWindows();
+    const WindowList before = openWindows();
     m_poll.start();
-    QWidget* w = opener();
-    QApplication::processEvents();
+    const QPointer<QWidget> w = opener();
+    QApplication::processEvents();   // may close and free it
     if (w && !m_visited.count(w)) {
         markVisited(w);
         handle(w);
@@ -354,19 +354,28 @@ void Walker::look(QWidget* w, const QString& how) {
     m_visit(w, how);
 }
 
-std::set<QWidget*> Walker::openWindows() const {
-    std::set<QWidget*> windows;
+bool WindowList::contains(const QWidget* w) const {
+    return w && std::any_of(m_windows.begin(), m_windows.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+}
+
+WindowList Walker::openWindows() const {
+    WindowList windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) windows.insert(w);
+        if (w->isVisible()) windows.add(w);
     if (m_main && m_main->mdiArea())
         for (QMdiSubWindow* sub : m_main->mdiArea()->subWindowList())
-            if (sub->widget()) windows.insert(sub->widget());
+            if (sub->widget()) windows.add(sub->widget());
     return windows;
 }
 
-void Walker::visitNewWindows(const std::set<QWidget*>& before) {
-    for (QWidget* w : openWindows()) {
-        if (before.count(w) || m_visited.count(w) || w == m_main || qobject_cast<QMenu*>(w)) continue;
+// The visit of one window may close and free others of the list (a picture
+// closed by a tool, a window deleted in a loop of its own): each is looked
+// at only while it lives.
+void Walker::visitNewWindows(const WindowList& before) {
+    const WindowList now = openWindows();
+    for (const QPointer<QWidget>& listed : now.entries()) {
+        QWidget* w = listed.data();
+        if (!w || before.contains(w) || m_visited.count(w) || w == m_main || qobject_cast<QMenu*>(w)) continue;
         if (w->inherits("QMdiSubWindow") || (!w->isWindow() && !isMdiChild(w))) continue;
         markVisited(w);
         handle(w);
@@ -440,7 +449,7 @@ void Walker::pollModal() {
 void Walker::visitShownMeanwhile() {
     if (m_before.empty()) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || m_before.back().count(w) || m_visited.count(w) || w == m_main) continue;
+        if (!w->isVisible() || m_before.back().contains(w) || m_visited.count(w) || w == m_main) continue;
         if (qobject_cast<QMenu*>(w) || IsToolkitDialog(w) || m_reached.contains(FormClass(w))) continue;
         if (!FormClass(w).startsWith(QLatin1String("frm"))) continue;
         markVisited(w);
@@ -488,7 +497,7 @@ void Walker::lookAtPictureProperties(QWidget* w) {
     if (!item || !item->isEnabled()) return;
     const QString saved = m_how;
     m_how += QStringLiteral(" > Picture properties");
-    const std::set<QWidget*> before = openWindows();
+    const WindowList before = openWindows();
     m_before.push_back(before);
     WhilePolling([this] { pollModal(); }, [&] {
         item->trigger();

@@ -78,6 +78,20 @@ using ClickVisitor = std::function<void(QWidget* window, const QString& how)>;
 
 class ShowFilter;
 
+// Windows listed at one moment, each held by a guarded pointer: one freed
+// since reads as null and is never taken for another window made later at
+// the same address.
+class WindowList {
+public:
+    void add(QWidget* w) { m_windows.emplace_back(w); }
+    bool contains(const QWidget* w) const;
+    // Each window as listed: null once freed.
+    const std::vector<QPointer<QWidget>>& entries() const { return m_windows; }
+
+private:
+    std::vector<QPointer<QWidget>> m_windows;
+};
+
 class Walker {
 public:
     Walker(frmMain* main, Visitor visit);
@@ -154,8 +168,8 @@ public:
     void act(const QString& how, const std::function<void()>& action);
 
 private:
-    std::set<QWidget*> openWindows() const;
-    void visitNewWindows(const std::set<QWidget*>& before);
+    WindowList openWindows() const;
+    void visitNewWindows(const WindowList& before);
     bool isMdiChild(const QWidget* w) const;
     void markVisited(QWidget* w);
     bool answerFileDialog(QWidget* modal);
@@ -181,7 +195,7 @@ private:
     QPointer<QWidget> m_standing;
     QElapsedTimer m_standingSince;
     // The windows standing as each action running now began, the innermost last.
-    std::vector<std::set<QWidget*>> m_before;
+    std::vector<WindowList> m_before;
     long long m_visits = 0;   // windows visited, toolkit dialogs included
     QString m_saveFolder;
     std::map<QString, int> m_saveAnswers;     // per dialog caption: showings answered
