@@ -10,7 +10,6 @@
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
 #include "network/TextNetworkFile.h"
-#include "network/NetworkRevision.h"
 #include "platform/FileKind.h"
 #include "platform/NativeNames.h"
 #include "platform/OpenForReading.h"
@@ -302,7 +301,6 @@ void LoadNetwork(const QString& givenPath, MissingFile missing, const std::funct
     }
     makeCurrentNetwork(path);
     state().NetworkModified = false;
-    NoteNetworkChange();
 
     BeginTask(Task::OpenMapFile);
     QString notes;
