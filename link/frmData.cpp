@@ -406,7 +406,7 @@ void frmData::accept() {
     terrain::SetLandCoverGrid();
     terrain::InitLandCoverColors();
     // Profiles, land cover and clutter enter every link's figures.
-    network::NoteNetworkChange();
+    network::NoteLinkOptionChange();
     QDialog::accept();
 }
 

@@ -225,6 +225,12 @@ frmLink::frmLink(QWidget* owner) : QWidget(owner) {
         for (int m = 1; m <= 3; ++m) menu[std::size_t(m)]->setEnabled(!locked);
         menu[4]->setVisible(locked);
     });
+    // Whoever wrote the tables (a live position, a report, an editor), the
+    // window looks once the program is back in its main loop.
+    const QPointer<frmLink> self(this);
+    networkWatch = network::WatchNetworkTables([self] {
+        if (self) RunWhenFree(self, [self] { if (self) self->showEditedNetwork(); });
+    });
 }
 
 void frmLink::Form_Load() {
@@ -350,6 +356,9 @@ void frmLink::Combo1_Click(int i) {
     }
     TxUnit = std::int16_t(Combo1[0]->currentIndex() + 1);
     RxUnit = std::int16_t(Combo1[1]->currentIndex() + 1);
+    const auto idOf = [&s](std::int16_t unit) { return s.units.contains(unit) ? s.unitExtras[unit].id : 0; };
+    TxId = idOf(TxUnit);
+    RxId = idOf(RxUnit);
 
     for (QString& line : state().linkDetailLines) line.clear();
     Line1.setVisible(false);
@@ -487,14 +496,49 @@ void frmLink::refillNameLists() {
     }
 }
 
+bool frmLink::showsCurrentNetwork() const { return RevisionComputed == network::NetworkRevision(); }
+
+int frmLink::placeOfUnit(network::UnitId id) {
+    const network::NetworkState& s = net();
+    if (id == 0) return 0;
+    for (int u = 1; u <= s.unitExtras.count(); ++u)
+        if (s.unitExtras[u].id == id) return u;
+    return 0;
+}
+
 void frmLink::showEditedNetwork() {
     if (!isVisible() || RefreshBusy || RevisionComputed == network::NetworkRevision()) return;
     const int view = viewShown();
+    const int side = linkWindowState().ActiveSide;
     refillNameLists();
+    // Each end on its own unit, wherever that unit now stands. A network
+    // that no longer holds it (another one opened) gives the ends a window
+    // opened now takes: the link pair's.
+    const LinkPair& pair = state().linkPair;
+    const int units = net().units.count();
+    const int places[2] = {placeOfUnit(TxId), placeOfUnit(RxId)};
+    const int fallback[2] = {pair.CentreUnit, pair.MobileUnit};
+    for (int i = 0; i < 2; ++i) {
+        const int place = places[i] > 0 ? places[i] : std::clamp(fallback[i], 1, std::max(units, 1));
+        const QSignalBlocker quiet(Combo1[std::size_t(i)]);
+        Combo1[std::size_t(i)]->setCurrentIndex(place - 1);
+    }
+    // What the refresh does not fill for a pair without a common net (its
+    // systems, its frequencies) shows as in a window opened now: empty.
+    for (QComboBox* list : {Combo3[0], Combo3[1]}) {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(-1);
+    }
+    for (QLineEdit* box : {Text2[0], Text2[1]}) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+    }
     // The pair's nets listed again (a net may have gained or lost one of
-    // them), the link computed, then the view that was shown drawn from it.
-    Combo1_Click(0);
+    // them), the link computed, then the view that was shown drawn from it;
+    // the end the user made active stays active.
+    Combo1_Click(side);
     if (view != kProfileView) menu2_Click(view);
+    UpdateLinkControls(side);
     RevisionComputed = network::NetworkRevision();
 }
 
@@ -740,7 +784,9 @@ void frmLink::Text1_Change(int i) {
     const std::int16_t unit = i == 1 ? RxUnit : TxUnit;
     QLineEdit* box = Text1[std::size_t(i)];
     const double height_m = RoundHalfEven(ClampTextValue(kMinAntennaHeight_m, kMaxAntennaHeight_m, box), 3);
-    UpdateLinkControls(i);
+    // The refresh writing the tables' heights into the boxes makes no end
+    // the active one: only the user does.
+    UpdateLinkControls(fillingBoxes ? -1 : i);
     if (RefreshBusy) {
         if (!fillingBoxes) heightTyped[std::size_t(i)] = true;
         return;
@@ -1098,6 +1144,7 @@ void frmLink::savePosition() {
 }
 
 frmLink::~frmLink() {
+    network::StopWatchingNetworkTables(networkWatch);
     // Still open when the program ends (the main window takes its tool
     // windows with it): the place is kept all the same.
     if (g_window == this) {

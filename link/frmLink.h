@@ -151,10 +151,17 @@ public:
     // Sets the unit list of end i to list index `index` and runs the unit
     // change, as another window setting the list does.
     void setUnitChoice(int i, int index);
+    // The link shown was computed over the network and map as they are.
+    bool showsCurrentNetwork() const;
 
     // ---- State (read by the other views and by tests) ----
     std::int16_t TxUnit = 0;
     std::int16_t RxUnit = 0;
+    // The two units themselves (network::UnitId), whatever their places in
+    // the table: a sort, a move or a renumbering moves TxUnit and RxUnit to
+    // where these units went.
+    network::UnitId TxId = 0;
+    network::UnitId RxId = 0;
     std::vector<std::int16_t> NetChoices;
     network::NetUnitTable<float> UndoHeights;
     bool RefreshBusy = false;
@@ -190,15 +197,19 @@ private:
     // LinkLeft and LinkTop, in twips.
     void savePosition();
     void refreshProfile();
-    // The network's revision the shown link was computed at. The windows
-    // that edit the network or an option its figures hang on (the networks
-    // and units windows with the Style page, the manager, the data options,
-    // the S-meter scale) are modal: once one closes, this window is
-    // unblocked and, if the revision moved on, lists the network again and
-    // computes the link anew in the view that was shown, so that no figure
-    // from before the edit stays in view.
+    // The network's revision the shown link was computed at. Whenever the
+    // tables were written (an editor, a live position, a report) and once a
+    // modal window that may have changed an option closes, the window looks:
+    // if the revision moved on, it finds its two units where they now are,
+    // lists the network again and computes the link anew in the view that
+    // was shown, with the end the user made active still active, so that no
+    // figure from before the edit stays in view.
     std::uint64_t RevisionComputed = 0;
+    int networkWatch = 0;
     void showEditedNetwork();
+    // The place in the table of the unit `id`, or 0 when the network no
+    // longer holds it.
+    static int placeOfUnit(network::UnitId id);
     // The unit and system lists, filled again where a name or the count
     // changed; each keeps its choice while that is still in the list.
     void refillNameLists();

@@ -285,6 +285,6 @@ void frmSunit::boxEdited(int index) {
 void frmSunit::confirm() {
     StoreSUnitScale(scaleMode(), m_working, programSettings().link);
     // The S-meters of an open radio link window read on the new scale.
-    network::NoteNetworkChange();
+    network::NoteLinkOptionChange();
     accept();
 }

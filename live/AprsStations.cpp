@@ -7,7 +7,6 @@
 #include "live/LivePositions.h"
 #include "live/UnitNameIndex.h"
 #include "network/NetworkModel.h"
-#include "network/NetworkRevision.h"
 #include "network/UnitPositionCheck.h"
 #include "network/UnitPositionText.h"
 #include "platform/ProgramFolder.h"
@@ -212,7 +211,6 @@ bool MoveUnitToStation(int unit, const QString& call, float lon_deg, float lat_d
         network::state().unitExtras[unit].iconByte = std::uint8_t(icon);
     u.longitude_deg = lon_deg;
     u.latitude_deg = lat_deg;
-    network::NoteNetworkChange();
     PositionsChanged() = true;
     if (aprsHooks().drawUnits) aprsHooks().drawUnits(unit, kDrawTrace);
     return true;

@@ -94,7 +94,7 @@ void frmMain::registerOwnCommands() {
         [this](int) {
             frmCoor options(this, CaptionWithoutAccessKeys(menuItem(QStringLiteral("mnuViewStatusBar"))->text()));
             // The grid system brings its ellipsoid, on which links are measured.
-            if (options.exec() == QDialog::Accepted) network::NoteNetworkChange();
+            if (options.exec() == QDialog::Accepted) network::NoteLinkOptionChange();
         },
         always);
     // The radio link window on the link pair (F2).

@@ -1,5 +1,4 @@
 #include "network/NetworkModel.h"
-#include "network/NetworkRevision.h"
 #include "terrain/MapNeighbours.h"
 
 namespace network {
@@ -19,10 +18,8 @@ void ConnectNetworkToNeighbours() {
         return places;
     };
     map.setUnitElevation = [](int unit, float elevation_m) {
-        if (UnitRecord* r = state().units.at(unit); r && unit >= 1 && r->elevation_m != elevation_m) {
+        if (UnitRecord* r = state().units.at(unit); r && unit >= 1 && r->elevation_m != elevation_m)
             r->elevation_m = elevation_m;
-            NoteNetworkChange();
-        }
     };
 }
 

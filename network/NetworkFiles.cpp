@@ -10,7 +10,6 @@
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
 #include "network/TextNetworkFile.h"
-#include "network/NetworkRevision.h"
 #include "platform/FileKind.h"
 #include "platform/NativeNames.h"
 #include "platform/OpenForReading.h"
@@ -304,7 +303,6 @@ void loadNetworkAs(const QString& givenPath, MissingFile missing, const std::fun
     // is that file's, changed, and its next save writes that file.
     makeCurrentNetwork(networkFile.isEmpty() ? path : networkFile);
     state().NetworkModified = !networkFile.isEmpty();
-    NoteNetworkChange();
 
     BeginTask(Task::OpenMapFile);
     QString notes;

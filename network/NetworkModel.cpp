@@ -18,6 +18,11 @@ NetworkState& state() {
 
 QString& CurrentMapFile() { return terrain::state().MapFile; }
 
+UnitId NewUnitId() {
+    static UnitId last = 0;
+    return ++last;
+}
+
 QString DefaultUnitName(int unit) { return QStringLiteral("Unit%1").arg(unit, 5); }
 QString DefaultSystemName(int system) { return QStringLiteral("System%1").arg(system, 4); }
 QString DefaultNetName(int net) { return QStringLiteral("Net%1").arg(net, 3); }
@@ -38,6 +43,7 @@ void ReDimNetwork(NetworkTables& t, int nets, int units, int systems) {
     // The record defaults (position 0, enabled, white on black, 10 W ...)
     // come with the records; only the numbered names are set here.
     for (int u = 1; u <= units; ++u) t.units[u].name.set(DefaultUnitName(u));
+    for (int u = 0; u <= units; ++u) t.unitExtras[u].id = NewUnitId();
     t.CurrentUnit = 1;
     for (int s = 1; s <= systems; ++s) t.systems[s].name.set(DefaultSystemName(s));
     for (int n = 1; n <= nets; ++n) {

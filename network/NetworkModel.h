@@ -10,6 +10,12 @@
 //
 // Only ReDimNetwork resizes the tables, all at once; entries are changed in
 // place by the editors, the file readers and the live positions.
+//
+// Every way to change a table passes one place: the tables hand out a
+// writable entry, or take a whole new content, only through
+// NoteTableAccess, so that the network's revision (NetworkRevision.h) looks
+// at them again and the windows showing figures of the network are told to
+// look. No writer has to move the revision itself.
 #include "network/FixedText.h"
 
 #include <QString>
@@ -19,6 +25,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace network {
@@ -109,8 +116,18 @@ struct NetRecord {
     bool operator==(const NetRecord&) const = default;
 };
 
+// Which unit a unit is, for as long as the program runs: a number no other
+// unit of the run ever had. It travels with the unit through sorts and moves
+// and stays through Clear and Undo, so that a window can hold a unit itself
+// rather than its place in the table. Kept in memory only; 0 is no unit.
+using UnitId = std::uint64_t;
+
+// A number for a unit new to this run.
+UnitId NewUnitId();
+
 // Per unit, beside the unit record.
 struct UnitExtra {
+    UnitId id = 0;               // see UnitId; not part of the unit's value
     std::uint8_t iconByte = 0;   // low byte of the icon number (see GetUnitIcon)
     QString description;         // lines separated by CR LF
     // Not saved with the network: set and read by the coverage and picture
@@ -120,7 +137,14 @@ struct UnitExtra {
     float coverageAntennaAzimuth_deg = 0;
     float coverageAntennaTilt_deg = 0;
 
-    bool operator==(const UnitExtra&) const = default;
+    // Equal contents are equal whichever unit holds them: the identity is
+    // left out.
+    bool operator==(const UnitExtra& other) const {
+        return iconByte == other.iconByte && description == other.description &&
+               coverageBits == other.coverageBits && coverageAntennaFile == other.coverageAntennaFile &&
+               coverageAntennaAzimuth_deg == other.coverageAntennaAzimuth_deg &&
+               coverageAntennaTilt_deg == other.coverageAntennaTilt_deg;
+    }
 };
 
 // Per system, beside the system record.
@@ -167,19 +191,49 @@ struct CoverageSettings {
     bool operator==(const CoverageSettings&) const = default;
 };
 
+// The one place every change of a table passes: a writable entry handed
+// out, or a table given a whole new content. It posts one look to the
+// network's watchers; while that look waits it costs one test (see
+// NetworkRevision.cpp).
+namespace detail {
+extern bool tablesAwaitLook;
+void FirstTableAccess();
+} // namespace detail
+inline void NoteTableAccess() {
+    if (!detail::tablesAwaitLook) detail::FirstTableAccess();
+}
+
 // A 1-based table: entries 0..count, entry 0 reserved.
 template <class T>
 class Table {
 public:
     Table() = default;
     explicit Table(int count) : items_(static_cast<std::size_t>(count) + 1) {}
+    Table(const Table&) = default;
+    Table(Table&&) = default;
+    Table& operator=(const Table& other) {
+        NoteTableAccess();
+        items_ = other.items_;
+        return *this;
+    }
+    Table& operator=(Table&& other) {
+        NoteTableAccess();
+        items_ = std::move(other.items_);
+        return *this;
+    }
 
     int count() const { return static_cast<int>(items_.size()) - 1; }
     bool contains(int i) const { return i >= 1 && i <= count(); }
 
-    T& operator[](int i) { return items_[checked(i)]; }
+    T& operator[](int i) {
+        NoteTableAccess();
+        return items_[checked(i)];
+    }
     const T& operator[](int i) const { return items_[checked(i)]; }
-    T* at(int i) { return i >= 0 && i <= count() ? &items_[static_cast<std::size_t>(i)] : nullptr; }
+    T* at(int i) {
+        NoteTableAccess();
+        return i >= 0 && i <= count() ? &items_[static_cast<std::size_t>(i)] : nullptr;
+    }
     const T* at(int i) const {
         return i >= 0 && i <= count() ? &items_[static_cast<std::size_t>(i)] : nullptr;
     }
@@ -203,6 +257,22 @@ public:
     NetUnitTable(int nets, int units, T fill)
         : nets_(nets), units_(units),
           items_((static_cast<std::size_t>(nets) + 1) * (static_cast<std::size_t>(units) + 1), fill) {}
+    NetUnitTable(const NetUnitTable&) = default;
+    NetUnitTable(NetUnitTable&&) = default;
+    NetUnitTable& operator=(const NetUnitTable& other) {
+        NoteTableAccess();
+        nets_ = other.nets_;
+        units_ = other.units_;
+        items_ = other.items_;
+        return *this;
+    }
+    NetUnitTable& operator=(NetUnitTable&& other) {
+        NoteTableAccess();
+        nets_ = other.nets_;
+        units_ = other.units_;
+        items_ = std::move(other.items_);
+        return *this;
+    }
 
     int nets() const { return nets_; }
     int units() const { return units_; }
@@ -210,9 +280,15 @@ public:
         return net >= 1 && net <= nets_ && unit >= 1 && unit <= units_;
     }
 
-    T& operator()(int net, int unit) { return items_[checked(net, unit)]; }
+    T& operator()(int net, int unit) {
+        NoteTableAccess();
+        return items_[checked(net, unit)];
+    }
     const T& operator()(int net, int unit) const { return items_[checked(net, unit)]; }
-    T* at(int net, int unit) { return inside(net, unit) ? &items_[index(net, unit)] : nullptr; }
+    T* at(int net, int unit) {
+        NoteTableAccess();
+        return inside(net, unit) ? &items_[index(net, unit)] : nullptr;
+    }
     const T* at(int net, int unit) const {
         return inside(net, unit) ? &items_[index(net, unit)] : nullptr;
     }

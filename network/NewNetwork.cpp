@@ -4,7 +4,6 @@
 #include "core/Settings.h"
 #include "core/ValueHelpers.h"
 #include "network/NetworkModel.h"
-#include "network/NetworkRevision.h"
 #include "platform/NativeNames.h"
 #include "platform/ProgramFolder.h"
 #include "terrain/MapRecords.h"
@@ -196,7 +195,6 @@ void NewNetwork(bool newByUser) {
     s.CurrentNet = 1;
     call(hooks.resetLinkPair);
     s.NetworkModified = false;
-    NoteNetworkChange();
 
     // Until it is saved, a network's coverage settings and data files carry
     // bare names, as the start-up network's do ("default.cov"): its outputs

@@ -14,7 +14,6 @@
 #include "network/RadioSystemLibrary.h"
 #include "network/UnitQueries.h"
 #include "network/UnitWindowHooks.h"
-#include "network/NetworkRevision.h"
 #include "terrain/MapState.h"
 
 #include <QApplication>
@@ -143,7 +142,6 @@ void frmNet::open() {
 
     NetworkState& s = state();
     m_snapshot = TakeNetWindowSnapshot(s);
-    m_styleAtOpen = s.style;
     s.NetworkModified = true;   // opening counts as a change, whatever follows
     if (const auto& clear = unitWindowHooks().clearPictureDrawings) clear();
 
@@ -410,9 +408,6 @@ void frmNet::saveOnClosing() {
 
 void frmNet::done(int result) {
     saveOnClosing();
-    // What OK stored (the tables, the Style page) reaches the windows that
-    // show the network; Cancel has written the tables back as they were.
-    if (DiffersFromSnapshot(m_snapshot, state()) || !(state().style == m_styleAtOpen)) NoteNetworkChange();
     QDialog::done(result);
 }
 

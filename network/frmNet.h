@@ -228,9 +228,6 @@ private:
     // anything changed since.
     network::NetWindowSnapshot m_shown;
     network::NetworkStyle m_shownStyle;
-    // The style as the window found it: closing moves the network's
-    // revision on when the tables or the style are no longer as found.
-    network::NetworkStyle m_styleAtOpen;
     bool m_closed = false;
     bool m_tickingAll = false;   // Ctrl+A is ticking every entry
     bool m_showingSystem = false;       // a system is being shown, not typed

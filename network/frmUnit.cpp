@@ -627,7 +627,6 @@ void frmUnit::ExportUnitsTo(const QString& path) {
 void frmUnit::undoUnit() {
     if (state().CurrentUnit != m_snapshot.unit) return;
     RestoreUnitSnapshot(state(), m_snapshot);
-    NoteNetworkChange();
     m_changed = false;
     if (QListWidgetItem* item = List1->item(m_snapshot.unit - 1)) item->setText(m_snapshot.record.name.trimmed());
     updatefields();

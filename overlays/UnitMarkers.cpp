@@ -3,7 +3,6 @@
 #include "core/ProgramSettings.h"
 #include "core/TaskControl.h"
 #include "network/NetworkModel.h"
-#include "network/NetworkRevision.h"
 #include "network/UnitPositionCheck.h"
 #include "network/UnitQueries.h"
 #include "pictures/BusyPointer.h"
@@ -225,8 +224,6 @@ bool SetUnitPosition(float lon_deg, float lat_deg) {
     unit.latitude_deg = lat_deg;
     const float ground_m = UnitGroundElevation(lon_deg, lat_deg);
     unit.elevation_m = network::IsValidUnitElevation(ground_m) ? ground_m : 0.0f;
-    // A moved unit moves its links: an open link window computes them again.
-    network::NoteNetworkChange();
     DrawUnits(u, UnitDrawMode::Repaint);
     const pictures::UnitOverlayHooks& hooks = pictures::unitOverlayHooks();
     if (hooks.markPositionsChanged) hooks.markPositionsChanged();

@@ -34,7 +34,7 @@ public:
                        ? map.filledCells.cells().data()
                        : nullptr),
           m_holdsGround(map.holdsGround),
-          m_landCover(map.UseLandCover && map.landCoverGrid.rows() == map.elevationGrid.rows() ? &map.landCoverGrid
+          m_landCover(map.UseLandCover && map.landCoverGrid.rows() == map.elevationGrid.rows() ? &map.landCoverGrid.grid()
                                                                                                : nullptr) {}
 
     // InterpolateElevation(x, y, elevation, landCoverClass) on the map the

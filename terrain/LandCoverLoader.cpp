@@ -155,7 +155,7 @@ bool readSquare(const QString& path, int lat, int lon) {
     MapState& map = state();
     const int w = map.elevationGrid.columns() - 1;
     const int h = map.elevationGrid.rows() - 1;
-    LandCoverGrid& grid = map.landCoverGrid;
+    LandCoverGrid& grid = map.landCoverGrid.edit();
     if (w < 1 || h < 1 || grid.columns() != w + 1 || grid.rows() != h + 1) return false;
     const MapCorners& k = map.mapCorners;
     const double west = k.lon1, south = k.lat3;

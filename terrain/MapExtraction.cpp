@@ -1,6 +1,5 @@
 #include "terrain/MapExtraction.h"
 
-#include "terrain/MapRevision.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "terrain/ElevationLayers.h"
@@ -64,7 +63,7 @@ MapBeforeExtraction takeMap(MapState& s) {
     return {s.mapHeader,
             s.mapCorners,
             std::move(s.elevationGrid.raw(RawCellReaders::Key())),
-            std::move(s.landCoverGrid),
+            s.landCoverGrid.take(),
             std::move(s.filledCells),
             s.holdsGround,
             s.MapModified};
@@ -74,7 +73,6 @@ void putBack(MapState& s, MapBeforeExtraction& kept) {
     s.mapHeader = kept.mapHeader;
     s.mapCorners = kept.mapCorners;
     s.elevationGrid.raw(RawCellReaders::Key()) = std::move(kept.elevationGrid);
-    NoteMapChange();
     s.landCoverGrid = std::move(kept.landCoverGrid);
     s.filledCells = std::move(kept.filledCells);
     s.holdsGround = kept.holdsGround;
@@ -148,7 +146,6 @@ ExtractionResult ExtractMap(int columns, int rows) {
     }
     MapBeforeExtraction kept = takeMap(s);
     s.elevationGrid.raw(RawCellReaders::Key()) = std::move(grid);
-    NoteMapChange();
     s.filledCells = FilledCellGrid{};
     // What the layers leave uncovered holds the fill elevation the user chose.
     s.holdsGround = true;

@@ -1,6 +1,5 @@
 #include "terrain/MapFile.h"
 
-#include "terrain/MapRevision.h"
 #include "core/PathText.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
@@ -58,7 +57,6 @@ void call(const std::function<void()>& hook) {
 void adoptMap(MapFileContent& content, const QString& path) {
     MapState& s = state();
     s.elevationGrid.raw(RawCellReaders::Key()) = std::move(content.elevation);
-    NoteMapChange();
     s.filledCells = std::move(content.filledCells);
     s.mapHeader = content.header;
     s.mapCorners = content.corners;
@@ -149,7 +147,10 @@ bool OpenMapFile(const QString& path, QString* error) {
 bool SaveMapFile(const QString& path) {
     MapState& s = state();
     BusyCursor busy;
-    const QByteArray bytes = EncodeMapFile(s.mapHeader, s.mapCorners, s.elevationGrid.raw(RawCellReaders::Key()), s.landCoverGrid, s.filledCells);
+    // Read through the const grid: saving writes no cell.
+    const MapState& map = s;
+    const QByteArray bytes = EncodeMapFile(map.mapHeader, map.mapCorners, map.elevationGrid.raw(RawCellReaders::Key()),
+                                           map.landCoverGrid, map.filledCells);
     QString error;
     if (!platform::WriteFileSafely(path, bytes, &error)) {
         ShowMessage(error, MsgStyle::Critical);

@@ -12,6 +12,7 @@
 #include "vltdlx32/vltdlx32_map.h"
 
 #include "core/ArgText.h"
+#include "terrain/MapRevision.h"
 
 #include <QString>
 
@@ -22,6 +23,7 @@
 #include <limits>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace terrain {
@@ -185,7 +187,13 @@ public:
     bool contains(int column, int row) const { return m_grid.contains(column, row); }
 
     const ElevationGrid& raw(RawCellsKey) const { return m_grid; }
-    ElevationGrid& raw(RawCellsKey) { return m_grid; }
+    // Every writer of the map's elevations passes here: the map's revision
+    // moves on (terrain/MapRevision.h), so that figures computed over the
+    // map are computed again. A reader takes the const one.
+    ElevationGrid& raw(RawCellsKey) {
+        NoteMapChange();
+        return m_grid;
+    }
 
 private:
     // The cells without a key: declared, never defined, so that a read
@@ -200,6 +208,41 @@ private:
 // shape as the elevation grid while land cover is in use, else 1 by 1.
 using LandCoverGrid = Grid<std::uint8_t>;
 inline constexpr std::uint8_t kNoLandCoverClass = 15;
+
+// The current map's land-cover grid. Land cover enters every profile, so
+// every writer passes through the writable members, which move the map's
+// revision on (terrain/MapRevision.h); a reader takes the const ones.
+class MapLandCoverGrid {
+public:
+    int columns() const { return m_grid.columns(); }
+    int rows() const { return m_grid.rows(); }
+    int lastColumn() const { return m_grid.lastColumn(); }
+    int lastRow() const { return m_grid.lastRow(); }
+    bool empty() const { return m_grid.empty(); }
+    bool contains(int column, int row) const { return m_grid.contains(column, row); }
+    std::uint8_t operator()(int column, int row) const { return m_grid(column, row); }
+    std::span<const std::uint8_t> cells() const { return m_grid.cells(); }
+    const LandCoverGrid& grid() const { return m_grid; }
+    operator const LandCoverGrid&() const { return m_grid; }
+
+    std::uint8_t& operator()(int column, int row) { return edit()(column, row); }
+    std::span<std::uint8_t> cells() { return edit().cells(); }
+    void fill(std::uint8_t value) { edit().fill(value); }
+    bool reallocate(int columns, int rows, QString* error = nullptr) { return edit().reallocate(columns, rows, error); }
+    MapLandCoverGrid& operator=(LandCoverGrid&& grid) {
+        edit() = std::move(grid);
+        return *this;
+    }
+    // The grid handed over whole; this one is left empty.
+    LandCoverGrid take() { return std::move(edit()); }
+    LandCoverGrid& edit() {
+        NoteMapChange();
+        return m_grid;
+    }
+
+private:
+    LandCoverGrid m_grid;
+};
 
 // Which cells of a map no elevation source covered, so that extraction wrote
 // the fill elevation there: 1 for such a cell, 0 for ground. The fill is

@@ -1,6 +1,5 @@
 #include "terrain/MapState.h"
 
-#include "terrain/MapRevision.h"
 #include "core/Settings.h"
 #include "core/TaskControl.h"
 #include "terrain/RawCellReaders.h"
@@ -55,7 +54,6 @@ bool ReallocateMapGrids(int columns, int rows, QString* error) {
     if (!landCover.reallocate(landCoverShaped ? columns : 1, landCoverShaped ? rows : 1, error))
         return false;
     s.elevationGrid.raw(RawCellReaders::Key()) = std::move(elevation);
-    NoteMapChange();
     s.landCoverGrid = std::move(landCover);
     s.filledCells = FilledCellGrid{};
     s.holdsGround = true;

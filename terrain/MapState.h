@@ -40,7 +40,7 @@ struct MapState {
     MapHeader mapHeader{};
     MapCorners mapCorners;
     MapElevationGrid elevationGrid;
-    LandCoverGrid landCoverGrid;
+    MapLandCoverGrid landCoverGrid;
     // The cells that hold the fill elevation for want of data; empty, or of
     // the elevation grid's shape. Whoever replaces the elevation grid
     // replaces this too.

@@ -216,7 +216,7 @@ TEST_F(GridProfile, MapAcrossTheAntimeridian) {
 // a 200 m point reaches 215 m; the classes are those of the land-cover grid.
 TEST_F(GridProfile, TerrainMaximumIncludesClutter) {
     makeExactMap(101, 101, 100.0, [](int c, int) { return c == 40 ? 200 : 100; });
-    terrain::LandCoverGrid& lc = terrain::state().landCoverGrid;
+    terrain::LandCoverGrid& lc = terrain::state().landCoverGrid.edit();
     ASSERT_EQ(lc.columns(), 101);
     for (int r = 0; r < 101; ++r) lc(40, r) = 1;   // Evergreen Needleleaf Forest, 15 m
     placeOnExactMap(1, 30, 50);

@@ -21,12 +21,22 @@
 #include "link/frmData.h"
 #include "link/frmLink.h"
 #include "link/frmSunit.h"
+#include "live/AprsFrame.h"
+#include "live/AprsStations.h"
+#include "live/ChannelLog.h"
+#include "live/LivePositions.h"
+#include "live/LiveSources.h"
+#include "live/PositionDatagram.h"
+#include "live/frmAPRS.h"
 #include "network/NetworkRevision.h"
 #include "network/UnitQueries.h"
 #include "network/frmNet.h"
+#include "network/frmUnit.h"
+#include "network/frmUnitEx.h"
 #include "terrain/MapState.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/frmPic.h"
+#include "tests/support/LoopbackPorts.h"
 #include "tests/support/TestSupport.h"
 #include "terrain/RawCellReaders.h"
 
@@ -45,6 +55,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
+#include <QFile>
+#include <QHostAddress>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -289,9 +303,8 @@ TEST_F(RadioLinkWindow, WhatAModalWindowEditsShowsInTheLinkOnceItCloses) {
         const int computed = linkLinesShown;
         QDialog editor(&w);
         QTimer::singleShot(0, &editor, [&] {
+            // The tables alone tell the window: no call of the editor's own.
             c.edit();
-            // What every editor of the network does when it writes.
-            network::MarkNetworkModified();
             editor.accept();
         });
         editor.exec();
@@ -1600,4 +1613,205 @@ TEST_F(RadioLinkWindow, OpenedOnARefusedPairItShowsThePairsSystemsHeightsAndFreq
     ASSERT_FALSE(changed.NoProfileReason.isEmpty());
     EXPECT_EQ(shown(changed), opened);
     EXPECT_TRUE(messages.messages().empty());
+}
+
+namespace {
+
+// A KML file of one placemark, for the import of the units window.
+QString writeOnePlacemark(const QString& folder) {
+    const QString path = folder + QStringLiteral("/far.kml");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml><Placemark><name>Far</name>"
+               "<Point><coordinates>7.25,45.25,0</coordinates></Point></Placemark></kml>\n");
+    return path;
+}
+
+// Runs `inside` on the units window, opened on `unit` as the user opens it,
+// then closes it with OK.
+void inUnitsWindow(QWidget* owner, int unit, const std::function<void(frmUnit&)>& inside) {
+    QTimer::singleShot(0, [inside] {
+        auto* units = qobject_cast<frmUnit*>(QApplication::activeModalWidget());
+        ASSERT_NE(units, nullptr);
+        inside(*units);
+        units->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    });
+    ShowUnitsWindow(owner, unit);
+}
+
+} // namespace
+
+// Every kind of writer of the network's tables and of the map, each with
+// the window open on Hill (Tx) and Tower (Rx) and one end made active by
+// the user: live positions (a GPS fix, a channel datagram that also
+// renames, a channel log replayed, an APRS report, Forget stations), the
+// units window (Sort, Move down and up, Clear, an edit undone, Import), a
+// cell of the map written. None of them tells the window: the tables do.
+// The window follows on its own two units, wherever they went, and shows
+// every text and picture a window opened afresh on them shows; the end the
+// user made active stays highlighted, and Page Up and Ctrl+T act on it.
+TEST_F(RadioLinkWindow, EveryWriterIsFollowedOnTheSameUnitsAndTheActiveEndStays) {
+    messages.setAnswer(MsgResult::Yes);
+    nameHillAndTower();
+    const QString placemark = writeOnePlacemark(dir.path());
+    ASSERT_FALSE(placemark.isEmpty());
+    const struct {
+        const char* name;
+        std::function<void(frmLink&)> write;
+    } writers[] = {
+        {"a GPS fix moves the receiver",
+         [](frmLink&) {
+             live::settings().GPSunit = 5;
+             QString fix = QStringLiteral("$GPRMC,123520,A,4515.000,N,00730.000,E,022.4,084.4,230394,003.1,W");
+             ASSERT_TRUE(live::ParseNmeaSentence(fix));
+         }},
+        {"a channel datagram moves and renames the receiver",
+         [](frmLink&) {
+             live::LiveSettings& s = live::settings();
+             s.GPSstatus = live::GpsBit::Channel;
+             s.GPSudp = QStringLiteral("127.0.0.1");
+             s.GPSport = testsupport::ReserveLoopbackPort();
+             s.GPSunit = 1;
+             live::StartGps();
+             ASSERT_TRUE(live::runtime().channel.isOpen());
+             QUdpSocket peer;
+             peer.writeDatagram(live::BuildPositionDatagram(5, 7.5f, 45.25f, QStringLiteral("Mast"), QStringLiteral("01:02:03")),
+                                QHostAddress::LocalHost, quint16(s.GPSport));
+             const bool taken = QTest::qWaitFor([] { return live::PollMulticast(); }, 10000);
+             live::settings() = live::LiveSettings{};
+             live::StartGps();
+             ASSERT_TRUE(taken);
+         }},
+        {"a channel log replayed",
+         [this](frmLink&) {
+             const QString path = dir.filePath(QStringLiteral("Log_Base_12_24_2009.txt"));
+             QFile::remove(path);
+             const QByteArray d = live::BuildPositionDatagram(5, 7.5f, 45.25f, QStringLiteral("Tower"), {});
+             ASSERT_TRUE(live::AppendChannelLogLine(path, live::ReceivedLine(d, {}, 0x7F000001u, QTime(1, 2, 3)) + u' '));
+             live::ReadMulticastLog(path);
+         }},
+        {"an APRS report moves and renames the receiver",
+         [](frmLink&) {
+             live::settings().AprsMinUnit = 5;
+             live::AprsStationTable().clear();
+             live::AprsNextUnit() = 0;
+             live::ApplyAprsReport(live::ParseAprsFrame("AA1A>APRS,WIDE1-1:!4515.00N/00730.00E-Test\r"));
+             live::AprsStationTable().clear();
+         }},
+        {"APRS Forget stations blanks the receiver",
+         [](frmLink& w) {
+             live::settings().AprsMinUnit = 5;
+             live::frmAPRS aprs(&w);
+             aprs.onClear();
+         }},
+        {"Sort",
+         [](frmLink& w) { inUnitsWindow(&w, 1, [](frmUnit& u) { u.Command15->click(); }); }},
+        {"Move down", [](frmLink& w) { inUnitsWindow(&w, 5, [](frmUnit& u) { u.Command17->click(); }); }},
+        {"Move up", [](frmLink& w) { inUnitsWindow(&w, 3, [](frmUnit& u) { u.Command18->click(); }); }},
+        {"Clear of the receiver",
+         [](frmLink& w) {
+             inUnitsWindow(&w, 5, [](frmUnit& u) {
+                 u.List1->clearSelection();
+                 u.List1->item(4)->setSelected(true);
+                 u.Command12->click();
+             });
+         }},
+        {"an edit undone",
+         [](frmLink& w) {
+             inUnitsWindow(&w, 5, [](frmUnit& u) {
+                 network::state().units[5].latitude_deg += 0.1f;
+                 u.Command7->click();
+             });
+         }},
+        {"Import onto the receiver",
+         [placemark](frmLink& w) {
+             frmUnitEx import(&w);
+             import.LoadChosenFile(placemark);
+             ASSERT_EQ(import.List2->count(), 1);
+             import.List1->setCurrentRow(4);
+             import.List2->item(0)->setSelected(true);
+             import.Command2->click();
+             import.mnuApply->trigger();
+         }},
+        {"a cell of the map written",
+         [](frmLink& w) {
+             QDialog editor(&w);
+             QTimer::singleShot(0, &editor, [&editor] {
+                 terrain::state().elevationGrid.raw(terrain::RawCellReaders::Key())(30, 21) = 400;
+                 editor.accept();
+             });
+             editor.exec();
+         }},
+    };
+    const network::NetworkState start = network::state();
+    const terrain::MapState map = terrain::state();
+    const ProgramSettings settings = programSettings();
+    for (const int side : {0, 1}) {
+        for (const auto& c : writers) {
+            SCOPED_TRACE(std::string(c.name) + (side == 0 ? ", Tx active" : ", Rx active"));
+            network::state() = start;
+            terrain::state() = map;
+            programSettings() = settings;
+            live::settings() = live::LiveSettings{};
+            frmLink* w = &open({3, 5, 1});
+            const network::UnitId tx = network::state().unitExtras[3].id, rx = network::state().unitExtras[5].id;
+            // The user makes an end active: Ctrl+T from the receiver's.
+            w->Picture1->setFocus();
+            if (side == 0) QTest::keyClick(w->Picture1, Qt::Key_T, Qt::ControlModifier);
+            ASSERT_EQ(radiolink::linkWindowState().ActiveSide, side);
+
+            c.write(*w);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(QTest::qWaitFor([w] { return w->showsCurrentNetwork(); }, 10000)) << "the window follows";
+            QCoreApplication::processEvents();
+            // Where the two units now are.
+            int places[2] = {0, 0};
+            for (int u = 1; u <= network::state().units.count(); ++u) {
+                if (network::state().unitExtras[u].id == tx) places[0] = u;
+                if (network::state().unitExtras[u].id == rx) places[1] = u;
+            }
+            ASSERT_TRUE(places[0] > 0 && places[1] > 0);
+            EXPECT_EQ(w->TxUnit, places[0]);
+            EXPECT_EQ(w->RxUnit, places[1]);
+            const WindowFigures followed = figuresOf(*w);
+            // What the keys below change, put back for the fresh window: the
+            // tables, and the default heights of a pair without a common net.
+            const network::NetworkState written = network::state();
+            const terrain::MapState writtenMap = terrain::state();
+            const ProgramSettings writtenSettings = programSettings();
+
+            // The end the user chose stays the active one, highlighted.
+            EXPECT_EQ(radiolink::linkWindowState().ActiveSide, side);
+            const auto highlighted = [w](int i) {
+                return w->Text1[std::size_t(i)]->palette().color(QPalette::Base) == QColor(160, 255, 160);
+            };
+            EXPECT_TRUE(highlighted(side));
+            EXPECT_FALSE(highlighted(1 - side));
+            // Page Up raises that end's height, and no other.
+            const QString heights[2] = {w->Text1[0]->text(), w->Text1[1]->text()};
+            w->Picture1->setFocus();
+            QTest::keyClick(w->Picture1, Qt::Key_PageUp);
+            EXPECT_NE(w->Text1[std::size_t(side)]->text(), heights[side]);
+            EXPECT_EQ(w->Text1[std::size_t(1 - side)]->text(), heights[1 - side]);
+            // Ctrl+T makes the other end the active one.
+            QTest::keyClick(w->Picture1, Qt::Key_T, Qt::ControlModifier);
+            EXPECT_EQ(radiolink::linkWindowState().ActiveSide, 1 - side);
+            EXPECT_TRUE(highlighted(1 - side));
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            // A window opened afresh on the same two units, over the
+            // network and map as the writer left them.
+            network::state() = written;
+            terrain::state() = writtenMap;
+            programSettings() = writtenSettings;
+            frmLink* fresh = &open({std::int16_t(places[0]), std::int16_t(places[1]), 1});
+            const WindowFigures opened = figuresOf(*fresh);
+            EXPECT_TRUE(followed == opened) << whereTheyDiffer(followed, opened);
+            fresh->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    live::settings() = live::LiveSettings{};
+    live::AprsStationTable().clear();
 }
