@@ -26,7 +26,7 @@
 #include "vltdecode/PictureDecoder.h"
 #include "vltdecode/PictureHeader.h"
 #include "pictures/PixelArray.h"
-#include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/BmpReader.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -36,6 +36,7 @@
 #include <FreeImage.h>
 #include <malloc.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -264,6 +265,83 @@ void writeCodedSeeds(const QString& folder) {
                     "\".##.\",\n\"#..#\",\n\"....\"\n};\n");
 }
 
+// BMPs of the layouts the BMP reader reads (vltdecode/BmpReader.h), 3 x 2
+// pixels each: OS/2 1.x and 2.x headers (12, 16, 64 bytes), 16-bit pixels
+// by masks after a 40-byte header (5-6-5, 4-4-4-4 with alpha) and inside a
+// 56-byte one, 32-bit pixels by masks in R-G-B-A order inside a 124-byte
+// header, 2-bit pixels, top-down rows, OS/2's Huffman coding, and one of
+// each cut inside its pixels.
+QByteArray bmpOf(quint32 headerSize, qint32 height, quint16 bits, quint32 coding, const QByteArray& after,
+                 const std::array<quint32, 4>& masks = {}) {
+    QByteArray info(int(headerSize), '\0');
+    qToLittleEndian<quint32>(headerSize, info.data());
+    if (headerSize == 12) {
+        qToLittleEndian<quint16>(3, info.data() + 4);
+        qToLittleEndian<quint16>(quint16(height), info.data() + 6);
+        qToLittleEndian<quint16>(1, info.data() + 8);
+        qToLittleEndian<quint16>(bits, info.data() + 10);
+    } else {
+        qToLittleEndian<qint32>(3, info.data() + 4);
+        qToLittleEndian<qint32>(height, info.data() + 8);
+        qToLittleEndian<quint16>(1, info.data() + 12);
+        qToLittleEndian<quint16>(bits, info.data() + 14);
+        if (headerSize >= 20) qToLittleEndian<quint32>(coding, info.data() + 16);
+        for (quint32 k = 0; k < 4 && headerSize >= 44 + 4 * k && headerSize != 64; ++k)
+            qToLittleEndian<quint32>(masks[k], info.data() + 40 + 4 * k);
+    }
+    QByteArray extra;
+    if (headerSize == 40 && (coding == 3 || coding == 6))
+        for (quint32 k = 0; k < (coding == 6 ? 4u : 3u); ++k) extra += le32(masks[k]);
+    QByteArray table;
+    if (bits <= 8)
+        for (int i = 0; i < (1 << bits); ++i) table += QByteArray::fromHex(headerSize == 12 ? "204060" : "20406000");
+    QByteArray b = QByteArray("BM") + QByteArray(12, '\0') + info + extra + table;
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 10);
+    b += after;
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
+    return b;
+}
+
+void writeBmpLayoutSeeds(const QString& folder) {
+    const QByteArray rows4 = QByteArray::fromHex("1B2C3D4E" "5F607182");   // two rows of 4 bytes
+    const QByteArray rows8 = QByteArray::fromHex("0F1E2D3C4B5A6978" "8796A5B4C3D2E1F0");
+    const QByteArray rows12 = QByteArray::fromHex("FF00FF0F0000F000" "0F00FFFFFFFF0000" "11223344" "55667788");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } seeds[] = {
+        {"os2_core_4.bmp", bmpOf(12, 2, 4, 0, rows4)},
+        {"os2_16_8.bmp", bmpOf(16, 2, 8, 0, rows4)},
+        {"os2_64_24.bmp", bmpOf(64, 2, 24, 0, rows12.left(24))},
+        {"os2_64_huffman.bmp", bmpOf(64, 2, 1, 3, rows4)},
+        {"masks_565.bmp", bmpOf(40, 2, 16, 3, rows8, {0xF800, 0x07E0, 0x001F, 0})},
+        {"masks_4444_alpha.bmp", bmpOf(40, 2, 16, 6, rows8, {0x0F00, 0x00F0, 0x000F, 0xF000})},
+        {"masks_56.bmp", bmpOf(56, -2, 16, 3, rows8, {0x001F, 0x07E0, 0xF800, 0})},
+        {"masks_rgba_124.bmp", bmpOf(124, 2, 32, 3, rows12 + rows12, {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF})},
+        {"two_bits.bmp", bmpOf(40, 2, 2, 0, rows4)},
+        {"top_down_24.bmp", bmpOf(108, -2, 24, 0, rows12.left(24))},
+        {"masks_565_cut.bmp", bmpOf(40, 2, 16, 3, rows8.left(11), {0xF800, 0x07E0, 0x001F, 0})},
+        {"os2_64_24_cut.bmp", bmpOf(64, 2, 24, 0, rows12.left(13))},
+    };
+    for (const auto& seed : seeds) fuzz::WriteSeed(folder, QLatin1String(seed.name), seed.bytes);
+}
+
+// Sun rasters of every type (0 to 5; 4 and 5 hold rows converted from
+// other formats), each whole and cut short, and a few bytes announcing
+// 4095 x 4095 pixels, which once took seconds to show an empty picture.
+void writeSunTypeSeeds(const QString& folder) {
+    const QByteArray rows = QByteArray::fromHex("0102030405060708" "1112131415161718");   // 8 x 2 of 8 bits
+    for (quint32 type = 0; type <= 5; ++type) {
+        const QByteArray raster =
+            be32(0x59A66A95) + be32(8) + be32(2) + be32(8) + be32(quint32(rows.size())) + be32(type) + be32(0) + be32(0) + rows;
+        fuzz::WriteSeed(folder, QStringLiteral("type%1.ras").arg(type), raster);
+        fuzz::WriteSeed(folder, QStringLiteral("type%1_cut.ras").arg(type), raster.left(raster.size() - 5));
+        fuzz::WriteSeed(folder, QStringLiteral("type%1_huge.ras").arg(type),
+                        be32(0x59A66A95) + be32(4095) + be32(4095) + be32(8) + be32(1900) + be32(type) + be32(0) + be32(0) +
+                            QByteArray(1900, '\x21'));
+    }
+}
+
 void writeSeeds(const QString& folder) {
     writeEmbeddedSizeSeeds(folder);
     writeCodedSeeds(folder);
@@ -292,6 +370,8 @@ void writeSeeds(const QString& folder) {
     qToLittleEndian<quint16>(4, rle4.data() + 28);
     qToLittleEndian<quint32>(2, rle4.data() + 30);
     fuzz::WriteSeed(folder, QStringLiteral("rle4.bmp"), rle4);
+    writeBmpLayoutSeeds(folder);
+    writeSunTypeSeeds(folder);
     // A small uncompressed TIFF: one strip of 2 x 2 grey pixels.
     QByteArray tiff = QByteArray::fromHex("49492A0008000000"   // header, directory at 8
                                           "0700"               // 7 entries
@@ -436,8 +516,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    // What the image library is given in place of a Sun raster or a BMP it
-    // reads wrong: the same picture, and never more than its rows.
+    // What the image library is given in place of a Sun raster it reads
+    // wrong: the same picture, and never more than its rows.
     {
         decoding::LibraryInput sun;
         if (decoding::SunRasterForLibrary(PictureBytes(bytes), sun)) {
@@ -449,13 +529,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Check(decoding::SunRasterForLibrary(PictureBytes(sun.bytes), again) && again.bytes.size() >= sun.bytes.size(),
                         "a Sun raster laid out anew is not read as one");
         }
-        decoding::LibraryInput bmp;
-        if (decoding::BmpForLibrary(PictureBytes(bytes), bmp)) {
-            fuzz::Check(bmp.bytes.size() >= 54 && bmp.bytes.startsWith("BM") && bmp.bytes[14] == 40,
-                        "a BMP laid out anew has no 40-byte header");
-            decoding::LibraryInput again;
-            fuzz::Check(!decoding::BmpForLibrary(PictureBytes(bmp.bytes), again), "a BMP laid out anew is laid out again");
-        }
     }
     PictureBytesCutShort(bytes);
     PictureHeaderRefusal(ReadPictureHeader(bytes));
@@ -466,9 +539,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(gifAlone.isEmpty() || gifAlone.endsWith(char(0x3B)), "a GIF's first picture alone without its trailer");
     // Decoded twice, it is the same: the roads below, with the heap
     // holding other bytes each time.
-    if (IsRunLengthBmp(bytes)) {
-        const RunLengthBmpPicture once = DecodeRunLengthBmp(bytes);
-        fuzz::Check(once.image.isNull() != once.problem.isEmpty(), "a run-length BMP both decoded and refused");
+    if (IsBmp(bytes)) {
+        const BmpPicture once = DecodeBmp(bytes);
+        fuzz::Check(once.image.isNull() != once.problem.isEmpty(), "a BMP both decoded and refused");
         // Its end-of-bitmap mark can end a picture of 100 million pixels
         // after a few bytes, and the picture is whole: each road below
         // allocates and fills it again (a dozen times 268 MB took the

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace overlays {
 
@@ -295,8 +296,12 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
     QStringList header = lines.mid(0, kTrackHeaderLines);
     qsizetype firstPoint = kTrackHeaderLines;
     bool countAsRead = true;
+    // A count line that is no count (text, negative, past any count) is no
+    // reason to turn the file away: the header is taken by position, and
+    // Save writes the count of the points the file holds.
+    const bool countUnread = !headerProblem.isEmpty() && badLine == kTrackHeaderLines && lines.size() >= kTrackHeaderLines;
     TrackPoint point;
-    if (!headerProblem.isEmpty()) {
+    if (!headerProblem.isEmpty() && !countUnread) {
         const QStringList fresh = defaultTrackHeader(ObjectRowsClock()());
         if (!lines.isEmpty() && ParseTrackPoint(lines[0], point).isEmpty()) {
             // Points alone, as some programs write them: every line is a
@@ -353,6 +358,15 @@ bool loadTrack(ReadLines& read, const QString& name, ObjectLoadResult& r) {
         if (point.fields > kTrackFields && extra++ == 0) firstExtra = lineNumber;
     }
     noteDroppedFields(r, name, firstExtra, extra, QStringLiteral("fourth (latitude, longitude, code, altitude)"));
+    if (countUnread) {
+        r.notes << ObjectLineProblem(name, kTrackHeaderLines,
+                                     QStringLiteral("the point count \"%1\" is not a count of points (a whole number "
+                                                    "from 0 to %2); the lines after it are loaded as points, and "
+                                                    "Save writes their count, %3")
+                                         .arg(ArgText(TrimObjectBlanks(lines[kTrackHeaderLines - 1]).left(40)),
+                                              ArgText(std::numeric_limits<std::int32_t>::max()), ArgText(points)));
+        return true;
+    }
     const bool countFits = h.count == points || (h.count == 0 && points <= kTrackCountForZero);
     if (countAsRead && !countFits && !r.truncated)
         r.notes << ObjectLineProblem(name, kTrackHeaderLines,
@@ -423,7 +437,10 @@ ObjectLoadResult LoadObjectRows(const QString& path, const std::function<bool(do
     QString headerText;
     const bool labelsHeader = !lines.isEmpty() && IsLabelsHeaderLine(lines[0], &headerText);
     TrackHeader probe;
-    const bool trackHeader = CheckTrackHeader(lines.mid(0, kTrackHeaderLines), true, probe).isEmpty();
+    int probeLine = 0;
+    // A track's header whose count line alone is no count is still a track's.
+    const bool trackHeader = CheckTrackHeader(lines.mid(0, kTrackHeaderLines), true, probe, &probeLine).isEmpty() ||
+                             (probeLine == kTrackHeaderLines && lines.size() >= kTrackHeaderLines);
     // A .plt whose first line happens to read "Velatra Labels" but that the
     // map draws as a track stays a track.
     if (labelsHeader && !(pltName && trackHeader)) {

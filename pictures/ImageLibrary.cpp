@@ -8,7 +8,7 @@
 #include "vltdecode/PictureDecoder.h"
 #include "vltdecode/PictureHeader.h"
 #include "pictures/PictureState.h"
-#include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/BmpReader.h"
 #include "pictures/SideFileText.h"
 #include "platform/FileKind.h"
 #include "platform/SafeFileWrite.h"
@@ -87,25 +87,25 @@ QImage decodeFile(const QString& path, QString* error, const FileStamp& before, 
 
 } // namespace
 
-RunLengthRead DecodeRunLengthBmpFile(const QString& path, QImage& image, QString* error, const FileStamp& before) {
-    if (!IsRunLengthBmpFile(path)) return RunLengthRead::NotRunLength;
+BmpRead DecodeBmpFile(const QString& path, QImage& image, QString* error, const FileStamp& before) {
+    if (!IsBmpFile(path)) return BmpRead::NotBmp;
     PictureHeader header;
     if (const QString refused = PictureFileRefusal(path, &header); !refused.isEmpty()) {
         setError(error, refused);
-        return RunLengthRead::Refused;
+        return BmpRead::Refused;
     }
     if (const QString cut = PictureFileCutShort(path); !cut.isEmpty()) {
         setError(error, cut);
-        return RunLengthRead::Refused;
+        return BmpRead::Refused;
     }
     decoding::Request request;
-    request.road = decoding::Road::RunLengthBmp;
+    request.road = decoding::Road::Bmp;
     request.name = path;
     request.payload = libraryPath(path);
     QImage decoded;
-    if (!DecodePicture(request, &header, decoded, error, &before)) return RunLengthRead::Refused;
+    if (!DecodePicture(request, &header, decoded, error, &before)) return BmpRead::Refused;
     image = decoded;
-    return RunLengthRead::Read;
+    return BmpRead::Read;
 }
 
 QString ImageLibraryMissingText() {
@@ -124,11 +124,11 @@ bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error) {
         return false;
     }
     const FileStamp before = StampOf(path);
-    // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
-    switch (DecodeRunLengthBmpFile(path, image, error, before)) {
-    case RunLengthRead::Read: return true;
-    case RunLengthRead::Refused: return false;
-    case RunLengthRead::NotRunLength: break;
+    // BMPs are decoded by our own reader (see BmpReader.h).
+    switch (DecodeBmpFile(path, image, error, before)) {
+    case BmpRead::Read: return true;
+    case BmpRead::Refused: return false;
+    case BmpRead::NotBmp: break;
     }
     QImage decoded = decodeFile(path, error, before);
     if (decoded.isNull()) return false;
@@ -292,18 +292,18 @@ bool LoadImageToPixelsQuietly(const QString& path, PixelArray& pixels, QString* 
         return false;
     }
     const FileStamp before = StampOf(path);
-    QImage runLength;
-    switch (DecodeRunLengthBmpFile(path, runLength, error, before)) {
-    case RunLengthRead::Read:
-        pixels.redim(runLength.width(), runLength.height());
-        for (int row = 1; row <= runLength.height(); ++row) {
-            const auto* in = reinterpret_cast<const QRgb*>(runLength.constScanLine(row - 1));
+    QImage bmp;
+    switch (DecodeBmpFile(path, bmp, error, before)) {
+    case BmpRead::Read:
+        pixels.redim(bmp.width(), bmp.height());
+        for (int row = 1; row <= bmp.height(); ++row) {
+            const auto* in = reinterpret_cast<const QRgb*>(bmp.constScanLine(row - 1));
             std::uint32_t* out = pixels.row(row);
-            for (int x = 0; x < runLength.width(); ++x) out[x] = std::uint32_t(in[x]) & 0x00FFFFFFu;
+            for (int x = 0; x < bmp.width(); ++x) out[x] = std::uint32_t(in[x]) & 0x00FFFFFFu;
         }
         return true;
-    case RunLengthRead::Refused: return false;
-    case RunLengthRead::NotRunLength: break;
+    case BmpRead::Refused: return false;
+    case BmpRead::NotBmp: break;
     }
     QString problem;
     const QImage decoded = decodeFile(path, &problem, before);

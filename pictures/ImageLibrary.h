@@ -4,7 +4,7 @@
 // JPEG, TIFF and PNG files, and converting downloaded TIFF tiles to JPEG.
 #include "pictures/PixelArray.h"
 #include "vltdecode/PictureDecoder.h"
-#include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/BmpReader.h"
 
 #include <QImage>
 #include <QString>
@@ -37,12 +37,12 @@ int ImageFileType(const QString& path);
 // type or cannot be decoded.
 bool ReadImageWithLibrary(const QString& path, QImage& image, QString* error = nullptr);
 
-// A run-length coded BMP, checked here (its header's size, a file cut
-// short) and decoded by the decoder program's own reader (see
-// vltdecode/RunLengthBmp.h), like every picture from outside. `before` is
-// the file as it was looked at before any check. NotRunLength (nothing
-// changed) for any other file.
-RunLengthRead DecodeRunLengthBmpFile(const QString& path, QImage& image, QString* error, const FileStamp& before);
+// A BMP (by its content, whatever its name), checked here (its header's
+// size, a file cut short) and decoded by the decoder program's own reader
+// (see vltdecode/BmpReader.h), like every picture from outside: the one
+// reading of a BMP on every road. `before` is the file as it was looked at
+// before any check. NotBmp (nothing changed) for any other file.
+BmpRead DecodeBmpFile(const QString& path, QImage& image, QString* error, const FileStamp& before);
 
 // The part of `image` in (left, top, width, height); width or height 0 or less
 // means the whole image. Parts outside the image take `outside`.

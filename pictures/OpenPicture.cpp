@@ -9,7 +9,7 @@
 #include "pictures/CalibrationFile.h"
 #include "pictures/frmPic.h"
 #include "pictures/ImageLibrary.h"
-#include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/BmpReader.h"
 #include "pictures/NeighbourLinks.h"
 #include "vltdecode/PictureCompleteness.h"
 #include "vltdecode/PictureDecoder.h"
@@ -117,11 +117,11 @@ bool ReadPictureFile(const QString& path, QImage& image, const QColor& backgroun
         if (error) *error = refused;
         return false;
     }
-    // Run-length BMPs are decoded by our own reader (see RunLengthBmp.h).
-    switch (DecodeRunLengthBmpFile(path, image, error, before)) {
-    case RunLengthRead::Read: return true;
-    case RunLengthRead::Refused: return false;
-    case RunLengthRead::NotRunLength: break;
+    // BMPs are decoded by our own reader (see BmpReader.h).
+    switch (DecodeBmpFile(path, image, error, before)) {
+    case BmpRead::Read: return true;
+    case BmpRead::Refused: return false;
+    case BmpRead::NotBmp: break;
     }
     // A cut file decodes without an error here, its missing rows left as
     // whatever memory the picture was given: refused before it is decoded.

@@ -5,7 +5,7 @@ and under its limits (vltdecode/PictureDecoder.h).
 
 Decoders are third-party code fed with bytes from anywhere: one crashed on
 a damaged file, others allocated gigabytes for a small header, and the
-program's own run-length BMP reader, left in the program, held the window
+program's own run-length BMP reader (now its BMP reader), left in the program, held the window
 for 12 s on a large file with Stop greyed out. A decoding call in the
 program's own code is one more door beside the decoder's; this check
 refuses it.
@@ -15,8 +15,7 @@ outside the decoder program's own sources:
   - FreeImage_Load... (every loading call of the image library);
   - QImageReader, QImage/QPixmap ...fromData and loadFromData;
   - load( on a name the same file declares as a QImage or QPixmap;
-  - the run-length BMP reader's decoding calls (ReadRunLengthBmpFile,
-    DecodeRunLengthBmp).
+  - the BMP reader's decoding calls (ReadBmpFile, DecodeBmp).
 A few decodes of pictures that come from nowhere else are listed below,
 each with why it stays.
 
@@ -36,8 +35,8 @@ DECODER_SOURCES = {
     'vltdecode/PictureDecoding.h',
     'vltdecode/JpegDataEnd.cpp',
     'vltdecode/TiffMessages.cpp',
-    'vltdecode/RunLengthBmp.cpp',
-    'vltdecode/RunLengthBmp.h',
+    'vltdecode/BmpReader.cpp',
+    'vltdecode/BmpReader.h',
     'vltdecode/TiffPlanes.cpp',
 }
 # Decodes that stay in the program, and why.
@@ -54,7 +53,7 @@ CALLS = [
     (re.compile(r'\bQImageReader\b'), 'the platform\'s picture loader (QImageReader)'),
     (re.compile(r'\b(?:QImage|QPixmap)\s*::\s*fromData\s*\('), 'a picture decoded from bytes (fromData)'),
     (re.compile(r'\bloadFromData\s*\('), 'a picture decoded from bytes (loadFromData)'),
-    (re.compile(r'\b(?:ReadRunLengthBmpFile|DecodeRunLengthBmp)\s*\('), 'the run-length BMP reader decodes'),
+    (re.compile(r'\b(?:ReadBmpFile|DecodeBmp)\s*\('), 'the BMP reader decodes'),
 ]
 DECLARED = re.compile(r'\b(?:QImage|QPixmap)\s*[&*]?\s+(\w+)\s*[;({=,)]')
 

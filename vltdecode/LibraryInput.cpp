@@ -19,10 +19,6 @@ void appendBe32(QByteArray& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.append(char((v >> shift) & 0xFF));
 }
 
-void appendLe32(QByteArray& out, std::uint32_t v) {
-    for (int shift = 0; shift <= 24; shift += 8) out.append(char((v >> shift) & 0xFF));
-}
-
 // The coded rows undone: 0x80, a count and a byte stand for count + 1 times
 // that byte, 0x80 and 0 for a single 0x80, any other byte for itself. What
 // the data does not reach stays 0 (a file cut short is refused before it is
@@ -115,45 +111,6 @@ bool SunRasterForLibrary(const PictureBytes& file, LibraryInput& input) {
             made.palette << qRgb(255, 255, 255) << qRgb(0, 0, 0);
         }
     }
-    input = std::move(made);
-    return true;
-}
-
-bool BmpForLibrary(const PictureBytes& file, LibraryInput& input) {
-    constexpr qint64 kFileHeader = 14, kPlainInfo = 40;
-    constexpr std::uint32_t kStored = 0, kMasks = 3;
-    if (!file.startsWith(0, "BM", 2) || !file.has(kFileHeader, 4)) return false;
-    const qint64 infoBytes = file.le32(kFileHeader);
-    // The longer headers the format knows: 52 and 56 (masks inside), 108 and
-    // 124 (masks, colour space, and a colour profile's place).
-    if (infoBytes != 52 && infoBytes != 56 && infoBytes != 108 && infoBytes != 124) return false;
-    if (!file.has(kFileHeader, infoBytes)) return false;
-    const qint64 pixelsAt = file.le32(10);
-    const qint64 infoEnd = kFileHeader + infoBytes;
-    if (pixelsAt < infoEnd || pixelsAt > file.size()) return false;
-    const std::uint32_t bits = file.le16(kFileHeader + 14), coding = file.le32(kFileHeader + 16);
-    if (coding != kStored && coding != kMasks) return false;
-    if (coding == kMasks && bits != 16 && bits != 32) return false;
-
-    // The 40-byte header, then the masks where the pixels are given by them
-    // (the red, green and blue ones: the library reads no other), then what
-    // stood between the long header and the pixels (the colour table), then
-    // the pixels and whatever follows them.
-    const qint64 masks = coding == kMasks ? 12 : 0;
-    const qint64 between = pixelsAt - infoEnd;
-    const qint64 newPixelsAt = kFileHeader + kPlainInfo + masks + between;
-    LibraryInput made;
-    made.bytes.reserve(qsizetype(newPixelsAt + (file.size() - pixelsAt)));
-    made.bytes += file.copy(0, 2);
-    appendLe32(made.bytes, std::uint32_t(newPixelsAt + (file.size() - pixelsAt)));
-    made.bytes += file.copy(6, 4);   // reserved
-    appendLe32(made.bytes, std::uint32_t(newPixelsAt));
-    appendLe32(made.bytes, std::uint32_t(kPlainInfo));
-    made.bytes += file.copy(kFileHeader + 4, kPlainInfo - 4);
-    made.bytes += file.copy(kFileHeader + kPlainInfo, masks);
-    made.bytes += file.copy(infoEnd, between);
-    made.bytes += file.copy(pixelsAt, file.size() - pixelsAt);
-    if (made.bytes.size() != newPixelsAt + (file.size() - pixelsAt)) return false;   // the file failed meanwhile
     input = std::move(made);
     return true;
 }

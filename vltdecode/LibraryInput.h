@@ -1,5 +1,5 @@
 #pragma once
-// Picture files the image library (FreeImage) shows wrong or refuses, handed
+// Sun rasters the image library (FreeImage) shows wrong or refuses, handed
 // to it in a form it reads right: the same picture, laid out as its readers
 // expect.
 //
@@ -12,11 +12,9 @@
 //   the rows are the format's, padding included), one padding byte added
 //   where it skips one, and the colours the pixel values stand for are put
 //   in its palette after it read them.
-// - BMPs whose info header is longer than the 40-byte one (52, 56, 108 or
-//   124 bytes: what ImageMagick writes by default) were refused as "Invalid
-//   file format". The library is given the same file with the 40-byte
-//   header, the colour masks after it where the pixels are given by masks.
 //
+// BMPs never reach the library: our own reader reads them on every road
+// (BmpReader.h).
 // Every other file is left as it is. These read untrusted bytes: they never
 // read past the bytes given, and allocate no more than the picture's rows.
 #include "vltdecode/PictureBytes.h"
@@ -39,10 +37,5 @@ struct LibraryInput {
 // other than 1, 8, 24 or 32, a raw colour map, an unknown type, rows of more
 // than a gigabyte): the library reads it as it stands.
 bool SunRasterForLibrary(const PictureBytes& file, LibraryInput& input);
-
-// The BMP with a 40-byte info header. False, and nothing set, for any other
-// file: a BMP whose header the library reads, one coded otherwise than by
-// stored rows or colour masks, one whose pixels do not follow its header.
-bool BmpForLibrary(const PictureBytes& file, LibraryInput& input);
 
 } // namespace pictures::decoding

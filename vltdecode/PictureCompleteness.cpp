@@ -79,7 +79,8 @@ QString bmpTableCutShort(const Bytes& b, std::uint32_t headerSize, std::uint32_t
     if (headerSize == kBmpInfoHeader && compression == kBiAlphaBitfields) masks = 16;
     qint64 colours = 0;
     if (bits >= 1 && bits <= 8) {
-        const qint64 used = core || !b.has(46, 4) ? 0 : b.le32(46);
+        // The count of colours used, where the header is long enough to hold it.
+        const qint64 used = core || headerSize < 36 || !b.has(46, 4) ? 0 : b.le32(46);
         colours = used > 0 && used < (qint64(1) << bits) ? used : qint64(1) << bits;
     }
     const qint64 start = kBmpFileHeader + headerSize;
@@ -101,12 +102,20 @@ QString bmpCutShort(const Bytes& b) {
         height = b.le16(20);
         bits = b.le16(24);
     } else {
-        if (!b.has(kBmpFileHeader, 40)) return QStringLiteral("the headers end after %1 bytes").arg(b.size());
+        // OS/2 headers may be as short as 16 bytes: what lies past them is
+        // not read as theirs.
+        if (!b.has(kBmpFileHeader, std::max<qint64>(16, std::min<qint64>(headerSize, 40))))
+            return QStringLiteral("the headers end after %1 bytes").arg(b.size());
         width = std::int32_t(b.le32(18));
         height = std::int32_t(b.le32(22));
         bits = b.le16(28);
-        compression = b.le32(30);
+        // An OS/2 header may end before its coding field: then it is 0.
+        compression = headerSize >= 20 ? b.le32(30) : kBiRgb;
     }
+    // OS/2's own codings of 3 and 4 (Huffman, 24-bit runs) are refused by the
+    // reader by name, not counted here as rows stored.
+    const bool os2 = headerSize >= 16 && headerSize <= 64 && headerSize != kBmpInfoHeader && headerSize != 52 && headerSize != 56;
+    if (os2 && (compression == kBiBitfields || compression == 4)) return {};
     if (height < 0) height = -height;   // rows stored top-down
     // The colour masks and the colour table follow the headers; a decoder
     // given a file that ends inside them takes whatever memory follows as

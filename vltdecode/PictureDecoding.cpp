@@ -7,7 +7,7 @@
 #include "vltdecode/GifCodedData.h"
 #include "vltdecode/ImageLibraryCalls.h"
 #include "vltdecode/LibraryInput.h"
-#include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/BmpReader.h"
 #include "vltdecode/TiffPlanes.h"
 
 #include <FreeImage.h>
@@ -233,15 +233,15 @@ void forgetLeftOverRasterRun() {
     FreeImage_CloseMemory(memory);
 }
 
-// A Sun raster or BMP the library reads wrong or refuses, in the form it
-// reads right (see LibraryInput.h); nothing for any other file.
+// A Sun raster the library reads wrong or refuses, in the form it reads
+// right (see LibraryInput.h); nothing for any other file.
 LibraryInput mendedInput(const Request& q, FREE_IMAGE_FORMAT format) {
     LibraryInput input;
-    if (format != FIF_RAS && format != FIF_BMP) return input;
+    if (format != FIF_RAS) return input;
     platform::BlockFileReader file(QFile::decodeName(q.payload));
     if (!file.isOpen()) return input;
     const PictureBytes bytes(file);
-    const bool made = format == FIF_RAS ? SunRasterForLibrary(bytes, input) : BmpForLibrary(bytes, input);
+    const bool made = SunRasterForLibrary(bytes, input);
     // A file that failed while it was read is the library's to refuse.
     if (!made || !file.intact()) return LibraryInput();
     return input;
@@ -428,15 +428,29 @@ std::optional<Result> decodeGif(const Request& q, const PixelSink& sink) {
     return decodeWithLoader(own, sink, &alone);
 }
 
-Result decodeRunLength(const Request& q, const PixelSink& sink) {
-    QImage image;
-    QString error;
-    switch (ReadRunLengthBmpFile(QFile::decodeName(q.payload), image, &error)) {
-    case RunLengthRead::Read: return copied(image, false, q.name, sink);
-    case RunLengthRead::Refused: return failed(error);
-    case RunLengthRead::NotRunLength: break;
+// A BMP is read by our own reader on every road (see BmpReader.h): a file
+// named by any road whose content is a BMP, and BMP bytes (the
+// clipboard's). Nothing for bytes or a file of another type. Its alpha
+// mask counts for a unit's icon only; every other road shows the colour
+// values, as the pixel road always did.
+std::optional<Result> decodeBmp(const Request& q, const PixelSink& sink) {
+    BmpPicture decoded;
+    if (q.road == Road::LoaderBytes) {
+        if (!IsBmp(q.payload)) return std::nullopt;
+        decoded = DecodeBmp(q.payload);
+    } else {
+        platform::BlockFileReader file(QFile::decodeName(q.payload));
+        const PictureBytes bytes(file);
+        if (!file.isOpen() || !IsBmp(bytes)) {
+            if (q.road == Road::Bmp) return failed(QStringLiteral("%1: not a BMP").arg(q.name));
+            return std::nullopt;
+        }
+        decoded = DecodeBmp(bytes);
+        if (const QString why = file.finish(); !why.isEmpty()) decoded.problem = why;
     }
-    return failed(QStringLiteral("%1: not a run-length coded BMP").arg(q.name));
+    if (!decoded.problem.isEmpty()) return failed(QStringLiteral("%1: %2").arg(q.name, decoded.problem));
+    const bool alpha = q.road == Road::Icon && decoded.alpha;
+    return copied(decoded.image, alpha, q.name, sink);
 }
 
 } // namespace
@@ -462,6 +476,7 @@ Result Decode(const Request& request, const PixelSink& sink) {
                                      : GifFileCodedDataShortfall(QFile::decodeName(request.payload));
     if (!gifShortfall.isEmpty()) return failed(QStringLiteral("%1: %2").arg(request.name, gifShortfall));
     Result r;
+    if (std::optional<Result> bmp = decodeBmp(request, sink)) return *bmp;
     if (isGifRoad(request))
         if (std::optional<Result> gif = decodeGif(request, sink)) return *gif;
     switch (request.road) {
@@ -469,7 +484,6 @@ Result Decode(const Request& request, const PixelSink& sink) {
     case Road::Loader:
     case Road::LoaderBytes:
     case Road::Icon: r = decodeWithLoader(request, sink); break;
-    case Road::RunLengthBmp: r = decodeRunLength(request, sink); break;
     default: return failed(QStringLiteral("%1: no such way of decoding").arg(request.name));
     }
     // Whatever the library gave: the rows it could not decode are black.

@@ -30,7 +30,7 @@ enum class Road : std::uint32_t {
     Loader = 2,        // a file, by the platform's loader, over the background colour
     LoaderBytes = 3,   // bytes (a clipboard's), by the platform's loader
     Icon = 4,          // a file, by the platform's loader, transparency kept
-    RunLengthBmp = 5,  // a run-length coded BMP file, by our own reader (RunLengthBmp.h)
+    Bmp = 5,           // a BMP file, by our own reader (BmpReader.h); BMP bytes on any road go there too
 };
 
 struct Request {

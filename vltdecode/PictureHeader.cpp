@@ -84,7 +84,7 @@ PictureHeader bmp(const Bytes& b) {
     const qint64 width = std::int32_t(b.le32(18));
     const qint64 height = std::int32_t(b.le32(22));
     const qint64 bits = b.le16(28);
-    const qint64 used = size >= kBmpInfoHeader && b.has(46, 4) ? b.le32(46) : 0;
+    const qint64 used = size >= 36 && b.has(46, 4) ? b.le32(46) : 0;
     // Rows stored top-down have a negative height.
     return header("BMP", width, height < 0 ? -height : height, bits, bmpPalette(bits, used));
 }
@@ -876,10 +876,15 @@ PictureHeader targa(const Bytes& b) {
 
 // Sun raster (its 32-byte header: width, height, depth, length, type, map
 // type and map length; then the colour map and the rows, each padded to 16
-// bits). Types 0, 1 and 3 store the rows, type 2 codes the same bytes,
-// padding included, in runs: 0x80, a count and a byte stand for count + 1
-// times that byte, 0x80 and 0 for a single 0x80, any other byte for itself.
-// The decoder repeats what it last had where a coded file ends early.
+// bits). Type 2 codes the rows, padding included, in runs: 0x80, a count
+// and a byte stand for count + 1 times that byte, 0x80 and 0 for a single
+// 0x80, any other byte for itself. Every other type (0, 1 and 3, and the
+// 4 and 5 of rows converted from other formats, which the image library
+// reads as stored rows too) stores them. The decoder repeats what it last
+// had where a coded file ends early, and fills what a stored one lacks with
+// nothing: a few bytes asking for 4095 x 4095 pixels took seconds to show
+// an empty picture. Both walks are bounded by the file's bytes, never by
+// the size its header announces.
 QString sunRunsCutShort(const Bytes& b, qint64 at, qint64 width, qint64 height, qint64 rowBytes) {
     if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
         width * height > kMaxPicturePixels || rowBytes <= 0)
@@ -912,10 +917,10 @@ PictureHeader sunRaster(const Bytes& b) {
     const std::uint32_t type = b.be32(20);
     if (h.bitsPerPixel <= 0 || h.bitsPerPixel > 32) return h;
     const qint64 rowBytes = (h.width * h.bitsPerPixel + 15) / 16 * 2;
-    if (type == 0 || type == 1 || type == 3)
-        h.cutShort = storedRowsCutShort(b, 32 + map, h.width, h.height, rowBytes);
-    else if (type == 2)
+    if (type == 2)
         h.cutShort = sunRunsCutShort(b, 32 + map, h.width, h.height, rowBytes);
+    else
+        h.cutShort = storedRowsCutShort(b, 32 + map, h.width, h.height, rowBytes);
     return h;
 }
 

@@ -518,12 +518,42 @@ TEST_F(EditorRows, ATrackWithABrokenHeaderIsRefusedAndNamed) {
     } cases[] = {
         {"comma.plt", crlf(QStringList{"a,b,c"} + kHeaderLines.mid(1) + QStringList{"0,1,0,x", "0"}), "comma.plt: line 1: "},
         {"style.plt", crlf(kHeaderLines + QStringList{"0,1", "0"}), "style.plt: line 5: "},
-        {"count.plt", crlf(kHeaderLines + QStringList{"0,1,0,x", "many"}), "count.plt: line 6: "},
     };
     for (const auto& c : cases) {
         const ObjectLoadResult r = LoadObjectRows(write(QString::fromLatin1(c.name), c.bytes));
         EXPECT_FALSE(r.loaded) << c.name;
         EXPECT_TRUE(r.problem.startsWith(QString::fromLatin1(c.expect))) << r.problem.toStdString();
+    }
+}
+
+// A count line that is no count (too large for any count, negative, text,
+// several fields) loads the file by position: the header as it stands, the
+// lines after it as points, a note naming line 6 and the count Save writes;
+// Save writes the true count, and the saved file loads again as the same
+// rows without a note. These were refused "expected the point count alone".
+TEST_F(EditorRows, ATrackWhoseCountLineIsNoCountLoadsAndSavesItsTrueCount) {
+    const QStringList points{"45.1,-73.2,1,300", "45.2,-73.3,0,310", "45.3,-73.4,0,"};
+    for (const char* count : {"99999999999", "-5", "abc", "", "3,4", "2147483648"}) {
+        SCOPED_TRACE(count);
+        const QString path = write(QStringLiteral("count.plt"), crlf(kHeaderLines + QStringList{"0,2,255,x", count} + points));
+        const ObjectLoadResult r = LoadObjectRows(path);
+        ASSERT_TRUE(r.loaded) << r.problem.toStdString();
+        EXPECT_EQ(r.kind, ObjectKind::Track);
+        ASSERT_EQ(r.rows.size(), kTrackHeaderRows + points.size());
+        EXPECT_EQ(r.rows.mid(kTrackHeaderRows), points);
+        ASSERT_EQ(r.notes.size(), 1) << r.notes.join("\n").toStdString();
+        EXPECT_TRUE(r.notes[0].startsWith(QStringLiteral("count.plt: line 6: the point count \"%1\" is not a count")
+                                              .arg(QString::fromLatin1(count))))
+            << r.notes[0].toStdString();
+        EXPECT_TRUE(r.notes[0].endsWith(QStringLiteral("Save writes their count, 3"))) << r.notes[0].toStdString();
+        const QByteArray saved = ObjectFileBytes(r.rows, r.kind, r.text);
+        EXPECT_EQ(saved.split('\n').at(5), QByteArray("3\r"));
+        const ObjectLoadResult again = LoadObjectRows(write(QStringLiteral("again.plt"), saved));
+        ASSERT_TRUE(again.loaded) << again.problem.toStdString();
+        EXPECT_TRUE(again.notes.isEmpty()) << again.notes.join("\n").toStdString();
+        QStringList expected = r.rows;
+        expected[kTrackHeaderRows - 1] = QStringLiteral("3");
+        EXPECT_EQ(again.rows, expected);
     }
 }
 

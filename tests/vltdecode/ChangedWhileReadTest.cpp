@@ -17,7 +17,7 @@
 #include "vltdecode/PictureCompleteness.h"
 #include "vltdecode/PictureDecoder.h"
 #include "vltdecode/PictureHeader.h"
-#include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/BmpReader.h"
 
 #include <QApplication>
 #include <QFile>
@@ -105,9 +105,9 @@ TEST(ChangedWhileRead, EachReaderRefusesAFileCutWhileItReadsIt) {
              QImage image(3, 3, QImage::Format_RGB32);
              image.fill(qRgb(1, 2, 3));
              QString error;
-             const RunLengthRead read = ReadRunLengthBmpFile(path, image, &error);
+             const BmpRead read = ReadBmpFile(path, image, &error);
              // Refused, and the picture given as it was.
-             EXPECT_EQ(read, RunLengthRead::Refused);
+             EXPECT_EQ(read, BmpRead::Refused);
              EXPECT_EQ(image.size(), QSize(3, 3));
              EXPECT_EQ(image.pixel(1, 1), qRgb(1, 2, 3));
              return error;

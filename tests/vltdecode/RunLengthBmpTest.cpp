@@ -3,7 +3,7 @@
 // file; files cut short are refused naming the file. ImageMagick's own RLE8
 // writer is the oracle for whole files; TIFFs cut inside their strips
 // (written by GDAL and ImageMagick) are refused the same way.
-#include "vltdecode/RunLengthBmp.h"
+#include "vltdecode/BmpReader.h"
 
 #include "pictures/ImageLibrary.h"
 #include "pictures/OpenPicture.h"
@@ -224,7 +224,7 @@ TEST(RunLengthBmp, HeadersThatDescribeNoPictureAreRefused) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(IsRunLengthBmp(c.bytes)) << c.name;
-        const RunLengthBmpPicture p = DecodeRunLengthBmp(c.bytes);
+        const BmpPicture p = DecodeBmp(c.bytes);
         EXPECT_TRUE(p.image.isNull()) << c.name;
         EXPECT_TRUE(p.problem.contains(QLatin1String(c.problem))) << c.name << " " << p.problem.toStdString();
     }
@@ -308,7 +308,7 @@ TEST(RunLengthBmp, ImageMagickRunLengthFilesDecodeToTheirPicture) {
                                        QStringLiteral("BMP3")));
     const QByteArray bytes = testsupport::ReadFile(file);
     ASSERT_TRUE(IsRunLengthBmp(bytes)) << "ImageMagick wrote no RLE8 file";
-    const RunLengthBmpPicture p = DecodeRunLengthBmp(bytes);
+    const BmpPicture p = DecodeBmp(bytes);
     ASSERT_FALSE(p.image.isNull()) << p.problem.toStdString();
     EXPECT_EQ(maxComponentDifference(p.image, source), 0);
     QImage opened;
