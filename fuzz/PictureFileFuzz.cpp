@@ -244,6 +244,11 @@ void writeCodedSeeds(const QString& folder) {
     const QByteArray oddRows = QByteArray::fromHex("00102030" "00405060" "00708090" "00A0B0C0" "00D0E0F0" "00010203");
     fuzz::WriteSeed(folder, QStringLiteral("odd_32.ras"),
                     be32(0x59A66A95) + be32(3) + be32(2) + be32(32) + be32(24) + be32(1) + be32(0) + be32(0) + oddRows);
+    // Two rows of four thousand million pixels in 42 bytes: nothing may be
+    // made for rows the file cannot fill.
+    fuzz::WriteSeed(folder, QStringLiteral("rows_beyond_file.ras"),
+                    QByteArray::fromHex("59a66a95f9ff0003000000020000000100000004000000010000000100000006"
+                                        "ff0000ff4080a0004000"));
     QByteArray oddRuns;   // every byte for itself, 0x80 as 0x80 0
     for (const char b : oddRows) oddRuns += b == char(0x80) ? QByteArray("\x80\0", 2) : QByteArray(1, b);
     fuzz::WriteSeed(folder, QStringLiteral("odd_32_runs.ras"),

@@ -61,6 +61,14 @@ bool SunRasterForLibrary(const PictureBytes& file, LibraryInput& input) {
     const qint64 rowBytes = (width * depth + 15) / 16 * 2;
     const qint64 libraryRowBytes = rowBytes + (depth == 32 && width % 2 != 0 ? 1 : 0);
     if (rowBytes > kMostRowBytes || libraryRowBytes * height > kMostRowBytes) return false;
+    // Rows the file cannot fill are not made: stored rows take a byte of
+    // the file each, coded ones at most 256 for each 3-byte run. So the
+    // rows made stay bounded by the file's size, not by the size its header
+    // announces (42 bytes asked for a gigabyte of rows). Every road refuses
+    // such a file as cut short before it gets here.
+    const qint64 dataBytes = std::max<qint64>(0, file.size() - (kSunHeader + mapBytes));
+    const qint64 mostRowBytes = type == kSunRuns ? dataBytes / 3 * 256 + dataBytes % 3 : dataBytes;
+    if (rowBytes * height > mostRowBytes) return false;
 
     QByteArray rows(qsizetype(rowBytes * height), '\0');
     const PictureBytes data = file.part(kSunHeader + mapBytes, file.size());

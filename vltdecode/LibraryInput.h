@@ -35,7 +35,8 @@ struct LibraryInput {
 // The Sun raster as the library reads it right. False, and nothing set, for
 // any other file, and for a raster this does not lay out again (a depth
 // other than 1, 8, 24 or 32, a raw colour map, an unknown type, rows of more
-// than a gigabyte): the library reads it as it stands.
+// than a gigabyte, rows its data cannot fill): the library reads it as it
+// stands.
 bool SunRasterForLibrary(const PictureBytes& file, LibraryInput& input);
 
 } // namespace pictures::decoding

@@ -7,6 +7,8 @@
 #include "pictures/PixelArray.h"
 #include "platform/BlockFileReader.h"
 #include "tests/support/TestSupport.h"
+#include "vltdecode/LibraryInput.h"
+#include "vltdecode/PictureBytes.h"
 #include "vltdecode/PictureHeader.h"
 
 #include <QImage>
@@ -129,6 +131,39 @@ TEST(SunRasterCuts, RandomRastersOpenAtTheirSizeOrAreRefusedByName) {
         } else {
             EXPECT_TRUE(opened.contains(path)) << opened.toStdString();
             EXPECT_TRUE(pixels.contains(path)) << pixels.toStdString();
+        }
+    }
+}
+
+// The rows handed to the image library in place of a raster it reads wrong
+// are made only where the file can fill them: a header asking for more rows
+// than its data holds (stored or coded) is left to the check that refuses
+// it, and no gigabyte is made for a 42-byte file.
+TEST(SunRasterCuts, RowsTheDataCannotFillAreNotLaidOutForTheLibrary) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool laidOut;
+    };
+    const QByteArray fourRows = QByteArray::fromHex("00FF" "FF00" "0F0F" "F0F0");   // 1 bit, 3 x 4: a 16-bit row each
+    const Case cases[] = {
+        {"stored rows whole", sunRaster(3, 4, 1, 1, {}, fourRows), true},
+        {"stored rows one byte short", sunRaster(3, 4, 1, 1, {}, fourRows.left(7)), false},
+        {"old-type rows whole", sunRaster(3, 4, 1, 0, {}, fourRows), true},
+        {"old-type rows cut to one", sunRaster(3, 4, 1, 0, {}, fourRows.left(2)), false},
+        {"coded rows in one run", sunRaster(3, 4, 1, 2, {}, QByteArray::fromHex("800755")), true},
+        {"coded rows beyond what runs can give", sunRaster(3, 1000, 1, 2, {}, QByteArray::fromHex("80FF55")), false},
+        {"two rows of four thousand million pixels in 42 bytes",
+         QByteArray::fromHex("59a66a95f9ff0003000000020000000100000004000000010000000100000006ff0000ff4080a0004000"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        decoding::LibraryInput input;
+        EXPECT_EQ(decoding::SunRasterForLibrary(PictureBytes(c.bytes), input), c.laidOut);
+        if (c.laidOut) {
+            EXPECT_GE(input.bytes.size(), 32 + 8);
+        } else {
+            EXPECT_TRUE(input.bytes.isEmpty());
         }
     }
 }
