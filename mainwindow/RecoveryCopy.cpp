@@ -5,6 +5,8 @@
 #include "mainwindow/FileCommands.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
+#include "network/TextNetworkFile.h"
+#include "network/TextNetworkFileIO.h"
 #include "platform/OpenForReading.h"
 #include "platform/SafeFileWrite.h"
 
@@ -32,8 +34,16 @@ QString& thisRunsCopy() {
     return copy;
 }
 
+// A copy kept as a text set: five files and the set's journal.
+bool isTextSetCopy(const QString& copy) { return copy.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive); }
+
 void dropCopy(const QString& copy) {
     QFile::remove(copy);
+    if (isTextSetCopy(copy)) {
+        const QDir folder = QFileInfo(copy).dir();
+        for (const QString& member : network::TextSetMemberNames(copy)) QFile::remove(folder.filePath(member));
+        QFile::remove(network::TextSetJournalPath(copy));
+    }
     QFile::remove(RecoveryNoteOf(copy));
     if (thisRunsCopy() == copy) thisRunsCopy().clear();
 }
@@ -83,9 +93,13 @@ QString RecoveryFolder() {
 QStringList RecoveryCopies() {
     QStringList copies;
     const QDir folder(RecoveryFolder());
-    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("Recovered network*.net")}, QDir::Files,
-                                                   QDir::Time | QDir::Reversed))
+    for (const QFileInfo& f :
+         folder.entryInfoList({QStringLiteral("Recovered network*.net"), QStringLiteral("Recovered network*.csv")},
+                              QDir::Files, QDir::Time | QDir::Reversed)) {
+        // A text set's companions are opened through its main file.
+        if (isTextSetCopy(f.fileName()) && f.completeBaseName().contains(QLatin1Char('_'))) continue;
         copies << f.filePath();
+    }
     return copies;
 }
 
@@ -98,15 +112,37 @@ bool KeepRecoveryCopy(QString* error) {
         return true;
     }
     if (!makeRecoveryFolder(error)) return false;
+    // The network's own kind: a text set keeps every character (a unit
+    // named "Łódź" would come back as "?ód?" from a ".net"), so a
+    // network from a set, or holding a text a ".net" cannot, is kept as one.
+    const bool asTextSet = s.ProjectFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ||
+                           !network::NetworkFitsBinaryFile();
+    const QString ending = asTextSet ? QStringLiteral(".csv") : QStringLiteral(".net");
     QString& copy = thisRunsCopy();
-    // A name no other run holds: the first free one.
+    if (!copy.isEmpty() && !copy.endsWith(ending)) dropCopy(copy);
+    // A name no other run holds: the first free one, in either kind.
     for (int n = 1; copy.isEmpty(); ++n) {
-        const QString name = RecoveryFolder() + QStringLiteral("/Recovered network") +
-                             (n == 1 ? QString() : QStringLiteral(" %1").arg(n)) + QStringLiteral(".net");
-        if (!QFileInfo::exists(name) && !QFileInfo::exists(RecoveryNoteOf(name))) copy = name;
+        const QString base = RecoveryFolder() + QStringLiteral("/Recovered network") +
+                             (n == 1 ? QString() : QStringLiteral(" %1").arg(n));
+        if (!QFileInfo::exists(base + QStringLiteral(".net")) && !QFileInfo::exists(base + QStringLiteral(".csv")) &&
+            !QFileInfo::exists(base + QStringLiteral(".txt")))
+            copy = base + ending;
     }
     // The copy first: a note without its copy names nothing to open.
-    if (!network::WriteNetworkCopy(copy, error)) return false;
+    if (asTextSet) {
+        QString why;
+        if (!network::WriteTextNetworkSet(copy, QLatin1Char(','), why)) {
+            if (error) *error = why;
+            return false;
+        }
+        // As private as the ".net" copy: a network may hold what others
+        // should not read.
+        const QDir folder = QFileInfo(copy).dir();
+        for (const QString& member : network::TextSetMemberNames(copy))
+            QFile::setPermissions(folder.filePath(member), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else if (!network::WriteNetworkCopy(copy, error)) {
+        return false;
+    }
     return platform::WriteFileSafely(RecoveryNoteOf(copy), s.ProjectFile.toUtf8() + '\n', error,
                                      platform::WriteMode::OwnFile, platform::Readers::OwnerOnly);
 }

@@ -3,8 +3,9 @@
 // with no one to ask (SIGTERM, SIGHUP, the session's end that allows no
 // question), and the next start's offer to open it.
 //
-// The copy is a network file (".net") like any other, so that it opens as a
-// network; beside it a note (same name, ".txt") names the file the network
+// The copy is a network file like any other, so that it opens as a
+// network: a ".net", or a text set (".csv" and its companions) for a network
+// from a set or with texts a ".net" cannot hold; beside it a note (same name, ".txt") names the file the network
 // came from. Both live in the user's own state folder ($XDG_STATE_HOME/
 // Velatra, by default ~/.local/state/Velatra), the folder private to its
 // owner and the files readable by their owner only: a network may hold what

@@ -342,7 +342,10 @@ void LoadNetworkCopy(const QString& copyPath, const QString& networkFile, const 
     loadNetworkAs(copyPath, MissingFile::Report, makeRoom, networkFile.trimmed().isEmpty() ? copyPath : networkFile);
 }
 
-bool WriteNetworkCopy(const QString& path, QString* error) {
+namespace {
+
+// What a network file holds beside the tables, as the network has it now.
+NetworkFileSettings settingsNow() {
     const NetworkState& s = state();
     NetworkFileSettings settings;
     settings.coverage = s.coverage;
@@ -351,6 +354,16 @@ bool WriteNetworkCopy(const QString& path, QString* error) {
     if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
     settings.radioSysIndex = s.RadioSysIndex;
     if (neighbours().landHeightFile) settings.landHeightFile = neighbours().landHeightFile();
+    return settings;
+}
+
+} // namespace
+
+bool NetworkFitsBinaryFile() { return TextsOutsideCodePage(state(), settingsNow()).isEmpty(); }
+
+bool WriteNetworkCopy(const QString& path, QString* error) {
+    const NetworkState& s = state();
+    const NetworkFileSettings settings = settingsNow();
     QByteArray bytes;
     QString why;
     if (!EncodeNetworkFile(s, settings, bytes, why)) {

@@ -54,6 +54,10 @@ bool SaveNetwork(const QString& path);
 // recent files stay. A copy kept aside; false with the reason in *error.
 bool WriteNetworkCopy(const QString& path, QString* error = nullptr);
 
+// False when a text of the network (a name, a description, a file name)
+// holds characters a ".net" file cannot: written there, they would be lost.
+bool NetworkFitsBinaryFile();
+
 // Opens such a copy as the network of `networkFile` (the file it was taken
 // from): the network bears that file's name, counts as changed, and its next
 // save writes that file; the copy's own name is kept nowhere (LastProject,

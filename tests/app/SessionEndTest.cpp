@@ -274,6 +274,31 @@ TEST_F(SessionEnd, ADeclinedOrOutdatedCopyGoes) {
     }
 }
 
+// A network from a text set, or with a name a ".net" file cannot hold, is
+// kept as a text set: the name comes back whole, not as "?ód?".
+TEST_F(SessionEnd, ACopyKeepsEveryCharacterOfTheNetwork) {
+    const QString net = work.filePath(QStringLiteral("club.csv"));
+    network::NewNetwork(false);
+    network::state().ProjectFile = net;
+    network::state().units[1].name.set(QStringLiteral("\u0141\u00f3d\u017a"));
+    network::state().NetworkModified = true;
+    QString error;
+    ASSERT_TRUE(mainwindow::KeepRecoveryCopy(&error)) << error.toStdString();
+    const QString copy = home.filePath(QStringLiteral("state/Velatra/Recovered network.csv"));
+    ASSERT_EQ(mainwindow::RecoveryCopies(), QStringList{copy});
+    programrun::resetProgramState();
+    MessageCapture answers(kYes);
+    startAndLetTheOfferCome();
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, offerText(net, copy));
+    EXPECT_EQ(unitName(1), QStringLiteral("\u0141\u00f3d\u017a"));
+    EXPECT_EQ(network::state().ProjectFile, net);
+    EXPECT_TRUE(network::state().NetworkModified);
+    // The copy goes whole: no companion is left to be offered.
+    const QDir folder(home.filePath(QStringLiteral("state/Velatra")));
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty()) << folder.entryList(QDir::Files).join(' ').toStdString();
+}
+
 // The session manager's request to save, where it lets the program ask: the
 // exit of File > Exit runs, and the answers decide whether the session ends.
 struct SaveRequestCase {
