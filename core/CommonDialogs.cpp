@@ -86,17 +86,23 @@ QString folderThatOutlivesTheRun(const QString& path) {
 void keepNoAliasFoldersInTheDialogsMemory() {
     QSettings memory(QSettings::UserScope, QStringLiteral("QtProject"));
     memory.beginGroup(QStringLiteral("FileDialog"));
+    // The alias root itself (reached through "Look in") stands for no folder
+    // at all: it is forgotten.
     const auto outlasting = [](const QString& address) {
         const QUrl url(address);
-        if (!url.isLocalFile() || !platform::IsInAliasFolder(url.toLocalFile())) return address;
-        return QUrl::fromLocalFile(folderThatOutlivesTheRun(url.toLocalFile())).toString();
+        if (!url.isLocalFile()) return address;
+        const QString path = url.toLocalFile();
+        if (platform::IsInAliasFolder(path))
+            return QUrl::fromLocalFile(folderThatOutlivesTheRun(path)).toString();
+        if (platform::IsInAliasFolder(path + QStringLiteral("/1"))) return QString();
+        return address;
     };
     const QString last = memory.value(QStringLiteral("lastVisited")).toString();
     if (outlasting(last) != last) memory.setValue(QStringLiteral("lastVisited"), outlasting(last));
     const QStringList history = memory.value(QStringLiteral("history")).toStringList();
     QStringList kept;
     for (const QString& address : history)
-        if (const QString real = outlasting(address); !kept.contains(real)) kept.append(real);
+        if (const QString real = outlasting(address); !real.isEmpty() && !kept.contains(real)) kept.append(real);
     if (kept != history) memory.setValue(QStringLiteral("history"), kept);
 }
 
@@ -255,7 +261,7 @@ void ShowNamesThatAreNotUtf8(QFileDialog& dialog, const QString& folder) {
         // alias root, which stands for no folder of the user's: it leads to
         // the real folder's own parent.
         if (platform::IsInAliasFolder(*shown) && !platform::IsInAliasFolder(entered) &&
-            QFileInfo(*shown).absolutePath() == QDir(entered).absolutePath()) {
+            QFileInfo(*shown).absolutePath() == QDir::cleanPath(QDir(entered).absolutePath())) {
             QByteArray parent = platform::NativePath(*shown);
             const qsizetype slash = parent.lastIndexOf('/');
             parent.truncate(slash <= 0 ? 1 : slash);
