@@ -22,7 +22,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -254,29 +253,13 @@ void ShowNamesThatAreNotUtf8(QFileDialog& dialog, const QString& folder) {
     // Qt's own dialog leaves such files out of its lists; it shows the alias
     // folder as the folder the user is in, under the real folder's name.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    auto shown = std::make_shared<QString>();
-    const auto showThroughAlias = [&dialog, shown](const QString& entered) {
-        QString target = platform::AliasFolderFor(entered);
-        // Up from an alias folder (".." typed, the up arrow) is the run's
-        // alias root, which stands for no folder of the user's: it leads to
-        // the real folder's own parent.
-        if (platform::IsInAliasFolder(*shown) && !platform::IsInAliasFolder(entered) &&
-            QFileInfo(*shown).absolutePath() == QDir::cleanPath(QDir(entered).absolutePath())) {
-            QByteArray parent = platform::NativePath(*shown);
-            const qsizetype slash = parent.lastIndexOf('/');
-            parent.truncate(slash <= 0 ? 1 : slash);
-            if (const QString reached = platform::PathOfNativeBytes(parent); !reached.isEmpty()) {
-                const QString listed = platform::AliasFolderFor(reached);
-                target = listed.isEmpty() ? reached : listed;
-            }
-        }
-        if (!target.isEmpty()) dialog.setDirectory(target);
-        *shown = target.isEmpty() ? entered : target;
+    const auto showThroughAlias = [&dialog](const QString& entered) {
+        const QString alias = platform::AliasFolderFor(entered);
+        if (!alias.isEmpty()) dialog.setDirectory(alias);
         showRealFolders(dialog);
     };
     const QString alias = platform::AliasFolderFor(folder);
     dialog.setDirectory(alias.isEmpty() ? folder : alias);
-    *shown = dialog.directory().absolutePath();
     showRealFolders(dialog);
     // The list is filled again as the folder changes, and its names given
     // again as the folder is read: they are named before every showing. A

@@ -25,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/stat.h>
 
 using testsupport::WhenModal;
 using testsupport::WriteFile;
@@ -379,35 +378,6 @@ TEST_F(ForeignNames, LookInNamesTheRealFolderOfAFileOpenedThroughItsAlias) {
         EXPECT_FALSE(shown.contains(runtime)) << shown.toStdString();
         EXPECT_FALSE(tip.contains(runtime)) << tip.toStdString();
     }
-}
-
-// Up from a folder shown through its alias (".." typed, as the up arrow
-// does) is the real folder's parent, never the run's alias root.
-TEST_F(ForeignNames, UpFromAnAliasFolderIsTheRealParent) {
-    const QByteArray inner = QFile::encodeName(dir.filePath("maps")) + "/d\xe9p\xf4t";
-    ASSERT_EQ(::mkdir(inner.constData(), 0700), 0);
-    const QByteArray file = inner + "/m.map";
-    FILE* f = std::fopen(file.constData(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    const QString alias = platform::SpellablePath(file);
-    ASSERT_TRUE(platform::IsInAliasFolder(alias)) << alias.toStdString();
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString where;
-    QStringList names;
-    WhenModal<QFileDialog>([&](QFileDialog* d) {
-        waitForListing(d, QStringLiteral("m.map"));
-        typeName(d, QStringLiteral(".."));
-        static_cast<QDialog*>(d)->accept();   // a folder typed is entered
-        waitForListing(d, QString::fromUtf8("d\xc3\xa9p\xc3\xb4t"));
-        where = d->directory().absolutePath();
-        names = listed(d);
-        d->reject();
-    });
-    ShowOpenFileDialog(nullptr, QFileInfo(alias).absolutePath(), "Maps", "*.map", "Open", "map");
-    EXPECT_FALSE(where.startsWith(runtime + QLatin1Char('/')) && !platform::IsInAliasFolder(where)) << where.toStdString();
-    EXPECT_EQ(platform::NativePath(where), QFile::encodeName(QFileInfo(dir.filePath("maps")).absoluteFilePath()));
-    EXPECT_TRUE(names.contains(QString::fromUtf8("d\xc3\xa9p\xc3\xb4t"))) << names.join(", ").toStdString();
 }
 
 // The toolkit's dialog keeps the folders it showed (the last one, its back
