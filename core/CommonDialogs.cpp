@@ -85,17 +85,23 @@ QString folderThatOutlivesTheRun(const QString& path) {
 void keepNoAliasFoldersInTheDialogsMemory() {
     QSettings memory(QSettings::UserScope, QStringLiteral("QtProject"));
     memory.beginGroup(QStringLiteral("FileDialog"));
+    // The alias root itself (reached through "Look in") stands for no folder
+    // at all: it is forgotten.
     const auto outlasting = [](const QString& address) {
         const QUrl url(address);
-        if (!url.isLocalFile() || !platform::IsInAliasFolder(url.toLocalFile())) return address;
-        return QUrl::fromLocalFile(folderThatOutlivesTheRun(url.toLocalFile())).toString();
+        if (!url.isLocalFile()) return address;
+        const QString path = url.toLocalFile();
+        if (platform::IsInAliasFolder(path))
+            return QUrl::fromLocalFile(folderThatOutlivesTheRun(path)).toString();
+        if (platform::IsInAliasFolder(path + QStringLiteral("/1"))) return QString();
+        return address;
     };
     const QString last = memory.value(QStringLiteral("lastVisited")).toString();
     if (outlasting(last) != last) memory.setValue(QStringLiteral("lastVisited"), outlasting(last));
     const QStringList history = memory.value(QStringLiteral("history")).toStringList();
     QStringList kept;
     for (const QString& address : history)
-        if (const QString real = outlasting(address); !kept.contains(real)) kept.append(real);
+        if (const QString real = outlasting(address); !real.isEmpty() && !kept.contains(real)) kept.append(real);
     if (kept != history) memory.setValue(QStringLiteral("history"), kept);
 }
 

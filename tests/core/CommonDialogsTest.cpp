@@ -403,6 +403,17 @@ TEST_F(ForeignNames, TheDialogsMemoryKeepsNoAliasFolder) {
     BrowseForFolder(nullptr, "Pick", 0, QFileInfo(chosen).absolutePath());
     kept = readAll(memory);
     EXPECT_FALSE(kept.contains(QFile::encodeName(runtime))) << kept.toStdString();
+
+    // The alias root itself, reached through "Look in", is forgotten too.
+    const QString root = QFileInfo(QFileInfo(chosen).absolutePath()).absolutePath();
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        d->setDirectory(root);
+        QCoreApplication::processEvents();
+        d->reject();
+    });
+    ShowOpenFileDialog(nullptr, root, "Networks", "*.net", "Open", "net");
+    kept = readAll(memory);
+    EXPECT_FALSE(kept.contains(QFile::encodeName(runtime))) << kept.toStdString();
 }
 
 // --------------------------------------------------------------- colour
