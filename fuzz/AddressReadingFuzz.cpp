@@ -96,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!library) return 0;
     const platform::AddressServer server = platform::ServerOf(address);
     fuzz::Check(asLibraryWrites(server.host) == library->host, "the host differs from the library's", address);
-    fuzz::Check(server.port == library->port, "the port differs from the library's", address);
+    // The port as a number: the library writes "013" as 13.
+    fuzz::Check(server.port.isEmpty() == library->port.isEmpty() && server.port.toInt() == library->port.toInt(),
+                "the port differs from the library's", address);
     const platform::LoginParts parts = platform::LoginPartsOf(address);
     if (library->userDecoded)
         fuzz::Check(parts.userBytes == library->user, "the user name differs from the library's", address);

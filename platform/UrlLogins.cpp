@@ -557,6 +557,21 @@ namespace {
 // `host` and `port` ("" for the scheme's own) with `password`, decoded once:
 // an address the program offers must lead where its message says.
 bool libraryReadsAs(const QString& address, const QString& host, const QString& port, const QByteArray& password) {
+    // The host and port as the library writes them: "[::0]" is "[::]",
+    // port "080" is 80; the text as given where the library takes no such host.
+    const auto hostWritten = [](const QString& given) {
+        QByteArray written = given.toUtf8();
+        if (CURLU* alone = curl_url()) {
+            char* text = nullptr;
+            if (curl_url_set(alone, CURLUPART_URL, ("http://" + written + "/").constData(), 0) == CURLUE_OK &&
+                curl_url_get(alone, CURLUPART_HOST, &text, 0) == CURLUE_OK && text)
+                written = QByteArray(text);
+            curl_free(text);
+            curl_url_cleanup(alone);
+        }
+        return written;
+    };
+    const QByteArray portWritten = port.isEmpty() ? QByteArray() : QByteArray::number(port.toInt());
     CURLU* url = curl_url();
     if (!url) return false;
     const QByteArray bytes = address.toUtf8();
@@ -569,7 +584,7 @@ bool libraryReadsAs(const QString& address, const QString& host, const QString& 
             curl_free(text);
             return out;
         };
-        same = part(CURLUPART_HOST) == host.toUtf8() && part(CURLUPART_PORT) == port.toUtf8() &&
+        same = part(CURLUPART_HOST) == hostWritten(host) && part(CURLUPART_PORT) == portWritten &&
                PercentDecoded(QString::fromUtf8(part(CURLUPART_PASSWORD))) == password;
     }
     curl_url_cleanup(url);

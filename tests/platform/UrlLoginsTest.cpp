@@ -163,6 +163,10 @@ TEST(DoubtAbout, NamesTheServerAndOffersTheEscapedAddress) {
         {"http://bob:Top/Sec@ret@host/x", "bob", "Top", "http://bob:Top%2FSec%40ret@host/x"},
         {"bob:12/05/1990@127.0.0.1:3128", "bob", "12", "bob:12%2F05%2F1990@127.0.0.1:3128"},
         {"http://host:abc/x", "host", "abc", ""},
+        // A host or port the library writes otherwise is still the one named.
+        {"http://bob:12/05/1990@maps.example.org:080/srtm/", "bob", "12",
+         "http://bob:12%2F05%2F1990@maps.example.org:080/srtm/"},
+        {"http://bob:Top/Secret@[::0]:8080/x", "bob", "Top", "http://bob:Top%2FSecret@[::0]:8080/x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
