@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -1096,6 +1097,9 @@ bool frmLink::eventFilter(QObject* watched, QEvent* event) {
         // A key KeyDown leaves to the control, and the control does not take
         // either, travels on to the control's parents and is offered again
         // on the way: KeyDown does nothing twice for a key it leaves.
+        // An open menu of the window's own bar keeps its keys: Esc closes
+        // the menu, not the window, and the arrows walk its items.
+        if (qobject_cast<QMenu*>(watched)) break;
         auto* key = static_cast<QKeyEvent*>(event);
         if (KeyDown(keyCodeOf(key), pictures::ShiftStateOf(key))) return true;
         break;

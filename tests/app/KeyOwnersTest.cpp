@@ -314,6 +314,30 @@ TEST_F(KeyOwners, ATextBoxKeepsItsEditingKeysAndGivesUpOurs) {
     EXPECT_EQ(ambiguities(), QStringList());
 }
 
+// Alt and a menu title's letter opens that menu of the link window's own bar,
+// and Esc then closes the menu, not the window: the window's own key
+// handler (Esc closes the window) leaves an open menu's keys to the menu.
+TEST_F(KeyOwners, EscInAnOpenMenuOfTheLinkWindowClosesOnlyTheMenu) {
+    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+    QApplication::processEvents();
+    const QPointer<frmLink> link = frmLink::current();
+    ASSERT_NE(link, nullptr);
+    giveKeyboard(link->Picture1);
+    press(QKeySequence(Qt::ALT | Qt::Key_E));
+    const QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Alt+E opened no menu";
+    bool ofTheLinkWindow = false;   // a menu is a window of its own: walk up past it
+    for (QWidget* w = menu; w; w = w->parentWidget()) ofTheLinkWindow = ofTheLinkWindow || w == link.data();
+    EXPECT_TRUE(ofTheLinkWindow) << "Alt+E opened a menu of another window";
+
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisible()) << "Esc in the menu closed the link window";
+    EXPECT_EQ(frmLink::current(), link.data());
+    EXPECT_FALSE(menu && menu->isVisible()) << "Esc left the menu open";
+}
+
 // The rule itself: a window's declared key is its own, a greyed main item
 // keeps its key, and while a modal window stands no main item is reached.
 TEST_F(KeyOwners, TheOwnerOfAKeyFollowsTheWindowWithTheKeyboard) {
