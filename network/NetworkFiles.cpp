@@ -6,6 +6,7 @@
 #include "core/UserMessages.h"
 #include "core/WorkFiles.h"
 #include "network/BinaryNetworkFile.h"
+#include "network/NetworkFileSettingsNow.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
@@ -342,10 +343,7 @@ void LoadNetworkCopy(const QString& copyPath, const QString& networkFile, const 
     loadNetworkAs(copyPath, MissingFile::Report, makeRoom, networkFile.trimmed().isEmpty() ? copyPath : networkFile);
 }
 
-namespace {
-
-// What a network file holds beside the tables, as the network has it now.
-NetworkFileSettings settingsNow() {
+NetworkFileSettings NetworkFileSettingsNow() {
     const NetworkState& s = state();
     NetworkFileSettings settings;
     settings.coverage = s.coverage;
@@ -353,17 +351,15 @@ NetworkFileSettings settingsNow() {
     settings.mapFile = CurrentMapFile();
     if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
     settings.radioSysIndex = s.RadioSysIndex;
-    if (neighbours().landHeightFile) settings.landHeightFile = neighbours().landHeightFile();
+    if (const auto& land = neighbours().landHeightFile) settings.landHeightFile = land();
     return settings;
 }
 
-} // namespace
-
-bool NetworkFitsBinaryFile() { return TextsOutsideCodePage(state(), settingsNow()).isEmpty(); }
+bool NetworkFitsBinaryFile() { return TextsOutsideCodePage(state(), NetworkFileSettingsNow()).isEmpty(); }
 
 bool WriteNetworkCopy(const QString& path, QString* error) {
     const NetworkState& s = state();
-    const NetworkFileSettings settings = settingsNow();
+    const NetworkFileSettings settings = NetworkFileSettingsNow();
     QByteArray bytes;
     QString why;
     if (!EncodeNetworkFile(s, settings, bytes, why)) {
@@ -383,13 +379,7 @@ bool SaveNetwork(const QString& givenPath) {
         BusyCursor busy;
         if (kind == QLatin1String(".net")) {
             LetWindowsCatchUp();
-            NetworkFileSettings settings;
-            settings.coverage = s.coverage;
-            settings.style = s.style;
-            settings.mapFile = CurrentMapFile();
-            if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
-            settings.radioSysIndex = s.RadioSysIndex;
-            if (neighbours().landHeightFile) settings.landHeightFile = neighbours().landHeightFile();
+            const NetworkFileSettings settings = NetworkFileSettingsNow();
 
             // Characters the file's code page lacks would become "?" without
             // a word: each text that holds one is named, and the user may

@@ -5,6 +5,7 @@
 #include "core/ShownNumber.h"
 #include "core/TaskControl.h"
 #include "core/UserMessages.h"
+#include "network/NetworkFileSettingsNow.h"
 #include "network/NetworkFiles.h"
 #include "network/NetworkModel.h"
 #include "platform/NativeNames.h"
@@ -36,17 +37,6 @@ namespace {
 // The largest file of a text set read: as the binary network file.
 constexpr qint64 kMaxSetFile_bytes = 512 << 20;
 
-NetworkFileSettings currentSettings() {
-    const NetworkState& s = state();
-    NetworkFileSettings settings;
-    settings.coverage = s.coverage;
-    settings.style = s.style;
-    settings.mapFile = CurrentMapFile();
-    if (const auto& files = neighbours().networkPictureFiles) settings.pictures = files();
-    settings.radioSysIndex = s.RadioSysIndex;
-    if (const auto& land = neighbours().landHeightFile) settings.landHeightFile = land();
-    return settings;
-}
 
 void install(NetworkFileContent& c, const TextSetReadResult& read) {
     NetworkState& s = state();
@@ -541,7 +531,7 @@ TextNetworkRead LoadTextNetworkSet(const QString& mainPath, const std::function<
     const NetworkState& s = state();
     NetworkFileContent content;
     content.tables = static_cast<const NetworkTables&>(s);
-    content.settings = currentSettings();
+    content.settings = NetworkFileSettingsNow();
     content.hasCoverage = false;
     // The set is read under its lock, shared with other opens and never
     // held during a save, so what is read is the set before or after a
@@ -665,7 +655,7 @@ bool WriteTextNetworkSet(const QString& mainPath, QChar separator, QString& erro
     // is neither ("\u066B" in Arabic and Persian) writes ".", or the set would
     // not read back.
     input.decimalPoint = UserDecimalMark() == QLatin1String(",") ? QStringLiteral(",") : QStringLiteral(".");
-    const TextSetBytes bytes = EncodeTextNetworkSet(state(), currentSettings(), input);
+    const TextSetBytes bytes = EncodeTextNetworkSet(state(), NetworkFileSettingsNow(), input);
 
     const std::array<QString, 5> paths = {mainPath, targets[0], targets[1], targets[2], targets[3]};
     QList<QPair<QString, QByteArray>> files;
