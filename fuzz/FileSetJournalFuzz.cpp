@@ -2,7 +2,8 @@
 // when it ends with its end mark and every member is a plain file name, and
 // then reads back the same from the text the writer makes of it. Put in a
 // scratch set's folder, it is finished only when it names exactly that set's
-// members as the files stand; otherwise nothing in the folder changes. A journal the writer makes for that set (half its members already
+// members as the files stand; one that names none of them is another set's
+// and stays whole; otherwise nothing in the folder changes. A journal the writer makes for that set (half its members already
 // renamed) is finished: every member new, journal and staged files gone.
 #include "fuzz/FuzzSupport.h"
 #include "platform/SafeFileWrite.h"
@@ -10,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,7 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteScratchFile(QStringLiteral("set/set.journal"), text);
     const QStringList before = filesIn(folder);
     const platform::FileSetState state = platform::FinishFileSetSave(journal, names);
-    if (!state.whole) {
+    // A journal none of whose entries names this set's files is another
+    // set's: it stays, its bytes whole (under its own set's journal name
+    // where that is free), and this set is whole as its files stand.
+    const bool anotherSets = platform::ParseFileSetJournal(text, entries) &&
+                             std::none_of(entries.cbegin(), entries.cend(), [](const platform::FileSetJournalEntry& e) {
+                                 return e.name == "m0" || e.name == "m1";
+                             });
+    if (state.whole && anotherSets) {
+        QStringList left = filesIn(folder);
+        fuzz::Check(left.removeAll(QStringLiteral("m0")) == 1 && left.removeAll(QStringLiteral("m1")) == 1,
+                    "a member went beside another set's journal", filesIn(folder).join(' '));
+        fuzz::Check(left.size() == 1 && fuzz::ReadWholeFile(QDir(folder).filePath(left.value(0))) == text,
+                    "another set's journal is not kept whole", left.join(' '));
+    } else if (!state.whole) {
         fuzz::Check(filesIn(folder) == before, "a journal not finished changed the folder", journal);
         fuzz::Check(fuzz::ReadWholeFile(QDir(folder).filePath(QStringLiteral("m0"))) == "old",
                     "a journal not finished replaced a member", journal);
