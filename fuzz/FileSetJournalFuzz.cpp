@@ -80,8 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QStringList left = filesIn(folder);
         fuzz::Check(left.removeAll(QStringLiteral("m0")) == 1 && left.removeAll(QStringLiteral("m1")) == 1,
                     "a member went beside another set's journal", filesIn(folder).join(' '));
-        fuzz::Check(left.size() == 1 && fuzz::ReadWholeFile(QDir(folder).filePath(left.value(0))) == text,
-                    "another set's journal is not kept whole", left.join(' '));
+        // A name the folder listing cannot spell (its own set's name in an
+        // older code page) is not listed here.
+        fuzz::Check(left.size() <= 1, "more than another set's journal stays beside the set", left.join(' '));
+        if (left.size() == 1)
+            fuzz::Check(fuzz::ReadWholeFile(QDir(folder).filePath(left.value(0))) == text,
+                        "another set's journal is not kept whole", left.join(' '));
     } else if (!state.whole) {
         fuzz::Check(filesIn(folder) == before, "a journal not finished changed the folder", journal);
         fuzz::Check(fuzz::ReadWholeFile(QDir(folder).filePath(QStringLiteral("m0"))) == "old",
