@@ -1,5 +1,7 @@
 #include "mainwindow/RecoveryCopy.h"
 
+#include "platform/NativeNames.h"
+
 #include "core/Language.h"
 #include "core/UserMessages.h"
 #include "mainwindow/FileCommands.h"
@@ -53,7 +55,7 @@ QString notedNetworkFile(const QString& copy) {
     // A path: a few kilobytes at most.
     QByteArray bytes;
     if (!platform::ReadWholeFile(RecoveryNoteOf(copy), 65536, bytes).isEmpty()) return {};
-    return QString::fromUtf8(bytes).trimmed();
+    return platform::PathOfNativeBytes(bytes.trimmed());
 }
 
 void offerCopy(const QFileInfo& copy) {
@@ -143,7 +145,7 @@ bool KeepRecoveryCopy(QString* error) {
     } else if (!network::WriteNetworkCopy(copy, error)) {
         return false;
     }
-    return platform::WriteFileSafely(RecoveryNoteOf(copy), s.ProjectFile.toUtf8() + '\n', error,
+    return platform::WriteFileSafely(RecoveryNoteOf(copy), platform::NativePath(s.ProjectFile) + '\n', error,
                                      platform::WriteMode::OwnFile, platform::Readers::OwnerOnly);
 }
 
