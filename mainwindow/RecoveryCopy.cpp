@@ -55,7 +55,10 @@ QString notedNetworkFile(const QString& copy) {
     // A path: a few kilobytes at most.
     QByteArray bytes;
     if (!platform::ReadWholeFile(RecoveryNoteOf(copy), 65536, bytes).isEmpty()) return {};
-    return platform::PathOfNativeBytes(bytes.trimmed());
+    // The network's file by its bytes; one gone since is still named.
+    const QByteArray named = bytes.trimmed();
+    const QString found = platform::PathOfNativeBytes(named);
+    return found.isEmpty() ? QFile::decodeName(named) : found;
 }
 
 void offerCopy(const QFileInfo& copy) {
