@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <QWidget>
 
@@ -32,8 +33,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType())
+        if (!watched->isWidgetType()) return false;
+        if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
+            // The user's own choice of a window after the close stands.
+            if (event->spontaneous()) m_owner = nullptr;
             return false;
+        }
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!widget->isWindow()) return false;
         switch (type) {
@@ -46,6 +52,9 @@ protected:
                 QWidget* before = QApplication::activeWindow();
                 if (before && before != widget) widget->setProperty(kKeysBefore, QVariant::fromValue(QPointer<QWidget>(before)));
             }
+            // A window that opens after the close (a message the dialog's
+            // answer brought) is the one to work in now.
+            if (m_owner && widget != m_owner && !event->spontaneous()) m_shownSinceClose.insert(widget);
             break;
         case QEvent::Hide:
             // Only a dialog that had the keyboard (or whose closing took it
@@ -54,18 +63,23 @@ protected:
             if (qobject_cast<QDialog*>(widget) && widget->parentWidget() &&
                 (!QApplication::activeWindow() || QApplication::activeWindow() == widget)) {
                 const QPointer<QWidget> before = widget->property(kKeysBefore).value<QPointer<QWidget>>();
-                m_owner = before && before->isVisible() && !qobject_cast<QDialog*>(before.data())
+                m_owner = before && before != widget && before->isVisible() && !before->isMinimized()
                               ? before.data()
                               : widget->parentWidget()->window();
+                m_closedDialog = widget;
+                m_shownSinceClose.clear();
                 m_closed.start();
             }
             break;
         case QEvent::WindowActivate:
-            if (widget != m_owner && !qobject_cast<QDialog*>(widget) && landedBelowOwner(widget)) {
+            if (widget == m_owner || widget == m_closedDialog) {
+                if (widget == m_owner) m_owner = nullptr;
+            } else if (tookTheOwnersKeys(widget)) {
                 QWidget* owner = m_owner;
                 m_owner = nullptr;
+                owner->raise();
                 owner->activateWindow();
-            } else if (widget->isVisible() && !qobject_cast<QDialog*>(widget)) {
+            } else if (widget->isVisible()) {
                 m_owner = nullptr;
             }
             break;
@@ -75,14 +89,25 @@ protected:
     }
 
 private:
-    // The keyboard went, just after the close, to a window under the
-    // dialog's window instead of to it.
-    bool landedBelowOwner(const QWidget* activated) const {
-        return m_owner && m_owner->isVisible() && !m_owner->isMinimized() && m_closed.isValid() &&
-               m_closed.elapsed() < kFallbackWindow_ms && ownsThroughOwners(activated, m_owner);
+    // The keyboard went, just after the close, to another window of the
+    // program than the one it came from: the manager's choice, not the
+    // user's.
+    bool tookTheOwnersKeys(const QWidget* activated) const {
+        if (!m_owner || !m_owner->isVisible() || m_owner->isMinimized() || !m_closed.isValid() ||
+            m_closed.elapsed() >= kFallbackWindow_ms)
+            return false;
+        if (m_shownSinceClose.contains(activated)) return false;
+        // A modal dialog still running keeps the keys from every window it
+        // blocks; the owner gets them only when it is that dialog or stands
+        // above it.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != m_owner && !ownsThroughOwners(modal, m_owner)) return false;
+        return true;
     }
 
-    QPointer<QWidget> m_owner;   // the window whose dialog closed last
+    QPointer<QWidget> m_owner;          // the window whose dialog closed last
+    QPointer<QWidget> m_closedDialog;   // that dialog
+    QSet<const QWidget*> m_shownSinceClose;
     QElapsedTimer m_closed;
 };
 

@@ -4,13 +4,15 @@
 //
 // When a dialog closes, the window manager chooses which window gets the
 // keyboard. A manager that passes over tool windows gives it to the window
-// under them: closing the radio link window's antenna viewer left the
-// keyboard with the main window, and the user's next keys went to the map.
-// Once a dialog closes and the next window the keyboard goes to is an owner
-// of the window that had the keyboard as the dialog came (the dialog's own
-// window, or the one whose key opened it over another), that window gets
-// the keyboard back. A window opened meanwhile, or chosen by the user later,
-// keeps it.
+// under them, or to another window of the program that happens to stand
+// open: closing the radio link window's antenna viewer left the keyboard
+// with the main window, and with the flight's animation window open it went
+// there (the next Page Up was lost, and Escape closed the flight). Once a
+// dialog closes, the window that had the keyboard as the dialog came (the
+// dialog's own window, or the one whose key opened it over another) gets
+// it back, whichever window of the program the manager chose instead. A
+// window opened after the close, or one the user clicked meanwhile, keeps
+// the keyboard.
 class QWidget;
 
 // Installed once, at start-up, for every dialog of the program.

@@ -387,65 +387,112 @@ TEST_F(TaskBarUnderAManager, AfterARestoreTheFullScreenViewStandsInFrontWithTheK
     EXPECT_EQ(manager.state(), QProcess::Running) << "openbox ended";
 }
 
-// A dialog opened from the radio link window and closed with Escape: the
-// antenna viewer ("+", the link window's own dialog) and the networks window
-// (Ctrl+N typed in the link window, a dialog of the main window). Each time
-// the keyboard is the link window's again, not the main window's under it.
-TEST_F(TaskBarUnderAManager, AfterADialogFromItClosesTheLinkWindowHasTheKeys) {
-    if (!InnerRun()) return RunUnderX(work.path());
-    ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
-    QPointer<frmLink> link = frmLink::current();
-    ASSERT_NE(link, nullptr) << "the radio link window did not open";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(link));
-    const struct {
-        const char* name;
-        std::function<void()> open;
-    } cases[] = {
-        {"antenna viewer", [&] { link->Command2[0]->click(); }},
-        {"networks window", [] { xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        link->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
-            << "the radio link window never had the keyboard";
-        bool dialogShown = false;
-        QTimer poll;
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || !QTest::qWaitForWindowExposed(dialog) ||
-                !QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000))
-                return;
+// Every dialog the radio link window opens (the antenna viewer of each end,
+// Export, the Observe options) and the networks window (Ctrl+N typed in the
+// link window, a dialog of the main window), each closed with Escape: the
+// keyboard is the link window's again, not the main window's under it nor
+// that of the flight's animation window standing open beside it, and the
+// next Page Up steps the link window's antenna height.
+class DialogsOfTheLinkWindow : public TaskBarUnderAManager, public ::testing::WithParamInterface<bool> {
+protected:
+    void closeEachDialogAndStepTheHeight() {
+        ASSERT_TRUE(main->runCommand(QStringLiteral("mnuRadioLink")));
+        QPointer<frmLink> link = frmLink::current();
+        ASSERT_NE(link, nullptr) << "the radio link window did not open";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(link));
+        QPointer<frmAnimate> flight;
+        if (GetParam()) {
+            // The flight plays from the main loop; its window stays open
+            // after the last frame until it is closed.
+            ASSERT_TRUE(main->runCommand(QStringLiteral("mnuViewFlight")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frmAnimate::current() && frmAnimate::current()->isVisible(); },
+                                        kOutsideProgramDeadline_ms))
+                << "the flight's window did not open";
+            flight = frmAnimate::current();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(flight));
+        }
+        const struct {
+            const char* name;
+            std::function<void()> open;
+        } cases[] = {
+            {"antenna viewer of the transmitter", [&] { link->Command2[0]->click(); }},
+            {"antenna viewer of the receiver", [&] { link->Command2[1]->click(); }},
+            {"Export", [&] { link->menu1.at(3)->trigger(); }},
+            {"Observe options", [&] { link->menu21.at(13)->trigger(); }},
+            {"networks window", [] { xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(link, nullptr);
+            if (!std::string_view(c.name).starts_with("networks") && !std::string_view(c.name).starts_with("antenna")) {
+                const QAction* entry = std::string_view(c.name) == "Export" ? link->menu1.at(3) : link->menu21.at(13);
+                if (!entry->isEnabled()) {
+                    ADD_FAILURE() << "the entry is greyed";
+                    continue;
+                }
+            }
+            link->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
+                << "the radio link window never had the keyboard";
+            bool dialogShown = false;
+            QTimer poll;
+            poll.setInterval(50);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog || !QTest::qWaitForWindowExposed(dialog) ||
+                    !QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000))
+                    return;
+                poll.stop();
+                dialogShown = true;
+                xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            });
+            QTimer guard;
+            guard.setSingleShot(true);
+            guard.setInterval(60000);
+            QObject::connect(&guard, &QTimer::timeout, [] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+            });
+            poll.start();
+            guard.start();
+            c.open();
+            // The dialog runs from the event loop: waited for until it came
+            // and went.
+            static_cast<void>(
+                QTest::qWaitFor([&] { return dialogShown && !QApplication::activeModalWidget(); }, 60000));
             poll.stop();
-            dialogShown = true;
-            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        });
-        QTimer guard;
-        guard.setSingleShot(true);
-        guard.setInterval(60000);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
-        });
-        poll.start();
-        guard.start();
-        c.open();
-        // The key's dialog runs from the event loop: waited for until it
-        // came and went.
-        static_cast<void>(QTest::qWaitFor([&] { return dialogShown && !QApplication::activeModalWidget(); }, 60000));
-        poll.stop();
-        guard.stop();
-        ASSERT_TRUE(dialogShown) << "the dialog never stood with the keyboard";
-        ASSERT_NE(link, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
-            << "after the dialog closed the keyboard is with "
-            << (QApplication::activeWindow() ? programwalk::FormClass(QApplication::activeWindow()).toStdString()
-                                             : std::string("no window"));
-        // Held a while: the manager's own choice does not come after.
-        QTest::qWait(500);
-        EXPECT_EQ(QApplication::activeWindow(), link.data());
+            guard.stop();
+            ASSERT_TRUE(dialogShown) << "the dialog never stood with the keyboard";
+            ASSERT_NE(link, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == link; }, 5000))
+                << "after the dialog closed the keyboard is with "
+                << (QApplication::activeWindow() ? programwalk::FormClass(QApplication::activeWindow()).toStdString()
+                                                 : std::string("no window"));
+            // Held a while: the manager's own choice does not come after.
+            QTest::qWait(500);
+            EXPECT_EQ(QApplication::activeWindow(), link.data());
+            // Page Up, pressed as the user presses it, steps the height box
+            // of the active end.
+            const auto heights = [&] { return link->Text1[0]->text() + u'|' + link->Text1[1]->text(); };
+            const QString before = heights();
+            xdotool({QStringLiteral("key"), QStringLiteral("Prior")});
+            EXPECT_TRUE(QTest::qWaitFor([&] { return link && heights() != before; }, 5000))
+                << "Page Up did not reach the link window (the heights stay " << before.toStdString() << ")";
+            if (GetParam()) {
+                EXPECT_TRUE(flight && flight->isVisible()) << "a key closed the flight's window";
+            }
+        }
+        if (flight) flight->close();
+        EXPECT_EQ(manager.state(), QProcess::Running) << "openbox ended";
     }
-    EXPECT_EQ(manager.state(), QProcess::Running) << "openbox ended";
+};
+
+TEST_P(DialogsOfTheLinkWindow, GiveTheKeysBackToIt) {
+    if (!InnerRun()) return RunUnderX(work.path());
+    closeEachDialogAndStepTheHeight();
 }
+
+INSTANTIATE_TEST_SUITE_P(, DialogsOfTheLinkWindow, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+    return std::string(p.param ? "WithTheFlightsWindowOpen" : "Alone");
+});
 
 } // namespace
