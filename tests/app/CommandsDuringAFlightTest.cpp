@@ -136,12 +136,7 @@ protected:
         return s;
     }
 
-    void backToThePicture() {
-        if (!picture) return;
-        pictures::state().CurrentPicture = picture;
-        if (picture->parentWidget())
-            main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
-    }
+    void backToThePicture() { programwalk::BackToThePicture(main, picture); }
 };
 
 TEST_P(CommandsDuringAFlight, EveryMenuItemActsOrSaysWhy) {

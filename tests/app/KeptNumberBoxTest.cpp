@@ -259,12 +259,7 @@ protected:
         return chosen;
     }
 
-    void restorePicture() {
-        if (!picture) return;
-        pictures::state().CurrentPicture = picture;
-        if (picture->parentWidget())
-            main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
-    }
+    void restorePicture() { programwalk::BackToThePicture(main, picture); }
 
     // Opens the window by its command and hands its box to `act`.
     void withBox(const Found& f, const std::function<void(QWidget*, QLineEdit*)>& act) {

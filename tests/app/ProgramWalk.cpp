@@ -670,6 +670,13 @@ std::vector<MenuCommand> WalkOrder() {
     return commands;
 }
 
+void BackToThePicture(frmMain* main, frmPic* picture) {
+    if (!picture) return;
+    pictures::state().CurrentPicture = picture;
+    // The picture window is itself the area's window.
+    if (picture->mdiArea()) main->mdiArea()->setActiveSubWindow(picture);
+}
+
 void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, const QString& pdf_path) {
     UsePdfPrinter(pdf_path);
     walk.answerSaveDialogsIn(QFileInfo(pdf_path).absolutePath() + QStringLiteral("/saved"));
@@ -696,11 +703,7 @@ void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, co
         for (int kind = 0; kind < kMaxSavedKinds; ++kind) {
             walk.runCommand(c);
             // A command that drew into a new picture leaves the walk on the map picture.
-            if (picture) {
-                pictures::state().CurrentPicture = picture;
-                if (picture->parentWidget())
-                    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
-            }
+            BackToThePicture(main, picture);
             bool again = false;
             for (const MenuCommand& left : walk.commandsWithKindsLeft()) again = again || left.key == c.key;
             if (!again || !item->isEnabled()) break;
@@ -712,11 +715,7 @@ void WalkBothPrograms(Walker& walk, frmMain* main, QPointer<frmPic>& picture, co
         QAction* item = main->menuItem(c.key);
         if (!item || !item->isEnabled()) continue;
         walk.runCommand(c);
-        if (picture) {
-            pictures::state().CurrentPicture = picture;
-            if (picture->parentWidget())
-                main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(picture->parentWidget()));
-        }
+        BackToThePicture(main, picture);
     }
     // The radio path viewer, its own program: every item of its menus, then
     // the window itself.

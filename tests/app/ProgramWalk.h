@@ -251,6 +251,11 @@ bool ChosenLast(const QString& name);
 // those the walk never chooses (Exit, the help, View > Flight).
 std::vector<MenuCommand> WalkOrder();
 
+// Makes `picture` the one the main window's picture commands act on again,
+// as a click on it does: the current picture and the picture area's active
+// window. Nothing when the picture is gone.
+void BackToThePicture(frmMain* main, frmPic* picture);
+
 // The whole walk: every enabled item of the main program's menus (those
 // that replace the map or the networks last), each window they open clicked
 // through with the windows its buttons offer, then the radio path viewer,
