@@ -4,10 +4,15 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,15 +33,23 @@ bool ownsThroughOwners(const QWidget* window, const QWidget* owned) {
 
 class DialogOwnerKeys : public QObject {
 public:
-    using QObject::QObject;
+    explicit DialogOwnerKeys(QObject* parent) : QObject(parent) {
+        m_giveUp.setSingleShot(true);
+        m_giveUp.setInterval(int(kFallbackWindow_ms));
+        connect(&m_giveUp, &QTimer::timeout, this, [this] { endHolding(m_keysFrom); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (!watched->isWidgetType()) return false;
+        if (m_keysFor && holdsKey(static_cast<QWidget*>(watched), event)) return true;
         if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
             // The user's own choice of a window after the close stands.
-            if (event->spontaneous()) m_owner = nullptr;
+            if (event->spontaneous()) {
+                m_owner = nullptr;
+                if (m_keysFor) endHolding(m_keysFrom);
+            }
             return false;
         }
         if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) return false;
@@ -72,11 +85,22 @@ protected:
             }
             break;
         case QEvent::WindowActivate:
+            if (m_keysFor && widget == m_keysFor) {
+                // The keys held meanwhile follow, once the window has given
+                // its focus widget the focus back.
+                QMetaObject::invokeMethod(
+                    this, [this, owner = m_keysFor] { if (m_keysFor == owner) endHolding(owner); }, Qt::QueuedConnection);
+            }
             if (widget == m_owner || widget == m_closedDialog) {
                 if (widget == m_owner) m_owner = nullptr;
             } else if (tookTheOwnersKeys(widget)) {
                 QWidget* owner = m_owner;
                 m_owner = nullptr;
+                // The manager's answer to the request comes later: keys
+                // typed in between, meant for the owner, are held for it.
+                m_keysFor = owner;
+                m_keysFrom = widget;
+                m_giveUp.start();
                 owner->raise();
                 owner->activateWindow();
             } else if (widget->isVisible()) {
@@ -89,6 +113,38 @@ protected:
     }
 
 private:
+    // A key typed in the window the manager chose while the owner's keys
+    // are on their way back: held, and no shortcut of that window runs on
+    // it (Escape would close the flight's window).
+    bool holdsKey(const QWidget* receiver, QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+        if (receiver->window() != m_keysFrom) return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();   // the key comes as a key press, to be held
+            return true;
+        }
+        m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+        return true;
+    }
+
+    // Stops holding keys and gives those held to `window`'s focus widget:
+    // the owner once it has the keyboard again, the window they were typed
+    // in when it never comes back (nothing typed is lost).
+    void endHolding(QWidget* window) {
+        m_giveUp.stop();
+        m_keysFor = nullptr;
+        m_keysFrom = nullptr;
+        std::vector<std::unique_ptr<QKeyEvent>> held;
+        held.swap(m_heldKeys);
+        if (!window) return;
+        const QPointer<QWidget> target = window->focusWidget() ? window->focusWidget() : window;
+        for (const std::unique_ptr<QKeyEvent>& key : held) {
+            if (!target) return;
+            QCoreApplication::sendEvent(target, key.get());
+        }
+    }
+
     // The keyboard went, just after the close, to another window of the
     // program than the one it came from: the manager's choice, not the
     // user's.
@@ -109,6 +165,11 @@ private:
     QPointer<QWidget> m_closedDialog;   // that dialog
     QSet<const QWidget*> m_shownSinceClose;
     QElapsedTimer m_closed;
+
+    QPointer<QWidget> m_keysFor;    // the owner whose keyboard is on its way back
+    QPointer<QWidget> m_keysFrom;   // the window the manager chose instead
+    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    QTimer m_giveUp;                // the owner's keyboard never came back
 };
 
 } // namespace

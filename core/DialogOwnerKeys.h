@@ -12,7 +12,8 @@
 // dialog's own window, or the one whose key opened it over another) gets
 // it back, whichever window of the program the manager chose instead. A
 // window opened after the close, or one the user clicked meanwhile, keeps
-// the keyboard.
+// the keyboard. Keys typed before the manager has answered that request
+// (a quick Escape, then Page Up) reach the window they were meant for too.
 class QWidget;
 
 // Installed once, at start-up, for every dialog of the program.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -36,7 +37,9 @@ struct Case {
     bool keysBack;   // the link window has the keyboard in the end
 };
 
-class DialogOwnerKeys : public ::testing::TestWithParam<Case> {
+// The main window, the radio link window owned by it, and the flight's
+// animation window standing open beside them; the link window has the keys.
+class LinkWindowBesideAFlight : public ::testing::Test {
 protected:
     void SetUp() override {
         GiveKeysBackToDialogOwners();
@@ -66,6 +69,8 @@ protected:
     QPointer<QWidget> link;
     QPointer<QDialog> flight;
 };
+
+class DialogOwnerKeys : public LinkWindowBesideAFlight, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(DialogOwnerKeys, TheKeysGoBackToTheWindowTheDialogCameFrom) {
     const Case& c = GetParam();
@@ -109,5 +114,70 @@ INSTANTIATE_TEST_SUITE_P(, DialogOwnerKeys,
                                            Case{"AWindowOpenedAfterTheClose", Choice::AWindowOpenedAfter, false},
                                            Case{"AWindowTheUserClicked", Choice::AWindowTheUserClicked, false}),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// Keys typed in the window the manager chose, before its answer to the
+// request for the keyboard comes (a quick Escape, then Page Up): they reach
+// the window the dialog came from, and no shortcut or key of the chosen
+// window runs on them; Escape no longer closes the flight.
+class KeyRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<int> pressed;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { pressed.append(event->key()); }
+};
+
+struct EarlyKeys {
+    const char* name;
+    QList<int> keys;
+};
+
+class KeysTypedBeforeTheOwnerHasThemAgain : public LinkWindowBesideAFlight, public ::testing::WithParamInterface<EarlyKeys> {};
+
+TEST_P(KeysTypedBeforeTheOwnerHasThemAgain, ReachTheWindowTheDialogCameFrom) {
+    const EarlyKeys& c = GetParam();
+    auto* recorder = new KeyRecorder(link);
+    recorder->setFocusPolicy(Qt::StrongFocus);
+    recorder->resize(100, 50);
+    recorder->show();
+    recorder->setFocus();
+    // The manager's choice reaches the program; the user's keys come on its
+    // heels, before the link window's own activation is answered.
+    struct TypeAtOnce : QObject {
+        QList<int> keys;
+        QPointer<QDialog> flight;
+        bool typed = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == flight && e->type() == QEvent::WindowActivate && !typed) {
+                typed = true;
+                QWidget* target = flight->focusWidget() ? flight->focusWidget() : flight.data();
+                for (int key : keys) QTest::keyClick(target, Qt::Key(key));
+            }
+            return false;
+        }
+    } typing;
+    typing.keys = c.keys;
+    typing.flight = flight;
+    flight->installEventFilter(&typing);
+
+    QDialog dialog(link);
+    QTimer::singleShot(0, &dialog, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 5000));
+        dialog.reject();
+        flight->activateWindow();
+    });
+    dialog.exec();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.typed && QApplication::activeWindow() == link; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->pressed.size() >= c.keys.size(); }, 5000));
+    EXPECT_EQ(recorder->pressed, c.keys);
+    EXPECT_TRUE(flight && flight->isVisible()) << "a key typed meanwhile closed the flight's window";
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeysTypedBeforeTheOwnerHasThemAgain,
+                         ::testing::Values(EarlyKeys{"PageUp", {Qt::Key_PageUp}},
+                                           EarlyKeys{"Escape", {Qt::Key_Escape}},
+                                           EarlyKeys{"PageUpTwiceThenEscape", {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Escape}}),
+                         [](const ::testing::TestParamInfo<EarlyKeys>& p) { return std::string(p.param.name); });
 
 } // namespace
