@@ -14,63 +14,39 @@
 namespace platform {
 namespace {
 
-QString escapeValue(const QString& value) {
-    QString out;
+// A value is stored on one line: backslash, line feed and carriage return
+// are written as two-character marks. The same marks serve a value's text
+// and a value's own bytes (a path that is not UTF-8, where a trail byte 5C
+// of a Shift-JIS name must come back as it went).
+template <typename Text>
+Text escapeValue(const Text& value) {
+    using Char = typename Text::value_type;
+    Text out;
     out.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\')) out += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\n')) out += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r')) out += QLatin1String("\\r");
-        else out += c;
+    for (const Char c : value) {
+        if (c == Char('\\') || c == Char('\n') || c == Char('\r')) {
+            out += Char('\\');
+            out += c == Char('\n') ? Char('n') : c == Char('\r') ? Char('r') : c;
+        } else {
+            out += c;
+        }
     }
     return out;
 }
 
-QString unescapeValue(const QString& stored) {
-    QString out;
+template <typename Text>
+Text unescapeValue(const Text& stored) {
+    using Char = typename Text::value_type;
+    Text out;
     out.reserve(stored.size());
     for (qsizetype i = 0; i < stored.size(); ++i) {
-        const QChar c = stored[i];
-        if (c != QLatin1Char('\\') || i + 1 == stored.size()) {
+        const Char c = stored[i];
+        if (c != Char('\\') || i + 1 == stored.size()) {
             out += c;
             continue;
         }
-        const QChar next = stored[++i];
-        if (next == QLatin1Char('n')) out += QLatin1Char('\n');
-        else if (next == QLatin1Char('r')) out += QLatin1Char('\r');
-        else out += next;
-    }
-    return out;
-}
-
-// escapeValue and unescapeValue on a value's own bytes (a path that is not
-// UTF-8): the same marks, byte by byte, so that a trail byte 5C of a
-// Shift-JIS name comes back as it went.
-QByteArray escapeValueBytes(const QByteArray& value) {
-    QByteArray out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
-QByteArray unescapeValueBytes(const QByteArray& stored) {
-    QByteArray out;
-    out.reserve(stored.size());
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        const char c = stored[i];
-        if (c != '\\' || i + 1 == stored.size()) {
-            out += c;
-            continue;
-        }
-        const char next = stored[++i];
-        if (next == 'n') out += '\n';
-        else if (next == 'r') out += '\r';
-        else out += next;
+        const Char next = stored[++i];
+        out += next == Char('n') ? Char('\n') : next == Char('r') ? Char('\r') : next;
     }
     return out;
 }
@@ -150,7 +126,7 @@ FoundKey findKey(const QString& application, const QString& section, const QStri
             if (isByteForm(text)) {
                 own = line.bytes;
                 if (own.endsWith('\r')) own.chop(1);
-                own = unescapeValueBytes(own.mid(own.indexOf('\t') + 1));
+                own = unescapeValue(own.mid(own.indexOf('\t') + 1));
             }
             return {value, LineReadByGuess(text, line), own};
         }
@@ -199,7 +175,7 @@ bool RegistryWrite(const QString& application, const QString& section, const QSt
     if (!valueBytes.isEmpty() && isByteForm(text)) {
         // A path in its own bytes, which are not UTF-8: the line holds them.
         keyLine.text = keyText;
-        keyLine.bytes = key.toUtf8() + '\t' + escapeValueBytes(valueBytes);
+        keyLine.bytes = key.toUtf8() + '\t' + escapeValue(valueBytes);
         keyLine.added = true;
     } else if (!LineInGuessedBytes(path, text, key, value, keyText, keyLine, readUnder)) {
         keyLine = newLine(keyText);
