@@ -21,6 +21,7 @@
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/Shutdown.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkFiles.h"
 #include "network/NetworkNeighbours.h"
 #include "network/NewNetwork.h"
 #include "pictures/ColorScales.h"
@@ -87,6 +88,18 @@ inline void resetProgramState() {
     taskState().taskOpen = false;
     taskState().stoppedByUser = false;
 }
+
+// A network file with one named unit, written by the program itself; the
+// program's state is reset afterwards.
+inline void writeNetwork(const QString& path, const QString& unitName) {
+    network::NewNetwork(false);
+    network::state().units[1].name.set(unitName);
+    ASSERT_TRUE(network::SaveNetwork(path));
+    resetProgramState();
+}
+
+// The name of a unit of the open network, as the unit table shows it.
+inline QString unitName(int unit) { return network::state().units[unit].name.trimmed(); }
 
 class ProgramRun : public ::testing::Test {
 protected:

@@ -36,22 +36,14 @@
 #include <unistd.h>
 
 using programrun::ProgramRun;
+using programrun::unitName;
+using programrun::writeNetwork;
 using testsupport::MessageCapture;
 
 namespace {
 
 constexpr int kYes = 6;
 constexpr int kNo = 7;
-
-// A network file with one named unit, written by the program itself.
-void writeNetwork(const QString& path, const QString& unitName) {
-    network::NewNetwork(false);
-    network::state().units[1].name.set(unitName);
-    ASSERT_TRUE(network::SaveNetwork(path));
-    programrun::resetProgramState();
-}
-
-QString unitName(int unit) { return network::state().units[unit].name.trimmed(); }
 
 // The name of the first unit that the network file holds, read as bytes.
 QString savedUnitName(const QString& path) {

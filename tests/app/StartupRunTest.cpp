@@ -38,20 +38,12 @@
 #include <QTimer>
 
 using programrun::ProgramRun;
+using programrun::unitName;
+using programrun::writeNetwork;
 using testsupport::MessageCapture;
 using testsupport::WriteFile;
 
 namespace {
-
-// A network file with one named unit, written by the program itself.
-void writeNetwork(const QString& path, const QString& unitName) {
-    network::NewNetwork(false);
-    network::state().units[1].name.set(unitName);
-    ASSERT_TRUE(network::SaveNetwork(path));
-    programrun::resetProgramState();
-}
-
-QString unitName(int unit) { return network::state().units[unit].name.trimmed(); }
 
 // Where this test program's alias folders go: one runtime folder for the whole run, as
 // for the program (the aliases are made under it once and kept to the end).
